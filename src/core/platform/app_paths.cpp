@@ -1,0 +1,24 @@
+#include "core/platform/app_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace virav::platform {
+
+QString applicationSupportDirectory()
+{
+    // AppDataLocation is derived from the application name; make sure it is ours whoever started us.
+    if (QCoreApplication::applicationName() != QLatin1String(kApplicationName))
+        QCoreApplication::setApplicationName(QLatin1String(kApplicationName));
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString temporaryDirectory()
+{
+    return QDir::tempPath();
+}
+
+}  // namespace virav::platform

@@ -1,0 +1,59 @@
+#include "data/database/app_database.h"
+
+#include "core/platform/app_paths.h"
+#include "data/database/schema_migrator.h"
+
+#include <QDir>
+
+#include <mutex>
+
+#include <sqlite3.h>
+
+namespace virav {
+namespace {
+
+// SQLite's temporary directory is one process-wide setting; it must be set before a file opens.
+void setSqliteTemporaryDirectory(const QString& path)
+{
+    static std::mutex guard;
+    std::lock_guard lock(guard);
+    const QByteArray native = QDir::toNativeSeparators(path).toUtf8();
+    if (sqlite3_temp_directory && native == sqlite3_temp_directory)
+        return;
+    sqlite3_free(sqlite3_temp_directory);
+    sqlite3_temp_directory = sqlite3_mprintf("%s", native.constData());
+}
+
+}  // namespace
+
+AppDatabase::AppDatabase() : AppTables(this)
+{
+}
+
+AppDatabase::AppDatabase(QString filePath) : AppTables(this), filePath_(std::move(filePath))
+{
+}
+
+AppDatabase::~AppDatabase() = default;
+
+QString AppDatabase::filePath() const
+{
+    if (filePath_)
+        return *filePath_;
+    return QDir(platform::applicationSupportDirectory()).filePath(QStringLiteral("virav.db"));
+}
+
+SqlConnection& AppDatabase::openedConnection()
+{
+    if (connection_)
+        return *connection_;
+    const QString path = filePath();
+    setSqliteTemporaryDirectory(platform::temporaryDirectory());
+    auto connection = std::make_unique<SqlConnection>(path, this);
+    // A failure here leaves connection_ empty, so the next job tries the whole opening again.
+    SchemaMigrator(*this).open(*connection);
+    connection_ = std::move(connection);
+    return *connection_;
+}
+
+}  // namespace virav

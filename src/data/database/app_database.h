@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/database/database_worker.h"
+#include "data/database/sql_connection.h"
+#include "data/database/tables/app_tables.h"
+
+#include <QFuture>
+#include <QPromise>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace virav {
+
+// The one database of the application: the table objects, and a worker thread that owns the
+// SQLite connection. The file opens (and is created or upgraded) with the first job; every job
+// waits for that. Jobs run one at a time in the order they were submitted.
+class AppDatabase : public AppTables {
+public:
+    static constexpr int kSchemaVersion = 29;
+
+    // The file virav.db in the per-user application-support directory.
+    AppDatabase();
+    // Another file (tests, tools).
+    explicit AppDatabase(QString filePath);
+    ~AppDatabase();
+    AppDatabase(const AppDatabase&) = delete;
+    AppDatabase& operator=(const AppDatabase&) = delete;
+
+    int schemaVersion() const { return kSchemaVersion; }
+
+    // Runs job(SqlConnection&) on the database worker. A repository operation is one job, so a
+    // Transaction inside it is plain RAII and nothing interleaves with it. Exceptions thrown by
+    // the job (or by opening the file) arrive through the future.
+    template <class Job>
+    auto run(Job job) -> QFuture<std::invoke_result_t<Job&, SqlConnection&>>
+    {
+        using Result = std::invoke_result_t<Job&, SqlConnection&>;
+        auto promise = std::make_shared<QPromise<Result>>();
+        QFuture<Result> future = promise->future();
+        promise->start();
+        worker_.post(std::packaged_task<void()>([this, promise, job = std::move(job)]() mutable {
+            try {
+                SqlConnection& connection = openedConnection();
+                if constexpr (std::is_void_v<Result>) {
+                    job(connection);
+                } else {
+                    promise->addResult(job(connection));
+                }
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        }));
+        return future;
+    }
+
+    // Runs a job and waits for it. For start-up steps, tools and tests; never on the UI thread
+    // while it serves the window.
+    template <class Job>
+    auto runAndWait(Job job) -> std::invoke_result_t<Job&, SqlConnection&>
+    {
+        auto future = run(std::move(job));
+        future.waitForFinished();  // rethrows what the job threw
+        if constexpr (!std::is_void_v<std::invoke_result_t<Job&, SqlConnection&>>)
+            return future.result();
+    }
+
+    // The path of the database file (resolved when the file is opened).
+    QString filePath() const;
+
+private:
+    SqlConnection& openedConnection();
+
+    std::optional<QString> filePath_;
+    std::unique_ptr<SqlConnection> connection_;
+    DatabaseWorker worker_;  // last: stopped and joined before the connection closes
+};
+
+}  // namespace virav

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace virav {
+
+enum class ColumnKind { Text, Integer, Boolean, DateTime, Real };
+enum class ColumnDefault { None, Constant, Now };
+enum class ColumnConstraint { None, PrimaryKeyAutoincrement, Unique, BooleanCheck };
+
+// The SQL that a "now" default stands for: the current Unix time in whole seconds.
+inline constexpr char kNowExpression[] = "CAST(strftime('%s', CURRENT_TIMESTAMP) AS INTEGER)";
+
+// One column of a table as the schema declares it.
+struct ColumnDef {
+    QString sqlName;
+    QString fieldName;
+    ColumnKind kind = ColumnKind::Text;
+    bool nullable = false;
+    ColumnDefault defaultKind = ColumnDefault::None;
+    QString defaultSql;  // the constant as SQL text, for ColumnDefault::Constant
+    ColumnConstraint constraint = ColumnConstraint::None;
+    std::optional<int> minLength;
+    std::optional<int> maxLength;
+
+    QString sqlType() const;
+    // The column's definition inside CREATE TABLE or ALTER TABLE ADD COLUMN.
+    QString definitionSql() const;
+    // NOT NULL, no default and not the autoincrement key: an insert must supply it.
+    bool isRequired() const;
+};
+
+// One table: its name, its columns in order and its keys. Built once per table by generated code.
+struct TableDef {
+    QString sqlName;
+    QString tableClass;
+    QString rowClass;
+    QString companionClass;  // empty where the table has no partial row
+    int schemaOrder = 0;
+    int createdInStep = 1;
+    std::vector<ColumnDef> columns;
+    std::vector<int> primaryKey;               // column indexes
+    std::vector<std::vector<int>> uniqueKeys;  // composite unique keys, column indexes
+
+    QString createTableSql() const;
+    QString addColumnSql(const ColumnDef& column) const;
+    const ColumnDef* column(QStringView name) const;
+    bool hasColumn(QStringView name) const { return column(name) != nullptr; }
+    bool hasAutoincrementKey() const;
+};
+
+QString quoteIdentifier(const QString& name);
+
+}  // namespace virav

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "data/database/database_error.h"
+#include "data/database/integrity.h"
+#include "data/database/result_row.h"
+#include "data/database/sql_value.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace virav {
+
+class AppTables;
+class AppDatabaseManager;
+
+// One prepared statement; finalized when it goes out of scope.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(const SqlParams& params);
+    // Runs one step; true while it yields a row.
+    bool step();
+    ResultRow row();
+
+private:
+    [[noreturn]] void fail() const;
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+    std::shared_ptr<const ResultColumns> columns_;
+};
+
+// The SQLite connection. Only the database worker thread ever holds one.
+// Outside values always travel as bound parameters; table and column names in the SQL that this
+// class builds come from the schema's own definitions.
+class SqlConnection {
+public:
+    // Opens (creating when missing) the file at path.
+    explicit SqlConnection(const QString& path, const AppTables* tables = nullptr);
+    ~SqlConnection();
+    SqlConnection(const SqlConnection&) = delete;
+    SqlConnection& operator=(const SqlConnection&) = delete;
+
+    // One statement with its parameters.
+    void execute(const QString& sql, const SqlParams& params = {});
+    std::vector<ResultRow> select(const QString& sql, const SqlParams& params = {});
+    std::optional<ResultRow> selectFirst(const QString& sql, const SqlParams& params = {});
+    void forEachRow(const QString& sql, const SqlParams& params, const std::function<void(const ResultRow&)>& onRow);
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    bool inTransaction() const;
+    int userVersion();
+    void setUserVersion(int version);
+
+    // Typed writes with the integrity check first; a refused write never reaches SQLite.
+    template <class Companion>
+    qint64 insert(const Companion& row)
+    {
+        return insertValues(Companion::Table::definition(), row.toColumns(), [&row] { return row.toString(); });
+    }
+    // Updates the present columns of the rows selected by whereSql ("id = ?"); returns the rows changed.
+    template <class Companion>
+    int update(const Companion& row, const QString& whereSql, const SqlParams& whereParams)
+    {
+        return updateValues(Companion::Table::definition(), row.toColumns(), whereSql, whereParams,
+                            [&row] { return row.toString(); });
+    }
+    // Inserts, or overwrites the present columns of the row with the same primary key.
+    template <class Companion>
+    void insertOrUpdate(const Companion& row)
+    {
+        upsertValues(Companion::Table::definition(), row.toColumns(), [&row] { return row.toString(); });
+    }
+    // Reads whole rows of one table: sql selects the table's columns under their own names.
+    template <class Row>
+    std::vector<Row> selectRows(const QString& sql, const SqlParams& params = {})
+    {
+        std::vector<Row> rows;
+        forEachRow(sql, params, [&rows](const ResultRow& row) { rows.push_back(Row::Table::mapRow(row)); });
+        return rows;
+    }
+    template <class Row>
+    std::optional<Row> selectRow(const QString& sql, const SqlParams& params = {})
+    {
+        if (auto row = selectFirst(sql, params))
+            return Row::Table::mapRow(*row);
+        return std::nullopt;
+    }
+
+    AppDatabaseManager managers();
+    sqlite3* handle() const { return db_; }
+
+private:
+    using RowText = std::function<QString()>;
+    qint64 insertValues(const TableDef& table, const ColumnValues& values, const RowText& rowText);
+    int updateValues(const TableDef& table, const ColumnValues& values, const QString& whereSql,
+                     const SqlParams& whereParams, const RowText& rowText);
+    void upsertValues(const TableDef& table, const ColumnValues& values, const RowText& rowText);
+
+    sqlite3* db_ = nullptr;
+    const AppTables* tables_;
+};
+
+// A transaction for the life of the object: committed by commit(), rolled back otherwise.
+// Nested inside another transaction it becomes a savepoint.
+class Transaction {
+public:
+    explicit Transaction(SqlConnection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    SqlConnection& connection_;
+    QString savepoint_;
+    bool done_ = false;
+};
+
+}  // namespace virav
