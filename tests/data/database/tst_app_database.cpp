@@ -1,4 +1,175 @@
+#include "data/database/app_database.h"
+#include "support/schema_dump.h"
+#include "support/temp_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
-class Placeholder : public QObject { Q_OBJECT private slots: void none() { QVERIFY(true); } };
-QTEST_GUILESS_MAIN(Placeholder)
+
+#include <sqlite3.h>
+
+#include <thread>
+
+using namespace virav;
+
+class TestAppDatabase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newFileHasTheWholeSchema();
+    void tablesComeInSchemaOrder();
+    void fileOpensOnTheFirstJob();
+    void sqliteTemporaryDirectoryIsSet();
+    void openFailureFailsTheJobAndLaterJobsRetry();
+    void jobsRunInOrderOnOneWorkerThread();
+    void jobExceptionsReachTheFuture();
+    void fileAtCurrentVersionIsLeftAlone();
+    void fileAboveCurrentVersionRunsNoUpgrade();
+    void newFileTokenIsUniqueButAllowsManyNulls();
+};
+
+void TestAppDatabase::newFileHasTheWholeSchema()
+{
+    test::TempDatabase temp;
+    const QStringList actual = temp.run([](SqlConnection& c) { return test::sqliteMaster(c); });
+
+    QFile expectedFile(QStringLiteral(VIRAV_EXPECTED_SCHEMA));
+    QVERIFY2(expectedFile.open(QIODevice::ReadOnly | QIODevice::Text), "expected_schema.txt is missing");
+    const QStringList expected = QString::fromUtf8(expectedFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 0; i < std::min(actual.size(), expected.size()); ++i)
+        QCOMPARE(actual[i], expected[i]);
+    QCOMPARE(actual.size(), expected.size());
+
+    QCOMPARE(temp.run([](SqlConnection& c) { return c.userVersion(); }), 29);
+    const auto foreignKeys = temp.run([](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
+    QCOMPARE(std::get<qint64>(foreignKeys), qint64(1));
+}
+
+void TestAppDatabase::tablesComeInSchemaOrder()
+{
+    test::TempDatabase temp;
+    QStringList expected;
+    for (const TableInfo* table : temp.db().allSchemaEntities())
+        expected << table->entityName();
+    QCOMPARE(expected.size(), 38);
+    QCOMPARE(expected.first(), QStringLiteral("users"));
+    QCOMPARE(expected.last(), QStringLiteral("sync_state"));
+    QCOMPARE(temp.run([](SqlConnection& c) { return test::tableNames(c); }), expected);
+    QCOMPARE(temp.db().collectionAccounts().entityName(), QStringLiteral("collection_accounts"));
+    QCOMPARE(temp.db().syncState().definition().rowClass, QStringLiteral("SyncStateData"));
+}
+
+void TestAppDatabase::fileOpensOnTheFirstJob()
+{
+    test::TempDatabase temp;
+    QVERIFY(!QFile::exists(temp.path()));
+    temp.run([](SqlConnection&) {});
+    QVERIFY(QFile::exists(temp.path()));
+}
+
+void TestAppDatabase::sqliteTemporaryDirectoryIsSet()
+{
+    test::TempDatabase temp;
+    temp.run([](SqlConnection&) {});
+    QVERIFY(sqlite3_temp_directory != nullptr);
+    QCOMPARE(QString::fromUtf8(sqlite3_temp_directory), QDir::toNativeSeparators(QDir::tempPath()));
+}
+
+void TestAppDatabase::openFailureFailsTheJobAndLaterJobsRetry()
+{
+    QTemporaryDir dir;
+    const QString blocked = dir.filePath(QStringLiteral("not-a-folder"));
+    {
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    AppDatabase database(blocked + QStringLiteral("/virav.db"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto future = database.run([](SqlConnection& c) { return c.userVersion(); });
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, future.waitForFinished());
+    }
+}
+
+void TestAppDatabase::jobsRunInOrderOnOneWorkerThread()
+{
+    test::TempDatabase temp;
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+    QList<QFuture<void>> futures;
+    for (int i = 0; i < 20; ++i) {
+        futures << temp.db().run([i, &order, &threads](SqlConnection&) {
+            order.push_back(i);
+            threads.push_back(std::this_thread::get_id());
+        });
+    }
+    for (auto& future : futures)
+        future.waitForFinished();
+    std::vector<int> expected(20);
+    std::iota(expected.begin(), expected.end(), 0);
+    QVERIFY(order == expected);
+    QVERIFY(std::all_of(threads.begin(), threads.end(), [&](auto id) { return id == threads.front(); }));
+    QVERIFY(threads.front() != std::this_thread::get_id());
+}
+
+void TestAppDatabase::jobExceptionsReachTheFuture()
+{
+    test::TempDatabase temp;
+    auto future = temp.db().run([](SqlConnection& c) { return c.select(QStringLiteral("SELECT * FROM no_such_table")).size(); });
+    try {
+        future.waitForFinished();
+        future.result();
+        QFAIL("the job's error was swallowed");
+    } catch (const DatabaseError& error) {
+        QVERIFY2(error.message().contains(QStringLiteral("no such table")), qPrintable(error.message()));
+    }
+    // The worker goes on after a failed job.
+    QCOMPARE(temp.run([](SqlConnection& c) { return c.userVersion(); }), 29);
+}
+
+void TestAppDatabase::fileAtCurrentVersionIsLeftAlone()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("virav.db"));
+    QStringList before;
+    {
+        AppDatabase database(path);
+        before = database.runAndWait([](SqlConnection& c) {
+            c.execute(QStringLiteral("DROP TABLE leads"));  // an upgrade would bring it back
+            return test::sqliteMaster(c);
+        });
+    }
+    AppDatabase reopened(path);
+    QCOMPARE(reopened.runAndWait([](SqlConnection& c) { return test::sqliteMaster(c); }), before);
+}
+
+void TestAppDatabase::fileAboveCurrentVersionRunsNoUpgrade()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("virav.db"));
+    {
+        SqlConnection raw(path);
+        raw.execute(QStringLiteral("CREATE TABLE users (id INTEGER PRIMARY KEY)"));
+        raw.setUserVersion(35);
+    }
+    AppDatabase database(path);
+    QCOMPARE(database.runAndWait([](SqlConnection& c) { return test::tableNames(c); }), QStringList{QStringLiteral("users")});
+    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 29);
+}
+
+void TestAppDatabase::newFileTokenIsUniqueButAllowsManyNulls()
+{
+    test::TempDatabase temp;
+    temp.run([](SqlConnection& c) {
+        const QString insert = QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, token) VALUES (?, 'A', ?)");
+        c.execute(insert, {QStringLiteral("a"), SqlValue{}});
+        c.execute(insert, {QStringLiteral("b"), SqlValue{}});
+        c.execute(insert, {QStringLiteral("c"), QStringLiteral("T1")});
+    });
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, temp.run([](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, token) VALUES ('d', 'A', 'T1')"));
+    }));
+}
+
+QTEST_GUILESS_MAIN(TestAppDatabase)
 #include "tst_app_database.moc"

@@ -1,4 +1,267 @@
+#include "data/database/app_database.h"
+#include "data/database/schema_migrator.h"
+#include "support/schema_dump.h"
+
+#include <QTemporaryDir>
 #include <QTest>
-class Placeholder : public QObject { Q_OBJECT private slots: void none() { QVERIFY(true); } };
-QTEST_GUILESS_MAIN(Placeholder)
+
+using namespace virav;
+
+namespace {
+
+const AppTables& tables()
+{
+    static const AppTables instance(nullptr);
+    return instance;
+}
+
+// The users table as the first schema version had it: without the columns that later steps add.
+TableDef legacyUsers()
+{
+    TableDef def = UsersTable::definition();
+    std::erase_if(def.columns, [](const ColumnDef& column) {
+        return column.sqlName == u"role_uuid" || column.sqlName == u"job_title" || column.sqlName == u"email"
+            || column.sqlName == u"phone";
+    });
+    return def;
+}
+
+// Writes a file as an older build left it at `version`: the first version's tables, then the
+// same steps that build ran, then the columns that later steps add are taken away again.
+void makeOldFile(const QString& path, int version)
+{
+    SqlConnection raw(path);
+    raw.execute(legacyUsers().createTableSql());
+    raw.execute(AuditLogsTable::definition().createTableSql());
+    raw.execute(AppSettingsTable::definition().createTableSql());
+    if (version > 1)
+        SchemaMigrator(tables()).onUpgrade(raw, 1, version);
+    if (version >= 9 && version < 21)
+        raw.execute(QStringLiteral("ALTER TABLE collection_accounts DROP COLUMN client_id"));
+    if (version < 22 && version >= 9)
+        raw.execute(QStringLiteral("ALTER TABLE message_templates DROP COLUMN client_id"));
+    raw.setUserVersion(version);
+}
+
+QStringList freshShape()
+{
+    QTemporaryDir dir;
+    AppDatabase fresh(dir.filePath(QStringLiteral("fresh.db")));
+    return fresh.runAndWait([](SqlConnection& c) { return test::schemaShape(c); });
+}
+
+bool hasTokenIndex(SqlConnection& c)
+{
+    return c.selectFirst(QStringLiteral(
+               "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'collection_accounts_token'"))
+        .has_value();
+}
+
+void insertAccount(SqlConnection& c, const QString& uuid, const SqlValue& client)
+{
+    c.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, client) VALUES (?, 'Debtor', ?)"),
+              {uuid, client});
+}
+
+}  // namespace
+
+class TestSchemaUpgrade : public QObject {
+    Q_OBJECT
+
+private slots:
+    void upgradesToTheSameSchema_data();
+    void upgradesToTheSameSchema();
+    void backfillMakesOneClientPerDistinctName();
+    void backfillWithoutNamesInsertsNothing();
+    void backfillIsSkippedWhenClientsExist();
+    void seededRolesTakeTheirFixedUuids();
+    void interruptedUpgradeGivesTheSameResult();
+    void failedUpgradeKeepsTheOldVersion();
+};
+
+void TestSchemaUpgrade::upgradesToTheSameSchema_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 1") << 1;
+    QTest::newRow("version 17, before the dialer token") << 17;
+    QTest::newRow("version 20") << 20;
+    QTest::newRow("version 28") << 28;
+}
+
+void TestSchemaUpgrade::upgradesToTheSameSchema()
+{
+    QFETCH(int, version);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    makeOldFile(path, version);
+
+    AppDatabase database(path);
+    const QStringList shape = database.runAndWait([](SqlConnection& c) { return test::schemaShape(c); });
+    const QStringList expected = freshShape();
+    QCOMPARE(shape.size(), 38);
+    for (int i = 0; i < shape.size(); ++i)
+        QCOMPARE(shape[i], expected[i]);
+    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 29);
+    QVERIFY(database.runAndWait([](SqlConnection& c) { return hasTokenIndex(c); }));
+    const auto foreignKeys = database.runAndWait([](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
+    QCOMPARE(std::get<qint64>(foreignKeys), qint64(1));
+}
+
+void TestSchemaUpgrade::backfillMakesOneClientPerDistinctName()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    makeOldFile(path, 20);
+    QStringList distinct;
+    {
+        SqlConnection raw(path);
+        insertAccount(raw, QStringLiteral("a1"), QStringLiteral("Acme"));
+        insertAccount(raw, QStringLiteral("a2"), QStringLiteral("Beta Corp"));
+        insertAccount(raw, QStringLiteral("a3"), QStringLiteral("   "));
+        insertAccount(raw, QStringLiteral("a4"), QStringLiteral(" Acme "));
+        insertAccount(raw, QStringLiteral("a5"), SqlValue{});
+        insertAccount(raw, QStringLiteral("a6"), QStringLiteral("Beta Corp\u3000"));  // ideographic space
+        insertAccount(raw, QStringLiteral("a7"), QStringLiteral("Acme"));
+        for (const ResultRow& row : raw.select(QStringLiteral(
+                 "SELECT DISTINCT client FROM collection_accounts WHERE client IS NOT NULL AND TRIM(client) <> ''")))
+            distinct << *row.text(u"client");
+    }
+    QCOMPARE(distinct.size(), 4);
+
+    AppDatabase database(path);
+    database.runAndWait([&](SqlConnection& c) {
+        const auto clients = c.select(QStringLiteral("SELECT id, uuid, name FROM clients ORDER BY id"));
+        QCOMPARE(int(clients.size()), distinct.size());
+        for (int i = 0; i < distinct.size(); ++i) {
+            QCOMPARE(*clients[i].text(u"uuid"), QStringLiteral("client-migrated-%1").arg(i));
+            QCOMPARE(*clients[i].text(u"name"), distinct[i].trimmed());
+        }
+        auto firstClientNamed = [&](const QString& name) -> std::optional<qint64> {
+            for (const ResultRow& client : clients) {
+                if (*client.text(u"name") == name)
+                    return client.integer(u"id");
+            }
+            return std::nullopt;
+        };
+        for (const ResultRow& account : c.select(QStringLiteral("SELECT uuid, client, client_id FROM collection_accounts"))) {
+            const QString uuid = *account.text(u"uuid");
+            const std::optional<QString> text = account.text(u"client");
+            const bool linked = text && !text->trimmed().isEmpty() && *text == text->trimmed();
+            QCOMPARE(account.integer(u"client_id"), linked ? firstClientNamed(*text) : std::nullopt);
+            QCOMPARE(account.text(u"client"), text);  // the legacy text stays as it was
+        }
+        QCOMPARE(*c.selectFirst(QStringLiteral("SELECT client_id FROM collection_accounts WHERE uuid = 'a1'"))->integer(u"client_id"),
+                 *firstClientNamed(QStringLiteral("Acme")));
+    });
+}
+
+void TestSchemaUpgrade::backfillWithoutNamesInsertsNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    makeOldFile(path, 20);
+    {
+        SqlConnection raw(path);
+        insertAccount(raw, QStringLiteral("a1"), QStringLiteral("  "));
+        insertAccount(raw, QStringLiteral("a2"), SqlValue{});
+    }
+    AppDatabase database(path);
+    database.runAndWait([](SqlConnection& c) {
+        QCOMPARE(*c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM clients"))->integer(u"n"), qint64(0));
+        QCOMPARE(*c.selectFirst(QStringLiteral("SELECT COUNT(client_id) AS n FROM collection_accounts"))->integer(u"n"), qint64(0));
+    });
+}
+
+void TestSchemaUpgrade::backfillIsSkippedWhenClientsExist()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    makeOldFile(path, 20);
+    {
+        // An earlier run was interrupted after making the clients table and one client.
+        SqlConnection raw(path);
+        insertAccount(raw, QStringLiteral("a1"), QStringLiteral("Acme"));
+        raw.execute(ClientsTable::definition().createTableSql());
+        raw.execute(QStringLiteral("INSERT INTO clients (uuid, name) VALUES ('client-migrated-0', 'Acme')"));
+    }
+    AppDatabase database(path);
+    database.runAndWait([](SqlConnection& c) {
+        QCOMPARE(*c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM clients"))->integer(u"n"), qint64(1));
+        QCOMPARE(c.selectFirst(QStringLiteral("SELECT client_id FROM collection_accounts"))->integer(u"client_id"),
+                 std::optional<qint64>());
+    });
+}
+
+void TestSchemaUpgrade::seededRolesTakeTheirFixedUuids()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    makeOldFile(path, 28);
+    {
+        SqlConnection raw(path);
+        const QString role = QStringLiteral("INSERT INTO roles (uuid, name) VALUES (?, ?)");
+        raw.execute(role, {QStringLiteral("r-1"), QStringLiteral("Collector")});
+        raw.execute(role, {QStringLiteral("r-2"), QStringLiteral("Collector")});
+        raw.execute(role, {QStringLiteral("r-3"), QStringLiteral("Other")});
+        const QString user = QStringLiteral(
+            "INSERT INTO users (uuid, name, username, password_hash, role_uuid) VALUES (?, 'N', ?, 'h', ?)");
+        raw.execute(user, {QStringLiteral("u1"), QStringLiteral("user1"), QStringLiteral("r-1")});
+        raw.execute(user, {QStringLiteral("u2"), QStringLiteral("user2"), QStringLiteral("r-2")});
+        raw.execute(user, {QStringLiteral("u3"), QStringLiteral("user3"), QStringLiteral("r-3")});
+    }
+    AppDatabase database(path);
+    database.runAndWait([](SqlConnection& c) {
+        QStringList roles;
+        for (const ResultRow& row : c.select(QStringLiteral("SELECT uuid, name FROM roles ORDER BY id")))
+            roles << *row.text(u"uuid") + QLatin1Char('/') + *row.text(u"name");
+        // The second role of the same name would break uniqueness, so it keeps its uuid.
+        QCOMPARE(roles, (QStringList{QStringLiteral("role-seed-collector/Collector"), QStringLiteral("r-2/Collector"),
+                                     QStringLiteral("r-3/Other")}));
+        QStringList users;
+        for (const ResultRow& row : c.select(QStringLiteral("SELECT role_uuid FROM users ORDER BY id")))
+            users << *row.text(u"role_uuid");
+        QCOMPARE(users, (QStringList{QStringLiteral("role-seed-collector"), QStringLiteral("role-seed-collector"),
+                                     QStringLiteral("r-3")}));
+    });
+}
+
+void TestSchemaUpgrade::interruptedUpgradeGivesTheSameResult()
+{
+    QTemporaryDir dir;
+    const QString straightPath = dir.filePath(QStringLiteral("straight.db"));
+    const QString interruptedPath = dir.filePath(QStringLiteral("interrupted.db"));
+    makeOldFile(straightPath, 1);
+    makeOldFile(interruptedPath, 1);
+    {
+        // A crash after step 25: the steps ran, the version was never written.
+        SqlConnection raw(interruptedPath);
+        SchemaMigrator(tables()).onUpgrade(raw, 1, 25);
+        QCOMPARE(raw.userVersion(), 1);
+    }
+    AppDatabase straight(straightPath);
+    AppDatabase interrupted(interruptedPath);
+    const auto dump = [](SqlConnection& c) { return test::sqliteMaster(c); };
+    QCOMPARE(interrupted.runAndWait(dump), straight.runAndWait(dump));
+    QCOMPARE(interrupted.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 29);
+}
+
+void TestSchemaUpgrade::failedUpgradeKeepsTheOldVersion()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    makeOldFile(path, 20);
+    {
+        // Without its legacy client column the backfill cannot run.
+        SqlConnection raw(path);
+        raw.execute(QStringLiteral("ALTER TABLE collection_accounts DROP COLUMN client"));
+    }
+    {
+        AppDatabase database(path);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, database.runAndWait([](SqlConnection&) {}));
+    }
+    SqlConnection raw(path);
+    QCOMPARE(raw.userVersion(), 20);
+}
+
+QTEST_GUILESS_MAIN(TestSchemaUpgrade)
 #include "tst_schema_upgrade.moc"
