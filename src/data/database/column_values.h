@@ -41,6 +41,8 @@ void appendColumn(ColumnValues& values, const ColumnDef& column, const Value<T>&
 {
     if (field.isExpression())
         values.push_back({&column, field.expression()});
+    else if (field.isNull())
+        values.push_back({&column, SqlValue{}});
     else if (field.isPresent())
         values.push_back({&column, toSqlValue(field.value())});
 }

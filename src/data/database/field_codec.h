@@ -65,6 +65,8 @@ QString valueText(const Value<T>& value)
         return QStringLiteral("Value.absent()");
     if (value.isExpression())
         return QStringLiteral("Value(") + value.expression().sql + QLatin1Char(')');
+    if (value.isNull())
+        return QStringLiteral("Value(null)");
     return QStringLiteral("Value(") + fieldText(value.value()) + QLatin1Char(')');
 }
 

@@ -11,8 +11,9 @@
 
 namespace virav {
 
-// One field of a partial row: absent, present with a value (which may be NULL where T is an
-// optional), or present as an SQL expression that the statement evaluates.
+// One field of a partial row: absent, present with a value, present NULL, or present as an SQL
+// expression that the statement evaluates. A NULL may be given for any column; the integrity check
+// refuses it where the column is NOT NULL.
 template <class T>
 class Value {
 public:
@@ -26,6 +27,12 @@ public:
     }
 
     static Value absent() { return {}; }
+    static Value null()
+    {
+        Value result;
+        result.null_ = true;
+        return result;
+    }
     static Value sql(QString expression)
     {
         Value result;
@@ -33,14 +40,22 @@ public:
         return result;
     }
 
-    bool isAbsent() const { return !value_ && !expression_; }
+    bool isAbsent() const { return !value_ && !expression_ && !null_; }
+    // Present NULL, given as Value::null() or as an empty optional.
+    bool isNull() const
+    {
+        if constexpr (requires { value_->has_value(); })
+            return null_ || (value_ && !value_->has_value());
+        else
+            return null_;
+    }
     bool isPresent() const { return !isAbsent(); }
     bool isExpression() const { return expression_.has_value(); }
 
     const T& value() const
     {
         if (!value_)
-            throw std::logic_error("Value::value() on an absent or expression value");
+            throw std::logic_error("Value::value() on an absent, NULL or expression value");
         return *value_;
     }
     const SqlExpression& expression() const { return *expression_; }
@@ -50,6 +65,7 @@ public:
 private:
     std::optional<T> value_;
     std::optional<SqlExpression> expression_;
+    bool null_ = false;
 };
 
 }  // namespace virav
