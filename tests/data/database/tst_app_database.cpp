@@ -34,7 +34,7 @@ void TestAppDatabase::newFileHasTheWholeSchema()
     test::TempDatabase temp;
     const QStringList actual = temp.run([](SqlConnection& c) { return test::sqliteMaster(c); });
 
-    QFile expectedFile(QStringLiteral(VIRAV_EXPECTED_SCHEMA));
+    QFile expectedFile(QStringLiteral(VIRAV_TEST_SOURCE_DIR "/data/database/expected_schema.txt"));
     QVERIFY2(expectedFile.open(QIODevice::ReadOnly | QIODevice::Text), "expected_schema.txt is missing");
     const QStringList expected = QString::fromUtf8(expectedFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (int i = 0; i < std::min(actual.size(), expected.size()); ++i)
