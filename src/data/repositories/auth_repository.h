@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/access/app_role.h"
+#include "core/platform/clock.h"
+#include "data/database/tables/users_table.h"
+#include "data/repositories/audit_writer.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace virav {
+
+class AppDatabase;
+class SqlConnection;
+
+// The installation setting that gives the first super-admin account its password.
+inline constexpr char kSeedPasswordVariable[] = "VIRAV_SEED_PASSWORD";
+using SeedPasswordSource = std::function<std::optional<QString>()>;
+SeedPasswordSource environmentSeedPassword();
+
+struct NewUser {
+    QString name;
+    QString username;
+    QString password;
+    AppRole role = AppRole::Agent;
+    std::optional<QString> jobTitle;
+    std::optional<QString> email;
+    std::optional<QString> phone;
+    std::optional<QString> roleUuid;
+};
+
+struct UserEdit {
+    QString name;
+    AppRole role = AppRole::Agent;
+    bool isActive = true;
+    std::optional<QString> jobTitle;
+    std::optional<QString> email;
+    std::optional<QString> phone;
+    std::optional<QString> roleUuid;
+    bool clearRoleUuid = false;
+};
+
+// Reads and writes user accounts, signs users in and out, seeds the first super admin and writes
+// the audit trail. Holds no state: any number of instances over one database behave as one.
+// Each operation is one job on the database worker; a change and its audit entry are one
+// transaction, so an operation that fails has written nothing.
+class AuthRepository {
+public:
+    explicit AuthRepository(AppDatabase& database, SeedPasswordSource seedPassword = environmentSeedPassword(),
+                            platform::Clock clock = platform::systemClock());
+
+    // The account as read before this sign-in's time was stored, or none when refused.
+    QFuture<std::optional<User>> login(const QString& username, const QString& password) const;
+    QFuture<void> logout(const User& user) const;
+    QFuture<User> createUser(const NewUser& user, const Actor& actor = {}) const;
+    QFuture<void> updateUser(const User& user, const UserEdit& edit, const Actor& actor) const;
+    QFuture<void> changePassword(const User& user, const QString& newPassword, const Actor& actor) const;
+    QFuture<void> deleteUser(const User& user, const Actor& actor) const;
+    QFuture<bool> usernameExists(const QString& username, const std::optional<QString>& exceptUuid) const;
+    QFuture<std::vector<User>> allUsers() const;
+    QFuture<qint64> activeSuperAdminCount() const;
+    // Creates the "admin" super admin when the users table has no row at all.
+    QFuture<void> ensureSeeded() const;
+    QFuture<void> logAudit(const AuditEntry& entry) const;
+
+private:
+    static User insertUser(SqlConnection& connection, const NewUser& user, const QDateTime& now, const Actor& actor);
+
+    AppDatabase& database_;
+    SeedPasswordSource seedPassword_;
+    platform::Clock clock_;
+};
+
+}  // namespace virav
