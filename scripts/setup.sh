@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6charts6-dev libgl-dev
   libsqlite3-dev libssl-dev libcrypt-dev qtkeychain-qt6-dev
   nlohmann-json3-dev libzip-dev libpugixml-dev
-  poppler-utils dbus gnome-keyring xvfb xauth
+  poppler-utils dbus gnome-keyring libsecret-1-0 xvfb xauth
 )
 
 missing=()

@@ -1,0 +1,228 @@
+#include "data/repositories/auth_repository.h"
+
+#include "core/platform/uuid.h"
+#include "core/security/password_hasher.h"
+#include "data/database/app_database.h"
+
+#include <QRegularExpression>
+
+namespace virav {
+namespace {
+
+const QString kUserEntity = QStringLiteral("user");
+
+AuditEntry userEntry(const QString& action, const std::optional<QString>& entityUuid, std::optional<QString> details,
+                     const Actor& actor)
+{
+    return {action, kUserEntity, entityUuid, std::move(details), actor};
+}
+
+Actor selfActor(const User& user)
+{
+    return {user.uuid, user.name};
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+const QString kById = QStringLiteral("id = ?");
+
+QString seedPasswordOrThrow(const SeedPasswordSource& source)
+{
+    static const QRegularExpression form(QStringLiteral("^[a-z0-9]{8}$"));
+    const std::optional<QString> password = source ? source() : std::nullopt;
+    if (!password || !form.match(*password).hasMatch())
+        throw std::runtime_error(std::string("The first administrator account needs its password: set ")
+                                 + kSeedPasswordVariable + " to 8 lower-case letters and digits.");
+    return *password;
+}
+
+}  // namespace
+
+SeedPasswordSource environmentSeedPassword()
+{
+    return []() -> std::optional<QString> {
+        if (!qEnvironmentVariableIsSet(kSeedPasswordVariable))
+            return std::nullopt;
+        return qEnvironmentVariable(kSeedPasswordVariable);
+    };
+}
+
+AuthRepository::AuthRepository(AppDatabase& database, SeedPasswordSource seedPassword, platform::Clock clock)
+    : database_(database), seedPassword_(std::move(seedPassword)), clock_(std::move(clock))
+{
+}
+
+QFuture<std::optional<User>> AuthRepository::login(const QString& username, const QString& password) const
+{
+    return database_.run([username, password, now = clock_()](SqlConnection& c) -> std::optional<User> {
+        const auto user = c.selectRow<User>(
+            QStringLiteral("SELECT * FROM users WHERE username = ? AND deleted_at IS NULL LIMIT 1"), {username});
+        Transaction transaction(c);
+        if (!user || !user->isActive) {
+            AuditWriter::write(c, userEntry(QStringLiteral("login_failed"), std::nullopt,
+                                            QStringLiteral("No active user named %1.").arg(quoted(username)), {}));
+            transaction.commit();
+            return std::nullopt;
+        }
+        if (!PasswordHasher::verify(password, user->passwordHash)) {
+            AuditWriter::write(c, userEntry(QStringLiteral("login_failed"), user->uuid,
+                                            QStringLiteral("Incorrect password."), selfActor(*user)));
+            transaction.commit();
+            return std::nullopt;
+        }
+        c.update(UsersCompanion{.lastLoginAt = std::optional<QDateTime>(now)}, kById, {user->id});
+        AuditWriter::write(c, userEntry(QStringLiteral("login"), user->uuid, QStringLiteral("Successful login."),
+                                        selfActor(*user)));
+        transaction.commit();
+        return user;
+    });
+}
+
+QFuture<void> AuthRepository::logout(const User& user) const
+{
+    return database_.run([user](SqlConnection& c) {
+        AuditWriter::write(c, userEntry(QStringLiteral("logout"), user.uuid, std::nullopt, selfActor(user)));
+    });
+}
+
+User AuthRepository::insertUser(SqlConnection& c, const NewUser& user, const QDateTime& now, const Actor& actor)
+{
+    auto row = UsersCompanion::insert(platform::newUuid(), user.name, user.username, PasswordHasher::hash(user.password));
+    row.role = app_role::value(user.role);
+    row.jobTitle = user.jobTitle;
+    row.email = user.email;
+    row.phone = user.phone;
+    row.roleUuid = user.roleUuid;
+    row.createdAt = now;
+    row.updatedAt = now;
+    const qint64 id = c.insert(row);
+    const User stored = *c.selectRow<User>(QStringLiteral("SELECT * FROM users WHERE id = ?"), {id});
+    AuditWriter::write(c, userEntry(QStringLiteral("create"), stored.uuid,
+                                    QStringLiteral("Created user %1 (%2).").arg(quoted(user.username), app_role::label(user.role)),
+                                    actor));
+    return stored;
+}
+
+QFuture<User> AuthRepository::createUser(const NewUser& user, const Actor& actor) const
+{
+    return database_.run([user, actor, now = clock_()](SqlConnection& c) {
+        Transaction transaction(c);
+        User stored = insertUser(c, user, now, actor);
+        transaction.commit();
+        return stored;
+    });
+}
+
+QFuture<void> AuthRepository::updateUser(const User& user, const UserEdit& edit, const Actor& actor) const
+{
+    return database_.run([user, edit, actor, now = clock_()](SqlConnection& c) {
+        Transaction transaction(c);
+        c.update(UsersCompanion{
+                     .name = edit.name,
+                     .role = app_role::value(edit.role),
+                     .isActive = edit.isActive,
+                     .jobTitle = edit.jobTitle,
+                     .email = edit.email,
+                     .phone = edit.phone,
+                     .roleUuid = edit.clearRoleUuid ? std::nullopt : edit.roleUuid,
+                     .updatedAt = now,
+                     .syncStatus = QStringLiteral("pending"),
+                 },
+                 kById, {user.id});
+        const QString state = edit.isActive ? QStringLiteral("active") : QStringLiteral("inactive");
+        AuditWriter::write(c, userEntry(QStringLiteral("update"), user.uuid,
+                                        QStringLiteral("Updated user %1 (%2, %3).")
+                                            .arg(quoted(user.username), app_role::label(edit.role), state),
+                                        actor));
+        transaction.commit();
+    });
+}
+
+QFuture<void> AuthRepository::changePassword(const User& user, const QString& newPassword, const Actor& actor) const
+{
+    return database_.run([user, newPassword, actor, now = clock_()](SqlConnection& c) {
+        const QString hash = PasswordHasher::hash(newPassword);
+        Transaction transaction(c);
+        c.update(UsersCompanion{.passwordHash = hash, .updatedAt = now, .syncStatus = QStringLiteral("pending")},
+                 kById, {user.id});
+        AuditWriter::write(c, userEntry(QStringLiteral("password_change"), user.uuid,
+                                        QStringLiteral("Changed password for %1.").arg(quoted(user.username)), actor));
+        transaction.commit();
+    });
+}
+
+QFuture<void> AuthRepository::deleteUser(const User& user, const Actor& actor) const
+{
+    return database_.run([user, actor, now = clock_()](SqlConnection& c) {
+        Transaction transaction(c);
+        c.update(UsersCompanion{
+                     .isActive = false,
+                     .updatedAt = now,
+                     .deletedAt = std::optional<QDateTime>(now),
+                     .syncStatus = QStringLiteral("pending"),
+                 },
+                 kById, {user.id});
+        AuditWriter::write(c, userEntry(QStringLiteral("delete"), user.uuid,
+                                        QStringLiteral("Deleted user %1.").arg(quoted(user.username)), actor));
+        transaction.commit();
+    });
+}
+
+QFuture<bool> AuthRepository::usernameExists(const QString& username, const std::optional<QString>& exceptUuid) const
+{
+    return database_.run([username, exceptUuid](SqlConnection& c) {
+        if (exceptUuid) {
+            return c.selectFirst(QStringLiteral("SELECT 1 FROM users WHERE deleted_at IS NULL AND username = ? AND uuid <> ?"),
+                                 {username, *exceptUuid})
+                .has_value();
+        }
+        return c.selectFirst(QStringLiteral("SELECT 1 FROM users WHERE deleted_at IS NULL AND username = ?"), {username})
+            .has_value();
+    });
+}
+
+QFuture<std::vector<User>> AuthRepository::allUsers() const
+{
+    return database_.run([](SqlConnection& c) {
+        return c.selectRows<User>(QStringLiteral("SELECT * FROM users WHERE deleted_at IS NULL ORDER BY id"));
+    });
+}
+
+QFuture<qint64> AuthRepository::activeSuperAdminCount() const
+{
+    return database_.run([](SqlConnection& c) {
+        return *c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE deleted_at IS NULL AND is_active = 1 "
+                                             "AND role = 'super_admin'"))
+                    ->integer(u"n");
+    });
+}
+
+QFuture<void> AuthRepository::ensureSeeded() const
+{
+    return database_.run([seedPassword = seedPassword_, now = clock_()](SqlConnection& c) {
+        if (c.managers().users().count() != 0)
+            return;
+        // Read only now, while the table is empty: an installed system never looks at it again.
+        const NewUser admin{
+            .name = QStringLiteral("System Administrator"),
+            .username = QStringLiteral("admin"),
+            .password = seedPasswordOrThrow(seedPassword),
+            .role = AppRole::SuperAdmin,
+        };
+        Transaction transaction(c);
+        insertUser(c, admin, now, {});
+        AuditWriter::write(c, userEntry(QStringLiteral("seed"), std::nullopt,
+                                        QStringLiteral("Default super admin account created."), {}));
+        transaction.commit();
+    });
+}
+
+QFuture<void> AuthRepository::logAudit(const AuditEntry& entry) const
+{
+    return database_.run([entry](SqlConnection& c) { AuditWriter::write(c, entry); });
+}
+
+}  // namespace virav

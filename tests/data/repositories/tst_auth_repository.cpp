@@ -1,0 +1,317 @@
+#include "data/repositories/auth_repository.h"
+#include "support/audit_log_reader.h"
+#include "support/temp_database.h"
+
+#include <QTest>
+
+using namespace virav;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 0, 0));
+
+template <class T>
+T await(QFuture<T> future)
+{
+    future.waitForFinished();
+    if constexpr (!std::is_void_v<T>)
+        return future.result();
+}
+
+struct Fixture {
+    test::TempDatabase temp;
+    QDateTime now = kNow;
+    std::optional<QString> seedPassword = QStringLiteral("abc12345");
+    AuthRepository repository{temp.db(), [this] { return seedPassword; }, [this] { return now; }};
+
+    User create(const QString& username, const QString& password, AppRole role = AppRole::Agent)
+    {
+        return await(repository.createUser({.name = username.toUpper(), .username = username, .password = password, .role = role}));
+    }
+    User reload(const User& user)
+    {
+        return *temp.run([id = user.id](SqlConnection& c) {
+            return c.selectRow<User>(QStringLiteral("SELECT * FROM users WHERE id = ?"), {id});
+        });
+    }
+    QStringList trail() { return test::auditTrail(temp.db()); }
+    qint64 userCount()
+    {
+        return temp.run([](SqlConnection& c) { return c.managers().users().count(); });
+    }
+};
+
+}  // namespace
+
+class TestAuthRepository : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signIn_data();
+    void signIn();
+    void signInChangesOnlyLastLoginAt();
+    void signOutIsAudited();
+    void createStoresTheAccountAndItsEntry();
+    void takenUsernameFailsAndWritesNothing();
+    void passwordOver72BytesIsRefusedBeforeWriting();
+    void changeAndItsEntryAreOneTransaction();
+    void editClearsTheCustomRoleAndKeepsTheUsername();
+    void passwordChange();
+    void softDeleteHidesTheAccountEverywhere();
+    void usernameExistsExceptOneAccount();
+    void seedingWritesTheAdminAndTwoEntries();
+    void seedingLeavesANonEmptyTableAlone();
+    void seedingNeedsAWellFormedPassword_data();
+    void seedingNeedsAWellFormedPassword();
+};
+
+void TestAuthRepository::signIn_data()
+{
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("entry");  // with ACCOUNT for the account's uuid and name
+
+    QTest::newRow("right password") << "admin" << "secret12" << true
+                                    << "login|user|ACCOUNT|ACCOUNT|ADMIN|Successful login.";
+    QTest::newRow("wrong password") << "admin" << "secret13" << false
+                                    << "login_failed|user|ACCOUNT|ACCOUNT|ADMIN|Incorrect password.";
+    QTest::newRow("letter case counts") << "Admin" << "secret12" << false
+                                        << "login_failed|user|-|-|-|No active user named \"Admin\".";
+    QTest::newRow("no trimming here") << " admin" << "secret12" << false
+                                      << "login_failed|user|-|-|-|No active user named \" admin\".";
+    QTest::newRow("inactive account") << "carl" << "secret12" << false
+                                      << "login_failed|user|-|-|-|No active user named \"carl\".";
+    QTest::newRow("no such account") << "nobody" << "secret12" << false
+                                     << "login_failed|user|-|-|-|No active user named \"nobody\".";
+}
+
+void TestAuthRepository::signIn()
+{
+    QFETCH(QString, username);
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    QFETCH(QString, entry);
+    Fixture f;
+    const User admin = f.create(QStringLiteral("admin"), QStringLiteral("secret12"));
+    const User carl = f.create(QStringLiteral("carl"), QStringLiteral("secret12"));
+    await(f.repository.updateUser(carl, {.name = carl.name, .isActive = false}, {}));
+    const int before = f.trail().size();
+
+    const std::optional<User> signedIn = await(f.repository.login(username, password));
+    QCOMPARE(signedIn.has_value(), accepted);
+    if (accepted)
+        QCOMPARE(signedIn->uuid, admin.uuid);
+    const QStringList trail = f.trail();
+    QCOMPARE(trail.size(), before + 1);
+    QCOMPARE(trail.last(), QString(entry).replace(QStringLiteral("ACCOUNT"), admin.uuid));
+}
+
+void TestAuthRepository::signInChangesOnlyLastLoginAt()
+{
+    Fixture f;
+    const User created = f.create(QStringLiteral("admin"), QStringLiteral("secret12"));
+    f.now = kNow.addSecs(3600);
+    const User first = *await(f.repository.login(QStringLiteral("admin"), QStringLiteral("secret12")));
+    QCOMPARE(first, created);  // the row as read before this sign-in's time was stored
+    User expected = created;
+    expected.lastLoginAt = f.now;
+    QCOMPARE(f.reload(created), expected);
+
+    f.now = kNow.addSecs(7200);
+    const User second = *await(f.repository.login(QStringLiteral("admin"), QStringLiteral("secret12")));
+    QCOMPARE(second.lastLoginAt, std::optional<QDateTime>(kNow.addSecs(3600)));
+
+    await(f.repository.login(QStringLiteral("admin"), QStringLiteral("wrong")));
+    QCOMPARE(f.reload(created).lastLoginAt, std::optional<QDateTime>(kNow.addSecs(7200)));
+}
+
+void TestAuthRepository::signOutIsAudited()
+{
+    Fixture f;
+    const User user = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
+    await(f.repository.logout(user));
+    QCOMPARE(f.trail().last(), QStringLiteral("logout|user|%1|%1|BOB|-").arg(user.uuid));
+}
+
+void TestAuthRepository::createStoresTheAccountAndItsEntry()
+{
+    Fixture f;
+    const User user = await(f.repository.createUser(
+        {.name = QStringLiteral("Bea"), .username = QStringLiteral("bea"), .password = QStringLiteral("pw123456"),
+         .role = AppRole::Supervisor, .jobTitle = QStringLiteral("Lead"), .email = std::nullopt, .phone = QStringLiteral("0917"),
+         .roleUuid = QStringLiteral("role-x")},
+        {QStringLiteral("actor-uuid"), QStringLiteral("Actor Name")}));
+    QCOMPARE(user.role, QStringLiteral("supervisor"));
+    QCOMPARE(user.isActive, true);
+    QCOMPARE(user.jobTitle, std::optional<QString>(QStringLiteral("Lead")));
+    QCOMPARE(user.email, std::optional<QString>());
+    QCOMPARE(user.roleUuid, std::optional<QString>(QStringLiteral("role-x")));
+    QCOMPARE(user.createdAt, kNow);
+    QCOMPARE(user.updatedAt, kNow);
+    QCOMPARE(user.syncStatus, QStringLiteral("pending"));
+    QVERIFY(user.passwordHash.startsWith(QStringLiteral("$2a$10$")));
+    QCOMPARE(user.passwordHash.size(), 60);
+    QCOMPARE(f.trail(), QStringList{QStringLiteral("create|user|%1|actor-uuid|Actor Name|Created user \"bea\" (Supervisor).").arg(user.uuid)});
+}
+
+void TestAuthRepository::takenUsernameFailsAndWritesNothing()
+{
+    Fixture f;
+    const User gone = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
+    await(f.repository.deleteUser(gone, {}));
+    const QStringList before = f.trail();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, f.create(QStringLiteral("bob"), QStringLiteral("secret12")));
+    QCOMPARE(f.trail(), before);
+    QCOMPARE(f.userCount(), qint64(1));
+}
+
+void TestAuthRepository::passwordOver72BytesIsRefusedBeforeWriting()
+{
+    Fixture f;
+    const User user = f.create(QStringLiteral("bob"), QString(72, QLatin1Char('p')));
+    QVERIFY(await(f.repository.login(QStringLiteral("bob"), QString(72, QLatin1Char('p')))).has_value());
+    const QString tooLong = QString(36, QChar(0x00E9)) + QStringLiteral("a");  // 37 characters, 73 bytes
+    QVERIFY_THROWS_EXCEPTION(std::exception, f.create(QStringLiteral("carl"), tooLong));
+    QVERIFY_THROWS_EXCEPTION(std::exception, await(f.repository.changePassword(user, tooLong, {})));
+    const QStringList before = f.trail();
+    // An active account with an over-long password fails the sign-in without an entry.
+    QVERIFY_THROWS_EXCEPTION(std::exception, await(f.repository.login(QStringLiteral("bob"), tooLong)));
+    QCOMPARE(f.trail(), before);
+    QCOMPARE(f.userCount(), qint64(1));
+}
+
+void TestAuthRepository::changeAndItsEntryAreOneTransaction()
+{
+    Fixture f;
+    const User user = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
+    f.temp.run([](SqlConnection& c) {
+        c.execute(QStringLiteral("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_logs BEGIN SELECT RAISE(ABORT, 'audit refused'); END"));
+    });
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, f.create(QStringLiteral("carl"), QStringLiteral("secret12")));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(f.repository.deleteUser(user, {})));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(f.repository.login(QStringLiteral("bob"), QStringLiteral("secret12"))));
+    QCOMPARE(f.userCount(), qint64(1));
+    QCOMPARE(f.reload(user), user);
+}
+
+void TestAuthRepository::editClearsTheCustomRoleAndKeepsTheUsername()
+{
+    Fixture f;
+    const User user = await(f.repository.createUser({.name = QStringLiteral("Bob"), .username = QStringLiteral("bob"),
+                                                     .password = QStringLiteral("secret12"), .roleUuid = QStringLiteral("r1")}));
+    f.now = kNow.addSecs(60);
+    await(f.repository.updateUser(user,
+                                  {.name = QStringLiteral("Robert"), .role = AppRole::Manager, .isActive = false,
+                                   .jobTitle = QStringLiteral("Head"), .roleUuid = QStringLiteral("r2"), .clearRoleUuid = true},
+                                  {QStringLiteral("a"), QStringLiteral("Actor")}));
+    const User edited = f.reload(user);
+    QCOMPARE(edited.name, QStringLiteral("Robert"));
+    QCOMPARE(edited.username, QStringLiteral("bob"));
+    QCOMPARE(edited.role, QStringLiteral("manager"));
+    QCOMPARE(edited.isActive, false);
+    QCOMPARE(edited.roleUuid, std::optional<QString>());
+    QCOMPARE(edited.jobTitle, std::optional<QString>(QStringLiteral("Head")));
+    QCOMPARE(edited.updatedAt, kNow.addSecs(60));
+    QCOMPARE(edited.createdAt, kNow);
+    QCOMPARE(f.trail().last(), QStringLiteral("update|user|%1|a|Actor|Updated user \"bob\" (Manager, inactive).").arg(user.uuid));
+
+    await(f.repository.updateUser(edited, {.name = QStringLiteral("Robert"), .role = AppRole::Admin, .roleUuid = QStringLiteral("r3")}, {}));
+    QCOMPARE(f.reload(user).roleUuid, std::optional<QString>(QStringLiteral("r3")));
+    QCOMPARE(f.trail().last(), QStringLiteral("update|user|%1|-|-|Updated user \"bob\" (Admin, active).").arg(user.uuid));
+}
+
+void TestAuthRepository::passwordChange()
+{
+    Fixture f;
+    const User user = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
+    f.now = kNow.addSecs(5);
+    await(f.repository.changePassword(user, QStringLiteral("newpass1"), {QStringLiteral("a"), QStringLiteral("Actor")}));
+    QVERIFY(!await(f.repository.login(QStringLiteral("bob"), QStringLiteral("secret12"))).has_value());
+    QVERIFY(await(f.repository.login(QStringLiteral("bob"), QStringLiteral("newpass1"))).has_value());
+    QCOMPARE(f.reload(user).updatedAt, kNow.addSecs(5));
+    QVERIFY(f.trail().contains(QStringLiteral("password_change|user|%1|a|Actor|Changed password for \"bob\".").arg(user.uuid)));
+}
+
+void TestAuthRepository::softDeleteHidesTheAccountEverywhere()
+{
+    Fixture f;
+    f.create(QStringLiteral("root"), QStringLiteral("secret12"), AppRole::SuperAdmin);
+    const User boss = f.create(QStringLiteral("boss"), QStringLiteral("secret12"), AppRole::SuperAdmin);
+    QCOMPARE(await(f.repository.activeSuperAdminCount()), qint64(2));
+    await(f.repository.deleteUser(boss, {}));
+    const User deleted = f.reload(boss);
+    QCOMPARE(deleted.isActive, false);
+    QCOMPARE(deleted.deletedAt, std::optional<QDateTime>(kNow));
+    QCOMPARE(deleted.username, QStringLiteral("boss"));
+    QCOMPARE(await(f.repository.activeSuperAdminCount()), qint64(1));
+    QCOMPARE(await(f.repository.allUsers()).size(), size_t(1));
+    QVERIFY(!await(f.repository.usernameExists(QStringLiteral("boss"), std::nullopt)));
+    QVERIFY(!await(f.repository.login(QStringLiteral("boss"), QStringLiteral("secret12"))).has_value());
+    QCOMPARE(f.trail().last(), QStringLiteral("login_failed|user|-|-|-|No active user named \"boss\"."));
+}
+
+void TestAuthRepository::usernameExistsExceptOneAccount()
+{
+    Fixture f;
+    const User bob = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
+    QVERIFY(await(f.repository.usernameExists(QStringLiteral("bob"), std::nullopt)));
+    QVERIFY(!await(f.repository.usernameExists(QStringLiteral("bob"), bob.uuid)));
+    QVERIFY(await(f.repository.usernameExists(QStringLiteral("bob"), QStringLiteral("someone-else"))));
+    QVERIFY(!await(f.repository.usernameExists(QStringLiteral("Bob"), std::nullopt)));
+}
+
+void TestAuthRepository::seedingWritesTheAdminAndTwoEntries()
+{
+    Fixture f;
+    await(f.repository.ensureSeeded());
+    const auto users = await(f.repository.allUsers());
+    QCOMPARE(users.size(), size_t(1));
+    QCOMPARE(users.front().username, QStringLiteral("admin"));
+    QCOMPARE(users.front().name, QStringLiteral("System Administrator"));
+    QCOMPARE(users.front().role, QStringLiteral("super_admin"));
+    QVERIFY(await(f.repository.login(QStringLiteral("admin"), QStringLiteral("abc12345"))).has_value());
+    const QStringList trail = f.trail();
+    QCOMPARE(trail.mid(0, 2), (QStringList{QStringLiteral("create|user|%1|-|-|Created user \"admin\" (Super Admin).").arg(users.front().uuid),
+                                           QStringLiteral("seed|user|-|-|-|Default super admin account created.")}));
+    await(f.repository.ensureSeeded());
+    QCOMPARE(f.userCount(), qint64(1));
+}
+
+void TestAuthRepository::seedingLeavesANonEmptyTableAlone()
+{
+    Fixture f;
+    const User only = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
+    await(f.repository.deleteUser(only, {}));
+    f.seedPassword = std::nullopt;  // not even read
+    await(f.repository.ensureSeeded());
+    QCOMPARE(f.userCount(), qint64(1));
+}
+
+void TestAuthRepository::seedingNeedsAWellFormedPassword_data()
+{
+    QTest::addColumn<std::optional<QString>>("password");
+    QTest::newRow("unset") << std::optional<QString>();
+    QTest::newRow("empty") << std::optional<QString>(QString());
+    QTest::newRow("seven characters") << std::optional<QString>(QStringLiteral("abc1234"));
+    QTest::newRow("capital letter") << std::optional<QString>(QStringLiteral("Abc12345"));
+    QTest::newRow("symbol") << std::optional<QString>(QStringLiteral("abc1234!"));
+}
+
+void TestAuthRepository::seedingNeedsAWellFormedPassword()
+{
+    QFETCH(std::optional<QString>, password);
+    Fixture f;
+    f.seedPassword = password;
+    try {
+        await(f.repository.ensureSeeded());
+        QFAIL("seeding went on without a usable password");
+    } catch (const std::exception& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("VIRAV_SEED_PASSWORD")), error.what());
+    }
+    QCOMPARE(f.userCount(), qint64(0));
+    QVERIFY(f.trail().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestAuthRepository)
+#include "tst_auth_repository.moc"
