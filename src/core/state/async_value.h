@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/state/exception_message.h"
+#include "core/state/state_error.h"
+
+#include <QString>
+
+#include <concepts>
+#include <exception>
+#include <optional>
+#include <utility>
+
+namespace virav::state {
+
+// The state of a value that arrives later: loading, data or error. The latest data outlives a
+// reload and a failure, so a screen can keep showing its old rows next to a spinner or an error.
+template <class T>
+class AsyncValue {
+public:
+    // Nothing has arrived yet.
+    static AsyncValue loading() { return AsyncValue(); }
+
+    static AsyncValue data(T value)
+    {
+        AsyncValue result;
+        result.value_.emplace(std::move(value));
+        result.loading_ = false;
+        return result;
+    }
+
+    static AsyncValue failure(std::exception_ptr error)
+    {
+        AsyncValue result;
+        result.error_ = std::move(error);
+        result.loading_ = false;
+        return result;
+    }
+
+    // This state while a new load runs: the latest data and error stay visible.
+    AsyncValue reloading() const
+    {
+        AsyncValue result = *this;
+        result.loading_ = true;
+        return result;
+    }
+
+    // This state after a failed load: the latest data stays visible.
+    AsyncValue failed(std::exception_ptr error) const
+    {
+        AsyncValue result = *this;
+        result.error_ = std::move(error);
+        result.loading_ = false;
+        return result;
+    }
+
+    bool isLoading() const { return loading_; }
+    bool hasValue() const { return value_.has_value(); }
+    bool hasError() const { return error_ != nullptr; }
+    // Loading again with something already on screen.
+    bool isReloading() const { return loading_ && (hasValue() || hasError()); }
+
+    // The latest data. Without any, rethrows the error, or throws a StateError while loading.
+    const T& value() const
+    {
+        if (value_)
+            return *value_;
+        if (error_)
+            std::rethrow_exception(error_);
+        throw StateError(QStringLiteral("The value is still loading"));
+    }
+
+    T valueOr(T fallback) const { return value_ ? *value_ : std::move(fallback); }
+
+    const std::exception_ptr& error() const { return error_; }
+    QString errorMessage() const { return exceptionMessage(error_); }
+
+    // Errors compare by identity: a new failure is always a change.
+    bool operator==(const AsyncValue& other) const
+        requires std::equality_comparable<T>
+    {
+        return loading_ == other.loading_ && error_ == other.error_ && value_ == other.value_;
+    }
+
+private:
+    AsyncValue() = default;
+
+    std::optional<T> value_;
+    std::exception_ptr error_;
+    bool loading_ = true;
+};
+
+}  // namespace virav::state

@@ -1,0 +1,34 @@
+#include "core/state/ref.h"
+
+#include "core/state/provider_container.h"
+
+namespace virav::state {
+
+Ref::Ref(ProviderContainer& container, ElementBase& element) : container_(container), element_(element) {}
+
+void Ref::onDispose(std::function<void()> callback)
+{
+    element_.addDisposeCallback(std::move(callback));
+}
+
+void Ref::invalidateSelf()
+{
+    container_.invalidateElement(element_);
+}
+
+void Ref::invalidate(const ProviderBase& provider)
+{
+    container_.invalidate(provider);
+}
+
+ElementBase& Ref::watchElement(const ProviderBase& provider)
+{
+    return container_.watchElement(element_, provider);
+}
+
+ElementBase& Ref::readElement(const ProviderBase& provider)
+{
+    return container_.readElement(provider);
+}
+
+}  // namespace virav::state
