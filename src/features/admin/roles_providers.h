@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/providers/app_database_provider.h"
-#include "core/providers/auth_providers.h"
+#include "core/providers/session_provider.h"
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
 #include "data/repositories/roles_repository.h"

@@ -1,4 +1,4 @@
-#include "core/providers/auth_providers.h"
+#include "core/providers/session_provider.h"
 #include "core/providers/encryption_service_provider.h"
 #include "core/state/state.h"
 #include "features/admin/roles_providers.h"

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/providers/app_database_provider.h"
+#include "core/providers/auth_repository_provider.h"
 #include "core/state/notifier.h"
-#include "core/state/provider.h"
-#include "data/repositories/auth_repository.h"
 
 #include <QFuture>
 #include <QObject>
@@ -12,11 +10,6 @@
 #include <optional>
 
 namespace virav {
-
-// The user repository over the database of appDatabaseProvider; rebuilt if that changes.
-inline const state::Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider{
-    "authRepositoryProvider",
-    [](state::Ref& ref) { return std::make_shared<AuthRepository>(*ref.watch(appDatabaseProvider)); }};
 
 // The signed-in user, as read at sign-in (its lastLoginAt is the sign-in before), or none. Only
 // login and logout change it, so edits of the account reach the session at the next sign-in.

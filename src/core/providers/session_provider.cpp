@@ -1,4 +1,4 @@
-#include "core/providers/auth_providers.h"
+#include "core/providers/session_provider.h"
 
 namespace virav {
 
