@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config python3
-  qt6-base-dev qt6-base-dev-tools libqt6charts6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
   libsqlite3-dev libssl-dev libcrypt-dev qtkeychain-qt6-dev
   nlohmann-json3-dev libzip-dev libpugixml-dev
   poppler-utils dbus gnome-keyring libsecret-1-0 xvfb xauth

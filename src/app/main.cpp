@@ -1,17 +1,18 @@
-#include "app/main_window.h"
+#include "app/app_launcher.h"
+#include "app/guarded_application.h"
 #include "core/platform/app_paths.h"
-#include "data/database/app_database.h"
-
-#include <QApplication>
+#include "core/security/keychain_secure_store.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    virav::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(virav::platform::kApplicationName));
 
-    // Declared before the window and destroyed after it: its worker is stopped and joined on exit.
-    virav::AppDatabase database;
-    virav::MainWindow window(database);
-    window.show();
+    // Declared before the launcher, so it outlives every secure-store job the start-up began.
+    virav::KeychainSecureStore store;
+    // Destroyed before the application object: the window closes, then the database worker
+    // finishes its current job and is joined.
+    virav::AppLauncher launcher(store, {});
+    launcher.start();
     return QApplication::exec();
 }

@@ -1,0 +1,71 @@
+#include "app/app_launcher.h"
+
+#include "app/error_logging.h"
+#include "app/stack_trace.h"
+#include "app/startup_error_page.h"
+#include "app/startup_log.h"
+#include "app/theme_installer.h"
+#include "app/virav_app.h"
+#include "core/providers/app_database_provider.h"
+#include "core/providers/encryption_service_provider.h"
+#include "core/state/state.h"
+
+#include <QApplication>
+#include <QLocale>
+
+namespace virav {
+
+AppLauncher::AppLauncher(SecureStore& store, StartupSequence::Options options, QObject* parent)
+    : QObject(parent), sequence_(store, this, std::move(options))
+{
+}
+
+AppLauncher::~AppLauncher()
+{
+    window_.reset();
+    container_.reset();
+}
+
+void AppLauncher::start()
+{
+    startup::logStartup(QStringLiteral("=== launch === (main entered)"));
+    startup::installErrorLogging();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    sequence_.run()
+        .then(this, [this](const StartedServices& services) { mountApplication(services); })
+        .onFailed(this, [this] { mountErrorPage(std::current_exception()); });
+}
+
+void AppLauncher::mountApplication(const StartedServices& services)
+{
+    startup::logStartup(QStringLiteral("BEGIN runApp"));
+    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        appDatabaseProvider.overrideWithValue(services.database.get()),
+        encryptionServiceProvider.overrideWithValue(services.encryption),
+    });
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        ThemeInstaller::apply(*application, AppTheme::light());
+    window_ = std::make_unique<ViravApp>(*container_);
+    window_->resize(1280, 800);
+    window_->show();
+    startup::logStartup(QStringLiteral("END runApp (widget tree mounted)"));
+    emit mounted();
+}
+
+void AppLauncher::mountErrorPage(const std::exception_ptr& error)
+{
+    failed_ = true;
+    window_.reset();
+    container_.reset();
+    // The error page is drawn without the theme, which may be what failed to mount.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        application->setStyleSheet(QString());
+    const QString text = startup::errorText(error);
+    const QString trace = captureStackTrace();
+    startup::logStartup(QStringLiteral("STARTUP FAILURE: ") + text + QLatin1Char('\n') + trace);
+    window_ = std::make_unique<StartupErrorPage>(StartupFailure{text, trace, startup::logPath()});
+    window_->show();
+    emit mounted();
+}
+
+}  // namespace virav

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/startup_sequence.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <memory>
+
+namespace virav {
+
+class SecureStore;
+
+namespace state {
+class ProviderContainer;
+}
+
+// Everything between the application object and its event loop: runs the start-up sequence, then
+// mounts the root page with the database and the encryption service registered for the whole
+// application, or the error page when anything failed. Owns what it mounted; destroying it closes the window,
+// drops the state and then the database, whose worker finishes its current job and is joined.
+class AppLauncher : public QObject {
+    Q_OBJECT
+
+public:
+    AppLauncher(SecureStore& store, StartupSequence::Options options, QObject* parent = nullptr);
+    ~AppLauncher() override;
+
+    // Writes the launch entry, installs the error logging for the rest of the run, and starts the
+    // sequence; mounted() tells when a window is up.
+    void start();
+
+    // The mounted window: the root page or the error page; null while launching.
+    QWidget* window() const { return window_.get(); }
+    bool failed() const { return failed_; }
+    state::ProviderContainer* container() const { return container_.get(); }
+
+signals:
+    void mounted();
+
+private:
+    void mountApplication(const StartedServices& services);
+    void mountErrorPage(const std::exception_ptr& error);
+
+    StartupSequence sequence_;  // first: it holds the database, which goes last
+    std::unique_ptr<state::ProviderContainer> container_;
+    std::unique_ptr<QWidget> window_;
+    bool failed_ = false;
+};
+
+}  // namespace virav

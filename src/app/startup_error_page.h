@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace virav {
+
+// What stopped the start-up, as the error page shows it.
+struct StartupFailure {
+    QString errorText;
+    QString stackTrace;
+    QString logPath;
+};
+
+// The stand-alone page shown instead of the application when the start-up failed: the error, its
+// stack trace and where the log is, as selectable text a user can copy into a report. It is
+// deliberately independent of the application theme, which may be what failed. No buttons: the
+// user closes the window.
+class StartupErrorPage : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxContentWidth = 720;
+
+    explicit StartupErrorPage(StartupFailure failure, QWidget* parent = nullptr);
+
+    const StartupFailure& failure() const { return failure_; }
+
+private:
+    StartupFailure failure_;
+};
+
+}  // namespace virav

@@ -1,0 +1,58 @@
+#include "app/startup_sequence.h"
+
+#include "core/security/encryption_service.h"
+#include "data/database/app_database.h"
+#include "data/database/key_service.h"
+#include "data/repositories/collections_seed.h"
+#include "data/repositories/expenses_seed.h"
+#include "data/repositories/roles_repository.h"
+
+namespace virav {
+
+StartupSequence::StartupSequence(SecureStore& store, QObject* context, Options options)
+    : store_(store), context_(context), options_(std::move(options)), runner_(context, options_.stepTimeout)
+{
+    if (!options_.makeDatabase)
+        options_.makeDatabase = [] { return std::make_shared<AppDatabase>(); };
+}
+
+QFuture<void> StartupSequence::seedingStep(const QString& name, std::function<QFuture<void>(AppDatabase&)> seed)
+{
+    return runner_.step<void>(name, [this, seed = std::move(seed)] { return seed(*database_); });
+}
+
+QFuture<StartedServices> StartupSequence::run()
+{
+    // The repositories of each step live only for its call: their jobs capture what they need.
+    return runner_.step<QString>(QStringLiteral("key"), [this] { return KeyService(store_).getOrCreateKey(); })
+        .then(context_,
+              [this](const QString& key) {
+                  database_ = options_.makeDatabase();
+                  // Not a named step: a key that decodes to fewer than 32 bytes fails here.
+                  encryption_ = std::make_shared<const EncryptionService>(EncryptionService::decodeKey(key));
+                  return seedingStep(QStringLiteral("seed-auth"), [seedPassword = options_.seedPassword](AppDatabase& db) {
+                      return AuthRepository(db, seedPassword).ensureSeeded();
+                  });
+              })
+        .unwrap()
+        .then(context_,
+              [this] {
+                  return seedingStep(QStringLiteral("seed-expenses"),
+                                     [](AppDatabase& db) { return ExpensesSeed(db).seedCategories(); });
+              })
+        .unwrap()
+        .then(context_,
+              [this] {
+                  return seedingStep(QStringLiteral("seed-collections"),
+                                     [](AppDatabase& db) { return CollectionsSeed(db).seedTemplates(); });
+              })
+        .unwrap()
+        .then(context_,
+              [this] {
+                  return seedingStep(QStringLiteral("seed-roles"), [](AppDatabase& db) { return RolesRepository(db).seedRoles(); });
+              })
+        .unwrap()
+        .then(context_, [this] { return StartedServices{database_, encryption_}; });
+}
+
+}  // namespace virav

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/startup_log.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QPromise>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace virav::startup {
+
+inline constexpr std::chrono::milliseconds kStepTimeout{20'000};
+
+// A start-up step that did not finish within its time.
+class StepTimeoutError : public std::runtime_error {
+public:
+    StepTimeoutError(const QString& stepName, std::chrono::milliseconds timeout);
+
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Runs the named start-up steps: "BEGIN <name>" before, "END <name>" after an operation that
+// finished in time. A failure or a time-out reaches the caller unchanged and leaves the BEGIN
+// without its END. A timed-out operation is not cancelled: it goes on in the background and its
+// late result is dropped.
+class StepRunner {
+public:
+    // Continuations and the timer run on the context's thread (the UI thread) and die with it.
+    explicit StepRunner(QObject* context, std::chrono::milliseconds timeout = kStepTimeout);
+
+    template <class T>
+    QFuture<T> step(const QString& name, const std::function<QFuture<T>()>& operation) const;
+
+    std::chrono::milliseconds timeout() const { return timeout_; }
+
+private:
+    QObject* context_;
+    std::chrono::milliseconds timeout_;
+};
+
+namespace detail {
+
+// The one outcome of a step: whichever of the operation and the timer comes first settles it.
+template <class T>
+struct StepOutcome {
+    QPromise<T> promise;
+    QPointer<QTimer> timer;
+    bool settled = false;
+
+    bool settle()
+    {
+        if (settled)
+            return false;
+        settled = true;
+        if (timer) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        return true;
+    }
+
+    void fail(std::exception_ptr error)
+    {
+        promise.setException(std::move(error));
+        promise.finish();
+    }
+};
+
+}  // namespace detail
+
+template <class T>
+QFuture<T> StepRunner::step(const QString& name, const std::function<QFuture<T>()>& operation) const
+{
+    logStartup(QStringLiteral("BEGIN ") + name);
+    auto outcome = std::make_shared<detail::StepOutcome<T>>();
+    outcome->promise.start();
+    QFuture<T> result = outcome->promise.future();
+
+    auto* timer = new QTimer(context_);  // owned by the context
+    timer->setSingleShot(true);
+    outcome->timer = timer;
+    QObject::connect(timer, &QTimer::timeout, context_, [outcome, name, timeout = timeout_] {
+        if (outcome->settle())
+            outcome->fail(std::make_exception_ptr(StepTimeoutError(name, timeout)));
+    });
+    timer->start(timeout_);
+
+    QFuture<T> running;
+    try {
+        running = operation();
+    } catch (...) {
+        if (outcome->settle())
+            outcome->fail(std::current_exception());
+        return result;
+    }
+
+    running.then(context_, [outcome, name](QFuture<T> done) {
+        if (!outcome->settle())
+            return;  // timed out before; the late result is dropped
+        try {
+            done.waitForFinished();  // rethrows the operation's error
+            if (done.isCanceled())
+                throw std::runtime_error(QStringLiteral("Startup step \"%1\" was cancelled").arg(name).toStdString());
+            logStartup(QStringLiteral("END ") + name);
+            if constexpr (!std::is_void_v<T>)
+                outcome->promise.addResult(done.result());
+            outcome->promise.finish();
+        } catch (...) {
+            outcome->fail(std::current_exception());
+        }
+    });
+    return result;
+}
+
+}  // namespace virav::startup

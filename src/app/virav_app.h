@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace virav {
+
+namespace state {
+class ProviderContainer;
+}
+
+// The root page: the sign-in page while nobody is signed in, the shell while someone is. Each
+// sign-in and sign-out swaps the page; a new sign-in page starts with empty fields.
+class ViravApp : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr auto kTitle = "ViRAV — Collection & Recovery System";
+
+    explicit ViravApp(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    QWidget* page() const { return page_; }
+
+private:
+    void showPage(bool signedIn);
+
+    state::ProviderContainer& container_;
+    QVBoxLayout* layout_;
+    QWidget* page_ = nullptr;
+    bool signedIn_ = false;
+};
+
+}  // namespace virav

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace virav {
+
+// Amounts are 64-bit integers of centavos everywhere; this is the one place where they meet text.
+// Every form here is fixed (comma groups, point decimals, the peso sign) whatever the regional
+// settings of the PC, so amounts read the same on every machine and round-trip through parse.
+class Money {
+public:
+    Money() = delete;
+
+    // "₱1,234.56"; a negative amount puts the minus before the sign: "-₱50.00".
+    static QString format(qint64 cents);
+    // "1,234.56": the form for fields and files.
+    static QString plain(qint64 cents);
+    // A typed amount to the nearest centavo, halves away from zero. Commas, peso signs and blanks
+    // at both ends are ignored; anything that is not a plain decimal number, or whose centavos do
+    // not fit in 64 bits, gives none.
+    static std::optional<qint64> parse(QStringView text);
+};
+
+}  // namespace virav

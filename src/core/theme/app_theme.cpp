@@ -1,0 +1,91 @@
+#include "core/theme/app_theme.h"
+
+namespace virav {
+namespace {
+
+quint32 withAlpha(quint32 argb, int alpha)
+{
+    return (quint32(alpha) << 24) | (argb & 0x00FFFFFF);
+}
+
+}  // namespace
+
+AppTheme AppTheme::light()
+{
+    return AppTheme{
+        .preferredFontFamily = QStringLiteral("Segoe UI"),
+        .primary = 0xFF13294B,
+        .secondary = 0xFFC79A3B,
+        .surface = 0xFFFFFFFF,
+        .background = 0xFFF4F6FA,
+        .divider = 0xFFE2E6ED,
+        .ink = 0xFF1A2230,
+        .mutedInk = 0xFF5F6B7A,
+        .success = 0xFF2E7D5B,
+        .warning = 0xFFB7791F,
+        .danger = 0xFFC0392B,
+        .cardRadius = 12,
+        .buttonRadius = 8,
+        .buttonPaddingX = 20,
+        .buttonPaddingY = 16,
+        .buttonFontSize = 14,
+        .buttonFontWeight = 600,
+        .fieldRadius = 8,
+        .fieldPadding = 14,
+    };
+}
+
+QString AppTheme::css(quint32 argb)
+{
+    const int alpha = int(argb >> 24);
+    const int red = int((argb >> 16) & 0xFF), green = int((argb >> 8) & 0xFF), blue = int(argb & 0xFF);
+    if (alpha == 0xFF)
+        return QStringLiteral("#%1").arg(argb & 0x00FFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(red).arg(green).arg(blue).arg(alpha);
+}
+
+QString AppTheme::styleSheet(const QString& fontFamily) const
+{
+    // Style sheet borders are whole pixels: the 1.5 focus outline is drawn 2 wide, and the padding
+    // gives back the extra pixel so the text does not move when a field takes the focus.
+    const int focusBorder = 2;
+    QString sheet;
+    sheet += QStringLiteral("QWidget { font-family: \"%1\"; }\n").arg(fontFamily);
+    sheet += QStringLiteral(
+                 "QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
+                 " padding: %4px %5px; font-size: %6px; font-weight: %7; }\n"
+                 "QPushButton:hover { background: %8; }\n"
+                 "QPushButton:pressed { background: %9; }\n")
+                 .arg(css(primary), css(surface))
+                 .arg(buttonRadius)
+                 .arg(buttonPaddingY)
+                 .arg(buttonPaddingX)
+                 .arg(buttonFontSize)
+                 .arg(buttonFontWeight)
+                 .arg(css(0xFF1D3A66), css(0xFF0C1C34));
+    sheet += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }\n")
+                 .arg(css(withAlpha(primary, 0x99)), css(withAlpha(surface, 0xCC)));
+    sheet += QStringLiteral(
+                 "QPushButton[%1=\"%2\"] { background: transparent; color: %3; border: 1px solid %3; }\n"
+                 "QPushButton[%1=\"%2\"]:hover { background: %4; }\n")
+                 .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kOutlinedButton), css(primary),
+                      css(withAlpha(primary, 0x14)));
+    sheet += QStringLiteral(
+                 "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit, QDateTimeEdit, QTimeEdit"
+                 " { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: %5px; }\n"
+                 "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,"
+                 " QDateEdit:focus, QDateTimeEdit:focus, QTimeEdit:focus"
+                 " { border: %6px solid %7; padding: %8px; }\n")
+                 .arg(css(surface), css(ink), css(divider))
+                 .arg(fieldRadius)
+                 .arg(fieldPadding)
+                 .arg(focusBorder)
+                 .arg(css(secondary))
+                 .arg(fieldPadding - (focusBorder - 1));
+    sheet += QStringLiteral("QFrame[%1=\"true\"] { background: %2; border: 1px solid %3; border-radius: %4px; }\n")
+                 .arg(QLatin1String(kCardProperty), css(surface), css(divider))
+                 .arg(cardRadius);
+    return sheet;
+}
+
+}  // namespace virav

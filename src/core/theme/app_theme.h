@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+namespace virav {
+
+// The application's one visual theme, as values: colours (0xAARRGGBB), corner radii, paddings and
+// the style sheet built from them. It needs no GUI library, so the values can be read anywhere;
+// the application turns them into a palette, a font and the style sheet when it mounts its root
+// page (the start-up error page deliberately stays unthemed).
+//
+// Screens opt into the variants through dynamic properties:
+//   QPushButton  buttonStyle = "outlined"   the secondary (outlined) button
+//   QFrame       card = true                a white card with the divider border
+struct AppTheme {
+    static constexpr char kButtonStyleProperty[] = "buttonStyle";
+    static constexpr char kOutlinedButton[] = "outlined";
+    static constexpr char kCardProperty[] = "card";
+
+    // The light theme every screen is designed against.
+    static AppTheme light();
+
+    QString preferredFontFamily;
+
+    quint32 primary;     // navy: neutral emphasis, primary buttons
+    quint32 secondary;   // gold: promises, focus outline
+    quint32 surface;     // cards, fields, bars
+    quint32 background;  // page background
+    quint32 divider;
+    quint32 ink;         // body and display text
+    quint32 mutedInk;    // secondary text
+    quint32 success;
+    quint32 warning;
+    quint32 danger;
+
+    int cardRadius;
+    int buttonRadius;
+    int buttonPaddingX;
+    int buttonPaddingY;
+    int buttonFontSize;
+    int buttonFontWeight;
+    int fieldRadius;
+    int fieldPadding;
+
+    // The application style sheet with the given font family (the preferred one, or the
+    // platform's sans-serif where that is not installed).
+    QString styleSheet(const QString& fontFamily) const;
+
+    // "#RRGGBB" or, with transparency, "rgba(r, g, b, a)" for style sheets.
+    static QString css(quint32 argb);
+};
+
+}  // namespace virav

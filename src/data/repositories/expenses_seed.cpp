@@ -1,0 +1,54 @@
+#include "data/repositories/expenses_seed.h"
+
+#include "data/database/app_database.h"
+
+namespace virav {
+
+ExpensesSeed::ExpensesSeed(AppDatabase& database) : database_(database)
+{
+}
+
+QFuture<void> ExpensesSeed::seedCategories() const
+{
+    return database_.run([](SqlConnection& c) { seedCategories(c); });
+}
+
+void ExpensesSeed::seedCategories(SqlConnection& connection)
+{
+    if (connection.managers().expenseCategories().count() > 0)
+        return;
+    const auto& defaults = defaultCategories();
+    for (std::size_t order = 0; order < defaults.size(); ++order) {
+        const DefaultCategory& seed = defaults[order];
+        auto row = ExpenseCategoriesCompanion::insert(seed.uuid, seed.title);
+        row.reportGroup = seed.reportGroup;
+        row.sortOrder = qint64(order);
+        connection.insert(row);
+    }
+}
+
+const std::vector<DefaultCategory>& ExpensesSeed::defaultCategories()
+{
+    const auto seed = [](int order, const char* title, const char* group) {
+        return DefaultCategory{QStringLiteral("category-seed-%1").arg(order), QString::fromUtf8(title),
+                               QString::fromUtf8(group)};
+    };
+    static const std::vector<DefaultCategory> kCategories{
+        seed(0, "Salaries & Wages", "salary"),
+        seed(1, "Overtime & Allowances", "salary"),
+        seed(2, "Sales Commissions", "salary"),
+        seed(3, "Professional Fees (Legal, Audit)", "compliance"),
+        seed(4, "Office Supplies", "other"),
+        seed(5, "Communication (Internet, Phone)", "other"),
+        seed(6, "Utilities (Electricity, Water)", "other"),
+        seed(7, "Office Rent", "other"),
+        seed(8, "Software Subscriptions / SaaS", "other"),
+        seed(9, "Transportation & Fuel", "cos"),
+        seed(10, "Meals & Accommodation", "cos"),
+        seed(11, "Income Tax Expense", "compliance"),
+        seed(12, "IT Dev Payables", "purchase_order"),
+    };
+    return kCategories;
+}
+
+}  // namespace virav

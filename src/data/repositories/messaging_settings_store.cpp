@@ -1,0 +1,79 @@
+#include "data/repositories/messaging_settings_store.h"
+
+#include "core/security/secure_store.h"
+#include "data/database/app_database.h"
+
+#include <optional>
+#include <utility>
+
+namespace virav {
+namespace {
+
+using Passwords = std::pair<std::optional<QString>, std::optional<QString>>;  // sms, smtp
+
+std::optional<QString> storedText(SqlConnection& c)
+{
+    const auto row = c.selectRow<AppSetting>(QStringLiteral("SELECT * FROM app_settings WHERE key = ?"),
+                                             {MessagingSettingsStore::kSettingsKey});
+    return row ? row->value : std::nullopt;
+}
+
+MessagingConfig withPasswords(MessagingConfig config, const Passwords& passwords)
+{
+    if (passwords.first)
+        config.smsPass = *passwords.first;
+    if (passwords.second)
+        config.smtpPass = *passwords.second;
+    return config;
+}
+
+}  // namespace
+
+MessagingSettingsStore::MessagingSettingsStore(AppDatabase& database, SecureStore& secureStore, platform::Clock clock)
+    : database_(database), secureStore_(secureStore), clock_(std::move(clock))
+{
+}
+
+QFuture<MessagingConfig> MessagingSettingsStore::messagingConfig() const
+{
+    // The secure store goes first: its continuations run on this thread, where its jobs must start.
+    // The continuations hold the store and the database, not `this`, which may go before them.
+    SecureStore* const store = &secureStore_;
+    AppDatabase* const database = &database_;
+    return store->read(kSmsPasswordEntry)
+        .then([store](const std::optional<QString>& sms) {
+            return store->read(kSmtpPasswordEntry).then([sms](const std::optional<QString>& smtp) {
+                return Passwords(sms, smtp);
+            });
+        })
+        .unwrap()
+        .then([database](const Passwords& passwords) {
+            return database->run([passwords](SqlConnection& c) {
+                return withPasswords(MessagingConfig::fromJson(storedText(c)), passwords);
+            });
+        })
+        .unwrap();
+}
+
+QFuture<void> MessagingSettingsStore::setMessagingConfig(const MessagingConfig& config, const Actor& actor) const
+{
+    SecureStore* const store = &secureStore_;
+    AppDatabase* const database = &database_;
+    const QString json = config.toJson();
+    const QDateTime now = clock_();
+    return store->write(kSmsPasswordEntry, config.smsPass)
+        .then([store, smtpPass = config.smtpPass] { return store->write(kSmtpPasswordEntry, smtpPass); })
+        .unwrap()
+        .then([database, json, now, actor] {
+            return database->run([json, now, actor](SqlConnection& c) {
+                Transaction transaction(c);
+                c.insertOrUpdate(AppSettingsCompanion{.key = kSettingsKey, .value = json, .updatedAt = now});
+                AuditWriter::write(c, {QStringLiteral("messaging_config"), QStringLiteral("system"), std::nullopt,
+                                       QStringLiteral("Updated SMS/Email gateway settings."), actor});
+                transaction.commit();
+            });
+        })
+        .unwrap();
+}
+
+}  // namespace virav

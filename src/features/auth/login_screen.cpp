@@ -1,0 +1,210 @@
+#include "features/auth/login_screen.h"
+
+#include "core/providers/session_provider.h"
+#include "core/state/state.h"
+#include "core/theme/app_theme.h"
+#include "features/auth/brand_pane.h"
+#include "features/shell/busy_spinner.h"
+#include "features/shell/line_icons.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace virav {
+namespace {
+
+const AppTheme kTheme = AppTheme::light();
+
+QLabel* styledLabel(const QString& text, const QString& style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(style);
+    return label;
+}
+
+QLabel* fieldMessage(const QString& objectName, QWidget* parent)
+{
+    auto* label = styledLabel(QString(), QStringLiteral("color: %1; font-size: 12px; padding-left: 4px;").arg(AppTheme::css(kTheme.danger)), parent);
+    label->setObjectName(objectName);
+    label->hide();
+    return label;
+}
+
+QLineEdit* field(const QString& objectName, const QString& hint, LineIcon icon, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(hint);
+    edit->addAction(lineIcon(icon, QColor::fromRgba(kTheme.mutedInk), 20), QLineEdit::LeadingPosition);
+    return edit;
+}
+
+}  // namespace
+
+LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("loginScreen"));
+    auto* split = new QHBoxLayout(this);
+    split->setContentsMargins(0, 0, 0, 0);
+    split->setSpacing(0);
+    split->addWidget(new BrandPane(this), 5);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("loginFormPane"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("#loginFormPane, #loginFormCanvas { background: white; }"));
+    split->addWidget(scroll, 4);
+
+    auto* canvas = new QWidget(scroll);
+    canvas->setObjectName(QStringLiteral("loginFormCanvas"));
+    auto* centring = new QGridLayout(canvas);
+    centring->setContentsMargins(32, 32, 32, 32);
+    auto* form = new QWidget(canvas);
+    form->setMaximumWidth(kFormMaxWidth);
+    centring->addWidget(form, 0, 0, Qt::AlignCenter);
+    scroll->setWidget(canvas);
+
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    column->addWidget(styledLabel(QStringLiteral("Welcome back"),
+                                  QStringLiteral("color: %1; font-size: 26px; font-weight: bold;").arg(AppTheme::css(kTheme.ink)), form));
+    column->addSpacing(6);
+    column->addWidget(styledLabel(QStringLiteral("Sign in to access the Collection & Recovery System."),
+                                  QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::css(kTheme.mutedInk)), form));
+    column->addSpacing(32);
+
+    const QString labelStyle = QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(AppTheme::css(kTheme.ink));
+    column->addWidget(styledLabel(QStringLiteral("Username"), labelStyle, form));
+    column->addSpacing(8);
+    username_ = field(QStringLiteral("usernameField"), QStringLiteral("Enter your username"), LineIcon::Person, form);
+    column->addWidget(username_);
+    usernameMessage_ = fieldMessage(QStringLiteral("usernameMessage"), form);
+    column->addSpacing(4);
+    column->addWidget(usernameMessage_);
+    column->addSpacing(16);
+
+    column->addWidget(styledLabel(QStringLiteral("Password"), labelStyle, form));
+    column->addSpacing(8);
+    password_ = field(QStringLiteral("passwordField"), QStringLiteral("Enter your password"), LineIcon::Lock, form);
+    eye_ = password_->addAction(QIcon(), QLineEdit::TrailingPosition);
+    eye_->setObjectName(QStringLiteral("passwordVisibility"));
+    connect(eye_, &QAction::triggered, this, [this] { setPasswordHidden(!isPasswordHidden()); });
+    setPasswordHidden(true);
+    column->addWidget(password_);
+    passwordMessage_ = fieldMessage(QStringLiteral("passwordMessage"), form);
+    column->addSpacing(4);
+    column->addWidget(passwordMessage_);
+    column->addSpacing(20);
+
+    errorBox_ = new QFrame(form);
+    errorBox_->setObjectName(QStringLiteral("loginErrorBox"));
+    const quint32 tint = (kTheme.danger & 0x00FFFFFF) | 0x14000000;
+    errorBox_->setStyleSheet(QStringLiteral("#loginErrorBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                                 .arg(AppTheme::css(tint), AppTheme::css(kTheme.danger)));
+    auto* errorLayout = new QHBoxLayout(errorBox_);
+    errorLayout->setContentsMargins(12, 10, 12, 10);
+    errorLayout->setSpacing(10);
+    auto* errorIcon = new QLabel(errorBox_);
+    errorIcon->setPixmap(lineIcon(LineIcon::Error, QColor::fromRgba(kTheme.danger), 20).pixmap(20, 20));
+    errorLabel_ = styledLabel(QString(), QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::css(kTheme.danger)), errorBox_);
+    errorLabel_->setObjectName(QStringLiteral("loginErrorText"));
+    errorLabel_->setWordWrap(true);
+    errorLayout->addWidget(errorIcon, 0, Qt::AlignTop);
+    errorLayout->addWidget(errorLabel_, 1);
+    errorBox_->hide();
+    column->addWidget(errorBox_);
+    column->addSpacing(16);
+
+    signIn_ = new QPushButton(QStringLiteral("SIGN IN"), form);
+    signIn_->setObjectName(QStringLiteral("signInButton"));
+    signIn_->setFixedHeight(50);
+    signIn_->setCursor(Qt::PointingHandCursor);
+    signIn_->setStyleSheet(QStringLiteral("QPushButton { padding: 0 20px; letter-spacing: 1px; }"));
+    spinner_ = new BusySpinner(Qt::white, 20, signIn_);
+    spinner_->setObjectName(QStringLiteral("signInSpinner"));
+    spinner_->hide();
+    column->addWidget(signIn_);
+
+    connect(signIn_, &QPushButton::clicked, this, &LoginScreen::submit);
+    connect(username_, &QLineEdit::returnPressed, password_, qOverload<>(&QWidget::setFocus));
+    connect(password_, &QLineEdit::returnPressed, this, &LoginScreen::submit);
+}
+
+bool LoginScreen::isPasswordHidden() const
+{
+    return password_->echoMode() == QLineEdit::Password;
+}
+
+QString LoginScreen::errorText() const
+{
+    return errorBox_->isHidden() ? QString() : errorLabel_->text();
+}
+
+void LoginScreen::setPasswordHidden(bool hidden)
+{
+    password_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    // The eye shows what a press will do: open while hidden, crossed out while shown.
+    eye_->setIcon(lineIcon(hidden ? LineIcon::Eye : LineIcon::EyeOff, QColor::fromRgba(kTheme.mutedInk), 20));
+    eye_->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+}
+
+bool LoginScreen::validate()
+{
+    const auto check = [](QLabel* message, bool ok, const QString& text) {
+        message->setText(text);
+        message->setVisible(!ok);
+        return ok;
+    };
+    const bool nameOk = check(usernameMessage_, !username_->text().trimmed().isEmpty(), QStringLiteral("Username is required"));
+    const bool passwordOk = check(passwordMessage_, !password_->text().isEmpty(), QStringLiteral("Password is required"));
+    return nameOk && passwordOk;
+}
+
+void LoginScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    signIn_->setEnabled(!busy);
+    signIn_->setText(busy ? QString() : QStringLiteral("SIGN IN"));
+    spinner_->move((signIn_->width() - spinner_->width()) / 2, (signIn_->height() - spinner_->height()) / 2);
+    spinner_->setVisible(busy);
+}
+
+void LoginScreen::setError(const QString& text)
+{
+    errorLabel_->setText(text);
+    errorBox_->setVisible(!text.isEmpty());
+}
+
+void LoginScreen::submit()
+{
+    if (busy_ || !validate())
+        return;
+    setBusy(true);
+    setError(QString());
+    // The controller trims the user name itself; the password goes exactly as typed. When the
+    // sign-in is accepted the root page replaces this page and the continuation is dropped with it.
+    container_.notifier(sessionProvider)
+        .login(username_->text(), password_->text())
+        .then(this,
+              [this](bool signedIn) {
+                  setBusy(false);
+                  if (!signedIn)
+                      setError(container_.notifier(sessionProvider).error().value_or(SessionController::kRefusedText));
+              })
+        .onFailed(this, [this] {
+            setBusy(false);
+            setError(QStringLiteral("Error: ") + state::exceptionMessage(std::current_exception()));
+        });
+}
+
+}  // namespace virav

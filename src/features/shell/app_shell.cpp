@@ -1,0 +1,125 @@
+#include "features/shell/app_shell.h"
+
+#include "core/providers/session_provider.h"
+#include "core/state/state.h"
+#include "core/theme/app_theme.h"
+#include "features/admin/roles_providers.h"
+#include "features/shell/section_screens.h"
+#include "features/shell/shell_providers.h"
+#include "features/shell/sidebar.h"
+#include "features/shell/top_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace virav {
+
+AppShell::AppShell(state::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
+{
+    const AppTheme theme = AppTheme::light();
+    setObjectName(QStringLiteral("appShell"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    outer->addWidget(pages_);
+
+    blank_ = new QWidget(pages_);
+    pages_->addWidget(blank_);
+
+    emptyAccess_ = new QLabel(QStringLiteral("No sections available for your role."), pages_);
+    emptyAccess_->setObjectName(QStringLiteral("emptyAccess"));
+    emptyAccess_->setAlignment(Qt::AlignCenter);
+    emptyAccess_->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(AppTheme::css(theme.mutedInk)));
+    pages_->addWidget(emptyAccess_);
+
+    workspace_ = new QWidget(pages_);
+    auto* row = new QHBoxLayout(workspace_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    sidebar_ = new Sidebar(workspace_);
+    row->addWidget(sidebar_);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    topBar_ = new TopBar(container_, workspace_);
+    column->addWidget(topBar_);
+    auto* contentArea = new QWidget(workspace_);
+    contentArea->setObjectName(QStringLiteral("contentArea"));
+    contentArea->setAttribute(Qt::WA_StyledBackground);
+    contentArea->setStyleSheet(QStringLiteral("#contentArea { background: %1; }").arg(AppTheme::css(theme.background)));
+    contentLayout_ = new QVBoxLayout(contentArea);
+    contentLayout_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(contentArea, 1);
+    row->addLayout(column, 1);
+    pages_->addWidget(workspace_);
+
+    connect(sidebar_, &Sidebar::sectionSelected, this, [this](const QString& id) { container_.notifier(navSelectionProvider).select(id); });
+    connect(sidebar_, &Sidebar::groupToggled, this, &AppShell::toggleGroup);
+    connect(sidebar_, &Sidebar::signOutRequested, this, [this] { container_.notifier(sessionProvider).logout(); });
+
+    container_.listen(sessionProvider, this, [this](const auto&) { rebuild(); });
+    container_.listen(currentRoleProvider, this, [this](const auto&) { rebuild(); });
+    container_.listen(navSelectionProvider, this, [this](const auto&) { rebuild(); });
+    container_.listen(sidebarCollapsedProvider, this, [this](const auto&) { rebuild(); });
+    rebuild();
+}
+
+bool AppShell::showsEmptyAccess() const
+{
+    return pages_->currentWidget() == emptyAccess_;
+}
+
+std::optional<QSet<QString>> AppShell::customPermissions() const
+{
+    // While the role is read, and when reading it failed, the built-in role decides alone; the
+    // data an earlier sign-in left behind does not count while a new read is under way.
+    const auto& role = container_.read(currentRoleProvider);
+    if (role.isLoading() || role.hasError() || !role.hasValue() || !role.value())
+        return std::nullopt;
+    return NavConfig::customPermissions(role.value()->permissions, role.value()->isActive);
+}
+
+void AppShell::rebuild()
+{
+    const std::optional<User>& user = container_.read(sessionProvider);
+    if (!user) {
+        pages_->setCurrentWidget(blank_);
+        return;
+    }
+    const AppRole role = app_role::fromValue(user->role);
+    const std::vector<NavItem> visible = NavConfig::visibleItems(role, customPermissions());
+    const std::optional<NavItem> shown = NavConfig::shownItem(visible, container_.read(navSelectionProvider));
+    if (!shown) {
+        pages_->setCurrentWidget(emptyAccess_);
+        return;
+    }
+    pages_->setCurrentWidget(workspace_);
+    sidebar_->setVisible(!container_.read(sidebarCollapsedProvider));
+    sidebar_->setUser(user->name, role);
+    sidebar_->setRows(NavConfig::sidebarRows(visible, shown->id, collapsedGroups_));
+    topBar_->setTitle(shown->label);
+    showContent(*shown);
+}
+
+void AppShell::showContent(const NavItem& item)
+{
+    if (content_ && shownId_ == item.id)
+        return;
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    shownId_ = item.id;
+    content_ = SectionScreens::make(item, container_, this);
+    contentLayout_->addWidget(content_);
+}
+
+void AppShell::toggleGroup(const QString& group)
+{
+    if (!collapsedGroups_.remove(group))
+        collapsedGroups_.insert(group);
+    rebuild();
+}
+
+}  // namespace virav

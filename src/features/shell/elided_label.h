@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QLabel>
+
+namespace virav {
+
+// A one-line label that cuts its text with an ellipsis to the width it is given.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+
+    void setFullText(const QString& text);
+    const QString& fullText() const { return full_; }
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+
+    QString full_;
+};
+
+}  // namespace virav

@@ -1,0 +1,189 @@
+#include "features/shell/sidebar.h"
+
+#include "features/shell/elided_label.h"
+#include "features/shell/group_header.h"
+#include "features/shell/line_icons.h"
+#include "features/shell/nav_tile.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace virav {
+namespace {
+
+constexpr auto kNavy = "#13294B";
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 31);"));
+    return line;
+}
+
+// Whether two row lists differ only in which entry is shown.
+bool sameStructure(const std::vector<SidebarRow>& a, const std::vector<SidebarRow>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        SidebarRow left = a[i], right = b[i];
+        left.shown = right.shown = false;
+        if (!(left == right))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Sidebar::Sidebar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sidebar"));
+    setFixedWidth(kWidth);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#sidebar, #sidebarRows, #sidebarScroll { background: %1; border: none; }"
+                                 " QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
+                                 " QScrollBar::handle:vertical { background: rgba(255, 255, 255, 56); border-radius: 3px;"
+                                 " min-height: 32px; }"
+                                 " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                 " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                      .arg(QLatin1String(kNavy)));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* titleBlock = new QWidget(this);
+    auto* titleLayout = new QVBoxLayout(titleBlock);
+    titleLayout->setContentsMargins(24, 22, 20, 18);
+    titleLayout->setSpacing(4);
+    auto* title = new QLabel(QStringLiteral("Collection & Recovery System"), titleBlock);
+    title->setObjectName(QStringLiteral("sidebarTitle"));
+    title->setWordWrap(true);
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: bold;"));
+    auto* subtitle = new QLabel(QStringLiteral("Admin Panel"), titleBlock);
+    subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 150); font-size: 12px;"));
+    titleLayout->addWidget(title);
+    titleLayout->addWidget(subtitle);
+    layout->addWidget(titleBlock);
+    layout->addWidget(divider(this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rowArea_ = new QWidget(scroll);
+    rowArea_->setObjectName(QStringLiteral("sidebarRows"));
+    rowLayout_ = new QVBoxLayout(rowArea_);
+    rowLayout_->setContentsMargins(0, 10, 0, 10);
+    rowLayout_->setSpacing(0);
+    rowLayout_->addStretch();
+    scroll->setWidget(rowArea_);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(divider(this));
+
+    auto* footer = new QWidget(this);
+    auto* footerLayout = new QHBoxLayout(footer);
+    footerLayout->setContentsMargins(16, 14, 10, 14);
+    footerLayout->setSpacing(12);
+    avatar_ = new QLabel(footer);
+    avatar_->setObjectName(QStringLiteral("sidebarAvatar"));
+    avatar_->setFixedSize(38, 38);
+    avatar_->setAlignment(Qt::AlignCenter);
+    avatar_->setStyleSheet(QStringLiteral("background: #C79A3B; color: #0C1C34; border-radius: 19px;"
+                                          " font-size: 16px; font-weight: bold;"));
+    auto* who = new QWidget(footer);
+    auto* whoLayout = new QVBoxLayout(who);
+    whoLayout->setContentsMargins(0, 0, 0, 0);
+    whoLayout->setSpacing(2);
+    userName_ = new ElidedLabel(who);
+    userName_->setObjectName(QStringLiteral("sidebarUserName"));
+    userName_->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: 600;"));
+    roleLabel_ = new QLabel(who);
+    roleLabel_->setObjectName(QStringLiteral("sidebarRole"));
+    roleLabel_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 150); font-size: 12px;"));
+    whoLayout->addWidget(userName_);
+    whoLayout->addWidget(roleLabel_);
+    signOut_ = new QToolButton(footer);
+    signOut_->setObjectName(QStringLiteral("signOutButton"));
+    signOut_->setToolTip(QStringLiteral("Sign out"));
+    signOut_->setIcon(lineIcon(LineIcon::Logout, QColor(255, 255, 255, 200), 20));
+    signOut_->setIconSize(QSize(20, 20));
+    signOut_->setAutoRaise(true);
+    signOut_->setCursor(Qt::PointingHandCursor);
+    signOut_->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 6px; }"
+                                           " QToolButton:hover { background: rgba(255, 255, 255, 31); }"));
+    connect(signOut_, &QToolButton::clicked, this, &Sidebar::signOutRequested);
+    footerLayout->addWidget(avatar_);
+    footerLayout->addWidget(who, 1);
+    footerLayout->addWidget(signOut_);
+    layout->addWidget(footer);
+}
+
+void Sidebar::setUser(const QString& name, AppRole role)
+{
+    avatar_->setText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
+    userName_->setFullText(name);
+    roleLabel_->setText(app_role::label(role));
+}
+
+void Sidebar::setRows(const std::vector<SidebarRow>& rows)
+{
+    const bool rebuild = !sameStructure(rows_, rows);
+    rows_ = rows;
+    if (rebuild) {
+        rebuildRows();
+        return;
+    }
+    for (const SidebarRow& row : rows_) {
+        if (row.kind == SidebarRow::Kind::Entry)
+            tile(row.item->id)->setShown(row.shown);
+    }
+}
+
+void Sidebar::rebuildRows()
+{
+    // Later, not now: the clicked header may be the very widget whose signal got us here.
+    while (rowLayout_->count() > 1) {
+        QLayoutItem* item = rowLayout_->takeAt(0);
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->setObjectName(QString());
+            old->deleteLater();
+        }
+        delete item;
+    }
+    int position = 0;
+    for (const SidebarRow& row : rows_) {
+        QWidget* widget = nullptr;
+        if (row.kind == SidebarRow::Kind::Header) {
+            auto* header = new GroupHeader(row.group, row.collapsed, rowArea_);
+            connect(header, &GroupHeader::clicked, this, [this, group = row.group] { emit groupToggled(group); });
+            widget = header;
+        } else {
+            auto* navTile = new NavTile(*row.item, row.indented, rowArea_);
+            navTile->setShown(row.shown, false);
+            connect(navTile, &NavTile::clicked, this, [this, id = row.item->id] { emit sectionSelected(id); });
+            widget = navTile;
+        }
+        rowLayout_->insertWidget(position++, widget);
+    }
+}
+
+NavTile* Sidebar::tile(const QString& id) const
+{
+    return rowArea_->findChild<NavTile*>(QStringLiteral("navTile_") + id, Qt::FindDirectChildrenOnly);
+}
+
+GroupHeader* Sidebar::header(const QString& group) const
+{
+    return rowArea_->findChild<GroupHeader*>(QStringLiteral("groupHeader_") + group, Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace virav

@@ -1,0 +1,89 @@
+#include "app/startup_error_page.h"
+#include "app/theme_installer.h"
+#include "app/virav_app.h"
+#include "core/providers/app_database_provider.h"
+#include "core/providers/session_provider.h"
+#include "core/state/state.h"
+#include "features/admin/roles_providers.h"
+#include "features/auth/login_screen.h"
+#include "features/shell/app_shell.h"
+#include "support/await_future.h"
+#include "support/temp_database.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+using namespace virav;
+
+namespace {
+
+// Pictures of the pages for a person to look at, in <build>/tests/gallery.
+QString galleryFolder()
+{
+    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("gallery"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void render(QWidget& page, const QString& name)
+{
+    page.resize(1280, 800);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTest::qWait(300);  // let fades and deferred layouts settle
+    const QImage image = page.grab().toImage();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(QDir(galleryFolder()).filePath(name + QStringLiteral(".png"))));
+}
+
+}  // namespace
+
+class TestGallery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startupErrorPage();
+    void signInPageAndShells();
+};
+
+// First, before anything themes the application: the error page is drawn without the theme.
+void TestGallery::startupErrorPage()
+{
+    StartupErrorPage page({QStringLiteral("virav::InvalidArgumentError: Encryption key must be at least 256 bits."),
+                           QStringLiteral("#0 /usr/lib/x86_64-linux-gnu/libQt6Core.so.6(_ZN7QObject5eventEP6QEvent+0x1a) "
+                                          "[0x7f5e1c2d3e4f]\n#1 ./virav(+0x4a2b1) [0x55d0c0a4a2b1]\n#2 ./virav(main+0x91) [0x55d0c0a3f111]"),
+                           QStringLiteral("/home/agent/.local/share/ViRAV/startup_error.log")});
+    render(page, QStringLiteral("startup_error_page"));
+}
+
+void TestGallery::signInPageAndShells()
+{
+    ThemeInstaller::apply(*qApp, AppTheme::light());
+    test::TempDatabase temp;
+    const auto password = [] { return std::optional<QString>(QStringLiteral("abcd1234")); };
+    AuthRepository auth(temp.db(), password);
+    test::await(auth.ensureSeeded());
+    test::await(auth.createUser({.name = QStringLiteral("Maria Dela Cruz"), .username = QStringLiteral("maria"),
+                                 .password = QStringLiteral("abcd1234"), .role = AppRole::Agent}));
+    state::ProviderContainer container({appDatabaseProvider.overrideWithValue(&temp.db())});
+    ViravApp root(container);
+    render(root, QStringLiteral("sign_in_page"));
+
+    const auto signIn = [&](const QString& username) {
+        container.notifier(sessionProvider).login(username, QStringLiteral("abcd1234"));
+        return QTest::qWaitFor([&] {
+            return qobject_cast<AppShell*>(root.page()) && !container.read(currentRoleProvider).isLoading();
+        });
+    };
+    QVERIFY(signIn(QStringLiteral("admin")));
+    render(root, QStringLiteral("shell_super_admin"));
+
+    container.notifier(sessionProvider).logout();
+    QTRY_VERIFY(qobject_cast<LoginScreen*>(root.page()));
+    QVERIFY(signIn(QStringLiteral("maria")));
+    render(root, QStringLiteral("shell_agent"));
+}
+
+QTEST_MAIN(TestGallery)
+#include "tst_gallery.moc"

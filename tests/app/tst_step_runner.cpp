@@ -1,0 +1,106 @@
+#include "app/step_runner.h"
+#include "scoped_environment.h"
+#include "startup_log_reader.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace virav;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Fixture {
+    explicit Fixture(std::chrono::milliseconds timeout = 10s) : runner(&context, timeout) {}
+
+    QTemporaryDir dir;
+    test::ScopedEnvironment environment{{"LOCALAPPDATA", dir.path()}};
+    QObject context;
+    startup::StepRunner runner;
+
+    QStringList log() const { return test::startupLogMessages(startup::logPath()); }
+};
+
+template <class T>
+std::exception_ptr failureOf(QFuture<T> future)
+{
+    try {
+        future.waitForFinished();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class TestStepRunner : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aStepInTimeIsLoggedAndGivesItsResult();
+    void aFailureReachesTheCallerUnchanged();
+    void anOperationThatThrowsAtOnceFailsTheStep();
+    void aSlowStepTimesOutAndItsLateResultIsDropped();
+};
+
+void TestStepRunner::aStepInTimeIsLoggedAndGivesItsResult()
+{
+    Fixture f;
+    QPromise<QString> promise;
+    promise.start();
+    auto result = f.runner.step<QString>(QStringLiteral("key"), [&] { return promise.future(); });
+    QCOMPARE(f.log(), QStringList{"BEGIN key"});
+
+    promise.addResult(QStringLiteral("the key"));
+    promise.finish();
+    QTRY_VERIFY(result.isFinished());
+    QCOMPARE(result.result(), QStringLiteral("the key"));
+    QCOMPARE(f.log(), (QStringList{"BEGIN key", "END key"}));
+}
+
+void TestStepRunner::aFailureReachesTheCallerUnchanged()
+{
+    Fixture f;
+    auto result = f.runner.step<void>(QStringLiteral("seed-auth"), [] {
+        return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::invalid_argument("no seed password")));
+    });
+    QTRY_VERIFY(result.isFinished());
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, result.waitForFinished());
+    QCOMPARE(f.log(), QStringList{"BEGIN seed-auth"});
+}
+
+void TestStepRunner::anOperationThatThrowsAtOnceFailsTheStep()
+{
+    Fixture f;
+    auto result = f.runner.step<void>(QStringLiteral("seed-roles"), []() -> QFuture<void> {
+        throw std::runtime_error("could not start");
+    });
+    QVERIFY(result.isFinished());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, result.waitForFinished());
+    QCOMPARE(f.log(), QStringList{"BEGIN seed-roles"});
+}
+
+void TestStepRunner::aSlowStepTimesOutAndItsLateResultIsDropped()
+{
+    Fixture f(100ms);
+    QPromise<void> promise;
+    promise.start();
+    auto result = f.runner.step<void>(QStringLiteral("seed-expenses"), [&] { return promise.future(); });
+    QTRY_VERIFY(result.isFinished());
+
+    const std::exception_ptr failure = failureOf(result);
+    QVERIFY(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const startup::StepTimeoutError& error) {
+        QCOMPARE(error.message(), QStringLiteral("Startup step \"seed-expenses\" timed out after 100ms"));
+    }
+
+    promise.finish();
+    QTest::qWait(50);  // the late completion gets its chance to log
+    QCOMPARE(f.log(), QStringList{"BEGIN seed-expenses"});
+}
+
+QTEST_GUILESS_MAIN(TestStepRunner)
+#include "tst_step_runner.moc"

@@ -1,0 +1,202 @@
+#include "core/security/security_errors.h"
+#include "data/repositories/messaging_settings_store.h"
+#include "support/audit_log_reader.h"
+#include "support/await_future.h"
+#include "support/memory_secure_store.h"
+#include "support/temp_database.h"
+
+#include <QTest>
+
+using namespace virav;
+using test::MemorySecureStore;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 0, 0));
+const QString kSmsEntry = MessagingSettingsStore::kSmsPasswordEntry;
+const QString kSmtpEntry = MessagingSettingsStore::kSmtpPasswordEntry;
+const QString kAuditLine =
+    QStringLiteral("messaging_config|system|-|actor-uuid|Actor|Updated SMS/Email gateway settings.");
+
+MessagingConfig filledConfig()
+{
+    MessagingConfig config;
+    config.gatewayType = QStringLiteral("yeastar");
+    config.smsUrl = QStringLiteral("http://10.0.0.5");
+    config.smsUser = QStringLiteral("api");
+    config.smsPass = QStringLiteral("sms-secret");
+    config.smsPort = QStringLiteral("1,2");
+    config.throttleMs = 3000;
+    config.smtpHost = QStringLiteral("smtp.example.ph");
+    config.smtpPass = QStringLiteral("smtp-secret");
+    return config;
+}
+
+struct Fixture {
+    test::TempDatabase temp;
+    MemorySecureStore secrets;
+    MessagingSettingsStore store{temp.db(), secrets, [] { return kNow; }};
+    const Actor actor{QStringLiteral("actor-uuid"), QStringLiteral("Actor")};
+
+    std::vector<AppSetting> settingsRows()
+    {
+        return temp.run([](SqlConnection& c) {
+            return c.selectRows<AppSetting>(QStringLiteral("SELECT * FROM app_settings WHERE key = 'messaging_config'"));
+        });
+    }
+
+    void storeText(const std::optional<QString>& text)
+    {
+        temp.run([text](SqlConnection& c) {
+            c.insertOrUpdate(AppSettingsCompanion{.key = MessagingSettingsStore::kSettingsKey, .value = text});
+        });
+    }
+
+    MessagingConfig read() { return test::await(store.messagingConfig()); }
+};
+
+}  // namespace
+
+class TestMessagingSettingsStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nothingStoredGivesTheDefaults();
+    void saveKeepsThePasswordsOutOfTheRow();
+    void saveUpdatesTheOneRow();
+    void clearTextPasswordsMoveAtTheFirstSave();
+    void passwordSource_data();
+    void passwordSource();
+    void unreadableRowGivesDefaultsWithStoredPasswords_data();
+    void unreadableRowGivesDefaultsWithStoredPasswords();
+    void failingSecureStoreWriteLeavesTheRowAlone();
+    void failingSecureStoreReadFailsTheRead();
+};
+
+void TestMessagingSettingsStore::nothingStoredGivesTheDefaults()
+{
+    Fixture f;
+    QCOMPARE(f.read(), MessagingConfig());
+}
+
+void TestMessagingSettingsStore::saveKeepsThePasswordsOutOfTheRow()
+{
+    Fixture f;
+    const MessagingConfig config = filledConfig();
+    test::await(f.store.setMessagingConfig(config, f.actor));
+
+    const auto rows = f.settingsRows();
+    QCOMPARE(rows.size(), size_t(1));
+    QCOMPARE(rows.front().value, std::optional(config.toJson()));
+    QVERIFY(!rows.front().value->contains(QLatin1String("secret")));
+    QCOMPARE(rows.front().updatedAt, kNow);
+    QCOMPARE(f.secrets.entry(kSmsEntry), std::optional<QString>(QStringLiteral("sms-secret")));
+    QCOMPARE(f.secrets.entry(kSmtpEntry), std::optional<QString>(QStringLiteral("smtp-secret")));
+    QCOMPARE(test::auditTrail(f.temp.db()), QStringList{kAuditLine});
+    QCOMPARE(f.read(), config);
+}
+
+void TestMessagingSettingsStore::saveUpdatesTheOneRow()
+{
+    Fixture f;
+    test::await(f.store.setMessagingConfig(filledConfig(), f.actor));
+    MessagingConfig changed = filledConfig();
+    changed.smsUrl = QStringLiteral("https://10.0.0.6");
+    changed.smsPass.clear();
+    test::await(f.store.setMessagingConfig(changed, f.actor));
+
+    QCOMPARE(f.settingsRows().size(), size_t(1));
+    QCOMPARE(f.read(), changed);
+    QCOMPARE(f.secrets.entry(kSmsEntry), std::optional<QString>(QString()));
+    QCOMPARE(test::auditTrail(f.temp.db()), (QStringList{kAuditLine, kAuditLine}));
+}
+
+void TestMessagingSettingsStore::clearTextPasswordsMoveAtTheFirstSave()
+{
+    Fixture f;
+    f.storeText(QString::fromUtf8(R"({"smsUrl":"http://gw","smsPass":"old&sms","smtpPass":"old-smtp"})"));
+
+    const MessagingConfig loaded = f.read();
+    QCOMPARE(loaded.smsPass, QStringLiteral("old&sms"));
+    QCOMPARE(loaded.smtpPass, QStringLiteral("old-smtp"));
+
+    test::await(f.store.setMessagingConfig(loaded, f.actor));
+
+    const QString stored = *f.settingsRows().front().value;
+    QVERIFY2(!stored.contains(QLatin1String("Pass")) && !stored.contains(QLatin1String("old")), qPrintable(stored));
+    QCOMPARE(f.secrets.entry(kSmsEntry), std::optional<QString>(QStringLiteral("old&sms")));
+    QCOMPARE(f.secrets.entry(kSmtpEntry), std::optional<QString>(QStringLiteral("old-smtp")));
+    QCOMPARE(f.read(), loaded);
+}
+
+void TestMessagingSettingsStore::passwordSource_data()
+{
+    QTest::addColumn<std::optional<QString>>("entry");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no entry: the clear-text value") << std::optional<QString>() << "clear";
+    QTest::newRow("an entry wins") << std::optional<QString>(QStringLiteral("kept")) << "kept";
+    QTest::newRow("an empty entry wins too") << std::optional<QString>(QString()) << "";
+}
+
+void TestMessagingSettingsStore::passwordSource()
+{
+    QFETCH(std::optional<QString>, entry);
+    QFETCH(QString, expected);
+    Fixture f;
+    f.storeText(QString::fromUtf8(R"({"smsPass":"clear","smtpPass":"clear"})"));
+    if (entry) {
+        f.secrets.setEntry(kSmsEntry, *entry);
+        f.secrets.setEntry(kSmtpEntry, *entry);
+    }
+    const MessagingConfig loaded = f.read();
+    QCOMPARE(loaded.smsPass, expected);
+    QCOMPARE(loaded.smtpPass, expected);
+}
+
+void TestMessagingSettingsStore::unreadableRowGivesDefaultsWithStoredPasswords_data()
+{
+    QTest::addColumn<std::optional<QString>>("text");
+    QTest::newRow("NULL value") << std::optional<QString>();
+    QTest::newRow("empty text") << std::optional<QString>(QString());
+    QTest::newRow("value of the wrong kind") << std::optional<QString>(QString::fromUtf8(R"({"smsUrl":"http://gw","smtpPort":"587"})"));
+    QTest::newRow("not JSON") << std::optional<QString>(QStringLiteral("{smsUrl"));
+}
+
+void TestMessagingSettingsStore::unreadableRowGivesDefaultsWithStoredPasswords()
+{
+    QFETCH(std::optional<QString>, text);
+    Fixture f;
+    f.storeText(text);
+    f.secrets.setEntry(kSmsEntry, QStringLiteral("s"));
+    f.secrets.setEntry(kSmtpEntry, QStringLiteral("m"));
+
+    MessagingConfig expected;
+    expected.smsPass = QStringLiteral("s");
+    expected.smtpPass = QStringLiteral("m");
+    QCOMPARE(f.read(), expected);
+}
+
+void TestMessagingSettingsStore::failingSecureStoreWriteLeavesTheRowAlone()
+{
+    Fixture f;
+    const QString before = QString::fromUtf8(R"({"smsUrl":"http://old"})");
+    f.storeText(before);
+    f.secrets.setFailing(MemorySecureStore::Operation::Write);
+
+    QVERIFY_THROWS_EXCEPTION(SecureStoreError, test::await(f.store.setMessagingConfig(filledConfig(), f.actor)));
+
+    QCOMPARE(f.settingsRows().front().value, std::optional(before));
+    QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
+}
+
+void TestMessagingSettingsStore::failingSecureStoreReadFailsTheRead()
+{
+    Fixture f;
+    f.secrets.setFailing(MemorySecureStore::Operation::Read);
+    QVERIFY_THROWS_EXCEPTION(SecureStoreError, f.read());
+}
+
+QTEST_GUILESS_MAIN(TestMessagingSettingsStore)
+#include "tst_messaging_settings_store.moc"

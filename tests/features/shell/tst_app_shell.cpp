@@ -1,0 +1,260 @@
+#include "app/virav_app.h"
+#include "core/providers/app_database_provider.h"
+#include "core/providers/session_provider.h"
+#include "core/state/state.h"
+#include "data/repositories/roles_repository.h"
+#include "features/admin/roles_providers.h"
+#include "features/auth/login_screen.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/group_header.h"
+#include "features/shell/nav_tile.h"
+#include "features/shell/placeholder_screen.h"
+#include "features/shell/shell_providers.h"
+#include "features/shell/sidebar.h"
+#include "features/shell/top_bar.h"
+#include "support/await_future.h"
+#include "support/temp_database.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+using namespace virav;
+using test::await;
+
+Q_DECLARE_METATYPE(AppRole)
+
+namespace {
+
+const QString kPassword = QStringLiteral("secret12");
+
+const QStringList kEverySection{"dashboard", "calendar", "clients", "accounts", "templates", "field", "sms_blast",
+                                "email_blast", "expenses", "reports", "commission", "cashflow", "media", "time_cards",
+                                "leave", "users", "roles", "sync"};
+
+QStringList adminSections()
+{
+    QStringList sections = kEverySection;
+    sections.removeAll(QStringLiteral("users"));
+    sections.removeAll(QStringLiteral("roles"));
+    return sections;
+}
+
+struct Fixture {
+    test::TempDatabase temp;
+    state::ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db())}};
+    AuthRepository auth{temp.db()};
+    RolesRepository roles{temp.db()};
+    ViravApp root{container};
+    bool exposed = false;
+
+    Fixture()
+    {
+        root.resize(1280, 800);
+        root.show();
+        exposed = QTest::qWaitForWindowExposed(&root);
+    }
+
+    void addUser(const QString& username, AppRole role, const std::optional<QString>& roleUuid = std::nullopt)
+    {
+        await(auth.createUser({.name = username + QStringLiteral(" Person"), .username = username, .password = kPassword,
+                               .role = role, .roleUuid = roleUuid}));
+    }
+
+    Role addRole(const QStringList& permissions)
+    {
+        return await(roles.createRole({QStringLiteral("Custom"), permissions}));
+    }
+
+    // Signs in and waits for the shell and the custom role; false when they did not come.
+    bool signIn(const QString& username)
+    {
+        container.notifier(sessionProvider).login(username, kPassword);
+        return QTest::qWaitFor([this] { return shell() != nullptr && !container.read(currentRoleProvider).isLoading(); });
+    }
+
+    bool signOut()
+    {
+        container.notifier(sessionProvider).logout();
+        return QTest::qWaitFor([this] { return qobject_cast<LoginScreen*>(root.page()) != nullptr; });
+    }
+
+    AppShell* shell() const { return qobject_cast<AppShell*>(root.page()); }
+    Sidebar* sidebar() const { return shell()->sidebar(); }
+
+    // The sections of the sidebar's rows, each checked to be on screen as a tile.
+    QStringList tiles() const
+    {
+        QStringList ids;
+        for (const SidebarRow& row : sidebar()->rows()) {
+            if (row.kind == SidebarRow::Kind::Entry && sidebar()->tile(row.item->id))
+                ids << row.item->id;
+        }
+        return ids;
+    }
+
+    QString menuTooltip() const { return shell()->topBar()->findChild<QToolButton*>(QStringLiteral("menuButton"))->toolTip(); }
+};
+
+}  // namespace
+
+class TestAppShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void visibleSections_data();
+    void visibleSections();
+    void sidebarGroupsIndentationAndCollapsing();
+    void selectionAndHiddenSidebarSurviveSignOut();
+    void emptyAccessPage();
+    void topBarFooterAndPlaceholder();
+};
+
+void TestAppShell::visibleSections_data()
+{
+    QTest::addColumn<AppRole>("role");
+    QTest::addColumn<QString>("customRole");  // "none", "active", "inactive", "deleted" or "missing"
+    QTest::addColumn<QStringList>("permissions");
+    QTest::addColumn<QStringList>("visible");
+    const QStringList dashboardAndExpenses{"dashboard", "expenses"};
+    QTest::newRow("super admin, custom role ignored") << AppRole::SuperAdmin << "active" << QStringList{"dashboard"} << kEverySection;
+    QTest::newRow("admin") << AppRole::Admin << "none" << QStringList{} << adminSections();
+    QTest::newRow("agent") << AppRole::Agent << "none" << QStringList{}
+                           << QStringList{"dashboard", "calendar", "accounts", "templates", "field", "media", "time_cards", "leave"};
+    QTest::newRow("active custom role replaces") << AppRole::Admin << "active" << dashboardAndExpenses << dashboardAndExpenses;
+    QTest::newRow("inactive custom role ignored") << AppRole::Admin << "inactive" << dashboardAndExpenses << adminSections();
+    QTest::newRow("deleted custom role ignored") << AppRole::Admin << "deleted" << dashboardAndExpenses << adminSections();
+    QTest::newRow("uuid of no role") << AppRole::Admin << "missing" << QStringList{} << adminSections();
+}
+
+void TestAppShell::visibleSections()
+{
+    QFETCH(AppRole, role);
+    QFETCH(QString, customRole);
+    QFETCH(QStringList, permissions);
+    QFETCH(QStringList, visible);
+    Fixture f;
+    std::optional<QString> roleUuid;
+    if (customRole == QLatin1String("missing")) {
+        roleUuid = QStringLiteral("no-such-role");
+    } else if (customRole != QLatin1String("none")) {
+        const Role custom = f.addRole(permissions);
+        roleUuid = custom.uuid;
+        if (customRole == QLatin1String("inactive"))
+            await(f.roles.updateRole(custom, custom.name, permissions, false, {}));
+        if (customRole == QLatin1String("deleted"))
+            await(f.roles.deleteRole(custom, {}));
+    }
+    f.addUser(QStringLiteral("someone"), role, roleUuid);
+    QVERIFY(f.signIn(QStringLiteral("someone")));
+    QCOMPARE(f.tiles(), visible);
+    QCOMPARE(f.shell()->shownSectionId(), visible.first());
+}
+
+void TestAppShell::sidebarGroupsIndentationAndCollapsing()
+{
+    Fixture f;
+    f.addUser(QStringLiteral("boss"), AppRole::SuperAdmin);
+    QVERIFY(f.signIn(QStringLiteral("boss")));
+    Sidebar* sidebar = f.sidebar();
+    for (const char* group : {"CRM", "Finance", "Team", "Administration"})
+        QVERIFY2(sidebar->header(QLatin1String(group)), group);
+    QCOMPARE(sidebar->tile(QStringLiteral("dashboard"))->contentIndent(), NavTile::kPlainIndent);
+    QCOMPARE(sidebar->tile(QStringLiteral("media"))->contentIndent(), NavTile::kPlainIndent);
+    QCOMPARE(sidebar->tile(QStringLiteral("clients"))->contentIndent(), NavTile::kGroupIndent);
+
+    QTest::mouseClick(sidebar->tile(QStringLiteral("templates")), Qt::LeftButton);
+    QCOMPARE(f.shell()->shownSectionId(), QStringLiteral("templates"));
+    QVERIFY(sidebar->tile(QStringLiteral("templates"))->isShown());
+
+    QTest::mouseClick(sidebar->header(QStringLiteral("CRM")), Qt::LeftButton);
+    QTRY_VERIFY(sidebar->header(QStringLiteral("CRM")) && sidebar->header(QStringLiteral("CRM"))->isCollapsed());
+    for (const char* id : {"clients", "accounts", "templates", "field", "sms_blast", "email_blast"})
+        QVERIFY2(!sidebar->tile(QLatin1String(id)), id);
+    QCOMPARE(f.tiles().size(), 18 - 6);
+    QCOMPARE(f.shell()->shownSectionId(), QStringLiteral("templates"));
+    QCOMPARE(f.shell()->topBar()->title(), QStringLiteral("Templates"));
+
+    QTest::mouseClick(sidebar->header(QStringLiteral("CRM")), Qt::LeftButton);
+    QTRY_VERIFY(sidebar->tile(QStringLiteral("clients")));
+    QVERIFY(!sidebar->header(QStringLiteral("CRM"))->isCollapsed());
+
+    // Collapsed groups belong to one shell: the next sign-in starts with every group open.
+    QTest::mouseClick(sidebar->header(QStringLiteral("Team")), Qt::LeftButton);
+    QTRY_VERIFY(!sidebar->tile(QStringLiteral("leave")));
+    QVERIFY(f.signOut());
+    QVERIFY(f.signIn(QStringLiteral("boss")));
+    QVERIFY(f.sidebar()->tile(QStringLiteral("leave")));
+}
+
+void TestAppShell::selectionAndHiddenSidebarSurviveSignOut()
+{
+    Fixture f;
+    f.addUser(QStringLiteral("manager"), AppRole::Manager);
+    f.addUser(QStringLiteral("agent"), AppRole::Agent);
+
+    QVERIFY(f.signIn(QStringLiteral("manager")));
+    QTest::mouseClick(f.sidebar()->tile(QStringLiteral("expenses")), Qt::LeftButton);
+    QCOMPARE(f.shell()->shownSectionId(), QStringLiteral("expenses"));
+    QCOMPARE(f.menuTooltip(), QStringLiteral("Hide menu (full view)"));
+    QTest::mouseClick(f.shell()->topBar()->findChild<QToolButton*>(QStringLiteral("menuButton")), Qt::LeftButton);
+    QVERIFY(!f.sidebar()->isVisible());
+    QCOMPARE(f.menuTooltip(), QStringLiteral("Show menu"));
+
+    QVERIFY(f.signOut());
+    QVERIFY(f.signIn(QStringLiteral("agent")));
+    QCOMPARE(f.shell()->shownSectionId(), QStringLiteral("dashboard"));
+    QCOMPARE(f.shell()->topBar()->title(), QStringLiteral("Dashboard"));
+    QVERIFY(!f.sidebar()->isVisible());
+    QCOMPARE(f.container.read(navSelectionProvider), std::optional<QString>(QStringLiteral("expenses")));
+
+    QVERIFY(f.signOut());
+    QVERIFY(f.signIn(QStringLiteral("manager")));
+    QCOMPARE(f.shell()->shownSectionId(), QStringLiteral("expenses"));
+
+    // Another screen's full-view button flips the same flag.
+    f.container.notifier(sidebarCollapsedProvider).toggle();
+    QVERIFY(f.sidebar()->isVisible());
+    QCOMPARE(f.menuTooltip(), QStringLiteral("Hide menu (full view)"));
+
+    // So does selecting a section from elsewhere.
+    f.container.notifier(navSelectionProvider).select(QStringLiteral("reports"));
+    QCOMPARE(f.shell()->shownSectionId(), QStringLiteral("reports"));
+}
+
+void TestAppShell::emptyAccessPage()
+{
+    Fixture f;
+    const Role nothing = f.addRole({});
+    f.addUser(QStringLiteral("limited"), AppRole::Manager, nothing.uuid);
+    QVERIFY(f.signIn(QStringLiteral("limited")));
+    QVERIFY(f.shell()->showsEmptyAccess());
+    auto* text = f.shell()->findChild<QLabel*>(QStringLiteral("emptyAccess"));
+    QCOMPARE(text->text(), QStringLiteral("No sections available for your role."));
+    QVERIFY(text->isVisible());
+    QVERIFY(!f.sidebar()->isVisible());
+    QVERIFY(!f.shell()->topBar()->isVisible());
+}
+
+void TestAppShell::topBarFooterAndPlaceholder()
+{
+    Fixture f;
+    f.addUser(QStringLiteral("boss"), AppRole::SuperAdmin);
+    QVERIFY(f.signIn(QStringLiteral("boss")));
+
+    QCOMPARE(f.shell()->topBar()->findChild<QLabel*>(QStringLiteral("offlineBadgeText"))->text(), QStringLiteral("Offline"));
+    QCOMPARE(f.sidebar()->findChild<QLabel*>(QStringLiteral("sidebarAvatar"))->text(), QStringLiteral("B"));
+    QCOMPARE(f.sidebar()->findChild<QLabel*>(QStringLiteral("sidebarRole"))->text(), QStringLiteral("Super Admin"));
+
+    auto* placeholder = qobject_cast<PlaceholderScreen*>(f.shell()->content());
+    QVERIFY(placeholder);
+    QCOMPARE(placeholder->title(), QStringLiteral("Dashboard"));
+    QCOMPARE(placeholder->findChild<QLabel*>(QStringLiteral("placeholderSchedule"))->text(), QStringLiteral("Scheduled for "));
+
+    QTest::mouseClick(f.sidebar()->findChild<QToolButton*>(QStringLiteral("signOutButton")), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<LoginScreen*>(f.root.page()));
+    QVERIFY(!f.container.read(sessionProvider));
+}
+
+QTEST_MAIN(TestAppShell)
+#include "tst_app_shell.moc"
