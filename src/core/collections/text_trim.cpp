@@ -1,0 +1,33 @@
+#include "core/collections/text_trim.h"
+
+namespace virav {
+namespace {
+
+bool isTrimmable(QChar c)
+{
+    return c.isSpace() || c.unicode() == 0xFEFF;
+}
+
+}  // namespace
+
+QString trimText(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmable(text[begin]))
+        ++begin;
+    while (end > begin && isTrimmable(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+bool isBlankText(QStringView text)
+{
+    for (const QChar c : text) {
+        if (!isTrimmable(c))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace virav

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace virav {
+
+// Removes leading and trailing white space in the Unicode sense (the no-break space among it) and
+// the byte-order mark U+FEFF, which spreadsheet exports leave at the start of a cell or header.
+QString trimText(QStringView text);
+
+// True when nothing is left after trimText.
+bool isBlankText(QStringView text);
+
+}  // namespace virav
