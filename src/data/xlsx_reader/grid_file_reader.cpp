@@ -1,0 +1,66 @@
+#include "data/xlsx_reader/grid_file_reader.h"
+
+#include "core/collections/text_trim.h"
+#include "data/xlsx_reader/csv_reader.h"
+#include "data/xlsx_reader/grid_builder.h"
+#include "data/xlsx_reader/xlsx_reader.h"
+
+#include <QPromise>
+#include <QtConcurrent>
+
+namespace virav {
+namespace {
+
+bool isCsvPath(const QString& path)
+{
+    return path.endsWith(u".csv", Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+Grid GridFileReader::readRows(const QString& path, const ReadLimits& limits)
+{
+    GridBuilder grid(limits.maxCells);
+    forEachRow(path, [&grid](QStringList&& row) { grid.add(std::move(row)); }, limits);
+    return grid.take();
+}
+
+void GridFileReader::forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits)
+{
+    if (isCsvPath(path)) {
+        CsvReader::forEachFileRow(path, sink, limits);
+        return;
+    }
+    XlsxReader::forEachRow(path, sink, limits);
+}
+
+QStringList GridFileReader::readHeaderRow(const QString& path, const ReadLimits& limits)
+{
+    QStringList headers;
+    bool first = true;
+    forEachRow(
+        path,
+        [&headers, &first](QStringList&& row) {
+            if (!std::exchange(first, false))
+                return;
+            for (const QString& cell : row)
+                headers.append(trimText(cell));
+        },
+        limits);
+    return headers;
+}
+
+QFuture<QStringList> GridFileReader::readHeaders(const QString& path)
+{
+    // Through a promise, so the GridReadError reaches the caller as itself, not wrapped in a
+    // QUnhandledException.
+    return QtConcurrent::run([path](QPromise<QStringList>& promise) {
+        try {
+            promise.addResult(readHeaderRow(path));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
+}
+
+}  // namespace virav

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "data/xlsx_reader/grid.h"
+#include "data/xlsx_reader/read_limits.h"
+
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+namespace virav {
+
+// Reads a masterlist or result file of either kind, chosen by its name: a path ending in ".csv"
+// (any case) is UTF-8 CSV text, anything else a workbook (so an .xls file fails as no ZIP archive).
+// Pure functions of the file: safe on any thread.
+class GridFileReader {
+public:
+    GridFileReader() = delete;
+
+    // Throws GridReadError; see CsvReader and XlsxReader.
+    static Grid readRows(const QString& path, const ReadLimits& limits = {});
+    static void forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits = {});
+
+    // The first row's cells, each trimmed, repeats kept; empty when the file has no rows. The
+    // whole file is still read, so a file that would fail the import fails here too, but only the
+    // first row is kept in memory.
+    static QStringList readHeaderRow(const QString& path, const ReadLimits& limits = {});
+    // readHeaderRow on a worker thread of the global pool; the future carries the error if any.
+    static QFuture<QStringList> readHeaders(const QString& path);
+};
+
+}  // namespace virav

@@ -1,0 +1,217 @@
+#include "data/xlsx_reader/csv_reader.h"
+#include "data/xlsx_reader/csv_writer.h"
+#include "data/xlsx_reader/grid_read_error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace virav;
+
+class TestCsvReaderWriter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parseCsv_data();
+    void parseCsv();
+    void parseCsvRefusesTooManyCells();
+    void readsFiles_data();
+    void readsFiles();
+    void readsFilesAcrossPieceBoundaries();
+    void refusesLargeFiles();
+    void writesFields_data();
+    void writesFields();
+    void writesText();
+    void readsBackWhatItWrites();
+};
+
+void TestCsvReaderWriter::parseCsv_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Grid>("grid");
+    QTest::newRow("plain") << "a,b\nc,d" << Grid{{"a", "b"}, {"c", "d"}};
+    QTest::newRow("quoted comma, line end and doubled quote")
+        << "\"x,y\",\"line1\nline2\",\"say \"\"hi\"\"\"\nz" << Grid{{"x,y", "line1\nline2", "say \"hi\""}, {"z"}};
+    QTest::newRow("CR LF, lone CR and LF all end a row") << "a\r\nb\rc\nd" << Grid{{"a"}, {"b"}, {"c"}, {"d"}};
+    QTest::newRow("CR LF inside quotes is kept") << "\"a\r\nb\",c" << Grid{{"a\r\nb", "c"}};
+    QTest::newRow("blank lines give no row") << "a\n\n\r\n\nb" << Grid{{"a"}, {"b"}};
+    QTest::newRow("a final line end adds no row") << "a,b\r\n" << Grid{{"a", "b"}};
+    QTest::newRow("a line with only a quoted empty field") << "a\n\"\"\nb" << Grid{{"a"}, {""}, {"b"}};
+    QTest::newRow("empty fields") << ",\na,,b," << Grid{{"", ""}, {"a", "", "b", ""}};
+    QTest::newRow("a quote inside a field starts quoting there") << "ab\"c,d\"e,f" << Grid{{"abc,de", "f"}};
+    QTest::newRow("an unclosed quote takes the rest") << "a,\"b,c\nd" << Grid{{"a", "b,c\nd"}};
+    QTest::newRow("fields are not trimmed") << " a ,\tb " << Grid{{" a ", "\tb "}};
+    QTest::newRow("accented letters") << "Niña,José\nPeñafrancia,Ñ" << Grid{{"Niña", "José"}, {"Peñafrancia", "Ñ"}};
+    QTest::newRow("empty text") << "" << Grid{};
+    QTest::newRow("only line ends") << "\r\n\n\r" << Grid{};
+}
+
+void TestCsvReaderWriter::parseCsv()
+{
+    QFETCH(QString, text);
+    QFETCH(Grid, grid);
+    QCOMPARE(CsvReader::parseCsv(text), grid);
+}
+
+// A line of commas is tiny text but many cells.
+void TestCsvReaderWriter::parseCsvRefusesTooManyCells()
+{
+    ReadLimits limits;
+    limits.maxCells = 10;
+    QCOMPARE(CsvReader::parseCsv(QString(9, u','), limits).first().size(), 10);
+    QVERIFY_THROWS_EXCEPTION(GridReadError, CsvReader::parseCsv(QString(10, u','), limits));
+}
+
+namespace {
+
+QString writeTemporary(const QTemporaryDir& dir, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("list.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+Grid fileRows(const QString& path)
+{
+    Grid rows;
+    CsvReader::forEachFileRow(path, [&rows](QStringList&& row) { rows.append(std::move(row)); });
+    return rows;
+}
+
+}  // namespace
+
+void TestCsvReaderWriter::readsFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");  // null: refused as not UTF-8
+    QTest::newRow("UTF-8 with accents") << QByteArray("Ni\xC3\xB1" "a,Jos\xC3\xA9") << QStringLiteral("Niña,José");
+    QTest::newRow("the byte-order mark is dropped") << QByteArray("\xEF\xBB\xBFName,Amount") << QStringLiteral("Name,Amount");
+    QTest::newRow("an empty file") << QByteArray() << QStringLiteral("");
+    QTest::newRow("Latin-1 text") << QByteArray("Ni\xF1" "a") << QString();
+    QTest::newRow("a stray byte") << QByteArray("a\xFF" "b") << QString();
+    QTest::newRow("a sequence cut off at the end") << QByteArray("ab\xC3") << QString();
+    QTest::newRow("an overlong encoding") << QByteArray("\xC0\xAF") << QString();
+    QTest::newRow("a lone lead byte where a megabyte piece ends")
+        << QByteArray((1 << 20) - 1, 'a') + "\xC3" "x" << QString();
+    QTest::newRow("a byte-order mark inside the text is kept")
+        << QByteArray("a\xEF\xBB\xBF" "b") << QStringLiteral("a\uFEFFb");
+    QTest::newRow("UTF-16 text") << QByteArray("\xFF\xFEN\0a\0", 6) << QString();
+}
+
+// The whole text and the rows read piece by piece follow the same rules.
+void TestCsvReaderWriter::readsFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = writeTemporary(dir, bytes);
+    if (text.isNull()) {
+        QVERIFY_THROWS_EXCEPTION(GridReadError, CsvReader::readText(path));
+        QVERIFY_THROWS_EXCEPTION(GridReadError, fileRows(path));
+        return;
+    }
+    QCOMPARE(CsvReader::readText(path), text);
+    QCOMPARE(fileRows(path), CsvReader::parseCsv(text));
+}
+
+// The file is decoded a megabyte at a time: a doubled quote, a CR LF and a two-byte letter each
+// straddle one of the cuts.
+void TestCsvReaderWriter::readsFilesAcrossPieceBoundaries()
+{
+    constexpr qsizetype piece = 1 << 20;
+    QByteArray bytes;
+    const auto fillTo = [&bytes](qsizetype size) {
+        while (bytes.size() < size - 40)
+            bytes += "filler,row\n";
+        bytes += QByteArray(size - bytes.size(), 'x');
+    };
+    fillTo(piece - 4);
+    bytes += "\n\"a\"\"b\",c\n";  // the doubled quote sits at piece - 1 and piece
+    fillTo(2 * piece - 1);
+    bytes += "\r\nCR LF\r\n";  // CR at 2 * piece - 1, LF at 2 * piece
+    fillTo(3 * piece - 4);
+    bytes += "\nNi\xC3\xB1" "a\n";  // the two bytes of ñ at 3 * piece - 1 and 3 * piece
+    bytes += "last,\"unclosed\r";
+
+    QTemporaryDir dir;
+    const Grid rows = fileRows(writeTemporary(dir, bytes));
+    QCOMPARE(bytes.mid(piece - 1, 2), QByteArray("\"\""));
+    QCOMPARE(bytes.mid(2 * piece - 1, 2), QByteArray("\r\n"));
+    QCOMPARE(bytes.mid(3 * piece - 1, 2), QByteArray("\xC3\xB1"));
+    QCOMPARE(rows, CsvReader::parseCsv(QString::fromUtf8(bytes)));
+    QVERIFY(rows.contains(QStringList{"a\"b", "c"}));
+    QVERIFY(rows.contains(QStringList{"CR LF"}));
+    QVERIFY(rows.contains(QStringList{"Niña"}));
+    QCOMPARE(rows.last(), (QStringList{"last", "unclosed\r"}));
+}
+
+void TestCsvReaderWriter::refusesLargeFiles()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray((1 << 20) + 1, 'a'));
+    file.close();
+    ReadLimits limits;
+    limits.maxCsvFileBytes = 1 << 20;
+    try {
+        CsvReader::forEachFileRow(path, [](QStringList&&) {}, limits);
+        QFAIL("read without an error");
+    } catch (const GridReadError& error) {
+        QVERIFY2(error.message().contains(u"big.csv is larger than 1 MiB"), qPrintable(error.message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(GridReadError, CsvReader::readText(path, limits));
+    QVERIFY_THROWS_EXCEPTION(GridReadError, fileRows(dir.filePath(QStringLiteral("missing.csv"))));
+}
+
+void TestCsvReaderWriter::writesFields_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("lineFeedForm");
+    QTest::addColumn<QString>("crLfForm");
+    QTest::newRow("plain") << "Juan" << "Juan" << "Juan";
+    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("comma") << "1,234.50" << "\"1,234.50\"" << "\"1,234.50\"";
+    QTest::newRow("double quote") << "say \"hi\"" << "\"say \"\"hi\"\"\"" << "\"say \"\"hi\"\"\"";
+    QTest::newRow("line feed") << "a\nb" << "\"a\nb\"" << "\"a\nb\"";
+    QTest::newRow("carriage return") << "a\rb" << "\"a\rb\"" << "\"a\rb\"";
+    QTest::newRow("leading space") << " a" << " a" << "\" a\"";
+    QTest::newRow("trailing space") << "a " << "a " << "\"a \"";
+    QTest::newRow("inner space") << "a b" << "a b" << "a b";
+    QTest::newRow("semicolons and accents") << "0917;Niña" << "0917;Niña" << "0917;Niña";
+}
+
+void TestCsvReaderWriter::writesFields()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, lineFeedForm);
+    QFETCH(QString, crLfForm);
+    QCOMPARE(CsvWriter(CsvFormat::lineFeed()).field(value), lineFeedForm);
+    QCOMPARE(CsvWriter(CsvFormat::crLfKeepingEdgeSpaces()).field(value), crLfForm);
+}
+
+void TestCsvReaderWriter::writesText()
+{
+    const Grid lines{{"Agent", "Collected"}, {"Ana, R.", "1,000.00"}, {"", ""}};
+    QCOMPARE(CsvWriter(CsvFormat::lineFeed()).text(lines),
+             QStringLiteral("Agent,Collected\n\"Ana, R.\",\"1,000.00\"\n,"));
+    QCOMPARE(CsvWriter(CsvFormat::crLfKeepingEdgeSpaces()).text(lines),
+             QStringLiteral("Agent,Collected\r\n\"Ana, R.\",\"1,000.00\"\r\n,"));
+    QCOMPARE(CsvWriter(CsvFormat::lineFeed()).text({}), QString());
+}
+
+void TestCsvReaderWriter::readsBackWhatItWrites()
+{
+    const Grid grid{{"token", "phones", "masked_name"},
+                    {"a\"b", "0917;0918", "J*** D***"},
+                    {" spaced ", "x,y", "line\r\nbreak"},
+                    {"", "\"\"", ""}};
+    for (const CsvFormat& format : {CsvFormat::lineFeed(), CsvFormat::crLfKeepingEdgeSpaces()})
+        QCOMPARE(CsvReader::parseCsv(CsvWriter(format).text(grid)), grid);
+}
+
+QTEST_APPLESS_MAIN(TestCsvReaderWriter)
+#include "tst_csv_reader_writer.moc"

@@ -1,0 +1,361 @@
+#include "data/xlsx_reader/grid_read_error.h"
+#include "data/xlsx_reader/xlsx_reader.h"
+#include "support/xlsx_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <limits>
+
+using namespace virav;
+using virav::test::XlsxFixture;
+
+Q_DECLARE_METATYPE(virav::ReadLimits)
+
+namespace {
+
+QByteArray fileBytes(const XlsxFixture& fixture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fixture.xlsx"));
+    fixture.write(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QByteArray rowOfNumbers(int count)
+{
+    QByteArray rows;
+    for (int i = 1; i <= count; ++i)
+        rows += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\"><v>" + QByteArray::number(i)
+                + "</v></c></row>";
+    return rows;
+}
+
+}  // namespace
+
+class TestXlsxReader : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsCells_data();
+    void readsCells();
+    void choosesTheSheetWithMostRows_data();
+    void choosesTheSheetWithMostRows();
+    void colIndex_data();
+    void colIndex();
+    void readsUtf16Parts();
+    void readsLargeSheet();
+    void refusesMalformedFiles_data();
+    void refusesMalformedFiles();
+    void refusesFilesPastTheLimits_data();
+    void refusesFilesPastTheLimits();
+
+private:
+    Grid read(const QByteArray& bytes, const ReadLimits& limits = {});
+
+    QTemporaryDir dir_;
+};
+
+Grid TestXlsxReader::read(const QByteArray& bytes, const ReadLimits& limits)
+{
+    const QString path = dir_.filePath(QStringLiteral("book.xlsx"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture");
+    file.close();
+    return XlsxReader::readFirstSheet(path, limits);
+}
+
+void TestXlsxReader::readsCells_data()
+{
+    QTest::addColumn<QByteArray>("sharedStrings");  // the <si> elements; null: no shared-strings part
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<Grid>("grid");
+
+    QTest::newRow("shared strings, rich-text runs joined")
+        << QByteArray("<si><t>Account No</t></si>"
+                      "<si><r><rPr><b/></rPr><t xml:space=\"preserve\">Juan </t></r><r><t>dela Cruz</t></r></si>"
+                      "<si><t>Peñafrancia &amp; Sons</t></si>")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+                      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c></row>")
+        << Grid{{"Account No", "Juan dela Cruz"}, {"Peñafrancia & Sons"}};
+    QTest::newRow("inline and stored cells without a shared-strings part")
+        << QByteArray()
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>Ma. </t></r><r><t>Niña</t></r></is></c>"
+                      "<c r=\"B1\" s=\"3\"><v>1234.5</v></c><c r=\"C1\" t=\"b\"><v>1</v></c>"
+                      "<c r=\"D1\" t=\"str\"><f>A1&amp;\"x\"</f><v>José</v></c><c r=\"E1\" t=\"e\"><v>#N/A</v></c>"
+                      "<c r=\"F1\" s=\"1\"/></row>")
+        << Grid{{"Ma. Niña", "1234.5", "1", "José", "#N/A", ""}};
+    QTest::newRow("gaps filled, missing rows not, empty rows kept")
+        << QByteArray()
+        << QByteArray("<row r=\"1\"><c r=\"A1\"><v>a</v></c><c r=\"C1\"><v>c</v></c></row>"
+                      "<row r=\"2\"/>"
+                      "<row r=\"7\"><c r=\"B7\"><v>b</v></c></row>")
+        << Grid{{"a", "", "c"}, {}, {"", "b"}};
+    QTest::newRow("unusable shared-string indexes read empty")
+        << QByteArray("<si><t>only</t></si>")
+        << QByteArray("<row><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>-1</v></c><c r=\"C1\" t=\"s\"><v>x</v></c>"
+                      "<c r=\"D1\" t=\"s\"/><c r=\"E1\" t=\"s\"><v> 0 </v></c></row>")
+        << Grid{{"", "", "", "", "only"}};
+    QTest::newRow("cells without a letter reference dropped")
+        << QByteArray()
+        << QByteArray("<row><c><v>1</v></c><c r=\"12\"><v>2</v></c><c r=\"B1\"><v>3</v></c></row>"
+                      "<row><c r=\"$A$2\"><v>4</v></c></row>")
+        << Grid{{"", "3"}, {}};
+    QTest::newRow("a later cell in the same column wins, lower-case references")
+        << QByteArray()
+        << QByteArray("<row><c r=\"b1\"><v>first</v></c><c r=\"B1\"><v>second</v></c></row>")
+        << Grid{{"", "second"}};
+    QTest::newRow("only unprefixed elements count")
+        << QByteArray()
+        << QByteArray("<row><x:c r=\"A1\"><v>1</v></x:c><c r=\"B1\"><x:v>2</x:v><v>3</v></c></row><x:row><c r=\"A1\"><v>4</v></c></x:row>")
+        << Grid{{"", "3"}};
+}
+
+void TestXlsxReader::readsCells()
+{
+    QFETCH(QByteArray, sharedStrings);
+    QFETCH(QByteArray, rows);
+    QFETCH(Grid, grid);
+    XlsxFixture fixture;
+    fixture.add(QStringLiteral("[Content_Types].xml"), "<Types/>").addSheet(1, rows);
+    if (!sharedStrings.isNull())
+        fixture.addSharedStrings(sharedStrings);
+    QCOMPARE(read(fileBytes(fixture)), grid);
+}
+
+void TestXlsxReader::choosesTheSheetWithMostRows_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QList<int>>("rowCounts");
+    QTest::addColumn<int>("expectedRows");
+    QTest::addColumn<QString>("expectedMarker");
+
+    QTest::newRow("the second sheet has more rows")
+        << QStringList{"xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml"} << QList<int>{1, 3} << 3
+        << QStringLiteral("xl/worksheets/sheet2.xml");
+    QTest::newRow("a tie goes to the name sorting first")
+        << QStringList{"xl/worksheets/sheet2.xml", "xl/worksheets/sheet10.xml"} << QList<int>{2, 2} << 2
+        << QStringLiteral("xl/worksheets/sheet10.xml");
+    QTest::newRow("parts that are no worksheets are not candidates")
+        << QStringList{"xl/worksheets/sheet1.xml", "xl/chartsheets/sheet1.xml", "xl/worksheets/sheet1.xml.bak",
+                       "xl/worksheets/_rels/sheet1.xml"}
+        << QList<int>{1, 5, 5, 5} << 1 << QStringLiteral("xl/worksheets/sheet1.xml");
+    QTest::newRow("a single sheet without rows") << QStringList{"xl/worksheets/sheet1.xml"} << QList<int>{0} << 0
+                                                 << QString();
+}
+
+// Each part's rows hold its own name, so the grid tells which part was read.
+void TestXlsxReader::choosesTheSheetWithMostRows()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QList<int>, rowCounts);
+    QFETCH(int, expectedRows);
+    QFETCH(QString, expectedMarker);
+    XlsxFixture fixture;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QByteArray rows;
+        for (int r = 0; r < rowCounts[i]; ++r)
+            rows += "<row><c r=\"A1\" t=\"inlineStr\"><is><t>" + entries[i].toUtf8() + "</t></is></c></row>";
+        fixture.add(entries[i], XlsxFixture::sheetXml(rows));
+    }
+    const Grid grid = read(fileBytes(fixture));
+    QCOMPARE(grid.size(), expectedRows);
+    for (const QStringList& row : grid)
+        QCOMPARE(row, QStringList{expectedMarker});
+}
+
+void TestXlsxReader::colIndex_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<int>("index");
+    QTest::newRow("A1") << "A1" << 0;
+    QTest::newRow("Z9") << "Z9" << 25;
+    QTest::newRow("AA3") << "AA3" << 26;
+    QTest::newRow("AA10") << "AA10" << 26;
+    QTest::newRow("ab7, lower case") << "ab7" << 27;
+    QTest::newRow("AZ1") << "AZ1" << 51;
+    QTest::newRow("BA1") << "BA1" << 52;
+    QTest::newRow("XFD1, the last column") << "XFD1" << 16383;
+    QTest::newRow("XFE1, one past it") << "XFE1" << 16384;
+    QTest::newRow("letters only") << "C" << 2;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("digit first") << "7" << -1;
+    QTest::newRow("absolute reference") << "$A$1" << -1;
+    QTest::newRow("accented letter") << "É1" << -1;
+    QTest::newRow("far past int") << "ZZZZZZZZZZZZZZZZ1" << std::numeric_limits<int>::max();
+}
+
+void TestXlsxReader::colIndex()
+{
+    QFETCH(QString, reference);
+    QFETCH(int, index);
+    QCOMPARE(XlsxReader::colIndex(reference), index);
+    QCOMPARE(XlsxReader::colIndex(reference.toUtf8()), index);
+}
+
+void TestXlsxReader::readsUtf16Parts()
+{
+    const QString sharedStrings = QStringLiteral(
+        "\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><sst><si><t>Niña</t></si></sst>");
+    const QString sheet = QStringLiteral(
+        "\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet><sheetData>"
+        "<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>José</t></is></c></row>"
+        "</sheetData></worksheet>");
+    const auto littleEndian = [](const QString& text) {
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
+    QByteArray bigEndian;
+    for (const QChar c : sheet)
+        bigEndian.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+
+    XlsxFixture fixture;
+    fixture.add(QStringLiteral("xl/sharedStrings.xml"), littleEndian(sharedStrings));
+    fixture.add(QStringLiteral("xl/worksheets/sheet1.xml"), bigEndian);
+    QCOMPARE(read(fileBytes(fixture)), (Grid{{"Niña", "José"}}));
+}
+
+// Far more than one parsing batch and one inflated piece: rows must come out whole and in order.
+void TestXlsxReader::readsLargeSheet()
+{
+    constexpr int rowCount = 30'000;
+    QByteArray sharedStrings;
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"s\"><v>1</v></c></row>";
+    sharedStrings += "<si><t>Name</t></si><si><t>Balance</t></si>";
+    for (int i = 0; i < rowCount; ++i) {
+        const QByteArray n = QByteArray::number(i + 2);
+        sharedStrings += "<si><t>Customer " + QByteArray::number(i) + "</t></si>";
+        rows += "<row r=\"" + n + "\" spans=\"1:3\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(i + 2)
+                + "</v></c><c r=\"C" + n + "\" s=\"2\"><v>" + QByteArray::number(i) + ".5</v></c></row>";
+    }
+    XlsxFixture fixture;
+    fixture.addSharedStrings(sharedStrings).addSheet(1, rows);
+    const Grid grid = read(fileBytes(fixture));
+    QCOMPARE(grid.size(), rowCount + 1);
+    QCOMPARE(grid.first(), (QStringList{"Name", "", "Balance"}));
+    for (int i = 0; i < rowCount; ++i) {
+        const QStringList expected{QStringLiteral("Customer %1").arg(i), QString(), QStringLiteral("%1.5").arg(i)};
+        if (grid[i + 1] != expected)
+            QFAIL(qPrintable(QStringLiteral("row %1: %2").arg(i + 1).arg(grid[i + 1].join(u'|'))));
+    }
+}
+
+void TestXlsxReader::refusesMalformedFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray good = fileBytes(XlsxFixture().addSheet(1, rowOfNumbers(200)));
+    QByteArray damaged = good;
+    for (qsizetype i = 60; i < 160; ++i)  // inside the deflated data of the only entry
+        damaged[i] = char(damaged[i] ^ 0x5A);
+
+    QTest::newRow("a CSV text") << QByteArray("Name,Amount\nJuan,100\n") << QStringLiteral("not an .xlsx workbook");
+    QTest::newRow("an empty file") << QByteArray() << QStringLiteral("book.xlsx");
+    QTest::newRow("a truncated archive") << good.left(good.size() / 2) << QStringLiteral("book.xlsx");
+    QTest::newRow("damaged entry data") << damaged << QStringLiteral("xl/worksheets/sheet1.xml");
+    QTest::newRow("an archive without a worksheet")
+        << fileBytes(XlsxFixture().add(QStringLiteral("word/document.xml"), "<w:document/>"))
+        << QStringLiteral("holds no worksheet");
+    QTest::newRow("broken worksheet XML")
+        << fileBytes(XlsxFixture().add(QStringLiteral("xl/worksheets/sheet1.xml"),
+                                       "<worksheet><sheetData><row><c r=\"A1\"><v>1</v></row></sheetData></worksheet>"))
+        << QStringLiteral("xl/worksheets/sheet1.xml is not well-formed XML");
+    QTest::newRow("broken shared strings")
+        << fileBytes(XlsxFixture().addSheet(1, rowOfNumbers(1)).addSharedStrings("<si><t>a</si>"))
+        << QStringLiteral("xl/sharedStrings.xml is not well-formed XML");
+    QTest::newRow("Latin-1 text in the worksheet")
+        << fileBytes(XlsxFixture().addSheet(1, "<row><c r=\"A1\" t=\"inlineStr\"><is><t>Ni\xF1" "a</t></is></c></row>"))
+        << QStringLiteral("xl/worksheets/sheet1.xml is not valid UTF-8");
+    QByteArray utf16Sheet("\xFF\xFE", 2);
+    for (const char c : XlsxFixture::sheetXml("<row><c r=\"A1\"><v>1</v></c></row>"))
+        utf16Sheet.append(c).append('\0');
+    QTest::newRow("a UTF-16 worksheet ending in half a character")
+        << fileBytes(XlsxFixture().add(QStringLiteral("xl/worksheets/sheet1.xml"), utf16Sheet + 'x'))
+        << QStringLiteral("xl/worksheets/sheet1.xml is not valid UTF-16");
+    QTest::newRow("a document type in the worksheet")
+        << fileBytes(XlsxFixture().add(QStringLiteral("xl/worksheets/sheet1.xml"),
+                                       "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                                       "<worksheet><sheetData><row><c r=\"A1\"><v>&b;</v></c></row></sheetData></worksheet>"))
+        << QStringLiteral("declares a document type");
+    QTest::newRow("a cell just past column XFD")
+        << fileBytes(XlsxFixture().addSheet(1, "<row><c r=\"A1\"><v>1</v></c><c r=\"XFE1\"><v>2</v></c></row>"))
+        << QStringLiteral("XFE1 in xl/worksheets/sheet1.xml lies past the last spreadsheet column");
+    QTest::newRow("a cell far past column XFD")
+        << fileBytes(XlsxFixture().addSheet(1, "<row><c r=\"ZZZZZZZZZZZZZZZZZZZZ1\"><v>1</v></c></row>"))
+        << QStringLiteral("lies past the last spreadsheet column");
+}
+
+void TestXlsxReader::refusesMalformedFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    try {
+        read(bytes);
+        QFAIL("read without an error");
+    } catch (const GridReadError& error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+    }
+}
+
+void TestXlsxReader::refusesFilesPastTheLimits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<ReadLimits>("limits");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("rowsWithinDefaults");
+
+    // About 9 KiB of sheet XML per 200 rows.
+    const QByteArray sheet = fileBytes(XlsxFixture().addSheet(1, rowOfNumbers(200)));
+    ReadLimits smallPart;
+    smallPart.maxPartBytes = 4096;
+
+    QTest::newRow("an entry that declares more than the bound")
+        << sheet << smallPart << QStringLiteral("xl/worksheets/sheet1.xml unpacks to more than 4096 bytes") << 200;
+    // libzip inflates past a declared size without complaint, so only the count while inflating
+    // catches this one.
+    QTest::newRow("an entry that understates its size")
+        << XlsxFixture::withDeclaredSize(sheet, "xl/worksheets/sheet1.xml", 100) << smallPart
+        << QStringLiteral("xl/worksheets/sheet1.xml unpacks to more than 4096 bytes") << 200;
+
+    ReadLimits smallTotal;
+    smallTotal.maxInflatedBytes = 12 * 1024;
+    QTest::newRow("entries that together inflate past the bound")
+        << fileBytes(XlsxFixture().addSheet(1, rowOfNumbers(200)).addSheet(2, rowOfNumbers(200))) << smallTotal
+        << QStringLiteral("unpacks to more data than can be read safely") << 200;
+
+    ReadLimits fewCells;
+    fewCells.maxCells = 150;
+    QTest::newRow("more cells than the bound") << sheet << fewCells << QStringLiteral("more than 150 cells") << 200;
+    QTest::newRow("a far column in every row asks for too many cells")
+        << fileBytes(XlsxFixture().addSheet(1, "<row><c r=\"XFD1\"><v>1</v></c></row>"))
+        << fewCells << QStringLiteral("more than 150 cells") << 1;
+    QTest::newRow("empty rows count as a cell each")
+        << fileBytes(XlsxFixture().addSheet(1, QByteArray("<row/>").repeated(151))) << fewCells
+        << QStringLiteral("more than 150 cells") << 151;
+    QTest::newRow("more shared strings than the bound")
+        << fileBytes(XlsxFixture().addSheet(1, "").addSharedStrings(QByteArray("<si><t>x</t></si>").repeated(151)))
+        << fewCells << QStringLiteral("more than 150 shared strings") << 0;
+}
+
+void TestXlsxReader::refusesFilesPastTheLimits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(ReadLimits, limits);
+    QFETCH(QString, message);
+    QFETCH(int, rowsWithinDefaults);
+    QCOMPARE(read(bytes).size(), rowsWithinDefaults);
+    try {
+        read(bytes, limits);
+        QFAIL("read without an error");
+    } catch (const GridReadError& error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestXlsxReader)
+#include "tst_xlsx_reader.moc"
