@@ -1,3 +1,4 @@
+#include "support/worker_gate.h"
 #include "app/app_launcher.h"
 #include "app/startup_error_page.h"
 #include "app/startup_log.h"
@@ -74,27 +75,6 @@ QStringList snapshot(AppDatabase& database)
     });
 }
 
-// Holds the database worker until released, as a long schema upgrade would.
-class WorkerGate {
-public:
-    ~WorkerGate() { release(); }
-    void block(AppDatabase& database)
-    {
-        database.run([opened = opened_](SqlConnection&) { opened.wait(); });
-    }
-    void release()
-    {
-        if (!released_) {
-            released_ = true;
-            gate_.set_value();
-        }
-    }
-
-private:
-    std::promise<void> gate_;
-    std::shared_future<void> opened_ = gate_.get_future().share();
-    bool released_ = false;
-};
 
 }  // namespace
 
@@ -215,7 +195,7 @@ void TestAppLauncher::aTimedOutStepShowsTheErrorPage()
 {
     Fixture f;
     test::ScopedEnvironment environment{{"LOCALAPPDATA", f.dir.path()}};
-    WorkerGate gate;
+    test::WorkerGate gate;
     StartupSequence::Options options = f.options(1s);
     options.makeDatabase = [&gate, path = f.databasePath()] {
         auto database = std::make_shared<AppDatabase>(path);

@@ -1,22 +1,16 @@
 #include "data/repositories/auth_repository.h"
 #include "support/audit_log_reader.h"
+#include "support/await_future.h"
 #include "support/temp_database.h"
 
 #include <QTest>
 
 using namespace virav;
+using virav::test::await;
 
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 0, 0));
-
-template <class T>
-T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
 
 struct Fixture {
     test::TempDatabase temp;

@@ -1,3 +1,4 @@
+#include "support/worker_gate.h"
 #include "core/providers/app_database_provider.h"
 #include "core/providers/session_provider.h"
 #include "core/state/state.h"
@@ -57,27 +58,6 @@ struct Fixture {
     std::optional<User> session() { return container.read(sessionProvider); }
 };
 
-// Holds the database worker, so a sign-in stays under way until released.
-class WorkerGate {
-public:
-    explicit WorkerGate(AppDatabase& database)
-    {
-        database.run([opened = opened_](SqlConnection&) { opened.wait(); });
-    }
-    ~WorkerGate() { release(); }
-    void release()
-    {
-        if (!released_) {
-            released_ = true;
-            gate_.set_value();
-        }
-    }
-
-private:
-    std::promise<void> gate_;
-    std::shared_future<void> opened_ = gate_.get_future().share();
-    bool released_ = false;
-};
 
 }  // namespace
 
@@ -143,7 +123,7 @@ void TestLoginScreen::validation()
 void TestLoginScreen::busyWhileSigningIn()
 {
     Fixture f;
-    WorkerGate gate(f.temp.db());
+    test::WorkerGate gate(f.temp.db());
     f.fill(QStringLiteral("admin"), QStringLiteral("wrong-one"));
     f.screen.submit();
     QVERIFY(f.screen.isBusy());
@@ -169,7 +149,7 @@ void TestLoginScreen::errorLineStaysUntilTheNextValidSubmit()
     f.screen.submit();  // stopped by the validation
     QCOMPARE(f.screen.errorText(), QStringLiteral("Incorrect username or password."));
 
-    WorkerGate gate(f.temp.db());
+    test::WorkerGate gate(f.temp.db());
     f.fill(QStringLiteral("admin"), QStringLiteral("wrong-two"));
     f.screen.submit();
     QCOMPARE(f.screen.errorText(), QString());
