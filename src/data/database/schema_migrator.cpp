@@ -1,5 +1,6 @@
 #include "data/database/schema_migrator.h"
 
+#include "data/database/performance_indexes.h"
 #include "data/database/sql_connection.h"
 #include "data/database/tables/app_tables.h"
 
@@ -167,6 +168,8 @@ void SchemaMigrator::open(SqlConnection& connection) const
     // Written last: an upgrade that failed part-way runs again from the old version next time.
     if (stored != kSchemaVersion)
         connection.setUserVersion(kSchemaVersion);
+    // Not part of any schema version: the worklist queries need them on every file, new or old.
+    createPerformanceIndexes(connection);
 }
 
 void SchemaMigrator::onCreate(SqlConnection& connection) const

@@ -1,0 +1,42 @@
+#include "core/collections/account_scope.h"
+
+#include "core/access/app_role.h"
+
+namespace virav {
+namespace {
+
+bool isSuperAdmin(const User& user)
+{
+    return app_role::fromValue(user.role) == AppRole::SuperAdmin;
+}
+
+}  // namespace
+
+bool AccountScope::needsClientAssignments(const std::optional<User>& user)
+{
+    return user && !isSuperAdmin(*user);
+}
+
+AccountScope AccountScope::forUser(const std::optional<User>& user, const std::set<qint64>& userClientIds)
+{
+    if (!user)
+        return nothing();
+    const AppRole role = app_role::fromValue(user->role);
+    if (role == AppRole::SuperAdmin)
+        return unrestricted();
+    if (role == AppRole::Agent)
+        return {userClientIds, user->uuid};
+    return {userClientIds, std::nullopt};
+}
+
+std::optional<std::set<qint64>> AccountScope::accessibleClients(const std::optional<User>& user,
+                                                                const std::set<qint64>& userClientIds)
+{
+    if (!user)
+        return std::set<qint64>{};
+    if (isSuperAdmin(*user))
+        return std::nullopt;
+    return userClientIds;
+}
+
+}  // namespace virav

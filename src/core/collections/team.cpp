@@ -1,0 +1,36 @@
+#include "core/collections/team.h"
+
+#include "core/collections/code_table.h"
+
+namespace virav {
+namespace {
+
+const CodeTable& table()
+{
+    static const CodeTable table({
+        {Team::kTele, QStringLiteral("Tele-collection")},
+        {Team::kDigital, QStringLiteral("Digital (blast)")},
+        {Team::kField, QStringLiteral("Skips / Field")},
+        {Team::kLegal, QStringLiteral("Legal")},
+    });
+    return table;
+}
+
+}  // namespace
+
+const QStringList& Team::codes()
+{
+    return table().codes();
+}
+
+QString Team::label(QStringView code)
+{
+    return table().labelOrCode(code);
+}
+
+QString Team::effective(const std::optional<QString>& endorsedTeam)
+{
+    return endorsedTeam.value_or(kTele);
+}
+
+}  // namespace virav

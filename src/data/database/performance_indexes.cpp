@@ -1,0 +1,70 @@
+#include "data/database/performance_indexes.h"
+
+#include "data/database/database_error.h"
+#include "data/database/sql_connection.h"
+
+namespace virav {
+
+// What each index is for, measured with bench/bench_collections_workspace at 200,000 accounts and
+// 2,000,000 activities. The account filters never search an index (see account_filter.cpp), so
+// the two worklist indexes carry every filtered column: whatever the filter, a count, a DPD summary
+// or a page reads one of them from end to end at worst and never the wide table rows.
+const QStringList& performanceIndexStatements()
+{
+    static const QStringList statements{
+        // Pages in balance order (the default sort) walk this index and stop after a page; other
+        // sorts choose their page's ids from it; filtered counts read it instead of the table.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_worklist ON collection_accounts ("
+                       "outstanding_cents, deleted_at, dpd_bucket, status, client_id, assigned_to, campaign, "
+                       "endorsed_team, next_follow_up, do_not_contact, allocation_date, address, customer_name, "
+                       "account_no, card_no, mobile, phone, aging_days, payment_due_date, attempts, last_attempt_at)"),
+        // The DPD cards under any filter, grouped in index order instead of sorting the accounts.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_buckets ON collection_accounts ("
+                       "dpd_bucket, deleted_at, outstanding_cents, status, client_id, assigned_to, campaign, "
+                       "endorsed_team, next_follow_up, do_not_contact, allocation_date, address, customer_name, "
+                       "account_no, card_no, mobile, phone)"),
+        // The DPD cards of the unfiltered workspace and of the dashboard, from a tenth of the bytes.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_dpd "
+                       "ON collection_accounts (dpd_bucket, deleted_at, outstanding_cents)"),
+        // Counts per team and per status, and the unfiltered match count.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_team "
+                       "ON collection_accounts (endorsed_team, deleted_at)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_status "
+                       "ON collection_accounts (status, deleted_at)"),
+        // Counts per client, and the campaigns of one client in order.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_client "
+                       "ON collection_accounts (client_id, campaign, deleted_at)"),
+        // The campaigns of every client in order.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_campaign "
+                       "ON collection_accounts (campaign, deleted_at)"),
+        // The due count, and the follow-up sort.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_follow_up "
+                       "ON collection_accounts (next_follow_up, deleted_at)"),
+        // Today's contact figures read only today's activities, from the index alone.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_activities_occurred ON collection_activities ("
+                       "occurred_at, type, deleted_at, connected, disposition_group)"),
+        // The history of one account.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_activities_account "
+                       "ON collection_activities (account_uuid, occurred_at)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_field_visits_account ON field_visits (account_uuid, created_at)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_skiptrace_logs_account ON skiptrace_logs (account_uuid, created_at)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payment_arrangements_account "
+                       "ON payment_arrangements (account_uuid, created_at)"),
+    };
+    return statements;
+}
+
+void createPerformanceIndexes(SqlConnection& connection)
+{
+    for (const QString& statement : performanceIndexStatements()) {
+        try {
+            connection.execute(statement);
+        } catch (const DatabaseError& error) {
+            // Only speed depends on them: a file of a newer build whose tables differ still opens.
+            if (!error.message().startsWith(QLatin1String("no such")))
+                throw;
+        }
+    }
+}
+
+}  // namespace virav

@@ -1,0 +1,142 @@
+#include "data/repositories/account_filter.h"
+
+#include "core/collections/account_status.h"
+#include "core/collections/team.h"
+#include "core/collections/text_trim.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace virav {
+namespace {
+
+struct SortOrder {
+    QStringView rule;
+    QStringView sql;
+};
+
+// Every ORDER BY the accounts list can run; a rule selects one row here and nothing else.
+constexpr std::array<SortOrder, 9> kSortOrders{{
+    {u"balance_desc", u"outstanding_cents DESC, id DESC"},
+    {u"balance_asc", u"outstanding_cents ASC, id DESC"},
+    {u"dpd_desc", u"aging_days DESC, id DESC"},
+    {u"due_asc", u"payment_due_date ASC, id DESC"},
+    {u"alloc_asc", u"allocation_date ASC, id DESC"},
+    {u"alloc_desc", u"allocation_date DESC, id DESC"},
+    {u"followup_asc", u"next_follow_up ASC, id DESC"},
+    {u"attempts_asc", u"attempts ASC, id DESC"},
+    {u"lastattempt_asc", u"last_attempt_at ASC, id DESC"},
+}};
+
+// Filter terms are written "+column": the unary plus keeps a term from driving an index search.
+// Without statistics SQLite takes any index on a filtered column for a selective one and then
+// reads tens of thousands of table rows one by one; with the plus it answers every filter
+// combination with one pass over the covering worklist indexes instead (performance_indexes.cpp).
+SqlCondition equals(const char* column, const QString& value)
+{
+    return SqlCondition(QStringLiteral("+") + QLatin1String(column) + QStringLiteral(" = ?"), {value});
+}
+
+std::optional<SqlCondition> batchCondition(QStringView batch, const QDateTime& now)
+{
+    const qint64 cutOff = now.toSecsSinceEpoch() - AccountFilter::kFreshSeconds;
+    if (batch == AccountsQuery::kBatchFresh)
+        return SqlCondition(QStringLiteral("+allocation_date IS NOT NULL AND +allocation_date >= ?"), {cutOff});
+    if (batch == AccountsQuery::kBatchSpillover)
+        return SqlCondition(QStringLiteral("+allocation_date IS NULL OR +allocation_date < ?"), {cutOff});
+    return std::nullopt;
+}
+
+std::optional<SqlCondition> searchCondition(QStringView search)
+{
+    const QString trimmed = trimText(search);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    // "%" and "_" typed by the user stay wildcards; LIKE ignores the case of ASCII letters.
+    const QString pattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
+    return SqlCondition(QStringLiteral("customer_name LIKE ? OR account_no LIKE ? OR card_no LIKE ? "
+                                       "OR mobile LIKE ? OR phone LIKE ?"),
+                        {pattern, pattern, pattern, pattern, pattern});
+}
+
+}  // namespace
+
+SqlCondition AccountFilter::accountsFilter(const AccountsQuery& query, const QDateTime& now)
+{
+    std::vector<SqlCondition> parts{SqlCondition(QStringLiteral("deleted_at IS NULL"))};
+    if (query.dpd)
+        parts.push_back(equals("dpd_bucket", *query.dpd));
+    if (query.status)
+        parts.push_back(equals("status", *query.status));
+    if (query.assignedTo)
+        parts.push_back(equals("assigned_to", *query.assignedTo));
+    if (query.clientId)
+        parts.push_back(SqlCondition(QStringLiteral("+client_id = ?"), {*query.clientId}));
+    if (query.campaign)
+        parts.push_back(equals("campaign", *query.campaign));
+    if (query.noAddress)
+        parts.push_back(SqlCondition(QStringLiteral("+address IS NULL OR +address = ''")));
+    if (query.dueOnly)
+        parts.push_back(SqlCondition(QStringLiteral("+next_follow_up IS NOT NULL AND +next_follow_up <= ?"),
+                                     {endOfDaySeconds(now)}));
+    if (query.callableOnly) {
+        const QStringList& closed = AccountStatus::closedCodes();
+        parts.push_back(SqlCondition(QStringLiteral("+do_not_contact = 0 AND +status NOT IN (?, ?, ?)"),
+                                     {closed.at(0), closed.at(1), closed.at(2)}));
+    }
+    if (query.team) {
+        if (*query.team == Team::kTele)
+            parts.push_back(SqlCondition(QStringLiteral("+endorsed_team = ? OR +endorsed_team IS NULL"), {Team::kTele}));
+        else
+            parts.push_back(equals("endorsed_team", *query.team));
+    }
+    if (query.batch) {
+        if (auto batch = batchCondition(*query.batch, now))
+            parts.push_back(*batch);
+    }
+    if (auto search = searchCondition(query.search))
+        parts.push_back(*search);
+    return SqlCondition::allOf(parts);
+}
+
+SqlCondition AccountFilter::scopeExpr(const AccountScope& scope)
+{
+    std::vector<SqlCondition> parts;
+    if (scope.clientIds) {
+        if (scope.clientIds->empty())
+            return SqlCondition::never();
+        QStringList placeholders;
+        SqlParams ids;
+        for (const qint64 id : *scope.clientIds) {
+            placeholders << QStringLiteral("?");
+            ids.push_back(id);
+        }
+        parts.push_back(SqlCondition(QStringLiteral("+client_id IN (%1)").arg(placeholders.join(QStringLiteral(", "))), ids));
+    }
+    if (scope.agentUuid)
+        parts.push_back(equals("assigned_to", *scope.agentUuid));
+    return SqlCondition::allOf(parts);
+}
+
+QString AccountFilter::orderBy(QStringView sortRule)
+{
+    for (const SortOrder& order : kSortOrders) {
+        if (order.rule == sortRule)
+            return order.sql.toString();
+    }
+    return kSortOrders.front().sql.toString();
+}
+
+SqlCondition AccountFilter::followUpDue(const QDateTime& now)
+{
+    return SqlCondition(QStringLiteral("next_follow_up IS NOT NULL AND next_follow_up <= ?"), {endOfDaySeconds(now)});
+}
+
+qint64 AccountFilter::endOfDaySeconds(const QDateTime& now)
+{
+    // 23:59:59.999 compared as whole seconds, as the column stores them.
+    return QDateTime(now.toLocalTime().date(), QTime(23, 59, 59, 999)).toSecsSinceEpoch();
+}
+
+}  // namespace virav

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/collections/account_scope.h"
+#include "core/collections/accounts_query.h"
+#include "data/repositories/sql_condition.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace virav {
+
+// The building blocks of every account list, count and summary over collection_accounts: the
+// filter of a query, the visibility of a scope and the ordering of a sort rule.
+class AccountFilter {
+public:
+    AccountFilter() = delete;
+
+    // Seconds in the 30 days that separate fresh allocations from spillover.
+    static constexpr qint64 kFreshSeconds = 30 * 24 * 60 * 60;
+
+    // Live accounts matching every set field of the query. now fixes "today" and the fresh
+    // cut-off, so a caller takes it once when it builds the expression. The terms of this and
+    // scopeExpr never drive an index search; see the note in the .cpp file.
+    static SqlCondition accountsFilter(const AccountsQuery& query, const QDateTime& now);
+    // The accounts the scope lets a user see.
+    static SqlCondition scopeExpr(const AccountScope& scope);
+    // Fixed ORDER BY text for a sort rule, ending with "id DESC"; an unlisted rule sorts as the
+    // default. The rule itself never reaches the SQL.
+    static QString orderBy(QStringView sortRule);
+
+    // Follow-ups due by the end of today, overdue ones included, as a term that may use an index
+    // on next_follow_up (for counts that have no other condition).
+    static SqlCondition followUpDue(const QDateTime& now);
+    // The last whole second of now's local day, the cut-off of everything "due today".
+    static qint64 endOfDaySeconds(const QDateTime& now);
+};
+
+}  // namespace virav

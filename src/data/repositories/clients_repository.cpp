@@ -1,0 +1,227 @@
+#include "data/repositories/clients_repository.h"
+
+#include "core/collections/text_trim.h"
+#include "core/platform/uuid.h"
+#include "data/database/app_database.h"
+
+#include <nlohmann/json.hpp>
+
+namespace virav {
+namespace {
+
+std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    QString trimmed = trimText(*text);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+// The text form of a raw JSON value, or none for a JSON null.
+std::optional<QString> jsonValueText(const nlohmann::ordered_json& value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+// Counts the non-blank keys of one account's raw data into the detection; false when the text is
+// not a JSON object.
+bool countRawKeys(const QString& raw, std::vector<DetectedField>& fields)
+{
+    nlohmann::ordered_json object;
+    try {
+        object = nlohmann::ordered_json::parse(raw.toStdString());
+    } catch (const nlohmann::json::parse_error&) {
+        return false;
+    }
+    if (!object.is_object())
+        return false;
+    for (const auto& [key, value] : object.items()) {
+        const auto text = jsonValueText(value);
+        if (!text || isBlankText(*text))
+            continue;
+        const QString name = QString::fromStdString(key);
+        auto it = std::find_if(fields.begin(), fields.end(), [&name](const DetectedField& f) { return f.key == name; });
+        if (it == fields.end())
+            it = fields.insert(fields.end(), DetectedField{name, 0, 0});
+        ++it->filled;
+    }
+    return true;
+}
+
+std::vector<ClientFieldConfig> readFieldConfig(SqlConnection& c, qint64 clientId)
+{
+    return c.selectRows<ClientFieldConfig>(
+        QStringLiteral("SELECT * FROM client_field_configs WHERE client_id = ? ORDER BY sort_order, id"), {clientId});
+}
+
+}  // namespace
+
+ClientsRepository::ClientsRepository(AppDatabase& database, platform::Clock clock)
+    : database_(database), clock_(std::move(clock))
+{
+}
+
+QFuture<std::vector<Client>> ClientsRepository::list(bool includeInactive) const
+{
+    const QString sql = includeInactive
+                            ? QStringLiteral("SELECT * FROM clients ORDER BY is_active DESC, name, id")
+                            : QStringLiteral("SELECT * FROM clients WHERE is_active = 1 ORDER BY name, id");
+    return database_.run([sql](SqlConnection& c) { return c.selectRows<Client>(sql); });
+}
+
+QFuture<std::optional<Client>> ClientsRepository::byId(qint64 id) const
+{
+    return database_.run([id](SqlConnection& c) {
+        return c.selectRow<Client>(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {id});
+    });
+}
+
+QFuture<Client> ClientsRepository::create(const ClientInput& input) const
+{
+    auto row = ClientsCompanion::insert(platform::newUuid(), trimText(input.name));
+    row.code = trimmedOrNone(input.code);
+    row.notes = trimmedOrNone(input.notes);
+    row.targetLeads = input.targetLeads;
+    return database_.run([row](SqlConnection& c) {
+        const qint64 id = c.insert(row);
+        return *c.selectRow<Client>(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {id});
+    });
+}
+
+QFuture<void> ClientsRepository::update(qint64 id, const ClientInput& input) const
+{
+    const ClientsCompanion row{
+        .name = trimText(input.name),
+        .code = trimmedOrNone(input.code),
+        .targetLeads = input.targetLeads,
+        .notes = trimmedOrNone(input.notes),
+        .updatedAt = clock_(),
+    };
+    return database_.run([row, id](SqlConnection& c) { c.update(row, QStringLiteral("id = ?"), {id}); });
+}
+
+QFuture<void> ClientsRepository::setActive(qint64 id, bool active) const
+{
+    const ClientsCompanion row{.isActive = active, .updatedAt = clock_()};
+    return database_.run([row, id](SqlConnection& c) { c.update(row, QStringLiteral("id = ?"), {id}); });
+}
+
+QFuture<void> ClientsRepository::assignUser(qint64 clientId, const QString& userUuid) const
+{
+    return database_.run([clientId, userUuid](SqlConnection& c) {
+        // One job: nothing can slip in between the look-up and the insert.
+        const auto existing = c.selectFirst(
+            QStringLiteral("SELECT id FROM client_assignments WHERE client_id = ? AND user_uuid = ? LIMIT 1"),
+            {clientId, userUuid});
+        if (existing)
+            return;
+        c.insert(ClientAssignmentsCompanion::insert(platform::newUuid(), clientId, userUuid));
+    });
+}
+
+QFuture<void> ClientsRepository::unassignUser(qint64 clientId, const QString& userUuid) const
+{
+    return database_.run([clientId, userUuid](SqlConnection& c) {
+        c.execute(QStringLiteral("DELETE FROM client_assignments WHERE client_id = ? AND user_uuid = ?"), {clientId, userUuid});
+    });
+}
+
+QFuture<std::set<qint64>> ClientsRepository::clientIdsForUser(const QString& userUuid) const
+{
+    return database_.run([userUuid](SqlConnection& c) {
+        std::set<qint64> ids;
+        c.forEachRow(QStringLiteral("SELECT client_id FROM client_assignments WHERE user_uuid = ?"), {userUuid},
+                     [&ids](const ResultRow& row) { ids.insert(row.integer(u"client_id").value_or(0)); });
+        return ids;
+    });
+}
+
+QFuture<std::set<QString>> ClientsRepository::userUuidsForClient(qint64 clientId) const
+{
+    return database_.run([clientId](SqlConnection& c) {
+        std::set<QString> uuids;
+        c.forEachRow(QStringLiteral("SELECT user_uuid FROM client_assignments WHERE client_id = ?"), {clientId},
+                     [&uuids](const ResultRow& row) { uuids.insert(row.text(u"user_uuid").value_or(QString())); });
+        return uuids;
+    });
+}
+
+QFuture<std::vector<ClientFieldConfig>> ClientsRepository::fieldConfig(qint64 clientId) const
+{
+    return database_.run([clientId](SqlConnection& c) { return readFieldConfig(c, clientId); });
+}
+
+QFuture<void> ClientsRepository::saveFieldConfig(qint64 clientId, const std::vector<FieldConfigInput>& fields) const
+{
+    return database_.run([clientId, fields, now = clock_()](SqlConnection& c) {
+        Transaction transaction(c);
+        c.execute(QStringLiteral("DELETE FROM client_field_configs WHERE client_id = ?"), {clientId});
+        for (const FieldConfigInput& field : fields) {
+            auto row = ClientFieldConfigsCompanion::insert(clientId, field.fieldKey);
+            row.label = trimmedOrNone(field.label);
+            row.visible = field.visible;
+            row.sortOrder = field.sortOrder;
+            row.updatedAt = now;
+            c.insert(row);
+        }
+        transaction.commit();
+    });
+}
+
+QFuture<FieldDetection> ClientsRepository::detectFields(qint64 clientId) const
+{
+    return database_.run([clientId](SqlConnection& c) {
+        FieldDetection detection;
+        qint64 total = 0;
+        c.forEachRow(QStringLiteral("SELECT raw_data FROM collection_accounts WHERE client_id = ? AND deleted_at IS NULL"),
+                     {clientId}, [&](const ResultRow& row) {
+                         ++total;
+                         const auto raw = row.text(u"raw_data");
+                         if (!raw || raw->isEmpty())
+                             return;
+                         if (!countRawKeys(*raw, detection.fields))
+                             ++detection.unreadable;
+                     });
+        for (DetectedField& field : detection.fields)
+            field.total = total;
+        return detection;
+    });
+}
+
+QFuture<std::optional<std::vector<VisibleField>>> ClientsRepository::visibleFieldsFor(qint64 clientId) const
+{
+    return database_.run([clientId](SqlConnection& c) -> std::optional<std::vector<VisibleField>> {
+        const auto rows = readFieldConfig(c, clientId);
+        if (rows.empty())
+            return std::nullopt;
+        std::vector<VisibleField> visible;
+        for (const ClientFieldConfig& row : rows) {
+            if (!row.visible)
+                continue;
+            const auto label = trimmedOrNone(row.label);
+            visible.push_back({row.fieldKey, label.value_or(row.fieldKey)});
+        }
+        return visible;
+    });
+}
+
+QFuture<std::map<qint64, qint64>> ClientsRepository::accountCounts() const
+{
+    return database_.run([](SqlConnection& c) {
+        std::map<qint64, qint64> counts;
+        c.forEachRow(QStringLiteral("SELECT client_id, COUNT(*) AS n FROM collection_accounts "
+                                    "WHERE deleted_at IS NULL AND client_id IS NOT NULL GROUP BY client_id"),
+                     {}, [&counts](const ResultRow& row) {
+                         counts[row.integer(u"client_id").value_or(0)] = row.integer(u"n").value_or(0);
+                     });
+        return counts;
+    });
+}
+
+}  // namespace virav

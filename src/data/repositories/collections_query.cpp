@@ -1,0 +1,68 @@
+#include "data/repositories/collections_query.h"
+
+#include "data/database/app_database.h"
+#include "data/repositories/account_filter.h"
+
+namespace virav {
+
+CollectionsQuery::CollectionsQuery(AppDatabase& database, platform::Clock clock)
+    : database_(database), clock_(std::move(clock))
+{
+}
+
+QFuture<std::vector<CollectionAccount>> CollectionsQuery::accounts(const AccountsQuery& query,
+                                                                   const AccountScope& scope) const
+{
+    const SqlCondition where =
+        SqlCondition::allOf({AccountFilter::accountsFilter(query, clock_()), AccountFilter::scopeExpr(scope)});
+    SqlParams params = where.params();
+    params.push_back(qint64(AccountsQuery::kPageSize));
+    params.push_back(qint64(std::max(query.page, 0)) * AccountsQuery::kPageSize);
+    // The page's ids are chosen first, from an index that holds every filtered and sorted column,
+    // and only those hundred rows are read whole: sorting whole rows would read the entire table.
+    const QString order = AccountFilter::orderBy(query.sortRule);
+    const QString sql = QStringLiteral("SELECT * FROM collection_accounts WHERE id IN "
+                                       "(SELECT id FROM collection_accounts WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?) "
+                                       "ORDER BY %2")
+                            .arg(where.sql(), order);
+    return database_.run([sql, params](SqlConnection& c) { return c.selectRows<CollectionAccount>(sql, params); });
+}
+
+QFuture<qint64> CollectionsQuery::accountsCount(const AccountsQuery& query, const AccountScope& scope) const
+{
+    const SqlCondition where =
+        SqlCondition::allOf({AccountFilter::accountsFilter(query, clock_()), AccountFilter::scopeExpr(scope)});
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE ") + where.sql();
+    return database_.run([sql, params = where.params()](SqlConnection& c) -> qint64 {
+        const auto row = c.selectFirst(sql, params);
+        return row ? row->integer(u"n").value_or(0) : 0;
+    });
+}
+
+QFuture<std::optional<CollectionAccount>> CollectionsQuery::account(const QString& uuid) const
+{
+    return database_.run([uuid](SqlConnection& c) {
+        return c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE uuid = ? LIMIT 1"), {uuid});
+    });
+}
+
+QFuture<QStringList> CollectionsQuery::distinctCampaigns(const std::optional<qint64>& clientId) const
+{
+    QString sql = QStringLiteral(
+        "SELECT DISTINCT campaign FROM collection_accounts "
+        "WHERE deleted_at IS NULL AND campaign IS NOT NULL AND campaign <> ''");
+    SqlParams params;
+    if (clientId) {
+        sql += QStringLiteral(" AND client_id = ?");
+        params.push_back(*clientId);
+    }
+    // BINARY collation: character-code order, capitals before small letters.
+    sql += QStringLiteral(" ORDER BY campaign");
+    return database_.run([sql, params](SqlConnection& c) {
+        QStringList campaigns;
+        c.forEachRow(sql, params, [&campaigns](const ResultRow& row) { campaigns << row.text(u"campaign").value_or(QString()); });
+        return campaigns;
+    });
+}
+
+}  // namespace virav

@@ -1,0 +1,400 @@
+#include "core/collections/account_scope.h"
+#include "data/repositories/account_filter.h"
+#include "data/repositories/clients_repository.h"
+#include "data/repositories/collections_query.h"
+#include "support/await_future.h"
+#include "support/collections_rows.h"
+#include "support/temp_database.h"
+
+#include <QTest>
+
+using namespace virav;
+using test::await;
+
+Q_DECLARE_METATYPE(AccountsQueryChange)
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 15), QTime(10, 0, 0));
+const QDateTime kStartOfToday(QDate(2026, 3, 15), QTime(0, 0, 0));
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+struct Fixture {
+    test::TempDatabase temp;
+    CollectionsQuery query{temp.db(), [] { return kNow; }};
+
+    qint64 add(const CollectionAccountsCompanion& row) { return test::insertRow(temp, row); }
+
+    QStringList names(const AccountsQuery& q, const AccountScope& scope = AccountScope::unrestricted())
+    {
+        return test::customerNames(await(query.accounts(q, scope)));
+    }
+};
+
+// Six live accounts that each stand out on some filter, and one deleted account that would match
+// nearly every filter if deletion were not honoured.
+void addFilterAccounts(Fixture& f)
+{
+    auto ana = test::accountRow(QStringLiteral("Ana Cruz"));
+    ana.dpdBucket = QStringLiteral("30");
+    ana.status = QStringLiteral("new");
+    ana.assignedTo = QStringLiteral("u1");
+    ana.clientId = 1;
+    ana.campaign = QStringLiteral("C1");
+    ana.address = QStringLiteral("12 Rizal St");
+    ana.nextFollowUp = kStartOfToday.addSecs(-1);
+    ana.allocationDate = kNow.addSecs(-AccountFilter::kFreshSeconds);
+    ana.accountNo = QStringLiteral("ACC-001");
+    ana.mobile = QStringLiteral("09171234567");
+    f.add(ana);
+
+    auto ben = test::accountRow(QStringLiteral("BEN REYES"));
+    ben.dpdBucket = QStringLiteral("60");
+    ben.status = QStringLiteral("paid");
+    ben.assignedTo = QStringLiteral("u2");
+    ben.clientId = 2;
+    ben.campaign = QStringLiteral("C2");
+    ben.endorsedTeam = QStringLiteral("tele");
+    ben.nextFollowUp = kStartOfToday.addSecs(24 * 3600 - 1);
+    ben.cardNo = QStringLiteral("4111-2222");
+    f.add(ben);
+
+    auto carla = test::accountRow(QStringLiteral("Carla Dizon"));
+    carla.dpdBucket = QStringLiteral("30");
+    carla.status = QStringLiteral("in_progress");
+    carla.clientId = 1;
+    carla.address = QStringLiteral("");
+    carla.endorsedTeam = QStringLiteral("digital");
+    carla.nextFollowUp = kStartOfToday.addSecs(24 * 3600);
+    carla.doNotContact = true;
+    carla.allocationDate = kNow.addSecs(-AccountFilter::kFreshSeconds - 1);
+    carla.phone = QStringLiteral("02-555-0101");
+    f.add(carla);
+
+    auto dan = test::accountRow(QStringLiteral("Dan Uy"));
+    dan.dpdBucket = QStringLiteral("90");
+    dan.status = QStringLiteral("ptp");
+    dan.assignedTo = QStringLiteral("u1");
+    dan.campaign = QStringLiteral("C1");
+    dan.address = QStringLiteral("Makati");
+    dan.endorsedTeam = QStringLiteral("legal");
+    dan.allocationDate = kNow.addDays(-1);
+    f.add(dan);
+
+    auto eve = test::accountRow(QStringLiteral("Eve Tan"));
+    eve.status = QStringLiteral("lost");
+    eve.clientId = 2;
+    eve.address = QStringLiteral("Pasig");
+    eve.endorsedTeam = QStringLiteral("field");
+    f.add(eve);
+
+    auto gina = test::accountRow(QStringLiteral("Gina O'Brien"));
+    gina.status = QStringLiteral("endorsed");
+    gina.address = QStringLiteral("Cebu");
+    gina.endorsedTeam = QStringLiteral("tele");
+    f.add(gina);
+
+    auto gone = test::accountRow(QStringLiteral("Ana Deleted"));
+    gone.dpdBucket = QStringLiteral("30");
+    gone.status = QStringLiteral("new");
+    gone.assignedTo = QStringLiteral("u1");
+    gone.clientId = 1;
+    gone.campaign = QStringLiteral("C1");
+    gone.nextFollowUp = kStartOfToday;
+    gone.allocationDate = kNow;
+    gone.mobile = QStringLiteral("09171234567");
+    gone.deletedAt = std::optional<QDateTime>(kNow.addDays(-2));
+    f.add(gone);
+}
+
+}  // namespace
+
+class TestCollectionsQuery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filter_data();
+    void filter();
+    void searchTextIsBoundNotSpliced();
+    void sortRules_data();
+    void sortRules();
+    void pagingAndCount();
+    void scope_data();
+    void scope();
+    void accountByUuid();
+    void distinctCampaigns();
+
+private:
+    // Read-only fixtures shared by the rows of one table of cases.
+    Fixture& filterFixture();
+    Fixture& sortFixture();
+
+    std::unique_ptr<Fixture> filterFixture_;
+    std::unique_ptr<Fixture> sortFixture_;
+};
+
+Fixture& TestCollectionsQuery::filterFixture()
+{
+    if (!filterFixture_) {
+        filterFixture_ = std::make_unique<Fixture>();
+        addFilterAccounts(*filterFixture_);
+    }
+    return *filterFixture_;
+}
+
+void TestCollectionsQuery::filter_data()
+{
+    QTest::addColumn<AccountsQueryChange>("change");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList everyone{"Ana Cruz", "BEN REYES", "Carla Dizon", "Dan Uy", "Eve Tan", "Gina O'Brien"};
+    QTest::newRow("no filter: live accounts only") << AccountsQueryChange{} << everyone;
+    QTest::newRow("dpd") << AccountsQueryChange{.dpd = "30"} << QStringList{"Ana Cruz", "Carla Dizon"};
+    QTest::newRow("status") << AccountsQueryChange{.status = "paid"} << QStringList{"BEN REYES"};
+    QTest::newRow("assigned") << AccountsQueryChange{.assignedTo = "u1"} << QStringList{"Ana Cruz", "Dan Uy"};
+    QTest::newRow("client") << AccountsQueryChange{.clientId = 1} << QStringList{"Ana Cruz", "Carla Dizon"};
+    QTest::newRow("campaign") << AccountsQueryChange{.campaign = "C1"} << QStringList{"Ana Cruz", "Dan Uy"};
+    QTest::newRow("no address: null or empty") << AccountsQueryChange{.noAddress = true}
+                                               << QStringList{"BEN REYES", "Carla Dizon"};
+    QTest::newRow("team tele includes never endorsed")
+        << AccountsQueryChange{.team = "tele"} << QStringList{"Ana Cruz", "BEN REYES", "Gina O'Brien"};
+    QTest::newRow("team digital") << AccountsQueryChange{.team = "digital"} << QStringList{"Carla Dizon"};
+    QTest::newRow("due: overdue and today 23:59:59, not tomorrow")
+        << AccountsQueryChange{.dueOnly = true} << QStringList{"Ana Cruz", "BEN REYES"};
+    QTest::newRow("callable: not closed, not do-not-contact")
+        << AccountsQueryChange{.callableOnly = true} << QStringList{"Ana Cruz", "Dan Uy"};
+    QTest::newRow("fresh: 30 days to the second") << AccountsQueryChange{.batch = "fresh"} << QStringList{"Ana Cruz", "Dan Uy"};
+    QTest::newRow("spillover: older or no allocation")
+        << AccountsQueryChange{.batch = "spillover"} << QStringList{"BEN REYES", "Carla Dizon", "Eve Tan", "Gina O'Brien"};
+    QTest::newRow("unknown batch adds nothing") << AccountsQueryChange{.batch = "stale"} << everyone;
+    QTest::newRow("blank search adds nothing") << AccountsQueryChange{.search = QString::fromUtf8(" \u00A0 ")} << everyone;
+    QTest::newRow("search name ignores ASCII case") << AccountsQueryChange{.search = " ben "} << QStringList{"BEN REYES"};
+    QTest::newRow("search account number") << AccountsQueryChange{.search = "acc-0"} << QStringList{"Ana Cruz"};
+    QTest::newRow("search card number") << AccountsQueryChange{.search = "4111"} << QStringList{"BEN REYES"};
+    QTest::newRow("search mobile") << AccountsQueryChange{.search = "0917"} << QStringList{"Ana Cruz"};
+    QTest::newRow("search phone") << AccountsQueryChange{.search = "555"} << QStringList{"Carla Dizon"};
+    QTest::newRow("search with a quote") << AccountsQueryChange{.search = "o'brien"} << QStringList{"Gina O'Brien"};
+    QTest::newRow("search underscore is a wildcard") << AccountsQueryChange{.search = "d_n"} << QStringList{"Dan Uy"};
+    QTest::newRow("dpd and client and no address")
+        << AccountsQueryChange{.dpd = "30", .clientId = 1, .noAddress = true} << QStringList{"Carla Dizon"};
+    QTest::newRow("dpd and callable") << AccountsQueryChange{.dpd = "30", .callableOnly = true} << QStringList{"Ana Cruz"};
+    QTest::newRow("team, due and search") << AccountsQueryChange{.search = "a", .team = "tele", .dueOnly = true}
+                                          << QStringList{"Ana Cruz"};
+    QTest::newRow("campaign, assigned and fresh")
+        << AccountsQueryChange{.assignedTo = "u1", .campaign = "C1", .batch = "fresh"} << QStringList{"Ana Cruz", "Dan Uy"};
+    QTest::newRow("contradicting conditions") << AccountsQueryChange{.status = "paid", .callableOnly = true} << QStringList{};
+}
+
+void TestCollectionsQuery::filter()
+{
+    QFETCH(AccountsQueryChange, change);
+    QFETCH(QStringList, expected);
+    Fixture& f = filterFixture();
+    const AccountsQuery q = AccountsQuery().copyWith(change);
+    QCOMPARE(sorted(f.names(q)), sorted(expected));
+    QCOMPARE(await(f.query.accountsCount(q, AccountScope::unrestricted())), qint64(expected.size()));
+}
+
+void TestCollectionsQuery::searchTextIsBoundNotSpliced()
+{
+    Fixture& f = filterFixture();
+    for (const QString& hostile : {QStringLiteral("' OR '1'='1"), QStringLiteral("x'); DELETE FROM collection_accounts; --"),
+                                   QStringLiteral("%' OR 1=1 --")}) {
+        const AccountsQuery q = AccountsQuery().copyWith({.search = hostile, .campaign = QStringLiteral("C1' OR '1'='1")});
+        QCOMPARE(f.names(q), QStringList());
+        QCOMPARE(await(f.query.accountsCount(q, AccountScope::unrestricted())), qint64(0));
+    }
+    QCOMPARE(await(f.query.accountsCount({}, AccountScope::unrestricted())), qint64(6));
+}
+
+void TestCollectionsQuery::sortRules_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("balance_desc, ties by id desc") << "balance_desc" << QStringList{"S2", "S4", "S3", "S1"};
+    QTest::newRow("balance_asc, ties by id desc") << "balance_asc" << QStringList{"S3", "S1", "S4", "S2"};
+    QTest::newRow("dpd_desc") << "dpd_desc" << QStringList{"S3", "S2", "S1", "S4"};
+    QTest::newRow("due_asc, no date first") << "due_asc" << QStringList{"S1", "S4", "S2", "S3"};
+    QTest::newRow("alloc_asc, no date first") << "alloc_asc" << QStringList{"S2", "S4", "S1", "S3"};
+    QTest::newRow("alloc_desc, no date last") << "alloc_desc" << QStringList{"S3", "S4", "S1", "S2"};
+    QTest::newRow("followup_asc, no date first") << "followup_asc" << QStringList{"S2", "S4", "S3", "S1"};
+    QTest::newRow("attempts_asc") << "attempts_asc" << QStringList{"S2", "S4", "S3", "S1"};
+    QTest::newRow("lastattempt_asc, never attempted first") << "lastattempt_asc" << QStringList{"S4", "S1", "S2", "S3"};
+    QTest::newRow("unknown rule sorts as the default") << "name; DROP TABLE users" << QStringList{"S2", "S4", "S3", "S1"};
+}
+
+void TestCollectionsQuery::sortRules()
+{
+    QFETCH(QString, rule);
+    QFETCH(QStringList, expected);
+    QCOMPARE(sortFixture().names(AccountsQuery().copyWith({.sortRule = rule})), expected);
+}
+
+// Four accounts inserted as S1..S4, so a higher number is a higher id; every sort rule meets a tie
+// or a missing value among them.
+Fixture& TestCollectionsQuery::sortFixture()
+{
+    if (sortFixture_)
+        return *sortFixture_;
+    sortFixture_ = std::make_unique<Fixture>();
+    Fixture& f = *sortFixture_;
+    const QDateTime t1 = kNow.addDays(-10);
+    const QDateTime t2 = kNow.addDays(-5);
+    auto s1 = test::accountRow(QStringLiteral("S1"));
+    s1.outstandingCents = 100;
+    s1.agingDays = 10;
+    s1.allocationDate = t1;
+    s1.nextFollowUp = t2;
+    s1.attempts = 2;
+    auto s2 = test::accountRow(QStringLiteral("S2"));
+    s2.outstandingCents = 300;
+    s2.agingDays = 30;
+    s2.paymentDueDate = t1;
+    s2.attempts = 0;
+    s2.lastAttemptAt = t1;
+    auto s3 = test::accountRow(QStringLiteral("S3"));
+    s3.outstandingCents = 100;
+    s3.agingDays = 30;
+    s3.paymentDueDate = t2;
+    s3.allocationDate = t2;
+    s3.nextFollowUp = t1;
+    s3.attempts = 2;
+    s3.lastAttemptAt = t2;
+    auto s4 = test::accountRow(QStringLiteral("S4"));
+    s4.outstandingCents = 200;
+    s4.agingDays = 5;
+    s4.paymentDueDate = t1;
+    s4.allocationDate = t1;
+    s4.nextFollowUp = t1;
+    s4.attempts = 1;
+    for (const auto& row : {s1, s2, s3, s4})
+        f.add(row);
+
+    return f;
+}
+
+void TestCollectionsQuery::pagingAndCount()
+{
+    Fixture f;
+    f.temp.run([](SqlConnection& c) {
+        Transaction transaction(c);
+        for (int i = 0; i < 205; ++i) {
+            auto row = test::accountRow(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')));
+            row.outstandingCents = qint64(i);
+            c.insert(row);
+        }
+        transaction.commit();
+    });
+    QStringList all;
+    for (int page = 0; page < 3; ++page)
+        all += f.names(AccountsQuery().copyWith({.sortRule = QStringLiteral("balance_asc"), .page = page}));
+    QCOMPARE(all.size(), 205);
+    QCOMPARE(all.first(), QStringLiteral("P000"));
+    QCOMPARE(all.at(100), QStringLiteral("P100"));
+    QCOMPARE(all.last(), QStringLiteral("P204"));
+    QCOMPARE(f.names(AccountsQuery().copyWith({.page = 3})), QStringList());
+    // The count ignores the page.
+    QCOMPARE(await(f.query.accountsCount(AccountsQuery().copyWith({.page = 5}), AccountScope::unrestricted())), qint64(205));
+}
+
+void TestCollectionsQuery::scope_data()
+{
+    QTest::addColumn<QString>("role");  // empty: nobody signed in
+    QTest::addColumn<QList<qint64>>("assignedClients");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("nobody") << "" << QList<qint64>{1, 2} << QStringList{};
+    QTest::newRow("super admin sees every live account")
+        << "super_admin" << QList<qint64>{} << QStringList{"P1", "P2", "P3", "Q1", "R1"};
+    QTest::newRow("admin: the user's clients") << "admin" << QList<qint64>{1} << QStringList{"P1", "P2", "P3"};
+    QTest::newRow("manager: two clients") << "manager" << QList<qint64>{1, 2} << QStringList{"P1", "P2", "P3", "Q1"};
+    QTest::newRow("supervisor without clients") << "supervisor" << QList<qint64>{} << QStringList{};
+    QTest::newRow("agent: own accounts of own clients") << "agent" << QList<qint64>{1} << QStringList{"P1"};
+    QTest::newRow("agent without clients") << "agent" << QList<qint64>{} << QStringList{};
+    QTest::newRow("unknown role reads as agent") << "team_lead" << QList<qint64>{1, 2} << QStringList{"P1", "Q1"};
+}
+
+void TestCollectionsQuery::scope()
+{
+    QFETCH(QString, role);
+    QFETCH(QList<qint64>, assignedClients);
+    QFETCH(QStringList, expected);
+    Fixture f;
+    const QString me = QStringLiteral("agent-me");
+    auto account = [&f](const char* name, std::optional<qint64> client, std::optional<QString> assignee, bool deleted = false) {
+        auto row = test::accountRow(QString::fromLatin1(name));
+        row.clientId = client;
+        row.assignedTo = assignee;
+        if (deleted)
+            row.deletedAt = std::optional<QDateTime>(kNow);
+        f.add(row);
+    };
+    account("P1", 1, me);
+    account("P2", 1, QStringLiteral("someone-else"));
+    account("P3", 1, std::nullopt);
+    account("Q1", 2, me);
+    account("R1", std::nullopt, me);
+    account("P-deleted", 1, me, true);
+
+    ClientsRepository clients(f.temp.db());
+    for (const qint64 id : assignedClients)
+        await(clients.assignUser(id, me));
+    std::optional<User> user;
+    if (!role.isEmpty()) {
+        user = User{};
+        user->uuid = me;
+        user->role = role;
+    }
+    const auto userClients = AccountScope::needsClientAssignments(user) ? await(clients.clientIdsForUser(me)) : std::set<qint64>{};
+    const AccountScope scope = AccountScope::forUser(user, userClients);
+
+    QCOMPARE(sorted(f.names({}, scope)), expected);
+    QCOMPARE(await(f.query.accountsCount({}, scope)), qint64(expected.size()));
+}
+
+void TestCollectionsQuery::accountByUuid()
+{
+    Fixture f;
+    auto live = test::accountRow(QStringLiteral("Live"));
+    auto gone = test::accountRow(QStringLiteral("Gone"));
+    gone.deletedAt = std::optional<QDateTime>(kNow);
+    f.add(live);
+    f.add(gone);
+    QCOMPARE(await(f.query.account(live.uuid.value()))->customerName, QStringLiteral("Live"));
+    QCOMPARE(await(f.query.account(gone.uuid.value()))->customerName, QStringLiteral("Gone"));
+    QVERIFY(!await(f.query.account(QStringLiteral("no-such-uuid"))));
+}
+
+void TestCollectionsQuery::distinctCampaigns()
+{
+    Fixture f;
+    auto add = [&f](std::optional<QString> campaign, std::optional<qint64> client, bool deleted = false) {
+        auto row = test::accountRow(QStringLiteral("x"));
+        row.campaign = campaign;
+        row.clientId = client;
+        if (deleted)
+            row.deletedAt = std::optional<QDateTime>(kNow);
+        f.add(row);
+    };
+    add(QStringLiteral("b-small"), 1);
+    add(QStringLiteral("B"), 1);
+    add(QStringLiteral("A"), 2);
+    add(QStringLiteral("A"), 1);
+    add(QStringLiteral(" "), 2);
+    add(QStringLiteral(""), 1);
+    add(std::nullopt, 1);
+    add(QStringLiteral("Deleted"), 1, true);
+
+    QCOMPARE(await(f.query.distinctCampaigns(std::nullopt)), QStringList({" ", "A", "B", "b-small"}));
+    QCOMPARE(await(f.query.distinctCampaigns(1)), QStringList({"A", "B", "b-small"}));
+    QCOMPARE(await(f.query.distinctCampaigns(99)), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestCollectionsQuery)
+#include "tst_collections_query.moc"

@@ -1,0 +1,369 @@
+#include "core/providers/session_provider.h"
+#include "core/state/state.h"
+#include "features/collections/account_detail_providers.h"
+#include "features/collections/account_list_providers.h"
+#include "features/collections/account_scope_providers.h"
+#include "features/collections/accounts_query_controller.h"
+#include "features/collections/collections_repository_providers.h"
+#include "support/await_future.h"
+#include "support/collections_rows.h"
+#include "support/sql_statement_log.h"
+#include "support/temp_database.h"
+
+#include <QTest>
+
+#include <functional>
+
+using namespace virav;
+using namespace virav::state;
+
+using QuerySetter = std::function<void(AccountsQueryController&)>;
+using QueryCheck = std::function<bool(const AccountsQuery&)>;
+Q_DECLARE_METATYPE(QuerySetter)
+Q_DECLARE_METATYPE(QueryCheck)
+
+namespace {
+
+// Stands in for sign-in: the test decides who is signed in.
+class TestSession : public SessionController {
+public:
+    std::optional<User> build() override { return std::nullopt; }
+    void signIn(const QString& uuid, const QString& role)
+    {
+        User user;
+        user.uuid = uuid;
+        user.name = uuid;
+        user.role = role;
+        setState(user);
+    }
+    void signOut() { setState(std::nullopt); }
+};
+
+// Every state an async provider went through while the test listened.
+template <class T>
+struct History {
+    std::vector<AsyncValue<T>> states;
+};
+
+struct Fixture {
+    test::TempDatabase temp;
+    ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db()),
+                                 sessionProvider.overrideWith([] { return std::make_unique<TestSession>(); })}};
+    std::vector<Subscription> subscriptions;
+
+    TestSession& session() { return static_cast<TestSession&>(container.notifier(sessionProvider)); }
+    AccountsQueryController& query() { return container.notifier(accountsQueryProvider); }
+
+    // Keeps the provider alive, as a watching screen would, and records its states.
+    template <class T>
+    std::shared_ptr<History<T>> watch(const ProviderOf<AsyncValue<T>>& provider)
+    {
+        auto history = std::make_shared<History<T>>();
+        subscriptions.push_back(
+            container.listen(provider, [history](const AsyncValue<T>& next) { history->states.push_back(next); }));
+        return history;
+    }
+
+    // The value once the provider has settled; listens meanwhile, so an auto-dispose provider
+    // stays alive.
+    template <class T>
+    T settled(const ProviderOf<AsyncValue<T>>& provider)
+    {
+        const Subscription listening = container.listen(provider, [](const AsyncValue<T>&) {});
+        if (!QTest::qWaitFor([&] { return !container.read(provider).isLoading(); }, 5000))
+            throw std::runtime_error(provider.name().toStdString() + " did not settle");
+        return container.read(provider).value();
+    }
+
+    // Lets queued completions arrive, so that a provider that should not reload would have done so.
+    void settleAll() { QTest::qWait(50); }
+
+    qint64 addAccount(const QString& name, std::optional<qint64> client, std::optional<QString> assignee,
+                      const std::function<void(CollectionAccountsCompanion&)>& more = {})
+    {
+        auto row = test::accountRow(name);
+        row.clientId = client;
+        row.assignedTo = assignee;
+        if (more)
+            more(row);
+        return test::insertRow(temp, row);
+    }
+};
+
+QStringList names(const std::vector<CollectionAccount>& accounts)
+{
+    return test::customerNames(accounts);
+}
+
+}  // namespace
+
+class TestAccountState : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nobodySignedIn();
+    void capabilitiesByRole_data();
+    void capabilitiesByRole();
+    void scopeFollowsTheSignedInUser();
+    void everySetterButSetPageGoesToTheFirstPage_data();
+    void everySetterButSetPageGoesToTheFirstPage();
+    void setPageTakesANegativePageAsTheFirst();
+    void refreshAfterAWriteRecomputesTheSummariesOnceButNotTheMatchCount();
+    void queryChangeRecomputesTheMatchCount();
+    void campaignsFollowTheQueryClientOnly();
+    void accountFamiliesKeepTheirValueUntilInvalidated();
+    void versionBumpRecomputesEveryLoadedClientsVisibleFields();
+};
+
+void TestAccountState::nobodySignedIn()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("Ana"), 1, std::nullopt);
+    f.watch(accountsProvider);
+    QCOMPARE(f.settled(accountsProvider), std::vector<CollectionAccount>{});
+    QCOMPARE(f.settled(accountsMatchCountProvider), qint64(0));
+    QCOMPARE(f.settled(accessibleClientScopeProvider), std::optional<std::set<qint64>>(std::set<qint64>{}));
+    QVERIFY(!f.container.read(canManageDataProvider));
+    QVERIFY(!f.container.read(canAssignProvider));
+}
+
+void TestAccountState::capabilitiesByRole_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("canManageData");
+    QTest::addColumn<bool>("canAssign");
+    QTest::newRow("super admin") << "super_admin" << true << true;
+    QTest::newRow("admin") << "admin" << false << true;
+    QTest::newRow("manager") << "manager" << false << true;
+    QTest::newRow("agent") << "agent" << false << false;
+    QTest::newRow("unknown role") << "owner" << false << false;
+}
+
+void TestAccountState::capabilitiesByRole()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, canManageData);
+    QFETCH(bool, canAssign);
+    Fixture f;
+    f.session().signIn(QStringLiteral("u1"), role);
+    QCOMPARE(f.container.read(canManageDataProvider), canManageData);
+    QCOMPARE(f.container.read(canAssignProvider), canAssign);
+}
+
+void TestAccountState::scopeFollowsTheSignedInUser()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("Mine"), 1, QStringLiteral("agent-1"));
+    f.addAccount(QStringLiteral("Colleague's"), 1, QStringLiteral("agent-2"));
+    f.addAccount(QStringLiteral("Other client"), 2, QStringLiteral("agent-1"));
+    test::await(ClientsRepository(f.temp.db()).assignUser(1, QStringLiteral("agent-1")));
+    const auto page = f.watch(accountsProvider);
+    f.watch(accessibleClientScopeProvider);
+
+    f.session().signIn(QStringLiteral("agent-1"), QStringLiteral("agent"));
+    QCOMPARE(names(f.settled(accountsProvider)), QStringList({"Mine"}));
+    QCOMPARE(f.settled(accessibleClientScopeProvider), std::optional<std::set<qint64>>(std::set<qint64>{1}));
+
+    f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
+    QCOMPARE(f.settled(accountsProvider).size(), size_t(3));
+    QCOMPARE(f.settled(accessibleClientScopeProvider), std::nullopt);
+
+    f.session().signOut();
+    QCOMPARE(f.settled(accountsProvider), std::vector<CollectionAccount>{});
+    // Each page was computed once per user, never with the previous user's scope.
+    std::vector<qsizetype> pageSizes;
+    for (const auto& state : page->states) {
+        if (!state.isLoading())
+            pageSizes.push_back(qsizetype(state.value().size()));
+    }
+    QCOMPARE(pageSizes, (std::vector<qsizetype>{1, 3, 0}));
+}
+
+void TestAccountState::everySetterButSetPageGoesToTheFirstPage_data()
+{
+    QTest::addColumn<QuerySetter>("setter");
+    QTest::addColumn<QueryCheck>("applied");
+
+    auto row = [](const char* name, QuerySetter setter, QueryCheck applied) {
+        QTest::newRow(name) << setter << applied;
+    };
+    row("search", [](auto& c) { c.setSearch(QStringLiteral(" ana ")); }, [](const auto& q) { return q.search == " ana "; });
+    row("dpd", [](auto& c) { c.setDpd(QStringLiteral("90")); }, [](const auto& q) { return q.dpd == "90"; });
+    row("dpd cleared", [](auto& c) { c.setDpd(std::nullopt); }, [](const auto& q) { return !q.dpd; });
+    row("status", [](auto& c) { c.setStatus(QStringLiteral("ptp")); }, [](const auto& q) { return q.status == "ptp"; });
+    row("assigned cleared", [](auto& c) { c.setAssigned(std::nullopt); }, [](const auto& q) { return !q.assignedTo; });
+    row("client", [](auto& c) { c.setClient(7); }, [](const auto& q) { return q.clientId == 7; });
+    row("campaign cleared", [](auto& c) { c.setCampaign(std::nullopt); }, [](const auto& q) { return !q.campaign; });
+    row("team", [](auto& c) { c.setTeam(QStringLiteral("legal")); }, [](const auto& q) { return q.team == "legal"; });
+    row("batch", [](auto& c) { c.setBatch(QStringLiteral("fresh")); }, [](const auto& q) { return q.batch == "fresh"; });
+    row("no address", [](auto& c) { c.setNoAddress(true); }, [](const auto& q) { return q.noAddress; });
+    row("due only off", [](auto& c) { c.setDueOnly(false); }, [](const auto& q) { return !q.dueOnly; });
+    row("callable only", [](auto& c) { c.setCallableOnly(true); }, [](const auto& q) { return q.callableOnly; });
+    row("sort rule", [](auto& c) { c.setSortRule(QStringLiteral("dpd_desc")); },
+        [](const auto& q) { return q.sortRule == "dpd_desc"; });
+}
+
+void TestAccountState::everySetterButSetPageGoesToTheFirstPage()
+{
+    QFETCH(QuerySetter, setter);
+    QFETCH(QueryCheck, applied);
+    Fixture f;
+    f.query().setAssigned(QStringLiteral("u1"));
+    f.query().setCampaign(QStringLiteral("C1"));
+    f.query().setDueOnly(true);
+    f.query().setPage(3);
+    QCOMPARE(f.container.read(accountsQueryProvider).page, 3);
+    setter(f.query());
+    const AccountsQuery& query = f.container.read(accountsQueryProvider);
+    QVERIFY(applied(query));
+    QCOMPARE(query.page, 0);
+}
+
+void TestAccountState::setPageTakesANegativePageAsTheFirst()
+{
+    Fixture f;
+    f.query().setStatus(QStringLiteral("new"));
+    f.query().setPage(2);
+    const AccountsQuery onPage2 = f.container.read(accountsQueryProvider);
+    QCOMPARE(onPage2, AccountsQuery().copyWith({.status = QStringLiteral("new"), .page = 2}));
+    f.query().setPage(-1);
+    QCOMPARE(f.container.read(accountsQueryProvider), onPage2.copyWith({.page = 0}));
+}
+
+void TestAccountState::refreshAfterAWriteRecomputesTheSummariesOnceButNotTheMatchCount()
+{
+    Fixture f;
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    f.addAccount(QStringLiteral("Ana"), 1, std::nullopt, [](auto& row) { row.campaign = QStringLiteral("C1"); });
+    f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
+    f.watch(accountsProvider);
+    f.watch(accountsMatchCountProvider);
+    f.watch(dueCountProvider);
+    f.watch(dpdSummaryProvider);
+    f.watch(campaignsProvider);
+    f.watch(teamCountsProvider);
+    f.watch(segregationTodayProvider);
+    f.watch(clientAccountCountsProvider);
+    QCOMPARE(f.settled(accountsMatchCountProvider), qint64(1));
+    QCOMPARE(f.settled(dueCountProvider), qint64(0));
+    QCOMPARE(f.settled(dpdSummaryProvider).front().count, qint64(1));
+    f.settleAll();
+
+    // An account write, then the screen's refresh.
+    f.addAccount(QStringLiteral("Ben"), 2, std::nullopt, [&](auto& row) {
+        row.campaign = QStringLiteral("C2");
+        row.nextFollowUp = today;
+        row.endorsedTeam = QStringLiteral("legal");
+    });
+    auto call = test::activityRow(QStringLiteral("any"), QStringLiteral("call"));
+    call.occurredAt = QDateTime::currentDateTime();
+    test::insertRow(f.temp, call);
+    const test::SqlStatementLog log(f.temp.db());
+    f.container.invalidate(accountsProvider);
+
+    QCOMPARE(f.settled(accountsProvider).size(), size_t(2));
+    QCOMPARE(f.settled(dueCountProvider), qint64(1));
+    QCOMPARE(f.settled(dpdSummaryProvider).front().count, qint64(2));
+    QCOMPARE(f.settled(campaignsProvider), QStringList({"C1", "C2"}));
+    QCOMPARE(f.settled(teamCountsProvider).value(u"legal"), qint64(1));
+    QCOMPARE(f.settled(segregationTodayProvider).contacts, qint64(1));
+    QCOMPARE(f.settled(clientAccountCountsProvider), (std::map<qint64, qint64>{{1, 1}, {2, 1}}));
+    f.settleAll();
+    // Every summary ran once, after the page; the match count kept its value without running.
+    QCOMPARE(log.count(u"FROM collection_accounts WHERE id IN"), 1);
+    QCOMPARE(log.count(u"GROUP BY dpd_bucket"), 1);
+    QCOMPARE(log.count(u"SELECT DISTINCT campaign"), 1);
+    QCOMPARE(log.count(u"next_follow_up <= ?"), 1);
+    QCOMPARE(log.count(u"GROUP BY endorsed_team"), 1);
+    QCOMPARE(log.count(u"FROM collection_activities"), 1);
+    QCOMPARE(log.count(u"GROUP BY client_id"), 1);
+    QCOMPARE(log.count(u"SELECT COUNT(*) AS n FROM collection_accounts WHERE ("), 0);
+    QCOMPARE(f.container.read(accountsMatchCountProvider).value(), qint64(1));
+}
+
+void TestAccountState::queryChangeRecomputesTheMatchCount()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("Ana"), 1, std::nullopt, [](auto& row) { row.dpdBucket = QStringLiteral("30"); });
+    f.addAccount(QStringLiteral("Ben"), 1, std::nullopt, [](auto& row) { row.dpdBucket = QStringLiteral("60"); });
+    f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
+    f.watch(accountsMatchCountProvider);
+    f.watch(dpdSummaryProvider);
+    QCOMPARE(f.settled(accountsMatchCountProvider), qint64(2));
+
+    f.query().setDpd(QStringLiteral("30"));
+    QCOMPARE(f.settled(accountsMatchCountProvider), qint64(1));
+    // The cards keep every bucket under the other filters.
+    const auto cards = f.settled(dpdSummaryProvider);
+    QCOMPARE(cards[1].count + cards[2].count, qint64(2));
+}
+
+void TestAccountState::campaignsFollowTheQueryClientOnly()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("a"), 1, std::nullopt, [](auto& row) {
+        row.campaign = QStringLiteral("A1");
+        row.status = QStringLiteral("paid");
+    });
+    f.addAccount(QStringLiteral("b"), 2, std::nullopt, [](auto& row) { row.campaign = QStringLiteral("B1"); });
+    f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
+    f.watch(campaignsProvider);
+    QCOMPARE(f.settled(campaignsProvider), QStringList({"A1", "B1"}));
+
+    f.query().setClient(1);
+    QCOMPARE(f.settled(campaignsProvider), QStringList({"A1"}));
+    // Other filters of the query do not narrow the campaigns.
+    f.query().setStatus(QStringLiteral("new"));
+    QCOMPARE(f.settled(campaignsProvider), QStringList({"A1"}));
+    f.query().setClient(std::nullopt);
+    QCOMPARE(f.settled(campaignsProvider), QStringList({"A1", "B1"}));
+}
+
+void TestAccountState::accountFamiliesKeepTheirValueUntilInvalidated()
+{
+    Fixture f;
+    auto row = test::accountRow(QStringLiteral("Before"));
+    test::insertRow(f.temp, row);
+    const QString uuid = row.uuid.value();
+    f.watch(singleAccountProvider(uuid));
+    f.watch(accountActivitiesProvider(uuid));
+    QCOMPARE(f.settled(singleAccountProvider(uuid))->customerName, QStringLiteral("Before"));
+    QCOMPARE(f.settled(accountActivitiesProvider(uuid)).size(), size_t(0));
+
+    f.temp.run([&uuid](SqlConnection& c) {
+        c.update(CollectionAccountsCompanion{.customerName = QStringLiteral("After")}, QStringLiteral("uuid = ?"), {uuid});
+    });
+    test::insertRow(f.temp, test::activityRow(uuid, QStringLiteral("note")));
+    f.container.invalidate(accountsProvider);
+    f.settleAll();
+    QCOMPARE(f.settled(singleAccountProvider(uuid))->customerName, QStringLiteral("Before"));
+
+    f.container.invalidate(singleAccountProvider(uuid));
+    f.container.invalidate(accountActivitiesProvider(uuid));
+    QCOMPARE(f.settled(singleAccountProvider(uuid))->customerName, QStringLiteral("After"));
+    QCOMPARE(f.settled(accountActivitiesProvider(uuid)).size(), size_t(1));
+}
+
+void TestAccountState::versionBumpRecomputesEveryLoadedClientsVisibleFields()
+{
+    Fixture f;
+    const ClientsRepository clients(f.temp.db());
+    test::await(clients.saveFieldConfig(1, {{QStringLiteral("a"), QStringLiteral("A"), true, 0}}));
+    f.watch(clientVisibleFieldsProvider(1));
+    f.watch(clientVisibleFieldsProvider(2));
+    QCOMPARE(f.settled(clientVisibleFieldsProvider(1))->size(), size_t(1));
+    QCOMPARE(f.settled(clientVisibleFieldsProvider(2)), std::nullopt);
+
+    test::await(clients.saveFieldConfig(1, {{QStringLiteral("a"), QStringLiteral("A"), false, 0}}));
+    test::await(clients.saveFieldConfig(2, {{QStringLiteral("b"), QStringLiteral("B"), true, 0}}));
+    f.settleAll();
+    QCOMPARE(f.settled(clientVisibleFieldsProvider(1))->size(), size_t(1));
+
+    f.container.notifier(clientFieldConfigVersionProvider).bump();
+    QCOMPARE(f.settled(clientVisibleFieldsProvider(1))->size(), size_t(0));
+    const std::vector<VisibleField> expected{{QStringLiteral("b"), QStringLiteral("B")}};
+    QCOMPARE(f.settled(clientVisibleFieldsProvider(2)), std::optional(expected));
+}
+
+QTEST_GUILESS_MAIN(TestAccountState)
+#include "tst_account_state.moc"
