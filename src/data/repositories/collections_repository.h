@@ -4,6 +4,7 @@
 #include "data/repositories/collections_lookups.h"
 #include "data/repositories/collections_query.h"
 #include "data/repositories/collections_summaries.h"
+#include "data/repositories/message_templates.h"
 
 namespace virav {
 
@@ -14,18 +15,20 @@ class AppDatabase;
 class CollectionsRepository {
 public:
     explicit CollectionsRepository(AppDatabase& database, const platform::Clock& clock = platform::systemClock())
-        : query_(database, clock), summaries_(database, clock), lookups_(database)
+        : query_(database, clock), summaries_(database, clock), lookups_(database), templates_(database, clock)
     {
     }
 
     const CollectionsQuery& query() const { return query_; }
     const CollectionsSummaries& summaries() const { return summaries_; }
     const CollectionsLookups& lookups() const { return lookups_; }
+    const MessageTemplatesRepository& templates() const { return templates_; }
 
 private:
     CollectionsQuery query_;
     CollectionsSummaries summaries_;
     CollectionsLookups lookups_;
+    MessageTemplatesRepository templates_;
 };
 
 }  // namespace virav

@@ -1,0 +1,54 @@
+#include "core/collections/template_merge.h"
+
+#include "core/money/money.h"
+
+#include <QLocale>
+
+#include <array>
+#include <utility>
+
+namespace virav {
+namespace {
+
+using Placeholder = std::pair<QString, QString>;
+
+std::array<Placeholder, 12> placeholderValues(const CollectionAccount& account, const QDate& today)
+{
+    return {{
+        {QStringLiteral("<CH Name>"), account.customerName},
+        {QStringLiteral("<Customer Name>"), account.customerName},
+        {QStringLiteral("<Account No>"), account.accountNo.value_or(QString())},
+        {QStringLiteral("<Card No>"), account.cardNo.value_or(QString())},
+        {QStringLiteral("<Outstanding>"), Money::format(account.outstandingCents)},
+        {QStringLiteral("<Min Due>"), Money::format(account.minDueCents)},
+        {QStringLiteral("<Grand Total>"), Money::format(account.grandTotalCents)},
+        {QStringLiteral("<Client>"), account.client.value_or(QStringLiteral("our client"))},
+        {QStringLiteral("<Branch>"), account.branch.value_or(QString())},
+        {QStringLiteral("<Date>"), TemplateMerge::formatDate(today)},
+        {QStringLiteral("<Collector Name>"), QStringLiteral("(collector)")},
+        {QStringLiteral("<Number>"), QStringLiteral("(contact number)")},
+    }};
+}
+
+}  // namespace
+
+QString TemplateMerge::merge(const QString& text, const CollectionAccount& account, const QDate& today)
+{
+    QString result = text;
+    for (const auto& [placeholder, value] : placeholderValues(account, today))
+        result.replace(placeholder, value, Qt::CaseSensitive);
+    return result;
+}
+
+QString TemplateMerge::merge(const QString& text, const CollectionAccount& account, const platform::Clock& clock)
+{
+    return merge(text, account, clock().date());
+}
+
+QString TemplateMerge::formatDate(const QDate& date)
+{
+    // The C locale keeps English month names on a PC set to another language: the texts are English.
+    return QLocale::c().toString(date, QStringLiteral("MMMM d, yyyy"));
+}
+
+}  // namespace virav

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "data/database/tables/collection_accounts_table.h"
+
+#include <QDate>
+#include <QString>
+
+namespace virav {
+
+// Fills the angle-bracket placeholders of a message template from one account.
+class TemplateMerge {
+public:
+    TemplateMerge() = delete;
+
+    // Each placeholder in its fixed order replaces every exact, case-sensitive occurrence in the
+    // text as changed by those before it. So a value that carries a later placeholder's text is
+    // filled again, one that carries an earlier one is not. Unknown bracket texts stay.
+    static QString merge(const QString& text, const CollectionAccount& account, const QDate& today);
+    // The same with today taken once from the clock.
+    static QString merge(const QString& text, const CollectionAccount& account,
+                         const platform::Clock& clock = platform::systemClock());
+
+    // "<Date>"'s form: "March 1, 2026".
+    static QString formatDate(const QDate& date);
+};
+
+}  // namespace virav

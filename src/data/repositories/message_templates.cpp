@@ -1,0 +1,84 @@
+#include "data/repositories/message_templates.h"
+
+#include "core/platform/uuid.h"
+#include "data/database/app_database.h"
+
+namespace virav {
+namespace {
+
+const QString kPending = QStringLiteral("pending");
+
+}  // namespace
+
+MessageTemplatesRepository::MessageTemplatesRepository(AppDatabase& database, platform::Clock clock)
+    : database_(database), clock_(std::move(clock))
+{
+}
+
+QFuture<std::vector<MessageTemplate>> MessageTemplatesRepository::templates(const QString& kind,
+                                                                            std::optional<qint64> clientId,
+                                                                            bool includeGlobal) const
+{
+    return database_.run([kind, clientId, includeGlobal](SqlConnection& c) {
+        QString sql = QStringLiteral("SELECT * FROM message_templates WHERE type = ? AND deleted_at IS NULL AND ");
+        SqlParams params{kind};
+        if (!clientId) {
+            sql += QStringLiteral("client_id IS NULL");
+        } else {
+            sql += includeGlobal ? QStringLiteral("(client_id = ? OR client_id IS NULL)")
+                                 : QStringLiteral("client_id = ?");
+            params.push_back(*clientId);
+        }
+        // SQLite sorts NULL lowest, so descending puts a client's own templates before the global ones.
+        sql += QStringLiteral(" ORDER BY client_id DESC, sort_order");
+        return c.selectRows<MessageTemplate>(sql, params);
+    });
+}
+
+QFuture<MessageTemplate> MessageTemplatesRepository::createTemplate(const QString& name, const QString& kind,
+                                                                    const QString& body,
+                                                                    const std::optional<QString>& category,
+                                                                    std::optional<qint64> clientId) const
+{
+    return database_.run([name, kind, body, category, clientId](SqlConnection& c) {
+        Transaction transaction(c);
+        auto row = MessageTemplatesCompanion::insert(platform::newUuid(), name, body);
+        row.type = kind;
+        row.category = category;
+        row.clientId = clientId;
+        const qint64 id = c.insert(row);
+        MessageTemplate stored =
+            *c.selectRow<MessageTemplate>(QStringLiteral("SELECT * FROM message_templates WHERE id = ?"), {id});
+        transaction.commit();
+        return stored;
+    });
+}
+
+QFuture<void> MessageTemplatesRepository::updateTemplate(const MessageTemplate& messageTemplate, const QString& name,
+                                                         const QString& body,
+                                                         const std::optional<QString>& category) const
+{
+    return database_.run([id = messageTemplate.id, name, body, category, now = clock_()](SqlConnection& c) {
+        c.update(MessageTemplatesCompanion{
+                     .name = name,
+                     .category = category,
+                     .body = body,
+                     .updatedAt = now,
+                     .syncStatus = kPending,
+                 },
+                 QStringLiteral("id = ?"), {id});
+    });
+}
+
+QFuture<void> MessageTemplatesRepository::deleteTemplate(const MessageTemplate& messageTemplate) const
+{
+    return database_.run([id = messageTemplate.id, now = clock_()](SqlConnection& c) {
+        c.update(MessageTemplatesCompanion{
+                     .deletedAt = std::optional<QDateTime>(now),
+                     .syncStatus = kPending,
+                 },
+                 QStringLiteral("id = ?"), {id});
+    });
+}
+
+}  // namespace virav

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "data/database/tables/message_templates_table.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace virav {
+
+class AppDatabase;
+
+// The message-template side of the collections repository: lists one scope of one kind, creates,
+// edits and soft-deletes templates. Template writes are not audited.
+class MessageTemplatesRepository {
+public:
+    explicit MessageTemplatesRepository(AppDatabase& database, platform::Clock clock = platform::systemClock());
+
+    // Live templates of a kind ("sms" or "letter"). No client: the global ones only. A client: its
+    // own, plus the global ones after them with includeGlobal. By client then sort order.
+    QFuture<std::vector<MessageTemplate>> templates(const QString& kind, std::optional<qint64> clientId,
+                                                    bool includeGlobal = false) const;
+    // Sort order 0, a new uuid; the stored row as read back.
+    QFuture<MessageTemplate> createTemplate(const QString& name, const QString& kind, const QString& body,
+                                            const std::optional<QString>& category,
+                                            std::optional<qint64> clientId) const;
+    // Changes the texts only (no category clears it); kind and client stay.
+    QFuture<void> updateTemplate(const MessageTemplate& messageTemplate, const QString& name, const QString& body,
+                                 const std::optional<QString>& category) const;
+    // Marks the row deleted; its updated_at keeps its value.
+    QFuture<void> deleteTemplate(const MessageTemplate& messageTemplate) const;
+
+private:
+    AppDatabase& database_;
+    platform::Clock clock_;
+};
+
+}  // namespace virav
