@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/compliance/compliance.h"
+#include "core/compliance/compliance_config.h"
+#include "core/platform/clock.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/repositories/audit_writer.h"
+
+#include <QFuture>
+#include <QString>
+
+namespace virav {
+
+class AppDatabase;
+class SqlConnection;
+
+// The compliance settings in the "compliance_config" row of app_settings, today's contact
+// attempts on an account, and the contact check built from both. The row stays on this PC: it is
+// not synchronised. Database failures reach the caller through the future.
+class ComplianceSettingsStore {
+public:
+    static inline const QString kSettingsKey = QStringLiteral("compliance_config");
+
+    explicit ComplianceSettingsStore(AppDatabase& database, platform::Clock clock = platform::systemClock());
+
+    // The stored settings; the defaults when there is no row or its text is unreadable.
+    QFuture<ComplianceConfig> complianceConfig() const;
+
+    // Replaces the row and writes the audit entry in one transaction: both or neither.
+    QFuture<void> setComplianceConfig(const ComplianceConfig& config, const Actor& actor) const;
+
+    // Today's calls, texts and field visits on the account, by any agent, not soft-deleted,
+    // logged at or after local midnight.
+    QFuture<qint64> attemptsToday(const QString& accountUuid) const;
+
+    // The rule for contacting the account now: sms picks the SMS consent, otherwise the call
+    // consent. The settings and the count are read afresh in one job, so both see the same data.
+    QFuture<ComplianceResult> checkContact(const CollectionAccount& account, bool sms) const;
+
+    // The parts of the jobs above, for a caller already running on the database worker.
+    static ComplianceConfig readConfig(SqlConnection& connection);
+    static qint64 countAttemptsSince(SqlConnection& connection, const QString& accountUuid, const QDateTime& since);
+
+private:
+    AppDatabase& database_;
+    platform::Clock clock_;
+};
+
+}  // namespace virav
