@@ -2,6 +2,7 @@
 
 #include "core/state/async_element.h"
 #include "core/state/async_value.h"
+#include "core/state/notifier_provider_handle.h"
 #include "core/state/provider_base.h"
 #include "core/state/ref.h"
 
@@ -64,7 +65,7 @@ public:
 
     AsyncNotifierProviderElement(ProviderContainer& container, const ProviderKey& key,
                                  const DefinitionOf<AsyncNotifierProviderElement>& definition)
-        : AsyncElement<Value>(container, key, definition), factory_(definition.builder())
+        : AsyncElement<Value>(container, key, definition), notifier_(definition.builder())
     {
     }
 
@@ -84,39 +85,19 @@ public:
 private:
     N& ensureNotifier()
     {
-        if (!notifier_) {
-            notifier_ = factory_();
-            static_cast<AsyncNotifier<Value>&>(*notifier_).element_ = this;
-        }
-        return *notifier_;
+        return notifier_.get([this](N& made) { static_cast<AsyncNotifier<Value>&>(made).element_ = this; });
     }
 
-    Builder factory_;
-    std::unique_ptr<N> notifier_;
+    LazyNotifier<N> notifier_;
 };
 
 // read() gives the AsyncValue, ProviderContainer::notifier() the notifier itself.
 //
 //     inline const AsyncNotifierProvider<AccountListNotifier> accountListProvider{"accountListProvider"};
 template <class N>
-class AsyncNotifierProvider final : public ProviderHandle<AsyncNotifierProvider<N>, AsyncNotifierProviderElement<N>> {
-    using Base = ProviderHandle<AsyncNotifierProvider<N>, AsyncNotifierProviderElement<N>>;
-
+class AsyncNotifierProvider final : public NotifierProviderHandle<AsyncNotifierProvider<N>, N, AsyncNotifierProviderElement<N>> {
 public:
-    using NotifierType = N;
-    using Base::Base;
-
-    explicit AsyncNotifierProvider(QAnyStringView name, Lifetime lifetime = Lifetime::KeepAlive)
-        : Base(name, [] { return std::make_unique<N>(); }, lifetime)
-    {
-    }
-
-    template <class Arg>
-    static std::function<std::unique_ptr<N>(const Arg&)> familyFactory()
-        requires std::constructible_from<N, const Arg&>
-    {
-        return [](const Arg& argument) { return std::make_unique<N>(argument); };
-    }
+    using NotifierProviderHandle<AsyncNotifierProvider<N>, N, AsyncNotifierProviderElement<N>>::NotifierProviderHandle;
 };
 
 }  // namespace virav::state

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/notifier_provider_handle.h"
 #include "core/state/provider_base.h"
 #include "core/state/ref.h"
 #include "core/state/state_element.h"
@@ -58,7 +59,7 @@ public:
     using Builder = std::function<std::unique_ptr<N>()>;
 
     NotifierProviderElement(ProviderContainer& container, const ProviderKey& key, const DefinitionOf<NotifierProviderElement>& definition)
-        : StateElement<State>(container, key, definition), factory_(definition.builder())
+        : StateElement<State>(container, key, definition), notifier_(definition.builder())
     {
     }
 
@@ -76,41 +77,19 @@ public:
 private:
     N& ensureNotifier()
     {
-        if (!notifier_) {
-            notifier_ = factory_();
-            static_cast<Notifier<State>&>(*notifier_).element_ = this;
-        }
-        return *notifier_;
+        return notifier_.get([this](N& made) { static_cast<Notifier<State>&>(made).element_ = this; });
     }
 
-    Builder factory_;
-    std::unique_ptr<N> notifier_;
+    LazyNotifier<N> notifier_;
 };
 
 // read() gives the notifier's state, ProviderContainer::notifier() the notifier itself.
 //
 //     inline const NotifierProvider<CounterNotifier> counterProvider{"counterProvider"};
 template <class N>
-class NotifierProvider final : public ProviderHandle<NotifierProvider<N>, NotifierProviderElement<N>> {
-    using Base = ProviderHandle<NotifierProvider<N>, NotifierProviderElement<N>>;
-
+class NotifierProvider final : public NotifierProviderHandle<NotifierProvider<N>, N, NotifierProviderElement<N>> {
 public:
-    using NotifierType = N;
-    using Base::Base;
-
-    // The container makes the notifier with N's default constructor.
-    explicit NotifierProvider(QAnyStringView name, Lifetime lifetime = Lifetime::KeepAlive)
-        : Base(name, [] { return std::make_unique<N>(); }, lifetime)
-    {
-    }
-
-    // Members of a notifier family get their argument in N's constructor.
-    template <class Arg>
-    static std::function<std::unique_ptr<N>(const Arg&)> familyFactory()
-        requires std::constructible_from<N, const Arg&>
-    {
-        return [](const Arg& argument) { return std::make_unique<N>(argument); };
-    }
+    using NotifierProviderHandle<NotifierProvider<N>, N, NotifierProviderElement<N>>::NotifierProviderHandle;
 };
 
 }  // namespace virav::state
