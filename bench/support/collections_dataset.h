@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/database/sql_connection.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace virav::bench {
+
+inline constexpr int kClients = 5;
+inline constexpr int kAgentsPerClient = 8;
+
+// What a generated collections database holds that the measurements pick from.
+struct Dataset {
+    std::vector<QString> accountUuids;
+    std::vector<QString> agentUuids;  // agentUuids[i] works client i / kAgentsPerClient + 1
+    std::vector<std::vector<qint64>> agentClients;
+};
+
+// Fills an empty database with a large portfolio: kClients clients with their agents, the accounts,
+// the activities (over the last 180 days), and accounts / 2 each of visits, skip traces and
+// arrangements, and accounts / 4 payments. One transaction; repeatable (fixed seed).
+Dataset generateDataset(SqlConnection& connection, qint64 nowSeconds, int accounts, int activities);
+
+// The accounts and agents of a file generated before; empty when it holds no accounts.
+Dataset loadDataset(SqlConnection& connection);
+
+}  // namespace virav::bench
