@@ -1,0 +1,179 @@
+#include "data/repositories/collections_payments.h"
+
+#include "core/collections/account_status.h"
+#include "core/collections/activity_type.h"
+#include "core/collections/arrangement_status.h"
+#include "core/platform/uuid.h"
+#include "data/database/app_database.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace virav {
+namespace {
+
+const QString kPending = QStringLiteral("pending");
+const QString kPaidDisposition = QStringLiteral("paid");
+const QString kAccountEntity = QStringLiteral("collection_account");
+
+// Checked inside the job, before the transaction opens, so that the refusal arrives through the
+// future like every other failure and nothing is written.
+void requirePositive(qint64 amountCents)
+{
+    if (amountCents <= 0)
+        throw std::invalid_argument("The amount must be above zero.");
+}
+
+CollectionAccount storedAccount(SqlConnection& c, qint64 id)
+{
+    auto account =
+        c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE id = ?"), {id});
+    if (!account)
+        throw DatabaseError(QStringLiteral("The account no longer exists."));
+    return std::move(*account);
+}
+
+PaymentArrangement storedArrangement(SqlConnection& c, qint64 id)
+{
+    auto arrangement =
+        c.selectRow<PaymentArrangement>(QStringLiteral("SELECT * FROM payment_arrangements WHERE id = ?"), {id});
+    if (!arrangement)
+        throw DatabaseError(QStringLiteral("The arrangement no longer exists."));
+    return std::move(*arrangement);
+}
+
+// Written so that no subtraction can overflow, whatever the stored balance.
+qint64 balanceAfter(qint64 outstandingCents, qint64 amountCents)
+{
+    return outstandingCents <= amountCents ? 0 : outstandingCents - amountCents;
+}
+
+}  // namespace
+
+CollectionsPayments::CollectionsPayments(AppDatabase& database, platform::Clock clock)
+    : database_(database), clock_(std::move(clock))
+{
+}
+
+CfRates CollectionsPayments::readRates(SqlConnection& connection)
+{
+    const auto row = connection.selectRow<AppSetting>(QStringLiteral("SELECT * FROM app_settings WHERE key = ?"),
+                                                      {CfRates::kSettingsKey});
+    return CfRates::fromJson(row ? row->value : std::nullopt);
+}
+
+QFuture<CfRates> CollectionsPayments::cfRates() const
+{
+    return database_.run([](SqlConnection& c) { return readRates(c); });
+}
+
+QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& account, const Actor& actor,
+                                                 qint64 amountCents, const QDateTime& paymentDate,
+                                                 const QString& method, const std::optional<QString>& remarks) const
+{
+    return database_.run([id = account.id, actor, amountCents, paymentDate, method, remarks,
+                          now = clock_()](SqlConnection& c) {
+        requirePositive(amountCents);
+        Transaction transaction(c);
+        const CollectionAccount stored = storedAccount(c, id);
+
+        auto payment = CollectionPaymentsCompanion::insert(platform::newUuid(), stored.uuid, paymentDate);
+        payment.agentUuid = stored.assignedTo ? stored.assignedTo : actor.uuid;
+        payment.agentName = stored.assignedName ? stored.assignedName : actor.name;
+        payment.amountCents = amountCents;
+        payment.cfRateBps = qint64(readRates(c).rateFor(stored.dpdBucket));
+        payment.dpdBucket = std::optional<QString>(stored.dpdBucket);
+        payment.method = method;
+        payment.remarks = remarks;
+        c.insert(payment);
+
+        const qint64 outstanding = balanceAfter(stored.outstandingCents, amountCents);
+        c.update(CollectionAccountsCompanion{
+                     .outstandingCents = outstanding,
+                     .lastPaymentDate = std::optional<QDateTime>(paymentDate),
+                     .lastPaymentCents = amountCents,
+                     .status = outstanding == 0 ? AccountStatus::kPaid : AccountStatus::kInProgress,
+                     .lastContactAt = std::optional<QDateTime>(now),
+                     .updatedAt = now,
+                     .syncStatus = kPending,
+                 },
+                 QStringLiteral("id = ?"), {id});
+
+        // Dated on the payment day, so a back-dated payment shows in the history and in
+        // date-range reports where it belongs. No attempt number: a payment is not a contact.
+        auto activity = CollectionActivitiesCompanion::insert(platform::newUuid(), stored.uuid);
+        activity.agentUuid = actor.uuid;
+        activity.agentName = actor.name;
+        activity.type = ActivityType::kPayment;
+        activity.disposition = std::optional<QString>(kPaidDisposition);
+        activity.remarks = remarks;
+        activity.occurredAt = paymentDate;
+        c.insert(activity);
+
+        AuditWriter::write(c, {QStringLiteral("record_payment"), kAccountEntity, stored.uuid,
+                               QStringLiteral("Payment recorded for %1 (%2 DPD).")
+                                   .arg(stored.customerName, stored.dpdBucket),
+                               actor});
+        transaction.commit();
+    });
+}
+
+QFuture<void> CollectionsPayments::recordArrangement(const CollectionAccount& account, const Actor& actor,
+                                                     qint64 amountCents,
+                                                     const std::optional<QDateTime>& firstDueDate,
+                                                     const std::optional<QString>& notes,
+                                                     const std::optional<QString>& schedule, bool isSigned) const
+{
+    return database_.run([id = account.id, actor, amountCents, firstDueDate, notes, schedule, isSigned,
+                          now = clock_()](SqlConnection& c) {
+        requirePositive(amountCents);
+        Transaction transaction(c);
+        const CollectionAccount stored = storedAccount(c, id);
+
+        auto arrangement = PaymentArrangementsCompanion::insert(platform::newUuid(), stored.uuid);
+        arrangement.amountCents = amountCents;
+        arrangement.schedule = schedule;
+        arrangement.firstDueDate = firstDueDate;
+        arrangement.notes = notes;
+        arrangement.isSigned = isSigned;
+        arrangement.signedAt = isSigned ? std::optional<QDateTime>(now) : std::nullopt;
+        arrangement.status = isSigned ? ArrangementStatus::kSigned : ArrangementStatus::kPending;
+        arrangement.createdBy = actor.uuid;
+        c.insert(arrangement);
+
+        AuditWriter::write(c, {QStringLiteral("record_arrangement"), kAccountEntity, stored.uuid,
+                               QStringLiteral("Payment arrangement %1 for %2.")
+                                   .arg(isSigned ? QStringLiteral("signed") : QStringLiteral("proposed"),
+                                        stored.customerName),
+                               actor});
+        transaction.commit();
+    });
+}
+
+QFuture<void> CollectionsPayments::setArrangementStatus(const PaymentArrangement& arrangement, const QString& status,
+                                                        const Actor& actor) const
+{
+    return database_.run([id = arrangement.id, status, actor, now = clock_()](SqlConnection& c) {
+        Transaction transaction(c);
+        const PaymentArrangement stored = storedArrangement(c, id);
+
+        const bool isSigned = status != ArrangementStatus::kPending;
+        PaymentArrangementsCompanion update{
+            .isSigned = isSigned,
+            .status = status,
+            .updatedAt = now,
+            .syncStatus = kPending,
+        };
+        // The first signing time stays for good, whatever the status does afterwards.
+        if (isSigned && !stored.signedAt)
+            update.signedAt = std::optional<QDateTime>(now);
+        c.update(update, QStringLiteral("id = ?"), {id});
+
+        AuditWriter::write(c, {QStringLiteral("arrangement_status"), kAccountEntity, stored.accountUuid,
+                               QStringLiteral("Arrangement \u2192 %1.").arg(ArrangementStatus::label(status)),
+                               actor});
+        transaction.commit();
+    });
+}
+
+}  // namespace virav
