@@ -1,0 +1,110 @@
+// Times single pieces of account work on a large collections database: logging a call and
+// recording a payment, each one job with its activity, account update and audit entry in one
+// transaction, with the performance indexes in place. Prints the figures and peak memory.
+//
+//   bench_collections_actions [accounts] [activities] [database file]
+//
+// Defaults: 200000 accounts, 2000000 activities, a temporary file. A database file that already
+// holds accounts is measured as it is, without generating anything (the actions add rows to it).
+
+#include "data/database/app_database.h"
+#include "data/database/performance_indexes.h"
+#include "data/repositories/collections_actions.h"
+#include "data/repositories/collections_payments.h"
+#include "support/bench_timing.h"
+#include "support/collections_dataset.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+using namespace virav;
+using namespace virav::bench;
+
+namespace {
+
+constexpr double kAimMs = 20;
+constexpr int kSamples = 200;
+
+// Each sample works a different account, as agents do through the day.
+Stats perAccount(const std::vector<CollectionAccount>& accounts, const std::function<void(const CollectionAccount&)>& work)
+{
+    work(accounts.front());
+    std::vector<double> samples;
+    for (const CollectionAccount& account : accounts) {
+        const auto start = SteadyClock::now();
+        work(account);
+        samples.push_back(millisecondsSince(start));
+    }
+    return stats(samples);
+}
+
+std::vector<CollectionAccount> sampleAccounts(AppDatabase& db, const Dataset& data)
+{
+    std::mt19937 random(11);
+    std::vector<QString> uuids;
+    for (int i = 0; i < kSamples; ++i)
+        uuids.push_back(data.accountUuids[random() % data.accountUuids.size()]);
+    return db.runAndWait([&uuids](SqlConnection& c) {
+        std::vector<CollectionAccount> accounts;
+        for (const QString& uuid : uuids)
+            accounts.push_back(*c.selectRow<CollectionAccount>(
+                QStringLiteral("SELECT * FROM collection_accounts WHERE uuid = ?"), {uuid}));
+        return accounts;
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int accounts = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int activities = argc > 2 ? std::atoi(argv[2]) : 2000000;
+
+    QTemporaryDir dir;
+    AppDatabase db(argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("virav.db")));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+
+    const auto start = SteadyClock::now();
+    Dataset data = db.runAndWait([](SqlConnection& c) { return loadDataset(c); });
+    if (data.accountUuids.empty()) {
+        data = db.runAndWait([&](SqlConnection& c) { return generateDataset(c, now, accounts, activities); });
+        std::printf("generated %d accounts and %d activities in %.1f s\n", accounts, activities,
+                    millisecondsSince(start) / 1000.0);
+    }
+    db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
+
+    const CollectionsActions actions(db);
+    const CollectionsPayments payments(db);
+    const Actor actor{data.agentUuids.front(), QStringLiteral("Agent 0")};
+    const std::vector<CollectionAccount> sample = sampleAccounts(db, data);
+
+    ActivityInput call;
+    call.type = QStringLiteral("call");
+    call.direction = QStringLiteral("out");
+    call.disposition = QStringLiteral("ptp");
+    call.notes = QStringLiteral("Promised to pay on Friday.");
+    call.promisedCents = 250000;
+    call.promisedDate = QDateTime::currentDateTime().addDays(3);
+
+    std::printf("\n%d accounts each (aim: %.0f ms)\n", kSamples, kAimMs);
+    std::printf("  %-52s %9s %9s\n", "action", "median ms", "max ms");
+    printRow("log one call (+ account update, audit)",
+             perAccount(sample, [&](const CollectionAccount& a) { actions.logActivity(a, actor, call).waitForFinished(); }),
+             kAimMs);
+    printRow("record one payment (+ balance, activity, audit)",
+             perAccount(sample,
+                        [&](const CollectionAccount& a) {
+                            payments.recordPayment(a, actor, 50000, QDateTime::currentDateTime(), QStringLiteral("cash"),
+                                                   std::nullopt)
+                                .waitForFinished();
+                        }),
+             kAimMs);
+
+    std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());
+    return 0;
+}
