@@ -1,0 +1,307 @@
+#include "data/repositories/collections_bulk.h"
+
+#include "core/collections/activity_type.h"
+#include "core/collections/dialer_bridge.h"
+#include "core/collections/direction.h"
+#include "core/collections/sort_rule.h"
+#include "core/collections/text_trim.h"
+#include "core/platform/uuid.h"
+#include "data/database/app_database.h"
+#include "data/repositories/account_filter.h"
+#include "data/repositories/collections_actions.h"
+#include "data/repositories/collections_deletion.h"
+#include "data/repositories/masterlist_values.h"
+#include "data/xlsx_reader/csv_reader.h"
+#include "data/xlsx_reader/date_parsing.h"
+
+#include <QChar>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <optional>
+
+namespace virav {
+namespace {
+
+const QString kPending = QStringLiteral("pending");
+const QString kSystemEntity = QStringLiteral("system");
+const QString kAccountEntity = QStringLiteral("collection_account");
+const QString kDialerRemarks = QStringLiteral("Imported from dialer.");
+
+// Where the named columns of a dialer-result file are: the first header cell that reads as the
+// name once trimmed and lower-cased.
+struct DialerColumns {
+    explicit DialerColumns(const QStringList& header)
+        : token(find(header, u"token")),
+          disposition(find(header, u"disposition")),
+          ptpAmount(find(header, u"ptp_amount")),
+          ptpDate(find(header, u"ptp_date")),
+          notes(find(header, u"notes"))
+    {
+    }
+
+    std::optional<qsizetype> token;
+    std::optional<qsizetype> disposition;
+    std::optional<qsizetype> ptpAmount;
+    std::optional<qsizetype> ptpDate;
+    std::optional<qsizetype> notes;
+
+private:
+    static std::optional<qsizetype> find(const QStringList& header, QStringView name)
+    {
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            if (trimText(header[i]).toLower() == name)
+                return i;
+        }
+        return std::nullopt;
+    }
+};
+
+// A cell of a result row, trimmed; none when the file has no such column, the row is shorter or
+// the cell is blank.
+std::optional<QString> cell(const QStringList& row, const std::optional<qsizetype>& column)
+{
+    if (!column || *column >= row.size())
+        return std::nullopt;
+    QString text = trimText(row[*column]);
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+// The call that one result row logs.
+ActivityInput dialerCall(const QStringList& row, const DialerColumns& columns)
+{
+    ActivityInput input;
+    input.type = ActivityType::kCall;
+    input.direction = Direction::kOut;
+    input.disposition = cell(row, columns.disposition);
+    input.notes = cell(row, columns.notes).value_or(kDialerRemarks);
+    // A zero or unreadable amount is no promise at all.
+    if (const qint64 cents = MasterlistValues::money(cell(row, columns.ptpAmount)); cents >= 1)
+        input.promisedCents = cents;
+    if (const auto date = cell(row, columns.ptpDate))
+        input.promisedDate = DateParsing::parseDate(*date);
+    return input;
+}
+
+QString placeholders(qsizetype count)
+{
+    QStringList marks;
+    marks.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+struct DealtAccount {
+    qint64 id = 0;
+    QString uuid;
+};
+
+// Gives target's accounts to it: the account columns a chunk of ids at a time, then one "assign"
+// activity per account.
+void assignTo(SqlConnection& c, const DistributionTarget& target, const std::vector<DealtAccount>& accounts,
+              const Actor& actor, const QDateTime& now)
+{
+    const CollectionAccountsCompanion assignment{
+        .assignedTo = std::optional<QString>(target.uuid),
+        .assignedName = std::optional<QString>(target.name),
+        .updatedAt = now,
+        .syncStatus = kPending,
+    };
+    for (size_t start = 0; start < accounts.size(); start += CollectionsBulk::kDistributionChunk) {
+        const size_t end = std::min(accounts.size(), start + CollectionsBulk::kDistributionChunk);
+        SqlParams ids;
+        ids.reserve(end - start);
+        for (size_t i = start; i < end; ++i)
+            ids.push_back(accounts[i].id);
+        c.update(assignment, QStringLiteral("id IN (%1)").arg(placeholders(qsizetype(ids.size()))), ids);
+    }
+    const std::optional<QString> remarks = QStringLiteral("Distributed to %1.").arg(target.name);
+    for (const DealtAccount& account : accounts) {
+        auto activity = CollectionActivitiesCompanion::insert(platform::newUuid(), account.uuid);
+        activity.agentUuid = actor.uuid;
+        activity.agentName = actor.name;
+        activity.type = ActivityType::kAssign;
+        activity.remarks = remarks;
+        c.insert(activity);
+    }
+}
+
+QString distributionDetails(qint64 total, const DistributionResult& result)
+{
+    QStringList shares;
+    for (const DistributionShare& share : result)
+        shares << QString::number(share.count) + QChar(0x2192) + share.name;
+    return QStringLiteral("Distributed %1 account(s): %2.").arg(total).arg(shares.join(QStringLiteral(", ")));
+}
+
+// The targets in their order, a uuid given again dropped: dealing to one user under two entries
+// would hand that user a double share and write two result entries for one uuid.
+std::vector<DistributionTarget> distinctTargets(const std::vector<DistributionTarget>& targets)
+{
+    std::vector<DistributionTarget> distinct;
+    QSet<QString> seen;
+    for (const DistributionTarget& target : targets) {
+        if (!seen.contains(target.uuid)) {
+            seen.insert(target.uuid);
+            distinct.push_back(target);
+        }
+    }
+    return distinct;
+}
+
+}  // namespace
+
+CollectionsBulk::CollectionsBulk(AppDatabase& database, platform::Clock clock)
+    : database_(database), clock_(std::move(clock))
+{
+}
+
+QFuture<CallingList> CollectionsBulk::exportCallingList(const AccountScope& scope, const Actor& actor) const
+{
+    AccountsQuery callable;
+    callable.callableOnly = true;
+    const SqlCondition where =
+        SqlCondition::allOf({AccountFilter::accountsFilter(callable, clock_()), AccountFilter::scopeExpr(scope)});
+    SqlParams params = where.params();
+    params.push_back(qint64(kCallingListLimit));
+    const QString sql = QStringLiteral("SELECT * FROM collection_accounts WHERE %1 ORDER BY %2 LIMIT ?")
+                            .arg(where.sql(), AccountFilter::orderBy(SortRule::kBalanceDesc));
+    return database_.run([sql, params, actor](SqlConnection& c) {
+        // The new tokens and the audit entry commit together: a failed export leaves no trace, and
+        // the next one hands out fresh tokens.
+        Transaction transaction(c);
+        std::vector<CollectionAccount> accounts = c.selectRows<CollectionAccount>(sql, params);
+        QStringList lines{DialerBridge::kHeader};
+        qint64 count = 0;
+        for (CollectionAccount& account : accounts) {
+            if (!account.token) {
+                account.token = platform::newUuid();
+                // The token alone: handing out a token is not a change that synchronisation sends.
+                c.update(CollectionAccountsCompanion{.token = account.token}, QStringLiteral("id = ?"), {account.id});
+            }
+            if (auto line = DialerBridge::callingListLine(account, *account.token, count + 1)) {
+                lines << *line;
+                ++count;
+            }
+        }
+        AuditWriter::write(c, {
+                                  .action = QStringLiteral("export_calling_list"),
+                                  .entity = kSystemEntity,
+                                  .details = QStringLiteral("Exported %1 tokenized calling records.").arg(count),
+                                  .actor = actor,
+                              });
+        transaction.commit();
+        return CallingList{count, lines.join(QLatin1Char('\n'))};
+    });
+}
+
+QFuture<DialerImportResult> CollectionsBulk::importDialerResults(const QString& csv, const Actor& actor) const
+{
+    return database_.run([csv, actor, now = clock_()](SqlConnection& c) -> DialerImportResult {
+        const Grid rows = CsvReader::parseCsv(csv);
+        if (rows.isEmpty())
+            return {};
+        const DialerColumns columns(rows.front());
+        if (!columns.token)
+            return {0, qint64(rows.size() - 1)};
+
+        // All rows and the audit entry or nothing: a failure halfway leaves no half-imported file
+        // that a second attempt would log twice.
+        Transaction transaction(c);
+        DialerImportResult result;
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            const QStringList& row = rows[i];
+            const auto token = cell(row, columns.token);
+            // Read inside the transaction, so a second row for the same account sees the first.
+            const auto account =
+                token ? c.selectRow<CollectionAccount>(
+                            QStringLiteral("SELECT * FROM collection_accounts WHERE token = ? LIMIT 1"), {*token})
+                      : std::nullopt;
+            if (!account) {
+                ++result.skipped;
+                continue;
+            }
+            CollectionsActions::logActivity(c, *account, actor, dialerCall(row, columns), now);
+            ++result.applied;
+        }
+        AuditWriter::write(c, {
+                                  .action = QStringLiteral("import_dialer_results"),
+                                  .entity = kSystemEntity,
+                                  .details = QStringLiteral("Imported %1 dialer results (%2 skipped).")
+                                                 .arg(result.applied)
+                                                 .arg(result.skipped),
+                                  .actor = actor,
+                              });
+        transaction.commit();
+        return result;
+    });
+}
+
+QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQuery& query, const AccountScope& scope,
+                                                                const Actor& actor,
+                                                                const std::vector<DistributionTarget>& targets) const
+{
+    const QDateTime now = clock_();
+    const SqlCondition where =
+        SqlCondition::allOf({AccountFilter::accountsFilter(query, now), AccountFilter::scopeExpr(scope)});
+    const QString sql = QStringLiteral("SELECT id, uuid FROM collection_accounts WHERE %1 ORDER BY %2")
+                            .arg(where.sql(), AccountFilter::orderBy(SortRule::kBalanceDesc));
+    return database_.run([sql, params = where.params(), actor, targets = distinctTargets(targets),
+                          now](SqlConnection& c) -> DistributionResult {
+        if (targets.empty())
+            return {};
+        Transaction transaction(c);
+        // Dealt in balance order: account i goes to target i modulo the number of targets.
+        std::vector<std::vector<DealtAccount>> hands(targets.size());
+        size_t dealt = 0;
+        c.forEachRow(sql, params, [&](const ResultRow& row) {
+            hands[dealt % targets.size()].push_back(
+                {row.integer(u"id").value_or(0), row.text(u"uuid").value_or(QString())});
+            ++dealt;
+        });
+        if (dealt == 0)
+            return {};
+
+        DistributionResult result;
+        for (size_t t = 0; t < targets.size(); ++t) {
+            if (hands[t].empty())
+                continue;
+            assignTo(c, targets[t], hands[t], actor, now);
+            result.push_back({targets[t].uuid, targets[t].name, qint64(hands[t].size())});
+        }
+        AuditWriter::write(c, {
+                                  .action = QStringLiteral("assign_distribute"),
+                                  .entity = kAccountEntity,
+                                  .details = distributionDetails(qint64(dealt), result),
+                                  .actor = actor,
+                              });
+        transaction.commit();
+        return result;
+    });
+}
+
+QFuture<qint64> CollectionsBulk::clearAllAccounts(const Actor& actor) const
+{
+    return database_.run([actor](SqlConnection& c) {
+        // One transaction: a failure in any of the six deletions or the audit entry keeps every
+        // account with its history.
+        Transaction transaction(c);
+        const qint64 count =
+            c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts"))->integer(u"n").value_or(0);
+        CollectionsDeletion::deleteAll(c);
+        AuditWriter::write(c, {
+                                  .action = QStringLiteral("clear"),
+                                  .entity = kAccountEntity,
+                                  .details = QStringLiteral("Cleared all %1 collection account(s).").arg(count),
+                                  .actor = actor,
+                              });
+        transaction.commit();
+        return count;
+    });
+}
+
+}  // namespace virav

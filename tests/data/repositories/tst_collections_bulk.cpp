@@ -1,0 +1,733 @@
+#include "data/repositories/collections_bulk.h"
+#include "data/xlsx_reader/date_parsing.h"
+#include "support/audit_log_reader.h"
+#include "support/await_future.h"
+#include "support/collections_rows.h"
+#include "support/sql_statement_log.h"
+#include "support/temp_database.h"
+
+#include <QTest>
+#include <QUuid>
+
+#include <functional>
+
+using namespace virav;
+using test::await;
+
+Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(virav::AccountScope)
+Q_DECLARE_METATYPE(virav::AccountsQuery)
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 15), QTime(10, 0, 0));
+const QDateTime kStale(QDate(2026, 1, 2), QTime(8, 0, 0));
+const Actor kActor{QStringLiteral("actor-uuid"), QStringLiteral("Ana Actor")};
+const QString kPending = QStringLiteral("pending");
+const QString kSynced = QStringLiteral("synced");
+
+using Tweak = std::function<void(CollectionAccountsCompanion&)>;
+
+QString auditLine(const QString& action, const QString& entity, const QString& details)
+{
+    return QStringList{action, entity, QStringLiteral("-"), *kActor.uuid, *kActor.name, details}.join(QLatin1Char('|'));
+}
+
+// The message of the failure the job reported, or "no failure".
+template <class T>
+QString failureOf(QFuture<T> future)
+{
+    try {
+        await(future);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QStringLiteral("no failure");
+}
+
+Tweak mobile(const QString& number)
+{
+    return [number](CollectionAccountsCompanion& row) { row.mobile = std::optional<QString>(number); };
+}
+
+struct Fixture {
+    test::TempDatabase temp;
+    CollectionsBulk bulk{temp.db(), [] { return kNow; }};
+
+    // A live account, stored as last synchronised long ago so a test sees exactly what a write stamps.
+    qint64 addAccount(const QString& name, qint64 cents, const Tweak& tweak = {})
+    {
+        auto row = test::accountRow(name);
+        row.outstandingCents = cents;
+        row.updatedAt = kStale;
+        row.syncStatus = kSynced;
+        if (tweak)
+            tweak(row);
+        return test::insertRow(temp, row);
+    }
+
+    CollectionAccount account(qint64 id)
+    {
+        return *temp.run([id](SqlConnection& c) {
+            return c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE id = ?"), {id});
+        });
+    }
+
+    std::vector<CollectionAccount> accounts()
+    {
+        return temp.run([](SqlConnection& c) {
+            return c.selectRows<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts ORDER BY id"));
+        });
+    }
+
+    std::vector<CollectionActivity> activities()
+    {
+        return temp.run([](SqlConnection& c) {
+            return c.selectRows<CollectionActivity>(QStringLiteral("SELECT * FROM collection_activities ORDER BY id"));
+        });
+    }
+
+    // Rows in one of the tables named here in the test.
+    qint64 rowCount(const char* table)
+    {
+        const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table);
+        return temp.run([sql](SqlConnection& c) { return c.selectFirst(sql)->integer(u"n").value_or(0); });
+    }
+
+    QStringList audit() { return test::auditTrail(temp.db()); }
+
+    // Audit inserts of this action fail from now on, as a full disk would.
+    void refuseAudit(const QString& action)
+    {
+        temp.run([action](SqlConnection& c) {
+            c.execute(QStringLiteral("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_logs WHEN NEW.action = '%1' "
+                                     "BEGIN SELECT RAISE(ABORT, 'audit refused'); END")
+                          .arg(action));
+        });
+    }
+};
+
+// The masked names of a calling list's lines, in line order (third field; test names have no quotes).
+QStringList maskedNames(const QString& csv)
+{
+    QStringList names;
+    const QStringList lines = csv.split(QLatin1Char('\n'));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        names << lines[i].split(QLatin1Char(',')).value(2);
+    return names;
+}
+
+// Customer names of the accounts that hold a dialer token.
+QStringList tokenHolders(const std::vector<CollectionAccount>& accounts)
+{
+    QStringList names;
+    for (const CollectionAccount& account : accounts) {
+        if (account.token)
+            names << account.customerName;
+    }
+    return names;
+}
+
+QString resultText(const DistributionResult& result)
+{
+    QStringList parts;
+    for (const DistributionShare& share : result)
+        parts << QStringLiteral("%1/%2=%3").arg(share.uuid, share.name).arg(share.count);
+    return parts.join(QLatin1Char(' '));
+}
+
+const std::vector<DistributionTarget> kAliceAndBob{{QStringLiteral("Alice"), QStringLiteral("u-alice")},
+                                                   {QStringLiteral("Bob"), QStringLiteral("u-bob")}};
+
+}  // namespace
+
+class TestCollectionsBulk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void exportWritesTheExactCsv();
+    void secondExportRepeatsTokensWithoutWriting();
+    void exportKeepsToTheScope_data();
+    void exportKeepsToTheScope();
+    void exportTakesTheFiveThousandHighest();
+
+    void importLogsACallPerRow();
+    void importPromisedAmount_data();
+    void importPromisedAmount();
+    void importSkipsRowsWithoutAKnownToken();
+    void importRowsSeeEarlierRows();
+    void importWithoutRowsOrTokenColumn_data();
+    void importWithoutRowsOrTokenColumn();
+    void importIsAllOrNothing();
+
+    void distributionDealsByBalance();
+    void distributionToMoreTargetsThanAccounts();
+    void distributionFilterAndScope_data();
+    void distributionFilterAndScope();
+    void distributionWithNothingToDeal();
+    void distributionTargetListedTwiceCountsOnce();
+    void distributionUpdatesInChunks();
+    void distributionRollsBackOnFailure();
+
+    void clearRemovesEveryAccountWithItsHistory();
+    void clearRollsBackOnFailure();
+};
+
+// ---- calling-list export
+
+void TestCollectionsBulk::exportWritesTheExactCsv()
+{
+    Fixture f;
+    const qint64 noPhone = f.addAccount(QStringLiteral("Ana Cruz"), 5'000'000);  // highest: token, no line
+    const qint64 maria = f.addAccount(QStringLiteral("maria  santos"), 1'000'000, [](CollectionAccountsCompanion& r) {
+        r.mobile = std::optional<QString>(QStringLiteral("0917,1"));
+        r.phone = std::optional<QString>(QStringLiteral("02 \"8\""));
+        r.agingDays = 95;
+        r.dpdBucket = QStringLiteral("90");
+    });
+    const qint64 jose = f.addAccount(QStringLiteral("jose"), 999'999, mobile(QStringLiteral("0918")));
+    // Equal balances: the later row first.
+    const qint64 tieA = f.addAccount(QStringLiteral("tie a"), 500, [](CollectionAccountsCompanion& r) {
+        r.otherNumber = std::optional<QString>(QStringLiteral("0919"));
+        r.status = QStringLiteral("in_progress");
+    });
+    const qint64 tieB = f.addAccount(QStringLiteral("tie b"), 500, [](CollectionAccountsCompanion& r) {
+        r.homeNumber = std::optional<QString>(QStringLiteral("044"));
+        r.status = QStringLiteral("ptp");
+    });
+    // Not callable, whatever their balance.
+    for (const char* status : {"paid", "lost", "endorsed"})
+        f.addAccount(QString::fromLatin1(status), 9'000'000, [status](CollectionAccountsCompanion& r) {
+            r.status = QString::fromLatin1(status);
+            r.mobile = std::optional<QString>(QStringLiteral("0917"));
+        });
+    f.addAccount(QStringLiteral("dnc"), 9'000'000, [](CollectionAccountsCompanion& r) {
+        r.doNotContact = true;
+        r.mobile = std::optional<QString>(QStringLiteral("0917"));
+    });
+    f.addAccount(QStringLiteral("deleted"), 9'000'000, [](CollectionAccountsCompanion& r) {
+        r.deletedAt = std::optional<QDateTime>(kStale);
+        r.mobile = std::optional<QString>(QStringLiteral("0917"));
+    });
+
+    const CallingList list = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
+
+    const auto token = [&f](qint64 id) { return f.account(id).token.value_or(QStringLiteral("<no token>")); };
+    const QString expected = QStringLiteral("token,phones,masked_name,amount_band,past_due_days,dpd,priority\n") +
+                             token(maria) + QStringLiteral(",\"0917,1;02 \"\"8\"\"\",M*** S***,10k-50k,95,90,1\n") +
+                             token(jose) + QStringLiteral(",0918,J***,<10k,0,current,2\n") + token(tieB) +
+                             QStringLiteral(",044,T*** B***,<10k,0,current,3\n") + token(tieA) +
+                             QStringLiteral(",0919,T*** A***,<10k,0,current,4");
+    QCOMPARE(list.csv, expected);
+    QCOMPARE(list.count, qint64(4));
+
+    QCOMPARE(tokenHolders(f.accounts()), (QStringList{QStringLiteral("Ana Cruz"), QStringLiteral("maria  santos"),
+                                                      QStringLiteral("jose"), QStringLiteral("tie a"),
+                                                      QStringLiteral("tie b")}));
+    QSet<QString> tokens;
+    for (const qint64 id : {noPhone, maria, jose, tieA, tieB}) {
+        const CollectionAccount account = f.account(id);
+        QCOMPARE(QUuid(*account.token).version(), QUuid::Random);
+        tokens.insert(*account.token);
+        // Handing out a token is not an account change.
+        QCOMPARE(account.updatedAt, kStale);
+        QCOMPARE(account.syncStatus, kSynced);
+    }
+    QCOMPARE(tokens.size(), 5);
+    QCOMPARE(f.audit(), QStringList{auditLine(QStringLiteral("export_calling_list"), QStringLiteral("system"),
+                                              QStringLiteral("Exported 4 tokenized calling records."))});
+}
+
+void TestCollectionsBulk::secondExportRepeatsTokensWithoutWriting()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("kept"), 300, [](CollectionAccountsCompanion& r) {
+        r.token = std::optional<QString>(QStringLiteral("tok-from-before"));
+        r.mobile = std::optional<QString>(QStringLiteral("0917"));
+    });
+    f.addAccount(QStringLiteral("new"), 200, mobile(QStringLiteral("0918")));
+    f.addAccount(QStringLiteral("silent"), 100);
+
+    const CallingList first = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
+    QVERIFY(first.csv.contains(QStringLiteral("\ntok-from-before,0917,K***,")));
+    const auto stored = f.accounts();
+
+    test::SqlStatementLog log(f.temp.db());
+    const CallingList second = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
+    QCOMPARE(second, first);
+    QCOMPARE(log.count(u"UPDATE"), 0);
+    QCOMPARE(f.accounts(), stored);
+    QCOMPARE(f.audit().size(), 2);
+}
+
+void TestCollectionsBulk::exportKeepsToTheScope_data()
+{
+    QTest::addColumn<AccountScope>("scope");
+    QTest::addColumn<QString>("expected");  // masked names in line order
+
+    const QString agent = QStringLiteral("agent-1");
+    QTest::newRow("every client") << AccountScope::unrestricted() << QStringLiteral("A*** B*** C*** D***");
+    QTest::newRow("client 1") << AccountScope{std::set<qint64>{1}, std::nullopt} << QStringLiteral("A*** B***");
+    QTest::newRow("client 1, own accounts") << AccountScope{std::set<qint64>{1}, agent} << QStringLiteral("A***");
+    QTest::newRow("own accounts of every client") << AccountScope{std::nullopt, agent} << QStringLiteral("A*** C***");
+    QTest::newRow("nothing") << AccountScope::nothing() << QString();
+}
+
+void TestCollectionsBulk::exportKeepsToTheScope()
+{
+    QFETCH(AccountScope, scope);
+    QFETCH(QString, expected);
+
+    Fixture f;
+    const auto in = [](std::optional<qint64> client, std::optional<QString> agent) {
+        return [client, agent](CollectionAccountsCompanion& r) {
+            r.clientId = client;
+            r.assignedTo = agent;
+            r.mobile = std::optional<QString>(QStringLiteral("0917"));
+        };
+    };
+    f.addAccount(QStringLiteral("alpha"), 400, in(1, QStringLiteral("agent-1")));
+    f.addAccount(QStringLiteral("bravo"), 300, in(1, std::nullopt));
+    f.addAccount(QStringLiteral("charlie"), 200, in(2, QStringLiteral("agent-1")));
+    f.addAccount(QStringLiteral("delta"), 100, in(std::nullopt, QStringLiteral("agent-2")));
+
+    const CallingList list = await(f.bulk.exportCallingList(scope, kActor));
+    const QStringList names = maskedNames(list.csv);
+    QCOMPARE(names.join(QLatin1Char(' ')), expected);
+    QCOMPARE(list.count, qint64(names.size()));
+    // Accounts outside the scope get no token either.
+    QCOMPARE(qsizetype(tokenHolders(f.accounts()).size()), names.size());
+}
+
+void TestCollectionsBulk::exportTakesTheFiveThousandHighest()
+{
+    Fixture f;
+    f.temp.run([](SqlConnection& c) {
+        Transaction transaction(c);
+        for (int i = 1; i <= CollectionsBulk::kCallingListLimit + 1; ++i) {
+            auto row = test::accountRow(QStringLiteral("n%1").arg(i));
+            row.outstandingCents = i;
+            row.mobile = std::optional<QString>(QStringLiteral("0917"));
+            c.insert(row);
+        }
+        transaction.commit();
+    });
+
+    const CallingList list = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
+    QCOMPARE(list.count, qint64(CollectionsBulk::kCallingListLimit));
+    QVERIFY(list.csv.endsWith(QStringLiteral(",<10k,0,current,5000")));
+    QCOMPARE(f.account(1).token, std::nullopt);  // the lowest balance
+    QVERIFY(f.account(2).token);
+}
+
+// ---- dialer-result import
+
+void TestCollectionsBulk::importLogsACallPerRow()
+{
+    Fixture f;
+    const qint64 id = f.addAccount(QStringLiteral("Juan"), 1000, [](CollectionAccountsCompanion& r) {
+        r.token = std::optional<QString>(QStringLiteral("tok-1"));
+        r.attempts = 2;
+    });
+    const QString csv = QStringLiteral(
+        "\uFEFF Notes ,TOKEN,extra,Disposition,ptp_date,PTP_Amount\r\n"
+        "  Promised on Friday ,  tok-1 ,x, rpc ,2026-04-01,\"1,500\"");
+
+    QCOMPARE(await(f.bulk.importDialerResults(csv, kActor)), (DialerImportResult{1, 0}));
+
+    const auto activities = f.activities();
+    QCOMPARE(activities.size(), size_t(1));
+    const CollectionActivity& call = activities.front();
+    QCOMPARE(call.accountUuid, f.account(id).uuid);
+    QCOMPARE(call.type, QStringLiteral("call"));
+    QCOMPARE(call.direction, std::optional<QString>(QStringLiteral("out")));
+    QCOMPARE(call.remarks, std::optional<QString>(QStringLiteral("Promised on Friday")));
+    QCOMPARE(call.disposition, std::optional<QString>(QStringLiteral("rpc")));
+    QCOMPARE(call.ptpAmountCents, std::optional<qint64>(150000));
+    QCOMPARE(call.ptpDate, DateParsing::parseDate(u"2026-04-01"));
+    QVERIFY(call.ptpDate);
+    QCOMPARE(call.agentUuid, kActor.uuid);
+    QCOMPARE(call.agentName, kActor.name);
+    QCOMPARE(call.attemptNo, std::optional<qint64>(3));
+    QCOMPARE(call.occurredAt, kNow);
+    QCOMPARE(f.account(id).attempts, qint64(3));
+    QCOMPARE(f.audit().last(), auditLine(QStringLiteral("import_dialer_results"), QStringLiteral("system"),
+                                         QStringLiteral("Imported 1 dialer results (0 skipped).")));
+}
+
+void TestCollectionsBulk::importPromisedAmount_data()
+{
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<std::optional<qint64>>("expected");
+
+    const std::optional<qint64> none;
+    QTest::newRow("thousands separator") << QStringLiteral("token,ptp_amount\ntok,\"1,500\"") << std::optional<qint64>(150000);
+    QTest::newRow("peso sign and centavos") << QStringLiteral("token,ptp_amount\ntok,₱2000.50") << std::optional<qint64>(200050);
+    QTest::newRow("half a centavo rounds up to one") << QStringLiteral("token,ptp_amount\ntok,0.005")
+                                                     << std::optional<qint64>(1);
+    QTest::newRow("zero") << QStringLiteral("token,ptp_amount\ntok,0") << none;
+    QTest::newRow("blank") << QStringLiteral("token,ptp_amount\ntok,  ") << none;
+    QTest::newRow("below a centavo") << QStringLiteral("token,ptp_amount\ntok,0.004") << none;
+    QTest::newRow("negative") << QStringLiteral("token,ptp_amount\ntok,-5") << none;
+    QTest::newRow("unreadable") << QStringLiteral("token,ptp_amount\ntok,soon") << none;
+    QTest::newRow("row ends before the cell") << QStringLiteral("token,notes,ptp_amount\ntok,n") << none;
+    QTest::newRow("no amount column") << QStringLiteral("token\ntok") << none;
+}
+
+void TestCollectionsBulk::importPromisedAmount()
+{
+    QFETCH(QString, csv);
+    QFETCH(std::optional<qint64>, expected);
+
+    Fixture f;
+    f.addAccount(QStringLiteral("Juan"), 1000, [](CollectionAccountsCompanion& r) {
+        r.token = std::optional<QString>(QStringLiteral("tok"));
+    });
+    QCOMPARE(await(f.bulk.importDialerResults(csv, kActor)), (DialerImportResult{1, 0}));
+    QCOMPARE(f.activities().front().ptpAmountCents, expected);
+}
+
+void TestCollectionsBulk::importSkipsRowsWithoutAKnownToken()
+{
+    Fixture f;
+    const qint64 gone = f.addAccount(QStringLiteral("Gone"), 1000, [](CollectionAccountsCompanion& r) {
+        r.token = std::optional<QString>(QStringLiteral("tok-gone"));
+        r.deletedAt = std::optional<QDateTime>(kStale);
+        r.status = QStringLiteral("paid");
+    });
+    const QString csv = QStringLiteral("disposition,token,notes\n"
+                                       "nc,tok-unknown,a\n"
+                                       "nc,   ,b\n"
+                                       "nc\n"
+                                       "nc,tok-gone,\n");
+
+    QCOMPARE(await(f.bulk.importDialerResults(csv, kActor)), (DialerImportResult{1, 3}));
+
+    // A soft-deleted account still holds its token and gets the call.
+    const auto activities = f.activities();
+    QCOMPARE(activities.size(), size_t(1));
+    QCOMPARE(activities.front().accountUuid, f.account(gone).uuid);
+    QCOMPARE(activities.front().remarks, std::optional<QString>(QStringLiteral("Imported from dialer.")));
+    QCOMPARE(activities.front().ptpAmountCents, std::nullopt);
+    QCOMPARE(activities.front().ptpDate, std::nullopt);
+    QCOMPARE(f.audit().last(), auditLine(QStringLiteral("import_dialer_results"), QStringLiteral("system"),
+                                         QStringLiteral("Imported 1 dialer results (3 skipped).")));
+}
+
+void TestCollectionsBulk::importRowsSeeEarlierRows()
+{
+    Fixture f;
+    const qint64 id = f.addAccount(QStringLiteral("Juan"), 1000, [](CollectionAccountsCompanion& r) {
+        r.token = std::optional<QString>(QStringLiteral("tok"));
+        r.attempts = 3;
+    });
+    QCOMPARE(await(f.bulk.importDialerResults(QStringLiteral("token\ntok\ntok"), kActor)), (DialerImportResult{2, 0}));
+
+    QCOMPARE(f.account(id).attempts, qint64(5));
+    const auto activities = f.activities();
+    QCOMPARE(activities.size(), size_t(2));
+    QCOMPARE(activities[0].attemptNo, std::optional<qint64>(4));
+    QCOMPARE(activities[1].attemptNo, std::optional<qint64>(5));
+}
+
+void TestCollectionsBulk::importWithoutRowsOrTokenColumn_data()
+{
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<qint64>("skipped");
+    QTest::addColumn<bool>("audited");
+
+    QTest::newRow("empty text") << QString() << qint64(0) << false;
+    QTest::newRow("blank lines") << QStringLiteral("\n\r\n") << qint64(0) << false;
+    QTest::newRow("no token column") << QStringLiteral("id,disposition\ntok,rpc\ntok,nc") << qint64(2) << false;
+    QTest::newRow("token only as part of a name") << QStringLiteral("dialer token\ntok") << qint64(1) << false;
+    QTest::newRow("header alone") << QStringLiteral("token,notes") << qint64(0) << true;
+}
+
+void TestCollectionsBulk::importWithoutRowsOrTokenColumn()
+{
+    QFETCH(QString, csv);
+    QFETCH(qint64, skipped);
+    QFETCH(bool, audited);
+
+    Fixture f;
+    f.addAccount(QStringLiteral("Juan"), 1000, [](CollectionAccountsCompanion& r) {
+        r.token = std::optional<QString>(QStringLiteral("tok"));
+    });
+    QCOMPARE(await(f.bulk.importDialerResults(csv, kActor)), (DialerImportResult{0, skipped}));
+    QCOMPARE(f.rowCount("collection_activities"), qint64(0));
+    const QStringList expectedAudit =
+        audited ? QStringList{auditLine(QStringLiteral("import_dialer_results"), QStringLiteral("system"),
+                                        QStringLiteral("Imported 0 dialer results (0 skipped)."))}
+                : QStringList{};
+    QCOMPARE(f.audit(), expectedAudit);
+}
+
+void TestCollectionsBulk::importIsAllOrNothing()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("Juan"), 1000, [](CollectionAccountsCompanion& r) {
+        r.token = std::optional<QString>(QStringLiteral("tok"));
+    });
+    const auto before = f.accounts();
+    f.refuseAudit(QStringLiteral("import_dialer_results"));
+
+    QVERIFY(failureOf(f.bulk.importDialerResults(QStringLiteral("token\ntok\ntok"), kActor)).contains(u"audit refused"));
+    QCOMPARE(f.accounts(), before);
+    QCOMPARE(f.rowCount("collection_activities"), qint64(0));
+    QCOMPARE(f.rowCount("audit_logs"), qint64(0));
+}
+
+// ---- distribution
+
+void TestCollectionsBulk::distributionDealsByBalance()
+{
+    Fixture f;
+    // Inserted out of balance order, so only the dealing can put them in order.
+    std::map<qint64, qint64> idByBalance;
+    for (const qint64 balance : {300, 100, 500, 200, 400})
+        idByBalance[balance] = f.addAccount(QStringLiteral("b%1").arg(balance), balance);
+
+    const DistributionResult result =
+        await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, kAliceAndBob));
+    QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=3 u-bob/Bob=2"));
+
+    const std::map<qint64, QString> expectedOwner{
+        {500, QStringLiteral("Alice")}, {400, QStringLiteral("Bob")}, {300, QStringLiteral("Alice")},
+        {200, QStringLiteral("Bob")},   {100, QStringLiteral("Alice")},
+    };
+    QStringList expectedActivities;
+    for (const auto& [balance, owner] : expectedOwner) {
+        const CollectionAccount account = f.account(idByBalance[balance]);
+        QCOMPARE(account.assignedName, std::optional<QString>(owner));
+        QCOMPARE(account.assignedTo, std::optional<QString>(QStringLiteral("u-") + owner.toLower()));
+        QCOMPARE(account.updatedAt, kNow);
+        QCOMPARE(account.syncStatus, kPending);
+    }
+    // Alice's activities first, each hand in balance order.
+    for (const qint64 balance : {500, 300, 100, 400, 200})
+        expectedActivities << f.account(idByBalance[balance]).uuid + QStringLiteral("|Distributed to ") +
+                                  expectedOwner.at(balance) + QLatin1Char('.');
+    QStringList activities;
+    for (const CollectionActivity& activity : f.activities()) {
+        QCOMPARE(activity.type, QStringLiteral("assign"));
+        QCOMPARE(activity.agentUuid, kActor.uuid);
+        QCOMPARE(activity.agentName, kActor.name);
+        QCOMPARE(activity.disposition, std::nullopt);
+        QCOMPARE(activity.attemptNo, std::nullopt);
+        QCOMPARE(activity.syncStatus, kPending);
+        QVERIFY(!activity.uuid.isEmpty());
+        activities << activity.accountUuid + QLatin1Char('|') + activity.remarks.value_or(QString());
+    }
+    QCOMPARE(activities, expectedActivities);
+    QCOMPARE(f.audit(), QStringList{auditLine(QStringLiteral("assign_distribute"), QStringLiteral("collection_account"),
+                                              QStringLiteral("Distributed 5 account(s): 3\u2192Alice, 2\u2192Bob."))});
+}
+
+void TestCollectionsBulk::distributionToMoreTargetsThanAccounts()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("high"), 200);
+    f.addAccount(QStringLiteral("low"), 100);
+    std::vector<DistributionTarget> targets = kAliceAndBob;
+    targets.push_back({QStringLiteral("Cara"), QStringLiteral("u-cara")});
+    targets.push_back({QStringLiteral("Dan"), QStringLiteral("u-dan")});
+
+    const auto result = await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, targets));
+    QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=1 u-bob/Bob=1"));
+    QCOMPARE(f.audit().last().section(QLatin1Char('|'), 5),
+             QStringLiteral("Distributed 2 account(s): 1\u2192Alice, 1\u2192Bob."));
+}
+
+void TestCollectionsBulk::distributionFilterAndScope_data()
+{
+    QTest::addColumn<AccountsQuery>("query");
+    QTest::addColumn<AccountScope>("scope");
+    QTest::addColumn<QStringList>("dealt");  // customer names, balance order
+
+    const AccountsQuery all;
+    QTest::newRow("no filter, every client")
+        << all << AccountScope::unrestricted()
+        << QStringList{QStringLiteral("c1 dpd30"), QStringLiteral("c2 dpd30"), QStringLiteral("c1 dpd60"),
+                       QStringLiteral("Pat O'Brien")};
+    QTest::newRow("DPD filter within client 1")
+        << all.copyWith({.dpd = QStringLiteral("30")}) << AccountScope{std::set<qint64>{1}, std::nullopt}
+        << QStringList{QStringLiteral("c1 dpd30")};
+    QTest::newRow("agent's own accounts")
+        << all << AccountScope{std::nullopt, QStringLiteral("agent-7")} << QStringList{QStringLiteral("c2 dpd30")};
+    QTest::newRow("search text with a quote")
+        << all.copyWith({.search = QStringLiteral("o'brien")}) << AccountScope::unrestricted()
+        << QStringList{QStringLiteral("Pat O'Brien")};
+    QTest::newRow("nothing in scope") << all << AccountScope::nothing() << QStringList{};
+}
+
+void TestCollectionsBulk::distributionFilterAndScope()
+{
+    QFETCH(AccountsQuery, query);
+    QFETCH(AccountScope, scope);
+    QFETCH(QStringList, dealt);
+
+    Fixture f;
+    const auto account = [](qint64 client, const char* dpd, std::optional<QString> agent = std::nullopt) {
+        return [client, dpd, agent](CollectionAccountsCompanion& r) {
+            r.clientId = std::optional<qint64>(client);
+            r.dpdBucket = QString::fromLatin1(dpd);
+            r.assignedTo = agent;
+        };
+    };
+    f.addAccount(QStringLiteral("c1 dpd30"), 400, account(1, "30"));
+    f.addAccount(QStringLiteral("c2 dpd30"), 300, account(2, "30", QStringLiteral("agent-7")));
+    f.addAccount(QStringLiteral("c1 dpd60"), 200, account(1, "60"));
+    f.addAccount(QStringLiteral("Pat O'Brien"), 100, account(3, "90"));
+    f.addAccount(QStringLiteral("deleted"), 900, [](CollectionAccountsCompanion& r) {
+        r.clientId = std::optional<qint64>(1);
+        r.dpdBucket = QStringLiteral("30");
+        r.deletedAt = std::optional<QDateTime>(kStale);
+    });
+
+    const auto result = await(f.bulk.distributeByFilter(query, scope, kActor, {kAliceAndBob.front()}));
+    QCOMPARE(result.empty() ? qint64(0) : result.front().count, qint64(dealt.size()));
+
+    QStringList assigned;
+    for (const CollectionAccount& row : f.accounts()) {
+        if (row.assignedTo == std::optional<QString>(QStringLiteral("u-alice")))
+            assigned << row.customerName;
+        else
+            QCOMPARE(row.updatedAt, kStale);  // untouched
+    }
+    QCOMPARE(QSet<QString>(assigned.begin(), assigned.end()), QSet<QString>(dealt.begin(), dealt.end()));
+    QCOMPARE(f.rowCount("collection_activities"), qint64(dealt.size()));
+}
+
+void TestCollectionsBulk::distributionWithNothingToDeal()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("one"), 100);
+
+    test::SqlStatementLog log(f.temp.db());
+    QVERIFY(await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, {})).empty());
+    QCOMPARE(log.count(u"collection_accounts"), 0);  // an empty target list reads nothing
+
+    const AccountsQuery noMatch = AccountsQuery{}.copyWith({.status = QStringLiteral("lost")});
+    QVERIFY(await(f.bulk.distributeByFilter(noMatch, AccountScope::unrestricted(), kActor, kAliceAndBob)).empty());
+    QCOMPARE(f.rowCount("audit_logs"), qint64(0));
+    QCOMPARE(f.rowCount("collection_activities"), qint64(0));
+    QCOMPARE(f.accounts().front().assignedTo, std::nullopt);
+}
+
+void TestCollectionsBulk::distributionTargetListedTwiceCountsOnce()
+{
+    Fixture f;
+    for (int i = 1; i <= 3; ++i)
+        f.addAccount(QStringLiteral("a%1").arg(i), i);
+    const std::vector<DistributionTarget> targets{kAliceAndBob[0], kAliceAndBob[0], kAliceAndBob[1]};
+
+    const auto result = await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, targets));
+    QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=2 u-bob/Bob=1"));
+}
+
+void TestCollectionsBulk::distributionUpdatesInChunks()
+{
+    Fixture f;
+    // Two chunks of 400 and a last one of a single account.
+    const int total = 2 * CollectionsBulk::kDistributionChunk + 1;
+    f.temp.run([total](SqlConnection& c) {
+        Transaction transaction(c);
+        for (int i = 1; i <= total; ++i) {
+            auto row = test::accountRow(QStringLiteral("n%1").arg(i));
+            row.outstandingCents = i;
+            c.insert(row);
+        }
+        transaction.commit();
+    });
+
+    test::SqlStatementLog log(f.temp.db());
+    const auto result = await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor,
+                                                        {kAliceAndBob.front()}));
+    QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=%1").arg(total));
+    QCOMPARE(log.count(u"UPDATE"), 3);
+    for (const CollectionAccount& account : f.accounts())
+        QCOMPARE(account.assignedTo, std::optional<QString>(QStringLiteral("u-alice")));
+    QCOMPARE(f.rowCount("collection_activities"), qint64(total));
+}
+
+void TestCollectionsBulk::distributionRollsBackOnFailure()
+{
+    Fixture f;
+    for (int i = 1; i <= 3; ++i)
+        f.addAccount(QStringLiteral("a%1").arg(i), i);
+    const auto before = f.accounts();
+    f.refuseAudit(QStringLiteral("assign_distribute"));
+
+    QVERIFY(failureOf(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, kAliceAndBob))
+                .contains(u"audit refused"));
+    QCOMPARE(f.accounts(), before);
+    QCOMPARE(f.rowCount("collection_activities"), qint64(0));
+}
+
+// ---- clearing
+
+namespace {
+
+// 12 live and 3 soft-deleted accounts, each with a piece of every kind of history, beside a client,
+// its assignment and a template that must survive.
+void addPortfolio(Fixture& f)
+{
+    f.temp.run([](SqlConnection& c) {
+        Transaction transaction(c);
+        const qint64 client = c.insert(ClientsCompanion::insert(QStringLiteral("client-uuid"), QStringLiteral("Bank")));
+        c.insert(ClientAssignmentsCompanion::insert(QStringLiteral("assignment-uuid"), client, QStringLiteral("u-alice")));
+        c.insert(MessageTemplatesCompanion::insert(QStringLiteral("template-uuid"), QStringLiteral("T"), QStringLiteral("b")));
+        for (int i = 0; i < 15; ++i) {
+            auto row = test::accountRow(QStringLiteral("a%1").arg(i));
+            row.clientId = std::optional<qint64>(client);
+            if (i >= 12)
+                row.deletedAt = std::optional<QDateTime>(kStale);
+            c.insert(row);
+            const QString account = row.uuid.value();
+            c.insert(test::activityRow(account, QStringLiteral("call")));
+            c.insert(CollectionPaymentsCompanion::insert(QStringLiteral("p%1").arg(i), account, kStale));
+            c.insert(PaymentArrangementsCompanion::insert(QStringLiteral("r%1").arg(i), account));
+            c.insert(FieldVisitsCompanion::insert(QStringLiteral("v%1").arg(i), account));
+            c.insert(SkiptraceLogsCompanion::insert(QStringLiteral("s%1").arg(i), account));
+        }
+        transaction.commit();
+    });
+}
+
+const char* const kHistoryTables[] = {"collection_accounts", "collection_activities", "collection_payments",
+                                      "payment_arrangements", "field_visits", "skiptrace_logs"};
+
+}  // namespace
+
+void TestCollectionsBulk::clearRemovesEveryAccountWithItsHistory()
+{
+    Fixture f;
+    addPortfolio(f);
+
+    QCOMPARE(await(f.bulk.clearAllAccounts(kActor)), qint64(15));
+    for (const char* table : kHistoryTables)
+        QCOMPARE(f.rowCount(table), qint64(0));
+    QCOMPARE(f.rowCount("clients"), qint64(1));
+    QCOMPARE(f.rowCount("client_assignments"), qint64(1));
+    QCOMPARE(f.rowCount("message_templates"), qint64(1));
+    QCOMPARE(f.audit(), QStringList{auditLine(QStringLiteral("clear"), QStringLiteral("collection_account"),
+                                              QStringLiteral("Cleared all 15 collection account(s)."))});
+
+    QCOMPARE(await(f.bulk.clearAllAccounts(kActor)), qint64(0));
+    QCOMPARE(f.audit().last().section(QLatin1Char('|'), 5), QStringLiteral("Cleared all 0 collection account(s)."));
+}
+
+void TestCollectionsBulk::clearRollsBackOnFailure()
+{
+    Fixture f;
+    addPortfolio(f);
+    f.refuseAudit(QStringLiteral("clear"));
+
+    QVERIFY(failureOf(f.bulk.clearAllAccounts(kActor)).contains(u"audit refused"));
+    QCOMPARE(f.rowCount("collection_accounts"), qint64(15));
+    for (const char* table : kHistoryTables)
+        QCOMPARE(f.rowCount(table), qint64(15));
+}
+
+QTEST_GUILESS_MAIN(TestCollectionsBulk)
+#include "tst_collections_bulk.moc"
