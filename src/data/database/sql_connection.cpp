@@ -1,5 +1,7 @@
 #include "data/database/sql_connection.h"
 
+#include "data/database/statement_cache.h"
+
 #include "data/database/tables/app_tables.h"
 
 #include <QStringList>
@@ -45,13 +47,22 @@ QString valueSql(const ColumnValue& value, SqlParams& params)
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(sqlite3* db, const QString& sql) : db_(db)
+Statement::Statement(sqlite3* db, const QString& sql, StatementCache* cache)
+    : db_(db), cache_(cache), sql_(sql.toUtf8())
 {
-    const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
-    const int code = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &statement_, &tail);
-    if (code != SQLITE_OK)
+    int code = SQLITE_OK;
+    bool owned = true;
+    if (cache_)
+        statement_ = cache_->acquire(sql_, code, &tail, owned);
+    else
+        code = sqlite3_prepare_v2(db_, sql_.constData(), int(sql_.size()), &statement_, &tail);
+    if (owned)
+        cache_ = nullptr;  // not kept: finalized like any other
+    if (code != SQLITE_OK) {
+        sqlite3_finalize(statement_);
         throwSqlite(db_, code);
+    }
     if (!statement_)
         throw DatabaseError(QStringLiteral("Empty SQL statement."));
     if (tail && !QByteArray(tail).trimmed().isEmpty()) {
@@ -62,7 +73,10 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db)
 
 Statement::~Statement()
 {
-    sqlite3_finalize(statement_);
+    if (cache_)
+        cache_->release(sql_, statement_);
+    else
+        sqlite3_finalize(statement_);
 }
 
 void Statement::bind(const SqlParams& params)
@@ -134,16 +148,21 @@ SqlConnection::SqlConnection(const QString& path, const AppTables* tables) : tab
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    // Bulk work (imports, distribution) touches the account indexes all over; with the default
+    // 2 MiB page cache each transaction keeps re-reading and spilling the same pages.
+    sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    statements_ = std::make_unique<StatementCache>(db_);
 }
 
 SqlConnection::~SqlConnection()
 {
+    statements_.reset();  // its statements go before the connection
     sqlite3_close_v2(db_);
 }
 
 void SqlConnection::execute(const QString& sql, const SqlParams& params)
 {
-    Statement statement(db_, sql);
+    Statement statement(db_, sql, statements_.get());
     statement.bind(params);
     while (statement.step()) {
     }
@@ -158,7 +177,7 @@ std::vector<ResultRow> SqlConnection::select(const QString& sql, const SqlParams
 
 std::optional<ResultRow> SqlConnection::selectFirst(const QString& sql, const SqlParams& params)
 {
-    Statement statement(db_, sql);
+    Statement statement(db_, sql, statements_.get());
     statement.bind(params);
     if (statement.step())
         return statement.row();
@@ -168,7 +187,7 @@ std::optional<ResultRow> SqlConnection::selectFirst(const QString& sql, const Sq
 void SqlConnection::forEachRow(const QString& sql, const SqlParams& params,
                                const std::function<void(const ResultRow&)>& onRow)
 {
-    Statement statement(db_, sql);
+    Statement statement(db_, sql, statements_.get());
     statement.bind(params);
     while (statement.step())
         onRow(statement.row());

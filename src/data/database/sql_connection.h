@@ -20,10 +20,13 @@ namespace virav {
 class AppTables;
 class AppDatabaseManager;
 
-// One prepared statement; finalized when it goes out of scope.
+class StatementCache;
+
+// One prepared statement for the life of the object: finalized at its end, or, when it came from
+// a cache, reset and handed back for the next run of the same text.
 class Statement {
 public:
-    Statement(sqlite3* db, const QString& sql);
+    Statement(sqlite3* db, const QString& sql, StatementCache* cache = nullptr);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -37,6 +40,8 @@ private:
     [[noreturn]] void fail() const;
 
     sqlite3* db_;
+    StatementCache* cache_;
+    QByteArray sql_;
     sqlite3_stmt* statement_ = nullptr;
     std::shared_ptr<const ResultColumns> columns_;
 };
@@ -111,6 +116,7 @@ private:
 
     sqlite3* db_ = nullptr;
     const AppTables* tables_;
+    std::unique_ptr<StatementCache> statements_;
 };
 
 // A transaction for the life of the object: committed by commit(), rolled back otherwise.
