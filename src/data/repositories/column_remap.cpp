@@ -1,0 +1,127 @@
+#include "data/repositories/column_remap.h"
+
+#include "core/collections/ml_field.h"
+#include "core/collections/text_trim.h"
+#include "data/database/app_database.h"
+
+#include <QHash>
+
+#include <nlohmann/json.hpp>
+
+namespace virav {
+namespace {
+
+QString valueText(const nlohmann::ordered_json& value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+}  // namespace
+
+ColumnRemap::ColumnRemap(AppDatabase& database, platform::Clock clock) : database_(database), clock_(std::move(clock))
+{
+}
+
+QFuture<void> ColumnRemap::saveColumnMap(qint64 clientId, const ColumnMapInput& columnMap) const
+{
+    return database_.run([clientId, columnMap, now = clock_()](SqlConnection& c) {
+        Transaction transaction(c);
+        c.execute(QStringLiteral("DELETE FROM client_column_maps WHERE client_id = ?"), {clientId});
+        for (const auto& [key, header] : columnMap) {
+            if (!header || isBlankText(*header))
+                continue;
+            auto row = ClientColumnMapsCompanion::insert(clientId, key, trimText(*header));
+            row.updatedAt = now;
+            c.insert(row);
+        }
+        transaction.commit();
+    });
+}
+
+QFuture<qint64> ColumnRemap::applyMappingToExisting(qint64 clientId, const Actor& actor) const
+{
+    return database_.run([clientId, actor, now = clock_()](SqlConnection& c) -> qint64 {
+        Transaction transaction(c);
+        const ColumnMap columnMap = MasterlistImport::readColumnMap(c, clientId);
+        if (columnMap.empty())
+            return 0;
+        // Chunks keep only a slice of the raw texts in memory; the whole remap is still one
+        // transaction, so it never stops half-way.
+        qint64 updated = 0;
+        qint64 lastId = 0;
+        for (;;) {
+            const auto chunk = c.select(
+                QStringLiteral("SELECT id, raw_data FROM collection_accounts WHERE client_id = ? AND deleted_at IS NULL "
+                               "AND id > ? ORDER BY id LIMIT ?"),
+                {clientId, lastId, qint64(kChunkAccounts)});
+            if (chunk.empty())
+                break;
+            for (const ResultRow& account : chunk) {
+                lastId = account.integer(u"id").value_or(0);
+                c.update(updateFromMap(decodeRaw(account.text(u"raw_data")), columnMap, now), QStringLiteral("id = ?"),
+                         {lastId});
+            }
+            updated += qint64(chunk.size());
+        }
+        if (updated == 0)
+            return 0;
+        AuditWriter::write(c, {QStringLiteral("remap"), QStringLiteral("collection_account"), std::nullopt,
+                               QStringLiteral("Applied column mapping to %1 account(s).").arg(updated), actor});
+        transaction.commit();
+        return updated;
+    });
+}
+
+RawRecord ColumnRemap::decodeRaw(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return {};
+    nlohmann::ordered_json object;
+    try {
+        object = nlohmann::ordered_json::parse(text->toStdString());
+    } catch (const nlohmann::json::parse_error& error) {
+        throw RawDataError(std::string("The raw data is not valid JSON: ") + error.what());
+    }
+    if (!object.is_object())
+        throw RawDataError("The raw data is not a JSON object.");
+    RawRecord record;
+    record.reserve(object.size());
+    for (const auto& [key, value] : object.items())
+        record.emplace_back(QString::fromStdString(key), valueText(value));
+    return record;
+}
+
+CollectionAccountsCompanion ColumnRemap::updateFromMap(const RawRecord& raw, const ColumnMap& columnMap,
+                                                       const QDateTime& time)
+{
+    QHash<QString, QString> byHeader;  // a later key that differs only in letter case wins
+    for (const auto& [key, value] : raw)
+        byHeader.insert(key.toLower(), value);
+
+    const auto headerOf = [&columnMap](MlFieldId id) -> const QString* {
+        const auto entry = columnMap.find(MlField::of(id).key);
+        return entry == columnMap.end() ? nullptr : &entry->second;
+    };
+    const auto cellOf = [&](MlFieldId id) -> std::optional<QString> {
+        const QString* header = headerOf(id);
+        if (!header)
+            return std::nullopt;
+        const auto found = byHeader.constFind(trimText(*header).toLower());
+        if (found == byHeader.cend())
+            return std::nullopt;
+        QString value = trimText(*found);
+        if (value.isEmpty())
+            return std::nullopt;
+        return value;
+    };
+
+    CollectionAccountsCompanion update;
+    MasterlistImport::assignFields(MasterlistImport::convertFields(cellOf), update,
+                                   [&headerOf](MlFieldId id) { return headerOf(id) != nullptr; });
+    update.updatedAt = time;
+    return update;
+}
+
+}  // namespace virav

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "core/collections/ml_field.h"
+#include "core/platform/clock.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/repositories/audit_writer.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace virav {
+
+class AppDatabase;
+class SqlConnection;
+
+// A client's chosen file header per import field key.
+using ColumnMap = std::map<QString, QString>;
+
+// The import fields of one masterlist row as typed values, in the order of the field table; the
+// three address parts are joined into one address. Texts are trimmed and never blank: none
+// stands for a missing or empty cell.
+struct ParsedRow {
+    QString customerName;
+    std::optional<QString> accountNo;
+    std::optional<QString> cardNo;
+    qint64 outstandingCents = 0;
+    qint64 grandTotalCents = 0;
+    qint64 minDueCents = 0;
+    qint64 creditLimitCents = 0;
+    qint64 pastDueCents = 0;
+    qint64 agingDays = 0;
+    QString dpdBucket;
+    std::optional<QDateTime> paymentDueDate;
+    std::optional<QString> phone;
+    std::optional<QString> mobile;
+    std::optional<QString> email;
+    std::optional<QString> address;
+    std::optional<QString> employerName;
+    std::optional<QString> branch;
+    std::optional<QString> collector;
+    std::optional<QString> lastAction;
+    std::optional<QDateTime> lastActionDate;
+    std::optional<QString> lastResult;
+    std::optional<QDateTime> allocationDate;
+    qint64 currDueCents = 0;
+    qint64 due30Cents = 0;
+    qint64 due60Cents = 0;
+    qint64 due90Cents = 0;
+    qint64 due120Cents = 0;
+    qint64 due150Cents = 0;
+    qint64 due180Cents = 0;
+    std::optional<QDateTime> lastPaymentDate;
+    qint64 lastPaymentCents = 0;
+    std::optional<QString> gender;
+    std::optional<QString> maritalStatus;
+    std::optional<QDateTime> dateOfBirth;
+    std::optional<QString> tin;
+    std::optional<QString> spouseName;
+    std::optional<QString> company;
+    std::optional<QString> homeNumber;
+    std::optional<QString> officeNumber;
+    std::optional<QString> otherNumber;
+    std::optional<QString> area;
+    std::optional<QString> businessUnit;
+    std::optional<QString> campaign;
+    // The whole row as a compact JSON object from header to cell, in UTF-8, which holds a large
+    // file's rows in half the memory; none when every pair was empty.
+    std::optional<QByteArray> rawData;
+
+    bool operator==(const ParsedRow&) const = default;
+};
+
+// The accounts of a file in file order, and the data rows left out for want of a customer name.
+// The rows are shared on copy, so handing a result from the parsing thread to the database job
+// never duplicates them.
+struct ParseResult {
+    QList<ParsedRow> rows;
+    qint64 skipped = 0;
+};
+
+struct ImportResult {
+    qint64 imported = 0;
+    qint64 skipped = 0;
+
+    bool operator==(const ImportResult&) const = default;
+};
+
+// (accounts saved so far, accounts to save).
+using ImportProgress = std::function<void(qint64 saved, qint64 total)>;
+
+// Turns a client's masterlist (.xlsx or .csv) into new collection accounts. The file is read and
+// parsed on a pool thread; the accounts, the replacement's deletion and the audit entry are then
+// written in one database job and one transaction, so an import that fails leaves the accounts as
+// they were.
+class MasterlistImport {
+public:
+    static constexpr int kBatchRows = 2000;
+
+    explicit MasterlistImport(AppDatabase& database, platform::Clock clock = platform::systemClock());
+
+    // The client's saved headers by field key; empty when none are saved.
+    QFuture<ColumnMap> columnMapFor(qint64 clientId) const;
+
+    // Imports the file for the client (both none: no client), first removing every account with
+    // its history when replace is set. A file without accounts changes nothing, replace or not.
+    // Progress is reported after every kBatchRows accounts and after the last one, on the thread
+    // that called this, which must run an event loop (the UI thread); the last report arrives
+    // before the future finishes. Fails with GridReadError for an unreadable file, before any
+    // change.
+    QFuture<ImportResult> importMasterlistFile(const QString& path, const Actor& actor,
+                                               const std::optional<QString>& clientName,
+                                               std::optional<qint64> clientId, ImportProgress progress,
+                                               bool replace) const;
+
+    // Removes every account with its whole history, in one transaction.
+    QFuture<void> deleteAll() const;
+
+    // parseMasterlist on a pool thread; a GridReadError arrives through the future as itself.
+    static QFuture<ParseResult> parseInIsolate(const QString& path, const ColumnMap& columnMap);
+    // Reads the file and converts every data row under the header row; throws GridReadError.
+    static ParseResult parseMasterlist(const QString& path, const ColumnMap& columnMap);
+    // The insert record of a new account: a new uuid, the row's fields (a none written as NULL),
+    // the client, and time as its creation and update time. Every other column keeps its default.
+    static CollectionAccountsCompanion companionFromMap(const ParsedRow& row, const std::optional<QString>& clientName,
+                                                        std::optional<qint64> clientId, const QDateTime& time);
+
+    // Shared with the column remapping.
+    static ColumnMap readColumnMap(SqlConnection& connection, qint64 clientId);
+    // The typed values of the fields whose trimmed, non-blank cell texts cellOf gives (none for a
+    // field without one); customerName is "" without a cell, rawData stays none.
+    using CellLookup = std::function<std::optional<QString>(MlFieldId)>;
+    static ParsedRow convertFields(const CellLookup& cellOf);
+    // Copies the account columns of the fields that include selects. agingDays brings dpdBucket
+    // with it, any address part brings the joined address, and an empty customerName is never
+    // copied: an account does not lose its name.
+    using FieldFilter = std::function<bool(MlFieldId)>;
+    static void assignFields(const ParsedRow& row, CollectionAccountsCompanion& account, const FieldFilter& include);
+
+private:
+    AppDatabase& database_;
+    platform::Clock clock_;
+};
+
+}  // namespace virav

@@ -1,0 +1,581 @@
+#include "data/repositories/masterlist_import.h"
+#include "data/xlsx_reader/grid_read_error.h"
+#include "support/audit_log_reader.h"
+#include "support/await_future.h"
+#include "support/collections_rows.h"
+#include "support/temp_database.h"
+#include "support/ui_await.h"
+#include "support/xlsx_fixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+using namespace virav;
+using test::await;
+using test::awaitOnUiThread;
+
+Q_DECLARE_METATYPE(ColumnMap)
+Q_DECLARE_METATYPE(std::optional<QByteArray>)
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 15), QTime(9, 30, 0));
+const Actor kActor{QStringLiteral("user-1"), QStringLiteral("Ana Cruz")};
+
+QDateTime utcDate(int year, int month, int day)
+{
+    return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::UTC);
+}
+
+class Files {
+public:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    QString csv(const QByteArray& text) { return write(QStringLiteral("list%1.csv").arg(++count_), text); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    int count_ = 0;
+};
+
+ParseResult parseCsv(const QByteArray& text, const ColumnMap& columnMap = {})
+{
+    Files files;
+    return MasterlistImport::parseMasterlist(files.csv(text), columnMap);
+}
+
+// A list of customers "Customer 1" to "Customer <count>".
+QByteArray customersCsv(int count)
+{
+    QByteArray text = "Customer Name,OS\n";
+    for (int i = 1; i <= count; ++i)
+        text += "Customer " + QByteArray::number(i) + "," + QByteArray::number(i) + "\n";
+    return text;
+}
+
+struct Fixture {
+    test::TempDatabase temp;
+    MasterlistImport import{temp.db(), [] { return kNow; }};
+    Files files;
+
+    std::vector<CollectionAccount> accounts()
+    {
+        return temp.run([](SqlConnection& c) {
+            return c.selectRows<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts ORDER BY id"));
+        });
+    }
+
+    qint64 count(const QString& table)
+    {
+        // The table name comes from the test's own fixed list.
+        return temp.run([table](SqlConnection& c) {
+            return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table)->integer(u"n").value_or(0);
+        });
+    }
+
+    void execute(const QString& sql)
+    {
+        temp.run([sql](SqlConnection& c) { c.execute(sql); });
+    }
+
+    // Two earlier accounts, one with an activity, that a replacing import removes.
+    void addEarlierAccounts()
+    {
+        const auto first = test::accountRow(QStringLiteral("Earlier One"));
+        test::insertRow(temp, first);
+        test::insertRow(temp, test::accountRow(QStringLiteral("Earlier Two")));
+        test::insertRow(temp, test::activityRow(first.uuid.value(), QStringLiteral("call")));
+    }
+
+    ImportResult importFile(const QString& path, bool replace = false, std::optional<qint64> clientId = std::nullopt,
+                            const std::optional<QString>& clientName = std::nullopt)
+    {
+        return awaitOnUiThread(import.importMasterlistFile(path, kActor, clientName, clientId, {}, replace), 30000);
+    }
+};
+
+}  // namespace
+
+class TestMasterlistImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void columnResolution_data();
+    void columnResolution();
+    void agingGivesTheBucket_data();
+    void agingGivesTheBucket();
+    void addressJoinsDistinctParts_data();
+    void addressJoinsDistinctParts();
+    void rawDataKeepsEveryNonEmptyPair_data();
+    void rawDataKeepsEveryNonEmptyPair();
+    void rowsWithoutNameAreSkipped();
+    void emptyFilesGiveNothing();
+    void everyFieldIsConverted();
+    void workbookIsReadLikeCsv();
+    void companionFromMapFillsTheImportColumnsOnly();
+
+    void importSavesAccountsWithClientAndAudit();
+    void progressFollowsEveryBatchOnTheCallingThread();
+    void replaceRemovesEarlierAccountsAndHistory();
+    void listWithoutAccountsChangesNothing();
+    void failureWhileSavingChangesNothing_data();
+    void failureWhileSavingChangesNothing();
+    void unreadableFileChangesNothing_data();
+    void unreadableFileChangesNothing();
+    void savedColumnMapIsUsed();
+    void deleteAllKeepsClientsAndSettings();
+};
+
+// ---------------------------------------------------------------- parsing
+
+void TestMasterlistImport::columnResolution_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<ColumnMap>("columnMap");
+    QTest::addColumn<QString>("name");  // "" when the row is skipped
+    QTest::addColumn<QString>("accountNo");
+    QTest::addColumn<QString>("cardNo");
+    QTest::addColumn<qint64>("outstanding");
+
+    QTest::newRow("aliases as written") << QByteArray("Customer Name,Account No,Card No,OS\nAna,A1,C1,5\n") << ColumnMap{}
+                                        << "Ana" << "A1" << "C1" << qint64(500);
+    QTest::newRow("match form trims and ignores case")
+        << QByteArray("  CUSTOMER NAME ,account NO\nAna,A1\n") << ColumnMap{} << "Ana" << "A1" << "" << qint64(0);
+    QTest::newRow("normalised alias") << QByteArray("CUSTOMER_NAME,Loan-ID\nAna,L9\n") << ColumnMap{} << "Ana" << "L9"
+                                      << "" << qint64(0);
+    QTest::newRow("Name alone is no customer name")
+        << QByteArray("Name,Account No\nAna,A1\n") << ColumnMap{} << "" << "" << "" << qint64(0);
+    QTest::newRow("one column feeds two fields")
+        << QByteArray("customer name,agreement_id\nAna,AG7\n") << ColumnMap{} << "Ana" << "AG7" << "AG7" << qint64(0);
+    QTest::newRow("earlier alias wins over earlier column")
+        << QByteArray("customer name,os,outstanding amount\nAna,1,2\n") << ColumnMap{} << "Ana" << "" << "" << qint64(200);
+    QTest::newRow("exact alias wins over normalised one")
+        << QByteArray("customer name,OS-CURRENT,os_current\nAna,1,2\n") << ColumnMap{} << "Ana" << "" << "" << qint64(200);
+    QTest::newRow("a repeated header gives its first column")
+        << QByteArray("customer name,os,os\nAna,1,2\n") << ColumnMap{} << "Ana" << "" << "" << qint64(100);
+    QTest::newRow("saved header wins over the aliases")
+        << QByteArray("Customer Name,Debtor,Balance,OS\nAna,Ben,7,9\n")
+        << ColumnMap{{QStringLiteral("customerName"), QStringLiteral(" DEBTOR ")},
+                     {QStringLiteral("outstandingCents"), QStringLiteral("balance")}}
+        << "Ben" << "" << "" << qint64(700);
+    QTest::newRow("saved header missing from the file falls back")
+        << QByteArray("Customer Name,OS\nAna,9\n")
+        << ColumnMap{{QStringLiteral("customerName"), QStringLiteral("Debtor")},
+                     {QStringLiteral("outstandingCents"), QStringLiteral("  ")}}
+        << "Ana" << "" << "" << qint64(900);
+}
+
+void TestMasterlistImport::columnResolution()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(ColumnMap, columnMap);
+    QFETCH(QString, name);
+    QFETCH(QString, accountNo);
+    QFETCH(QString, cardNo);
+    QFETCH(qint64, outstanding);
+
+    const ParseResult result = parseCsv(csv, columnMap);
+    if (name.isEmpty()) {
+        QCOMPARE(result.rows.size(), qsizetype(0));
+        QCOMPARE(result.skipped, qint64(1));
+        return;
+    }
+    QCOMPARE(result.rows.size(), qsizetype(1));
+    const ParsedRow& row = result.rows.front();
+    const auto orNone = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
+    QCOMPARE(row.customerName, name);
+    QCOMPARE(row.accountNo, orNone(accountNo));
+    QCOMPARE(row.cardNo, orNone(cardNo));
+    QCOMPARE(row.outstandingCents, outstanding);
+}
+
+void TestMasterlistImport::agingGivesTheBucket_data()
+{
+    QTest::addColumn<QByteArray>("aging");
+    QTest::addColumn<qint64>("days");
+    QTest::addColumn<QString>("bucket");
+    QTest::newRow("45") << QByteArray("45") << qint64(45) << "60";
+    QTest::newRow("30") << QByteArray("30") << qint64(30) << "30";
+    QTest::newRow("151") << QByteArray("151") << qint64(151) << "180";
+    QTest::newRow("zero") << QByteArray("0") << qint64(0) << "current";
+    QTest::newRow("negative") << QByteArray("-4") << qint64(-4) << "current";
+    QTest::newRow("empty") << QByteArray("") << qint64(0) << "current";
+    QTest::newRow("45.0 is no whole number") << QByteArray("45.0") << qint64(0) << "current";
+}
+
+void TestMasterlistImport::agingGivesTheBucket()
+{
+    QFETCH(QByteArray, aging);
+    QFETCH(qint64, days);
+    QFETCH(QString, bucket);
+    const ParseResult result = parseCsv("Customer Name,DPD\nAna," + aging + "\n");
+    QCOMPARE(result.rows.size(), qsizetype(1));
+    QCOMPARE(result.rows.front().agingDays, days);
+    QCOMPARE(result.rows.front().dpdBucket, bucket);
+}
+
+void TestMasterlistImport::addressJoinsDistinctParts_data()
+{
+    QTest::addColumn<QByteArray>("parts");
+    QTest::addColumn<std::optional<QString>>("address");
+    QTest::newRow("repeat left out") << QByteArray("X,X,Y") << std::optional<QString>(QStringLiteral("X, Y"));
+    QTest::newRow("empty left out") << QByteArray("X,,Y") << std::optional<QString>(QStringLiteral("X, Y"));
+    QTest::newRow("comparison is exact") << QByteArray("X,x, X ") << std::optional<QString>(QStringLiteral("X, x"));
+    QTest::newRow("third only") << QByteArray(",,Z") << std::optional<QString>(QStringLiteral("Z"));
+    QTest::newRow("nothing") << QByteArray(", ,") << std::optional<QString>();
+}
+
+void TestMasterlistImport::addressJoinsDistinctParts()
+{
+    QFETCH(QByteArray, parts);
+    QFETCH(std::optional<QString>, address);
+    const ParseResult result = parseCsv("Customer Name,Address,Address 2,ADDRESS3\nAna," + parts + "\n");
+    QCOMPARE(result.rows.size(), qsizetype(1));
+    QCOMPARE(result.rows.front().address, address);
+}
+
+void TestMasterlistImport::rawDataKeepsEveryNonEmptyPair_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<std::optional<QByteArray>>("rawData");
+    const auto json = [](const char* utf8) { return std::optional<QByteArray>(utf8); };
+
+    QTest::newRow("compact, trimmed, case kept") << QByteArray("Customer Name , Balance\n Ana , 1,200 \n")
+                                                 << json(R"({"Customer Name":"Ana","Balance":"1"})");
+    QTest::newRow("letters beyond ASCII as they are")
+        << QByteArray("Customer Name,Dirección\nPeña,Parañaque\n")
+        << json(R"({"Customer Name":"Peña","Dirección":"Parañaque"})");
+    QTest::newRow("empty cells and blank headers left out")
+        << QByteArray("Customer Name,,Notes,Extra\nAna,lost,,x\n") << json(R"({"Customer Name":"Ana","Extra":"x"})");
+    QTest::newRow("repeated header: first place, later value")
+        << QByteArray("Customer Name,Ref,Other,Ref\nAna,r1,o,r2\n") << json(R"({"Customer Name":"Ana","Ref":"r2","Other":"o"})");
+    QTest::newRow("repeated header: an empty later cell keeps the value")
+        << QByteArray("Customer Name,Ref,Ref\nAna,r1,\n") << json(R"({"Customer Name":"Ana","Ref":"r1"})");
+    QTest::newRow("repeated header: place of the first pair")
+        << QByteArray("Customer Name,Ref,Other,Ref\nAna,,o,r2\n") << json(R"({"Customer Name":"Ana","Other":"o","Ref":"r2"})");
+    QTest::newRow("escapes") << QByteArray("Customer Name,Note\n\"Say \"\"hi\"\"\",\"a\\b\nc\td\"\n")
+                             << json(R"({"Customer Name":"Say \"hi\"","Note":"a\\b\nc\td"})");
+    QTest::newRow("control characters") << QByteArray("Customer Name,Note\nAna,a\x01" "b\x1f" "c\n")
+                                        << json(R"({"Customer Name":"Ana","Note":"a\u0001b\u001fc"})");
+    QTest::newRow("cells past the header row left out")
+        << QByteArray("Customer Name\nAna,stray\n") << json(R"({"Customer Name":"Ana"})");
+}
+
+void TestMasterlistImport::rawDataKeepsEveryNonEmptyPair()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(std::optional<QByteArray>, rawData);
+    const ParseResult result = parseCsv(csv);
+    QCOMPARE(result.rows.size(), qsizetype(1));
+    QCOMPARE(result.rows.front().rawData, rawData);
+}
+
+void TestMasterlistImport::rowsWithoutNameAreSkipped()
+{
+    const ParseResult result = parseCsv("Customer Name,OS\nAna,1\n ,5\n\n\"\"\nBen,2\n,\n");
+    QCOMPARE(result.rows.size(), qsizetype(2));
+    QCOMPARE(result.rows[0].customerName, QStringLiteral("Ana"));
+    QCOMPARE(result.rows[1].customerName, QStringLiteral("Ben"));
+    // The blank line is no row; the quoted empty field and the lone comma are rows without a name.
+    QCOMPARE(result.skipped, qint64(3));
+}
+
+void TestMasterlistImport::emptyFilesGiveNothing()
+{
+    for (const QByteArray& text : {QByteArray(), QByteArray("Customer Name,OS\n")}) {
+        const ParseResult result = parseCsv(text);
+        QCOMPARE(result.rows.size(), qsizetype(0));
+        QCOMPARE(result.skipped, qint64(0));
+    }
+}
+
+void TestMasterlistImport::everyFieldIsConverted()
+{
+    QByteArray header;
+    QByteArray cells;
+    for (const MlField& field : MlField::all()) {
+        header += field.aliases.front().toUtf8() + ",";
+        switch (field.type) {
+        case MlType::text:
+            cells += field.key.toUtf8() + " v,";
+            break;
+        case MlType::money:
+            cells += "\"1,000.25\",";
+            break;
+        case MlType::intVal:
+            cells += "100,";
+            break;
+        case MlType::date:
+            cells += "2024-01-05,";
+            break;
+        }
+    }
+    const ParseResult result = parseCsv(header + "\n" + cells + "\n");
+    QCOMPARE(result.rows.size(), qsizetype(1));
+    const ParsedRow& row = result.rows.front();
+    const auto text = [](const char* key) { return std::optional<QString>(QString::fromLatin1(key) + QStringLiteral(" v")); };
+    const std::optional<QDateTime> date(utcDate(2024, 1, 5));
+    QCOMPARE(row.customerName, QStringLiteral("customerName v"));
+    for (const auto& [value, key] : {std::pair{row.accountNo, "accountNo"}, {row.cardNo, "cardNo"}, {row.phone, "phone"},
+                                     {row.mobile, "mobile"}, {row.email, "email"}, {row.employerName, "employerName"},
+                                     {row.branch, "branch"}, {row.collector, "collector"}, {row.lastAction, "lastAction"},
+                                     {row.lastResult, "lastResult"}, {row.gender, "gender"},
+                                     {row.maritalStatus, "maritalStatus"}, {row.tin, "tin"}, {row.spouseName, "spouseName"},
+                                     {row.company, "company"}, {row.homeNumber, "homeNumber"},
+                                     {row.officeNumber, "officeNumber"}, {row.otherNumber, "otherNumber"},
+                                     {row.area, "area"}, {row.businessUnit, "businessUnit"}, {row.campaign, "campaign"}})
+        QCOMPARE(value, text(key));
+    QCOMPARE(row.address, std::optional<QString>(QStringLiteral("address1 v, address2 v, address3 v")));
+    for (const qint64 cents : {row.outstandingCents, row.grandTotalCents, row.minDueCents, row.creditLimitCents,
+                               row.pastDueCents, row.currDueCents, row.due30Cents, row.due60Cents, row.due90Cents,
+                               row.due120Cents, row.due150Cents, row.due180Cents, row.lastPaymentCents})
+        QCOMPARE(cents, qint64(100025));
+    QCOMPARE(row.agingDays, qint64(100));
+    QCOMPARE(row.dpdBucket, QStringLiteral("120"));
+    for (const auto& value :
+         {row.paymentDueDate, row.lastActionDate, row.allocationDate, row.lastPaymentDate, row.dateOfBirth})
+        QCOMPARE(value, date);
+    QVERIFY(row.rawData->startsWith(R"({"customer name":"customerName v","account no":"accountNo v",)"));
+}
+
+void TestMasterlistImport::workbookIsReadLikeCsv()
+{
+    Files files;
+    const QString path = files.path(QStringLiteral("list.xlsx"));
+    test::XlsxFixture()
+        .addSharedStrings("<si><t>Customer Name</t></si><si><t>Peña</t></si>")
+        .addSheet(1, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>Payment Due "
+                     "Date</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>Outstanding Amount</t></is></c></row>"
+                     "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\"><v>45292</v></c>"
+                     "<c r=\"C2\"><v>1234.5</v></c></row>")
+        .write(path);
+    const ParseResult result = MasterlistImport::parseMasterlist(path, {});
+    QCOMPARE(result.rows.size(), qsizetype(1));
+    QCOMPARE(result.rows.front().customerName, QString::fromUtf8("Peña"));
+    QCOMPARE(result.rows.front().paymentDueDate, std::optional<QDateTime>(utcDate(2024, 1, 1)));
+    QCOMPARE(result.rows.front().outstandingCents, qint64(123450));
+}
+
+void TestMasterlistImport::companionFromMapFillsTheImportColumnsOnly()
+{
+    test::TempDatabase temp;
+    ParsedRow row;
+    row.customerName = QStringLiteral("Ana");
+    row.accountNo = QStringLiteral("A1");
+    row.outstandingCents = 500;
+    row.agingDays = 45;
+    row.dpdBucket = QStringLiteral("60");
+    row.paymentDueDate = utcDate(2024, 1, 5);
+    row.rawData = QByteArray(R"({"Customer Name":"Peña"})");
+
+    const auto withClient = MasterlistImport::companionFromMap(row, QStringLiteral("Acme"), 7, kNow);
+    const auto withoutClient = MasterlistImport::companionFromMap(row, std::nullopt, std::nullopt, kNow);
+    QVERIFY(withClient.uuid.value() != withoutClient.uuid.value());
+    QCOMPARE(QUuid::fromString(withClient.uuid.value()).version(), QUuid::Random);
+    // Nones are present NULLs, so every record fills the same columns.
+    QVERIFY(withoutClient.client.isNull());
+    QVERIFY(withoutClient.cardNo.isNull());
+    QCOMPARE(withClient.toColumns().size(), withoutClient.toColumns().size());
+    QVERIFY(withClient.status.isAbsent());
+    QVERIFY(withClient.syncStatus.isAbsent());
+    QVERIFY(withClient.assignedTo.isAbsent());
+
+    const qint64 id = temp.run([&withClient](SqlConnection& c) { return c.insert(withClient); });
+    const CollectionAccount stored = *temp.run([id](SqlConnection& c) {
+        return c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE id = ?"), {id});
+    });
+    QCOMPARE(stored.customerName, QStringLiteral("Ana"));
+    QCOMPARE(stored.accountNo, std::optional<QString>(QStringLiteral("A1")));
+    QCOMPARE(stored.cardNo, std::nullopt);
+    QCOMPARE(stored.outstandingCents, qint64(500));
+    QCOMPARE(stored.dpdBucket, QStringLiteral("60"));
+    QCOMPARE(stored.paymentDueDate, std::optional<QDateTime>(utcDate(2024, 1, 5)));
+    QCOMPARE(stored.client, std::optional<QString>(QStringLiteral("Acme")));
+    QCOMPARE(stored.clientId, std::optional<qint64>(7));
+    QCOMPARE(stored.rawData, std::optional<QString>(QString::fromUtf8(R"({"Customer Name":"Peña"})")));
+    QCOMPARE(stored.createdAt, kNow);
+    QCOMPARE(stored.updatedAt, kNow);
+    QCOMPARE(stored.status, QStringLiteral("new"));
+    QCOMPARE(stored.syncStatus, QStringLiteral("pending"));
+    QCOMPARE(stored.attempts, qint64(0));
+    QCOMPARE(stored.assignedTo, std::nullopt);
+}
+
+// ---------------------------------------------------------------- importing
+
+void TestMasterlistImport::importSavesAccountsWithClientAndAudit()
+{
+    Fixture f;
+    const QString path = f.files.csv("Customer Name,OS,Aging\nAna,1,45\n,2,3\nBen,\"2,500.50\",\n");
+    QCOMPARE(f.importFile(path, false, 4, QStringLiteral("Acme")), (ImportResult{2, 1}));
+    // Imports never match rows against existing accounts: a second import adds them again.
+    QCOMPARE(f.importFile(path), (ImportResult{2, 1}));
+
+    const auto accounts = f.accounts();
+    QCOMPARE(test::customerNames(accounts), (QStringList{"Ana", "Ben", "Ana", "Ben"}));
+    QCOMPARE(accounts[0].client, std::optional<QString>(QStringLiteral("Acme")));
+    QCOMPARE(accounts[0].clientId, std::optional<qint64>(4));
+    QCOMPARE(accounts[0].dpdBucket, QStringLiteral("60"));
+    QCOMPARE(accounts[1].outstandingCents, qint64(250050));
+    QCOMPARE(accounts[1].createdAt, kNow);
+    QCOMPARE(accounts[2].client, std::nullopt);
+    QCOMPARE(accounts[2].clientId, std::nullopt);
+    QCOMPARE(test::auditTrail(f.temp.db()),
+             (QStringList{"import|collection_account|-|user-1|Ana Cruz|Imported 2 accounts (1 skipped) from masterlist.",
+                          "import|collection_account|-|user-1|Ana Cruz|Imported 2 accounts (1 skipped) from masterlist."}));
+}
+
+void TestMasterlistImport::progressFollowsEveryBatchOnTheCallingThread()
+{
+    Fixture f;
+    const QString path = f.files.csv(customersCsv(4001));
+    QList<std::pair<qint64, qint64>> reports;
+    bool allOnCallingThread = true;
+    bool anyAfterFinish = false;
+    QFuture<ImportResult> future;
+    future = f.import.importMasterlistFile(path, kActor, std::nullopt, std::nullopt,
+                                           [&](qint64 saved, qint64 total) {
+                                               reports.append({saved, total});
+                                               allOnCallingThread &= QThread::currentThread() == thread();
+                                               anyAfterFinish |= future.isFinished();
+                                           },
+                                           false);
+    QCOMPARE(awaitOnUiThread(future, 60000), (ImportResult{4001, 0}));
+    QCOMPARE(reports, (QList<std::pair<qint64, qint64>>{{2000, 4001}, {4000, 4001}, {4001, 4001}}));
+    QVERIFY(allOnCallingThread);
+    QVERIFY(!anyAfterFinish);
+    QCOMPARE(f.count(QStringLiteral("collection_accounts")), qint64(4001));
+}
+
+void TestMasterlistImport::replaceRemovesEarlierAccountsAndHistory()
+{
+    Fixture f;
+    f.addEarlierAccounts();
+    QCOMPARE(f.importFile(f.files.csv("Customer Name\nAna\n"), true), (ImportResult{1, 0}));
+    QCOMPARE(test::customerNames(f.accounts()), QStringList{"Ana"});
+    QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(0));
+    QCOMPARE(test::auditTrail(f.temp.db()),
+             QStringList{"import|collection_account|-|user-1|Ana Cruz|Imported 1 accounts (0 skipped) from masterlist "
+                         "(replaced existing)."});
+}
+
+void TestMasterlistImport::listWithoutAccountsChangesNothing()
+{
+    Fixture f;
+    f.addEarlierAccounts();
+    QCOMPARE(f.importFile(f.files.csv("Customer Name,OS\n"), true), (ImportResult{0, 0}));
+    QCOMPARE(f.importFile(f.files.csv("Name,OS\nAna,1\nBen,2\n"), true), (ImportResult{0, 2}));
+    QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
+    QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
+    QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
+}
+
+void TestMasterlistImport::failureWhileSavingChangesNothing_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("an account half-way") << QStringLiteral(
+        "CREATE TRIGGER stop_import BEFORE INSERT ON collection_accounts WHEN NEW.customer_name = 'Customer 3000' "
+        "BEGIN SELECT RAISE(ABORT, 'stopped at 3000'); END");
+    QTest::newRow("the audit entry") << QStringLiteral(
+        "CREATE TRIGGER stop_audit BEFORE INSERT ON audit_logs BEGIN SELECT RAISE(ABORT, 'no audit'); END");
+}
+
+void TestMasterlistImport::failureWhileSavingChangesNothing()
+{
+    QFETCH(QString, trigger);
+    Fixture f;
+    f.addEarlierAccounts();
+    f.execute(trigger);
+    QList<qint64> reports;
+    auto future = f.import.importMasterlistFile(f.files.csv(customersCsv(4001)), kActor, std::nullopt, std::nullopt,
+                                                [&reports](qint64 saved, qint64) { reports << saved; }, true);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitOnUiThread(future, 60000));
+    QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
+    QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
+    QCOMPARE(f.count(QStringLiteral("audit_logs")), qint64(0));
+    QVERIFY(!reports.isEmpty());  // the failure came after saving had begun
+}
+
+void TestMasterlistImport::unreadableFileChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("workbook that is no ZIP archive")
+        << QStringLiteral("list.xlsx") << QByteArray("Customer Name\nAna\n") << true;
+    QTest::newRow("CSV that is not UTF-8")
+        << QStringLiteral("list.csv") << QByteArray("Customer Name\nPe\xf1" "a\n") << true;
+    QTest::newRow("old binary workbook")
+        << QStringLiteral("list.xls") << QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1") << true;
+    QTest::newRow("file that is gone") << QStringLiteral("gone.csv") << QByteArray() << false;
+}
+
+void TestMasterlistImport::unreadableFileChangesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, exists);
+    Fixture f;
+    f.addEarlierAccounts();
+    const QString path = exists ? f.files.write(name, bytes) : f.files.path(name);
+    QVERIFY_THROWS_EXCEPTION(GridReadError, f.importFile(path, true));
+    QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
+    QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
+    QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
+}
+
+void TestMasterlistImport::savedColumnMapIsUsed()
+{
+    Fixture f;
+    f.temp.run([](SqlConnection& c) {
+        c.insert(ClientColumnMapsCompanion::insert(3, QStringLiteral("customerName"), QStringLiteral("Debtor")));
+        c.insert(ClientColumnMapsCompanion::insert(3, QStringLiteral("outstandingCents"), QStringLiteral("Balance")));
+        c.insert(ClientColumnMapsCompanion::insert(4, QStringLiteral("customerName"), QStringLiteral("Other")));
+    });
+    QCOMPARE(await(f.import.columnMapFor(3)), (ColumnMap{{QStringLiteral("customerName"), QStringLiteral("Debtor")},
+                                                         {QStringLiteral("outstandingCents"), QStringLiteral("Balance")}}));
+    QVERIFY(await(f.import.columnMapFor(5)).empty());
+
+    const QString path = f.files.csv("Customer Name,Debtor,Balance\nAna,Ben,7\n");
+    QCOMPARE(f.importFile(path, false, 3, QStringLiteral("Acme")), (ImportResult{1, 0}));
+    QCOMPARE(f.importFile(path), (ImportResult{1, 0}));  // no client: the aliases alone
+    const auto accounts = f.accounts();
+    QCOMPARE(test::customerNames(accounts), (QStringList{"Ben", "Ana"}));
+    QCOMPARE(accounts[0].outstandingCents, qint64(700));
+    QCOMPARE(accounts[1].outstandingCents, qint64(0));
+}
+
+void TestMasterlistImport::deleteAllKeepsClientsAndSettings()
+{
+    Fixture f;
+    f.addEarlierAccounts();
+    f.temp.run([](SqlConnection& c) {
+        const QString account = QStringLiteral("acc-1");
+        c.insert(CollectionPaymentsCompanion::insert(QStringLiteral("p1"), account, kNow));
+        c.insert(PaymentArrangementsCompanion::insert(QStringLiteral("a1"), account));
+        c.insert(FieldVisitsCompanion::insert(QStringLiteral("v1"), account));
+        c.insert(SkiptraceLogsCompanion::insert(QStringLiteral("s1"), account));
+        c.insert(ClientsCompanion::insert(QStringLiteral("c1"), QStringLiteral("Acme")));
+        c.insert(ClientColumnMapsCompanion::insert(1, QStringLiteral("customerName"), QStringLiteral("Debtor")));
+        c.insert(MessageTemplatesCompanion::insert(QStringLiteral("t1"), QStringLiteral("T"), QStringLiteral("body")));
+    });
+    await(f.import.deleteAll());
+    for (const char* table : {"collection_accounts", "collection_activities", "collection_payments",
+                              "payment_arrangements", "field_visits", "skiptrace_logs"})
+        QCOMPARE(f.count(QString::fromLatin1(table)), qint64(0));
+    for (const char* table : {"clients", "client_column_maps", "message_templates"})
+        QCOMPARE(f.count(QString::fromLatin1(table)), qint64(1));
+}
+
+QTEST_GUILESS_MAIN(TestMasterlistImport)
+#include "tst_masterlist_import.moc"
