@@ -16,4 +16,18 @@ QStringList auditTrail(AppDatabase& database)
     });
 }
 
+void refuseAuditEntries(AppDatabase& database, const QString& onlyAction)
+{
+    // A trigger takes no bound parameters; the action is a test's own literal, quoted as SQL text.
+    QString when;
+    if (!onlyAction.isEmpty()) {
+        const QString quoted = QString(onlyAction).replace(QStringLiteral("'"), QStringLiteral("''"));
+        when = QStringLiteral("WHEN NEW.action = '%1' ").arg(quoted);
+    }
+    const QString sql = QStringLiteral("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_logs %1"
+                                       "BEGIN SELECT RAISE(ABORT, 'audit refused'); END")
+                            .arg(when);
+    database.runAndWait([sql](SqlConnection& c) { c.execute(sql); });
+}
+
 }  // namespace virav::test

@@ -21,6 +21,22 @@ qint64 insertRow(TempDatabase& temp, const Companion& row)
     return temp.run([row](SqlConnection& c) { return c.insert(row); });
 }
 
+// Every row of Row's table in insertion order, soft-deleted ones included.
+template <class Row>
+std::vector<Row> allRows(TempDatabase& temp)
+{
+    const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(Row::Table::definition().sqlName);
+    return temp.run([sql](SqlConnection& c) { return c.selectRows<Row>(sql); });
+}
+
+// The row of Row's table with this id, none when there is none.
+template <class Row>
+std::optional<Row> rowById(TempDatabase& temp, qint64 id)
+{
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(Row::Table::definition().sqlName);
+    return temp.run([sql, id](SqlConnection& c) { return c.selectRow<Row>(sql, {id}); });
+}
+
 // Customer names of accounts, in list order.
 QStringList customerNames(const std::vector<CollectionAccount>& accounts);
 

@@ -9,6 +9,7 @@
 #include "core/collections/visit_status.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/stored_row.h"
 
 #include <stdexcept>
 #include <utility>
@@ -16,8 +17,6 @@
 namespace virav {
 namespace {
 
-const QString kPending = QStringLiteral("pending");
-const QString kAccountEntity = QStringLiteral("collection_account");
 const QString kAccountById = QStringLiteral("id = ?");
 
 // Callers hand in trimmed texts with empty ones as none; a blank that slips through must not
@@ -31,26 +30,18 @@ std::optional<QString> given(const std::optional<QString>& text)
 
 CollectionAccount storedAccount(SqlConnection& c, qint64 id)
 {
-    auto account =
-        c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE id = ?"), {id});
-    if (!account)
-        throw DatabaseError(QStringLiteral("The account no longer exists."));
-    return std::move(*account);
+    return storedRow<CollectionAccount>(c, id, QStringLiteral("The account no longer exists."));
 }
 
 CollectionActivity storedActivity(SqlConnection& c, qint64 id)
 {
-    auto activity =
-        c.selectRow<CollectionActivity>(QStringLiteral("SELECT * FROM collection_activities WHERE id = ?"), {id});
-    if (!activity)
-        throw DatabaseError(QStringLiteral("The activity no longer exists."));
-    return std::move(*activity);
+    return storedRow<CollectionActivity>(c, id, QStringLiteral("The activity no longer exists."));
 }
 
 // Every account change also marks the row for the next synchronisation.
 CollectionAccountsCompanion accountChange(const QDateTime& now)
 {
-    return CollectionAccountsCompanion{.updatedAt = now, .syncStatus = kPending};
+    return CollectionAccountsCompanion{.updatedAt = now, .syncStatus = kSyncPending};
 }
 
 // A miss means the account went away after it was read (the dialer import reads in its own
@@ -64,7 +55,7 @@ void updateAccount(SqlConnection& c, const CollectionAccountsCompanion& change, 
 void audit(SqlConnection& c, const QString& action, const std::optional<QString>& entityUuid, const QString& detail,
            const Actor& actor)
 {
-    AuditWriter::write(c, {action, kAccountEntity, entityUuid, detail, actor});
+    AuditWriter::write(c, {action, kAccountAuditEntity, entityUuid, detail, actor});
 }
 
 QString logDetail(const QString& type, const QString& customerName, const std::optional<QString>& disposition)
@@ -243,7 +234,7 @@ QFuture<void> CollectionsActions::markPtp(const CollectionActivity& promise, boo
         c.update(CollectionActivitiesCompanion{
                      .ptpKept = std::optional<bool>(kept),
                      .updatedAt = now,
-                     .syncStatus = kPending,
+                     .syncStatus = kSyncPending,
                  },
                  QStringLiteral("id = ?"), {id});
 
@@ -283,7 +274,7 @@ QFuture<void> CollectionsActions::updateTracker(const CollectionAccount& account
             change.statusDate = statusField ? std::optional<QDateTime>(now) : std::nullopt;
         updateAccount(c, change, id);
 
-        AuditWriter::write(c, {QStringLiteral("update"), kAccountEntity, std::nullopt,
+        AuditWriter::write(c, {QStringLiteral("update"), kAccountAuditEntity, std::nullopt,
                                QStringLiteral("Updated tracker fields for %1.").arg(stored.customerName), actor});
         transaction.commit();
     });

@@ -10,6 +10,7 @@
 #include "data/repositories/account_filter.h"
 #include "data/repositories/collections_actions.h"
 #include "data/repositories/collections_deletion.h"
+#include "data/repositories/stored_row.h"
 #include "data/repositories/masterlist_values.h"
 #include "data/xlsx_reader/csv_reader.h"
 #include "data/xlsx_reader/date_parsing.h"
@@ -24,9 +25,7 @@
 namespace virav {
 namespace {
 
-const QString kPending = QStringLiteral("pending");
 const QString kSystemEntity = QStringLiteral("system");
-const QString kAccountEntity = QStringLiteral("collection_account");
 const QString kDialerRemarks = QStringLiteral("Imported from dialer.");
 
 // Where the named columns of a dialer-result file are: the first header cell that reads as the
@@ -109,7 +108,7 @@ void assignTo(SqlConnection& c, const DistributionTarget& target, const std::vec
         .assignedTo = std::optional<QString>(target.uuid),
         .assignedName = std::optional<QString>(target.name),
         .updatedAt = now,
-        .syncStatus = kPending,
+        .syncStatus = kSyncPending,
     };
     for (size_t start = 0; start < accounts.size(); start += CollectionsBulk::kDistributionChunk) {
         const size_t end = std::min(accounts.size(), start + CollectionsBulk::kDistributionChunk);
@@ -275,7 +274,7 @@ QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQu
         }
         AuditWriter::write(c, {
                                   .action = QStringLiteral("assign_distribute"),
-                                  .entity = kAccountEntity,
+                                  .entity = kAccountAuditEntity,
                                   .details = distributionDetails(qint64(dealt), result),
                                   .actor = actor,
                               });
@@ -295,7 +294,7 @@ QFuture<qint64> CollectionsBulk::clearAllAccounts(const Actor& actor) const
         CollectionsDeletion::deleteAll(c);
         AuditWriter::write(c, {
                                   .action = QStringLiteral("clear"),
-                                  .entity = kAccountEntity,
+                                  .entity = kAccountAuditEntity,
                                   .details = QStringLiteral("Cleared all %1 collection account(s).").arg(count),
                                   .actor = actor,
                               });

@@ -5,6 +5,7 @@
 #include "core/collections/arrangement_status.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/stored_row.h"
 
 #include <stdexcept>
 #include <utility>
@@ -12,9 +13,7 @@
 namespace virav {
 namespace {
 
-const QString kPending = QStringLiteral("pending");
 const QString kPaidDisposition = QStringLiteral("paid");
-const QString kAccountEntity = QStringLiteral("collection_account");
 
 // Checked inside the job, before the transaction opens, so that the refusal arrives through the
 // future like every other failure and nothing is written.
@@ -26,20 +25,12 @@ void requirePositive(qint64 amountCents)
 
 CollectionAccount storedAccount(SqlConnection& c, qint64 id)
 {
-    auto account =
-        c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE id = ?"), {id});
-    if (!account)
-        throw DatabaseError(QStringLiteral("The account no longer exists."));
-    return std::move(*account);
+    return storedRow<CollectionAccount>(c, id, QStringLiteral("The account no longer exists."));
 }
 
 PaymentArrangement storedArrangement(SqlConnection& c, qint64 id)
 {
-    auto arrangement =
-        c.selectRow<PaymentArrangement>(QStringLiteral("SELECT * FROM payment_arrangements WHERE id = ?"), {id});
-    if (!arrangement)
-        throw DatabaseError(QStringLiteral("The arrangement no longer exists."));
-    return std::move(*arrangement);
+    return storedRow<PaymentArrangement>(c, id, QStringLiteral("The arrangement no longer exists."));
 }
 
 // Written so that no subtraction can overflow, whatever the stored balance.
@@ -95,7 +86,7 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
                      .status = outstanding == 0 ? AccountStatus::kPaid : AccountStatus::kInProgress,
                      .lastContactAt = std::optional<QDateTime>(now),
                      .updatedAt = now,
-                     .syncStatus = kPending,
+                     .syncStatus = kSyncPending,
                  },
                  QStringLiteral("id = ?"), {id});
 
@@ -110,7 +101,7 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
         activity.occurredAt = paymentDate;
         c.insert(activity);
 
-        AuditWriter::write(c, {QStringLiteral("record_payment"), kAccountEntity, stored.uuid,
+        AuditWriter::write(c, {QStringLiteral("record_payment"), kAccountAuditEntity, stored.uuid,
                                QStringLiteral("Payment recorded for %1 (%2 DPD).")
                                    .arg(stored.customerName, stored.dpdBucket),
                                actor});
@@ -141,7 +132,7 @@ QFuture<void> CollectionsPayments::recordArrangement(const CollectionAccount& ac
         arrangement.createdBy = actor.uuid;
         c.insert(arrangement);
 
-        AuditWriter::write(c, {QStringLiteral("record_arrangement"), kAccountEntity, stored.uuid,
+        AuditWriter::write(c, {QStringLiteral("record_arrangement"), kAccountAuditEntity, stored.uuid,
                                QStringLiteral("Payment arrangement %1 for %2.")
                                    .arg(isSigned ? QStringLiteral("signed") : QStringLiteral("proposed"),
                                         stored.customerName),
@@ -162,14 +153,14 @@ QFuture<void> CollectionsPayments::setArrangementStatus(const PaymentArrangement
             .isSigned = isSigned,
             .status = status,
             .updatedAt = now,
-            .syncStatus = kPending,
+            .syncStatus = kSyncPending,
         };
         // The first signing time stays for good, whatever the status does afterwards.
         if (isSigned && !stored.signedAt)
             update.signedAt = std::optional<QDateTime>(now);
         c.update(update, QStringLiteral("id = ?"), {id});
 
-        AuditWriter::write(c, {QStringLiteral("arrangement_status"), kAccountEntity, stored.accountUuid,
+        AuditWriter::write(c, {QStringLiteral("arrangement_status"), kAccountAuditEntity, stored.accountUuid,
                                QStringLiteral("Arrangement \u2192 %1.").arg(ArrangementStatus::label(status)),
                                actor});
         transaction.commit();

@@ -116,26 +116,11 @@ struct Fixture {
         });
     }
 
-    std::vector<CollectionActivity> activities()
-    {
-        return temp.run([](SqlConnection& c) {
-            return c.selectRows<CollectionActivity>(QStringLiteral("SELECT * FROM collection_activities ORDER BY id"));
-        });
-    }
+    std::vector<CollectionActivity> activities() { return test::allRows<CollectionActivity>(temp); }
 
-    std::vector<FieldVisit> visits()
-    {
-        return temp.run([](SqlConnection& c) {
-            return c.selectRows<FieldVisit>(QStringLiteral("SELECT * FROM field_visits ORDER BY id"));
-        });
-    }
+    std::vector<FieldVisit> visits() { return test::allRows<FieldVisit>(temp); }
 
-    std::vector<SkiptraceLog> skiptraces()
-    {
-        return temp.run([](SqlConnection& c) {
-            return c.selectRows<SkiptraceLog>(QStringLiteral("SELECT * FROM skiptrace_logs ORDER BY id"));
-        });
-    }
+    std::vector<SkiptraceLog> skiptraces() { return test::allRows<SkiptraceLog>(temp); }
 
     QStringList audit() { return test::auditTrail(temp.db()); }
 
@@ -153,14 +138,7 @@ struct Fixture {
         temp.run([id](SqlConnection& c) { c.execute(QStringLiteral("DELETE FROM collection_accounts WHERE id = ?"), {id}); });
     }
 
-    // Every audit insert fails from now on, as a full disk or a broken trail would.
-    void refuseAuditEntries()
-    {
-        temp.run([](SqlConnection& c) {
-            c.execute(QStringLiteral("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_logs "
-                                     "BEGIN SELECT RAISE(ABORT, 'audit refused'); END"));
-        });
-    }
+    void refuseAuditEntries() { test::refuseAuditEntries(temp.db()); }
 
     // One call of each writing operation, by name, for the failure tables.
     QFuture<void> runOperation(const QString& name, const CollectionAccount& account, const CollectionActivity& promise)

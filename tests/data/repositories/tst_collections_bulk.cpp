@@ -73,19 +73,9 @@ struct Fixture {
         });
     }
 
-    std::vector<CollectionAccount> accounts()
-    {
-        return temp.run([](SqlConnection& c) {
-            return c.selectRows<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts ORDER BY id"));
-        });
-    }
+    std::vector<CollectionAccount> accounts() { return test::allRows<CollectionAccount>(temp); }
 
-    std::vector<CollectionActivity> activities()
-    {
-        return temp.run([](SqlConnection& c) {
-            return c.selectRows<CollectionActivity>(QStringLiteral("SELECT * FROM collection_activities ORDER BY id"));
-        });
-    }
+    std::vector<CollectionActivity> activities() { return test::allRows<CollectionActivity>(temp); }
 
     // Rows in one of the tables named here in the test.
     qint64 rowCount(const char* table)
@@ -97,14 +87,7 @@ struct Fixture {
     QStringList audit() { return test::auditTrail(temp.db()); }
 
     // Audit inserts of this action fail from now on, as a full disk would.
-    void refuseAudit(const QString& action)
-    {
-        temp.run([action](SqlConnection& c) {
-            c.execute(QStringLiteral("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_logs WHEN NEW.action = '%1' "
-                                     "BEGIN SELECT RAISE(ABORT, 'audit refused'); END")
-                          .arg(action));
-        });
-    }
+    void refuseAudit(const QString& action) { test::refuseAuditEntries(temp.db(), action); }
 };
 
 // The masked names of a calling list's lines, in line order (third field; test names have no quotes).

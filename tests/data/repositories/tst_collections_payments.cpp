@@ -74,26 +74,11 @@ struct Fixture {
         });
     }
 
-    std::vector<CollectionPayment> paymentRows()
-    {
-        return temp.run([](SqlConnection& c) {
-            return c.selectRows<CollectionPayment>(QStringLiteral("SELECT * FROM collection_payments ORDER BY id"));
-        });
-    }
+    std::vector<CollectionPayment> paymentRows() { return test::allRows<CollectionPayment>(temp); }
 
-    std::vector<CollectionActivity> activityRows()
-    {
-        return temp.run([](SqlConnection& c) {
-            return c.selectRows<CollectionActivity>(QStringLiteral("SELECT * FROM collection_activities ORDER BY id"));
-        });
-    }
+    std::vector<CollectionActivity> activityRows() { return test::allRows<CollectionActivity>(temp); }
 
-    std::vector<PaymentArrangement> arrangementRows()
-    {
-        return temp.run([](SqlConnection& c) {
-            return c.selectRows<PaymentArrangement>(QStringLiteral("SELECT * FROM payment_arrangements ORDER BY id"));
-        });
-    }
+    std::vector<PaymentArrangement> arrangementRows() { return test::allRows<PaymentArrangement>(temp); }
 
     void storeRates(const QString& text)
     {
@@ -103,13 +88,7 @@ struct Fixture {
     }
 
     // Every audit insert fails from now on, as a full disk or a broken trail would.
-    void refuseAuditEntries()
-    {
-        temp.run([](SqlConnection& c) {
-            c.execute(QStringLiteral("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_logs "
-                                     "BEGIN SELECT RAISE(ABORT, 'audit refused'); END"));
-        });
-    }
+    void refuseAuditEntries() { test::refuseAuditEntries(temp.db()); }
 };
 
 // The message of the failure the job reported, or "no failure".
