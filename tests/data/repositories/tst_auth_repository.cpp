@@ -179,9 +179,7 @@ void TestAuthRepository::changeAndItsEntryAreOneTransaction()
 {
     Fixture f;
     const User user = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
-    f.temp.run([](SqlConnection& c) {
-        c.execute(QStringLiteral("CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_logs BEGIN SELECT RAISE(ABORT, 'audit refused'); END"));
-    });
+    test::refuseAuditEntries(f.temp.db());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, f.create(QStringLiteral("carl"), QStringLiteral("secret12")));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, await(f.repository.deleteUser(user, {})));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, await(f.repository.login(QStringLiteral("bob"), QStringLiteral("secret12"))));
