@@ -8,6 +8,7 @@
 #include "app/virav_app.h"
 #include "core/providers/app_database_provider.h"
 #include "core/providers/encryption_service_provider.h"
+#include "core/providers/secure_store_provider.h"
 #include "core/state/state.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@
 namespace virav {
 
 AppLauncher::AppLauncher(SecureStore& store, StartupSequence::Options options, QObject* parent)
-    : QObject(parent), sequence_(store, this, std::move(options))
+    : QObject(parent), store_(store), sequence_(store, this, std::move(options))
 {
 }
 
@@ -42,6 +43,7 @@ void AppLauncher::mountApplication(const StartedServices& services)
     container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
         appDatabaseProvider.overrideWithValue(services.database.get()),
         encryptionServiceProvider.overrideWithValue(services.encryption),
+        secureStoreProvider.overrideWithValue(&store_),
     });
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         ThemeInstaller::apply(*application, AppTheme::light());

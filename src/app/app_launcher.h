@@ -42,7 +42,8 @@ private:
     void mountApplication(const StartedServices& services);
     void mountErrorPage(const std::exception_ptr& error);
 
-    StartupSequence sequence_;  // first: it holds the database, which goes last
+    SecureStore& store_;
+    StartupSequence sequence_;  // before the state: it holds the database, which goes last
     std::unique_ptr<state::ProviderContainer> container_;
     std::unique_ptr<QWidget> window_;
     bool failed_ = false;

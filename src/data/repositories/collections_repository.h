@@ -3,6 +3,7 @@
 #include "core/platform/clock.h"
 #include "data/repositories/collections_lookups.h"
 #include "data/repositories/collections_query.h"
+#include "data/repositories/collections_reports.h"
 #include "data/repositories/collections_summaries.h"
 #include "data/repositories/message_templates.h"
 
@@ -15,7 +16,8 @@ class AppDatabase;
 class CollectionsRepository {
 public:
     explicit CollectionsRepository(AppDatabase& database, const platform::Clock& clock = platform::systemClock())
-        : query_(database, clock), summaries_(database, clock), lookups_(database), templates_(database, clock)
+        : query_(database, clock), summaries_(database, clock), lookups_(database), templates_(database, clock),
+          reports_(database)
     {
     }
 
@@ -23,12 +25,14 @@ public:
     const CollectionsSummaries& summaries() const { return summaries_; }
     const CollectionsLookups& lookups() const { return lookups_; }
     const MessageTemplatesRepository& templates() const { return templates_; }
+    const CollectionsReports& reports() const { return reports_; }
 
 private:
     CollectionsQuery query_;
     CollectionsSummaries summaries_;
     CollectionsLookups lookups_;
     MessageTemplatesRepository templates_;
+    CollectionsReports reports_;
 };
 
 }  // namespace virav

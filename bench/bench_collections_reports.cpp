@@ -1,0 +1,108 @@
+// Times the reports over a large collections database: the summary, the per-agent report, the call
+// log, the field-visit list and the commission report, for one month and for the whole half year
+// of generated history, with the performance indexes in place. Prints the figures and peak memory.
+//
+// The generator writes activities in random order of time, the worst case for reading one month:
+// its rows lie all over the table. The application writes an activity when it happens, so a
+// month's rows mostly lie together; the second round measures that, after rewriting the
+// activities in order of occurrence.
+//
+//   bench_collections_reports [accounts] [activities] [database file]
+//
+// Defaults: 200000 accounts, 2000000 activities (over the last 180 days), a temporary file. A
+// database file that already holds accounts is measured as it is, without generating anything.
+
+#include "data/database/app_database.h"
+#include "data/database/performance_indexes.h"
+#include "data/repositories/collections_reports.h"
+#include "support/bench_timing.h"
+#include "support/collections_dataset.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace virav;
+using namespace virav::bench;
+
+namespace {
+
+constexpr double kAimMs = 500;
+
+// Writes the activities again in order of occurrence, with new ids, as the application would
+// have written them.
+void rewriteInOrderOfOccurrence(SqlConnection& c)
+{
+    QStringList columns;
+    for (const ColumnDef& column : CollectionActivitiesTable::definition().columns) {
+        if (column.sqlName != QLatin1String("id"))
+            columns << column.sqlName;
+    }
+    const QString list = columns.join(QStringLiteral(", "));
+    Transaction transaction(c);
+    c.execute(QStringLiteral("CREATE TEMP TABLE activities_by_time AS SELECT * FROM collection_activities"));
+    c.execute(QStringLiteral("DELETE FROM collection_activities"));
+    c.execute(QStringLiteral("INSERT INTO collection_activities (%1) SELECT %1 FROM activities_by_time"
+                             " ORDER BY occurred_at, id")
+                  .arg(list));
+    c.execute(QStringLiteral("DROP TABLE activities_by_time"));
+    transaction.commit();
+}
+
+void measureRange(const CollectionsReports& reports, const char* title, const QDateTime& from, const QDateTime& to)
+{
+    std::printf("  %s\n", title);
+    printRow("report summary", measure([&] { reports.reportSummary(from, to).waitForFinished(); }), kAimMs);
+    printRow("per-agent report", measure([&] { reports.agentReport(from, to).waitForFinished(); }), kAimMs);
+    printRow("call log (2000 latest)", measure([&] { reports.callLogs(from, to).waitForFinished(); }), kAimMs);
+    printRow("commission report", measure([&] { reports.commissionReport(100000, from, to, 5.0).waitForFinished(); }),
+             kAimMs);
+}
+
+void measureAll(const CollectionsReports& reports, const QDateTime& now)
+{
+    measureRange(reports, "the last 30 days (a month of activities)", now.addDays(-30), now);
+    measureRange(reports, "the last 180 days (every activity)", now.addDays(-180), now);
+    std::printf("  field visits\n");
+    printRow("every status (500 rows)", measure([&] { reports.allVisits().waitForFinished(); }), kAimMs);
+    printRow("one status", measure([&] { reports.allVisits(QStringLiteral("completed")).waitForFinished(); }), kAimMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int accounts = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int activities = argc > 2 ? std::atoi(argv[2]) : 2000000;
+
+    QTemporaryDir dir;
+    AppDatabase db(argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("virav.db")));
+    const QDateTime now = QDateTime::currentDateTime();
+
+    const auto start = SteadyClock::now();
+    Dataset data = db.runAndWait([](SqlConnection& c) { return loadDataset(c); });
+    if (data.accountUuids.empty()) {
+        data = db.runAndWait(
+            [&](SqlConnection& c) { return generateDataset(c, now.toSecsSinceEpoch(), accounts, activities); });
+        std::printf("generated %d accounts, %d activities, %d visits and %d payments in %.1f s\n", accounts, activities,
+                    accounts / 2, accounts / 4, millisecondsSince(start) / 1000.0);
+    } else {
+        std::printf("measuring the %zu accounts of %s\n", data.accountUuids.size(), qPrintable(db.filePath()));
+    }
+    db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
+
+    const CollectionsReports reports(db);
+    std::printf("\n  %-52s %9s %9s   (aim: %.0f ms)\n", "activities as stored", "median ms", "max ms", kAimMs);
+    measureAll(reports, now);
+
+    const auto rewriting = SteadyClock::now();
+    db.runAndWait(rewriteInOrderOfOccurrence);
+    std::printf("\nrewrote the activities in order of occurrence in %.1f s\n", millisecondsSince(rewriting) / 1000.0);
+    std::printf("  %-52s %9s %9s\n", "activities in order of occurrence", "median ms", "max ms");
+    measureAll(reports, now);
+
+    std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());
+    return 0;
+}

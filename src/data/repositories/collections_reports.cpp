@@ -1,0 +1,304 @@
+#include "data/repositories/collections_reports.h"
+
+#include "core/collections/activity_type.h"
+#include "core/collections/disposition.h"
+#include "data/database/app_database.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <utility>
+
+namespace virav {
+namespace {
+
+// The keys under which records without an agent are counted; no agent uuid takes these forms.
+const QString kSystemKey = QStringLiteral("__system__");
+const QString kUnassignedKey = QStringLiteral("__unassigned__");
+
+// The contact attempts of a range by outcome. The occurrence index holds every column read here,
+// so the table is not touched. ?1 to ?3 are the contact-attempt types, ?4 and ?5 the range, ?6 to
+// ?8 the disposition groups. A NULL flag or group counts on neither side.
+const QString kContactCounts = QStringLiteral(
+    "SELECT COUNT(*) AS attempts, SUM(connected = 1) AS connected, SUM(connected = 0) AS unconnected,"
+    " SUM(disposition_group = ?6) AS rpc, SUM(disposition_group = ?7) AS tpc, SUM(disposition_group = ?8) AS ptp"
+    " FROM collection_activities WHERE deleted_at IS NULL AND occurred_at BETWEEN ?4 AND ?5 AND type IN (?1, ?2, ?3)");
+
+// Promises marked kept or broken, on activities of any type; ?1 and ?2 are the range.
+const QString kPromiseMarks = QStringLiteral(
+    "SELECT SUM(ptp_kept = 1) AS kept, SUM(ptp_kept = 0) AS broken"
+    " FROM collection_activities WHERE deleted_at IS NULL AND occurred_at BETWEEN ?1 AND ?2");
+
+// The activities of a range per agent and outcome, for C++ to add up: a few hundred groups, and
+// cheaper than a sum per outcome inside SQL. Parameters as in kContactCounts without ?6 to ?8.
+const QString kAgentActivityGroups = QStringLiteral(
+    "SELECT agent_uuid, connected, disposition_group, MIN(id) AS first_id, SUM(type IN (?1, ?2, ?3)) AS attempts,"
+    " SUM(ptp_kept = 1) AS ptp_kept"
+    " FROM collection_activities WHERE deleted_at IS NULL AND occurred_at BETWEEN ?4 AND ?5"
+    " GROUP BY agent_uuid, connected, disposition_group");
+
+// Live payments of a range; ?1 and ?2 are the range.
+const QString kPaymentsInRange =
+    QStringLiteral("FROM collection_payments WHERE deleted_at IS NULL AND payment_date BETWEEN ?1 AND ?2");
+
+struct Range {
+    qint64 from;
+    qint64 to;
+};
+
+Range secondsOf(const QDateTime& from, const QDateTime& to)
+{
+    return {from.toSecsSinceEpoch(), to.toSecsSinceEpoch()};
+}
+
+SqlParams contactParams(const Range& range)
+{
+    const QStringList& contact = ActivityType::contactAttemptCodes();
+    return {contact.at(0), contact.at(1), contact.at(2), range.from, range.to};
+}
+
+qint64 count(const ResultRow& row, QStringView column)
+{
+    return row.integer(column).value_or(0);
+}
+
+// The per-agent report while it is counted: one entry per agent key, remembering the first
+// activity and the first payment that met it, which decide its name and its place.
+class AgentTally {
+public:
+    void addActivities(const ResultRow& group)
+    {
+        Entry& entry = entries_[group.text(u"agent_uuid").value_or(kSystemKey)];
+        entry.firstActivityId = std::min(entry.firstActivityId, count(group, u"first_id"));
+        const qint64 attempts = count(group, u"attempts");
+        AgentReportRow& row = entry.row;
+        row.attempts += attempts;
+        row.ptpKept += count(group, u"ptp_kept");
+        const std::optional<qint64> connected = group.integer(u"connected");
+        if (connected == 1)
+            row.connected += attempts;
+        else if (connected == 0)
+            row.unconnected += attempts;
+        const std::optional<QString> dispositionGroup = group.text(u"disposition_group");
+        if (dispositionGroup == Disposition::kGroupRpc)
+            row.rpc += attempts;
+        else if (dispositionGroup == Disposition::kGroupTpc)
+            row.tpc += attempts;
+        else if (dispositionGroup == Disposition::kGroupPtp)
+            row.ptp += attempts;
+    }
+
+    void addPayments(const ResultRow& group)
+    {
+        Entry& entry = entries_[*group.text(u"agent_key")];
+        entry.firstPaymentId = std::min(entry.firstPaymentId, count(group, u"first_id"));
+        entry.paymentName = group.text(u"agent_name");
+        entry.row.payments += count(group, u"n");
+        entry.row.collectedCents += count(group, u"collected");
+    }
+
+    // Agents met in the activities by their first activity, then the others by their first
+    // payment; then by attempts, highest first, keeping that order among equals. nameOf gives
+    // the agent name of an activity by id.
+    template <class NameOf>
+    std::vector<AgentReportRow> rows(NameOf nameOf) &&
+    {
+        std::vector<Entry*> met;
+        for (auto& [key, entry] : entries_)
+            met.push_back(&entry);
+        std::sort(met.begin(), met.end(), [](const Entry* a, const Entry* b) {
+            return std::pair(a->firstActivityId, a->firstPaymentId) < std::pair(b->firstActivityId, b->firstPaymentId);
+        });
+        std::vector<AgentReportRow> result;
+        for (Entry* entry : met) {
+            const std::optional<QString> name =
+                entry->firstActivityId != kNone ? nameOf(entry->firstActivityId) : entry->paymentName;
+            entry->row.agentName = name.value_or(CollectionsReports::kSystemName);
+            result.push_back(std::move(entry->row));
+        }
+        std::stable_sort(result.begin(), result.end(),
+                         [](const AgentReportRow& a, const AgentReportRow& b) { return a.attempts > b.attempts; });
+        return result;
+    }
+
+private:
+    static constexpr qint64 kNone = std::numeric_limits<qint64>::max();
+
+    struct Entry {
+        qint64 firstActivityId = kNone;
+        qint64 firstPaymentId = kNone;
+        std::optional<QString> paymentName;
+        AgentReportRow row;
+    };
+
+    std::map<QString, Entry> entries_;
+};
+
+struct CommissionGroup {
+    QString name;
+    qint64 payments = 0;
+    qint64 collectedCents = 0;
+    qint64 cfCents = 0;
+};
+
+// Sums that would wrap around are refused rather than reported wrong.
+qint64 checkedSum(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (qAddOverflow(a, b, &sum))
+        throw std::overflow_error("A commission figure is too large to compute.");
+    return sum;
+}
+
+CommissionRow totalOf(const std::vector<CommissionRow>& rows)
+{
+    CommissionRow total{.agentName = CollectionsReports::kTotalName};
+    for (const CommissionRow& row : rows) {
+        total.payments = checkedSum(total.payments, row.payments);
+        total.collectedCents = checkedSum(total.collectedCents, row.collectedCents);
+        total.cfCents = checkedSum(total.cfCents, row.cfCents);
+        total.commissionCents = checkedSum(total.commissionCents, row.commissionCents);
+        total.baseAllowanceCents = checkedSum(total.baseAllowanceCents, row.baseAllowanceCents);
+    }
+    return total;
+}
+
+}  // namespace
+
+CollectionsReports::CollectionsReports(AppDatabase& database) : database_(database)
+{
+}
+
+QFuture<ReportSummary> CollectionsReports::reportSummary(const QDateTime& from, const QDateTime& to) const
+{
+    const Range range = secondsOf(from, to);
+    return database_.run([range](SqlConnection& c) {
+        ReportSummary summary;
+        SqlParams contactCountParams = contactParams(range);
+        contactCountParams.insert(contactCountParams.end(),
+                                  {Disposition::kGroupRpc, Disposition::kGroupTpc, Disposition::kGroupPtp});
+        // Aggregates without GROUP BY always give their one row.
+        const auto contacts = c.selectFirst(kContactCounts, contactCountParams);
+        summary.contacts = count(*contacts, u"attempts");
+        summary.connected = count(*contacts, u"connected");
+        summary.unconnected = count(*contacts, u"unconnected");
+        summary.rpc = count(*contacts, u"rpc");
+        summary.tpc = count(*contacts, u"tpc");
+        summary.ptp = count(*contacts, u"ptp");
+
+        const auto promises = c.selectFirst(kPromiseMarks, {range.from, range.to});
+        summary.ptpKept = count(*promises, u"kept");
+        summary.ptpBroken = count(*promises, u"broken");
+
+        const auto payments = c.selectFirst(
+            QStringLiteral("SELECT COUNT(*) AS n, SUM(amount_cents) AS collected ") + kPaymentsInRange, {range.from, range.to});
+        summary.paymentsCount = count(*payments, u"n");
+        summary.collectedCents = count(*payments, u"collected");
+        return summary;
+    });
+}
+
+QFuture<std::vector<AgentReportRow>> CollectionsReports::agentReport(const QDateTime& from, const QDateTime& to) const
+{
+    const Range range = secondsOf(from, to);
+    return database_.run([range](SqlConnection& c) {
+        AgentTally tally;
+        c.forEachRow(kAgentActivityGroups, contactParams(range), [&tally](const ResultRow& row) { tally.addActivities(row); });
+        // With MIN(id) as its only MIN or MAX, SQLite takes agent_name from the group's first row.
+        c.forEachRow(QStringLiteral("SELECT COALESCE(agent_uuid, '%1') AS agent_key, MIN(id) AS first_id, agent_name,"
+                                    " COUNT(*) AS n, SUM(amount_cents) AS collected %2 GROUP BY agent_key")
+                         .arg(kSystemKey, kPaymentsInRange),
+                     {range.from, range.to}, [&tally](const ResultRow& row) { tally.addPayments(row); });
+        return std::move(tally).rows([&c](qint64 activityId) {
+            const auto row = c.selectFirst(QStringLiteral("SELECT agent_name FROM collection_activities WHERE id = ?"),
+                                           {activityId});
+            return row ? row->text(u"agent_name") : std::nullopt;
+        });
+    });
+}
+
+QFuture<std::vector<CallLogEntry>> CollectionsReports::callLogs(const QDateTime& from, const QDateTime& to) const
+{
+    const Range range = secondsOf(from, to);
+    const QStringList& contact = ActivityType::contactAttemptCodes();
+    const SqlParams params{contact.at(0), contact.at(1), contact.at(2), range.from, range.to, qint64(kCallLogLimit)};
+    return database_.run([params](SqlConnection& c) {
+        std::vector<CallLogEntry> entries;
+        // Within one second the later-written activity comes first.
+        c.forEachRow(QStringLiteral("SELECT a.*, acc.customer_name AS customer_name FROM collection_activities AS a"
+                                    " LEFT JOIN collection_accounts AS acc ON acc.uuid = a.account_uuid"
+                                    " WHERE a.deleted_at IS NULL AND a.type IN (?, ?, ?) AND a.occurred_at BETWEEN ? AND ?"
+                                    " ORDER BY a.occurred_at DESC, a.id DESC LIMIT ?"),
+                     params, [&entries](const ResultRow& row) {
+                         entries.push_back({CollectionActivitiesTable::mapRow(row),
+                                            row.text(u"customer_name").value_or(kNoAccountName)});
+                     });
+        return entries;
+    });
+}
+
+QFuture<std::vector<VisitEntry>> CollectionsReports::allVisits(const std::optional<QString>& status) const
+{
+    SqlParams params;
+    QString where = QStringLiteral("deleted_at IS NULL");
+    if (status) {
+        where += QStringLiteral(" AND status = ?");
+        params.push_back(*status);
+    }
+    params.push_back(qint64(kVisitLimit));
+    // NULL sorts first in ascending order: visits recorded without a schedule lead the list. The
+    // page is chosen before the join, so only its own visits look up their accounts.
+    const QString sql = QStringLiteral("SELECT v.*, acc.customer_name AS customer_name FROM (SELECT * FROM field_visits"
+                                       " WHERE %1 ORDER BY scheduled_date ASC, created_at DESC, id DESC LIMIT ?) AS v"
+                                       " LEFT JOIN collection_accounts AS acc ON acc.uuid = v.account_uuid"
+                                       " ORDER BY v.scheduled_date ASC, v.created_at DESC, v.id DESC")
+                            .arg(where);
+    return database_.run([sql, params](SqlConnection& c) {
+        std::vector<VisitEntry> entries;
+        c.forEachRow(sql, params, [&entries](const ResultRow& row) {
+            entries.push_back({row.text(u"customer_name").value_or(kNoAccountName), FieldVisitsTable::mapRow(row)});
+        });
+        return entries;
+    });
+}
+
+QFuture<CommissionReport> CollectionsReports::commissionReport(qint64 baseAllowanceCents, const QDateTime& from,
+                                                               const QDateTime& to, double agentRatePct) const
+{
+    const Range range = secondsOf(from, to);
+    return database_.run([range, baseAllowanceCents, agentRatePct](SqlConnection& c) {
+        report_math::requireValidRate(agentRatePct);
+        // Each fee is rounded before it is added, so the payments are read one by one; a range
+        // holds far fewer payments than activities.
+        std::vector<CommissionGroup> groups;
+        std::map<QString, size_t> indexes;
+        c.forEachRow(QStringLiteral("SELECT agent_uuid, agent_name, amount_cents, cf_rate_bps ") + kPaymentsInRange +
+                         QStringLiteral(" ORDER BY id"),
+                     {range.from, range.to}, [&](const ResultRow& row) {
+                         const QString key = row.text(u"agent_uuid").value_or(kUnassignedKey);
+                         const auto [at, added] = indexes.try_emplace(key, groups.size());
+                         if (added)
+                             groups.emplace_back();
+                         CommissionGroup& group = groups[at->second];
+                         const qint64 amount = count(row, u"amount_cents");
+                         group.name = row.text(u"agent_name").value_or(kUnassignedName);
+                         group.payments += 1;
+                         group.collectedCents = checkedSum(group.collectedCents, amount);
+                         group.cfCents = checkedSum(group.cfCents,
+                                                    report_math::collectionFeeCents(amount, count(row, u"cf_rate_bps")));
+                     });
+
+        CommissionReport report;
+        for (const CommissionGroup& group : groups) {
+            report.rows.push_back({group.name, group.payments, group.collectedCents, group.cfCents,
+                                   report_math::commissionCents(group.collectedCents, agentRatePct), baseAllowanceCents});
+        }
+        std::stable_sort(report.rows.begin(), report.rows.end(), [](const CommissionRow& a, const CommissionRow& b) {
+            return a.collectedCents > b.collectedCents;
+        });
+        report.total = totalOf(report.rows);
+        return report;
+    });
+}
+
+}  // namespace virav
