@@ -40,9 +40,10 @@ const QStringList& performanceIndexStatements()
         // The due count, and the follow-up sort.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_follow_up "
                        "ON collection_accounts (next_follow_up, deleted_at)"),
-        // Today's contact figures read only today's activities, from the index alone.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_activities_occurred ON collection_activities ("
-                       "occurred_at, type, deleted_at, connected, disposition_group)"),
+        // Today's contact figures and the reports of a date range read only that range's
+        // activities, from the index alone.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_activities_range ON collection_activities ("
+                       "occurred_at, type, deleted_at, connected, disposition_group, ptp_kept, agent_uuid)"),
         // The history of one account.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_activities_account "
                        "ON collection_activities (account_uuid, occurred_at)"),
@@ -54,8 +55,18 @@ const QStringList& performanceIndexStatements()
     return statements;
 }
 
+// Indexes of earlier builds that a wider one replaced: dropped at the opening that creates the
+// replacement, so a file never keeps both.
+const QStringList& retiredIndexNames()
+{
+    static const QStringList names{QStringLiteral("idx_collection_activities_occurred")};
+    return names;
+}
+
 void createPerformanceIndexes(SqlConnection& connection)
 {
+    for (const QString& name : retiredIndexNames())
+        connection.execute(QStringLiteral("DROP INDEX IF EXISTS ") + name);
     for (const QString& statement : performanceIndexStatements()) {
         try {
             connection.execute(statement);

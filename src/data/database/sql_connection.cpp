@@ -134,6 +134,24 @@ ResultRow Statement::row()
     return ResultRow(columns_, std::move(values));
 }
 
+// ---------------------------------------------------------------- RowView
+
+bool RowView::isNull(int column) const
+{
+    return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+qint64 RowView::integer(int column) const
+{
+    return sqlite3_column_int64(statement_, column);
+}
+
+QByteArrayView RowView::utf8(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(statement_, column)) : QByteArrayView();
+}
+
 // ---------------------------------------------------------------- SqlConnection
 
 SqlConnection::SqlConnection(const QString& path, const AppTables* tables) : tables_(tables)
@@ -191,6 +209,15 @@ void SqlConnection::forEachRow(const QString& sql, const SqlParams& params,
     statement.bind(params);
     while (statement.step())
         onRow(statement.row());
+}
+
+void SqlConnection::scanRows(const QString& sql, const SqlParams& params,
+                             const std::function<void(const RowView&)>& onRow)
+{
+    Statement statement(db_, sql, statements_.get());
+    statement.bind(params);
+    while (statement.step())
+        onRow(statement.view());
 }
 
 qint64 SqlConnection::lastInsertRowId() const

@@ -5,6 +5,7 @@
 #include "data/database/result_row.h"
 #include "data/database/sql_value.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,20 @@ namespace virav {
 
 class AppTables;
 class AppDatabaseManager;
+
+// The current row of a running statement, read in place: no value is copied until asked for, and
+// a text is a view of SQLite's own bytes. Valid only inside the scan's callback.
+class RowView {
+public:
+    explicit RowView(sqlite3_stmt* statement) : statement_(statement) {}
+
+    bool isNull(int column) const;
+    qint64 integer(int column) const;       // 0 for NULL
+    QByteArrayView utf8(int column) const;  // empty for NULL
+
+private:
+    sqlite3_stmt* statement_;
+};
 
 class StatementCache;
 
@@ -35,6 +50,7 @@ public:
     // Runs one step; true while it yields a row.
     bool step();
     ResultRow row();
+    RowView view() const { return RowView(statement_); }
 
 private:
     [[noreturn]] void fail() const;
@@ -62,6 +78,8 @@ public:
     std::vector<ResultRow> select(const QString& sql, const SqlParams& params = {});
     std::optional<ResultRow> selectFirst(const QString& sql, const SqlParams& params = {});
     void forEachRow(const QString& sql, const SqlParams& params, const std::function<void(const ResultRow&)>& onRow);
+    // forEachRow without building rows: for scans of hundreds of thousands of rows that only add up.
+    void scanRows(const QString& sql, const SqlParams& params, const std::function<void(const RowView&)>& onRow);
 
     qint64 lastInsertRowId() const;
     int changes() const;

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace virav {
@@ -29,13 +32,12 @@ const QString kPromiseMarks = QStringLiteral(
     "SELECT SUM(ptp_kept = 1) AS kept, SUM(ptp_kept = 0) AS broken"
     " FROM collection_activities WHERE deleted_at IS NULL AND occurred_at BETWEEN ?1 AND ?2");
 
-// The activities of a range per agent and outcome, for C++ to add up: a few hundred groups, and
-// cheaper than a sum per outcome inside SQL. Parameters as in kContactCounts without ?6 to ?8.
-const QString kAgentActivityGroups = QStringLiteral(
-    "SELECT agent_uuid, connected, disposition_group, MIN(id) AS first_id, SUM(type IN (?1, ?2, ?3)) AS attempts,"
-    " SUM(ptp_kept = 1) AS ptp_kept"
-    " FROM collection_activities WHERE deleted_at IS NULL AND occurred_at BETWEEN ?4 AND ?5"
-    " GROUP BY agent_uuid, connected, disposition_group");
+// The activities of a range, for C++ to add up per agent: SQLite would sort them all to group
+// them, while a tally of a few hundred agents is a hash look-up a row. The range index holds
+// every column read here, the row id included. ?1 and ?2 are the range.
+const QString kAgentActivities = QStringLiteral(
+    "SELECT agent_uuid, type, connected, disposition_group, ptp_kept, id"
+    " FROM collection_activities WHERE deleted_at IS NULL AND occurred_at BETWEEN ?1 AND ?2");
 
 // Live payments of a range; ?1 and ?2 are the range.
 const QString kPaymentsInRange =
@@ -66,31 +68,31 @@ qint64 count(const ResultRow& row, QStringView column)
 // activity and the first payment that met it, which decide its name and its place.
 class AgentTally {
 public:
-    void addActivities(const ResultRow& group)
+    // One activity of the range, as kAgentActivities reads it.
+    void addActivity(const RowView& activity)
     {
-        Entry& entry = entries_[group.text(u"agent_uuid").value_or(kSystemKey)];
-        entry.firstActivityId = std::min(entry.firstActivityId, count(group, u"first_id"));
-        const qint64 attempts = count(group, u"attempts");
+        Entry& entry = entryOf(activity.isNull(0) ? QByteArrayView(systemKey_) : activity.utf8(0));
+        entry.firstActivityId = std::min(entry.firstActivityId, activity.integer(5));
         AgentReportRow& row = entry.row;
-        row.attempts += attempts;
-        row.ptpKept += count(group, u"ptp_kept");
-        const std::optional<qint64> connected = group.integer(u"connected");
-        if (connected == 1)
-            row.connected += attempts;
-        else if (connected == 0)
-            row.unconnected += attempts;
-        const std::optional<QString> dispositionGroup = group.text(u"disposition_group");
-        if (dispositionGroup == Disposition::kGroupRpc)
-            row.rpc += attempts;
-        else if (dispositionGroup == Disposition::kGroupTpc)
-            row.tpc += attempts;
-        else if (dispositionGroup == Disposition::kGroupPtp)
-            row.ptp += attempts;
+        if (!activity.isNull(4) && activity.integer(4) == 1)
+            ++row.ptpKept;
+        if (!isContactAttempt(activity.utf8(1)))
+            return;
+        ++row.attempts;
+        if (!activity.isNull(2))
+            ++(activity.integer(2) == 1 ? row.connected : row.unconnected);
+        const QByteArrayView group = activity.utf8(3);
+        if (group == groupRpc_)
+            ++row.rpc;
+        else if (group == groupTpc_)
+            ++row.tpc;
+        else if (group == groupPtp_)
+            ++row.ptp;
     }
 
     void addPayments(const ResultRow& group)
     {
-        Entry& entry = entries_[*group.text(u"agent_key")];
+        Entry& entry = entryOf(group.text(u"agent_key")->toUtf8());
         entry.firstPaymentId = std::min(entry.firstPaymentId, count(group, u"first_id"));
         entry.paymentName = group.text(u"agent_name");
         entry.row.payments += count(group, u"n");
@@ -131,7 +133,38 @@ private:
         AgentReportRow row;
     };
 
-    std::map<QString, Entry> entries_;
+    Entry& entryOf(QByteArrayView agentKey)
+    {
+        const std::string_view key(agentKey.data(), size_t(agentKey.size()));
+        if (auto found = entries_.find(key); found != entries_.end())
+            return found->second;
+        return entries_.emplace(std::string(key), Entry{}).first->second;
+    }
+
+    bool isContactAttempt(QByteArrayView type) const
+    {
+        return std::find(contactTypes_.begin(), contactTypes_.end(), type) != contactTypes_.end();
+    }
+
+    // Heterogeneous look-up, so a row's key is compared in place, never copied.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+
+    // The codes as the rows hold them, in UTF-8.
+    const QByteArray systemKey_ = kSystemKey.toUtf8();
+    const QByteArrayList contactTypes_ = [] {
+        QByteArrayList codes;
+        for (const QString& code : ActivityType::contactAttemptCodes())
+            codes << code.toUtf8();
+        return codes;
+    }();
+    const QByteArray groupRpc_ = Disposition::kGroupRpc.toUtf8();
+    const QByteArray groupTpc_ = Disposition::kGroupTpc.toUtf8();
+    const QByteArray groupPtp_ = Disposition::kGroupPtp.toUtf8();
+
+    std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>> entries_;
 };
 
 struct CommissionGroup {
@@ -203,7 +236,7 @@ QFuture<std::vector<AgentReportRow>> CollectionsReports::agentReport(const QDate
     const Range range = secondsOf(from, to);
     return database_.run([range](SqlConnection& c) {
         AgentTally tally;
-        c.forEachRow(kAgentActivityGroups, contactParams(range), [&tally](const ResultRow& row) { tally.addActivities(row); });
+        c.scanRows(kAgentActivities, {range.from, range.to}, [&tally](const RowView& row) { tally.addActivity(row); });
         // With MIN(id) as its only MIN or MAX, SQLite takes agent_name from the group's first row.
         c.forEachRow(QStringLiteral("SELECT COALESCE(agent_uuid, '%1') AS agent_key, MIN(id) AS first_id, agent_name,"
                                     " COUNT(*) AS n, SUM(amount_cents) AS collected %2 GROUP BY agent_key")

@@ -27,6 +27,7 @@ private slots:
     void fileAtCurrentVersionIsLeftAlone();
     void fileAboveCurrentVersionRunsNoUpgrade();
     void newFileTokenIsUniqueButAllowsManyNulls();
+    void openingReplacesARetiredIndex();
 };
 
 void TestAppDatabase::newFileHasTheWholeSchema()
@@ -169,6 +170,27 @@ void TestAppDatabase::newFileTokenIsUniqueButAllowsManyNulls()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, temp.run([](SqlConnection& c) {
         c.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, token) VALUES ('d', 'A', 'T1')"));
     }));
+}
+
+void TestAppDatabase::openingReplacesARetiredIndex()
+{
+    test::TempDatabase temp;
+    temp.run([](SqlConnection& c) {
+        c.execute(QStringLiteral("DROP INDEX idx_collection_activities_range"));
+        c.execute(QStringLiteral("CREATE INDEX idx_collection_activities_occurred ON collection_activities ("
+                                 "occurred_at, type, deleted_at, connected, disposition_group)"));
+    });
+
+    AppDatabase reopened(temp.path());
+    const auto names = reopened.runAndWait([](SqlConnection& c) {
+        QStringList found;
+        c.forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY name"),
+                     {QStringLiteral("collection_activities")},
+                     [&found](const ResultRow& row) { found << *row.text(u"name"); });
+        return found;
+    });
+    QCOMPARE(names, QStringList({"idx_collection_activities_account", "idx_collection_activities_range",
+                                 "sqlite_autoindex_collection_activities_1"}));
 }
 
 QTEST_GUILESS_MAIN(TestAppDatabase)
