@@ -1,216 +1,29 @@
 #include "data/repositories/masterlist_import.h"
 
 #include "core/collections/dpd.h"
-#include "core/collections/text_trim.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
 #include "data/repositories/collections_deletion.h"
+#include "data/repositories/masterlist_account_batch.h"
+#include "data/repositories/masterlist_layout.h"
+#include "data/repositories/masterlist_pipeline.h"
 #include "data/repositories/masterlist_values.h"
 #include "data/xlsx_reader/date_parsing.h"
-#include "data/xlsx_reader/grid_file_reader.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPromise>
-#include <QStringEncoder>
 #include <QStringList>
 #include <QtConcurrent>
 
-#include <sqlite3.h>
-
-#include <algorithm>
-#include <array>
 #include <exception>
 #include <memory>
-#include <stdexcept>
+#include <vector>
 
 namespace virav {
 namespace {
 
 using F = MlFieldId;
-
-bool isTrimmable(QChar c)
-{
-    return c.isSpace() || c.unicode() == 0xFEFF;
-}
-
-// Most cells need no trimming; those keep their text instead of getting a copy.
-void trimCells(QStringList& cells)
-{
-    for (QString& cell : cells) {
-        if (!cell.isEmpty() && (isTrimmable(cell.front()) || isTrimmable(cell.back())))
-            cell = trimText(cell);
-    }
-}
-
-// Only a-z and 0-9 of a lower-cased header, so "CUSTOMER_NAME" meets the alias "customer name".
-QString normalised(const QString& lowerCased)
-{
-    QString result;
-    result.reserve(lowerCased.size());
-    for (const QChar c : lowerCased) {
-        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            result += c;
-    }
-    return result;
-}
-
-void appendUtf8(QByteArray& out, QStringView text)
-{
-    if (text.isEmpty())
-        return;
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    const qsizetype size = out.size();
-    out.resize(size + encoder.requiredSpace(text.size()));
-    const char* end = encoder.appendToBuffer(out.data() + size, text);
-    out.truncate(end - out.constData());
-}
-
-// A JSON string literal in UTF-8: quotes, backslashes and control characters escaped, everything
-// else (letters beyond ASCII included) written as it is. Runs without escapes go in one piece.
-void appendJsonString(QByteArray& out, QStringView text)
-{
-    out += '"';
-    qsizetype plainFrom = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c != u'"' && c != u'\\')
-            continue;
-        appendUtf8(out, text.sliced(plainFrom, i - plainFrom));
-        plainFrom = i + 1;
-        switch (c) {
-        case u'"':
-            out += "\\\"";
-            break;
-        case u'\\':
-            out += "\\\\";
-            break;
-        case u'\b':
-            out += "\\b";
-            break;
-        case u'\f':
-            out += "\\f";
-            break;
-        case u'\n':
-            out += "\\n";
-            break;
-        case u'\r':
-            out += "\\r";
-            break;
-        case u'\t':
-            out += "\\t";
-            break;
-        default:
-            out += "\\u00";
-            out += "0123456789abcdef"[c >> 4];
-            out += "0123456789abcdef"[c & 0xF];
-        }
-    }
-    appendUtf8(out, text.sliced(plainFrom));
-    out += '"';
-}
-
-// The column of one field: the client's saved header first, then the aliases as written, then the
-// aliases with only their letters and digits compared; -1 when nothing matches.
-int resolveColumn(const MlField& field, const ColumnMap& columnMap, const QStringList& matchForms,
-                  const QStringList& normalForms)
-{
-    if (const auto saved = columnMap.find(field.key); saved != columnMap.end() && !isBlankText(saved->second)) {
-        if (const qsizetype column = matchForms.indexOf(trimText(saved->second).toLower()); column >= 0)
-            return int(column);
-    }
-    for (const QString& alias : field.aliases) {
-        if (const qsizetype column = matchForms.indexOf(alias.toLower()); column >= 0)
-            return int(column);
-    }
-    for (const QString& alias : field.aliases) {
-        if (const qsizetype column = normalForms.indexOf(normalised(alias.toLower())); column >= 0)
-            return int(column);
-    }
-    return -1;
-}
-
-// What a file's header row says: which column feeds each field, and under which key each column
-// goes into the raw data.
-class SheetLayout {
-public:
-    SheetLayout(const QStringList& headers, const ColumnMap& columnMap)
-    {
-        QStringList matchForms;
-        QStringList normalForms;
-        for (const QString& header : headers) {
-            const QString rawKey = trimText(header);
-            matchForms << rawKey.toLower();
-            normalForms << normalised(matchForms.back());
-            int key = -1;
-            if (!rawKey.isEmpty()) {
-                const auto known = std::find(rawKeys_.begin(), rawKeys_.end(), rawKey);
-                key = int(std::distance(rawKeys_.begin(), known));
-                if (known == rawKeys_.end()) {
-                    rawKeys_.push_back(rawKey);
-                    QByteArray json;
-                    appendJsonString(json, rawKey);
-                    jsonKeys_.push_back(json + ':');
-                }
-            }
-            keyOfColumn_.push_back(key);
-        }
-        for (const MlField& field : MlField::all())
-            columns_[size_t(field.id)] = resolveColumn(field, columnMap, matchForms, normalForms);
-        valueColumn_.assign(rawKeys_.size(), -1);
-    }
-
-    // The trimmed cell of a field, none when the field has no column, the row is shorter or the
-    // cell is empty.
-    std::optional<QString> cell(const QStringList& cells, MlFieldId id) const
-    {
-        const int column = columns_[size_t(id)];
-        if (column < 0 || column >= cells.size() || cells[column].isEmpty())
-            return std::nullopt;
-        return cells[column];
-    }
-
-    // Every non-empty (header, cell) pair of a trimmed row as a JSON object. A repeated header
-    // keeps the place of its first pair and the value of its last one.
-    std::optional<QByteArray> rawJson(const QStringList& cells)
-    {
-        const qsizetype width = std::min<qsizetype>(cells.size(), qsizetype(keyOfColumn_.size()));
-        order_.clear();
-        for (qsizetype column = 0; column < width; ++column) {
-            const int key = keyOfColumn_[size_t(column)];
-            if (key < 0 || cells[column].isEmpty())
-                continue;
-            if (valueColumn_[size_t(key)] < 0)
-                order_.push_back(key);
-            valueColumn_[size_t(key)] = int(column);
-        }
-        if (order_.empty())
-            return std::nullopt;
-        QByteArray json;
-        json.reserve(lastJsonSize_ + lastJsonSize_ / 2 + 64);  // rows of one file are alike
-        json += '{';
-        for (const int key : order_) {
-            if (json.size() > 1)
-                json += ',';
-            json += jsonKeys_[size_t(key)];
-            appendJsonString(json, cells[valueColumn_[size_t(key)]]);
-            valueColumn_[size_t(key)] = -1;
-        }
-        json += '}';
-        json.squeeze();  // the whole file's rows are held: no slack in each
-        lastJsonSize_ = json.size();
-        return json;
-    }
-
-private:
-    std::array<int, MlField::kCount> columns_{};
-    std::vector<int> keyOfColumn_;  // per header column, an index into rawKeys_; -1 for a blank header
-    std::vector<QString> rawKeys_;  // distinct trimmed headers in first-seen order
-    std::vector<QByteArray> jsonKeys_;  // the same as UTF-8 JSON keys with their colon
-    std::vector<int> valueColumn_;  // per key, the column whose cell it takes in the current row
-    std::vector<int> order_;        // keys of the current row in first-pair order
-    qsizetype lastJsonSize_ = 0;
-};
 
 std::optional<QDateTime> dateOf(const std::optional<QString>& cell)
 {
@@ -237,86 +50,6 @@ void assignIf(bool included, const T& value, Value<T>& column)
         column = value;
 }
 
-// One INSERT prepared once and run for every account of an import: preparing a statement of some
-// fifty columns for each row costs about as much again as inserting it. Its columns are the ones
-// the first record fills, which companionFromMap makes the same for every record; each record
-// still passes the integrity check of the typed inserts.
-class AccountInserter {
-public:
-    explicit AccountInserter(SqlConnection& connection) : db_(connection.handle()) {}
-    ~AccountInserter() { sqlite3_finalize(statement_); }
-    AccountInserter(const AccountInserter&) = delete;
-    AccountInserter& operator=(const AccountInserter&) = delete;
-
-    void insert(const CollectionAccountsCompanion& account)
-    {
-        const TableDef& table = CollectionAccountsTable::definition();
-        const ColumnValues values = account.toColumns();
-        if (auto failures = validateIntegrity(table, values, true); !failures.empty())
-            throw InvalidDataError(account.toString(), failures);
-        if (!statement_)
-            prepare(table, values);
-        if (values.size() != columns_.size())
-            throw std::logic_error("An import record fills other columns than the first one.");
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (values[i].column != columns_[i] || values[i].isExpression())
-                throw std::logic_error("An import record fills other columns than the first one.");
-            bind(int(i) + 1, std::get<SqlValue>(values[i].value));
-        }
-        if (const int code = sqlite3_step(statement_); code != SQLITE_DONE)
-            fail(code);
-        sqlite3_reset(statement_);
-        sqlite3_clear_bindings(statement_);
-    }
-
-private:
-    void prepare(const TableDef& table, const ColumnValues& values)
-    {
-        QStringList names;
-        QStringList marks;
-        for (const ColumnValue& value : values) {
-            columns_.push_back(value.column);
-            names << quoteIdentifier(value.column->sqlName);
-            marks << QStringLiteral("?");
-        }
-        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(quoteIdentifier(table.sqlName), names.join(QStringLiteral(", ")),
-                                        marks.join(QStringLiteral(", ")))
-                                   .toUtf8();
-        if (const int code = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &statement_, nullptr);
-            code != SQLITE_OK)
-            fail(code);
-    }
-
-    void bind(int index, const SqlValue& value)
-    {
-        int code = SQLITE_OK;
-        if (const auto* integer = std::get_if<qint64>(&value)) {
-            code = sqlite3_bind_int64(statement_, index, *integer);
-        } else if (const auto* real = std::get_if<double>(&value)) {
-            code = sqlite3_bind_double(statement_, index, *real);
-        } else if (const auto* text = std::get_if<QString>(&value)) {
-            const QByteArray utf8 = text->toUtf8();
-            code = sqlite3_bind_text(statement_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        } else {
-            code = sqlite3_bind_null(statement_, index);
-        }
-        if (code != SQLITE_OK)
-            fail(code);
-    }
-
-    // The statement is left as it failed: the inserter is dropped with the transaction it was in.
-    [[noreturn]] void fail(int code) const
-    {
-        const int extended = sqlite3_extended_errcode(db_);
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), extended != SQLITE_OK ? extended : code);
-    }
-
-    sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
-    std::vector<const ColumnDef*> columns_;
-};
-
 struct ImportRequest {
     QString path;
     Actor actor;
@@ -333,35 +66,139 @@ QString auditDetails(qint64 imported, qint64 skipped, bool replace)
         .arg(replace ? QStringLiteral(" (replaced existing)") : QString());
 }
 
-// The deletion, every account and the audit entry of one import, as one transaction: a failure
-// anywhere leaves the accounts exactly as they were. report(saved, total) follows every batch.
-ImportResult saveAccounts(SqlConnection& connection, const ParseResult& parsed, const ImportRequest& request,
-                          const QDateTime& now, const std::function<void(qint64, qint64)>& report)
+// Progress reports wait until the file's number of accounts is known, which is only once reading
+// has ended; they then go out in order.
+class ProgressQueue {
+public:
+    explicit ProgressQueue(std::function<void(qint64, qint64)> report) : report_(std::move(report)) {}
+
+    void saved(qint64 count)
+    {
+        if (count % MasterlistImport::kBatchRows == 0 || (total_ && count == *total_))
+            pending_.push_back(count);
+        flush();
+    }
+
+    void knowTotal(qint64 total)
+    {
+        if (!total_)
+            total_ = total;
+        flush();
+    }
+
+    // After the last account: its report, unless it fell on a batch boundary and went already.
+    void finish(qint64 saved)
+    {
+        knowTotal(saved);
+        if (last_ != saved)
+            report_(saved, saved);
+        last_ = saved;
+    }
+
+private:
+    void flush()
+    {
+        if (!total_)
+            return;
+        for (const qint64 count : pending_)
+            report_(count, *total_);
+        if (!pending_.empty())
+            last_ = pending_.back();
+        pending_.clear();
+    }
+
+    std::function<void(qint64, qint64)> report_;
+    std::optional<qint64> total_;
+    std::vector<qint64> pending_;
+    qint64 last_ = 0;
+};
+
+// Turns raw data rows into parsed rows, for a caller that keeps them.
+MasterlistPipeline::ConverterFactory parsingConverters(const ColumnMap& columnMap)
 {
+    return [columnMap](const QStringList& header) -> MasterlistPipeline::ChunkConverter {
+        return [layout = MasterlistLayout(header, columnMap)](std::vector<QStringList>& cells,
+                                                              MasterlistChunk& chunk) mutable {
+            chunk.rows.reserve(cells.size());
+            for (QStringList& row : cells) {
+                if (auto parsed = layout.convert(row))
+                    chunk.rows.push_back(std::move(*parsed));
+                else
+                    ++chunk.skipped;
+            }
+            chunk.accountCount = qint64(chunk.rows.size());
+        };
+    };
+}
+
+// Turns raw data rows straight into the bound values of new accounts.
+MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& columnMap, const ImportRequest& request,
+                                                         const QDateTime& time,
+                                                         std::shared_ptr<const ImportColumns> columns)
+{
+    return [columnMap, request, time, columns](const QStringList& header) -> MasterlistPipeline::ChunkConverter {
+        return [layout = MasterlistLayout(header, columnMap), request, time, columns](std::vector<QStringList>& cells,
+                                                                                      MasterlistChunk& chunk) mutable {
+            for (QStringList& row : cells) {
+                if (const auto parsed = layout.convert(row))
+                    chunk.accounts.append(
+                        MasterlistImport::companionFromMap(*parsed, request.clientName, request.clientId, time), *columns);
+                else
+                    ++chunk.skipped;
+            }
+            chunk.accountCount = chunk.accounts.size();
+        };
+    };
+}
+
+// The deletion, every account and the audit entry of one import, as one transaction: a failure
+// anywhere, reading the file included, leaves the accounts exactly as they were. The file is read
+// and converted on other threads while this one inserts what has arrived. Nothing is written, and
+// nothing deleted, until the first account has arrived.
+ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& request, const QDateTime& now,
+                          const std::function<void(qint64, qint64)>& report)
+{
+    const ColumnMap columnMap =
+        request.clientId ? MasterlistImport::readColumnMap(connection, *request.clientId) : ColumnMap{};
     // The same instant in UTC: a local time would be converted anew, with a time-zone look-up,
     // for each of the two columns of every account.
     const QDateTime time = now.toUTC();
-    Transaction transaction(connection);
-    if (request.replace)
-        CollectionsDeletion::deleteAll(connection);
-    AccountInserter inserter(connection);
-    const qint64 total = qint64(parsed.rows.size());
+    const auto columns = std::make_shared<const ImportColumns>();
+    ProgressQueue progress(report);
+    std::optional<Transaction> transaction;
+    std::optional<AccountBatchInserter> inserter;  // after the transaction: it goes first
     qint64 saved = 0;
-    for (const ParsedRow& row : parsed.rows) {
-        inserter.insert(MasterlistImport::companionFromMap(row, request.clientName, request.clientId, time));
-        ++saved;
-        if (saved % MasterlistImport::kBatchRows == 0 || saved == total)
-            report(saved, total);
+    MasterlistPipeline pipeline(request.path, importingConverters(columnMap, request, time, columns));
+    while (const auto chunk = pipeline.next()) {
+        if (const auto total = pipeline.totalAccounts())
+            progress.knowTotal(*total);
+        if (chunk->accounts.isEmpty())
+            continue;
+        if (!transaction) {
+            transaction.emplace(connection);
+            if (request.replace)
+                CollectionsDeletion::deleteAll(connection);
+            inserter.emplace(connection, *columns);
+        }
+        for (qsizetype i = 0; i < chunk->accounts.size(); ++i) {
+            inserter->insert(chunk->accounts, i);
+            progress.saved(++saved);
+        }
     }
+    const qint64 skipped = pipeline.skipped();
+    if (!transaction)
+        return {0, skipped};
+    progress.finish(saved);
     AuditWriter::write(connection, {QStringLiteral("import"), QStringLiteral("collection_account"), std::nullopt,
-                                    auditDetails(total, parsed.skipped, request.replace), request.actor});
-    transaction.commit();
-    return {total, parsed.skipped};
+                                    auditDetails(saved, skipped, request.replace), request.actor});
+    inserter.reset();
+    transaction->commit();
+    return {saved, skipped};
 }
 
-// One import from its start to its result. Every step after a wait runs on the thread that
-// started it, through a context object living there; progress reports are posted to the same
-// object, so they arrive in order and before the result.
+// One import from its start to its result. The result is delivered on the thread that started it,
+// through a context object living there; progress reports are posted to the same object, so they
+// arrive in order and before the result.
 class ImportFlow : public std::enable_shared_from_this<ImportFlow> {
 public:
     ImportFlow(AppDatabase& database, platform::Clock clock, ImportRequest request, ImportProgress progress)
@@ -376,10 +213,20 @@ public:
     QFuture<ImportResult> start()
     {
         promise_.start();
-        then(database_.run([clientId = request_.clientId](SqlConnection& c) {
-                 return clientId ? MasterlistImport::readColumnMap(c, *clientId) : ColumnMap{};
+        // Posted to the context object like the result, so the reports arrive in order and before it.
+        auto report = [self = shared_from_this()](qint64 saved, qint64 total) {
+            QMetaObject::invokeMethod(
+                self->context_.get(),
+                [self, saved, total] {
+                    if (self->progress_)
+                        self->progress_(saved, total);
+                },
+                Qt::QueuedConnection);
+        };
+        then(database_.run([request = request_, now = clock_(), report = std::move(report)](SqlConnection& c) {
+                 return saveAccounts(c, request, now, report);
              }),
-             &ImportFlow::parse);
+             &ImportFlow::complete);
         return promise_.future();
     }
 
@@ -400,30 +247,6 @@ private:
                 self->fail(std::current_exception());
             }
         });
-    }
-
-    void parse(ColumnMap columnMap) { then(MasterlistImport::parseInIsolate(request_.path, columnMap), &ImportFlow::save); }
-
-    void save(ParseResult parsed)
-    {
-        if (parsed.rows.empty()) {
-            complete({0, parsed.skipped});
-            return;
-        }
-        auto report = [self = shared_from_this()](qint64 saved, qint64 total) {
-            QMetaObject::invokeMethod(
-                self->context_.get(),
-                [self, saved, total] {
-                    if (self->progress_)
-                        self->progress_(saved, total);
-                },
-                Qt::QueuedConnection);
-        };
-        then(database_.run([parsed = std::move(parsed), request = request_, now = clock_(),
-                            report = std::move(report)](SqlConnection& c) {
-                 return saveAccounts(c, parsed, request, now, report);
-             }),
-             &ImportFlow::complete);
     }
 
     void complete(ImportResult result)
@@ -503,21 +326,12 @@ QFuture<ParseResult> MasterlistImport::parseInIsolate(const QString& path, const
 ParseResult MasterlistImport::parseMasterlist(const QString& path, const ColumnMap& columnMap)
 {
     ParseResult result;
-    std::optional<SheetLayout> layout;
-    GridFileReader::forEachRow(path, [&](QStringList&& cells) {
-        if (!layout) {
-            layout.emplace(cells, columnMap);
-            return;
-        }
-        trimCells(cells);
-        if (!layout->cell(cells, F::customerName)) {
-            ++result.skipped;
-            return;
-        }
-        ParsedRow row = convertFields([&](MlFieldId id) { return layout->cell(cells, id); });
-        row.rawData = layout->rawJson(cells);
-        result.rows.push_back(std::move(row));
-    });
+    MasterlistPipeline pipeline(path, parsingConverters(columnMap));
+    while (auto chunk = pipeline.next()) {
+        for (ParsedRow& row : chunk->rows)
+            result.rows.push_back(std::move(row));
+    }
+    result.skipped = pipeline.skipped();
     return result;
 }
 

@@ -96,10 +96,12 @@ struct ImportResult {
 // (accounts saved so far, accounts to save).
 using ImportProgress = std::function<void(qint64 saved, qint64 total)>;
 
-// Turns a client's masterlist (.xlsx or .csv) into new collection accounts. The file is read and
-// parsed on a pool thread; the accounts, the replacement's deletion and the audit entry are then
-// written in one database job and one transaction, so an import that fails leaves the accounts as
-// they were.
+// Turns a client's masterlist (.xlsx or .csv) into new collection accounts. One database job does
+// the whole import in one transaction: the replacement's deletion, every account and the audit
+// entry, so an import that fails, for an unreadable file as for a refused insert, leaves the
+// accounts as they were. Meanwhile the file is read on a pool thread and its rows converted to
+// bound insert values on a few others, and handed to the job in file order a chunk at a time (see
+// MasterlistPipeline): inserting overlaps with reading, and the file is never held whole.
 class MasterlistImport {
 public:
     static constexpr int kBatchRows = 2000;
@@ -111,10 +113,13 @@ public:
 
     // Imports the file for the client (both none: no client), first removing every account with
     // its history when replace is set. A file without accounts changes nothing, replace or not.
-    // Progress is reported after every kBatchRows accounts and after the last one, on the thread
-    // that called this, which must run an event loop (the UI thread); the last report arrives
-    // before the future finishes. Fails with GridReadError for an unreadable file, before any
-    // change.
+    // Accounts get ids in file order. Progress (saved, total) is reported after every kBatchRows
+    // accounts and after the last one, total being the accounts of the whole file. That number is
+    // only known once the file is read, so reports wait for it and then go out in order: the first
+    // ones may come late and together. They are delivered on the thread that called this, which
+    // must run an event loop (the UI thread), all before the future finishes; an import that fails
+    // may stop its reports short. Fails with GridReadError for an unreadable file, and with
+    // DatabaseError where the database refuses a write; either way nothing has changed.
     QFuture<ImportResult> importMasterlistFile(const QString& path, const Actor& actor,
                                                const std::optional<QString>& clientName,
                                                std::optional<qint64> clientId, ImportProgress progress,
@@ -125,7 +130,8 @@ public:
 
     // parseMasterlist on a pool thread; a GridReadError arrives through the future as itself.
     static QFuture<ParseResult> parseInIsolate(const QString& path, const ColumnMap& columnMap);
-    // Reads the file and converts every data row under the header row; throws GridReadError.
+    // Reads the file and converts every data row under the header row, several rows at once on
+    // pool threads; throws GridReadError.
     static ParseResult parseMasterlist(const QString& path, const ColumnMap& columnMap);
     // The insert record of a new account: a new uuid, the row's fields (a none written as NULL),
     // the client, and time as its creation and update time. Every other column keeps its default.

@@ -1,4 +1,5 @@
 #include "data/repositories/masterlist_import.h"
+#include "data/repositories/masterlist_pipeline.h"
 #include "data/xlsx_reader/grid_read_error.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
@@ -55,12 +56,41 @@ ParseResult parseCsv(const QByteArray& text, const ColumnMap& columnMap = {})
 }
 
 // A list of customers "Customer 1" to "Customer <count>".
+
 QByteArray customersCsv(int count)
 {
     QByteArray text = "Customer Name,OS\n";
     for (int i = 1; i <= count; ++i)
         text += "Customer " + QByteArray::number(i) + "," + QByteArray::number(i) + "\n";
     return text;
+}
+
+// <rows> data rows in which every row whose number is a multiple of skipEvery has no customer
+// name; the others are "Customer <number>". A row is padded to about 250 bytes, so a few thousand
+// rows fill more than the reader's first piece of text.
+QByteArray paddedCsv(int rows, int skipEvery)
+{
+    const QByteArray padding(200, 'p');
+    QByteArray text = "Customer Name,OS,Notes\n";
+    for (int i = 1; i <= rows; ++i) {
+        const bool skipped = skipEvery > 0 && i % skipEvery == 0;
+        text += (skipped ? QByteArray() : "Customer " + QByteArray::number(i)) + "," + QByteArray::number(i) + "," +
+                padding + "\n";
+    }
+    return text;
+}
+
+// A worksheet of <rows> named customers whose XML breaks after the last of them.
+QByteArray brokenSheetRows(int rows)
+{
+    QByteArray xml = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Customer Name</t></is></c></row>";
+    const QByteArray padding(200, 'p');
+    for (int i = 2; i <= rows + 1; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Customer " + n + "</t></is></c><c r=\"B" +
+               n + "\" t=\"inlineStr\"><is><t>" + padding + "</t></is></c></row>";
+    }
+    return xml + "<row r=\"0\"><c r=\"A0\"><v>1</v></row>";  // <c> never closed
 }
 
 struct Fixture {
@@ -132,6 +162,11 @@ private slots:
     void failureWhileSavingChangesNothing();
     void unreadableFileChangesNothing_data();
     void unreadableFileChangesNothing();
+    void readFailureMidFileUndoesEverything_data();
+    void readFailureMidFileUndoesEverything();
+    void idsFollowFileOrderAcrossChunks();
+    void progressSequenceIsExact_data();
+    void progressSequenceIsExact();
     void savedColumnMapIsUsed();
     void deleteAllKeepsClientsAndSettings();
 };
@@ -483,16 +518,28 @@ void TestMasterlistImport::listWithoutAccountsChangesNothing()
 void TestMasterlistImport::failureWhileSavingChangesNothing_data()
 {
     QTest::addColumn<QString>("trigger");
-    QTest::newRow("an account half-way") << QStringLiteral(
-        "CREATE TRIGGER stop_import BEFORE INSERT ON collection_accounts WHEN NEW.customer_name = 'Customer 3000' "
-        "BEGIN SELECT RAISE(ABORT, 'stopped at 3000'); END");
+    // The reports made before the failure. Those before the file's end is known wait for it: a
+    // failure before then may come before any report, so there only their order is certain.
+    QTest::addColumn<QList<qint64>>("reportsBefore");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("an account half-way")
+        << QStringLiteral("CREATE TRIGGER stop_import BEFORE INSERT ON collection_accounts WHEN NEW.customer_name = "
+                          "'Customer 3000' BEGIN SELECT RAISE(ABORT, 'stopped at 3000'); END")
+        << QList<qint64>{2000} << false;
+    QTest::newRow("the last account")
+        << QStringLiteral("CREATE TRIGGER stop_import BEFORE INSERT ON collection_accounts WHEN NEW.customer_name = "
+                          "'Customer 4001' BEGIN SELECT RAISE(ABORT, 'stopped at 4001'); END")
+        << QList<qint64>{2000, 4000} << true;
     QTest::newRow("the audit entry") << QStringLiteral(
-        "CREATE TRIGGER stop_audit BEFORE INSERT ON audit_logs BEGIN SELECT RAISE(ABORT, 'no audit'); END");
+        "CREATE TRIGGER stop_audit BEFORE INSERT ON audit_logs BEGIN SELECT RAISE(ABORT, 'no audit'); END")
+                                     << QList<qint64>{2000, 4000, 4001} << true;
 }
 
 void TestMasterlistImport::failureWhileSavingChangesNothing()
 {
     QFETCH(QString, trigger);
+    QFETCH(QList<qint64>, reportsBefore);
+    QFETCH(bool, exact);
     Fixture f;
     f.addEarlierAccounts();
     f.execute(trigger);
@@ -503,7 +550,12 @@ void TestMasterlistImport::failureWhileSavingChangesNothing()
     QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
     QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
     QCOMPARE(f.count(QStringLiteral("audit_logs")), qint64(0));
-    QVERIFY(!reports.isEmpty());  // the failure came after saving had begun
+    if (exact) {
+        QCOMPARE(reports, reportsBefore);
+    } else {
+        QVERIFY(reports.size() <= reportsBefore.size());
+        QCOMPARE(reports, reportsBefore.first(reports.size()));
+    }
 }
 
 void TestMasterlistImport::unreadableFileChangesNothing_data()
@@ -532,6 +584,112 @@ void TestMasterlistImport::unreadableFileChangesNothing()
     QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
     QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
     QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
+}
+
+void TestMasterlistImport::readFailureMidFileUndoesEverything_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("CSV with a byte that is not UTF-8 near its end")
+        << QStringLiteral("list.csv") << QByteArray(paddedCsv(12000, 0) + "Pe\xf1" "a,1,x\n");
+    QTest::newRow("workbook whose XML breaks near its end") << QStringLiteral("list.xlsx") << QByteArray();
+}
+
+void TestMasterlistImport::readFailureMidFileUndoesEverything()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    Fixture f;
+    f.addEarlierAccounts();
+    const QString path = f.files.path(name);
+    if (bytes.isEmpty())
+        test::XlsxFixture().addSheet(1, brokenSheetRows(12000)).write(path);
+    else
+        f.files.write(name, bytes);
+
+    // Accounts arrive before the fault: the import has begun saving when it meets it.
+    {
+        MasterlistPipeline pipeline(path, [](const QStringList&) -> MasterlistPipeline::ChunkConverter {
+            return [](std::vector<QStringList>& cells, MasterlistChunk& chunk) { chunk.accountCount = qint64(cells.size()); };
+        });
+        qint64 rowsBeforeFault = 0;
+        QVERIFY_THROWS_EXCEPTION(GridReadError, [&] {
+            while (const auto chunk = pipeline.next())
+                rowsBeforeFault += chunk->accountCount;
+        }());
+        QVERIFY(rowsBeforeFault > 0);
+    }
+
+    QList<qint64> reports;
+    auto future = f.import.importMasterlistFile(path, kActor, std::nullopt, std::nullopt,
+                                                [&reports](qint64 saved, qint64) { reports << saved; }, true);
+    QVERIFY_THROWS_EXCEPTION(GridReadError, awaitOnUiThread(future, 60000));
+    QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
+    QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
+    QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
+    QVERIFY(reports.isEmpty());  // the file's end was never reached
+}
+
+void TestMasterlistImport::idsFollowFileOrderAcrossChunks()
+{
+    Fixture f;
+    const QByteArray text = paddedCsv(9000, 7);
+    QStringList expected;
+    for (int i = 1; i <= 9000; ++i) {
+        if (i % 7 != 0)
+            expected << QStringLiteral("Customer %1").arg(i);
+    }
+    const QString path = f.files.csv(text);
+    QCOMPARE(f.importFile(path), (ImportResult{qint64(expected.size()), 9000 / 7}));
+    const auto accounts = f.accounts();  // in id order
+    QCOMPARE(test::customerNames(accounts), expected);
+    QCOMPARE(accounts.back().outstandingCents, qint64(900000));
+    QCOMPARE(accounts.front().createdAt, accounts.back().createdAt);  // one instant for the import
+
+    const ParseResult parsed = MasterlistImport::parseMasterlist(path, {});
+    QStringList parsedNames;
+    for (const ParsedRow& row : parsed.rows)
+        parsedNames << row.customerName;
+    QCOMPARE(parsedNames, expected);
+    QCOMPARE(parsed.skipped, qint64(9000 / 7));
+}
+
+void TestMasterlistImport::progressSequenceIsExact_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("skipEvery");
+    QTest::addColumn<QList<qint64>>("saved");
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("one account") << 1 << 0 << QList<qint64>{1} << qint64(1);
+    QTest::newRow("exactly one batch") << 2000 << 0 << QList<qint64>{2000} << qint64(2000);
+    QTest::newRow("exactly two batches") << 4000 << 0 << QList<qint64>{2000, 4000} << qint64(4000);
+    QTest::newRow("skipped rows between the accounts")
+        << 6001 << 3 << QList<qint64>{2000, 4000, 4001} << qint64(4001);
+    QTest::newRow("many chunks") << 10001 << 0 << QList<qint64>{2000, 4000, 6000, 8000, 10000, 10001} << qint64(10001);
+}
+
+void TestMasterlistImport::progressSequenceIsExact()
+{
+    QFETCH(int, rows);
+    QFETCH(int, skipEvery);
+    QFETCH(QList<qint64>, saved);
+    QFETCH(qint64, total);
+    Fixture f;
+    QList<std::pair<qint64, qint64>> reports;
+    bool anyAfterFinish = false;
+    QFuture<ImportResult> future;
+    future = f.import.importMasterlistFile(f.files.csv(paddedCsv(rows, skipEvery)), kActor, std::nullopt, std::nullopt,
+                                           [&](qint64 done, qint64 all) {
+                                               reports.append({done, all});
+                                               anyAfterFinish |= future.isFinished();
+                                           },
+                                           false);
+    QCOMPARE(awaitOnUiThread(future, 60000).imported, total);
+    QList<std::pair<qint64, qint64>> expected;
+    for (const qint64 count : saved)
+        expected.append({count, total});
+    QCOMPARE(reports, expected);
+    QVERIFY(!anyAfterFinish);
 }
 
 void TestMasterlistImport::savedColumnMapIsUsed()

@@ -1,0 +1,137 @@
+#include "data/repositories/masterlist_account_batch.h"
+
+#include "data/database/integrity.h"
+#include "data/database/sql_connection.h"
+
+#include <QStringEncoder>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <stdexcept>
+
+namespace virav {
+namespace {
+
+// What companionFromMap fills, in table order. Fixed here so that no text from outside ever
+// shapes the statement.
+constexpr std::array kImportColumnNames{
+    "uuid", "account_no", "card_no", "customer_name", "outstanding_cents", "grand_total_cents", "min_due_cents",
+    "credit_limit_cents", "past_due_cents", "aging_days", "dpd_bucket", "payment_due_date", "last_payment_date",
+    "last_payment_cents", "phone", "mobile", "email", "address", "employer_name", "branch", "client", "client_id",
+    "collector", "last_action", "last_action_date", "last_result", "allocation_date", "curr_due_cents", "due30_cents",
+    "due60_cents", "due90_cents", "due120_cents", "due150_cents", "due180_cents", "gender", "marital_status",
+    "date_of_birth", "tin", "spouse_name", "company", "home_number", "office_number", "other_number", "area",
+    "business_unit", "raw_data", "campaign", "created_at", "updated_at",
+};
+
+}  // namespace
+
+ImportColumns::ImportColumns()
+{
+    const TableDef& table = CollectionAccountsTable::definition();
+    for (const char* name : kImportColumnNames) {
+        const ColumnDef* column = table.column(QString::fromLatin1(name));
+        if (!column)
+            throw std::logic_error(std::string("collection_accounts has no column ") + name);
+        columns_.push_back(column);
+    }
+}
+
+QByteArray ImportColumns::insertSql() const
+{
+    QStringList names;
+    QStringList marks;
+    for (const ColumnDef* column : columns_) {
+        names << quoteIdentifier(column->sqlName);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quoteIdentifier(CollectionAccountsTable::definition().sqlName), names.join(QStringLiteral(", ")),
+             marks.join(QStringLiteral(", ")))
+        .toUtf8();
+}
+
+void AccountBatch::append(const CollectionAccountsCompanion& account, const ImportColumns& columns)
+{
+    const ColumnValues values = account.toColumns();
+    if (auto failures = validateIntegrity(CollectionAccountsTable::definition(), values, true); !failures.empty())
+        throw InvalidDataError(account.toString(), failures);
+    const auto& expected = columns.columns();
+    if (values.size() != expected.size())
+        throw std::logic_error("An import record fills other columns than the import's INSERT.");
+    width_ = qsizetype(expected.size());
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i].column != expected[i] || values[i].isExpression())
+            throw std::logic_error("An import record fills other columns than the import's INSERT.");
+        const SqlValue& value = std::get<SqlValue>(values[i].value);
+        Cell cell;
+        if (const auto* integer = std::get_if<qint64>(&value)) {
+            cell.kind = Cell::Kind::Integer;
+            cell.integer = *integer;
+        } else if (const auto* text = std::get_if<QString>(&value)) {
+            cell.kind = Cell::Kind::Text;
+            const qsizetype offset = texts_.size();
+            texts_.resize(offset + encoder.requiredSpace(text->size()));
+            const char* end = encoder.appendToBuffer(texts_.data() + offset, *text);
+            texts_.truncate(end - texts_.constData());
+            cell.integer = offset;
+            cell.textLength = int(texts_.size() - offset);
+        } else if (!isNull(value)) {
+            throw std::logic_error("An import record holds a value of a kind the import does not bind.");
+        }
+        cells_.push_back(cell);
+    }
+    ++rows_;
+}
+
+AccountBatchInserter::AccountBatchInserter(SqlConnection& connection, const ImportColumns& columns)
+    : db_(connection.handle()), width_(int(columns.columns().size()))
+{
+    const QByteArray sql = columns.insertSql();
+    if (const int code = sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                            &statement_, nullptr);
+        code != SQLITE_OK)
+        fail(code);
+}
+
+AccountBatchInserter::~AccountBatchInserter()
+{
+    sqlite3_finalize(statement_);
+}
+
+void AccountBatchInserter::insert(const AccountBatch& batch, qsizetype index)
+{
+    const AccountBatch::Cell* cells = batch.row(index);
+    for (int i = 0; i < width_; ++i) {
+        const AccountBatch::Cell& cell = cells[i];
+        int code = SQLITE_OK;
+        switch (cell.kind) {
+        case AccountBatch::Cell::Kind::Integer:
+            code = sqlite3_bind_int64(statement_, i + 1, cell.integer);
+            break;
+        case AccountBatch::Cell::Kind::Text:
+            code = sqlite3_bind_text(statement_, i + 1, batch.text(cell), cell.textLength, SQLITE_STATIC);
+            break;
+        case AccountBatch::Cell::Kind::Null:
+            code = sqlite3_bind_null(statement_, i + 1);
+            break;
+        }
+        if (code != SQLITE_OK)
+            fail(code);
+    }
+    // A failed statement is left as it is: the inserter goes with the transaction it was in.
+    if (const int code = sqlite3_step(statement_); code != SQLITE_DONE)
+        fail(code);
+    sqlite3_reset(statement_);
+}
+
+void AccountBatchInserter::fail(int code) const
+{
+    const int extended = sqlite3_extended_errcode(db_);
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), extended != SQLITE_OK ? extended : code);
+}
+
+}  // namespace virav

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "data/database/schema_types.h"
+#include "data/database/tables/collection_accounts_table.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace virav {
+
+class SqlConnection;
+
+// The columns that an imported account fills, in table order: the import's INSERT names exactly
+// these, and every account record must fill exactly these.
+class ImportColumns {
+public:
+    ImportColumns();
+
+    const std::vector<const ColumnDef*>& columns() const { return columns_; }
+    QByteArray insertSql() const;
+
+private:
+    std::vector<const ColumnDef*> columns_;
+};
+
+// New accounts as the values the import's INSERT binds, made on a converting thread: each record
+// passes the integrity check of the typed inserts here, and its texts are already UTF-8, so the
+// database thread does nothing but bind and step.
+class AccountBatch {
+public:
+    struct Cell {
+        enum class Kind : quint8 { Null, Integer, Text };
+        Kind kind = Kind::Null;
+        int textLength = 0;
+        qint64 integer = 0;  // the value, or a text's offset in the batch's bytes
+    };
+
+    // Throws InvalidDataError where the integrity check refuses the record, and std::logic_error
+    // where it fills other columns than columns.
+    void append(const CollectionAccountsCompanion& account, const ImportColumns& columns);
+
+    qsizetype size() const { return rows_; }
+    bool isEmpty() const { return rows_ == 0; }
+    // The cells of one account, one per import column.
+    const Cell* row(qsizetype index) const { return cells_.data() + index * width_; }
+    const char* text(const Cell& cell) const { return texts_.constData() + cell.integer; }
+
+private:
+    std::vector<Cell> cells_;
+    QByteArray texts_;
+    qsizetype width_ = 0;
+    qsizetype rows_ = 0;
+};
+
+// The import's one INSERT, prepared once for an import and stepped for every account. Batches
+// outlive each step, so their texts are bound without a copy.
+class AccountBatchInserter {
+public:
+    AccountBatchInserter(SqlConnection& connection, const ImportColumns& columns);
+    ~AccountBatchInserter();
+    AccountBatchInserter(const AccountBatchInserter&) = delete;
+    AccountBatchInserter& operator=(const AccountBatchInserter&) = delete;
+
+    // Throws DatabaseError.
+    void insert(const AccountBatch& batch, qsizetype index);
+
+private:
+    [[noreturn]] void fail(int code) const;
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+    int width_;
+};
+
+}  // namespace virav

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "data/repositories/masterlist_account_batch.h"
+#include "data/repositories/masterlist_import.h"
+
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace virav {
+
+// A run of consecutive data rows of a masterlist after conversion. A converter fills either rows
+// (parsing) or accounts (importing).
+struct MasterlistChunk {
+    std::vector<ParsedRow> rows;
+    AccountBatch accounts;
+    qint64 accountCount = 0;  // rows or accounts it holds
+    qint64 skipped = 0;       // data rows left out for want of a customer name
+    bool last = false;        // holds the file's last data row
+};
+
+struct MasterlistPipelineOptions {
+    int chunkRows = 500;
+    int converters = 0;    // 0: MasterlistPipeline::defaultConverters()
+    int chunksAhead = 16;  // read or converted but not yet taken
+};
+
+// Reads a masterlist on one pool thread and converts its data rows on a few others, a chunk at a
+// time, while the caller takes the converted chunks in file order. Reading and converting stay a
+// bounded number of chunks ahead of the caller, so a large file is never held whole, and the
+// caller's own work (the inserts) overlaps with both.
+//
+// The threads belong to a pool of the pipeline's own, so they never wait for unrelated work of the
+// global pool. Destroying the pipeline stops reading and converting and waits for both.
+class MasterlistPipeline {
+public:
+    // Turns the raw cells of some data rows into a chunk, filling its rows or accounts, its
+    // accountCount and skipped. Several run at once, each on the converter that the factory made
+    // for its thread from the header row.
+    using ChunkConverter = std::function<void(std::vector<QStringList>& cells, MasterlistChunk& chunk)>;
+    using ConverterFactory = std::function<ChunkConverter(const QStringList& header)>;
+
+    MasterlistPipeline(QString path, ConverterFactory factory, MasterlistPipelineOptions options = {});
+    ~MasterlistPipeline();
+    MasterlistPipeline(const MasterlistPipeline&) = delete;
+    MasterlistPipeline& operator=(const MasterlistPipeline&) = delete;
+
+    // The next chunk in file order, waiting for it; none after the last one. Rethrows the first
+    // failure of reading (GridReadError) or converting, as itself.
+    std::optional<MasterlistChunk> next();
+    // The accounts of the whole file, known once the file is read and every chunk converted; always
+    // known by the time the chunk marked last is taken.
+    std::optional<qint64> totalAccounts() const;
+    // The data rows left out in the whole file; complete once next() has given none.
+    qint64 skipped() const;
+
+    static int defaultConverters();
+
+private:
+    struct RawChunk {
+        qint64 sequence = 0;
+        std::vector<QStringList> rows;
+        bool last = false;
+    };
+    struct Stopped {};
+
+    void read();
+    void convert();
+    void push(RawChunk&& chunk, bool endOfFile);
+    void fail(std::exception_ptr error);
+
+    const QString path_;
+    const ConverterFactory factory_;
+    const MasterlistPipelineOptions options_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::shared_ptr<const QStringList> header_;
+    std::deque<RawChunk> toConvert_;
+    std::map<qint64, MasterlistChunk> converted_;
+    qint64 chunksRead_ = 0;
+    qint64 chunksConverted_ = 0;
+    qint64 nextToTake_ = 0;
+    qint64 accountsConverted_ = 0;
+    qint64 skippedConverted_ = 0;
+    bool readingDone_ = false;
+    std::exception_ptr error_;
+    std::atomic<bool> stopping_ = false;
+
+    QThreadPool pool_;  // last: its threads are joined before the state above goes
+};
+
+}  // namespace virav
