@@ -69,13 +69,7 @@ int main(int argc, char** argv)
     AppDatabase db(argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("virav.db")));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
 
-    const auto start = SteadyClock::now();
-    Dataset data = db.runAndWait([](SqlConnection& c) { return loadDataset(c); });
-    if (data.accountUuids.empty()) {
-        data = db.runAndWait([&](SqlConnection& c) { return generateDataset(c, now, accounts, activities); });
-        std::printf("generated %d accounts and %d activities in %.1f s\n", accounts, activities,
-                    millisecondsSince(start) / 1000.0);
-    }
+    const Dataset data = openDataset(db, now, accounts, activities);
     db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
 
     const CollectionsActions actions(db);

@@ -55,12 +55,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     AppDatabase db(dir.filePath(QStringLiteral("virav.db")));
-    const auto generation = SteadyClock::now();
-    const Dataset data = db.runAndWait([&](SqlConnection& c) {
-        return generateDataset(c, QDateTime::currentSecsSinceEpoch(), accounts, activities);
-    });
-    std::printf("generated %d accounts and %d activities in %.1f s\n\n", accounts, activities,
-                millisecondsSince(generation) / 1000.0);
+    const Dataset data = openDataset(db, QDateTime::currentSecsSinceEpoch(), accounts, activities);
+    std::printf("\n");
 
     const CollectionsBulk bulk(db);
     const AccountScope everyClient = AccountScope::unrestricted();

@@ -81,16 +81,7 @@ int main(int argc, char** argv)
     AppDatabase db(argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("virav.db")));
     const QDateTime now = QDateTime::currentDateTime();
 
-    const auto start = SteadyClock::now();
-    Dataset data = db.runAndWait([](SqlConnection& c) { return loadDataset(c); });
-    if (data.accountUuids.empty()) {
-        data = db.runAndWait(
-            [&](SqlConnection& c) { return generateDataset(c, now.toSecsSinceEpoch(), accounts, activities); });
-        std::printf("generated %d accounts, %d activities, %d visits and %d payments in %.1f s\n", accounts, activities,
-                    accounts / 2, accounts / 4, millisecondsSince(start) / 1000.0);
-    } else {
-        std::printf("measuring the %zu accounts of %s\n", data.accountUuids.size(), qPrintable(db.filePath()));
-    }
+    openDataset(db, now.toSecsSinceEpoch(), accounts, activities);
     db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
 
     const CollectionsReports reports(db);

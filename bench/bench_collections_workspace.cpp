@@ -166,16 +166,7 @@ int main(int argc, char** argv)
     AppDatabase db(argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("virav.db")));
     const qint64 now = QDateTime::currentSecsSinceEpoch();
 
-    auto start = SteadyClock::now();
-    Dataset data = db.runAndWait([](SqlConnection& c) { return loadDataset(c); });
-    if (data.accountUuids.empty()) {
-        data = db.runAndWait([&](SqlConnection& c) { return generateDataset(c, now, accounts, activities); });
-        std::printf("generated %d accounts across %d clients, %d activities and %d each of visits, skip traces and "
-                    "arrangements and %d payments in %.1f s\n",
-                    accounts, kClients, activities, accounts / 2, accounts / 4, millisecondsSince(start) / 1000.0);
-    } else {
-        std::printf("measuring the %zu accounts of %s\n", data.accountUuids.size(), qPrintable(db.filePath()));
-    }
+    const Dataset data = openDataset(db, now, accounts, activities);
     db.runAndWait([](SqlConnection& c) { dropPerformanceIndexes(c); });
 
     const Repositories repositories(db);
@@ -183,7 +174,7 @@ int main(int argc, char** argv)
     runMeasurements(repositories, data);
 
     const double sizeBefore = db.runAndWait(fileMiB);
-    start = SteadyClock::now();
+    auto start = SteadyClock::now();
     db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
     std::printf("\ncreated %lld performance indexes in %.1f s; the file grew from %.0f to %.0f MiB\n",
                 static_cast<long long>(performanceIndexStatements().size()), millisecondsSince(start) / 1000.0, sizeBefore,

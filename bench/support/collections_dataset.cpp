@@ -1,5 +1,7 @@
 #include "support/collections_dataset.h"
 
+#include "support/bench_timing.h"
+
 #include "core/collections/account_status.h"
 #include "core/collections/activity_type.h"
 #include "core/collections/disposition.h"
@@ -11,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <random>
 
 namespace virav::bench {
@@ -266,5 +269,20 @@ Dataset loadDataset(SqlConnection& c)
     return data;
 }
 
+
+Dataset openDataset(AppDatabase& database, qint64 nowSeconds, int accounts, int activities)
+{
+    const auto start = SteadyClock::now();
+    Dataset data = database.runAndWait([](SqlConnection& c) { return loadDataset(c); });
+    if (!data.accountUuids.empty()) {
+        std::printf("measuring the %zu accounts of %s\n", data.accountUuids.size(), qPrintable(database.filePath()));
+        return data;
+    }
+    data = database.runAndWait([&](SqlConnection& c) { return generateDataset(c, nowSeconds, accounts, activities); });
+    std::printf("generated %d accounts across %d clients, %d activities, %d each of visits, skip traces and "
+                "arrangements, and %d payments in %.1f s\n",
+                accounts, kClients, activities, accounts / 2, accounts / 4, millisecondsSince(start) / 1000.0);
+    return data;
+}
 
 }  // namespace virav::bench

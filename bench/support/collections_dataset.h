@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database/app_database.h"
 #include "data/database/sql_connection.h"
 
 #include <QString>
@@ -25,5 +26,8 @@ Dataset generateDataset(SqlConnection& connection, qint64 nowSeconds, int accoun
 
 // The accounts and agents of a file generated before; empty when it holds no accounts.
 Dataset loadDataset(SqlConnection& connection);
+
+// The dataset of the database: the one already in the file, or else a generated one. Prints which.
+Dataset openDataset(AppDatabase& database, qint64 nowSeconds, int accounts, int activities);
 
 }  // namespace virav::bench
