@@ -12,92 +12,27 @@
 #include "core/collections/ml_field.h"
 #include "data/database/app_database.h"
 #include "data/repositories/masterlist_import.h"
+#include "support/bench_timing.h"
+#include "support/masterlist_files.h"
+#include "support/process_memory.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <zip.h>
-
-#include <chrono>
 #include <cstdio>
-#include <memory>
-#include <stdexcept>
+#include <exception>
 
 using namespace virav;
+using namespace virav::bench;
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr int kPoolSize = 40;
-
-struct ArchiveDiscarder {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-
-double secondsSince(SteadyClock::time_point start)
-{
-    return std::chrono::duration<double>(SteadyClock::now() - start).count();
-}
-
-long statusKiB(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// Appends to a file through a buffer, so that generating a large part needs little memory.
-class BufferedFile {
-public:
-    explicit BufferedFile(const QString& path) : file_(path)
-    {
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error("cannot write " + path.toStdString());
-    }
-    ~BufferedFile() { flush(); }
-    BufferedFile& operator<<(const QByteArray& text)
-    {
-        buffer_ += text;
-        if (buffer_.size() > (1 << 20))
-            flush();
-        return *this;
-    }
-
-private:
-    void flush()
-    {
-        file_.write(buffer_);
-        buffer_.clear();
-    }
-
-    QFile file_;
-    QByteArray buffer_;
-};
-
-QByteArray columnLetters(int column)
-{
-    QByteArray letters;
-    for (int value = column + 1; value > 0; value = (value - 1) / 26)
-        letters.prepend(char('A' + (value - 1) % 26));
-    return letters;
-}
-
-// One cell of the list: its text, and whether a workbook stores it as a number.
-struct Cell {
-    QByteArray text;
-    bool number = false;
-};
 
 // The 44 import fields under their first alias, then one column that only the raw data keeps.
 QList<QByteArray> headers()
@@ -112,7 +47,7 @@ QList<QByteArray> headers()
 // Values as client lists hold them: names, numbers and addresses unique to the row, statuses and
 // places from small pools, amounts with centavos, serial dates in the workbook and typed dates in
 // the CSV text.
-Cell cellFor(int row, int column, bool workbook)
+MasterlistCell cellFor(int row, int column, MasterlistFormat format)
 {
     const QByteArray r = QByteArray::number(row);
     if (column == MlField::kCount)
@@ -126,7 +61,7 @@ Cell cellFor(int row, int column, bool workbook)
         return {QByteArray::number(row % 200), true};
     case MlType::date: {
         const int serial = 44000 + (row + column) % 1500;
-        if (workbook)
+        if (format == MasterlistFormat::xlsx)
             return {QByteArray::number(serial), true};
         const QDate date = QDate(1899, 12, 30).addDays(serial);
         return {date.toString(QStringLiteral("yyyy-MM-dd")).toUtf8()};
@@ -155,91 +90,17 @@ Cell cellFor(int row, int column, bool workbook)
     }
 }
 
-QByteArray csvField(const QByteArray& text)
+// The import fields with every string a shared string of its own, as a client's export writes them.
+MasterlistContent content()
 {
-    if (!text.contains(',') && !text.contains('"'))
-        return text;
-    QByteArray quoted = text;
-    quoted.replace("\"", "\"\"");
-    return "\"" + quoted + "\"";
-}
-
-QByteArray xmlText(QByteArray text)
-{
-    return text.replace("&", "&amp;").replace("<", "&lt;");
-}
-
-std::pair<QString, QString> generate(const QString& dir, int rows)
-{
-    const QString sheetPath = dir + QStringLiteral("/sheet1.xml");
-    const QString sharedPath = dir + QStringLiteral("/sharedStrings.xml");
-    const QString csvPath = dir + QStringLiteral("/masterlist.csv");
-    const QList<QByteArray> names = headers();
-    {
-        BufferedFile sheet(sheetPath);
-        BufferedFile shared(sharedPath);
-        BufferedFile csv(csvPath);
-        sheet << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                 "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
-        shared << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-                  "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
-        int sharedCount = 0;
-        for (int row = 0; row <= rows; ++row) {
-            const QByteArray number = QByteArray::number(row + 1);
-            sheet << "<row r=\"" + number + "\">";
-            QByteArray line;
-            for (int column = 0; column < names.size(); ++column) {
-                const QByteArray reference = columnLetters(column) + number;
-                const Cell xlsxCell = row == 0 ? Cell{names[column]} : cellFor(row, column, true);
-                if (xlsxCell.number) {
-                    sheet << "<c r=\"" + reference + "\" s=\"2\"><v>" + xlsxCell.text + "</v></c>";
-                } else {
-                    shared << "<si><t>" + xmlText(xlsxCell.text) + "</t></si>";
-                    sheet << "<c r=\"" + reference + "\" t=\"s\"><v>" + QByteArray::number(sharedCount++) + "</v></c>";
-                }
-                const Cell csvCell = row == 0 ? Cell{names[column]} : cellFor(row, column, false);
-                line += (column > 0 ? "," : "") + csvField(csvCell.text);
-            }
-            sheet << "</row>";
-            csv << line + "\r\n";
-        }
-        sheet << "</sheetData></worksheet>";
-        shared << "</sst>";
-    }
-
-    const QString xlsxPath = dir + QStringLiteral("/masterlist.xlsx");
-    int code = 0;
-    std::unique_ptr<zip_t, ArchiveDiscarder> archive(
-        zip_open(QFile::encodeName(xlsxPath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
-    if (!archive)
-        throw std::runtime_error("cannot create the workbook");
-    for (const auto& [name, path] :
-         {std::pair{"xl/worksheets/sheet1.xml", sheetPath}, std::pair{"xl/sharedStrings.xml", sharedPath}}) {
-        zip_source_t* source = zip_source_file(archive.get(), QFile::encodeName(path).constData(), 0, -1);
-        if (!source)
-            throw std::runtime_error("cannot read a workbook part");
-        if (zip_file_add(archive.get(), name, source, 0) < 0) {
-            zip_source_free(source);
-            throw std::runtime_error("cannot add a workbook part");
-        }
-    }
-    if (zip_close(archive.get()) != 0)
-        throw std::runtime_error("cannot write the workbook");
-    archive.release();  // zip_close freed it
-    std::printf("generated: sheet XML %.1f MiB, shared strings %.1f MiB, .xlsx %.1f MiB, .csv %.1f MiB\n",
-                double(QFileInfo(sheetPath).size()) / (1 << 20), double(QFileInfo(sharedPath).size()) / (1 << 20),
-                double(QFileInfo(xlsxPath).size()) / (1 << 20), double(QFileInfo(csvPath).size()) / (1 << 20));
-    std::fflush(stdout);
-    QFile::remove(sheetPath);
-    QFile::remove(sharedPath);
-    return {xlsxPath, csvPath};
+    return {.headers = headers(), .cell = cellFor};
 }
 
 // ---------------------------------------------------------------- child process
 
 void printFigures(const char* label, qint64 rows, double seconds, long before)
 {
-    const long peak = statusKiB("VmHWM:");
+    const long peak = peakResidentKiB();
     std::printf("%-18s %8lld rows  %6.2f s  %8.0f rows/s  peak RSS %5ld MiB (%ld MiB before)\n", label,
                 static_cast<long long>(rows), seconds, double(rows) / seconds, peak / 1024, before / 1024);
     std::fflush(stdout);
@@ -250,7 +111,7 @@ int importChild(const QString& path, const QString& databasePath)
     AppDatabase database(databasePath);
     database.runAndWait([](SqlConnection&) {});  // creates the file, so the schema is not timed
     MasterlistImport import(database);
-    const long before = statusKiB("VmRSS:");
+    const long before = residentKiB();
     const auto start = SteadyClock::now();
     QFuture<ImportResult> future =
         import.importMasterlistFile(path, Actor{QStringLiteral("bench"), QStringLiteral("Bench")}, QStringLiteral("Acme"),
@@ -269,7 +130,7 @@ int importChild(const QString& path, const QString& databasePath)
 
 int parseChild(const QString& path)
 {
-    const long before = statusKiB("VmRSS:");
+    const long before = residentKiB();
     const auto start = SteadyClock::now();
     const ParseResult result = MasterlistImport::parseMasterlist(path, {});
     const QByteArray label = (path.endsWith(QStringLiteral(".csv")) ? ".csv" : ".xlsx") + QByteArray(" parse only");
@@ -306,12 +167,7 @@ int main(int argc, char** argv)
     QTemporaryDir temporary;
     const QString dir = args.size() > 2 ? args[2] : temporary.path();
     QDir().mkpath(dir);
-    const QString existingXlsx = dir + QStringLiteral("/masterlist.xlsx");
-    const QString existingCsv = dir + QStringLiteral("/masterlist.csv");
-    const bool reuse = QFile::exists(existingXlsx) && QFile::exists(existingCsv);
-    std::printf("masterlist of %d rows and %d columns%s\n", rows, MlField::kCount + 1, reuse ? ", files reused" : "");
-    std::fflush(stdout);
-    const auto [xlsx, csv] = reuse ? std::pair{existingXlsx, existingCsv} : generate(dir, rows);
+    const auto [xlsx, csv] = openMasterlist(dir, rows, content());
 
     for (const QString& path : {xlsx, csv}) {
         const QString database = dir + QStringLiteral("/import.db");
