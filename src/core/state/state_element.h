@@ -112,12 +112,11 @@ protected:
         const bool recovered = std::exchange(error_, nullptr) != nullptr;
         if (state_ && detail::sameValue(*state_, next))
             return recovered;
-        std::optional<S> previous = std::move(state_);
-        state_.emplace(std::move(next));
         if (hasListeners() && !notificationPending_) {
             notificationPending_ = true;
-            pendingPrevious_ = std::move(previous);
+            pendingPrevious_ = std::move(state_);
         }
+        state_.emplace(std::move(next));
         return true;
     }
 
