@@ -15,7 +15,6 @@
 #include "support/collections_dataset.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <random>
@@ -62,14 +61,9 @@ std::vector<CollectionAccount> sampleAccounts(AppDatabase& db, const Dataset& da
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int accounts = argc > 1 ? std::atoi(argv[1]) : 200000;
-    const int activities = argc > 2 ? std::atoi(argv[2]) : 2000000;
-
-    QTemporaryDir dir;
-    AppDatabase db(argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("virav.db")));
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-
-    const Dataset data = openDataset(db, now, accounts, activities);
+    PortfolioDatabase portfolio(argc, argv);
+    AppDatabase& db = portfolio.db();
+    const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());
     db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
 
     const CollectionsActions actions(db);

@@ -2,9 +2,10 @@
 // dialer's calling list (5,000 lines, first with new tokens, then again), a 5,000-row dialer-result
 // import, and dealing every account to 20 agents. Prints the figures and the peak memory.
 //
-//   bench_collections_bulk [accounts] [activities]
+//   bench_collections_bulk [accounts] [activities] [database file]
 //
-// Defaults: 50000 accounts and 500000 activities in a temporary file. Aims (each runs as one job on
+// Defaults: 50000 accounts and 500000 activities in a temporary file (a file that already holds
+// accounts is measured as it is). Aims (each runs as one job on
 // the database worker while the workspace waits): an export 1 s, an import 3 s, a distribution 10 s.
 
 #include "core/collections/disposition.h"
@@ -15,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,12 +50,9 @@ QString dialerResults(const QString& callingList)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int accounts = argc > 1 ? std::atoi(argv[1]) : 50000;
-    const int activities = argc > 2 ? std::atoi(argv[2]) : 500000;
-
-    QTemporaryDir dir;
-    AppDatabase db(dir.filePath(QStringLiteral("virav.db")));
-    const Dataset data = openDataset(db, QDateTime::currentSecsSinceEpoch(), accounts, activities);
+    PortfolioDatabase portfolio(argc, argv, 50000, 500000);
+    AppDatabase& db = portfolio.db();
+    const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());
     std::printf("\n");
 
     const CollectionsBulk bulk(db);

@@ -19,7 +19,6 @@
 #include "support/collections_dataset.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -74,14 +73,10 @@ void measureAll(const CollectionsReports& reports, const QDateTime& now)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int accounts = argc > 1 ? std::atoi(argv[1]) : 200000;
-    const int activities = argc > 2 ? std::atoi(argv[2]) : 2000000;
-
-    QTemporaryDir dir;
-    AppDatabase db(argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("virav.db")));
+    PortfolioDatabase portfolio(argc, argv);
+    AppDatabase& db = portfolio.db();
     const QDateTime now = QDateTime::currentDateTime();
-
-    openDataset(db, now.toSecsSinceEpoch(), accounts, activities);
+    portfolio.open(now.toSecsSinceEpoch());
     db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
 
     const CollectionsReports reports(db);

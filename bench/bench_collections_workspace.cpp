@@ -20,7 +20,6 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
@@ -159,14 +158,9 @@ void runMeasurements(const Repositories& r, const Dataset& data)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int accounts = argc > 1 ? std::atoi(argv[1]) : 200000;
-    const int activities = argc > 2 ? std::atoi(argv[2]) : 2000000;
-
-    QTemporaryDir dir;
-    AppDatabase db(argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("virav.db")));
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-
-    const Dataset data = openDataset(db, now, accounts, activities);
+    PortfolioDatabase portfolio(argc, argv);
+    AppDatabase& db = portfolio.db();
+    const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());
     db.runAndWait([](SqlConnection& c) { dropPerformanceIndexes(c); });
 
     const Repositories repositories(db);

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 namespace virav::bench {
@@ -283,6 +284,14 @@ Dataset openDataset(AppDatabase& database, qint64 nowSeconds, int accounts, int 
                 "arrangements, and %d payments in %.1f s\n",
                 accounts, kClients, activities, accounts / 2, accounts / 4, millisecondsSince(start) / 1000.0);
     return data;
+}
+
+PortfolioDatabase::PortfolioDatabase(int argc, char** argv, int defaultAccounts, int defaultActivities)
+    : accounts_(argc > 1 ? std::atoi(argv[1]) : defaultAccounts),
+      activities_(argc > 2 ? std::atoi(argv[2]) : defaultActivities),
+      database_(std::make_unique<AppDatabase>(argc > 3 ? QString::fromLocal8Bit(argv[3])
+                                                       : dir_.filePath(QStringLiteral("virav.db"))))
+{
 }
 
 }  // namespace virav::bench

@@ -4,6 +4,9 @@
 #include "data/database/sql_connection.h"
 
 #include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
 
 #include <vector>
 
@@ -29,5 +32,22 @@ Dataset loadDataset(SqlConnection& connection);
 
 // The dataset of the database: the one already in the file, or else a generated one. Prints which.
 Dataset openDataset(AppDatabase& database, qint64 nowSeconds, int accounts, int activities);
+
+// The database of a portfolio benchmark, from its arguments [accounts] [activities] [database file]:
+// the named file, or a temporary one removed at the end.
+class PortfolioDatabase {
+public:
+    PortfolioDatabase(int argc, char** argv, int defaultAccounts = 200000, int defaultActivities = 2000000);
+
+    AppDatabase& db() { return *database_; }
+    // openDataset with the sizes of the arguments.
+    Dataset open(qint64 nowSeconds) { return openDataset(*database_, nowSeconds, accounts_, activities_); }
+
+private:
+    int accounts_;
+    int activities_;
+    QTemporaryDir dir_;
+    std::unique_ptr<AppDatabase> database_;
+};
 
 }  // namespace virav::bench
