@@ -5,8 +5,8 @@
 //   bench_collections_bulk [accounts] [activities] [database file]
 //
 // Defaults: 50000 accounts and 500000 activities in a temporary file (a file that already holds
-// accounts is measured as it is). Aims (each runs as one job on
-// the database worker while the workspace waits): an export 1 s, an import 3 s, a distribution 10 s.
+// accounts is measured as it is). Aims (each runs as one job on the database worker while the
+// workspace waits): an export 1 s, an import 3 s, a distribution 10 s.
 
 #include "core/collections/disposition.h"
 #include "data/database/app_database.h"
