@@ -28,19 +28,6 @@ namespace {
 constexpr double kAimMs = 20;
 constexpr int kSamples = 200;
 
-// Each sample works a different account, as agents do through the day.
-Stats perAccount(const std::vector<CollectionAccount>& accounts, const std::function<void(const CollectionAccount&)>& work)
-{
-    work(accounts.front());
-    std::vector<double> samples;
-    for (const CollectionAccount& account : accounts) {
-        const auto start = SteadyClock::now();
-        work(account);
-        samples.push_back(millisecondsSince(start));
-    }
-    return stats(samples);
-}
-
 std::vector<CollectionAccount> sampleAccounts(AppDatabase& db, const Dataset& data)
 {
     std::mt19937 random(11);
@@ -82,15 +69,15 @@ int main(int argc, char** argv)
     std::printf("\n%d accounts each (aim: %.0f ms)\n", kSamples, kAimMs);
     std::printf("  %-52s %9s %9s\n", "action", "median ms", "max ms");
     printRow("log one call (+ account update, audit)",
-             perAccount(sample, [&](const CollectionAccount& a) { actions.logActivity(a, actor, call).waitForFinished(); }),
+             measureEach(sample, [&](const CollectionAccount& a) { actions.logActivity(a, actor, call).waitForFinished(); }),
              kAimMs);
     printRow("record one payment (+ balance, activity, audit)",
-             perAccount(sample,
-                        [&](const CollectionAccount& a) {
-                            payments.recordPayment(a, actor, 50000, QDateTime::currentDateTime(), QStringLiteral("cash"),
-                                                   std::nullopt)
-                                .waitForFinished();
-                        }),
+             measureEach(sample,
+                         [&](const CollectionAccount& a) {
+                             payments.recordPayment(a, actor, 50000, QDateTime::currentDateTime(), QStringLiteral("cash"),
+                                                    std::nullopt)
+                                 .waitForFinished();
+                         }),
              kAimMs);
 
     std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());

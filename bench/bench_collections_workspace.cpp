@@ -136,14 +136,7 @@ void runMeasurements(const Repositories& r, const Dataset& data)
     for (int i = 0; i < kLookupAccounts; ++i)
         sample.push_back(data.accountUuids[random() % data.accountUuids.size()]);
     auto perAccount = [&sample](const std::function<void(const QString&)>& lookup) {
-        lookup(sample.front());
-        std::vector<double> samples;
-        for (const QString& uuid : sample) {
-            const auto start = SteadyClock::now();
-            lookup(uuid);
-            samples.push_back(millisecondsSince(start));
-        }
-        return stats(samples);
+        return measureEach(sample, lookup);
     };
     printRow("activities", perAccount([&](const QString& uuid) { r.lookups.activities(uuid).waitForFinished(); }), 10);
     printRow("visits", perAccount([&](const QString& uuid) { r.lookups.visits(uuid).waitForFinished(); }), 10);

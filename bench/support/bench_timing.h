@@ -53,6 +53,20 @@ inline Stats measure(const std::function<void()>& action, int runs = 5)
     return stats(samples);
 }
 
+// Runs work on the first item to warm the caches, then once on each item, timing each run.
+template <class Item, class Work>
+Stats measureEach(const std::vector<Item>& items, Work work)
+{
+    work(items.front());
+    std::vector<double> samples;
+    for (const Item& item : items) {
+        const auto start = SteadyClock::now();
+        work(item);
+        samples.push_back(millisecondsSince(start));
+    }
+    return stats(samples);
+}
+
 inline void printRow(const char* what, const Stats& s, double aim)
 {
     std::printf("  %-52s %9.2f %9.2f   %s\n", what, s.median, s.max, s.max <= aim ? "ok" : "ABOVE AIM");

@@ -176,6 +176,25 @@ CollectionAccount touched(CollectionAccount account)
     return account;
 }
 
+// The one history row an assignment or an endorsement leaves: the actor's, dated now, with its
+// remark and nothing of a contact attempt.
+void verifyHistoryRow(const std::vector<CollectionActivity>& rows, const CollectionAccount& account,
+                      const QString& type, const QString& remark)
+{
+    QCOMPARE(rows.size(), size_t(1));
+    const CollectionActivity& activity = rows.front();
+    QCOMPARE(activity.accountUuid, account.uuid);
+    QCOMPARE(activity.type, type);
+    QCOMPARE(activity.agentUuid, kActor.uuid);
+    QCOMPARE(activity.agentName, kActor.name);
+    QCOMPARE(activity.remarks, std::optional<QString>(remark));
+    QCOMPARE(activity.occurredAt, kNow);
+    QCOMPARE(activity.disposition, std::nullopt);
+    QCOMPARE(activity.attemptNo, std::nullopt);
+    QCOMPARE(activity.direction, std::nullopt);
+    QCOMPARE(activity.ptpAmountCents, std::nullopt);
+}
+
 }  // namespace
 
 class TestCollectionsActions : public QObject {
@@ -658,19 +677,9 @@ void TestCollectionsActions::assign()
     expected.assignedName = storedName;
     QCOMPARE(f.account(before.id), expected);
 
-    const auto rows = f.activities();
-    QCOMPARE(rows.size(), size_t(1));
-    const CollectionActivity& activity = rows.front();
-    QCOMPARE(activity.accountUuid, before.uuid);
-    QCOMPARE(activity.type, QStringLiteral("assign"));
-    QCOMPARE(activity.agentUuid, kActor.uuid);
-    QCOMPARE(activity.agentName, kActor.name);
-    QCOMPARE(activity.remarks, std::optional<QString>(remark));
-    QCOMPARE(activity.occurredAt, kNow);
-    QCOMPARE(activity.disposition, std::nullopt);
-    QCOMPARE(activity.attemptNo, std::nullopt);
-    QCOMPARE(activity.direction, std::nullopt);
-    QCOMPARE(activity.ptpAmountCents, std::nullopt);
+    verifyHistoryRow(f.activities(), before, QStringLiteral("assign"), remark);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(f.audit(), QStringList{auditLine(QStringLiteral("assign"), before.uuid, detail)});
 }
 
@@ -931,16 +940,9 @@ void TestCollectionsActions::endorse()
     expected.endorsedAt = kNow;
     QCOMPARE(f.account(before.id), expected);
 
-    const auto rows = f.activities();
-    QCOMPARE(rows.size(), size_t(1));
-    const CollectionActivity& activity = rows.front();
-    QCOMPARE(activity.accountUuid, before.uuid);
-    QCOMPARE(activity.type, QStringLiteral("endorse"));
-    QCOMPARE(activity.agentUuid, kActor.uuid);
-    QCOMPARE(activity.agentName, kActor.name);
-    QCOMPARE(activity.remarks, std::optional<QString>(remark));
-    QCOMPARE(activity.occurredAt, kNow);
-    QCOMPARE(activity.attemptNo, std::nullopt);
+    verifyHistoryRow(f.activities(), before, QStringLiteral("endorse"), remark);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(f.audit(), QStringList{auditLine(QStringLiteral("endorse"), before.uuid, detail)});
 }
 
