@@ -68,14 +68,16 @@ int main(int argc, char** argv)
 
     std::printf("\n%d accounts each (aim: %.0f ms)\n", kSamples, kAimMs);
     std::printf("  %-52s %9s %9s\n", "action", "median ms", "max ms");
-    printRow("log one call (+ account update, audit)",
-             measureEach(sample, [&](const CollectionAccount& a) { actions.logActivity(a, actor, call).waitForFinished(); }),
-             kAimMs);
+    printRow(
+        "log one call (+ account update, audit)",
+        measureEach(sample, [&](const CollectionAccount& a) { actions.logActivity(a, actor, call).waitForFinished(); }),
+        kAimMs);
     printRow("record one payment (+ balance, activity, audit)",
              measureEach(sample,
                          [&](const CollectionAccount& a) {
-                             payments.recordPayment(a, actor, 50000, QDateTime::currentDateTime(), QStringLiteral("cash"),
-                                                    std::nullopt)
+                             payments
+                                 .recordPayment(a, actor, 50000, QDateTime::currentDateTime(), QStringLiteral("cash"),
+                                                std::nullopt)
                                  .waitForFinished();
                          }),
              kAimMs);

@@ -69,8 +69,8 @@ int main(int argc, char** argv)
 
     const QString results = dialerResults(first.csv);
     DialerImportResult imported;
-    printRow("dialer-result import",
-             measure([&] { imported = bulk.importDialerResults(results, kActor).result(); }, 3), 3000);
+    printRow("dialer-result import", measure([&] { imported = bulk.importDialerResults(results, kActor).result(); }, 3),
+             3000);
 
     std::vector<DistributionTarget> targets;
     for (int i = 0; i < kTargets && i < int(data.agentUuids.size()); ++i)
@@ -87,10 +87,11 @@ int main(int argc, char** argv)
                  3),
              10000);
 
-    std::printf("\ncalling list: %lld lines; import: %lld applied, %lld skipped per run; distribution: %lld accounts to "
-                "%zu agents per run\n",
-                static_cast<long long>(first.count), static_cast<long long>(imported.applied),
-                static_cast<long long>(imported.skipped), static_cast<long long>(dealt), targets.size());
+    std::printf(
+        "\ncalling list: %lld lines; import: %lld applied, %lld skipped per run; distribution: %lld accounts to "
+        "%zu agents per run\n",
+        static_cast<long long>(first.count), static_cast<long long>(imported.applied),
+        static_cast<long long>(imported.skipped), static_cast<long long>(dealt), targets.size());
     std::printf("peak memory (max RSS): %ld MiB\n", peakMemoryMiB());
     return 0;
 }

@@ -84,25 +84,25 @@ void runMeasurements(const Repositories& r, const Dataset& data)
 {
     const AccountScope superAdmin = AccountScope::unrestricted();
     const AccountScope admin{std::set<qint64>{1, 2}, std::nullopt};
-    const AccountScope agent{std::set<qint64>(data.agentClients[0].begin(), data.agentClients[0].end()), data.agentUuids[0]};
+    const AccountScope agent{std::set<qint64>(data.agentClients[0].begin(), data.agentClients[0].end()),
+                             data.agentUuids[0]};
     const AccountsQuery defaults;
 
     std::printf("  %-52s %9s %9s\n", "workspace refresh (page, count and 6 summaries)", "median ms", "max ms");
     printRow("super admin, no filter", measure([&] { refresh(r, defaults, superAdmin); }), 150);
     printRow("admin of 2 clients, no filter", measure([&] { refresh(r, defaults, admin); }), 150);
     printRow("agent of 1 client, no filter", measure([&] { refresh(r, defaults, agent); }), 150);
-    printRow("super admin, client + DPD + callable",
-             measure([&] {
-                 refresh(r, defaults.copyWith({.dpd = QStringLiteral("90"), .clientId = 3, .callableOnly = true}), superAdmin);
+    printRow("super admin, client + DPD + callable", measure([&] {
+                 refresh(r, defaults.copyWith({.dpd = QStringLiteral("90"), .clientId = 3, .callableOnly = true}),
+                         superAdmin);
              }),
              150);
-    printRow("super admin, due today, follow-up sort",
-             measure([&] {
-                 refresh(r, defaults.copyWith({.dueOnly = true, .sortRule = QStringLiteral("followup_asc")}), superAdmin);
+    printRow("super admin, due today, follow-up sort", measure([&] {
+                 refresh(r, defaults.copyWith({.dueOnly = true, .sortRule = QStringLiteral("followup_asc")}),
+                         superAdmin);
              }),
              150);
-    printRow("super admin, page 50",
-             measure([&] { refresh(r, defaults.copyWith({.page = 50}), superAdmin); }), 150);
+    printRow("super admin, page 50", measure([&] { refresh(r, defaults.copyWith({.page = 50}), superAdmin); }), 150);
 
     std::printf("  search keystroke (a refresh with the search text)\n");
     printRow("super admin, \"dela c\"",
@@ -126,8 +126,10 @@ void runMeasurements(const Repositories& r, const Dataset& data)
     std::printf("  page of every sort rule (super admin, no filter)\n");
     for (const QString& rule : SortRule::codes()) {
         const QByteArray label = rule.toUtf8();
-        printRow(label.constData(),
-                 measure([&] { r.query.accounts(defaults.copyWith({.sortRule = rule}), superAdmin).waitForFinished(); }), 150);
+        printRow(label.constData(), measure([&] {
+                     r.query.accounts(defaults.copyWith({.sortRule = rule}), superAdmin).waitForFinished();
+                 }),
+                 150);
     }
 
     std::printf("  per-account look-ups, %d accounts each\n", kLookupAccounts);
@@ -164,8 +166,8 @@ int main(int argc, char** argv)
     auto start = SteadyClock::now();
     db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
     std::printf("\ncreated %lld performance indexes in %.1f s; the file grew from %.0f to %.0f MiB\n",
-                static_cast<long long>(performanceIndexStatements().size()), millisecondsSince(start) / 1000.0, sizeBefore,
-                db.runAndWait(fileMiB));
+                static_cast<long long>(performanceIndexStatements().size()), millisecondsSince(start) / 1000.0,
+                sizeBefore, db.runAndWait(fileMiB));
     start = SteadyClock::now();
     db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
     std::printf("a later opening finds them in %.2f ms\n", millisecondsSince(start));

@@ -113,9 +113,9 @@ int importChild(const QString& path, const QString& databasePath)
     MasterlistImport import(database);
     const long before = residentKiB();
     const auto start = SteadyClock::now();
-    QFuture<ImportResult> future =
-        import.importMasterlistFile(path, Actor{QStringLiteral("bench"), QStringLiteral("Bench")}, QStringLiteral("Acme"),
-                                    1, [](qint64, qint64) {}, true);
+    QFuture<ImportResult> future = import.importMasterlistFile(
+        path, Actor{QStringLiteral("bench"), QStringLiteral("Bench")}, QStringLiteral("Acme"), 1, [](qint64, qint64) {},
+        true);
     // Progress and the result arrive on this thread's event loop, as they would on the UI thread.
     QEventLoop loop;
     future.then(&loop, [&loop](const QFuture<ImportResult>&) { loop.quit(); });
@@ -171,7 +171,8 @@ int main(int argc, char** argv)
 
     for (const QString& path : {xlsx, csv}) {
         const QString database = dir + QStringLiteral("/import.db");
-        for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        for (const QString& suffix :
+             {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(database + suffix);
         runChild({QStringLiteral("--parse"), path});
         runChild({QStringLiteral("--import"), path, database});

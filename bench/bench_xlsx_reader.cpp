@@ -81,9 +81,9 @@ void measure(const char* label, qint64 rows, const std::function<Grid()>& read)
     const double seconds = secondsSince(start);
     const long peak = peakResidentKiB();
     const qsizetype got = grid.size();
-    std::printf("%-24s %8lld rows  %7.2f s  %9.0f rows/s  peak RSS %6ld MiB (%ld MiB above the %ld MiB before)\n", label,
-                static_cast<long long>(got), seconds, double(rows) / seconds, peak / 1024, (peak - before) / 1024,
-                before / 1024);
+    std::printf("%-24s %8lld rows  %7.2f s  %9.0f rows/s  peak RSS %6ld MiB (%ld MiB above the %ld MiB before)\n",
+                label, static_cast<long long>(got), seconds, double(rows) / seconds, peak / 1024,
+                (peak - before) / 1024, before / 1024);
 }
 
 }  // namespace

@@ -83,9 +83,15 @@ public:
 private:
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     bool chance(int percent) { return below(100) < percent; }
-    qint64 secondsAgo(qint64 maxSeconds) { return now_ - std::uniform_int_distribution<qint64>(0, maxSeconds)(random_); }
+    qint64 secondsAgo(qint64 maxSeconds)
+    {
+        return now_ - std::uniform_int_distribution<qint64>(0, maxSeconds)(random_);
+    }
     template <class List>
-    const auto& pick(const List& list) { return list[below(int(std::size(list)))]; }
+    const auto& pick(const List& list)
+    {
+        return list[below(int(std::size(list)))];
+    }
     QString digits(int count)
     {
         QString text;
@@ -98,16 +104,25 @@ private:
     {
         Insert client(c.handle(), "INSERT INTO clients (uuid, name, code) VALUES (?, ?, ?)");
         for (int i = 1; i <= kClients; ++i)
-            client.text(1, QUuid::createUuid().toString(QUuid::WithoutBraces)).text(2, QStringLiteral("Client %1 Bank").arg(i))
-                .text(3, QStringLiteral("C%1").arg(i)).run();
-        Insert user(c.handle(), "INSERT INTO users (uuid, name, username, password_hash, role) VALUES (?, ?, ?, 'x', ?)");
+            client.text(1, QUuid::createUuid().toString(QUuid::WithoutBraces))
+                .text(2, QStringLiteral("Client %1 Bank").arg(i))
+                .text(3, QStringLiteral("C%1").arg(i))
+                .run();
+        Insert user(c.handle(),
+                    "INSERT INTO users (uuid, name, username, password_hash, role) VALUES (?, ?, ?, 'x', ?)");
         Insert assignment(c.handle(), "INSERT INTO client_assignments (uuid, client_id, user_uuid) VALUES (?, ?, ?)");
         for (int i = 0; i < kClients * kAgentsPerClient; ++i) {
             const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            user.text(1, uuid).text(2, QStringLiteral("Agent %1").arg(i)).text(3, QStringLiteral("agent%1").arg(i))
-                .text(4, QStringLiteral("agent")).run();
+            user.text(1, uuid)
+                .text(2, QStringLiteral("Agent %1").arg(i))
+                .text(3, QStringLiteral("agent%1").arg(i))
+                .text(4, QStringLiteral("agent"))
+                .run();
             const qint64 clientId = i / kAgentsPerClient + 1;
-            assignment.text(1, QUuid::createUuid().toString(QUuid::WithoutBraces)).integer(2, clientId).text(3, uuid).run();
+            assignment.text(1, QUuid::createUuid().toString(QUuid::WithoutBraces))
+                .integer(2, clientId)
+                .text(3, uuid)
+                .run();
             data.agentUuids.push_back(uuid);
             data.agentClients.push_back({clientId});
         }
@@ -115,12 +130,15 @@ private:
 
     void addAccounts(SqlConnection& c, Dataset& data, int count)
     {
-        static const char* const kFirst[] = {"Maria", "Jose", "Juan", "Ana", "Mark", "Grace", "John", "Rosa", "Paolo", "Liza",
-                                             "Ramon", "Teresa", "Carlo", "Joy", "Miguel", "Kristine", "Andres", "Bea"};
-        static const char* const kLast[] = {"Santos", "Reyes", "Cruz", "Bautista", "Ocampo", "Garcia", "Mendoza", "Torres",
-                                            "Dela Cruz", "Villanueva", "Ramos", "Aquino", "Castillo", "Flores", "Navarro",
-                                            "Soriano", "Domingo", "Lim", "Tan", "Gonzales"};
-        static const char* const kCities[] = {"Quezon City", "Makati", "Pasig", "Cebu City", "Davao City", "Taguig", "Manila"};
+        static const char* const kFirst[] = {"Maria", "Jose", "Juan",   "Ana",      "Mark",   "Grace",
+                                             "John",  "Rosa", "Paolo",  "Liza",     "Ramon",  "Teresa",
+                                             "Carlo", "Joy",  "Miguel", "Kristine", "Andres", "Bea"};
+        static const char* const kLast[] = {"Santos",  "Reyes",   "Cruz",     "Bautista",  "Ocampo",
+                                            "Garcia",  "Mendoza", "Torres",   "Dela Cruz", "Villanueva",
+                                            "Ramos",   "Aquino",  "Castillo", "Flores",    "Navarro",
+                                            "Soriano", "Domingo", "Lim",      "Tan",       "Gonzales"};
+        static const char* const kCities[] = {"Quezon City", "Makati", "Pasig", "Cebu City",
+                                              "Davao City",  "Taguig", "Manila"};
         static const int kStatusWeights[] = {40, 30, 10, 8, 7, 5};  // in the order of AccountStatus::codes()
         Insert insert(c.handle(),
                       "INSERT INTO collection_accounts (uuid, customer_name, account_no, card_no, outstanding_cents,"
@@ -130,14 +148,18 @@ private:
                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 0; i < count; ++i) {
             const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            const QString name = QStringLiteral("%1 %2").arg(QLatin1String(pick(kFirst)), QLatin1String(pick(kLast))).toUpper();
+            const QString name =
+                QStringLiteral("%1 %2").arg(QLatin1String(pick(kFirst)), QLatin1String(pick(kLast))).toUpper();
             const qint64 clientId = below(kClients) + 1;
             const int aging = below(400) - 20;
             const QString accountNo = QStringLiteral("ACC-%1").arg(i, 8, 10, QLatin1Char('0'));
             const QString mobile = QStringLiteral("09") + digits(9);
-            const QString address = QStringLiteral("%1 Rizal St., %2").arg(below(999)).arg(QLatin1String(pick(kCities)));
+            const QString address =
+                QStringLiteral("%1 Rizal St., %2").arg(below(999)).arg(QLatin1String(pick(kCities)));
             insert.text(1, uuid).text(2, name).text(3, accountNo).text(4, QStringLiteral("4111") + digits(12));
-            insert.integer(5, qint64(below(500000)) * 100 + below(100)).integer(6, aging).text(7, Dpd::bucketFor(aging));
+            insert.integer(5, qint64(below(500000)) * 100 + below(100))
+                .integer(6, aging)
+                .text(7, Dpd::bucketFor(aging));
             insert.integer(8, secondsAgo(400LL * 86400));
             chance(40) ? insert.text(9, QStringLiteral("02") + digits(7)) : insert.null(9);
             insert.text(10, mobile);
@@ -145,16 +167,17 @@ private:
             chance(10) ? insert.null(12) : insert.text(12, chance(5) ? QString() : address);
             insert.text(13, QStringLiteral("Client %1 Bank").arg(clientId)).integer(14, clientId);
             insert.integer(15, secondsAgo(120LL * 86400));
-            insert.text(16, QStringLiteral("{\"Account No\":\"%1\",\"Name\":\"%2\",\"Mobile\":\"%3\",\"Address\":\"%4\","
-                                           "\"Outstanding\":\"%5\",\"Aging\":\"%6\",\"Branch\":\"Branch %7\","
-                                           "\"Collector\":\"\",\"Product\":\"Credit Card\",\"Remarks\":\"\","
-                                           "\"Employer\":\"Company %8 Inc.\",\"Placement\":\"P%9\"}")
-                                .arg(accountNo, name, mobile, address)
-                                .arg(below(500000))
-                                .arg(aging)
-                                .arg(below(40))
-                                .arg(below(900))
-                                .arg(below(12)));
+            insert.text(16,
+                        QStringLiteral("{\"Account No\":\"%1\",\"Name\":\"%2\",\"Mobile\":\"%3\",\"Address\":\"%4\","
+                                       "\"Outstanding\":\"%5\",\"Aging\":\"%6\",\"Branch\":\"Branch %7\","
+                                       "\"Collector\":\"\",\"Product\":\"Credit Card\",\"Remarks\":\"\","
+                                       "\"Employer\":\"Company %8 Inc.\",\"Placement\":\"P%9\"}")
+                            .arg(accountNo, name, mobile, address)
+                            .arg(below(500000))
+                            .arg(aging)
+                            .arg(below(40))
+                            .arg(below(900))
+                            .arg(below(12)));
             int roll = below(100);
             int status = 0;
             while (roll >= kStatusWeights[status]) {
@@ -173,7 +196,8 @@ private:
             chance(70) ? insert.integer(22, secondsAgo(60LL * 86400)) : insert.null(22);
             insert.integer(23, chance(3) ? 1 : 0).integer(24, chance(60) ? 1 : 0);
             chance(80) ? insert.null(25) : insert.text(25, pick(Team::codes()));
-            chance(10) ? insert.null(26) : insert.text(26, QStringLiteral("C%1-Campaign %2").arg(clientId).arg(below(8)));
+            chance(10) ? insert.null(26)
+                       : insert.text(26, QStringLiteral("C%1-Campaign %2").arg(clientId).arg(below(8)));
             chance(1) ? insert.integer(27, secondsAgo(30LL * 86400)) : insert.null(27);
             insert.run();
             data.accountUuids.push_back(uuid);
@@ -182,13 +206,14 @@ private:
 
     void addActivities(SqlConnection& c, const Dataset& data, int count)
     {
-        static const char* const kTypes[] = {"call", "call", "call", "call", "call", "call", "call", "call", "call", "call",
-                                             "call", "call", "sms",  "sms",  "sms",  "sms",  "field", "note", "note", "email",
-                                             "payment", "assign"};
-        Insert insert(c.handle(),
-                      "INSERT INTO collection_activities (uuid, account_uuid, agent_uuid, agent_name, type, disposition,"
-                      " remarks, connected, disposition_group, occurred_at, created_at, updated_at)"
-                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        static const char* const kTypes[] = {"call",  "call", "call", "call",  "call",    "call",  "call", "call",
+                                             "call",  "call", "call", "call",  "sms",     "sms",   "sms",  "sms",
+                                             "field", "note", "note", "email", "payment", "assign"};
+        Insert insert(
+            c.handle(),
+            "INSERT INTO collection_activities (uuid, account_uuid, agent_uuid, agent_name, type, disposition,"
+            " remarks, connected, disposition_group, occurred_at, created_at, updated_at)"
+            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 0; i < count; ++i) {
             const QString type = QLatin1String(pick(kTypes));
             const int agent = below(int(data.agentUuids.size()));
@@ -197,7 +222,8 @@ private:
             insert.text(3, data.agentUuids[agent]).text(4, QStringLiteral("Agent %1").arg(agent)).text(5, type);
             if (ActivityType::isContactAttempt(type)) {
                 const QString disposition = pick(Disposition::codes());
-                insert.text(6, disposition).integer(8, Disposition::isConnected(disposition) ? 1 : 0)
+                insert.text(6, disposition)
+                    .integer(8, Disposition::isConnected(disposition) ? 1 : 0)
                     .text(9, Disposition::group(disposition));
             } else {
                 insert.null(6).null(8).null(9);
@@ -214,8 +240,9 @@ private:
                                  " VALUES (?, ?, 'Area', 'scheduled', 'Visit notes', ?)");
         Insert trace(c.handle(), "INSERT INTO skiptrace_logs (uuid, account_uuid, found_contact, source, created_at)"
                                  " VALUES (?, ?, '09170000000', 'social media', ?)");
-        Insert arrangement(c.handle(), "INSERT INTO payment_arrangements (uuid, account_uuid, amount_cents, schedule, created_at)"
-                                       " VALUES (?, ?, 500000, 'monthly', ?)");
+        Insert arrangement(c.handle(),
+                           "INSERT INTO payment_arrangements (uuid, account_uuid, amount_cents, schedule, created_at)"
+                           " VALUES (?, ?, 500000, 'monthly', ?)");
         for (int i = 0; i < count; ++i) {
             for (Insert* insert : {&visit, &trace, &arrangement}) {
                 insert->text(1, QUuid::createUuid().toString(QUuid::WithoutBraces)).text(2, pick(data.accountUuids));
@@ -270,7 +297,6 @@ Dataset loadDataset(SqlConnection& c)
     return data;
 }
 
-
 Dataset openDataset(AppDatabase& database, qint64 nowSeconds, int accounts, int activities)
 {
     const auto start = SteadyClock::now();
@@ -291,7 +317,6 @@ PortfolioDatabase::PortfolioDatabase(int argc, char** argv, int defaultAccounts,
       activities_(argc > 2 ? std::atoi(argv[2]) : defaultActivities),
       database_(std::make_unique<AppDatabase>(argc > 3 ? QString::fromLocal8Bit(argv[3])
                                                        : dir_.filePath(QStringLiteral("virav.db"))))
-{
-}
+{}
 
 }  // namespace virav::bench

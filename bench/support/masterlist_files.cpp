@@ -81,7 +81,8 @@ double mebibytes(const QString& path)
 class WorkbookParts {
 public:
     WorkbookParts(const QString& sheetPath, const QString& sharedPath, const MasterlistContent& content)
-        : sheet_(sheetPath), shared_(sharedPath)
+        : sheet_(sheetPath),
+          shared_(sharedPath)
     {
         sheet_ << kXmlDeclaration
                << "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";

@@ -17,9 +17,10 @@
 namespace virav {
 
 AppLauncher::AppLauncher(SecureStore& store, StartupSequence::Options options, QObject* parent)
-    : QObject(parent), store_(store), sequence_(store, this, std::move(options))
-{
-}
+    : QObject(parent),
+      store_(store),
+      sequence_(store, this, std::move(options))
+{}
 
 AppLauncher::~AppLauncher()
 {

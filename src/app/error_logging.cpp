@@ -44,8 +44,8 @@ QString typeName(const std::type_info& type)
 {
 #if __has_include(<cxxabi.h>)
     int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                                &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
     if (status == 0 && demangled)
         return QString::fromLatin1(demangled.get());
 #endif

@@ -9,8 +9,7 @@
 namespace virav {
 
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
-{
-}
+{}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {

@@ -52,13 +52,16 @@ QLabel* textLabel(const QString& text, const QString& style, QWidget* parent)
 
 }  // namespace
 
-StartupErrorPage::StartupErrorPage(StartupFailure failure, QWidget* parent) : QWidget(parent), failure_(std::move(failure))
+StartupErrorPage::StartupErrorPage(StartupFailure failure, QWidget* parent)
+    : QWidget(parent),
+      failure_(std::move(failure))
 {
     setObjectName(QStringLiteral("startupErrorPage"));
     setWindowTitle(QStringLiteral("ViRAV"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#startupErrorPage, #startupErrorScroll, #startupErrorColumn { background: %1; border: none; }")
-                      .arg(QLatin1String(kNavy)));
+    setStyleSheet(
+        QStringLiteral("#startupErrorPage, #startupErrorScroll, #startupErrorColumn { background: %1; border: none; }")
+            .arg(QLatin1String(kNavy)));
     resize(960, 640);
 
     auto* scroll = new QScrollArea(this);
@@ -88,9 +91,10 @@ StartupErrorPage::StartupErrorPage(StartupFailure failure, QWidget* parent) : QW
     layout->addWidget(textLabel(QStringLiteral("ViRAV could not start"),
                                 QStringLiteral("color: white; font-size: 24px; font-weight: bold;"), column));
     layout->addSpacing(10);
-    layout->addWidget(textLabel(QStringLiteral("Something failed while starting the app. Please screenshot this and send "
-                                               "it to your provider."),
-                                QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 14px;"), column));
+    layout->addWidget(
+        textLabel(QStringLiteral("Something failed while starting the app. Please screenshot this and send "
+                                 "it to your provider."),
+                  QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 14px;"), column));
     layout->addSpacing(18);
 
     auto* box = new QFrame(column);

@@ -10,7 +10,10 @@
 namespace virav {
 
 StartupSequence::StartupSequence(SecureStore& store, QObject* context, Options options)
-    : store_(store), context_(context), options_(std::move(options)), runner_(context, options_.stepTimeout)
+    : store_(store),
+      context_(context),
+      options_(std::move(options)),
+      runner_(context, options_.stepTimeout)
 {
     if (!options_.makeDatabase)
         options_.makeDatabase = [] { return std::make_shared<AppDatabase>(); };
@@ -30,9 +33,10 @@ QFuture<StartedServices> StartupSequence::run()
                   database_ = options_.makeDatabase();
                   // Not a named step: a key that decodes to fewer than 32 bytes fails here.
                   encryption_ = std::make_shared<const EncryptionService>(EncryptionService::decodeKey(key));
-                  return seedingStep(QStringLiteral("seed-auth"), [seedPassword = options_.seedPassword](AppDatabase& db) {
-                      return AuthRepository(db, seedPassword).ensureSeeded();
-                  });
+                  return seedingStep(QStringLiteral("seed-auth"),
+                                     [seedPassword = options_.seedPassword](AppDatabase& db) {
+                                         return AuthRepository(db, seedPassword).ensureSeeded();
+                                     });
               })
         .unwrap()
         .then(context_,
@@ -49,10 +53,13 @@ QFuture<StartedServices> StartupSequence::run()
         .unwrap()
         .then(context_,
               [this] {
-                  return seedingStep(QStringLiteral("seed-roles"), [](AppDatabase& db) { return RolesRepository(db).seedRoles(); });
+                  return seedingStep(QStringLiteral("seed-roles"),
+                                     [](AppDatabase& db) { return RolesRepository(db).seedRoles(); });
               })
         .unwrap()
-        .then(context_, [this] { return StartedServices{database_, encryption_}; });
+        .then(context_, [this] {
+            return StartedServices{database_, encryption_};
+        });
 }
 
 }  // namespace virav

@@ -18,12 +18,11 @@ QString timeoutMessage(const QString& stepName, std::chrono::milliseconds timeou
 }  // namespace
 
 StepTimeoutError::StepTimeoutError(const QString& stepName, std::chrono::milliseconds timeout)
-    : std::runtime_error(timeoutMessage(stepName, timeout).toStdString()), message_(timeoutMessage(stepName, timeout))
-{
-}
+    : std::runtime_error(timeoutMessage(stepName, timeout).toStdString()),
+      message_(timeoutMessage(stepName, timeout))
+{}
 
 StepRunner::StepRunner(QObject* context, std::chrono::milliseconds timeout) : context_(context), timeout_(timeout)
-{
-}
+{}
 
 }  // namespace virav::startup

@@ -15,7 +15,8 @@ ViravApp::ViravApp(state::ProviderContainer& container, QWidget* parent) : QWidg
     setWindowTitle(QString::fromUtf8(kTitle));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    container_.listen(sessionProvider, this, [this](const std::optional<User>& user) { showPage(user.has_value()); }, true);
+    container_.listen(
+        sessionProvider, this, [this](const std::optional<User>& user) { showPage(user.has_value()); }, true);
 }
 
 void ViravApp::showPage(bool signedIn)

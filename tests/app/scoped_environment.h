@@ -19,7 +19,8 @@ public:
     explicit ScopedEnvironment(std::initializer_list<Entry> values)
     {
         for (const auto& [name, value] : values) {
-            saved_.push_back({name, qEnvironmentVariableIsSet(name) ? std::optional(qEnvironmentVariable(name)) : std::nullopt});
+            saved_.push_back(
+                {name, qEnvironmentVariableIsSet(name) ? std::optional(qEnvironmentVariable(name)) : std::nullopt});
             apply(name, value);
         }
     }

@@ -1,4 +1,3 @@
-#include "support/worker_gate.h"
 #include "app/app_launcher.h"
 #include "app/startup_error_page.h"
 #include "app/startup_log.h"
@@ -13,6 +12,7 @@
 #include "scoped_environment.h"
 #include "startup_log_reader.h"
 #include "support/memory_secure_store.h"
+#include "support/worker_gate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,12 +69,15 @@ QStringList snapshot(AppDatabase& database)
     return database.runAndWait([](SqlConnection& c) {
         QStringList counts;
         for (const char* table : {"users", "expense_categories", "message_templates", "roles", "audit_logs"})
-            counts << QStringLiteral("%1=%2").arg(QLatin1String(table)).arg(c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table))->integer(u"n").value_or(-1));
+            counts << QStringLiteral("%1=%2")
+                          .arg(QLatin1String(table))
+                          .arg(c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM ") + QLatin1String(table))
+                                   ->integer(u"n")
+                                   .value_or(-1));
         counts << QStringLiteral("version=%1").arg(c.userVersion());
         return counts;
     });
 }
-
 
 }  // namespace
 
@@ -127,8 +130,8 @@ void TestAppLauncher::firstAndSecondLaunch()
 
         AppDatabase& database = *launcher->container()->read(appDatabaseProvider);
         seeded = snapshot(database);
-        QCOMPARE(seeded, (QStringList{"users=1", "expense_categories=13", "message_templates=5", "roles=2", "audit_logs=4",
-                                      "version=29"}));
+        QCOMPARE(seeded, (QStringList{"users=1", "expense_categories=13", "message_templates=5", "roles=2",
+                                      "audit_logs=4", "version=29"}));
 
         // Signing in shows the shell; signing out brings a fresh sign-in page back.
         // (The session continues on this thread, so the test waits with the event loop running.)
@@ -155,8 +158,8 @@ void TestAppLauncher::aFailingStartShowsTheErrorPage_data()
     QTest::addColumn<QStringList>("entriesBefore");
     QTest::addColumn<QString>("errorText");
     // "short" in Base64: 5 bytes where 32 are needed.
-    QTest::newRow("key of fewer than 32 bytes") << "c2hvcnQ" << true << QStringList{"BEGIN key", "END key"}
-                                                << "Encryption key must be at least 256 bits.";
+    QTest::newRow("key of fewer than 32 bytes")
+        << "c2hvcnQ" << true << QStringList{"BEGIN key", "END key"} << "Encryption key must be at least 256 bits.";
     QTest::newRow("no seed password") << QString() << false << QStringList{"BEGIN key", "END key", "BEGIN seed-auth"}
                                       << "set VIRAV_SEED_PASSWORD to 8 lower-case letters and digits.";
 }
@@ -207,9 +210,11 @@ void TestAppLauncher::aTimedOutStepShowsTheErrorPage()
         auto launcher = f.launch(options);
         QTRY_VERIFY_WITH_TIMEOUT(launcher->window(), 30000);
         const QStringList log = test::startupLogMessages(startup::logPath());
-        QCOMPARE(test::firstLines(log),
-                 (QStringList{"=== launch === (main entered)", "BEGIN key", "END key", "BEGIN seed-auth",
-                              "STARTUP FAILURE: virav::startup::StepTimeoutError: Startup step \"seed-auth\" timed out after 1s"}));
+        QCOMPARE(
+            test::firstLines(log),
+            (QStringList{
+                "=== launch === (main entered)", "BEGIN key", "END key", "BEGIN seed-auth",
+                "STARTUP FAILURE: virav::startup::StepTimeoutError: Startup step \"seed-auth\" timed out after 1s"}));
         auto* page = qobject_cast<StartupErrorPage*>(launcher->window());
         QVERIFY(page);
         QVERIFY(page->failure().errorText.contains(QStringLiteral("Startup step \"seed-auth\" timed out")));

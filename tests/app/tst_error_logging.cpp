@@ -42,8 +42,8 @@ private:
 void TestErrorLogging::init()
 {
     dir_ = std::make_unique<QTemporaryDir>();
-    environment_ = std::make_unique<test::ScopedEnvironment>(std::initializer_list<test::ScopedEnvironment::Entry>{
-        {"LOCALAPPDATA", dir_->path()}});
+    environment_ = std::make_unique<test::ScopedEnvironment>(
+        std::initializer_list<test::ScopedEnvironment::Entry>{{"LOCALAPPDATA", dir_->path()}});
 }
 
 void TestErrorLogging::cleanup()
@@ -63,7 +63,7 @@ void TestErrorLogging::anExceptionInAnEventHandlerIsLoggedAndTheAppGoesOn()
 
     const QStringList messages = test::startupLogMessages(startup::logPath());
     QCOMPARE(test::firstLines(messages), (QStringList{"QApplication::notify: std::runtime_error: handler broke",
-                                                    "QApplication::notify: std::runtime_error: handler broke"}));
+                                                      "QApplication::notify: std::runtime_error: handler broke"}));
 #if __has_include(<execinfo.h>)
     QVERIFY2(messages.first().count(QLatin1Char('\n')) >= 2, "the entry carries the stack trace");
 #endif
@@ -78,7 +78,8 @@ void TestErrorLogging::criticalMessagesAreLoggedWarningsAreNot()
     qCritical("the toolkit complains");
     qInstallMessageHandler(testHandler);
 
-    QCOMPARE(test::firstLines(test::startupLogMessages(startup::logPath())), QStringList{"QtCriticalMsg: the toolkit complains"});
+    QCOMPARE(test::firstLines(test::startupLogMessages(startup::logPath())),
+             QStringList{"QtCriticalMsg: the toolkit complains"});
 }
 
 int main(int argc, char** argv)

@@ -50,10 +50,12 @@ private slots:
 // First, before anything themes the application: the error page is drawn without the theme.
 void TestGallery::startupErrorPage()
 {
-    StartupErrorPage page({QStringLiteral("virav::InvalidArgumentError: Encryption key must be at least 256 bits."),
-                           QStringLiteral("#0 /usr/lib/x86_64-linux-gnu/libQt6Core.so.6(_ZN7QObject5eventEP6QEvent+0x1a) "
-                                          "[0x7f5e1c2d3e4f]\n#1 ./virav(+0x4a2b1) [0x55d0c0a4a2b1]\n#2 ./virav(main+0x91) [0x55d0c0a3f111]"),
-                           QStringLiteral("/home/agent/.local/share/ViRAV/startup_error.log")});
+    StartupErrorPage page(
+        {QStringLiteral("virav::InvalidArgumentError: Encryption key must be at least 256 bits."),
+         QStringLiteral(
+             "#0 /usr/lib/x86_64-linux-gnu/libQt6Core.so.6(_ZN7QObject5eventEP6QEvent+0x1a) "
+             "[0x7f5e1c2d3e4f]\n#1 ./virav(+0x4a2b1) [0x55d0c0a4a2b1]\n#2 ./virav(main+0x91) [0x55d0c0a3f111]"),
+         QStringLiteral("/home/agent/.local/share/ViRAV/startup_error.log")});
     render(page, QStringLiteral("startup_error_page"));
 }
 
@@ -64,17 +66,18 @@ void TestGallery::signInPageAndShells()
     const auto password = [] { return std::optional<QString>(QStringLiteral("abcd1234")); };
     AuthRepository auth(temp.db(), password);
     test::await(auth.ensureSeeded());
-    test::await(auth.createUser({.name = QStringLiteral("Maria Dela Cruz"), .username = QStringLiteral("maria"),
-                                 .password = QStringLiteral("abcd1234"), .role = AppRole::Agent}));
+    test::await(auth.createUser({.name = QStringLiteral("Maria Dela Cruz"),
+                                 .username = QStringLiteral("maria"),
+                                 .password = QStringLiteral("abcd1234"),
+                                 .role = AppRole::Agent}));
     state::ProviderContainer container({appDatabaseProvider.overrideWithValue(&temp.db())});
     ViravApp root(container);
     render(root, QStringLiteral("sign_in_page"));
 
     const auto signIn = [&](const QString& username) {
         container.notifier(sessionProvider).login(username, QStringLiteral("abcd1234"));
-        return QTest::qWaitFor([&] {
-            return qobject_cast<AppShell*>(root.page()) && !container.read(currentRoleProvider).isLoading();
-        });
+        return QTest::qWaitFor(
+            [&] { return qobject_cast<AppShell*>(root.page()) && !container.read(currentRoleProvider).isLoading(); });
     };
     QVERIFY(signIn(QStringLiteral("admin")));
     render(root, QStringLiteral("shell_super_admin"));

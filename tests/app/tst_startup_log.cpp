@@ -38,10 +38,14 @@ void TestStartupLog::entryFormat_data()
     QTest::addColumn<qint64>("micros");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("whole second") << qint64(0) << "=== launch ===" << "[2026-03-01T09:05:07.000] === launch ===\n";
-    QTest::newRow("milliseconds only") << qint64(123'000) << "BEGIN key" << "[2026-03-01T09:05:07.123] BEGIN key\n";
-    QTest::newRow("microseconds follow") << qint64(123'456) << "END key" << "[2026-03-01T09:05:07.123456] END key\n";
-    QTest::newRow("a lone microsecond") << qint64(5) << "x" << "[2026-03-01T09:05:07.000005] x\n";
+    QTest::newRow("whole second") << qint64(0) << "=== launch ==="
+                                  << "[2026-03-01T09:05:07.000] === launch ===\n";
+    QTest::newRow("milliseconds only") << qint64(123'000) << "BEGIN key"
+                                       << "[2026-03-01T09:05:07.123] BEGIN key\n";
+    QTest::newRow("microseconds follow") << qint64(123'456) << "END key"
+                                         << "[2026-03-01T09:05:07.123456] END key\n";
+    QTest::newRow("a lone microsecond") << qint64(5) << "x"
+                                        << "[2026-03-01T09:05:07.000005] x\n";
     QTest::newRow("later lines unstamped") << qint64(0) << "STARTUP FAILURE: boom\n#0 main"
                                            << "[2026-03-01T09:05:07.000] STARTUP FAILURE: boom\n#0 main\n";
 }
@@ -61,8 +65,11 @@ void TestStartupLog::pathFollowsTheVariables_data()
     QTest::addColumn<QString>("appData");
     QTest::addColumn<QString>("folder");
     const QString temp = QDir::tempPath();
-    QTest::newRow("LOCALAPPDATA first") << "/home/u/local" << "/home/u/roaming" << "/home/u/local";
-    QTest::newRow("APPDATA when LOCALAPPDATA is unset") << QString() << "/home/u/roaming" << "/home/u/roaming";
+    QTest::newRow("LOCALAPPDATA first") << "/home/u/local"
+                                        << "/home/u/roaming"
+                                        << "/home/u/local";
+    QTest::newRow("APPDATA when LOCALAPPDATA is unset") << QString() << "/home/u/roaming"
+                                                        << "/home/u/roaming";
     QTest::newRow("temporary directory when neither") << QString() << QString() << temp;
     QTest::newRow("value used unchanged") << " /odd " << QString() << " /odd ";
 }

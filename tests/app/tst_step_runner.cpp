@@ -73,9 +73,8 @@ void TestStepRunner::aFailureReachesTheCallerUnchanged()
 void TestStepRunner::anOperationThatThrowsAtOnceFailsTheStep()
 {
     Fixture f;
-    auto result = f.runner.step<void>(QStringLiteral("seed-roles"), []() -> QFuture<void> {
-        throw std::runtime_error("could not start");
-    });
+    auto result = f.runner.step<void>(QStringLiteral("seed-roles"),
+                                      []() -> QFuture<void> { throw std::runtime_error("could not start"); });
     QVERIFY(result.isFinished());
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, result.waitForFinished());
     QCOMPARE(f.log(), QStringList{"BEGIN seed-roles"});

@@ -8,8 +8,8 @@ QStringList auditTrail(AppDatabase& database)
         QStringList lines;
         const auto orNone = [](const std::optional<QString>& text) { return text.value_or(QStringLiteral("-")); };
         for (const AuditLog& entry : c.selectRows<AuditLog>(QStringLiteral("SELECT * FROM audit_logs ORDER BY id"))) {
-            lines << QStringList{entry.action, orNone(entry.entity), orNone(entry.entityUuid), orNone(entry.userUuid),
-                                 orNone(entry.userName), orNone(entry.details)}
+            lines << QStringList{entry.action,           orNone(entry.entity),   orNone(entry.entityUuid),
+                                 orNone(entry.userUuid), orNone(entry.userName), orNone(entry.details)}
                          .join(QLatin1Char('|'));
         }
         return lines;

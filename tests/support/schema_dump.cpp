@@ -36,19 +36,18 @@ QStringList schemaShape(SqlConnection& connection)
         }
         columns.sort();
         QStringList uniques;
-        for (const ResultRow& index : connection.select(
-                 QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1"), {table})) {
+        for (const ResultRow& index :
+             connection.select(QStringLiteral("SELECT name FROM pragma_index_list(?) WHERE \"unique\" = 1"), {table})) {
             QStringList indexColumns;
-            for (const ResultRow& column :
-                 connection.select(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
-                                   {*index.text(u"name")}))
+            for (const ResultRow& column : connection.select(
+                     QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {*index.text(u"name")}))
                 indexColumns << *column.text(u"name");
             uniques << QStringLiteral("unique(%1)").arg(indexColumns.join(QLatin1Char(',')));
         }
         uniques.removeDuplicates();  // an upgraded file may carry both a column constraint and an index
         uniques.sort();
-        shape << table + QStringLiteral(": ") + columns.join(QStringLiteral("; ")) + QStringLiteral(" | ")
-                + uniques.join(QLatin1Char(' '));
+        shape << table + QStringLiteral(": ") + columns.join(QStringLiteral("; ")) + QStringLiteral(" | ") +
+                     uniques.join(QLatin1Char(' '));
     }
     return shape;
 }

@@ -6,7 +6,8 @@ namespace virav::test {
 
 SqlStatementLog::SqlStatementLog(AppDatabase& database) : database_(database)
 {
-    database_.runAndWait([this](SqlConnection& c) { sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, &onStatement, this); });
+    database_.runAndWait(
+        [this](SqlConnection& c) { sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, &onStatement, this); });
 }
 
 SqlStatementLog::~SqlStatementLog()

@@ -8,13 +8,20 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return QByteArrayLiteral("OK");
-    case 204: return QByteArrayLiteral("No Content");
-    case 400: return QByteArrayLiteral("Bad Request");
-    case 401: return QByteArrayLiteral("Unauthorized");
-    case 404: return QByteArrayLiteral("Not Found");
-    case 500: return QByteArrayLiteral("Internal Server Error");
-    default: return QByteArrayLiteral("Status");
+    case 200:
+        return QByteArrayLiteral("OK");
+    case 204:
+        return QByteArrayLiteral("No Content");
+    case 400:
+        return QByteArrayLiteral("Bad Request");
+    case 401:
+        return QByteArrayLiteral("Unauthorized");
+    case 404:
+        return QByteArrayLiteral("Not Found");
+    case 500:
+        return QByteArrayLiteral("Internal Server Error");
+    default:
+        return QByteArrayLiteral("Status");
     }
 }
 
@@ -56,7 +63,8 @@ StandInReply StandInReply::close()
 }
 
 StandInHttpServer::StandInHttpServer(Responder responder, QObject* parent)
-    : QObject(parent), responder_(std::move(responder))
+    : QObject(parent),
+      responder_(std::move(responder))
 {
     connect(&server_, &QTcpServer::newConnection, this, &StandInHttpServer::onNewConnection);
     server_.listen(QHostAddress::LocalHost, 0);

@@ -18,7 +18,7 @@ namespace virav::test {
 // One request as it reached the stand-in.
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target;  // path and query exactly as on the request line
+    QByteArray target;                             // path and query exactly as on the request line
     QList<QPair<QByteArray, QByteArray>> headers;  // in the order sent
     QByteArray body;
 

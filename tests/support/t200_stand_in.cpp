@@ -4,8 +4,7 @@
 
 namespace virav::test {
 
-T200StandIn::T200StandIn(QObject* parent)
-    : StandInHttpServer({}, parent)
+T200StandIn::T200StandIn(QObject* parent) : StandInHttpServer({}, parent)
 {
     setResponder([this](const RecordedRequest& request) { return respond(request); });
 }

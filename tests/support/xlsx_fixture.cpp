@@ -37,15 +37,15 @@ XlsxFixture& XlsxFixture::addSharedStrings(const QByteArray& siXml)
 {
     return add(QStringLiteral("xl/sharedStrings.xml"),
                "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-               "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                   + siXml + "</sst>");
+               "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                   siXml + "</sst>");
 }
 
 QByteArray XlsxFixture::sheetXml(const QByteArray& rowsXml)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-           + rowsXml + "</sheetData></worksheet>";
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+           rowsXml + "</sheetData></worksheet>";
 }
 
 void XlsxFixture::write(const QString& path) const

@@ -11,8 +11,8 @@ enum class AppRole { SuperAdmin, Admin, Supervisor, Manager, Agent };
 
 namespace app_role {
 
-inline constexpr std::array<AppRole, 5> kAll{AppRole::SuperAdmin, AppRole::Admin, AppRole::Supervisor,
-                                             AppRole::Manager, AppRole::Agent};
+inline constexpr std::array<AppRole, 5> kAll{AppRole::SuperAdmin, AppRole::Admin, AppRole::Supervisor, AppRole::Manager,
+                                             AppRole::Agent};
 
 // The code stored in a user row's role column: "super_admin", "admin", ...
 QString value(AppRole role);

@@ -13,7 +13,8 @@ CodeCounts::CodeCounts(const QStringList& knownCodes)
 
 void CodeCounts::add(const QString& code, qint64 count)
 {
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [&code](const CodeCount& e) { return e.code == code; });
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&code](const CodeCount& e) { return e.code == code; });
     if (it == entries_.end())
         entries_.push_back({code, count});
     else
@@ -22,7 +23,8 @@ void CodeCounts::add(const QString& code, qint64 count)
 
 qint64 CodeCounts::value(QStringView code) const
 {
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [code](const CodeCount& e) { return e.code == code; });
+    const auto it =
+        std::find_if(entries_.begin(), entries_.end(), [code](const CodeCount& e) { return e.code == code; });
     return it == entries_.end() ? 0 : it->count;
 }
 

@@ -62,8 +62,8 @@ QString DialerBridge::amountBand(qint64 outstandingCents)
 QString DialerBridge::phones(const CollectionAccount& account)
 {
     QStringList numbers;
-    for (const auto* number : {&account.mobile, &account.phone, &account.homeNumber, &account.officeNumber,
-                               &account.otherNumber}) {
+    for (const auto* number :
+         {&account.mobile, &account.phone, &account.homeNumber, &account.officeNumber, &account.otherNumber}) {
         if (*number && !isBlankText(**number))
             numbers << **number;
     }

@@ -4,8 +4,13 @@ namespace virav {
 
 const QStringList& Dpd::codes()
 {
-    static const QStringList codes{kCurrent,           QStringLiteral("30"),  QStringLiteral("60"), QStringLiteral("90"),
-                                   QStringLiteral("120"), QStringLiteral("150"), QStringLiteral("180")};
+    static const QStringList codes{kCurrent,
+                                   QStringLiteral("30"),
+                                   QStringLiteral("60"),
+                                   QStringLiteral("90"),
+                                   QStringLiteral("120"),
+                                   QStringLiteral("150"),
+                                   QStringLiteral("180")};
     return codes;
 }
 

@@ -85,7 +85,7 @@ namespace report_math {
 // numerator / denominator to the nearest integer, halves away from zero; denominator > 0.
 constexpr qint64 divideRoundingHalfAway(qint64 numerator, qint64 denominator)
 {
-    const qint64 quotient = numerator / denominator;  // truncates toward zero
+    const qint64 quotient = numerator / denominator;   // truncates toward zero
     const qint64 remainder = numerator % denominator;  // carries the numerator's sign
     if (remainder >= 0)
         return remainder >= denominator - remainder ? quotient + 1 : quotient;
@@ -124,8 +124,8 @@ inline qint64 commissionCents(qint64 collectedCents, double ratePct)
     const qint64 low = collectedCents % kDenominator;
     qint64 whole = 0;
     qint64 result = 0;
-    if (qMulOverflow(high, rateMicro, &whole)
-        || qAddOverflow(whole, divideRoundingHalfAway(low * rateMicro, kDenominator), &result))
+    if (qMulOverflow(high, rateMicro, &whole) ||
+        qAddOverflow(whole, divideRoundingHalfAway(low * rateMicro, kDenominator), &result))
         throw std::overflow_error("The commission is too large to compute.");
     return result;
 }

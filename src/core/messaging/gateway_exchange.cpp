@@ -107,11 +107,11 @@ void GatewayExchange::onFinished()
 HttpAnswer GatewayExchange::answer() const
 {
     if (expiredIn_ == Phase::Connecting)
-        throw GatewayError(QStringLiteral("Could not connect to the gateway at %1 within %2")
-                               .arg(where_, seconds(timeouts_.connect)));
+        throw GatewayError(
+            QStringLiteral("Could not connect to the gateway at %1 within %2").arg(where_, seconds(timeouts_.connect)));
     if (expiredIn_)
-        throw GatewayError(QStringLiteral("The gateway at %1 did not answer within %2")
-                               .arg(where_, seconds(timeouts_.response)));
+        throw GatewayError(
+            QStringLiteral("The gateway at %1 did not answer within %2").arg(where_, seconds(timeouts_.response)));
     const QNetworkReply::NetworkError error = reply_->error();
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isConnectionFailure(error) || !status.isValid())

@@ -37,7 +37,8 @@ QFuture<HttpAnswer> exchange(const QString& address, GatewayExchange::Verb verb,
 
 }  // namespace
 
-GatewayHttpClient::GatewayHttpClient(HttpTimeouts timeouts) : timeouts_(timeouts) {}
+GatewayHttpClient::GatewayHttpClient(HttpTimeouts timeouts) : timeouts_(timeouts)
+{}
 
 QFuture<HttpAnswer> GatewayHttpClient::get(const QString& address) const
 {

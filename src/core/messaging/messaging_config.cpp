@@ -82,18 +82,14 @@ MessagingConfig MessagingConfig::fromJson(const std::optional<QString>& text)
     if (!object.is_object())  // a parse error gives a discarded value, which is no object either
         return {};
     MessagingConfig config;
-    const bool readable = readText(object, "gatewayType", config.gatewayType) &&
-                          readText(object, "smsUrl", config.smsUrl) && readText(object, "smsUser", config.smsUser) &&
-                          readText(object, "smsPass", config.smsPass) &&
-                          readText(object, "smsTrunk", config.smsTrunk) &&
-                          readAnyAsText(object, "smsPort", config.smsPort) &&
-                          readAnyAsText(object, "smsReportPort", config.smsReportPort) &&
-                          readWholeNumber(object, "throttleMs", config.throttleMs) &&
-                          readText(object, "smtpHost", config.smtpHost) &&
-                          readWholeNumber(object, "smtpPort", config.smtpPort) &&
-                          readText(object, "smtpUser", config.smtpUser) &&
-                          readText(object, "smtpPass", config.smtpPass) &&
-                          readText(object, "smtpFrom", config.smtpFrom);
+    const bool readable =
+        readText(object, "gatewayType", config.gatewayType) && readText(object, "smsUrl", config.smsUrl) &&
+        readText(object, "smsUser", config.smsUser) && readText(object, "smsPass", config.smsPass) &&
+        readText(object, "smsTrunk", config.smsTrunk) && readAnyAsText(object, "smsPort", config.smsPort) &&
+        readAnyAsText(object, "smsReportPort", config.smsReportPort) &&
+        readWholeNumber(object, "throttleMs", config.throttleMs) && readText(object, "smtpHost", config.smtpHost) &&
+        readWholeNumber(object, "smtpPort", config.smtpPort) && readText(object, "smtpUser", config.smtpUser) &&
+        readText(object, "smtpPass", config.smtpPass) && readText(object, "smtpFrom", config.smtpFrom);
     return readable ? config : MessagingConfig{};
 }
 

@@ -11,13 +11,13 @@ namespace virav {
 // store (see MessagingSettingsStore).
 struct MessagingConfig {
     QString gatewayType = QStringLiteral("t200");  // "t200"; anything else speaks the Yeastar protocol
-    QString smsUrl;                                  // scheme, host and port, put in front of every request path
+    QString smsUrl;                                // scheme, host and port, put in front of every request path
     QString smsUser;
     QString smsPass;
-    QString smsTrunk = QStringLiteral("GSM");       // Yeastar: the trunk that sends
-    QString smsPort = QStringLiteral("1");          // T200: the GSM ports to go round, comma-separated
+    QString smsTrunk = QStringLiteral("GSM");        // Yeastar: the trunk that sends
+    QString smsPort = QStringLiteral("1");           // T200: the GSM ports to go round, comma-separated
     QString smsReportPort = QStringLiteral("8260");  // Yeastar: the port sent with the login
-    int throttleMs = 10000;                           // pause between two messages of a blast
+    int throttleMs = 10000;                          // pause between two messages of a blast
     QString smtpHost;
     int smtpPort = 587;
     QString smtpUser;

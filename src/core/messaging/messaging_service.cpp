@@ -20,9 +20,11 @@ namespace virav {
 // What a service remembers between messages, kept alive by the continuations of a pending send.
 struct MessagingSession {
     MessagingSession(MessagingConfig settings, platform::Clock now, HttpTimeouts timeouts)
-        : config(std::move(settings)), clock(std::move(now)), http(timeouts), ports(config.smsPort)
-    {
-    }
+        : config(std::move(settings)),
+          clock(std::move(now)),
+          http(timeouts),
+          ports(config.smsPort)
+    {}
 
     const MessagingConfig config;
     const platform::Clock clock;
@@ -104,11 +106,10 @@ QFuture<SendResult> sendT200(const SessionPtr& session, const QString& to, const
     const QString port = session->ports.next();
     const MessagingConfig& config = session->config;
     // Every value is percent-encoded: a "&" or "=" in the password must not end it or add a parameter.
-    const QString pathAndQuery = QStringLiteral("/cgi/WebCGI?1500101=account=") + uriComponent(config.smsUser) +
-                                 QStringLiteral("&password=") + uriComponent(config.smsPass) +
-                                 QStringLiteral("&port=") + uriComponent(port) + QStringLiteral("&destination=") +
-                                 uriComponent(MessagingService::normalizePhone(to)) + QStringLiteral("&content=") +
-                                 uriComponent(text);
+    const QString pathAndQuery =
+        QStringLiteral("/cgi/WebCGI?1500101=account=") + uriComponent(config.smsUser) + QStringLiteral("&password=") +
+        uriComponent(config.smsPass) + QStringLiteral("&port=") + uriComponent(port) + QStringLiteral("&destination=") +
+        uriComponent(MessagingService::normalizePhone(to)) + QStringLiteral("&content=") + uriComponent(text);
     return getOk(session, pathAndQuery).then([port](bool accepted) {
         return accepted ? SendResult::sent(QStringLiteral("Sent via T200 (port %1)").arg(port))
                         : SendResult::failed(QStringLiteral("T200 gateway did not accept"));
@@ -170,7 +171,8 @@ QFuture<T> neverFailing(Start start, OnError onError)
         return QtFuture::makeReadyFuture(onError(MessagingService::shorten(errorText(error))));
     }
     return future
-        .onFailed([onError](const std::exception& error) { return onError(MessagingService::shorten(errorText(error))); })
+        .onFailed(
+            [onError](const std::exception& error) { return onError(MessagingService::shorten(errorText(error))); })
         .onFailed([onError] { return onError(QStringLiteral("Unexpected error")); });
 }
 
@@ -178,8 +180,7 @@ QFuture<T> neverFailing(Start start, OnError onError)
 
 MessagingService::MessagingService(MessagingConfig config, platform::Clock clock, HttpTimeouts timeouts)
     : session_(std::make_shared<MessagingSession>(std::move(config), std::move(clock), timeouts))
-{
-}
+{}
 
 MessagingService::~MessagingService() = default;
 MessagingService::MessagingService(MessagingService&&) noexcept = default;

@@ -17,7 +17,8 @@ const QChar kPesoSign(0x20B1);
 // including the most negative one.
 QString groupedMagnitude(qint64 cents)
 {
-    const std::uint64_t magnitude = cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    const std::uint64_t magnitude =
+        cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
     const QString pesos = QString::number(magnitude / 100);
     QString grouped;
     grouped.reserve(pesos.size() + pesos.size() / 3 + 3);
@@ -63,7 +64,7 @@ std::optional<double> outOfRangeValue(QStringView number)
         exponent = digits.mid(e + 1).toLongLong(&ok);
         if (!ok)  // beyond even a 64-bit exponent
             exponent = digits.mid(e + 1).startsWith(QLatin1Char('-')) ? std::numeric_limits<int>::min()
-                                                                       : std::numeric_limits<int>::max();
+                                                                      : std::numeric_limits<int>::max();
     }
     const auto order = decimalOrder(mantissa, exponent);
     if (!order || *order < 0)

@@ -64,8 +64,7 @@ QString PdfFonts::defaultFontRoot()
 }
 
 PdfFonts::PdfFonts(QString fontRoot) : fontRoot_(std::move(fontRoot))
-{
-}
+{}
 
 QFuture<std::optional<PdfFontTheme>> PdfFonts::theme()
 {

@@ -29,9 +29,9 @@ CipherContext startCipher(Direction direction, const unsigned char* key, const u
     if (!context)
         throw CryptoError(QStringLiteral("Could not create a cipher context."));
     const int mode = static_cast<int>(direction);
-    if (EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, mode) != 1
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, EncryptionService::nonceSize, nullptr) != 1
-        || EVP_CipherInit_ex(context.get(), nullptr, nullptr, key, nonce, mode) != 1)
+    if (EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, mode) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, EncryptionService::nonceSize, nullptr) != 1 ||
+        EVP_CipherInit_ex(context.get(), nullptr, nullptr, key, nonce, mode) != 1)
         throw CryptoError(QStringLiteral("Could not initialise AES-256-GCM."));
     return context;
 }
@@ -114,10 +114,10 @@ QString EncryptionService::encrypt(const QString& plaintext) const
     const CipherContext context = startCipher(Direction::Encrypt, key_.data(), nonce);
     int written = 0;
     int finalWritten = 0;
-    const bool sealedOk = EVP_EncryptUpdate(context.get(), ciphertext, &written, bytesOf(plain), plainSize) == 1
-                          && EVP_EncryptFinal_ex(context.get(), ciphertext + written, &finalWritten) == 1
-                          && written + finalWritten == plainSize
-                          && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag) == 1;
+    const bool sealedOk = EVP_EncryptUpdate(context.get(), ciphertext, &written, bytesOf(plain), plainSize) == 1 &&
+                          EVP_EncryptFinal_ex(context.get(), ciphertext + written, &finalWritten) == 1 &&
+                          written + finalWritten == plainSize &&
+                          EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag) == 1;
     if (!sealedOk)
         throw CryptoError(QStringLiteral("AES-256-GCM encryption failed."));
     return QString::fromLatin1(sealed.toBase64());
@@ -141,15 +141,14 @@ QString EncryptionService::decrypt(const QString& envelope) const
     QByteArray plain(cipherSize, Qt::Uninitialized);
     const CipherContext context = startCipher(Direction::Decrypt, key_.data(), nonce);
     int written = 0;
-    if (EVP_DecryptUpdate(context.get(), bytesOf(plain), &written, ciphertext, cipherSize) != 1
-        || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1)
+    if (EVP_DecryptUpdate(context.get(), bytesOf(plain), &written, ciphertext, cipherSize) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1)
         throw CryptoError(QStringLiteral("AES-256-GCM decryption failed."));
 
     // The tag is checked here and only here: nothing of `plain` may leave unless it passes.
     int finalWritten = 0;
     if (EVP_DecryptFinal_ex(context.get(), bytesOf(plain) + written, &finalWritten) != 1)
-        throw AuthenticationError(
-            QStringLiteral("Envelope failed authentication: wrong key or altered envelope."));
+        throw AuthenticationError(QStringLiteral("Envelope failed authentication: wrong key or altered envelope."));
     return decodeStrictUtf8(plain);
 }
 

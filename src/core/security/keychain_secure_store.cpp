@@ -31,8 +31,8 @@ JobPtr<Job> makeJob(const QString& key)
 
 SecureStoreError storeError(const QKeychain::Job& job, const QString& action)
 {
-    return SecureStoreError(QStringLiteral("Could not %1 \"%2\" in the secure store: %3")
-                                .arg(action, job.key(), job.errorString()));
+    return SecureStoreError(
+        QStringLiteral("Could not %1 \"%2\" in the secure store: %3").arg(action, job.key(), job.errorString()));
 }
 
 // Starts `job` and completes the returned future from its finished() signal, with what

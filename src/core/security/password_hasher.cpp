@@ -65,8 +65,7 @@ QString PasswordHasher::hash(const QString& password)
         throw CryptoError(QStringLiteral("Could not draw a random salt."));
     std::array<char, CRYPT_GENSALT_OUTPUT_SIZE> setting{};
     if (crypt_gensalt_rn("$2a$", cost, reinterpret_cast<const char*>(random.data()), saltBytes, setting.data(),
-                         static_cast<int>(setting.size()))
-        == nullptr)
+                         static_cast<int>(setting.size())) == nullptr)
         throw CryptoError(QStringLiteral("Could not make a bcrypt salt."));
 
     return QString::fromLatin1(bcrypt(utf8, QByteArray(setting.data())));
@@ -79,8 +78,8 @@ bool PasswordHasher::verify(const QString& password, const QString& storedHash)
     const QByteArray utf8 = checkedPassword(password);
     const QByteArray stored = storedHash.toLatin1();
     const QByteArray recomputed = bcrypt(utf8, stored);
-    return recomputed.size() == stored.size()
-           && CRYPTO_memcmp(recomputed.constData(), stored.constData(), static_cast<size_t>(stored.size())) == 0;
+    return recomputed.size() == stored.size() &&
+           CRYPTO_memcmp(recomputed.constData(), stored.constData(), static_cast<size_t>(stored.size())) == 0;
 }
 
 bool PasswordHasher::isBcryptText(const QString& text)

@@ -9,8 +9,7 @@ namespace virav {
 // Base of the failures of the security services. The message is what a screen shows after "Error: ".
 class SecurityError : public std::runtime_error {
 public:
-    explicit SecurityError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit SecurityError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
     const QString& message() const { return message_; }
 

@@ -65,9 +65,9 @@ public:
 
     AsyncNotifierProviderElement(ProviderContainer& container, const ProviderKey& key,
                                  const DefinitionOf<AsyncNotifierProviderElement>& definition)
-        : AsyncElement<Value>(container, key, definition), notifier_(definition.builder())
-    {
-    }
+        : AsyncElement<Value>(container, key, definition),
+          notifier_(definition.builder())
+    {}
 
     N& notifier() { return ensureNotifier(); }
 
@@ -95,7 +95,8 @@ private:
 //
 //     inline const AsyncNotifierProvider<AccountListNotifier> accountListProvider{"accountListProvider"};
 template <class N>
-class AsyncNotifierProvider final : public NotifierProviderHandle<AsyncNotifierProvider<N>, N, AsyncNotifierProviderElement<N>> {
+class AsyncNotifierProvider final
+    : public NotifierProviderHandle<AsyncNotifierProvider<N>, N, AsyncNotifierProviderElement<N>> {
 public:
     using NotifierProviderHandle<AsyncNotifierProvider<N>, N, AsyncNotifierProviderElement<N>>::NotifierProviderHandle;
 };

@@ -75,8 +75,7 @@ public:
     QString errorMessage() const { return exceptionMessage(error_); }
 
     // Errors compare by identity: a new failure is always a change.
-    bool operator==(const AsyncValue& other) const
-        requires std::equality_comparable<T>
+    bool operator==(const AsyncValue& other) const requires std::equality_comparable<T>
     {
         return loading_ == other.loading_ && error_ == other.error_ && value_ == other.value_;
     }

@@ -26,8 +26,7 @@ ElementBase::ElementBase(ProviderContainer& container, ProviderKey key, const Pr
       name_(nameOf(key_, definition)),
       autoDispose_(definition.lifetime() == Lifetime::AutoDispose),
       ref_(std::make_unique<Ref>(container, *this))
-{
-}
+{}
 
 ElementBase::~ElementBase() = default;
 

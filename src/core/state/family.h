@@ -51,15 +51,13 @@ public:
 
     Family(QAnyStringView name, Builder builder, Lifetime lifetime = Lifetime::KeepAlive)
         : recipe_(std::make_shared<const Recipe>(Recipe{name.toString(), lifetime, false, std::move(builder)}))
-    {
-    }
+    {}
 
     // Notifier families: each member's notifier is made with N(const Arg&).
-    explicit Family(QAnyStringView name, Lifetime lifetime = Lifetime::KeepAlive)
-        requires requires { P::template familyFactory<Arg>(); }
-        : Family(name, Builder(P::template familyFactory<Arg>()), lifetime)
+    explicit Family(QAnyStringView name, Lifetime lifetime = Lifetime::KeepAlive) requires requires
     {
-    }
+        P::template familyFactory<Arg>();
+    } : Family(name, Builder(P::template familyFactory<Arg>()), lifetime) {}
 
     static Family mustBeOverridden(QAnyStringView name, Lifetime lifetime = Lifetime::KeepAlive)
     {
@@ -72,16 +70,16 @@ public:
         typename P::Builder builder;
         if (!recipe_->needsOverride)
             builder = Binder::bind(recipe_->builder, std::move(argument));
-        auto definition = std::make_shared<const typename P::Definition>(recipe_->name, recipe_->lifetime, std::move(builder),
-                                                                          recipe_->needsOverride);
+        auto definition = std::make_shared<const typename P::Definition>(recipe_->name, recipe_->lifetime,
+                                                                         std::move(builder), recipe_->needsOverride);
         return P(detail::WithKey{}, std::move(definition), std::move(key));
     }
 
     // Replaces the builder of every member in one container.
     Override overrideWith(Builder builder) const
     {
-        return Override::ofFamily(origin(), [recipe = recipe_, builder = std::move(builder)](ProviderContainer& container,
-                                                                                             const ProviderKey& key) {
+        return Override::ofFamily(origin(), [recipe = recipe_, builder = std::move(builder)](
+                                                ProviderContainer& container, const ProviderKey& key) {
             const Arg& argument = static_cast<const FamilyArgumentOf<Arg>&>(*key.argument()).value();
             const typename P::Definition substitute(recipe->name, recipe->lifetime, Binder::bind(builder, argument));
             return substitute.createElement(container, key);

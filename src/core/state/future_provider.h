@@ -15,10 +15,11 @@ class FutureProviderElement final : public AsyncElement<T> {
 public:
     using Builder = std::function<QFuture<T>(Ref&)>;
 
-    FutureProviderElement(ProviderContainer& container, const ProviderKey& key, const DefinitionOf<FutureProviderElement>& definition)
-        : AsyncElement<T>(container, key, definition), builder_(definition.builder())
-    {
-    }
+    FutureProviderElement(ProviderContainer& container, const ProviderKey& key,
+                          const DefinitionOf<FutureProviderElement>& definition)
+        : AsyncElement<T>(container, key, definition),
+          builder_(definition.builder())
+    {}
 
     bool build() override
     {

@@ -58,10 +58,11 @@ public:
     using State = typename N::State;
     using Builder = std::function<std::unique_ptr<N>()>;
 
-    NotifierProviderElement(ProviderContainer& container, const ProviderKey& key, const DefinitionOf<NotifierProviderElement>& definition)
-        : StateElement<State>(container, key, definition), notifier_(definition.builder())
-    {
-    }
+    NotifierProviderElement(ProviderContainer& container, const ProviderKey& key,
+                            const DefinitionOf<NotifierProviderElement>& definition)
+        : StateElement<State>(container, key, definition),
+          notifier_(definition.builder())
+    {}
 
     N& notifier() { return ensureNotifier(); }
 

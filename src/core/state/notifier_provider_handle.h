@@ -44,14 +44,13 @@ public:
     using Base::Base;
 
     explicit NotifierProviderHandle(QAnyStringView name, Lifetime lifetime = Lifetime::KeepAlive)
-        : Base(name, [] { return std::make_unique<N>(); }, lifetime)
-    {
-    }
+        : Base(
+              name, [] { return std::make_unique<N>(); }, lifetime)
+    {}
 
     // Members of a notifier family get their argument in N's constructor.
     template <class Arg>
-    static std::function<std::unique_ptr<N>(const Arg&)> familyFactory()
-        requires std::constructible_from<N, const Arg&>
+    static std::function<std::unique_ptr<N>(const Arg&)> familyFactory() requires std::constructible_from<N, const Arg&>
     {
         return [](const Arg& argument) { return std::make_unique<N>(argument); };
     }

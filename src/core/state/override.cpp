@@ -3,9 +3,10 @@
 namespace virav::state {
 
 Override::Override(ProviderKey key, bool coversFamily, ElementFactory factory)
-    : key_(std::move(key)), coversFamily_(coversFamily), factory_(std::move(factory))
-{
-}
+    : key_(std::move(key)),
+      coversFamily_(coversFamily),
+      factory_(std::move(factory))
+{}
 
 Override Override::ofProvider(ProviderKey key, ElementFactory factory)
 {

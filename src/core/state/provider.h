@@ -14,10 +14,11 @@ class ProviderElement final : public StateElement<T> {
 public:
     using Builder = std::function<T(Ref&)>;
 
-    ProviderElement(ProviderContainer& container, const ProviderKey& key, const DefinitionOf<ProviderElement>& definition)
-        : StateElement<T>(container, key, definition), builder_(definition.builder())
-    {
-    }
+    ProviderElement(ProviderContainer& container, const ProviderKey& key,
+                    const DefinitionOf<ProviderElement>& definition)
+        : StateElement<T>(container, key, definition),
+          builder_(definition.builder())
+    {}
 
     bool build() override
     {
@@ -41,8 +42,7 @@ class Provider final : public ProviderHandle<Provider<T>, ProviderElement<T>> {
 public:
     using ProviderHandle<Provider<T>, ProviderElement<T>>::ProviderHandle;
 
-    Override overrideWithValue(T value) const
-        requires std::copy_constructible<T>
+    Override overrideWithValue(T value) const requires std::copy_constructible<T>
     {
         return this->overrideWith([value](Ref&) { return value; });
     }

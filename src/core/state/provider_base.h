@@ -21,9 +21,9 @@ public:
 
 protected:
     ProviderBase(std::shared_ptr<const ProviderDefinition> definition, ProviderKey key)
-        : definition_(std::move(definition)), key_(std::move(key))
-    {
-    }
+        : definition_(std::move(definition)),
+          key_(std::move(key))
+    {}
 
 private:
     std::shared_ptr<const ProviderDefinition> definition_;
@@ -59,13 +59,11 @@ public:
 
     ProviderHandle(QAnyStringView name, Builder builder, Lifetime lifetime = Lifetime::KeepAlive)
         : ProviderHandle(std::make_shared<const Definition>(name.toString(), lifetime, std::move(builder)))
-    {
-    }
+    {}
 
     ProviderHandle(detail::WithKey, std::shared_ptr<const Definition> definition, ProviderKey key)
         : ProviderOf<State>(std::move(definition), std::move(key))
-    {
-    }
+    {}
 
     // A provider that has no default: every container that reads it must override it, or the read
     // throws MissingOverrideError.
@@ -78,7 +76,8 @@ public:
 
     Override overrideWith(Builder builder) const
     {
-        auto substitute = std::make_shared<const Definition>(this->name(), this->definition().lifetime(), std::move(builder));
+        auto substitute =
+            std::make_shared<const Definition>(this->name(), this->definition().lifetime(), std::move(builder));
         return Override::ofProvider(this->key(), [substitute](ProviderContainer& container, const ProviderKey& key) {
             return substitute->createElement(container, key);
         });
@@ -87,8 +86,7 @@ public:
 private:
     explicit ProviderHandle(const std::shared_ptr<const Definition>& definition)
         : ProviderOf<State>(definition, ProviderKey(definition.get()))
-    {
-    }
+    {}
 };
 
 }  // namespace virav::state

@@ -35,7 +35,8 @@ ProviderContainer::~ProviderContainer()
         }
         if (leaves.empty())
             break;  // dependencies never form a loop; the map's own destruction is the fallback
-        std::sort(leaves.begin(), leaves.end(), [](const ElementBase* a, const ElementBase* b) { return a->serial_ < b->serial_; });
+        std::sort(leaves.begin(), leaves.end(),
+                  [](const ElementBase* a, const ElementBase* b) { return a->serial_ < b->serial_; });
         for (ElementBase* leaf : leaves)
             dispose(*leaf);
     }
@@ -122,7 +123,8 @@ void ProviderContainer::invalidateFamily(const void* familyOrigin)
         if (entry.first.origin() == familyOrigin)
             members.push_back(entry.second.get());
     }
-    std::sort(members.begin(), members.end(), [](const ElementBase* a, const ElementBase* b) { return a->serial_ < b->serial_; });
+    std::sort(members.begin(), members.end(),
+              [](const ElementBase* a, const ElementBase* b) { return a->serial_ < b->serial_; });
     for (ElementBase* member : members) {
         if (buildStack_.contains(*member))
             member->staleAfterBuild_ = true;
@@ -209,7 +211,8 @@ void ProviderContainer::rebuild(ElementBase& element)
     if (const std::exception_ptr error = element.buildError(); error && buildStack_.isEmpty() && element.hasListeners())
         qWarning().noquote() << element.name() << "failed to build:" << exceptionMessage(error);
     for (ElementBase* dependency : previous) {
-        if (std::find(element.dependencies_.begin(), element.dependencies_.end(), dependency) == element.dependencies_.end())
+        if (std::find(element.dependencies_.begin(), element.dependencies_.end(), dependency) ==
+            element.dependencies_.end())
             scheduleDisposeCheck(*dependency);
     }
     if (changed)
@@ -296,7 +299,8 @@ void ProviderContainer::postDisposeCheck()
     // Deferred to the event loop so that "read, then listen" in one turn keeps the state.
     if (std::exchange(disposeCheckPosted_, true))
         return;
-    QMetaObject::invokeMethod(this, [this] { processDisposeChecks(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { processDisposeChecks(); }, Qt::QueuedConnection);
 }
 
 void ProviderContainer::processDisposeChecks()

@@ -25,7 +25,9 @@ class Family;
 
 // A listener callback for a state of type S: (next) or (previous, next).
 template <class F, class S>
-concept ListenerFor = std::invocable<F&, const S&> || std::invocable<F&, const std::optional<S>&, const S&>;
+concept ListenerFor = std::invocable<F&, const S&> || std::invocable < F&,
+        const std::optional<S>
+&, const S& > ;
 
 namespace detail {
 template <class S, class F>
@@ -73,9 +75,10 @@ public:
         auto& element = static_cast<StateElement<S>&>(elementFor(provider));
         ensureFresh(element);
         const quint64 id = registerListener(element);
-        element.addListener(id, [listener = std::move(callback)](const std::optional<S>& previous, const S& next) mutable {
-            detail::invokeListener<S>(listener, previous, next);
-        });
+        element.addListener(id,
+                            [listener = std::move(callback)](const std::optional<S>& previous, const S& next) mutable {
+                                detail::invokeListener<S>(listener, previous, next);
+                            });
         Subscription subscription(*this, id);
         if (fireImmediately)
             element.notifyListener(id);
@@ -90,8 +93,8 @@ public:
         Q_ASSERT(context);
         // The holder below ends the subscription with context; the check also covers changes made
         // while context is being destroyed, after its derived destructors ran.
-        auto guarded = [alive = QPointer<QObject>(context), listener = std::move(callback)](const std::optional<S>& previous,
-                                                                                            const S& next) mutable {
+        auto guarded = [alive = QPointer<QObject>(context),
+                        listener = std::move(callback)](const std::optional<S>& previous, const S& next) mutable {
             if (alive)
                 detail::invokeListener<S>(listener, previous, next);
         };

@@ -20,9 +20,10 @@ enum class Lifetime { KeepAlive, AutoDispose };
 class ProviderDefinition {
 public:
     ProviderDefinition(QString name, Lifetime lifetime, bool needsOverride)
-        : name_(std::move(name)), lifetime_(lifetime), needsOverride_(needsOverride)
-    {
-    }
+        : name_(std::move(name)),
+          lifetime_(lifetime),
+          needsOverride_(needsOverride)
+    {}
     virtual ~ProviderDefinition() = default;
     ProviderDefinition(const ProviderDefinition&) = delete;
     ProviderDefinition& operator=(const ProviderDefinition&) = delete;
@@ -47,9 +48,9 @@ public:
     using Builder = typename Element::Builder;
 
     DefinitionOf(QString name, Lifetime lifetime, Builder builder, bool needsOverride = false)
-        : ProviderDefinition(std::move(name), lifetime, needsOverride), builder_(std::move(builder))
-    {
-    }
+        : ProviderDefinition(std::move(name), lifetime, needsOverride),
+          builder_(std::move(builder))
+    {}
 
     const Builder& builder() const { return builder_; }
 

@@ -3,9 +3,9 @@
 namespace virav::state {
 
 ProviderKey::ProviderKey(const void* origin, std::shared_ptr<const FamilyArgument> argument)
-    : origin_(origin), argument_(std::move(argument))
-{
-}
+    : origin_(origin),
+      argument_(std::move(argument))
+{}
 
 bool operator==(const ProviderKey& a, const ProviderKey& b)
 {

@@ -16,12 +16,18 @@ namespace detail {
 using ::qHash;
 
 template <class A>
-concept QHashable = requires(const A& a) {
-    { qHash(a, std::size_t{0}) } -> std::convertible_to<std::size_t>;
+concept QHashable = requires(const A& a)
+{
+    {
+        qHash(a, std::size_t{0})
+        } -> std::convertible_to<std::size_t>;
 };
 
 template <class A>
-concept DebugPrintable = requires(QDebug debug, const A& a) { debug << a; };
+concept DebugPrintable = requires(QDebug debug, const A& a)
+{
+    debug << a;
+};
 }  // namespace detail
 
 // The argument of one member of a provider family, with its type erased so that members of every

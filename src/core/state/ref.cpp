@@ -4,7 +4,8 @@
 
 namespace virav::state {
 
-Ref::Ref(ProviderContainer& container, ElementBase& element) : container_(container), element_(element) {}
+Ref::Ref(ProviderContainer& container, ElementBase& element) : container_(container), element_(element)
+{}
 
 void Ref::onDispose(std::function<void()> callback)
 {

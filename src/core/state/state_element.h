@@ -63,7 +63,8 @@ public:
 
     void removeListener(quint64 id) override
     {
-        const auto found = std::find_if(listeners_.begin(), listeners_.end(), [id](const auto& entry) { return entry->id == id; });
+        const auto found =
+            std::find_if(listeners_.begin(), listeners_.end(), [id](const auto& entry) { return entry->id == id; });
         if (found == listeners_.end())
             return;
         (*found)->active = false;  // a notification in progress skips it
@@ -77,7 +78,8 @@ public:
     {
         if (!state_ || error_)
             return;
-        const auto found = std::find_if(listeners_.begin(), listeners_.end(), [id](const auto& entry) { return entry->id == id; });
+        const auto found =
+            std::find_if(listeners_.begin(), listeners_.end(), [id](const auto& entry) { return entry->id == id; });
         if (found != listeners_.end()) {
             const std::shared_ptr<ListenerEntry> entry = *found;
             entry->callback(std::optional<S>(), *state_);

@@ -7,9 +7,9 @@
 namespace virav::state {
 
 Subscription::Subscription(ProviderContainer& container, quint64 listenerId)
-    : container_(&container), listenerId_(listenerId)
-{
-}
+    : container_(&container),
+      listenerId_(listenerId)
+{}
 
 Subscription::~Subscription()
 {
@@ -17,9 +17,9 @@ Subscription::~Subscription()
 }
 
 Subscription::Subscription(Subscription&& other) noexcept
-    : container_(std::exchange(other.container_, nullptr)), listenerId_(std::exchange(other.listenerId_, 0))
-{
-}
+    : container_(std::exchange(other.container_, nullptr)),
+      listenerId_(std::exchange(other.listenerId_, 0))
+{}
 
 Subscription& Subscription::operator=(Subscription&& other) noexcept
 {

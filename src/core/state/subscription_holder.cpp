@@ -3,8 +3,8 @@
 namespace virav::state {
 
 SubscriptionHolder::SubscriptionHolder(Subscription subscription, QObject* parent)
-    : QObject(parent), subscription_(std::move(subscription))
-{
-}
+    : QObject(parent),
+      subscription_(std::move(subscription))
+{}
 
 }  // namespace virav::state

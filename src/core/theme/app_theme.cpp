@@ -51,11 +51,10 @@ QString AppTheme::styleSheet(const QString& fontFamily) const
     const int focusBorder = 2;
     QString sheet;
     sheet += QStringLiteral("QWidget { font-family: \"%1\"; }\n").arg(fontFamily);
-    sheet += QStringLiteral(
-                 "QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                 " padding: %4px %5px; font-size: %6px; font-weight: %7; }\n"
-                 "QPushButton:hover { background: %8; }\n"
-                 "QPushButton:pressed { background: %9; }\n")
+    sheet += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
+                            " padding: %4px %5px; font-size: %6px; font-weight: %7; }\n"
+                            "QPushButton:hover { background: %8; }\n"
+                            "QPushButton:pressed { background: %9; }\n")
                  .arg(css(primary), css(surface))
                  .arg(buttonRadius)
                  .arg(buttonPaddingY)
@@ -65,23 +64,22 @@ QString AppTheme::styleSheet(const QString& fontFamily) const
                  .arg(css(0xFF1D3A66), css(0xFF0C1C34));
     sheet += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }\n")
                  .arg(css(withAlpha(primary, 0x99)), css(withAlpha(surface, 0xCC)));
-    sheet += QStringLiteral(
-                 "QPushButton[%1=\"%2\"] { background: transparent; color: %3; border: 1px solid %3; }\n"
-                 "QPushButton[%1=\"%2\"]:hover { background: %4; }\n")
+    sheet += QStringLiteral("QPushButton[%1=\"%2\"] { background: transparent; color: %3; border: 1px solid %3; }\n"
+                            "QPushButton[%1=\"%2\"]:hover { background: %4; }\n")
                  .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kOutlinedButton), css(primary),
                       css(withAlpha(primary, 0x14)));
-    sheet += QStringLiteral(
-                 "QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit, QDateTimeEdit, QTimeEdit"
-                 " { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: %5px; }\n"
-                 "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,"
-                 " QDateEdit:focus, QDateTimeEdit:focus, QTimeEdit:focus"
-                 " { border: %6px solid %7; padding: %8px; }\n")
-                 .arg(css(surface), css(ink), css(divider))
-                 .arg(fieldRadius)
-                 .arg(fieldPadding)
-                 .arg(focusBorder)
-                 .arg(css(secondary))
-                 .arg(fieldPadding - (focusBorder - 1));
+    sheet +=
+        QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit, QDateTimeEdit, QTimeEdit"
+                       " { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: %5px; }\n"
+                       "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,"
+                       " QDateEdit:focus, QDateTimeEdit:focus, QTimeEdit:focus"
+                       " { border: %6px solid %7; padding: %8px; }\n")
+            .arg(css(surface), css(ink), css(divider))
+            .arg(fieldRadius)
+            .arg(fieldPadding)
+            .arg(focusBorder)
+            .arg(css(secondary))
+            .arg(fieldPadding - (focusBorder - 1));
     sheet += QStringLiteral("QFrame[%1=\"true\"] { background: %2; border: 1px solid %3; border-radius: %4px; }\n")
                  .arg(QLatin1String(kCardProperty), css(surface), css(divider))
                  .arg(cardRadius);

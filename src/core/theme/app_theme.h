@@ -27,8 +27,8 @@ struct AppTheme {
     quint32 surface;     // cards, fields, bars
     quint32 background;  // page background
     quint32 divider;
-    quint32 ink;         // body and display text
-    quint32 mutedInk;    // secondary text
+    quint32 ink;       // body and display text
+    quint32 mutedInk;  // secondary text
     quint32 success;
     quint32 warning;
     quint32 danger;

@@ -27,12 +27,10 @@ void setSqliteTemporaryDirectory(const QString& path)
 }  // namespace
 
 AppDatabase::AppDatabase() : AppTables(this)
-{
-}
+{}
 
 AppDatabase::AppDatabase(QString filePath) : AppTables(this), filePath_(std::move(filePath))
-{
-}
+{}
 
 AppDatabase::~AppDatabase() = default;
 

@@ -10,7 +10,10 @@ namespace virav {
 class DatabaseError : public std::runtime_error {
 public:
     explicit DatabaseError(const QString& message, int sqliteCode = 0)
-        : std::runtime_error(message.toStdString()), message_(message), sqliteCode_(sqliteCode) {}
+        : std::runtime_error(message.toStdString()),
+          message_(message),
+          sqliteCode_(sqliteCode)
+    {}
 
     const QString& message() const { return message_; }
     int sqliteCode() const { return sqliteCode_; }

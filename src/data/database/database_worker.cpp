@@ -3,8 +3,7 @@
 namespace virav {
 
 DatabaseWorker::DatabaseWorker() : thread_([this] { loop(); })
-{
-}
+{}
 
 DatabaseWorker::~DatabaseWorker()
 {

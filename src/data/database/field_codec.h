@@ -14,11 +14,26 @@ namespace virav {
 
 // Typed field values to SQLite values: date-times become whole Unix seconds (the fraction is
 // dropped), booleans 1 or 0, NULL for an empty optional.
-inline SqlValue toSqlValue(const QString& value) { return value; }
-inline SqlValue toSqlValue(qint64 value) { return value; }
-inline SqlValue toSqlValue(bool value) { return qint64(value ? 1 : 0); }
-inline SqlValue toSqlValue(double value) { return value; }
-inline SqlValue toSqlValue(const QDateTime& value) { return qint64(value.toSecsSinceEpoch()); }
+inline SqlValue toSqlValue(const QString& value)
+{
+    return value;
+}
+inline SqlValue toSqlValue(qint64 value)
+{
+    return value;
+}
+inline SqlValue toSqlValue(bool value)
+{
+    return qint64(value ? 1 : 0);
+}
+inline SqlValue toSqlValue(double value)
+{
+    return value;
+}
+inline SqlValue toSqlValue(const QDateTime& value)
+{
+    return qint64(value.toSecsSinceEpoch());
+}
 template <class T>
 SqlValue toSqlValue(const std::optional<T>& value)
 {
@@ -36,20 +51,44 @@ double readReal(const SqlValue& value, const ColumnDef& column);
 template <class T>
 T readField(const SqlValue& value, const ColumnDef& column);
 template <>
-inline QString readField<QString>(const SqlValue& v, const ColumnDef& c) { return readText(v, c); }
+inline QString readField<QString>(const SqlValue& v, const ColumnDef& c)
+{
+    return readText(v, c);
+}
 template <>
-inline qint64 readField<qint64>(const SqlValue& v, const ColumnDef& c) { return readInteger(v, c); }
+inline qint64 readField<qint64>(const SqlValue& v, const ColumnDef& c)
+{
+    return readInteger(v, c);
+}
 template <>
-inline bool readField<bool>(const SqlValue& v, const ColumnDef& c) { return readBoolean(v, c); }
+inline bool readField<bool>(const SqlValue& v, const ColumnDef& c)
+{
+    return readBoolean(v, c);
+}
 template <>
-inline QDateTime readField<QDateTime>(const SqlValue& v, const ColumnDef& c) { return readDateTime(v, c); }
+inline QDateTime readField<QDateTime>(const SqlValue& v, const ColumnDef& c)
+{
+    return readDateTime(v, c);
+}
 template <>
-inline double readField<double>(const SqlValue& v, const ColumnDef& c) { return readReal(v, c); }
+inline double readField<double>(const SqlValue& v, const ColumnDef& c)
+{
+    return readReal(v, c);
+}
 
 // Text forms used by row records and partial rows.
-inline QString fieldText(const QString& value) { return value; }
-inline QString fieldText(qint64 value) { return QString::number(value); }
-inline QString fieldText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+inline QString fieldText(const QString& value)
+{
+    return value;
+}
+inline QString fieldText(qint64 value)
+{
+    return QString::number(value);
+}
+inline QString fieldText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 QString fieldText(double value);
 QString fieldText(const QDateTime& value);
 template <class T>
@@ -77,11 +116,26 @@ QString redactedValueText(const Value<T>& value)
     return value.isAbsent() ? QStringLiteral("Value.absent()") : QStringLiteral("Value(<redacted>)");
 }
 
-inline size_t hashField(const QString& value) { return qHash(value); }
-inline size_t hashField(qint64 value) { return qHash(value); }
-inline size_t hashField(bool value) { return qHash(value); }
-inline size_t hashField(double value) { return qHash(value); }
-inline size_t hashField(const QDateTime& value) { return qHash(value.toMSecsSinceEpoch()); }
+inline size_t hashField(const QString& value)
+{
+    return qHash(value);
+}
+inline size_t hashField(qint64 value)
+{
+    return qHash(value);
+}
+inline size_t hashField(bool value)
+{
+    return qHash(value);
+}
+inline size_t hashField(double value)
+{
+    return qHash(value);
+}
+inline size_t hashField(const QDateTime& value)
+{
+    return qHash(value.toMSecsSinceEpoch());
+}
 template <class T>
 size_t hashField(const std::optional<T>& value)
 {

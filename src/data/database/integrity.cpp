@@ -3,15 +3,16 @@
 namespace virav {
 namespace {
 
-const QString kNotNullable = QStringLiteral(
-    "This column is not nullable and doesn't have a default value. Null fields thus can't be inserted.");
+const QString kNotNullable =
+    QStringLiteral("This column is not nullable and doesn't have a default value. Null fields thus can't be inserted.");
 const QString kMissing = QStringLiteral("This value was required, but isn't present");
 
 QString composeMessage(const QString& rowText, const IntegrityFailures& failures)
 {
     QString message = QStringLiteral("Sorry, ") + rowText + QStringLiteral(" cannot be used for that because: \n");
     for (const IntegrityFailure& failure : failures)
-        message += QStringLiteral("\u2022 ") + failure.field + QStringLiteral(": ") + failure.message + QLatin1Char('\n');
+        message +=
+            QStringLiteral("\u2022 ") + failure.field + QStringLiteral(": ") + failure.message + QLatin1Char('\n');
     return message;
 }
 
@@ -59,8 +60,8 @@ IntegrityFailures validateIntegrity(const TableDef& table, const ColumnValues& v
 }
 
 InvalidDataError::InvalidDataError(const QString& rowText, const IntegrityFailures& failures)
-    : DatabaseError(composeMessage(rowText, failures)), failures_(failures)
-{
-}
+    : DatabaseError(composeMessage(rowText, failures)),
+      failures_(failures)
+{}
 
 }  // namespace virav

@@ -16,7 +16,8 @@ namespace {
 constexpr int keyBytes = 32;
 }
 
-KeyService::KeyService(SecureStore& store) : store_(&store) {}
+KeyService::KeyService(SecureStore& store) : store_(&store)
+{}
 
 QString KeyService::entryName()
 {

@@ -47,8 +47,10 @@ const QStringList& performanceIndexStatements()
         // The history of one account.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_activities_account "
                        "ON collection_activities (account_uuid, occurred_at)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_field_visits_account ON field_visits (account_uuid, created_at)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_skiptrace_logs_account ON skiptrace_logs (account_uuid, created_at)"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_field_visits_account ON field_visits (account_uuid, created_at)"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_skiptrace_logs_account ON skiptrace_logs (account_uuid, created_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payment_arrangements_account "
                        "ON payment_arrangements (account_uuid, created_at)"),
     };

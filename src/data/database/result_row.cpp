@@ -15,9 +15,9 @@ int ResultColumns::indexOf(QStringView name) const
 }
 
 ResultRow::ResultRow(std::shared_ptr<const ResultColumns> columns, std::vector<SqlValue> values)
-    : columns_(std::move(columns)), values_(std::move(values))
-{
-}
+    : columns_(std::move(columns)),
+      values_(std::move(values))
+{}
 
 const SqlValue* ResultRow::find(QStringView name) const
 {
@@ -53,9 +53,10 @@ std::optional<QString> ResultRow::text(QStringView name) const
 }
 
 ColumnReader::ColumnReader(const ResultRow& row, const TableDef& table, QStringView prefix)
-    : row_(row), table_(table), prefix_(prefix.isEmpty() ? QString() : prefix.toString() + QLatin1Char('.'))
-{
-}
+    : row_(row),
+      table_(table),
+      prefix_(prefix.isEmpty() ? QString() : prefix.toString() + QLatin1Char('.'))
+{}
 
 const SqlValue& ColumnReader::lookup(int column) const
 {
@@ -66,8 +67,8 @@ const SqlValue& ColumnReader::lookup(int column) const
 
 void ColumnReader::failNull(int column) const
 {
-    throw ValueReadError(QStringLiteral("Null value in the NOT NULL column %1.%2.")
-                             .arg(table_.sqlName, table_.columns[column].sqlName));
+    throw ValueReadError(
+        QStringLiteral("Null value in the NOT NULL column %1.%2.").arg(table_.sqlName, table_.columns[column].sqlName));
 }
 
 }  // namespace virav

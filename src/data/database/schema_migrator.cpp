@@ -79,9 +79,10 @@ void backfillClients(SqlConnection& connection)
             continue;
         connection.execute(QStringLiteral("INSERT INTO clients (uuid, name) VALUES (?, ?)"),
                            {QStringLiteral("client-migrated-%1").arg(next), name});
-        connection.execute(QStringLiteral("UPDATE collection_accounts SET client_id = "
-                                          "(SELECT id FROM clients WHERE name = ? ORDER BY id LIMIT 1) WHERE client = ?"),
-                           {name, name});
+        connection.execute(
+            QStringLiteral("UPDATE collection_accounts SET client_id = "
+                           "(SELECT id FROM clients WHERE name = ? ORDER BY id LIMIT 1) WHERE client = ?"),
+            {name, name});
         ++next;
     }
 }
@@ -96,7 +97,8 @@ void fixSeededRoleUuids(SqlConnection& connection)
     for (const auto& [name, uuid] : seeded) {
         try {
             connection.execute(
-                QStringLiteral("UPDATE users SET role_uuid = ? WHERE role_uuid IN (SELECT uuid FROM roles WHERE name = ?)"),
+                QStringLiteral(
+                    "UPDATE users SET role_uuid = ? WHERE role_uuid IN (SELECT uuid FROM roles WHERE name = ?)"),
                 {QString::fromLatin1(uuid), QString::fromLatin1(name)});
             connection.execute(QStringLiteral("UPDATE OR IGNORE roles SET uuid = ? WHERE name = ? AND uuid <> ?"),
                                {QString::fromLatin1(uuid), QString::fromLatin1(name), QString::fromLatin1(uuid)});
@@ -121,15 +123,15 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {9, {create("collection_accounts"), create("message_templates")}},
         {10,
          {add("collection_accounts",
-              {"collector", "last_action", "last_action_date", "last_result", "allocation_date", "curr_due_cents",
-               "due30_cents", "due60_cents", "due90_cents", "due120_cents", "due150_cents", "due180_cents", "gender",
-               "marital_status", "date_of_birth", "tin", "spouse_name", "company", "home_number", "office_number",
-               "other_number", "area", "business_unit", "raw_data"})}},
+              {"collector",   "last_action",    "last_action_date", "last_result",  "allocation_date", "curr_due_cents",
+               "due30_cents", "due60_cents",    "due90_cents",      "due120_cents", "due150_cents",    "due180_cents",
+               "gender",      "marital_status", "date_of_birth",    "tin",          "spouse_name",     "company",
+               "home_number", "office_number",  "other_number",     "area",         "business_unit",   "raw_data"})}},
         {11, {create("roles"), add("users", {"role_uuid"})}},
         {12,
          {create("collection_activities"),
-          add("collection_accounts",
-              {"assigned_name", "last_contact_at", "last_disposition", "next_follow_up", "ptp_amount_cents", "ptp_date"})}},
+          add("collection_accounts", {"assigned_name", "last_contact_at", "last_disposition", "next_follow_up",
+                                      "ptp_amount_cents", "ptp_date"})}},
         {13, {create("collection_payments")}},
         {14,
          {add("collection_accounts", {"attempts", "last_attempt_at", "do_not_contact", "consent_call", "consent_sms"}),
@@ -139,8 +141,8 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {17, {create("field_visits"), create("skiptrace_logs")}},
         {18, {addDialerToken}},
         {19,
-         {add("collection_accounts",
-              {"campaign", "level", "plus_ob_cents", "discount_amount_cents", "field_date", "status_field", "status_date"})}},
+         {add("collection_accounts", {"campaign", "level", "plus_ob_cents", "discount_amount_cents", "field_date",
+                                      "status_field", "status_date"})}},
         {20, {add("collection_accounts", {"crm_contact_uuid"}), add("crm_contacts", {"collection_account_uuid"})}},
         {21, {create("clients"), add("collection_accounts", {"client_id"}), backfillClients}},
         {22, {add("message_templates", {"client_id"})}},

@@ -57,8 +57,8 @@ bool ColumnDef::isRequired() const
 
 bool TableDef::hasAutoincrementKey() const
 {
-    return primaryKey.size() == 1
-        && columns[primaryKey.front()].constraint == ColumnConstraint::PrimaryKeyAutoincrement;
+    return primaryKey.size() == 1 &&
+           columns[primaryKey.front()].constraint == ColumnConstraint::PrimaryKeyAutoincrement;
 }
 
 QString TableDef::createTableSql() const
@@ -76,14 +76,14 @@ QString TableDef::createTableSql() const
         parts << QStringLiteral("PRIMARY KEY (") + keyList(primaryKey) + QLatin1Char(')');
     for (const auto& key : uniqueKeys)
         parts << QStringLiteral("UNIQUE (") + keyList(key) + QLatin1Char(')');
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoteIdentifier(sqlName) + QStringLiteral(" (")
-        + parts.join(QStringLiteral(", ")) + QStringLiteral(");");
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoteIdentifier(sqlName) + QStringLiteral(" (") +
+           parts.join(QStringLiteral(", ")) + QStringLiteral(");");
 }
 
 QString TableDef::addColumnSql(const ColumnDef& column) const
 {
-    return QStringLiteral("ALTER TABLE ") + quoteIdentifier(sqlName) + QStringLiteral(" ADD COLUMN ")
-        + column.definitionSql() + QLatin1Char(';');
+    return QStringLiteral("ALTER TABLE ") + quoteIdentifier(sqlName) + QStringLiteral(" ADD COLUMN ") +
+           column.definitionSql() + QLatin1Char(';');
 }
 
 const ColumnDef* TableDef::column(QStringView name) const

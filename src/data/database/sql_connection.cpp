@@ -48,7 +48,9 @@ QString valueSql(const ColumnValue& value, SqlParams& params)
 // ---------------------------------------------------------------- Statement
 
 Statement::Statement(sqlite3* db, const QString& sql, StatementCache* cache)
-    : db_(db), cache_(cache), sql_(sql.toUtf8())
+    : db_(db),
+      cache_(cache),
+      sql_(sql.toUtf8())
 {
     const char* tail = nullptr;
     int code = SQLITE_OK;
@@ -270,7 +272,8 @@ qint64 SqlConnection::insertValues(const TableDef& table, const ColumnValues& va
         sqlValues << valueSql(value, params);
     }
     execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quoteIdentifier(table.sqlName), names.join(QStringLiteral(", ")), sqlValues.join(QStringLiteral(", "))),
+                .arg(quoteIdentifier(table.sqlName), names.join(QStringLiteral(", ")),
+                     sqlValues.join(QStringLiteral(", "))),
             params);
     return lastInsertRowId();
 }
@@ -287,7 +290,8 @@ int SqlConnection::updateValues(const TableDef& table, const ColumnValues& value
     for (const ColumnValue& value : values)
         assignments << quoteIdentifier(value.column->sqlName) + QStringLiteral(" = ") + valueSql(value, params);
     params.insert(params.end(), whereParams.begin(), whereParams.end());
-    QString sql = QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(table.sqlName), assignments.join(QStringLiteral(", ")));
+    QString sql =
+        QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(table.sqlName), assignments.join(QStringLiteral(", ")));
     if (!whereSql.isEmpty())
         sql += QStringLiteral(" WHERE ") + whereSql;
     execute(sql, params);
@@ -319,11 +323,12 @@ void SqlConnection::upsertValues(const TableDef& table, const ColumnValues& valu
     QStringList keyNames;
     for (int index : table.primaryKey)
         keyNames << quoteIdentifier(table.columns[index].sqlName);
-    const QString onConflict = assignments.isEmpty() ? QStringLiteral("DO NOTHING")
-                                                     : QStringLiteral("DO UPDATE SET ") + assignments.join(QStringLiteral(", "));
+    const QString onConflict = assignments.isEmpty()
+                                   ? QStringLiteral("DO NOTHING")
+                                   : QStringLiteral("DO UPDATE SET ") + assignments.join(QStringLiteral(", "));
     execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) %5")
-                .arg(quoteIdentifier(table.sqlName), names.join(QStringLiteral(", ")), sqlValues.join(QStringLiteral(", ")),
-                     keyNames.join(QStringLiteral(", ")), onConflict),
+                .arg(quoteIdentifier(table.sqlName), names.join(QStringLiteral(", ")),
+                     sqlValues.join(QStringLiteral(", ")), keyNames.join(QStringLiteral(", ")), onConflict),
             params);
 }
 

@@ -35,9 +35,10 @@ public:
 
 protected:
     TableInfo(const TableDef& def, const void* database, QString alias)
-        : def_(&def), database_(database), alias_(std::move(alias))
-    {
-    }
+        : def_(&def),
+          database_(database),
+          alias_(std::move(alias))
+    {}
 
 private:
     std::vector<const ColumnDef*> pick(const std::vector<int>& indexes) const

@@ -14,9 +14,10 @@ public:
     using Row = typename TableClass::Row;
 
     TableManager(SqlConnection& connection, const TableClass& table, std::optional<int> limit = std::nullopt)
-        : connection_(&connection), table_(&table), limit_(limit)
-    {
-    }
+        : connection_(&connection),
+          table_(&table),
+          limit_(limit)
+    {}
 
     // Every row, soft-deleted ones included.
     qint64 count() const

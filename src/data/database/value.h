@@ -20,11 +20,10 @@ public:
     Value() = default;
 
     template <class U>
-        requires(!std::is_same_v<std::remove_cvref_t<U>, Value> && std::is_constructible_v<T, U &&>)
-    Value(U&& value)  // NOLINT(google-explicit-constructor): a plain value reads as "present"
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Value> && std::is_constructible_v<T, U&&>)
+        Value(U&& value)  // NOLINT(google-explicit-constructor): a plain value reads as "present"
         : value_(T(std::forward<U>(value)))
-    {
-    }
+    {}
 
     static Value absent() { return {}; }
     static Value null()

@@ -87,7 +87,8 @@ SqlCondition AccountFilter::accountsFilter(const AccountsQuery& query, const QDa
     }
     if (query.team) {
         if (*query.team == Team::kTele)
-            parts.push_back(SqlCondition(QStringLiteral("+endorsed_team = ? OR +endorsed_team IS NULL"), {Team::kTele}));
+            parts.push_back(
+                SqlCondition(QStringLiteral("+endorsed_team = ? OR +endorsed_team IS NULL"), {Team::kTele}));
         else
             parts.push_back(equals("endorsed_team", *query.team));
     }
@@ -112,7 +113,8 @@ SqlCondition AccountFilter::scopeExpr(const AccountScope& scope)
             placeholders << QStringLiteral("?");
             ids.push_back(id);
         }
-        parts.push_back(SqlCondition(QStringLiteral("+client_id IN (%1)").arg(placeholders.join(QStringLiteral(", "))), ids));
+        parts.push_back(
+            SqlCondition(QStringLiteral("+client_id IN (%1)").arg(placeholders.join(QStringLiteral(", "))), ids));
     }
     if (scope.agentUuid)
         parts.push_back(equals("assigned_to", *scope.agentUuid));

@@ -34,8 +34,8 @@ QString seedPasswordOrThrow(const SeedPasswordSource& source)
     static const QRegularExpression form(QStringLiteral("^[a-z0-9]{8}$"));
     const std::optional<QString> password = source ? source() : std::nullopt;
     if (!password || !form.match(*password).hasMatch())
-        throw std::runtime_error(std::string("The first administrator account needs its password: set ")
-                                 + kSeedPasswordVariable + " to 8 lower-case letters and digits.");
+        throw std::runtime_error(std::string("The first administrator account needs its password: set ") +
+                                 kSeedPasswordVariable + " to 8 lower-case letters and digits.");
     return *password;
 }
 
@@ -51,9 +51,10 @@ SeedPasswordSource environmentSeedPassword()
 }
 
 AuthRepository::AuthRepository(AppDatabase& database, SeedPasswordSource seedPassword, platform::Clock clock)
-    : database_(database), seedPassword_(std::move(seedPassword)), clock_(std::move(clock))
-{
-}
+    : database_(database),
+      seedPassword_(std::move(seedPassword)),
+      clock_(std::move(clock))
+{}
 
 QFuture<std::optional<User>> AuthRepository::login(const QString& username, const QString& password) const
 {
@@ -74,8 +75,8 @@ QFuture<std::optional<User>> AuthRepository::login(const QString& username, cons
             return std::nullopt;
         }
         c.update(UsersCompanion{.lastLoginAt = std::optional<QDateTime>(now)}, kById, {user->id});
-        AuditWriter::write(c, userEntry(QStringLiteral("login"), user->uuid, QStringLiteral("Successful login."),
-                                        selfActor(*user)));
+        AuditWriter::write(
+            c, userEntry(QStringLiteral("login"), user->uuid, QStringLiteral("Successful login."), selfActor(*user)));
         transaction.commit();
         return user;
     });
@@ -90,7 +91,8 @@ QFuture<void> AuthRepository::logout(const User& user) const
 
 User AuthRepository::insertUser(SqlConnection& c, const NewUser& user, const QDateTime& now, const Actor& actor)
 {
-    auto row = UsersCompanion::insert(platform::newUuid(), user.name, user.username, PasswordHasher::hash(user.password));
+    auto row =
+        UsersCompanion::insert(platform::newUuid(), user.name, user.username, PasswordHasher::hash(user.password));
     row.role = app_role::value(user.role);
     row.jobTitle = user.jobTitle;
     row.email = user.email;
@@ -100,9 +102,10 @@ User AuthRepository::insertUser(SqlConnection& c, const NewUser& user, const QDa
     row.updatedAt = now;
     const qint64 id = c.insert(row);
     const User stored = *c.selectRow<User>(QStringLiteral("SELECT * FROM users WHERE id = ?"), {id});
-    AuditWriter::write(c, userEntry(QStringLiteral("create"), stored.uuid,
-                                    QStringLiteral("Created user %1 (%2).").arg(quoted(user.username), app_role::label(user.role)),
-                                    actor));
+    AuditWriter::write(
+        c, userEntry(QStringLiteral("create"), stored.uuid,
+                     QStringLiteral("Created user %1 (%2).").arg(quoted(user.username), app_role::label(user.role)),
+                     actor));
     return stored;
 }
 
@@ -120,18 +123,19 @@ QFuture<void> AuthRepository::updateUser(const User& user, const UserEdit& edit,
 {
     return database_.run([user, edit, actor, now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
-        c.update(UsersCompanion{
-                     .name = edit.name,
-                     .role = app_role::value(edit.role),
-                     .isActive = edit.isActive,
-                     .jobTitle = edit.jobTitle,
-                     .email = edit.email,
-                     .phone = edit.phone,
-                     .roleUuid = edit.clearRoleUuid ? std::nullopt : edit.roleUuid,
-                     .updatedAt = now,
-                     .syncStatus = QStringLiteral("pending"),
-                 },
-                 kById, {user.id});
+        c.update(
+            UsersCompanion{
+                .name = edit.name,
+                .role = app_role::value(edit.role),
+                .isActive = edit.isActive,
+                .jobTitle = edit.jobTitle,
+                .email = edit.email,
+                .phone = edit.phone,
+                .roleUuid = edit.clearRoleUuid ? std::nullopt : edit.roleUuid,
+                .updatedAt = now,
+                .syncStatus = QStringLiteral("pending"),
+            },
+            kById, {user.id});
         const QString state = edit.isActive ? QStringLiteral("active") : QStringLiteral("inactive");
         AuditWriter::write(c, userEntry(QStringLiteral("update"), user.uuid,
                                         QStringLiteral("Updated user %1 (%2, %3).")
@@ -146,8 +150,8 @@ QFuture<void> AuthRepository::changePassword(const User& user, const QString& ne
     return database_.run([user, newPassword, actor, now = clock_()](SqlConnection& c) {
         const QString hash = PasswordHasher::hash(newPassword);
         Transaction transaction(c);
-        c.update(UsersCompanion{.passwordHash = hash, .updatedAt = now, .syncStatus = QStringLiteral("pending")},
-                 kById, {user.id});
+        c.update(UsersCompanion{.passwordHash = hash, .updatedAt = now, .syncStatus = QStringLiteral("pending")}, kById,
+                 {user.id});
         AuditWriter::write(c, userEntry(QStringLiteral("password_change"), user.uuid,
                                         QStringLiteral("Changed password for %1.").arg(quoted(user.username)), actor));
         transaction.commit();
@@ -158,13 +162,14 @@ QFuture<void> AuthRepository::deleteUser(const User& user, const Actor& actor) c
 {
     return database_.run([user, actor, now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
-        c.update(UsersCompanion{
-                     .isActive = false,
-                     .updatedAt = now,
-                     .deletedAt = std::optional<QDateTime>(now),
-                     .syncStatus = QStringLiteral("pending"),
-                 },
-                 kById, {user.id});
+        c.update(
+            UsersCompanion{
+                .isActive = false,
+                .updatedAt = now,
+                .deletedAt = std::optional<QDateTime>(now),
+                .syncStatus = QStringLiteral("pending"),
+            },
+            kById, {user.id});
         AuditWriter::write(c, userEntry(QStringLiteral("delete"), user.uuid,
                                         QStringLiteral("Deleted user %1.").arg(quoted(user.username)), actor));
         transaction.commit();
@@ -175,11 +180,14 @@ QFuture<bool> AuthRepository::usernameExists(const QString& username, const std:
 {
     return database_.run([username, exceptUuid](SqlConnection& c) {
         if (exceptUuid) {
-            return c.selectFirst(QStringLiteral("SELECT 1 FROM users WHERE deleted_at IS NULL AND username = ? AND uuid <> ?"),
-                                 {username, *exceptUuid})
+            return c
+                .selectFirst(
+                    QStringLiteral("SELECT 1 FROM users WHERE deleted_at IS NULL AND username = ? AND uuid <> ?"),
+                    {username, *exceptUuid})
                 .has_value();
         }
-        return c.selectFirst(QStringLiteral("SELECT 1 FROM users WHERE deleted_at IS NULL AND username = ?"), {username})
+        return c
+            .selectFirst(QStringLiteral("SELECT 1 FROM users WHERE deleted_at IS NULL AND username = ?"), {username})
             .has_value();
     });
 }
@@ -194,8 +202,9 @@ QFuture<std::vector<User>> AuthRepository::allUsers() const
 QFuture<qint64> AuthRepository::activeSuperAdminCount() const
 {
     return database_.run([](SqlConnection& c) {
-        return *c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE deleted_at IS NULL AND is_active = 1 "
-                                             "AND role = 'super_admin'"))
+        return *c.selectFirst(
+                     QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE deleted_at IS NULL AND is_active = 1 "
+                                    "AND role = 'super_admin'"))
                     ->integer(u"n");
     });
 }

@@ -63,15 +63,14 @@ std::vector<ClientFieldConfig> readFieldConfig(SqlConnection& c, qint64 clientId
 }  // namespace
 
 ClientsRepository::ClientsRepository(AppDatabase& database, platform::Clock clock)
-    : database_(database), clock_(std::move(clock))
-{
-}
+    : database_(database),
+      clock_(std::move(clock))
+{}
 
 QFuture<std::vector<Client>> ClientsRepository::list(bool includeInactive) const
 {
-    const QString sql = includeInactive
-                            ? QStringLiteral("SELECT * FROM clients ORDER BY is_active DESC, name, id")
-                            : QStringLiteral("SELECT * FROM clients WHERE is_active = 1 ORDER BY name, id");
+    const QString sql = includeInactive ? QStringLiteral("SELECT * FROM clients ORDER BY is_active DESC, name, id")
+                                        : QStringLiteral("SELECT * FROM clients WHERE is_active = 1 ORDER BY name, id");
     return database_.run([sql](SqlConnection& c) { return c.selectRows<Client>(sql); });
 }
 
@@ -128,7 +127,8 @@ QFuture<void> ClientsRepository::assignUser(qint64 clientId, const QString& user
 QFuture<void> ClientsRepository::unassignUser(qint64 clientId, const QString& userUuid) const
 {
     return database_.run([clientId, userUuid](SqlConnection& c) {
-        c.execute(QStringLiteral("DELETE FROM client_assignments WHERE client_id = ? AND user_uuid = ?"), {clientId, userUuid});
+        c.execute(QStringLiteral("DELETE FROM client_assignments WHERE client_id = ? AND user_uuid = ?"),
+                  {clientId, userUuid});
     });
 }
 
@@ -179,15 +179,16 @@ QFuture<FieldDetection> ClientsRepository::detectFields(qint64 clientId) const
     return database_.run([clientId](SqlConnection& c) {
         FieldDetection detection;
         qint64 total = 0;
-        c.forEachRow(QStringLiteral("SELECT raw_data FROM collection_accounts WHERE client_id = ? AND deleted_at IS NULL"),
-                     {clientId}, [&](const ResultRow& row) {
-                         ++total;
-                         const auto raw = row.text(u"raw_data");
-                         if (!raw || raw->isEmpty())
-                             return;
-                         if (!countRawKeys(*raw, detection.fields))
-                             ++detection.unreadable;
-                     });
+        c.forEachRow(
+            QStringLiteral("SELECT raw_data FROM collection_accounts WHERE client_id = ? AND deleted_at IS NULL"),
+            {clientId}, [&](const ResultRow& row) {
+                ++total;
+                const auto raw = row.text(u"raw_data");
+                if (!raw || raw->isEmpty())
+                    return;
+                if (!countRawKeys(*raw, detection.fields))
+                    ++detection.unreadable;
+            });
         for (DetectedField& field : detection.fields)
             field.total = total;
         return detection;

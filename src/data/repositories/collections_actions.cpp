@@ -80,9 +80,9 @@ QString statusAfter(const QString& type, const QString& storedStatus)
 }  // namespace
 
 CollectionsActions::CollectionsActions(AppDatabase& database, platform::Clock clock)
-    : database_(database), clock_(std::move(clock))
-{
-}
+    : database_(database),
+      clock_(std::move(clock))
+{}
 
 void CollectionsActions::logActivity(SqlConnection& connection, const CollectionAccount& storedAccount,
                                      const Actor& actor, const ActivityInput& input, const QDateTime& now)
@@ -231,12 +231,13 @@ QFuture<void> CollectionsActions::markPtp(const CollectionActivity& promise, boo
         Transaction transaction(c);
         const CollectionActivity stored = storedActivity(c, id);
 
-        c.update(CollectionActivitiesCompanion{
-                     .ptpKept = std::optional<bool>(kept),
-                     .updatedAt = now,
-                     .syncStatus = kSyncPending,
-                 },
-                 QStringLiteral("id = ?"), {id});
+        c.update(
+            CollectionActivitiesCompanion{
+                .ptpKept = std::optional<bool>(kept),
+                .updatedAt = now,
+                .syncStatus = kSyncPending,
+            },
+            QStringLiteral("id = ?"), {id});
 
         // A kept promise leaves the account as it is; a broken one puts it back to work.
         if (!kept) {
@@ -327,8 +328,8 @@ QFuture<void> CollectionsActions::scheduleVisit(const CollectionAccount& account
 
         if (disposition) {
             audit(c, QStringLiteral("field_visit"), stored.uuid,
-                  QStringLiteral("Field visit (%1) for %2.").arg(FieldDisposition::label(*disposition),
-                                                                 stored.customerName),
+                  QStringLiteral("Field visit (%1) for %2.")
+                      .arg(FieldDisposition::label(*disposition), stored.customerName),
                   actor);
         } else {
             audit(c, QStringLiteral("field_schedule"), stored.uuid,

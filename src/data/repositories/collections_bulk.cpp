@@ -10,8 +10,8 @@
 #include "data/repositories/account_filter.h"
 #include "data/repositories/collections_actions.h"
 #include "data/repositories/collections_deletion.h"
-#include "data/repositories/stored_row.h"
 #include "data/repositories/masterlist_values.h"
+#include "data/repositories/stored_row.h"
 #include "data/xlsx_reader/csv_reader.h"
 #include "data/xlsx_reader/date_parsing.h"
 
@@ -37,8 +37,7 @@ struct DialerColumns {
           ptpAmount(find(header, u"ptp_amount")),
           ptpDate(find(header, u"ptp_date")),
           notes(find(header, u"notes"))
-    {
-    }
+    {}
 
     std::optional<qsizetype> token;
     std::optional<qsizetype> disposition;
@@ -155,9 +154,9 @@ std::vector<DistributionTarget> distinctTargets(const std::vector<DistributionTa
 }  // namespace
 
 CollectionsBulk::CollectionsBulk(AppDatabase& database, platform::Clock clock)
-    : database_(database), clock_(std::move(clock))
-{
-}
+    : database_(database),
+      clock_(std::move(clock))
+{}
 
 QFuture<CallingList> CollectionsBulk::exportCallingList(const AccountScope& scope, const Actor& actor) const
 {
@@ -227,14 +226,15 @@ QFuture<DialerImportResult> CollectionsBulk::importDialerResults(const QString& 
             CollectionsActions::logActivity(c, *account, actor, dialerCall(row, columns), now);
             ++result.applied;
         }
-        AuditWriter::write(c, {
-                                  .action = QStringLiteral("import_dialer_results"),
-                                  .entity = kSystemEntity,
-                                  .details = QStringLiteral("Imported %1 dialer results (%2 skipped).")
-                                                 .arg(result.applied)
-                                                 .arg(result.skipped),
-                                  .actor = actor,
-                              });
+        AuditWriter::write(
+            c,
+            {
+                .action = QStringLiteral("import_dialer_results"),
+                .entity = kSystemEntity,
+                .details =
+                    QStringLiteral("Imported %1 dialer results (%2 skipped).").arg(result.applied).arg(result.skipped),
+                .actor = actor,
+            });
         transaction.commit();
         return result;
     });

@@ -5,8 +5,7 @@
 namespace virav {
 
 CollectionsLookups::CollectionsLookups(AppDatabase& database) : database_(database)
-{
-}
+{}
 
 QFuture<std::vector<CollectionActivity>> CollectionsLookups::activities(const QString& accountUuid) const
 {
@@ -32,9 +31,10 @@ QFuture<std::vector<SkiptraceLog>> CollectionsLookups::skiptraces(const QString&
 QFuture<std::vector<FieldVisit>> CollectionsLookups::visits(const QString& accountUuid) const
 {
     return database_.run([accountUuid](SqlConnection& c) {
-        return c.selectRows<FieldVisit>(QStringLiteral("SELECT * FROM field_visits WHERE account_uuid = ? AND deleted_at IS NULL "
-                                                       "ORDER BY created_at DESC, id DESC"),
-                                        {accountUuid});
+        return c.selectRows<FieldVisit>(
+            QStringLiteral("SELECT * FROM field_visits WHERE account_uuid = ? AND deleted_at IS NULL "
+                           "ORDER BY created_at DESC, id DESC"),
+            {accountUuid});
     });
 }
 

@@ -42,9 +42,9 @@ qint64 balanceAfter(qint64 outstandingCents, qint64 amountCents)
 }  // namespace
 
 CollectionsPayments::CollectionsPayments(AppDatabase& database, platform::Clock clock)
-    : database_(database), clock_(std::move(clock))
-{
-}
+    : database_(database),
+      clock_(std::move(clock))
+{}
 
 CfRates CollectionsPayments::readRates(SqlConnection& connection)
 {
@@ -79,16 +79,17 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
         c.insert(payment);
 
         const qint64 outstanding = balanceAfter(stored.outstandingCents, amountCents);
-        c.update(CollectionAccountsCompanion{
-                     .outstandingCents = outstanding,
-                     .lastPaymentDate = std::optional<QDateTime>(paymentDate),
-                     .lastPaymentCents = amountCents,
-                     .status = outstanding == 0 ? AccountStatus::kPaid : AccountStatus::kInProgress,
-                     .lastContactAt = std::optional<QDateTime>(now),
-                     .updatedAt = now,
-                     .syncStatus = kSyncPending,
-                 },
-                 QStringLiteral("id = ?"), {id});
+        c.update(
+            CollectionAccountsCompanion{
+                .outstandingCents = outstanding,
+                .lastPaymentDate = std::optional<QDateTime>(paymentDate),
+                .lastPaymentCents = amountCents,
+                .status = outstanding == 0 ? AccountStatus::kPaid : AccountStatus::kInProgress,
+                .lastContactAt = std::optional<QDateTime>(now),
+                .updatedAt = now,
+                .syncStatus = kSyncPending,
+            },
+            QStringLiteral("id = ?"), {id});
 
         // Dated on the payment day, so a back-dated payment shows in the history and in
         // date-range reports where it belongs. No attempt number: a payment is not a contact.
@@ -101,17 +102,15 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
         activity.occurredAt = paymentDate;
         c.insert(activity);
 
-        AuditWriter::write(c, {QStringLiteral("record_payment"), kAccountAuditEntity, stored.uuid,
-                               QStringLiteral("Payment recorded for %1 (%2 DPD).")
-                                   .arg(stored.customerName, stored.dpdBucket),
-                               actor});
+        AuditWriter::write(
+            c, {QStringLiteral("record_payment"), kAccountAuditEntity, stored.uuid,
+                QStringLiteral("Payment recorded for %1 (%2 DPD).").arg(stored.customerName, stored.dpdBucket), actor});
         transaction.commit();
     });
 }
 
 QFuture<void> CollectionsPayments::recordArrangement(const CollectionAccount& account, const Actor& actor,
-                                                     qint64 amountCents,
-                                                     const std::optional<QDateTime>& firstDueDate,
+                                                     qint64 amountCents, const std::optional<QDateTime>& firstDueDate,
                                                      const std::optional<QString>& notes,
                                                      const std::optional<QString>& schedule, bool isSigned) const
 {
@@ -132,11 +131,11 @@ QFuture<void> CollectionsPayments::recordArrangement(const CollectionAccount& ac
         arrangement.createdBy = actor.uuid;
         c.insert(arrangement);
 
-        AuditWriter::write(c, {QStringLiteral("record_arrangement"), kAccountAuditEntity, stored.uuid,
-                               QStringLiteral("Payment arrangement %1 for %2.")
-                                   .arg(isSigned ? QStringLiteral("signed") : QStringLiteral("proposed"),
-                                        stored.customerName),
-                               actor});
+        AuditWriter::write(
+            c, {QStringLiteral("record_arrangement"), kAccountAuditEntity, stored.uuid,
+                QStringLiteral("Payment arrangement %1 for %2.")
+                    .arg(isSigned ? QStringLiteral("signed") : QStringLiteral("proposed"), stored.customerName),
+                actor});
         transaction.commit();
     });
 }
@@ -161,8 +160,7 @@ QFuture<void> CollectionsPayments::setArrangementStatus(const PaymentArrangement
         c.update(update, QStringLiteral("id = ?"), {id});
 
         AuditWriter::write(c, {QStringLiteral("arrangement_status"), kAccountAuditEntity, stored.accountUuid,
-                               QStringLiteral("Arrangement \u2192 %1.").arg(ArrangementStatus::label(status)),
-                               actor});
+                               QStringLiteral("Arrangement \u2192 %1.").arg(ArrangementStatus::label(status)), actor});
         transaction.commit();
     });
 }

@@ -45,9 +45,8 @@ public:
     // Stores a signed arrangement (status "signed", signed now) or a proposed one ("pending"),
     // and audits "record_arrangement". The account itself is not changed.
     QFuture<void> recordArrangement(const CollectionAccount& account, const Actor& actor, qint64 amountCents,
-                                    const std::optional<QDateTime>& firstDueDate,
-                                    const std::optional<QString>& notes, const std::optional<QString>& schedule,
-                                    bool isSigned) const;
+                                    const std::optional<QDateTime>& firstDueDate, const std::optional<QString>& notes,
+                                    const std::optional<QString>& schedule, bool isSigned) const;
 
     // Any status may follow any other. Every status but "pending" counts as signed; the first
     // signing time is kept for good, even when the arrangement goes back to "pending".

@@ -6,9 +6,9 @@
 namespace virav {
 
 CollectionsQuery::CollectionsQuery(AppDatabase& database, platform::Clock clock)
-    : database_(database), clock_(std::move(clock))
-{
-}
+    : database_(database),
+      clock_(std::move(clock))
+{}
 
 QFuture<std::vector<CollectionAccount>> CollectionsQuery::accounts(const AccountsQuery& query,
                                                                    const AccountScope& scope) const
@@ -42,15 +42,15 @@ QFuture<qint64> CollectionsQuery::accountsCount(const AccountsQuery& query, cons
 QFuture<std::optional<CollectionAccount>> CollectionsQuery::account(const QString& uuid) const
 {
     return database_.run([uuid](SqlConnection& c) {
-        return c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE uuid = ? LIMIT 1"), {uuid});
+        return c.selectRow<CollectionAccount>(
+            QStringLiteral("SELECT * FROM collection_accounts WHERE uuid = ? LIMIT 1"), {uuid});
     });
 }
 
 QFuture<QStringList> CollectionsQuery::distinctCampaigns(const std::optional<qint64>& clientId) const
 {
-    QString sql = QStringLiteral(
-        "SELECT DISTINCT campaign FROM collection_accounts "
-        "WHERE deleted_at IS NULL AND campaign IS NOT NULL AND campaign <> ''");
+    QString sql = QStringLiteral("SELECT DISTINCT campaign FROM collection_accounts "
+                                 "WHERE deleted_at IS NULL AND campaign IS NOT NULL AND campaign <> ''");
     SqlParams params;
     if (clientId) {
         sql += QStringLiteral(" AND client_id = ?");
@@ -60,7 +60,8 @@ QFuture<QStringList> CollectionsQuery::distinctCampaigns(const std::optional<qin
     sql += QStringLiteral(" ORDER BY campaign");
     return database_.run([sql, params](SqlConnection& c) {
         QStringList campaigns;
-        c.forEachRow(sql, params, [&campaigns](const ResultRow& row) { campaigns << row.text(u"campaign").value_or(QString()); });
+        c.forEachRow(sql, params,
+                     [&campaigns](const ResultRow& row) { campaigns << row.text(u"campaign").value_or(QString()); });
         return campaigns;
     });
 }

@@ -28,16 +28,16 @@ const QString kContactCounts = QStringLiteral(
     " FROM collection_activities WHERE deleted_at IS NULL AND occurred_at BETWEEN ?4 AND ?5 AND type IN (?1, ?2, ?3)");
 
 // Promises marked kept or broken, on activities of any type; ?1 and ?2 are the range.
-const QString kPromiseMarks = QStringLiteral(
-    "SELECT SUM(ptp_kept = 1) AS kept, SUM(ptp_kept = 0) AS broken"
-    " FROM collection_activities WHERE deleted_at IS NULL AND occurred_at BETWEEN ?1 AND ?2");
+const QString kPromiseMarks =
+    QStringLiteral("SELECT SUM(ptp_kept = 1) AS kept, SUM(ptp_kept = 0) AS broken"
+                   " FROM collection_activities WHERE deleted_at IS NULL AND occurred_at BETWEEN ?1 AND ?2");
 
 // The activities of a range, for C++ to add up per agent: SQLite would sort them all to group
 // them, while a tally of a few hundred agents is a hash look-up a row. The range index holds
 // every column read here, the row id included. ?1 and ?2 are the range.
-const QString kAgentActivities = QStringLiteral(
-    "SELECT agent_uuid, type, connected, disposition_group, ptp_kept, id"
-    " FROM collection_activities WHERE deleted_at IS NULL AND occurred_at BETWEEN ?1 AND ?2");
+const QString kAgentActivities =
+    QStringLiteral("SELECT agent_uuid, type, connected, disposition_group, ptp_kept, id"
+                   " FROM collection_activities WHERE deleted_at IS NULL AND occurred_at BETWEEN ?1 AND ?2");
 
 // Live payments of a range; ?1 and ?2 are the range.
 const QString kPaymentsInRange =
@@ -199,8 +199,7 @@ CommissionRow totalOf(const std::vector<CommissionRow>& rows)
 }  // namespace
 
 CollectionsReports::CollectionsReports(AppDatabase& database) : database_(database)
-{
-}
+{}
 
 QFuture<ReportSummary> CollectionsReports::reportSummary(const QDateTime& from, const QDateTime& to) const
 {
@@ -223,8 +222,9 @@ QFuture<ReportSummary> CollectionsReports::reportSummary(const QDateTime& from, 
         summary.ptpKept = count(*promises, u"kept");
         summary.ptpBroken = count(*promises, u"broken");
 
-        const auto payments = c.selectFirst(
-            QStringLiteral("SELECT COUNT(*) AS n, SUM(amount_cents) AS collected ") + kPaymentsInRange, {range.from, range.to});
+        const auto payments =
+            c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n, SUM(amount_cents) AS collected ") + kPaymentsInRange,
+                          {range.from, range.to});
         summary.paymentsCount = count(*payments, u"n");
         summary.collectedCents = count(*payments, u"collected");
         return summary;
@@ -258,14 +258,15 @@ QFuture<std::vector<CallLogEntry>> CollectionsReports::callLogs(const QDateTime&
     return database_.run([params](SqlConnection& c) {
         std::vector<CallLogEntry> entries;
         // Within one second the later-written activity comes first.
-        c.forEachRow(QStringLiteral("SELECT a.*, acc.customer_name AS customer_name FROM collection_activities AS a"
-                                    " LEFT JOIN collection_accounts AS acc ON acc.uuid = a.account_uuid"
-                                    " WHERE a.deleted_at IS NULL AND a.type IN (?, ?, ?) AND a.occurred_at BETWEEN ? AND ?"
-                                    " ORDER BY a.occurred_at DESC, a.id DESC LIMIT ?"),
-                     params, [&entries](const ResultRow& row) {
-                         entries.push_back({CollectionActivitiesTable::mapRow(row),
-                                            row.text(u"customer_name").value_or(kNoAccountName)});
-                     });
+        c.forEachRow(
+            QStringLiteral("SELECT a.*, acc.customer_name AS customer_name FROM collection_activities AS a"
+                           " LEFT JOIN collection_accounts AS acc ON acc.uuid = a.account_uuid"
+                           " WHERE a.deleted_at IS NULL AND a.type IN (?, ?, ?) AND a.occurred_at BETWEEN ? AND ?"
+                           " ORDER BY a.occurred_at DESC, a.id DESC LIMIT ?"),
+            params, [&entries](const ResultRow& row) {
+                entries.push_back(
+                    {CollectionActivitiesTable::mapRow(row), row.text(u"customer_name").value_or(kNoAccountName)});
+            });
         return entries;
     });
 }
@@ -317,14 +318,15 @@ QFuture<CommissionReport> CollectionsReports::commissionReport(qint64 baseAllowa
                          group.name = row.text(u"agent_name").value_or(kUnassignedName);
                          group.payments += 1;
                          group.collectedCents = checkedSum(group.collectedCents, amount);
-                         group.cfCents = checkedSum(group.cfCents,
-                                                    report_math::collectionFeeCents(amount, count(row, u"cf_rate_bps")));
+                         group.cfCents = checkedSum(
+                             group.cfCents, report_math::collectionFeeCents(amount, count(row, u"cf_rate_bps")));
                      });
 
         CommissionReport report;
         for (const CommissionGroup& group : groups) {
             report.rows.push_back({group.name, group.payments, group.collectedCents, group.cfCents,
-                                   report_math::commissionCents(group.collectedCents, agentRatePct), baseAllowanceCents});
+                                   report_math::commissionCents(group.collectedCents, agentRatePct),
+                                   baseAllowanceCents});
         }
         std::stable_sort(report.rows.begin(), report.rows.end(), [](const CommissionRow& a, const CommissionRow& b) {
             return a.collectedCents > b.collectedCents;

@@ -32,8 +32,7 @@ public:
           masterlist_(database, clock),
           remap_(database, clock),
           bulk_(database, clock)
-    {
-    }
+    {}
 
     const CollectionsQuery& query() const { return query_; }
     const CollectionsSummaries& summaries() const { return summaries_; }

@@ -15,7 +15,8 @@ namespace {
 const QString kSmsChannel = QStringLiteral("sms");
 
 // Adds the per-code counts of one grouped query; a NULL code counts under nullCode.
-CodeCounts groupedCounts(SqlConnection& c, const QString& column, const QStringList& knownCodes, const QString& nullCode)
+CodeCounts groupedCounts(SqlConnection& c, const QString& column, const QStringList& knownCodes,
+                         const QString& nullCode)
 {
     CodeCounts counts(knownCodes);
     // column is one of two fixed names chosen by this file, never outside text.
@@ -31,9 +32,9 @@ CodeCounts groupedCounts(SqlConnection& c, const QString& column, const QStringL
 }  // namespace
 
 CollectionsSummaries::CollectionsSummaries(AppDatabase& database, platform::Clock clock)
-    : database_(database), clock_(std::move(clock))
-{
-}
+    : database_(database),
+      clock_(std::move(clock))
+{}
 
 QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummary(const std::optional<AccountsQuery>& query,
                                                                   const AccountScope& scope) const
@@ -62,7 +63,8 @@ QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummary(const std::opt
 QFuture<qint64> CollectionsSummaries::dueCount() const
 {
     const SqlCondition due = AccountFilter::followUpDue(clock_());
-    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE deleted_at IS NULL AND ") + due.sql();
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE deleted_at IS NULL AND ") + due.sql();
     return database_.run([sql, params = due.params()](SqlConnection& c) -> qint64 {
         const auto row = c.selectFirst(sql, params);
         return row ? row->integer(u"n").value_or(0) : 0;
@@ -71,30 +73,33 @@ QFuture<qint64> CollectionsSummaries::dueCount() const
 
 QFuture<CodeCounts> CollectionsSummaries::teamCounts() const
 {
-    return database_.run([](SqlConnection& c) {
-        return groupedCounts(c, QStringLiteral("endorsed_team"), Team::codes(), Team::kTele);
-    });
+    return database_.run(
+        [](SqlConnection& c) { return groupedCounts(c, QStringLiteral("endorsed_team"), Team::codes(), Team::kTele); });
 }
 
 QFuture<TodaySegregation> CollectionsSummaries::segregationToday() const
 {
     const qint64 startOfToday = QDateTime(clock_().toLocalTime().date(), QTime(0, 0)).toSecsSinceEpoch();
     const QStringList& attempts = ActivityType::contactAttemptCodes();
-    const SqlParams params{Disposition::kGroupRpc, Disposition::kGroupTpc, Disposition::kGroupPtp,
-                           attempts.at(0),         attempts.at(1),         attempts.at(2),
+    const SqlParams params{Disposition::kGroupRpc,
+                           Disposition::kGroupTpc,
+                           Disposition::kGroupPtp,
+                           attempts.at(0),
+                           attempts.at(1),
+                           attempts.at(2),
                            startOfToday};
     return database_.run([params](SqlConnection& c) {
         // A NULL connected flag is neither connected nor unconnected, and CASE leaves it out of both.
-        const auto row = c.selectFirst(
-            QStringLiteral("SELECT COUNT(*) AS contacts,"
-                           " COALESCE(SUM(CASE WHEN connected = 1 THEN 1 ELSE 0 END), 0) AS connected,"
-                           " COALESCE(SUM(CASE WHEN connected = 0 THEN 1 ELSE 0 END), 0) AS unconnected,"
-                           " COALESCE(SUM(CASE WHEN disposition_group = ? THEN 1 ELSE 0 END), 0) AS rpc,"
-                           " COALESCE(SUM(CASE WHEN disposition_group = ? THEN 1 ELSE 0 END), 0) AS tpc,"
-                           " COALESCE(SUM(CASE WHEN disposition_group = ? THEN 1 ELSE 0 END), 0) AS ptp"
-                           " FROM collection_activities"
-                           " WHERE deleted_at IS NULL AND type IN (?, ?, ?) AND occurred_at >= ?"),
-            params);
+        const auto row =
+            c.selectFirst(QStringLiteral("SELECT COUNT(*) AS contacts,"
+                                         " COALESCE(SUM(CASE WHEN connected = 1 THEN 1 ELSE 0 END), 0) AS connected,"
+                                         " COALESCE(SUM(CASE WHEN connected = 0 THEN 1 ELSE 0 END), 0) AS unconnected,"
+                                         " COALESCE(SUM(CASE WHEN disposition_group = ? THEN 1 ELSE 0 END), 0) AS rpc,"
+                                         " COALESCE(SUM(CASE WHEN disposition_group = ? THEN 1 ELSE 0 END), 0) AS tpc,"
+                                         " COALESCE(SUM(CASE WHEN disposition_group = ? THEN 1 ELSE 0 END), 0) AS ptp"
+                                         " FROM collection_activities"
+                                         " WHERE deleted_at IS NULL AND type IN (?, ?, ?) AND occurred_at >= ?"),
+                          params);
         TodaySegregation result;
         if (!row)
             return result;
@@ -142,9 +147,8 @@ QFuture<std::vector<CollectionAccount>> CollectionsSummaries::blastRecipients(co
     const SqlCondition where = SqlCondition::allOf(parts);
     const QString sql = QStringLiteral("SELECT * FROM collection_accounts WHERE %1 ORDER BY %2")
                             .arg(where.sql(), AccountFilter::orderBy(query.sortRule));
-    return database_.run([sql, params = where.params()](SqlConnection& c) {
-        return c.selectRows<CollectionAccount>(sql, params);
-    });
+    return database_.run(
+        [sql, params = where.params()](SqlConnection& c) { return c.selectRows<CollectionAccount>(sql, params); });
 }
 
 }  // namespace virav

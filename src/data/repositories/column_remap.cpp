@@ -21,8 +21,7 @@ QString valueText(const nlohmann::ordered_json& value)
 }  // namespace
 
 ColumnRemap::ColumnRemap(AppDatabase& database, platform::Clock clock) : database_(database), clock_(std::move(clock))
-{
-}
+{}
 
 QFuture<void> ColumnRemap::saveColumnMap(qint64 clientId, const ColumnMapInput& columnMap) const
 {
@@ -52,10 +51,11 @@ QFuture<qint64> ColumnRemap::applyMappingToExisting(qint64 clientId, const Actor
         qint64 updated = 0;
         qint64 lastId = 0;
         for (;;) {
-            const auto chunk = c.select(
-                QStringLiteral("SELECT id, raw_data FROM collection_accounts WHERE client_id = ? AND deleted_at IS NULL "
-                               "AND id > ? ORDER BY id LIMIT ?"),
-                {clientId, lastId, qint64(kChunkAccounts)});
+            const auto chunk =
+                c.select(QStringLiteral(
+                             "SELECT id, raw_data FROM collection_accounts WHERE client_id = ? AND deleted_at IS NULL "
+                             "AND id > ? ORDER BY id LIMIT ?"),
+                         {clientId, lastId, qint64(kChunkAccounts)});
             if (chunk.empty())
                 break;
             for (const ResultRow& account : chunk) {

@@ -21,14 +21,14 @@ QString auditDetail(const ComplianceConfig& config)
 }  // namespace
 
 ComplianceSettingsStore::ComplianceSettingsStore(AppDatabase& database, platform::Clock clock)
-    : database_(database), clock_(std::move(clock))
-{
-}
+    : database_(database),
+      clock_(std::move(clock))
+{}
 
 ComplianceConfig ComplianceSettingsStore::readConfig(SqlConnection& connection)
 {
-    const auto row = connection.selectRow<AppSetting>(QStringLiteral("SELECT * FROM app_settings WHERE key = ?"),
-                                                      {kSettingsKey});
+    const auto row =
+        connection.selectRow<AppSetting>(QStringLiteral("SELECT * FROM app_settings WHERE key = ?"), {kSettingsKey});
     return ComplianceConfig::fromJson(row ? row->value : std::nullopt);
 }
 
@@ -49,14 +49,14 @@ QFuture<ComplianceConfig> ComplianceSettingsStore::complianceConfig() const
 
 QFuture<void> ComplianceSettingsStore::setComplianceConfig(const ComplianceConfig& config, const Actor& actor) const
 {
-    return database_.run([json = config.toJsonText(), detail = auditDetail(config), now = clock_(),
-                          actor](SqlConnection& c) {
-        Transaction transaction(c);
-        c.insertOrUpdate(AppSettingsCompanion{.key = kSettingsKey, .value = json, .updatedAt = now});
-        AuditWriter::write(c, {QStringLiteral("compliance_config"), QStringLiteral("system"), std::nullopt, detail,
-                               actor});
-        transaction.commit();
-    });
+    return database_.run(
+        [json = config.toJsonText(), detail = auditDetail(config), now = clock_(), actor](SqlConnection& c) {
+            Transaction transaction(c);
+            c.insertOrUpdate(AppSettingsCompanion{.key = kSettingsKey, .value = json, .updatedAt = now});
+            AuditWriter::write(
+                c, {QStringLiteral("compliance_config"), QStringLiteral("system"), std::nullopt, detail, actor});
+            transaction.commit();
+        });
 }
 
 QFuture<qint64> ComplianceSettingsStore::attemptsToday(const QString& accountUuid) const

@@ -5,8 +5,7 @@
 namespace virav {
 
 ExpensesSeed::ExpensesSeed(AppDatabase& database) : database_(database)
-{
-}
+{}
 
 QFuture<void> ExpensesSeed::seedCategories() const
 {

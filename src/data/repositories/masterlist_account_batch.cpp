@@ -17,13 +17,55 @@ namespace {
 // What companionFromMap fills, in table order. Fixed here so that no text from outside ever
 // shapes the statement.
 constexpr std::array kImportColumnNames{
-    "uuid", "account_no", "card_no", "customer_name", "outstanding_cents", "grand_total_cents", "min_due_cents",
-    "credit_limit_cents", "past_due_cents", "aging_days", "dpd_bucket", "payment_due_date", "last_payment_date",
-    "last_payment_cents", "phone", "mobile", "email", "address", "employer_name", "branch", "client", "client_id",
-    "collector", "last_action", "last_action_date", "last_result", "allocation_date", "curr_due_cents", "due30_cents",
-    "due60_cents", "due90_cents", "due120_cents", "due150_cents", "due180_cents", "gender", "marital_status",
-    "date_of_birth", "tin", "spouse_name", "company", "home_number", "office_number", "other_number", "area",
-    "business_unit", "raw_data", "campaign", "created_at", "updated_at",
+    "uuid",
+    "account_no",
+    "card_no",
+    "customer_name",
+    "outstanding_cents",
+    "grand_total_cents",
+    "min_due_cents",
+    "credit_limit_cents",
+    "past_due_cents",
+    "aging_days",
+    "dpd_bucket",
+    "payment_due_date",
+    "last_payment_date",
+    "last_payment_cents",
+    "phone",
+    "mobile",
+    "email",
+    "address",
+    "employer_name",
+    "branch",
+    "client",
+    "client_id",
+    "collector",
+    "last_action",
+    "last_action_date",
+    "last_result",
+    "allocation_date",
+    "curr_due_cents",
+    "due30_cents",
+    "due60_cents",
+    "due90_cents",
+    "due120_cents",
+    "due150_cents",
+    "due180_cents",
+    "gender",
+    "marital_status",
+    "date_of_birth",
+    "tin",
+    "spouse_name",
+    "company",
+    "home_number",
+    "office_number",
+    "other_number",
+    "area",
+    "business_unit",
+    "raw_data",
+    "campaign",
+    "created_at",
+    "updated_at",
 };
 
 }  // namespace
@@ -88,11 +130,12 @@ void AccountBatch::append(const CollectionAccountsCompanion& account, const Impo
 }
 
 AccountBatchInserter::AccountBatchInserter(SqlConnection& connection, const ImportColumns& columns)
-    : db_(connection.handle()), width_(int(columns.columns().size()))
+    : db_(connection.handle()),
+      width_(int(columns.columns().size()))
 {
     const QByteArray sql = columns.insertSql();
-    if (const int code = sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                            &statement_, nullptr);
+    if (const int code =
+            sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
         code != SQLITE_OK)
         fail(code);
 }

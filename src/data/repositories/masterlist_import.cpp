@@ -142,7 +142,8 @@ MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& column
             for (QStringList& row : cells) {
                 if (const auto parsed = layout.convert(row))
                     chunk.accounts.append(
-                        MasterlistImport::companionFromMap(*parsed, request.clientName, request.clientId, time), *columns);
+                        MasterlistImport::companionFromMap(*parsed, request.clientName, request.clientId, time),
+                        *columns);
                 else
                     ++chunk.skipped;
             }
@@ -207,8 +208,7 @@ public:
           request_(std::move(request)),
           progress_(std::move(progress)),
           context_(new QObject)
-    {
-    }
+    {}
 
     QFuture<ImportResult> start()
     {
@@ -224,8 +224,8 @@ public:
                 Qt::QueuedConnection);
         };
         then(database_.run([request = request_, now = clock_(), report = std::move(report)](SqlConnection& c) {
-                 return saveAccounts(c, request, now, report);
-             }),
+            return saveAccounts(c, request, now, report);
+        }),
              &ImportFlow::complete);
         return promise_.future();
     }
@@ -272,9 +272,9 @@ private:
 }  // namespace
 
 MasterlistImport::MasterlistImport(AppDatabase& database, platform::Clock clock)
-    : database_(database), clock_(std::move(clock))
-{
-}
+    : database_(database),
+      clock_(std::move(clock))
+{}
 
 ColumnMap MasterlistImport::readColumnMap(SqlConnection& connection, qint64 clientId)
 {
@@ -296,8 +296,8 @@ QFuture<ImportResult> MasterlistImport::importMasterlistFile(const QString& path
                                                              std::optional<qint64> clientId, ImportProgress progress,
                                                              bool replace) const
 {
-    auto flow = std::make_shared<ImportFlow>(database_, clock_, ImportRequest{path, actor, clientName, clientId, replace},
-                                             std::move(progress));
+    auto flow = std::make_shared<ImportFlow>(
+        database_, clock_, ImportRequest{path, actor, clientName, clientId, replace}, std::move(progress));
     return flow->start();
 }
 

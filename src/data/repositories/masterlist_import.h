@@ -121,9 +121,8 @@ public:
     // may stop its reports short. Fails with GridReadError for an unreadable file, and with
     // DatabaseError where the database refuses a write; either way nothing has changed.
     QFuture<ImportResult> importMasterlistFile(const QString& path, const Actor& actor,
-                                               const std::optional<QString>& clientName,
-                                               std::optional<qint64> clientId, ImportProgress progress,
-                                               bool replace) const;
+                                               const std::optional<QString>& clientName, std::optional<qint64> clientId,
+                                               ImportProgress progress, bool replace) const;
 
     // Removes every account with its whole history, in one transaction.
     QFuture<void> deleteAll() const;

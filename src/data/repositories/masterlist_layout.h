@@ -33,11 +33,11 @@ public:
 
 private:
     std::array<int, MlField::kCount> columns_{};
-    std::vector<int> keyOfColumn_;  // per header column, an index into rawKeys_; -1 for a blank header
-    std::vector<QString> rawKeys_;  // distinct trimmed headers in first-seen order
+    std::vector<int> keyOfColumn_;      // per header column, an index into rawKeys_; -1 for a blank header
+    std::vector<QString> rawKeys_;      // distinct trimmed headers in first-seen order
     std::vector<QByteArray> jsonKeys_;  // the same as UTF-8 JSON keys with their colon
-    std::vector<int> valueColumn_;  // per key, the column whose cell it takes in the current row
-    std::vector<int> order_;        // keys of the current row in first-pair order
+    std::vector<int> valueColumn_;      // per key, the column whose cell it takes in the current row
+    std::vector<int> order_;            // keys of the current row in first-pair order
     qsizetype lastJsonSize_ = 0;
 };
 

@@ -16,7 +16,9 @@ int MasterlistPipeline::defaultConverters()
 }
 
 MasterlistPipeline::MasterlistPipeline(QString path, ConverterFactory factory, MasterlistPipelineOptions options)
-    : path_(std::move(path)), factory_(std::move(factory)), options_(options)
+    : path_(std::move(path)),
+      factory_(std::move(factory)),
+      options_(options)
 {
     const int converters = options_.converters > 0 ? options_.converters : defaultConverters();
     // Every task is a loop for the life of the pipeline: each needs a thread of its own.
@@ -71,9 +73,7 @@ void MasterlistPipeline::push(RawChunk&& chunk, bool endOfFile)
 {
     std::unique_lock lock(mutex_);
     if (!endOfFile) {
-        changed_.wait(lock, [this] {
-            return stopping_ || error_ || chunksRead_ - nextToTake_ < options_.chunksAhead;
-        });
+        changed_.wait(lock, [this] { return stopping_ || error_ || chunksRead_ - nextToTake_ < options_.chunksAhead; });
     }
     if (stopping_ || error_)
         throw Stopped();

@@ -11,13 +11,12 @@ const QString kPending = QStringLiteral("pending");
 }  // namespace
 
 MessageTemplatesRepository::MessageTemplatesRepository(AppDatabase& database, platform::Clock clock)
-    : database_(database), clock_(std::move(clock))
-{
-}
+    : database_(database),
+      clock_(std::move(clock))
+{}
 
-QFuture<std::vector<MessageTemplate>> MessageTemplatesRepository::templates(const QString& kind,
-                                                                            std::optional<qint64> clientId,
-                                                                            bool includeGlobal) const
+QFuture<std::vector<MessageTemplate>>
+MessageTemplatesRepository::templates(const QString& kind, std::optional<qint64> clientId, bool includeGlobal) const
 {
     return database_.run([kind, clientId, includeGlobal](SqlConnection& c) {
         QString sql = QStringLiteral("SELECT * FROM message_templates WHERE type = ? AND deleted_at IS NULL AND ");
@@ -59,25 +58,27 @@ QFuture<void> MessageTemplatesRepository::updateTemplate(const MessageTemplate& 
                                                          const std::optional<QString>& category) const
 {
     return database_.run([id = messageTemplate.id, name, body, category, now = clock_()](SqlConnection& c) {
-        c.update(MessageTemplatesCompanion{
-                     .name = name,
-                     .category = category,
-                     .body = body,
-                     .updatedAt = now,
-                     .syncStatus = kPending,
-                 },
-                 QStringLiteral("id = ?"), {id});
+        c.update(
+            MessageTemplatesCompanion{
+                .name = name,
+                .category = category,
+                .body = body,
+                .updatedAt = now,
+                .syncStatus = kPending,
+            },
+            QStringLiteral("id = ?"), {id});
     });
 }
 
 QFuture<void> MessageTemplatesRepository::deleteTemplate(const MessageTemplate& messageTemplate) const
 {
     return database_.run([id = messageTemplate.id, now = clock_()](SqlConnection& c) {
-        c.update(MessageTemplatesCompanion{
-                     .deletedAt = std::optional<QDateTime>(now),
-                     .syncStatus = kPending,
-                 },
-                 QStringLiteral("id = ?"), {id});
+        c.update(
+            MessageTemplatesCompanion{
+                .deletedAt = std::optional<QDateTime>(now),
+                .syncStatus = kPending,
+            },
+            QStringLiteral("id = ?"), {id});
     });
 }
 

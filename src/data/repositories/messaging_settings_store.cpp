@@ -30,9 +30,10 @@ MessagingConfig withPasswords(MessagingConfig config, const Passwords& passwords
 }  // namespace
 
 MessagingSettingsStore::MessagingSettingsStore(AppDatabase& database, SecureStore& secureStore, platform::Clock clock)
-    : database_(database), secureStore_(secureStore), clock_(std::move(clock))
-{
-}
+    : database_(database),
+      secureStore_(secureStore),
+      clock_(std::move(clock))
+{}
 
 QFuture<MessagingConfig> MessagingSettingsStore::messagingConfig() const
 {

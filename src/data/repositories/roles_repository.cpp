@@ -37,14 +37,15 @@ QString jsonElementText(const nlohmann::json& element)
 }  // namespace
 
 RolesRepository::RolesRepository(AppDatabase& database, platform::Clock clock)
-    : database_(database), clock_(std::move(clock))
-{
-}
+    : database_(database),
+      clock_(std::move(clock))
+{}
 
 QFuture<std::vector<Role>> RolesRepository::roles() const
 {
     return database_.run([](SqlConnection& c) {
-        return c.selectRows<Role>(QStringLiteral("SELECT * FROM roles WHERE deleted_at IS NULL ORDER BY sort_order, name"));
+        return c.selectRows<Role>(
+            QStringLiteral("SELECT * FROM roles WHERE deleted_at IS NULL ORDER BY sort_order, name"));
     });
 }
 
@@ -72,14 +73,15 @@ QFuture<void> RolesRepository::updateRole(const Role& role, const QString& name,
 {
     return database_.run([role, name, permissions, isActive, actor, now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
-        c.update(RolesCompanion{
-                     .name = name,
-                     .permissions = encodePerms(permissions),
-                     .isActive = isActive,
-                     .updatedAt = now,
-                     .syncStatus = QStringLiteral("pending"),
-                 },
-                 QStringLiteral("id = ?"), {role.id});
+        c.update(
+            RolesCompanion{
+                .name = name,
+                .permissions = encodePerms(permissions),
+                .isActive = isActive,
+                .updatedAt = now,
+                .syncStatus = QStringLiteral("pending"),
+            },
+            QStringLiteral("id = ?"), {role.id});
         const QString state = isActive ? QStringLiteral("active") : QStringLiteral("inactive");
         AuditWriter::write(c, {QStringLiteral("update"), kRoleEntity, role.uuid,
                                QStringLiteral("Updated role %1 (%2).").arg(quoted(name), state), actor});
@@ -91,13 +93,14 @@ QFuture<void> RolesRepository::deleteRole(const Role& role, const Actor& actor) 
 {
     return database_.run([role, actor, now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
-        c.update(RolesCompanion{
-                     .isActive = false,
-                     .updatedAt = now,
-                     .deletedAt = std::optional<QDateTime>(now),
-                     .syncStatus = QStringLiteral("pending"),
-                 },
-                 QStringLiteral("id = ?"), {role.id});
+        c.update(
+            RolesCompanion{
+                .isActive = false,
+                .updatedAt = now,
+                .deletedAt = std::optional<QDateTime>(now),
+                .syncStatus = QStringLiteral("pending"),
+            },
+            QStringLiteral("id = ?"), {role.id});
         AuditWriter::write(c, {QStringLiteral("delete"), kRoleEntity, role.uuid,
                                QStringLiteral("Deleted role %1.").arg(quoted(role.name)), actor});
         transaction.commit();
@@ -112,8 +115,8 @@ QFuture<void> RolesRepository::seedRoles() const
         Transaction transaction(c);
         insertRole(c,
                    {QStringLiteral("Collector"),
-                    {QStringLiteral("dashboard"), QStringLiteral("accounts"), QStringLiteral("crm"), QStringLiteral("leads"),
-                     QStringLiteral("media")},
+                    {QStringLiteral("dashboard"), QStringLiteral("accounts"), QStringLiteral("crm"),
+                     QStringLiteral("leads"), QStringLiteral("media")},
                     kCollectorUuid},
                    {});
         insertRole(c,

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/platform/clock.h"
 #include "data/database/tables/roles_table.h"
 #include "data/repositories/audit_writer.h"
-#include "core/platform/clock.h"
 
 #include <QFuture>
 #include <QString>

@@ -5,8 +5,7 @@
 namespace virav {
 
 SqlCondition::SqlCondition(QString sql, SqlParams params) : sql_(std::move(sql)), params_(std::move(params))
-{
-}
+{}
 
 SqlCondition SqlCondition::always()
 {

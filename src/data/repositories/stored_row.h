@@ -15,8 +15,8 @@ inline const QString kAccountAuditEntity = QStringLiteral("collection_account");
 template <class Row>
 Row storedRow(SqlConnection& connection, qint64 id, const QString& missingMessage)
 {
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE id = ?")
-                            .arg(quoteIdentifier(Row::Table::definition().sqlName));
+    const QString sql =
+        QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(quoteIdentifier(Row::Table::definition().sqlName));
     auto row = connection.selectRow<Row>(sql, {id});
     if (!row)
         throw DatabaseError(missingMessage);

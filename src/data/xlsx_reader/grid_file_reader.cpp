@@ -21,7 +21,8 @@ bool isCsvPath(const QString& path)
 Grid GridFileReader::readRows(const QString& path, const ReadLimits& limits)
 {
     GridBuilder grid(limits.maxCells);
-    forEachRow(path, [&grid](QStringList&& row) { grid.add(std::move(row)); }, limits);
+    forEachRow(
+        path, [&grid](QStringList&& row) { grid.add(std::move(row)); }, limits);
     return grid.take();
 }
 

@@ -10,8 +10,7 @@ namespace virav {
 // or past one of the ReadLimits. The message is what a screen shows after "Error: ".
 class GridReadError : public std::runtime_error {
 public:
-    explicit GridReadError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
+    explicit GridReadError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
     const QString& message() const { return message_; }
 

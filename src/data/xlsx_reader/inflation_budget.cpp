@@ -28,7 +28,8 @@ void InflationBudget::spend(qint64 bytes)
     remaining_ -= bytes;
     if (remaining_ >= 0)
         return;
-    throw GridReadError(QStringLiteral("The workbook unpacks to more data than can be read safely; the file is refused."));
+    throw GridReadError(
+        QStringLiteral("The workbook unpacks to more data than can be read safely; the file is refused."));
 }
 
 }  // namespace virav

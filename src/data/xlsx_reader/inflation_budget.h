@@ -11,7 +11,9 @@ namespace virav {
 class InflationBudget {
 public:
     explicit InflationBudget(const ReadLimits& limits)
-        : maxPartBytes_(limits.maxPartBytes), remaining_(limits.maxInflatedBytes) {}
+        : maxPartBytes_(limits.maxPartBytes),
+          remaining_(limits.maxInflatedBytes)
+    {}
 
     // Throws GridReadError when an entry declares or reaches more than one entry may hold.
     void checkPart(const QString& entryName, qint64 bytes) const;

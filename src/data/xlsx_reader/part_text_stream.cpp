@@ -9,7 +9,8 @@ constexpr qsizetype kPieceBytes = 256 * 1024;
 
 }  // namespace
 
-PartTextStream::PartTextStream(ZipEntryReader entry) : entry_(std::move(entry)) {}
+PartTextStream::PartTextStream(ZipEntryReader entry) : entry_(std::move(entry))
+{}
 
 qsizetype PartTextStream::fill()
 {

@@ -17,8 +17,9 @@ QStringList SharedStringsReader::read(const ZipArchive& archive, InflationBudget
     PartTextStream part(archive.openEntry(*index, budget));
     XmlElementStream::parse(part, "si", [&strings, maxStrings](pugi::xml_node si) {
         if (strings.size() >= maxStrings) {
-            throw GridReadError(QStringLiteral("The workbook holds more than %1 shared strings, more than can be read safely.")
-                                    .arg(maxStrings));
+            throw GridReadError(
+                QStringLiteral("The workbook holds more than %1 shared strings, more than can be read safely.")
+                    .arg(maxStrings));
         }
         strings.append(XmlText::ofDescendants(si, "t"));
     });

@@ -11,9 +11,9 @@
 namespace virav {
 
 SheetRowReader::SheetRowReader(const QStringList& sharedStrings, QString partName)
-    : sharedStrings_(sharedStrings), partName_(std::move(partName))
-{
-}
+    : sharedStrings_(sharedStrings),
+      partName_(std::move(partName))
+{}
 
 namespace {
 
@@ -48,7 +48,8 @@ QStringList SheetRowReader::read(pugi::xml_node row)
             continue;
         const char* reference = "";
         const char* type = "";
-        for (pugi::xml_attribute attribute = cell.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        for (pugi::xml_attribute attribute = cell.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
             if (named(attribute.name(), 'r'))
                 reference = attribute.value();
             else if (named(attribute.name(), 't'))
@@ -58,8 +59,9 @@ QStringList SheetRowReader::read(pugi::xml_node row)
         if (column < 0)
             continue;
         if (column >= XlsxReader::kColumnCount) {
-            throw GridReadError(QStringLiteral("The cell reference %1 in %2 lies past the last spreadsheet column, XFD.")
-                                    .arg(QString::fromUtf8(reference).left(32), partName_));
+            throw GridReadError(
+                QStringLiteral("The cell reference %1 in %2 lies past the last spreadsheet column, XFD.")
+                    .arg(QString::fromUtf8(reference).left(32), partName_));
         }
         cells_.emplace_back(column, cellText(cell, type));
         last = std::max(last, column);

@@ -66,7 +66,8 @@ int XlsxReader::colIndex(QByteArrayView reference)
 Grid XlsxReader::readFirstSheet(const QString& path, const ReadLimits& limits)
 {
     GridBuilder grid(limits.maxCells);
-    forEachRow(path, [&grid](QStringList&& row) { grid.add(std::move(row)); }, limits);
+    forEachRow(
+        path, [&grid](QStringList&& row) { grid.add(std::move(row)); }, limits);
     return grid.take();
 }
 
@@ -76,8 +77,8 @@ void XlsxReader::forEachRow(const QString& path, const RowSink& sink, const Read
     InflationBudget budget(limits);
     const std::optional<zip_uint64_t> sheet = WorksheetChoice::choose(archive, budget);
     if (!sheet) {
-        throw GridReadError(QStringLiteral("%1 holds no worksheet; it is not an .xlsx workbook.")
-                                .arg(QFileInfo(path).fileName()));
+        throw GridReadError(
+            QStringLiteral("%1 holds no worksheet; it is not an .xlsx workbook.").arg(QFileInfo(path).fileName()));
     }
     const QStringList sharedStrings = SharedStringsReader::read(archive, budget, limits.maxCells);
     SheetRowReader rows(sharedStrings, archive.entryNames().at(qsizetype(*sheet)));

@@ -51,9 +51,10 @@ pugi::xml_node nextInOrder(pugi::xml_node node, const pugi::xml_node& root)
 }  // namespace
 
 XmlElementStream::XmlElementStream(QByteArray elementName, QString partName, ElementHandler handler)
-    : elementName_(std::move(elementName)), partName_(std::move(partName)), handler_(std::move(handler))
-{
-}
+    : elementName_(std::move(elementName)),
+      partName_(std::move(partName)),
+      handler_(std::move(handler))
+{}
 
 void XmlElementStream::parse(PartTextStream& part, QByteArray elementName, const ElementHandler& handler)
 {
@@ -130,9 +131,10 @@ qsizetype XmlElementStream::markupEnd(QByteArrayView buffer, qsizetype start)
             pendingKind_ = Markup::CData;
             resumeAt_ = 9;
         } else if (markup.startsWith("<!DOCTYPE")) {
-            throw GridReadError(QStringLiteral("The workbook part %1 declares a document type, which workbooks never do; "
-                                               "the file is refused as unsafe.")
-                                    .arg(partName_));
+            throw GridReadError(
+                QStringLiteral("The workbook part %1 declares a document type, which workbooks never do; "
+                               "the file is refused as unsafe.")
+                    .arg(partName_));
         } else {
             throwMalformed(QStringLiteral("unexpected markup declaration"));
         }

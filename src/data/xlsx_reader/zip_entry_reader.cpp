@@ -16,7 +16,8 @@ namespace {
 }  // namespace
 
 ZipEntryReader::ZipEntryReader(zip_t* archive, zip_uint64_t index, QString name, InflationBudget& budget)
-    : name_(std::move(name)), budget_(&budget)
+    : name_(std::move(name)),
+      budget_(&budget)
 {
     zip_stat_t stat;
     zip_stat_init(&stat);

@@ -31,7 +31,8 @@ protected:
         shield.moveTo(box.center().x(), box.top());
         shield.lineTo(box.right(), box.top() + 12);
         shield.lineTo(box.right(), box.top() + 38);
-        shield.cubicTo(box.right(), box.top() + 58, box.center().x() + 18, box.bottom() - 6, box.center().x(), box.bottom());
+        shield.cubicTo(box.right(), box.top() + 58, box.center().x() + 18, box.bottom() - 6, box.center().x(),
+                       box.bottom());
         shield.cubicTo(box.center().x() - 18, box.bottom() - 6, box.left(), box.top() + 58, box.left(), box.top() + 38);
         shield.lineTo(box.left(), box.top() + 12);
         shield.closeSubpath();
@@ -46,7 +47,8 @@ protected:
         QPen tick(kGold, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         painter.setPen(tick);
         painter.setBrush(Qt::NoBrush);
-        const QPointF points[] = {{box.left() + 16, box.top() + 42}, {box.left() + 28, box.top() + 54}, {box.right() - 14, box.top() + 24}};
+        const QPointF points[] = {
+            {box.left() + 16, box.top() + 42}, {box.left() + 28, box.top() + 54}, {box.right() - 14, box.top() + 24}};
         painter.drawPolyline(points, 3);
 
         QFont name = font();

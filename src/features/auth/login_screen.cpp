@@ -31,7 +31,9 @@ QLabel* styledLabel(const QString& text, const QString& style, QWidget* parent)
 
 QLabel* fieldMessage(const QString& objectName, QWidget* parent)
 {
-    auto* label = styledLabel(QString(), QStringLiteral("color: %1; font-size: 12px; padding-left: 4px;").arg(AppTheme::css(kTheme.danger)), parent);
+    auto* label = styledLabel(
+        QString(), QStringLiteral("color: %1; font-size: 12px; padding-left: 4px;").arg(AppTheme::css(kTheme.danger)),
+        parent);
     label->setObjectName(objectName);
     label->hide();
     return label;
@@ -76,14 +78,17 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    column->addWidget(styledLabel(QStringLiteral("Welcome back"),
-                                  QStringLiteral("color: %1; font-size: 26px; font-weight: bold;").arg(AppTheme::css(kTheme.ink)), form));
+    column->addWidget(styledLabel(
+        QStringLiteral("Welcome back"),
+        QStringLiteral("color: %1; font-size: 26px; font-weight: bold;").arg(AppTheme::css(kTheme.ink)), form));
     column->addSpacing(6);
     column->addWidget(styledLabel(QStringLiteral("Sign in to access the Collection & Recovery System."),
-                                  QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::css(kTheme.mutedInk)), form));
+                                  QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::css(kTheme.mutedInk)),
+                                  form));
     column->addSpacing(32);
 
-    const QString labelStyle = QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(AppTheme::css(kTheme.ink));
+    const QString labelStyle =
+        QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(AppTheme::css(kTheme.ink));
     column->addWidget(styledLabel(QStringLiteral("Username"), labelStyle, form));
     column->addSpacing(8);
     username_ = field(QStringLiteral("usernameField"), QStringLiteral("Enter your username"), LineIcon::Person, form);
@@ -109,14 +114,16 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     errorBox_ = new QFrame(form);
     errorBox_->setObjectName(QStringLiteral("loginErrorBox"));
     const quint32 tint = (kTheme.danger & 0x00FFFFFF) | 0x14000000;
-    errorBox_->setStyleSheet(QStringLiteral("#loginErrorBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                                 .arg(AppTheme::css(tint), AppTheme::css(kTheme.danger)));
+    errorBox_->setStyleSheet(
+        QStringLiteral("#loginErrorBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+            .arg(AppTheme::css(tint), AppTheme::css(kTheme.danger)));
     auto* errorLayout = new QHBoxLayout(errorBox_);
     errorLayout->setContentsMargins(12, 10, 12, 10);
     errorLayout->setSpacing(10);
     auto* errorIcon = new QLabel(errorBox_);
     errorIcon->setPixmap(lineIcon(LineIcon::Error, QColor::fromRgba(kTheme.danger), 20).pixmap(20, 20));
-    errorLabel_ = styledLabel(QString(), QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::css(kTheme.danger)), errorBox_);
+    errorLabel_ = styledLabel(
+        QString(), QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::css(kTheme.danger)), errorBox_);
     errorLabel_->setObjectName(QStringLiteral("loginErrorText"));
     errorLabel_->setWordWrap(true);
     errorLayout->addWidget(errorIcon, 0, Qt::AlignTop);
@@ -165,8 +172,10 @@ bool LoginScreen::validate()
         message->setVisible(!ok);
         return ok;
     };
-    const bool nameOk = check(usernameMessage_, !username_->text().trimmed().isEmpty(), QStringLiteral("Username is required"));
-    const bool passwordOk = check(passwordMessage_, !password_->text().isEmpty(), QStringLiteral("Password is required"));
+    const bool nameOk =
+        check(usernameMessage_, !username_->text().trimmed().isEmpty(), QStringLiteral("Username is required"));
+    const bool passwordOk =
+        check(passwordMessage_, !password_->text().isEmpty(), QStringLiteral("Password is required"));
     return nameOk && passwordOk;
 }
 

@@ -44,7 +44,8 @@ QFuture<QStringList> buildCampaigns(state::Ref& ref)
 {
     const std::optional<qint64> clientId = ref.watch(accountsQueryClientIdProvider);
     const auto repository = ref.watch(collectionsRepositoryProvider);
-    return afterSettled(ref, ref.watch(accountsProvider), [&] { return repository->query().distinctCampaigns(clientId); });
+    return afterSettled(ref, ref.watch(accountsProvider),
+                        [&] { return repository->query().distinctCampaigns(clientId); });
 }
 
 QFuture<qint64> buildDueCount(state::Ref& ref)

@@ -52,7 +52,8 @@ inline const state::Provider<std::optional<qint64>> accountsQueryClientIdProvide
     "accountsQueryClientIdProvider", &detail::buildQueryClientId, Lifetime::AutoDispose};
 inline const state::FutureProvider<QStringList> campaignsProvider{"campaignsProvider", &detail::buildCampaigns,
                                                                   Lifetime::AutoDispose};
-inline const state::FutureProvider<qint64> dueCountProvider{"dueCountProvider", &detail::buildDueCount, Lifetime::AutoDispose};
+inline const state::FutureProvider<qint64> dueCountProvider{"dueCountProvider", &detail::buildDueCount,
+                                                            Lifetime::AutoDispose};
 inline const state::FutureProvider<CodeCounts> teamCountsProvider{"teamCountsProvider", &detail::buildTeamCounts,
                                                                   Lifetime::AutoDispose};
 inline const state::FutureProvider<TodaySegregation> segregationTodayProvider{
@@ -61,8 +62,8 @@ inline const state::FutureProvider<std::map<qint64, qint64>> clientAccountCounts
     "clientAccountCountsProvider", &detail::buildClientAccountCounts, Lifetime::AutoDispose};
 
 // Loaded when first watched and only then: nothing but an invalidation recomputes them.
-inline const state::FutureProvider<CodeCounts> accountsStatusProvider{"accountsStatusProvider", &detail::buildAccountsStatus,
-                                                                      Lifetime::AutoDispose};
+inline const state::FutureProvider<CodeCounts> accountsStatusProvider{
+    "accountsStatusProvider", &detail::buildAccountsStatus, Lifetime::AutoDispose};
 // The DPD cards of every live account, unscoped.
 inline const state::FutureProvider<std::vector<DpdSummary>> accountsDpdProvider{
     "accountsDpdProvider", &detail::buildAccountsDpd, Lifetime::AutoDispose};

@@ -12,9 +12,9 @@ QFuture<AccountScope> buildAccountScope(state::Ref& ref)
     const std::optional<User> user = ref.watch(sessionProvider);
     if (!AccountScope::needsClientAssignments(user))
         return state::readyFuture(AccountScope::forUser(user, {}));
-    return ref.watch(clientsRepositoryProvider)->clientIdsForUser(user->uuid).then([user](const std::set<qint64>& clients) {
-        return AccountScope::forUser(user, clients);
-    });
+    return ref.watch(clientsRepositoryProvider)
+        ->clientIdsForUser(user->uuid)
+        .then([user](const std::set<qint64>& clients) { return AccountScope::forUser(user, clients); });
 }
 
 QFuture<std::optional<std::set<qint64>>> buildAccessibleClientScope(state::Ref& ref)
@@ -22,9 +22,9 @@ QFuture<std::optional<std::set<qint64>>> buildAccessibleClientScope(state::Ref& 
     const std::optional<User> user = ref.watch(sessionProvider);
     if (!AccountScope::needsClientAssignments(user))
         return state::readyFuture(AccountScope::accessibleClients(user, {}));
-    return ref.watch(clientsRepositoryProvider)->clientIdsForUser(user->uuid).then([user](const std::set<qint64>& clients) {
-        return AccountScope::accessibleClients(user, clients);
-    });
+    return ref.watch(clientsRepositoryProvider)
+        ->clientIdsForUser(user->uuid)
+        .then([user](const std::set<qint64>& clients) { return AccountScope::accessibleClients(user, clients); });
 }
 
 bool buildCanManageData(state::Ref& ref)

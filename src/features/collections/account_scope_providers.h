@@ -19,7 +19,8 @@ bool buildCanAssign(state::Ref& ref);
 
 // What the signed-in user may see and do. Each watches only the signed-in user, so a change of
 // client assignments reaches them at the next sign-in.
-inline const state::FutureProvider<AccountScope> accountScopeProvider{"accountScopeProvider", &detail::buildAccountScope};
+inline const state::FutureProvider<AccountScope> accountScopeProvider{"accountScopeProvider",
+                                                                      &detail::buildAccountScope};
 // The clients the user may pick from: an empty set for nobody, none (every client) for the super admin.
 inline const state::FutureProvider<std::optional<std::set<qint64>>> accessibleClientScopeProvider{
     "accessibleClientScopeProvider", &detail::buildAccessibleClientScope};

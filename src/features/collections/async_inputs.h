@@ -36,7 +36,8 @@ QFuture<T> untilRebuilt(state::Ref& ref)
 
 // call(value) once the watched input has its value; the input's failure is this provider's.
 template <class In, class Call>
-auto withSettled(state::Ref& ref, const state::AsyncValue<In>& input, Call call) -> std::invoke_result_t<Call&, const In&>
+auto withSettled(state::Ref& ref, const state::AsyncValue<In>& input, Call call)
+    -> std::invoke_result_t<Call&, const In&>
 {
     using T = typename detail::FutureValue<std::invoke_result_t<Call&, const In&>>::Type;
     if (input.isLoading())

@@ -7,7 +7,8 @@ namespace virav::detail {
 
 std::shared_ptr<const MessagingSettingsStore> buildMessagingSettingsStore(state::Ref& ref)
 {
-    return std::make_shared<const MessagingSettingsStore>(*ref.watch(appDatabaseProvider), *ref.watch(secureStoreProvider));
+    return std::make_shared<const MessagingSettingsStore>(*ref.watch(appDatabaseProvider),
+                                                          *ref.watch(secureStoreProvider));
 }
 
 std::shared_ptr<const ComplianceSettingsStore> buildComplianceSettingsStore(state::Ref& ref)

@@ -54,7 +54,8 @@ AppShell::AppShell(state::ProviderContainer& container, QWidget* parent) : QWidg
     row->addLayout(column, 1);
     pages_->addWidget(workspace_);
 
-    connect(sidebar_, &Sidebar::sectionSelected, this, [this](const QString& id) { container_.notifier(navSelectionProvider).select(id); });
+    connect(sidebar_, &Sidebar::sectionSelected, this,
+            [this](const QString& id) { container_.notifier(navSelectionProvider).select(id); });
     connect(sidebar_, &Sidebar::groupToggled, this, &AppShell::toggleGroup);
     connect(sidebar_, &Sidebar::signOutRequested, this, [this] { container_.notifier(sessionProvider).logout(); });
 

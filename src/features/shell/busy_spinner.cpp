@@ -5,7 +5,9 @@
 namespace virav {
 
 BusySpinner::BusySpinner(const QColor& color, int diameter, QWidget* parent)
-    : QWidget(parent), color_(color), diameter_(diameter)
+    : QWidget(parent),
+      color_(color),
+      diameter_(diameter)
 {
     setFixedSize(diameter, diameter);
     setAttribute(Qt::WA_TransparentForMouseEvents);

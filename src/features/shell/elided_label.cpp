@@ -5,8 +5,7 @@
 namespace virav {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent)
-{
-}
+{}
 
 void ElidedLabel::setFullText(const QString& text)
 {

@@ -7,7 +7,9 @@
 namespace virav {
 
 GroupHeader::GroupHeader(const QString& group, bool collapsed, QWidget* parent)
-    : QAbstractButton(parent), group_(group), collapsed_(collapsed)
+    : QAbstractButton(parent),
+      group_(group),
+      collapsed_(collapsed)
 {
     setObjectName(QStringLiteral("groupHeader_") + group);
     setText(group.toUpper());

@@ -16,7 +16,8 @@ const std::vector<AppRole> kSuperAdmin{AppRole::SuperAdmin};
 NavItem entry(const char* id, const char* label, LineIcon icon, const char* group, const std::vector<AppRole>& roles,
               bool superAdminOnly = false)
 {
-    return NavItem{QString::fromUtf8(id), QString::fromUtf8(label), icon, QString::fromUtf8(group), roles, superAdminOnly};
+    return NavItem{QString::fromUtf8(id), QString::fromUtf8(label), icon, QString::fromUtf8(group), roles,
+                   superAdminOnly};
 }
 
 }  // namespace
@@ -91,7 +92,8 @@ std::vector<NavItem> NavConfig::visibleItems(AppRole builtInRole, const std::opt
     return visible;
 }
 
-std::optional<NavItem> NavConfig::shownItem(const std::vector<NavItem>& visible, const std::optional<QString>& selectedId)
+std::optional<NavItem> NavConfig::shownItem(const std::vector<NavItem>& visible,
+                                            const std::optional<QString>& selectedId)
 {
     if (visible.empty())
         return std::nullopt;

@@ -16,7 +16,7 @@ struct NavItem {
     QString id;     // the section id; equal to an AppSection key where one exists
     QString label;  // sidebar, top bar and placeholder title
     LineIcon icon;
-    QString group;  // sidebar group; empty for an entry outside any group
+    QString group;               // sidebar group; empty for an entry outside any group
     std::vector<AppRole> roles;  // who sees it when no custom role applies
     bool superAdminOnly = false;
 
@@ -29,11 +29,11 @@ struct SidebarRow {
     enum class Kind { Header, Entry };
 
     Kind kind;
-    QString group;              // the header's group, or the entry's
+    QString group;                // the header's group, or the entry's
     std::optional<NavItem> item;  // entries only
-    bool collapsed = false;     // headers only
-    bool indented = false;      // entries of a group
-    bool shown = false;         // the entry whose screen is shown
+    bool collapsed = false;       // headers only
+    bool indented = false;        // entries of a group
+    bool shown = false;           // the entry whose screen is shown
 
     bool operator==(const SidebarRow&) const = default;
 };
@@ -55,10 +55,12 @@ public:
     // The entries the user may see, in list order. A super admin sees everything; super-admin-only
     // entries are hidden from everyone else; otherwise custom permissions, when present, replace
     // the built-in role's entries.
-    static std::vector<NavItem> visibleItems(AppRole builtInRole, const std::optional<QSet<QString>>& customPermissions);
+    static std::vector<NavItem> visibleItems(AppRole builtInRole,
+                                             const std::optional<QSet<QString>>& customPermissions);
 
     // The entry whose screen is shown: the selected one when visible, else the first visible one.
-    static std::optional<NavItem> shownItem(const std::vector<NavItem>& visible, const std::optional<QString>& selectedId);
+    static std::optional<NavItem> shownItem(const std::vector<NavItem>& visible,
+                                            const std::optional<QString>& selectedId);
 
     // The sidebar's rows: a header wherever a group starts (anew after an entry outside any group),
     // the entries of a collapsed group left out.

@@ -19,7 +19,9 @@ QColor dimmedWhite()
 }  // namespace
 
 NavTile::NavTile(NavItem item, bool indented, QWidget* parent)
-    : QAbstractButton(parent), item_(std::move(item)), indented_(indented)
+    : QAbstractButton(parent),
+      item_(std::move(item)),
+      indented_(indented)
 {
     setObjectName(QStringLiteral("navTile_") + item_.id);
     setText(item_.label);
@@ -76,7 +78,8 @@ void NavTile::paintEvent(QPaintEvent*)
     labelFont.setWeight(shown_ ? QFont::DemiBold : QFont::Normal);
     painter.setFont(labelFont);
     painter.setPen(shown_ ? QColor(Qt::white) : dimmedWhite());
-    const QRectF labelBox(iconBox.right() + kIconGap, row.top(), row.right() - iconBox.right() - kIconGap - 8, row.height());
+    const QRectF labelBox(iconBox.right() + kIconGap, row.top(), row.right() - iconBox.right() - kIconGap - 8,
+                          row.height());
     painter.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(labelFont).elidedText(item_.label, Qt::ElideRight, int(labelBox.width())));
 }

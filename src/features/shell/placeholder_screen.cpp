@@ -35,7 +35,10 @@ private:
 }  // namespace
 
 PlaceholderScreen::PlaceholderScreen(const QString& title, LineIcon icon, const QString& scheduleText, QWidget* parent)
-    : QWidget(parent), title_(title), icon_(icon), scheduleText_(scheduleText)
+    : QWidget(parent),
+      title_(title),
+      icon_(icon),
+      scheduleText_(scheduleText)
 {
     const AppTheme theme = AppTheme::light();
     auto* layout = new QVBoxLayout(this);
@@ -47,15 +50,17 @@ PlaceholderScreen::PlaceholderScreen(const QString& title, LineIcon icon, const 
 
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("placeholderTitle"));
-    heading->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: bold; color: %1;").arg(AppTheme::css(theme.ink)));
+    heading->setStyleSheet(
+        QStringLiteral("font-size: 28px; font-weight: bold; color: %1;").arg(AppTheme::css(theme.ink)));
     layout->addWidget(heading, 0, Qt::AlignHCenter);
     layout->addSpacing(14);
 
     auto* pill = new QLabel(QStringLiteral("Scheduled for ") + scheduleText, this);
     pill->setObjectName(QStringLiteral("placeholderSchedule"));
-    pill->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 13px; padding: 5px 14px;"
-                                       " font-size: 13px; font-weight: 600;")
-                            .arg(AppTheme::css((theme.secondary & 0x00FFFFFF) | 0x2E000000), AppTheme::css(0xFF8A6A22)));
+    pill->setStyleSheet(
+        QStringLiteral("background: %1; color: %2; border-radius: 13px; padding: 5px 14px;"
+                       " font-size: 13px; font-weight: 600;")
+            .arg(AppTheme::css((theme.secondary & 0x00FFFFFF) | 0x2E000000), AppTheme::css(0xFF8A6A22)));
     layout->addWidget(pill, 0, Qt::AlignHCenter);
     layout->addSpacing(14);
 

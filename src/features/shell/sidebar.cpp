@@ -46,13 +46,14 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("sidebar"));
     setFixedWidth(kWidth);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#sidebar, #sidebarRows, #sidebarScroll { background: %1; border: none; }"
-                                 " QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
-                                 " QScrollBar::handle:vertical { background: rgba(255, 255, 255, 56); border-radius: 3px;"
-                                 " min-height: 32px; }"
-                                 " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                                 " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-                      .arg(QLatin1String(kNavy)));
+    setStyleSheet(
+        QStringLiteral("#sidebar, #sidebarRows, #sidebarScroll { background: %1; border: none; }"
+                       " QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
+                       " QScrollBar::handle:vertical { background: rgba(255, 255, 255, 56); border-radius: 3px;"
+                       " min-height: 32px; }"
+                       " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(QLatin1String(kNavy)));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -28,7 +28,8 @@ QWidget* offlineBadge(QWidget* parent)
     lock->setPixmap(lineIcon(LineIcon::Lock, QColor::fromRgba(theme.success), 14).pixmap(14, 14));
     auto* text = new QLabel(QStringLiteral("Offline"), badge);
     text->setObjectName(QStringLiteral("offlineBadgeText"));
-    text->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(AppTheme::css(theme.success)));
+    text->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px; font-weight: 600;").arg(AppTheme::css(theme.success)));
     layout->addWidget(lock);
     layout->addWidget(text);
     return badge;
@@ -61,13 +62,15 @@ TopBar::TopBar(state::ProviderContainer& container, QWidget* parent) : QWidget(p
 
     title_ = new QLabel(this);
     title_->setObjectName(QStringLiteral("topBarTitle"));
-    title_->setStyleSheet(QStringLiteral("color: %1; font-size: 20px; font-weight: bold;").arg(AppTheme::css(theme.ink)));
+    title_->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 20px; font-weight: bold;").arg(AppTheme::css(theme.ink)));
 
     layout->addWidget(menu_);
     layout->addWidget(title_, 1);
     layout->addWidget(offlineBadge(this), 0, Qt::AlignVCenter);
 
-    container_.listen(sidebarCollapsedProvider, this, [this](bool collapsed) { showSidebarState(collapsed); }, true);
+    container_.listen(
+        sidebarCollapsedProvider, this, [this](bool collapsed) { showSidebarState(collapsed); }, true);
 }
 
 void TopBar::setTitle(const QString& title)

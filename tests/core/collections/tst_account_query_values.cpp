@@ -44,7 +44,8 @@ void TestAccountQueryValues::defaults()
     QCOMPARE(query.search, QString());
     QCOMPARE(query.sortRule, QStringLiteral("balance_desc"));
     QCOMPARE(query.page, 0);
-    QVERIFY(!query.dpd && !query.status && !query.assignedTo && !query.clientId && !query.campaign && !query.team && !query.batch);
+    QVERIFY(!query.dpd && !query.status && !query.assignedTo && !query.clientId && !query.campaign && !query.team &&
+            !query.batch);
     QVERIFY(!query.noAddress && !query.dueOnly && !query.callableOnly);
     QCOMPARE(AccountsQuery::kPageSize, 100);
 }
@@ -82,8 +83,8 @@ void TestAccountQueryValues::copyWithReplacesKeepsAndClears()
                                                  .clearCampaign = true,
                                                  .clearTeam = true,
                                                  .clearBatch = true});
-    QVERIFY(!cleared.dpd && !cleared.status && !cleared.assignedTo && !cleared.clientId && !cleared.campaign && !cleared.team
-            && !cleared.batch);
+    QVERIFY(!cleared.dpd && !cleared.status && !cleared.assignedTo && !cleared.clientId && !cleared.campaign &&
+            !cleared.team && !cleared.batch);
     // Fields without a clear flag keep their values.
     QCOMPARE(cleared.search, base.search);
     QCOMPARE(cleared.sortRule, base.sortRule);
@@ -115,14 +116,16 @@ void TestAccountQueryValues::scopeOfUser_data()
     QTest::newRow("nobody") << std::optional<User>() << false << AccountScope{std::set<qint64>{}, std::nullopt}
                             << Clients(std::set<qint64>{});
     QTest::newRow("super admin") << userWithRole("super_admin") << false << AccountScope{} << Clients();
-    QTest::newRow("admin") << userWithRole("admin") << true << AccountScope{kClients, std::nullopt} << Clients(kClients);
+    QTest::newRow("admin") << userWithRole("admin") << true << AccountScope{kClients, std::nullopt}
+                           << Clients(kClients);
     QTest::newRow("supervisor") << userWithRole("supervisor") << true << AccountScope{kClients, std::nullopt}
                                 << Clients(kClients);
-    QTest::newRow("manager") << userWithRole("manager") << true << AccountScope{kClients, std::nullopt} << Clients(kClients);
+    QTest::newRow("manager") << userWithRole("manager") << true << AccountScope{kClients, std::nullopt}
+                             << Clients(kClients);
     QTest::newRow("agent") << userWithRole("agent") << true << AccountScope{kClients, QStringLiteral("user-1")}
                            << Clients(kClients);
-    QTest::newRow("unknown role reads as agent") << userWithRole("Super_Admin") << true
-                                                 << AccountScope{kClients, QStringLiteral("user-1")} << Clients(kClients);
+    QTest::newRow("unknown role reads as agent")
+        << userWithRole("Super_Admin") << true << AccountScope{kClients, QStringLiteral("user-1")} << Clients(kClients);
 }
 
 void TestAccountQueryValues::scopeOfUser()

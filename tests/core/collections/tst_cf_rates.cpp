@@ -76,9 +76,9 @@ void TestCfRates::fromJson_data()
     QTest::newRow("empty text") << text("") << kDefaultBps;
     QTest::newRow("empty object") << text("{}") << kDefaultBps;
     QTest::newRow("only 90 stored") << text("{\"90\":2200}") << defaultsWith(3, 2200);
-    QTest::newRow("all seven stored")
-        << text("{\"180\":7,\"150\":6,\"120\":5,\"90\":4,\"60\":3,\"30\":2,\"current\":1}")
-        << QList<int>{1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("all seven stored") << text(
+                                             "{\"180\":7,\"150\":6,\"120\":5,\"90\":4,\"60\":3,\"30\":2,\"current\":1}")
+                                      << QList<int>{1, 2, 3, 4, 5, 6, 7};
     QTest::newRow("null keeps the default") << text("{\"60\":null,\"30\":900}") << defaultsWith(1, 900);
     QTest::newRow("fraction truncated") << text("{\"60\":1850.9}") << defaultsWith(2, 1850);
     QTest::newRow("negative fraction truncated toward zero") << text("{\"60\":-10.7}") << defaultsWith(2, -10);

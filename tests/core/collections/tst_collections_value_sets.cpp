@@ -66,14 +66,14 @@ void TestCollectionsValueSets::codeListsInDisplayOrder()
     QCOMPARE(Dpd::codes(), QStringList({"current", "30", "60", "90", "120", "150", "180"}));
     QCOMPARE(AccountStatus::codes(), QStringList({"new", "in_progress", "ptp", "paid", "lost", "endorsed"}));
     QCOMPARE(Disposition::codes(),
-             QStringList({"rpc", "tpc", "callback", "rejected", "dropped", "busy", "voicemail", "left_msg", "ptp", "refused",
-                          "dispute", "paid", "no_answer", "wrong_number", "unattended", "ooca", "invalid", "fast_busy",
-                          "follow_up"}));
+             QStringList({"rpc", "tpc", "callback", "rejected", "dropped", "busy", "voicemail", "left_msg", "ptp",
+                          "refused", "dispute", "paid", "no_answer", "wrong_number", "unattended", "ooca", "invalid",
+                          "fast_busy", "follow_up"}));
     QCOMPARE(ActivityType::codes(),
              QStringList({"call", "sms", "field", "email", "note", "ptp", "payment", "assign", "status", "endorse"}));
     QCOMPARE(ActivityType::loggableCodes(), QStringList({"call", "sms", "field", "email", "note", "ptp", "payment"}));
-    QCOMPARE(SortRule::codes(), QStringList({"balance_desc", "balance_asc", "dpd_desc", "due_asc", "alloc_asc", "alloc_desc",
-                                             "followup_asc", "attempts_asc", "lastattempt_asc"}));
+    QCOMPARE(SortRule::codes(), QStringList({"balance_desc", "balance_asc", "dpd_desc", "due_asc", "alloc_asc",
+                                             "alloc_desc", "followup_asc", "attempts_asc", "lastattempt_asc"}));
     QCOMPARE(FieldDisposition::codes(),
              QStringList({"found", "not_found", "paid", "ptp", "refused", "moved", "skip", "restructure"}));
     QCOMPARE(ArrangementStatus::codes(), QStringList({"pending", "signed", "active", "completed", "broken"}));
@@ -92,35 +92,92 @@ void TestCollectionsValueSets::labels_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("label");
 
-    QTest::newRow("dpd current") << "Dpd" << "current" << "Current";
-    QTest::newRow("dpd 180") << "Dpd" << "180" << "180 DPD";
-    QTest::newRow("dpd unlisted") << "Dpd" << "45" << "45 DPD";
-    QTest::newRow("dpd other case") << "Dpd" << "Current" << "Current DPD";
-    QTest::newRow("status") << "AccountStatus" << "in_progress" << "In Progress";
-    QTest::newRow("status other case") << "AccountStatus" << "Paid" << "Paid";
-    QTest::newRow("status unlisted") << "AccountStatus" << "archived" << "archived";
-    QTest::newRow("disposition first") << "Disposition" << "rpc" << "Right Party Contact";
-    QTest::newRow("disposition ooca") << "Disposition" << "ooca" << "Out of Coverage (OOCA)";
-    QTest::newRow("disposition last") << "Disposition" << "follow_up" << "For Follow-up";
-    QTest::newRow("disposition other case") << "Disposition" << "RPC" << "RPC";
-    QTest::newRow("activity field") << "ActivityType" << "field" << "Field Visit";
-    QTest::newRow("activity status") << "ActivityType" << "status" << "Status Change";
-    QTest::newRow("sort arrow") << "SortRule" << "balance_desc" << QString::fromUtf8("Balance (High \u2192 Low)");
-    QTest::newRow("sort last attempt") << "SortRule" << "lastattempt_asc" << "Not called longest";
-    QTest::newRow("sort unlisted") << "SortRule" << "name_asc" << "name_asc";
-    QTest::newRow("field disposition") << "FieldDisposition" << "skip" << "Skip (unlocatable)";
-    QTest::newRow("arrangement") << "ArrangementStatus" << "pending" << "Pending signature";
-    QTest::newRow("pay gcash") << "PayMethod" << "gcash" << "GCash";
-    QTest::newRow("pay other") << "PayMethod" << "other" << "Other";
-    QTest::newRow("pay empty") << "PayMethod" << "" << "Other";
-    QTest::newRow("pay unlisted") << "PayMethod" << "crypto" << "Other";
-    QTest::newRow("pay other case") << "PayMethod" << "Cash" << "Other";
-    QTest::newRow("team digital") << "Team" << "digital" << "Digital (blast)";
-    QTest::newRow("team unlisted") << "Team" << "" << "";
-    QTest::newRow("response niop") << "ResponseType" << "niop" << "No Intention of Paying (NIOP)";
-    QTest::newRow("direction in") << "Direction" << "in" << "Inbound";
-    QTest::newRow("visit cancelled") << "VisitStatus" << "cancelled" << "Cancelled";
-    QTest::newRow("template letter") << "TemplateKind" << "letter" << "Demand Letter";
+    QTest::newRow("dpd current") << "Dpd"
+                                 << "current"
+                                 << "Current";
+    QTest::newRow("dpd 180") << "Dpd"
+                             << "180"
+                             << "180 DPD";
+    QTest::newRow("dpd unlisted") << "Dpd"
+                                  << "45"
+                                  << "45 DPD";
+    QTest::newRow("dpd other case") << "Dpd"
+                                    << "Current"
+                                    << "Current DPD";
+    QTest::newRow("status") << "AccountStatus"
+                            << "in_progress"
+                            << "In Progress";
+    QTest::newRow("status other case") << "AccountStatus"
+                                       << "Paid"
+                                       << "Paid";
+    QTest::newRow("status unlisted") << "AccountStatus"
+                                     << "archived"
+                                     << "archived";
+    QTest::newRow("disposition first") << "Disposition"
+                                       << "rpc"
+                                       << "Right Party Contact";
+    QTest::newRow("disposition ooca") << "Disposition"
+                                      << "ooca"
+                                      << "Out of Coverage (OOCA)";
+    QTest::newRow("disposition last") << "Disposition"
+                                      << "follow_up"
+                                      << "For Follow-up";
+    QTest::newRow("disposition other case") << "Disposition"
+                                            << "RPC"
+                                            << "RPC";
+    QTest::newRow("activity field") << "ActivityType"
+                                    << "field"
+                                    << "Field Visit";
+    QTest::newRow("activity status") << "ActivityType"
+                                     << "status"
+                                     << "Status Change";
+    QTest::newRow("sort arrow") << "SortRule"
+                                << "balance_desc" << QString::fromUtf8("Balance (High \u2192 Low)");
+    QTest::newRow("sort last attempt") << "SortRule"
+                                       << "lastattempt_asc"
+                                       << "Not called longest";
+    QTest::newRow("sort unlisted") << "SortRule"
+                                   << "name_asc"
+                                   << "name_asc";
+    QTest::newRow("field disposition") << "FieldDisposition"
+                                       << "skip"
+                                       << "Skip (unlocatable)";
+    QTest::newRow("arrangement") << "ArrangementStatus"
+                                 << "pending"
+                                 << "Pending signature";
+    QTest::newRow("pay gcash") << "PayMethod"
+                               << "gcash"
+                               << "GCash";
+    QTest::newRow("pay other") << "PayMethod"
+                               << "other"
+                               << "Other";
+    QTest::newRow("pay empty") << "PayMethod"
+                               << ""
+                               << "Other";
+    QTest::newRow("pay unlisted") << "PayMethod"
+                                  << "crypto"
+                                  << "Other";
+    QTest::newRow("pay other case") << "PayMethod"
+                                    << "Cash"
+                                    << "Other";
+    QTest::newRow("team digital") << "Team"
+                                  << "digital"
+                                  << "Digital (blast)";
+    QTest::newRow("team unlisted") << "Team"
+                                   << ""
+                                   << "";
+    QTest::newRow("response niop") << "ResponseType"
+                                   << "niop"
+                                   << "No Intention of Paying (NIOP)";
+    QTest::newRow("direction in") << "Direction"
+                                  << "in"
+                                  << "Inbound";
+    QTest::newRow("visit cancelled") << "VisitStatus"
+                                     << "cancelled"
+                                     << "Cancelled";
+    QTest::newRow("template letter") << "TemplateKind"
+                                     << "letter"
+                                     << "Demand Letter";
 }
 
 void TestCollectionsValueSets::labels()
@@ -137,17 +194,25 @@ void TestCollectionsValueSets::dispositionGroupsAndConnection_data()
     QTest::addColumn<QString>("group");
     QTest::addColumn<bool>("connected");
 
-    QTest::newRow("rpc") << "rpc" << "rpc" << true;
-    QTest::newRow("tpc") << "tpc" << "tpc" << true;
-    QTest::newRow("callback") << "callback" << "callback" << true;
-    QTest::newRow("ptp") << "ptp" << "ptp" << true;
-    for (const char* code : {"rejected", "dropped", "busy", "voicemail", "left_msg", "refused", "dispute", "paid", "follow_up"})
+    QTest::newRow("rpc") << "rpc"
+                         << "rpc" << true;
+    QTest::newRow("tpc") << "tpc"
+                         << "tpc" << true;
+    QTest::newRow("callback") << "callback"
+                              << "callback" << true;
+    QTest::newRow("ptp") << "ptp"
+                         << "ptp" << true;
+    for (const char* code :
+         {"rejected", "dropped", "busy", "voicemail", "left_msg", "refused", "dispute", "paid", "follow_up"})
         QTest::newRow(code) << code << "other" << true;
     for (const char* code : {"no_answer", "wrong_number", "unattended", "ooca", "invalid", "fast_busy"})
         QTest::newRow(code) << code << "unconnected" << false;
-    QTest::newRow("unlisted") << "hung_up" << "other" << false;
-    QTest::newRow("other case") << "RPC" << "other" << false;
-    QTest::newRow("empty") << "" << "other" << false;
+    QTest::newRow("unlisted") << "hung_up"
+                              << "other" << false;
+    QTest::newRow("other case") << "RPC"
+                                << "other" << false;
+    QTest::newRow("empty") << ""
+                           << "other" << false;
 }
 
 void TestCollectionsValueSets::dispositionGroupsAndConnection()
@@ -203,10 +268,12 @@ void TestCollectionsValueSets::trimming_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("trimmed");
 
-    QTest::newRow("plain") << "  a b  " << "a b";
+    QTest::newRow("plain") << "  a b  "
+                           << "a b";
     QTest::newRow("no-break space") << QString::fromUtf8("\u00A0name\u00A0") << "name";
     QTest::newRow("byte-order mark") << QString::fromUtf8("\uFEFFheader") << "header";
-    QTest::newRow("tabs and line ends") << "\t x\r\n" << "x";
+    QTest::newRow("tabs and line ends") << "\t x\r\n"
+                                        << "x";
     QTest::newRow("only blanks") << QString::fromUtf8(" \u00A0\uFEFF\t") << "";
     QTest::newRow("inner untouched") << QString::fromUtf8("a\u00A0\uFEFFb") << QString::fromUtf8("a\u00A0\uFEFFb");
 }

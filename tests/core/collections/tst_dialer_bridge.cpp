@@ -37,8 +37,9 @@ void TestDialerBridge::maskName_data()
     QTest::newRow("one letter") << QStringLiteral("x") << QStringLiteral("X***");
     QTest::newRow("accented capital") << QString::fromUtf8("\xC3\xB1ino \xC3\xA9lan")
                                       << QString::fromUtf8("\xC3\x91*** \xC3\x89***");
-    QTest::newRow("character outside the basic plane kept whole")
-        << QString::fromUtf8("\xF0\x9D\x92\x9C" "bc") << QString::fromUtf8("\xF0\x9D\x92\x9C***");
+    QTest::newRow("character outside the basic plane kept whole") << QString::fromUtf8("\xF0\x9D\x92\x9C"
+                                                                                       "bc")
+                                                                  << QString::fromUtf8("\xF0\x9D\x92\x9C***");
     QTest::newRow("punctuation stays") << QStringLiteral("o'neil \"Jr\"") << QStringLiteral("O*** \"***");
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("blank") << QStringLiteral(" \t ") << QString();

@@ -60,9 +60,8 @@ void TestTemplateMerge::merge_data()
         << QStringLiteral("Ana Cruz|Ana Cruz|AC-77|4321|₱1,234.56|₱500.00|₱1,000,000.00|Eastbank|Makati|March 1, "
                           "2026|(collector)|(contact number)");
     QTest::newRow("zero amount") << QStringLiteral("<Outstanding>") << zero << QStringLiteral("₱0.00");
-    QTest::newRow("missing optional values")
-        << QStringLiteral("No. <Account No>. Card <Card No>, <Branch>; <Client>.") << bare
-        << QStringLiteral("No. . Card , ; our client.");
+    QTest::newRow("missing optional values") << QStringLiteral("No. <Account No>. Card <Card No>, <Branch>; <Client>.")
+                                             << bare << QStringLiteral("No. . Card , ; our client.");
     QTest::newRow("every occurrence") << QStringLiteral("<CH Name> and <CH Name>") << fullAccount()
                                       << QStringLiteral("Ana Cruz and Ana Cruz");
     QTest::newRow("name holding a later placeholder is filled again")
@@ -71,12 +70,12 @@ void TestTemplateMerge::merge_data()
     QTest::newRow("name holding an earlier placeholder stays")
         << QStringLiteral("Dear <Customer Name>") << withName(QStringLiteral("<CH Name>"))
         << QStringLiteral("Dear <CH Name>");
-    QTest::newRow("other letter case stays") << QStringLiteral("<ch name> <DATE>") << fullAccount()
-                                             << QStringLiteral("<ch name> <DATE>");
-    QTest::newRow("unknown bracket text stays") << QStringLiteral("<Due Date> <CH Name>") << fullAccount()
-                                                << QStringLiteral("<Due Date> Ana Cruz");
-    QTest::newRow("single-digit day without zero") << QStringLiteral("<Date>") << fullAccount()
-                                                   << QStringLiteral("March 1, 2026");
+    QTest::newRow("other letter case stays")
+        << QStringLiteral("<ch name> <DATE>") << fullAccount() << QStringLiteral("<ch name> <DATE>");
+    QTest::newRow("unknown bracket text stays")
+        << QStringLiteral("<Due Date> <CH Name>") << fullAccount() << QStringLiteral("<Due Date> Ana Cruz");
+    QTest::newRow("single-digit day without zero")
+        << QStringLiteral("<Date>") << fullAccount() << QStringLiteral("March 1, 2026");
 }
 
 void TestTemplateMerge::merge()

@@ -58,9 +58,8 @@ void TestCompliance::check_data()
     QTest::newRow("cap reached inside window")
         << qint64(99) << at(12) << qint64(3) << defaults << true << false
         << std::optional(QStringLiteral("Daily contact cap reached (3 per day)."));
-    QTest::newRow("cap above")
-        << qint64(0) << at(12) << qint64(4) << defaults << false << false
-        << std::optional(QStringLiteral("Daily contact cap reached (3 per day)."));
+    QTest::newRow("cap above") << qint64(0) << at(12) << qint64(4) << defaults << false << false
+                               << std::optional(QStringLiteral("Daily contact cap reached (3 per day)."));
     QTest::newRow("one below cap") << qint64(0) << at(12) << qint64(2) << defaults << false << false << allowed;
     QTest::newRow("cap zero refuses before the window")
         << qint64(0) << at(12) << qint64(0) << withDefaults({.dailyFreqCap = 0}) << false << false
@@ -72,25 +71,25 @@ void TestCompliance::check_data()
                                         << allowed;
     QTest::newRow("end hour exclusive") << qint64(0) << at(22) << qint64(0) << defaults << false << false
                                         << std::optional(kOutsideDefault);
-    QTest::newRow("15 days past due is not over") << qint64(15) << at(23) << qint64(0) << defaults << false << false
-                                                  << std::optional(kOutsideDefault);
-    QTest::newRow("16 days past due lifts window") << qint64(16) << at(23) << qint64(0) << defaults << false << false
-                                                   << allowed;
+    QTest::newRow("15 days past due is not over")
+        << qint64(15) << at(23) << qint64(0) << defaults << false << false << std::optional(kOutsideDefault);
+    QTest::newRow("16 days past due lifts window")
+        << qint64(16) << at(23) << qint64(0) << defaults << false << false << allowed;
     QTest::newRow("consent lifts window") << qint64(0) << at(2) << qint64(0) << defaults << true << false << allowed;
 
     const ComplianceConfig acrossMidnight = withDefaults({.callWindowStartHour = 22, .callWindowEndHour = 6});
     const std::optional<QString> outsideNight(
         QStringLiteral("Outside call window (10 PM\u20136 AM). Not >15d past due and no consent."));
-    QTest::newRow("22 to 6 at 23h is outside") << qint64(0) << at(23) << qint64(0) << acrossMidnight << false << false
-                                               << outsideNight;
-    QTest::newRow("22 to 6 at 3h is outside") << qint64(0) << at(3) << qint64(0) << acrossMidnight << false << false
-                                              << outsideNight;
-    QTest::newRow("22 to 6 at noon is outside") << qint64(0) << at(12) << qint64(0) << acrossMidnight << false
-                                                << false << outsideNight;
-    QTest::newRow("22 to 6 with consent") << qint64(0) << at(23) << qint64(0) << acrossMidnight << true << false
-                                          << allowed;
-    QTest::newRow("22 to 6 with override") << qint64(16) << at(3) << qint64(0) << acrossMidnight << false << false
-                                           << allowed;
+    QTest::newRow("22 to 6 at 23h is outside")
+        << qint64(0) << at(23) << qint64(0) << acrossMidnight << false << false << outsideNight;
+    QTest::newRow("22 to 6 at 3h is outside")
+        << qint64(0) << at(3) << qint64(0) << acrossMidnight << false << false << outsideNight;
+    QTest::newRow("22 to 6 at noon is outside")
+        << qint64(0) << at(12) << qint64(0) << acrossMidnight << false << false << outsideNight;
+    QTest::newRow("22 to 6 with consent")
+        << qint64(0) << at(23) << qint64(0) << acrossMidnight << true << false << allowed;
+    QTest::newRow("22 to 6 with override")
+        << qint64(16) << at(3) << qint64(0) << acrossMidnight << false << false << allowed;
     QTest::newRow("empty window 9 to 9") << qint64(0) << at(9) << qint64(0)
                                          << withDefaults({.callWindowStartHour = 9, .callWindowEndHour = 9}) << false
                                          << false

@@ -63,8 +63,8 @@ void TestGatewayHttpClient::postSendsTheJsonBodyWithItsContentType()
 {
     StandInHttpServer server([](const auto&) { return StandInReply::json(QByteArrayLiteral("{}")); });
     const QByteArray body = QByteArray(R"({"b":1,"a":"é"})");
-    const HttpAnswer answer =
-        test::awaitOnUiThread(GatewayHttpClient(kShortTimeouts).postJson(server.baseUrl() + QStringLiteral("/p"), body));
+    const HttpAnswer answer = test::awaitOnUiThread(
+        GatewayHttpClient(kShortTimeouts).postJson(server.baseUrl() + QStringLiteral("/p"), body));
     QCOMPARE(answer.status, 200);
     QCOMPARE(server.requests().size(), 1);
     const test::RecordedRequest& request = server.requests().at(0);
@@ -137,7 +137,8 @@ void TestGatewayHttpClient::unfinishedHandshakeRunsIntoTheConnectTimeout()
     elapsed.start();
     const QString message = failureOf(GatewayHttpClient({300ms, 8000ms}).postJson(https + kSecretQuery, "{}"));
     QVERIFY2(elapsed.elapsed() >= 250 && elapsed.elapsed() < 4000, qPrintable(QString::number(elapsed.elapsed())));
-    QCOMPARE(message, QStringLiteral("Could not connect to the gateway at 127.0.0.1:%1 within 0.3 s").arg(server.port()));
+    QCOMPARE(message,
+             QStringLiteral("Could not connect to the gateway at 127.0.0.1:%1 within 0.3 s").arg(server.port()));
     QVERIFY(server.requests().isEmpty());
 }
 

@@ -66,15 +66,16 @@ void TestMessagingConfig::noTextGivesTheDefaults()
 
 void TestMessagingConfig::jsonHoldsEveryKeyButThePasswordsInOrder()
 {
-    QCOMPARE(MessagingConfig().toJson(),
-             QString::fromUtf8(R"({"gatewayType":"t200","smsUrl":"","smsUser":"","smsTrunk":"GSM","smsPort":"1",)"
-                            R"("smsReportPort":"8260","throttleMs":10000,"smtpHost":"","smtpPort":587,"smtpUser":"",)"
-                            R"("smtpFrom":""})"));
+    QCOMPARE(
+        MessagingConfig().toJson(),
+        QString::fromUtf8(R"({"gatewayType":"t200","smsUrl":"","smsUser":"","smsTrunk":"GSM","smsPort":"1",)"
+                          R"("smsReportPort":"8260","throttleMs":10000,"smtpHost":"","smtpPort":587,"smtpUser":"",)"
+                          R"("smtpFrom":""})"));
     QCOMPARE(filledConfig().toJson(),
              QString::fromUtf8(R"({"gatewayType":"yeastar","smsUrl":"http://10.0.0.5:80","smsUser":"api",)"
-                            R"("smsTrunk":"GSM2","smsPort":"1,3","smsReportPort":"8261","throttleMs":2500,)"
-                            R"("smtpHost":"smtp.example.ph","smtpPort":465,"smtpUser":"mailer",)"
-                            R"("smtpFrom":"Collections <collect@example.ph>"})"));
+                               R"("smsTrunk":"GSM2","smsPort":"1,3","smsReportPort":"8261","throttleMs":2500,)"
+                               R"("smtpHost":"smtp.example.ph","smtpPort":465,"smtpUser":"mailer",)"
+                               R"("smtpFrom":"Collections <collect@example.ph>"})"));
 }
 
 void TestMessagingConfig::jsonRoundTripKeepsEverythingButThePasswords()
@@ -99,12 +100,12 @@ void TestMessagingConfig::lenientForms_data()
     QTest::newRow("null keys keep their defaults")
         << R"({"gatewayType":null,"smsPort":null,"throttleMs":null,"smtpPort":null,"smsUrl":"http://gw"})"
         << defaultsWith([](auto& c) { c.smsUrl = QStringLiteral("http://gw"); });
-    QTest::newRow("port stored as a number") << R"({"smsPort":2})"
-                                             << defaultsWith([](auto& c) { c.smsPort = QStringLiteral("2"); });
+    QTest::newRow("port stored as a number")
+        << R"({"smsPort":2})" << defaultsWith([](auto& c) { c.smsPort = QStringLiteral("2"); });
     QTest::newRow("report port stored as a number")
         << R"({"smsReportPort":8262})" << defaultsWith([](auto& c) { c.smsReportPort = QStringLiteral("8262"); });
-    QTest::newRow("port stored as a boolean") << R"({"smsPort":true})"
-                                              << defaultsWith([](auto& c) { c.smsPort = QStringLiteral("true"); });
+    QTest::newRow("port stored as a boolean")
+        << R"({"smsPort":true})" << defaultsWith([](auto& c) { c.smsPort = QStringLiteral("true"); });
     QTest::newRow("unknown keys are ignored")
         << R"({"legacy":[1,{"a":2}],"gatewayType":"yeastar"})"
         << defaultsWith([](auto& c) { c.gatewayType = QStringLiteral("yeastar"); });
@@ -165,10 +166,18 @@ void TestMessagingConfig::derivedValues_data()
     QTest::addColumn<bool>("smsConfigured");
     QTest::addColumn<bool>("smtpConfigured");
 
-    QTest::newRow("t200 with both hosts") << "t200" << "http://gw" << "smtp.x" << true << true << true;
-    QTest::newRow("yeastar") << "yeastar" << "http://gw" << "" << false << true << false;
-    QTest::newRow("the type is case-sensitive") << "T200" << "" << "" << false << false << false;
-    QTest::newRow("any other type") << "other" << "" << "" << false << false << false;
+    QTest::newRow("t200 with both hosts") << "t200"
+                                          << "http://gw"
+                                          << "smtp.x" << true << true << true;
+    QTest::newRow("yeastar") << "yeastar"
+                             << "http://gw"
+                             << "" << false << true << false;
+    QTest::newRow("the type is case-sensitive") << "T200"
+                                                << ""
+                                                << "" << false << false << false;
+    QTest::newRow("any other type") << "other"
+                                    << ""
+                                    << "" << false << false << false;
     QTest::newRow("blank hosts") << "t200" << QStringLiteral(" \t\u00A0\uFEFF") << "  " << true << false << false;
 }
 

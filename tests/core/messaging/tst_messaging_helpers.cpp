@@ -34,11 +34,10 @@ void TestMessagingHelpers::md5HexOfTheRfc1321Suite_data()
     QTest::newRow("abc") << QByteArray("abc") << "900150983cd24fb0d6963f7d28e17f72";
     QTest::newRow("message digest") << QByteArray("message digest") << "f96b697d7cb7938d525a2f31aaf161d0";
     QTest::newRow("alphabet") << QByteArray("abcdefghijklmnopqrstuvwxyz") << "c3fcd3d76192e4007dfb496cca67e13b";
-    QTest::newRow("alphanumerics")
-        << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")
-        << "d174ab98d277d9f5a5611c2c9f419d9f";
-    QTest::newRow("eight times 1234567890") << QByteArray("1234567890").repeated(8)
-                                            << "57edf4a22be3c955ac49da2e2107b67a";
+    QTest::newRow("alphanumerics") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")
+                                   << "d174ab98d277d9f5a5611c2c9f419d9f";
+    QTest::newRow("eight times 1234567890")
+        << QByteArray("1234567890").repeated(8) << "57edf4a22be3c955ac49da2e2107b67a";
 }
 
 void TestMessagingHelpers::md5HexOfTheRfc1321Suite()
@@ -51,17 +50,28 @@ void TestMessagingHelpers::normalizePhone_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("0 and ten digits") << "09171234567" << "639171234567";
-    QTest::newRow("with +63") << "+639171234567" << "639171234567";
-    QTest::newRow("with 63") << "639171234567" << "639171234567";
-    QTest::newRow("no prefix passes") << "9171234567" << "9171234567";
-    QTest::newRow("separators removed") << "(0917) 123-45.67" << "639171234567";
-    QTest::newRow("spaced +63") << "+63 917 123 4567" << "639171234567";
-    QTest::newRow("only the first 0 becomes 63") << "0063917" << "63063917";
-    QTest::newRow("plus before a 0 is only dropped") << "+09171234567" << "09171234567";
-    QTest::newRow("inner plus kept") << "12+34" << "12+34";
-    QTest::newRow("no digits") << "n/a" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("0 and ten digits") << "09171234567"
+                                      << "639171234567";
+    QTest::newRow("with +63") << "+639171234567"
+                              << "639171234567";
+    QTest::newRow("with 63") << "639171234567"
+                             << "639171234567";
+    QTest::newRow("no prefix passes") << "9171234567"
+                                      << "9171234567";
+    QTest::newRow("separators removed") << "(0917) 123-45.67"
+                                        << "639171234567";
+    QTest::newRow("spaced +63") << "+63 917 123 4567"
+                                << "639171234567";
+    QTest::newRow("only the first 0 becomes 63") << "0063917"
+                                                 << "63063917";
+    QTest::newRow("plus before a 0 is only dropped") << "+09171234567"
+                                                     << "09171234567";
+    QTest::newRow("inner plus kept") << "12+34"
+                                     << "12+34";
+    QTest::newRow("no digits") << "n/a"
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestMessagingHelpers::normalizePhone()
@@ -75,7 +85,8 @@ void TestMessagingHelpers::shorten_data()
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("expected");
     const QString eighty = QString(40, QLatin1Char('a')) + QString(40, QLatin1Char('b'));
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
     QTest::newRow("80 characters unchanged") << eighty << eighty;
     QTest::newRow("81 characters cut") << eighty + QLatin1Char('c') << eighty + QStringLiteral("…");
     QTest::newRow("100 characters cut") << eighty + QString(20, QLatin1Char('c')) << eighty + QStringLiteral("…");

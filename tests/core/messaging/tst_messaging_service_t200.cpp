@@ -57,13 +57,15 @@ void TestMessagingServiceT200::sendsOneGetWithTheExactTarget()
     config.smsPort = QStringLiteral("2");
     MessagingService service = serviceFor(config);
 
-    const SendResult result = test::awaitOnUiThread(service.sendSms(QStringLiteral("0917 123 4567"), QStringLiteral("Hello")));
+    const SendResult result =
+        test::awaitOnUiThread(service.sendSms(QStringLiteral("0917 123 4567"), QStringLiteral("Hello")));
 
     QCOMPARE(result, SendResult::sent(QStringLiteral("Sent via T200 (port 2)")));
     QCOMPARE(gateway.requests().size(), 1);
     QCOMPARE(gateway.requests().at(0).method, QByteArrayLiteral("GET"));
     QCOMPARE(gateway.requests().at(0).target,
-             QByteArrayLiteral("/cgi/WebCGI?1500101=account=admin&password=pw&port=2&destination=639171234567&content=Hello"));
+             QByteArrayLiteral(
+                 "/cgi/WebCGI?1500101=account=admin&password=pw&port=2&destination=639171234567&content=Hello"));
 }
 
 void TestMessagingServiceT200::everyQueryValueIsPercentEncoded()
@@ -133,7 +135,8 @@ void TestMessagingServiceT200::statusDecidesTheResult()
     gateway.setReply(StandInReply::answer(status, QByteArrayLiteral("Response: Error")));
     MessagingService service = serviceFor(t200At(gateway.baseUrl()));
 
-    const SendResult result = test::awaitOnUiThread(service.sendSms(QStringLiteral("09170000000"), QStringLiteral("x")));
+    const SendResult result =
+        test::awaitOnUiThread(service.sendSms(QStringLiteral("09170000000"), QStringLiteral("x")));
 
     QCOMPARE(result, sent ? SendResult::sent(QStringLiteral("Sent via T200 (port 1)"))
                           : SendResult::failed(QStringLiteral("T200 gateway did not accept")));
@@ -170,8 +173,10 @@ void TestMessagingServiceT200::failuresGiveShortDetailsWithoutSecrets()
 void TestMessagingServiceT200::addressMustBeHttp()
 {
     T200StandIn gateway;
-    MessagingService service = serviceFor(t200At(gateway.baseUrl().replace(QStringLiteral("http:"), QStringLiteral("ftp:"))));
-    const SendResult result = test::awaitOnUiThread(service.sendSms(QStringLiteral("09170000000"), QStringLiteral("x")));
+    MessagingService service =
+        serviceFor(t200At(gateway.baseUrl().replace(QStringLiteral("http:"), QStringLiteral("ftp:"))));
+    const SendResult result =
+        test::awaitOnUiThread(service.sendSms(QStringLiteral("09170000000"), QStringLiteral("x")));
     QCOMPARE(result, SendResult::failed(QStringLiteral("The gateway address must start with http:// or https://")));
     test::settle();
     QVERIFY(gateway.requests().isEmpty());

@@ -75,7 +75,8 @@ void TestMessagingServiceYeastar::loginAndSendRequestsAreExact()
     QCOMPARE(login.method, QByteArrayLiteral("POST"));
     QCOMPARE(login.target, QByteArrayLiteral("/api/v1.1.0/login"));
     QCOMPARE(login.header("Content-Type"), kJsonType);
-    QCOMPARE(login.body, QByteArray(R"({"username":"api","password":"5ebe2294ecd0e0f08eab7690d2a6ee69","port":"8260"})"));
+    QCOMPARE(login.body,
+             QByteArray(R"({"username":"api","password":"5ebe2294ecd0e0f08eab7690d2a6ee69","port":"8260"})"));
     const test::RecordedRequest& message = gateway.requests().at(1);
     QCOMPARE(message.method, QByteArrayLiteral("POST"));
     QCOMPARE(message.target, QByteArrayLiteral("/api/v1.1.0/sms/send?token=token-1"));
@@ -130,19 +131,23 @@ void TestMessagingServiceYeastar::answerForms_data()
 
     const auto sent = [](std::optional<QString> smsid) { return SendResult::sent(QStringLiteral("Sent"), smsid); };
     const auto failed = [](const char* detail) { return SendResult::failed(QString::fromUtf8(detail)); };
-    QTest::newRow("Success with smsid") << 200 << QByteArray(R"({"status":"Success","smsid":"42"})") << sent(QStringLiteral("42"));
+    QTest::newRow("Success with smsid") << 200 << QByteArray(R"({"status":"Success","smsid":"42"})")
+                                        << sent(QStringLiteral("42"));
     QTest::newRow("SUCCESS without smsid") << 200 << QByteArray(R"({"status":"SUCCESS"})") << sent(std::nullopt);
-    QTest::newRow("numeric smsid in text form") << 200 << QByteArray(R"({"status":"success","smsid":77})") << sent(QStringLiteral("77"));
+    QTest::newRow("numeric smsid in text form")
+        << 200 << QByteArray(R"({"status":"success","smsid":77})") << sent(QStringLiteral("77"));
     QTest::newRow("HTTP status is not examined") << 500 << QByteArray(R"({"status":"Success"})") << sent(std::nullopt);
     QTest::newRow("only an errno") << 200 << QByteArray(R"({"errno":20004})") << failed("Gateway: 20004");
-    QTest::newRow("status before errno") << 200 << QByteArray(R"({"status":"Failed","errno":"20004"})") << failed("Gateway: Failed");
+    QTest::newRow("status before errno") << 200 << QByteArray(R"({"status":"Failed","errno":"20004"})")
+                                         << failed("Gateway: Failed");
     QTest::newRow("null status") << 200 << QByteArray(R"({"status":null,"errno":"7"})") << failed("Gateway: 7");
     QTest::newRow("neither") << 200 << QByteArray("{}") << failed("Gateway: ?");
     QTest::newRow("a JSON list") << 200 << QByteArray("[1,2]") << failed("Gateway: ?");
     QTest::newRow("a JSON string saying success") << 200 << QByteArray(R"("Success")") << failed("Gateway: ?");
     QTest::newRow("empty body") << 200 << QByteArray() << failed("Gateway: ?");
     QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << failed("The gateway's answer is not JSON");
-    QTest::newRow("not UTF-8") << 200 << QByteArray("{\"status\":\"\xff\"}") << failed("The gateway's answer is not UTF-8 text");
+    QTest::newRow("not UTF-8") << 200 << QByteArray("{\"status\":\"\xff\"}")
+                               << failed("The gateway's answer is not UTF-8 text");
 }
 
 void TestMessagingServiceYeastar::answerForms()
@@ -165,14 +170,15 @@ void TestMessagingServiceYeastar::loginAnswers_data()
     QTest::addColumn<QByteArray>("sendTarget");  // empty: the login fails and no message goes out
 
     QTest::newRow("wrong password") << "wrong" << std::optional<QByteArray>() << QByteArray();
-    QTest::newRow("empty token") << "secret" << std::optional(QByteArray(R"({"status":"Success","token":""})")) << QByteArray();
+    QTest::newRow("empty token") << "secret" << std::optional(QByteArray(R"({"status":"Success","token":""})"))
+                                 << QByteArray();
     QTest::newRow("null token") << "secret" << std::optional(QByteArray(R"({"token":null})")) << QByteArray();
     QTest::newRow("a JSON list") << "secret" << std::optional(QByteArray("[]")) << QByteArray();
     QTest::newRow("empty body") << "secret" << std::optional(QByteArray()) << QByteArray();
-    QTest::newRow("numeric token in text form")
-        << "secret" << std::optional(QByteArray(R"({"token":12345})")) << QByteArray("/api/v1.1.0/sms/send?token=12345");
-    QTest::newRow("token with reserved characters")
-        << "secret" << std::optional(QByteArray(R"({"token":"a&b=c"})")) << QByteArray("/api/v1.1.0/sms/send?token=a%26b%3Dc");
+    QTest::newRow("numeric token in text form") << "secret" << std::optional(QByteArray(R"({"token":12345})"))
+                                                << QByteArray("/api/v1.1.0/sms/send?token=12345");
+    QTest::newRow("token with reserved characters") << "secret" << std::optional(QByteArray(R"({"token":"a&b=c"})"))
+                                                    << QByteArray("/api/v1.1.0/sms/send?token=a%26b%3Dc");
 }
 
 void TestMessagingServiceYeastar::loginAnswers()
@@ -227,7 +233,8 @@ void TestMessagingServiceYeastar::failuresNeverCarryTheToken()
 
 void TestMessagingServiceYeastar::testSmsReportsAnUnreachableGateway()
 {
-    MessagingService service(yeastarAt(test::StandInHttpServer::refusingUrl()), platform::systemClock(), kShortTimeouts);
+    MessagingService service(yeastarAt(test::StandInHttpServer::refusingUrl()), platform::systemClock(),
+                             kShortTimeouts);
     const GatewayTestResult tested = test::awaitOnUiThread(service.testSms(QString()));
     QVERIFY(!tested.ok);
     QVERIFY2(tested.detail.endsWith(QLatin1String("refused the connection")), qPrintable(tested.detail));

@@ -39,9 +39,11 @@ void TestMoney::format_data()
     QTest::newRow("thousands") << qint64(123456) << QStringLiteral("₱1,234.56") << QStringLiteral("1,234.56");
     QTest::newRow("negative") << qint64(-5000) << QStringLiteral("-₱50.00") << QStringLiteral("-50.00");
     QTest::newRow("millions") << qint64(123456789) << QStringLiteral("₱1,234,567.89") << QStringLiteral("1,234,567.89");
-    QTest::newRow("exact million") << qint64(100000000) << QStringLiteral("₱1,000,000.00") << QStringLiteral("1,000,000.00");
+    QTest::newRow("exact million") << qint64(100000000) << QStringLiteral("₱1,000,000.00")
+                                   << QStringLiteral("1,000,000.00");
     QTest::newRow("three-digit group edge") << qint64(99999) << QStringLiteral("₱999.99") << QStringLiteral("999.99");
-    QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << QStringLiteral("-₱92,233,720,368,547,758.08")
+    QTest::newRow("most negative") << std::numeric_limits<qint64>::min()
+                                   << QStringLiteral("-₱92,233,720,368,547,758.08")
                                    << QStringLiteral("-92,233,720,368,547,758.08");
 }
 

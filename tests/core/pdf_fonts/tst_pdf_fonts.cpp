@@ -85,14 +85,15 @@ void TestPdfFonts::searchOrder_data()
     const QStringList segoe{"segoeui.ttf", "segoeuib.ttf", "segoeuii.ttf"};
     const QStringList arial{"arial.ttf", "arialbd.ttf", "ariali.ttf"};
     QTest::newRow("all of Segoe UI") << segoe + arial << segoe;
-    QTest::newRow("regular alone serves every style") << QStringList{"segoeui.ttf", "arial.ttf"}
-                                                      << QStringList{"segoeui.ttf", "segoeui.ttf", "segoeui.ttf"};
+    QTest::newRow("regular alone serves every style")
+        << QStringList{"segoeui.ttf", "arial.ttf"} << QStringList{"segoeui.ttf", "segoeui.ttf", "segoeui.ttf"};
     QTest::newRow("Arial when Segoe UI is missing") << arial << arial;
-    QTest::newRow("Segoe UI styles without its regular") << QStringList{"segoeuib.ttf", "segoeuii.ttf"} + arial << arial;
+    QTest::newRow("Segoe UI styles without its regular")
+        << QStringList{"segoeuib.ttf", "segoeuii.ttf"} + arial << arial;
     QTest::newRow("broken regular moves on") << QStringList{"segoeui.ttf!", "segoeuib.ttf"} + arial << arial;
     QTest::newRow("broken bold abandons the family") << QStringList{"segoeui.ttf", "segoeuib.ttf!"} + arial << arial;
-    QTest::newRow("Arial regular and italic") << QStringList{"arial.ttf", "ariali.ttf"}
-                                              << QStringList{"arial.ttf", "arial.ttf", "ariali.ttf"};
+    QTest::newRow("Arial regular and italic")
+        << QStringList{"arial.ttf", "ariali.ttf"} << QStringList{"arial.ttf", "arial.ttf", "ariali.ttf"};
     QTest::newRow("nothing usable") << QStringList{"segoeui.ttf!", "arial.ttf!", "calibri.ttf"} << QStringList{};
     QTest::newRow("empty folder") << QStringList{} << QStringList{};
 }

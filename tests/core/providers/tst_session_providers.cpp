@@ -1,5 +1,5 @@
-#include "core/providers/session_provider.h"
 #include "core/providers/encryption_service_provider.h"
+#include "core/providers/session_provider.h"
 #include "core/state/state.h"
 #include "features/admin/roles_providers.h"
 #include "support/audit_log_reader.h"
@@ -24,8 +24,8 @@ struct Fixture {
 
     User create(const QString& username, const std::optional<QString>& roleUuid = std::nullopt)
     {
-        return await(auth().createUser({.name = username, .username = username, .password = QStringLiteral("secret12"),
-                                        .roleUuid = roleUuid}));
+        return await(auth().createUser(
+            {.name = username, .username = username, .password = QStringLiteral("secret12"), .roleUuid = roleUuid}));
     }
 };
 
@@ -57,7 +57,8 @@ private slots:
 void TestSessionProviders::sharedValuesMustBeOverridden()
 {
     state::ProviderContainer bare;
-    QCOMPARE(messageOf([&] { bare.read(authRepositoryProvider); }), QStringLiteral("appDatabaseProvider must be overridden"));
+    QCOMPARE(messageOf([&] { bare.read(authRepositoryProvider); }),
+             QStringLiteral("appDatabaseProvider must be overridden"));
     QCOMPARE(messageOf([&] { bare.read(encryptionServiceProvider); }),
              QStringLiteral("encryptionServiceProvider must be overridden"));
 }
@@ -93,7 +94,8 @@ void TestSessionProviders::repositoryErrorsPassThrough()
 {
     Fixture f;
     f.create(QStringLiteral("bob"));
-    QVERIFY_THROWS_EXCEPTION(std::exception, awaitOnUiThread(f.session().login(QStringLiteral("bob"), QString(73, QLatin1Char('x')))));
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             awaitOnUiThread(f.session().login(QStringLiteral("bob"), QString(73, QLatin1Char('x')))));
     QVERIFY(!f.session().error().has_value());
     QVERIFY(!f.signedIn().has_value());
 }
@@ -115,7 +117,8 @@ void TestSessionProviders::signOut()
 void TestSessionProviders::currentRoleFollowsTheSession()
 {
     Fixture f;
-    const Role role = await(f.container.read(rolesRepositoryProvider)->createRole({QStringLiteral("Collector"), {QStringLiteral("dashboard")}}));
+    const Role role = await(f.container.read(rolesRepositoryProvider)
+                                ->createRole({QStringLiteral("Collector"), {QStringLiteral("dashboard")}}));
     f.create(QStringLiteral("bob"), role.uuid);
     f.create(QStringLiteral("ann"));
 

@@ -78,14 +78,14 @@ QString sealWithEvp(const QByteArray& key, const QByteArray& nonce, const QByteA
     QByteArray tag(16, Qt::Uninitialized);
     int written = 0;
     int finalWritten = 0;
-    const bool ok =
-        context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, keyBytes, nonceBytes) == 1
-        && EVP_EncryptUpdate(context.get(), reinterpret_cast<unsigned char*>(ciphertext.data()), &written,
-                             reinterpret_cast<const unsigned char*>(plain.constData()), static_cast<int>(plain.size()))
-               == 1
-        && EVP_EncryptFinal_ex(context.get(), reinterpret_cast<unsigned char*>(ciphertext.data()) + written, &finalWritten)
-               == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, tag.data()) == 1;
+    const bool ok = context &&
+                    EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, keyBytes, nonceBytes) == 1 &&
+                    EVP_EncryptUpdate(context.get(), reinterpret_cast<unsigned char*>(ciphertext.data()), &written,
+                                      reinterpret_cast<const unsigned char*>(plain.constData()),
+                                      static_cast<int>(plain.size())) == 1 &&
+                    EVP_EncryptFinal_ex(context.get(), reinterpret_cast<unsigned char*>(ciphertext.data()) + written,
+                                        &finalWritten) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, 16, tag.data()) == 1;
     if (!ok)
         qFatal("EVP encryption failed");
     return QString::fromLatin1((nonce + ciphertext + tag).toBase64());
@@ -176,8 +176,8 @@ void TestEncryptionService::decodeKeyRefuses_data()
     QTest::newRow("16 bytes") << QString::fromLatin1(randomBytes(16).toBase64()) << "InvalidArgumentError" << tooShort;
     QTest::newRow("31 bytes") << QString::fromLatin1(randomBytes(31).toBase64()) << "InvalidArgumentError" << tooShort;
     QTest::newRow("empty") << QString() << "InvalidArgumentError" << tooShort;
-    QTest::newRow("character outside Base64") << QString(urlSafe).replace(5, 1, QLatin1Char('*')) << "FormatError"
-                                              << QString();
+    QTest::newRow("character outside Base64")
+        << QString(urlSafe).replace(5, 1, QLatin1Char('*')) << "FormatError" << QString();
     QTest::newRow("inner space") << QString(urlSafe).insert(20, QLatin1Char(' ')) << "FormatError" << QString();
     QTest::newRow("length 4n+1") << urlSafe.left(41) << "FormatError" << QString();
     QTest::newRow("padding inside") << QString(urlSafe).replace(8, 1, QLatin1Char('=')) << "FormatError" << QString();
@@ -329,7 +329,9 @@ void TestEncryptionService::decryptOpensForeignEnvelopes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("UTF-8") << QByteArray("Gr\xc3\xbc\xc3\x9f" "e") << QStringLiteral("Grüße") << QString();
+    QTest::newRow("UTF-8") << QByteArray("Gr\xc3\xbc\xc3\x9f"
+                                         "e")
+                           << QStringLiteral("Grüße") << QString();
     QTest::newRow("empty") << QByteArray() << QString() << QString();
     QTest::newRow("invalid byte") << QByteArray("ab\xff") << QString() << "FormatError";
     QTest::newRow("sequence cut off at the end") << QByteArray("abc\xe2\x82") << QString() << "FormatError";

@@ -70,19 +70,18 @@ QString secretServiceUnavailableReason()
     if (!bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
         return QStringLiteral("no Secret Service (org.freedesktop.secrets) runs on the session bus");
 
-    const QDBusMessage alias = callSecretService(QStringLiteral("/org/freedesktop/secrets"),
-                                                 QStringLiteral("org.freedesktop.Secret.Service"),
-                                                 QStringLiteral("ReadAlias"), {QStringLiteral("default")});
+    const QDBusMessage alias =
+        callSecretService(QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+                          QStringLiteral("ReadAlias"), {QStringLiteral("default")});
     if (alias.type() != QDBusMessage::ReplyMessage || alias.arguments().isEmpty())
         return QStringLiteral("the Secret Service does not answer: ") + alias.errorMessage();
     const QString collection = alias.arguments().constFirst().value<QDBusObjectPath>().path();
     if (collection.isEmpty() || collection == QLatin1String("/"))
         return QStringLiteral("the Secret Service has no default collection");
 
-    const QDBusMessage locked = callSecretService(collection, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                  QStringLiteral("Get"),
-                                                  {QStringLiteral("org.freedesktop.Secret.Collection"),
-                                                   QStringLiteral("Locked")});
+    const QDBusMessage locked =
+        callSecretService(collection, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                          {QStringLiteral("org.freedesktop.Secret.Collection"), QStringLiteral("Locked")});
     if (locked.type() != QDBusMessage::ReplyMessage || locked.arguments().isEmpty())
         return QStringLiteral("cannot tell whether the default collection is locked: ") + locked.errorMessage();
     if (locked.arguments().constFirst().value<QDBusVariant>().variant().toBool())
@@ -92,10 +91,10 @@ QString secretServiceUnavailableReason()
 
 }  // namespace
 
-#define REQUIRE_SECRET_SERVICE()                  \
-    do {                                          \
-        if (!unavailable_.isEmpty())              \
-            QSKIP(qPrintable(unavailable_));      \
+#define REQUIRE_SECRET_SERVICE()                                                                                       \
+    do {                                                                                                               \
+        if (!unavailable_.isEmpty())                                                                                   \
+            QSKIP(qPrintable(unavailable_));                                                                           \
     } while (false)
 
 void TestKeychainSecureStore::initTestCase()

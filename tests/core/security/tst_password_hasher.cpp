@@ -57,17 +57,25 @@ void TestPasswordHasher::verifyComparesThePassword_data()
     QTest::addColumn<bool>("matches");
 
     const QString seventyTwo = QStringLiteral("p").repeated(71) + QLatin1Char('1');
-    QTest::newRow("same") << "s3cret!" << "s3cret!" << true;
-    QTest::newRow("other") << "s3cret!" << "s3cret?" << false;
-    QTest::newRow("case differs") << "s3cret!" << "S3cret!" << false;
-    QTest::newRow("prefix") << "s3cret!" << "s3cret" << false;
-    QTest::newRow("empty, same") << "" << "" << true;
-    QTest::newRow("empty against text") << "" << "x" << false;
-    QTest::newRow("multi-byte, same") << "Grüße€😀" << "Grüße€😀" << true;
-    QTest::newRow("multi-byte, other accent") << "Grüße" << "Grüse" << false;
+    QTest::newRow("same") << "s3cret!"
+                          << "s3cret!" << true;
+    QTest::newRow("other") << "s3cret!"
+                           << "s3cret?" << false;
+    QTest::newRow("case differs") << "s3cret!"
+                                  << "S3cret!" << false;
+    QTest::newRow("prefix") << "s3cret!"
+                            << "s3cret" << false;
+    QTest::newRow("empty, same") << ""
+                                 << "" << true;
+    QTest::newRow("empty against text") << ""
+                                        << "x" << false;
+    QTest::newRow("multi-byte, same") << "Grüße€😀"
+                                      << "Grüße€😀" << true;
+    QTest::newRow("multi-byte, other accent") << "Grüße"
+                                              << "Grüse" << false;
     QTest::newRow("72 bytes, same") << seventyTwo << seventyTwo << true;
-    QTest::newRow("72 bytes, last byte differs") << seventyTwo << QString(seventyTwo).replace(71, 1, QLatin1Char('2'))
-                                                 << false;
+    QTest::newRow("72 bytes, last byte differs")
+        << seventyTwo << QString(seventyTwo).replace(71, 1, QLatin1Char('2')) << false;
 }
 
 void TestPasswordHasher::verifyComparesThePassword()
@@ -83,12 +91,18 @@ void TestPasswordHasher::verifyAcceptsReferenceHashes_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("hash");
-    QTest::newRow("U*U") << "U*U" << "$2a$05$CCCCCCCCCCCCCCCCCCCCC.E5YPO9kmyuRGyh0XouQYb4YMJKvyOeW";
-    QTest::newRow("U*U*") << "U*U*" << "$2a$05$CCCCCCCCCCCCCCCCCCCCC.VGOzA784oUp/Z0DY336zx7pLYAy0lwK";
-    QTest::newRow("U*U*U") << "U*U*U" << "$2a$05$XXXXXXXXXXXXXXXXXXXXXOAcXxm9kjPGEMsLznoKqmqw7tc8WCx4a";
-    QTest::newRow("empty") << "" << "$2a$05$CCCCCCCCCCCCCCCCCCCCC.7uG0VCzI2bS7j6ymqJi9CdcdxiRTWNy";
-    QTest::newRow("$2y$ form") << "U*U" << "$2y$05$CCCCCCCCCCCCCCCCCCCCC.E5YPO9kmyuRGyh0XouQYb4YMJKvyOeW";
-    QTest::newRow("$2b$ form") << "U*U" << "$2b$05$CCCCCCCCCCCCCCCCCCCCC.E5YPO9kmyuRGyh0XouQYb4YMJKvyOeW";
+    QTest::newRow("U*U") << "U*U"
+                         << "$2a$05$CCCCCCCCCCCCCCCCCCCCC.E5YPO9kmyuRGyh0XouQYb4YMJKvyOeW";
+    QTest::newRow("U*U*") << "U*U*"
+                          << "$2a$05$CCCCCCCCCCCCCCCCCCCCC.VGOzA784oUp/Z0DY336zx7pLYAy0lwK";
+    QTest::newRow("U*U*U") << "U*U*U"
+                           << "$2a$05$XXXXXXXXXXXXXXXXXXXXXOAcXxm9kjPGEMsLznoKqmqw7tc8WCx4a";
+    QTest::newRow("empty") << ""
+                           << "$2a$05$CCCCCCCCCCCCCCCCCCCCC.7uG0VCzI2bS7j6ymqJi9CdcdxiRTWNy";
+    QTest::newRow("$2y$ form") << "U*U"
+                               << "$2y$05$CCCCCCCCCCCCCCCCCCCCC.E5YPO9kmyuRGyh0XouQYb4YMJKvyOeW";
+    QTest::newRow("$2b$ form") << "U*U"
+                               << "$2b$05$CCCCCCCCCCCCCCCCCCCCC.E5YPO9kmyuRGyh0XouQYb4YMJKvyOeW";
 }
 
 void TestPasswordHasher::verifyAcceptsReferenceHashes()

@@ -117,9 +117,10 @@ void TestAsyncState::futureGoesFromLoadingToItsOutcome()
     const FutureProvider<int> total{"total", [&](Ref&) { return promises.next(); }};
     ProviderContainer container;
     QList<std::pair<bool, bool>> transitions;  // (previous was loading, next is loading)
-    const Subscription subscription = container.listen(total, [&](const std::optional<AsyncValue<int>>& previous, const AsyncValue<int>& next) {
-        transitions.append({previous && previous->isLoading(), next.isLoading()});
-    });
+    const Subscription subscription =
+        container.listen(total, [&](const std::optional<AsyncValue<int>>& previous, const AsyncValue<int>& next) {
+            transitions.append({previous && previous->isLoading(), next.isLoading()});
+        });
 
     const AsyncValue<int>& loading = container.read(total);
     QVERIFY(loading.isLoading());
@@ -152,9 +153,10 @@ void TestAsyncState::latestDataStaysWhileReloadingAndAfterError()
     const FutureProvider<int> total{"total", [&](Ref&) { return promises.next(); }};
     ProviderContainer container;
     QList<int> previousValues;
-    const Subscription subscription = container.listen(total, [&](const std::optional<AsyncValue<int>>& previous, const AsyncValue<int>&) {
-        previousValues << (previous ? previous->valueOr(-1) : -2);
-    });
+    const Subscription subscription =
+        container.listen(total, [&](const std::optional<AsyncValue<int>>& previous, const AsyncValue<int>&) {
+            previousValues << (previous ? previous->valueOr(-1) : -2);
+        });
     promises.resolve(0, 1);
     QTRY_VERIFY(container.read(total).hasValue());
 
@@ -227,7 +229,8 @@ void TestAsyncState::resultAfterDisposalIsDropped()
     ProviderContainer container;
     QList<int> seen;
     {
-        const Subscription subscription = container.listen(total, [&](const AsyncValue<int>& next) { seen << next.valueOr(-1); });
+        const Subscription subscription =
+            container.listen(total, [&](const AsyncValue<int>& next) { seen << next.valueOr(-1); });
     }
     QTRY_VERIFY(!container.exists(total));
     QCOMPARE(disposals, 1);
@@ -253,15 +256,18 @@ void TestAsyncState::listenedFutureReloadsWhenItsInputChanges()
     const NotifierProvider<Filter> filter{"filter"};
     const FutureProvider<int> rows{"rows", [&](Ref& ref) {
                                        const int limit = ref.watch(filter);
-                                       return promises.next().then([limit](int count) { return std::min(count, limit); });
+                                       return promises.next().then(
+                                           [limit](int count) { return std::min(count, limit); });
                                    }};
     const Provider<QString> caption{"caption", [&](Ref& ref) {
                                         const AsyncValue<int>& value = ref.watch(rows);
-                                        return value.isLoading() ? QStringLiteral("loading") : QString::number(value.valueOr(0));
+                                        return value.isLoading() ? QStringLiteral("loading")
+                                                                 : QString::number(value.valueOr(0));
                                     }};
     ProviderContainer container;
     QStringList captions;
-    const Subscription subscription = container.listen(caption, [&](const QString& next) { captions << next; }, true);
+    const Subscription subscription = container.listen(
+        caption, [&](const QString& next) { captions << next; }, true);
     promises.resolve(0, 50);
     QTRY_COMPARE(container.read(caption), QStringLiteral("10"));
 
@@ -278,7 +284,8 @@ void TestAsyncState::immediateOutcomes_data()
     QTest::addColumn<bool>("hasValue");
     QTest::addColumn<QString>("errorMessage");
     QTest::newRow("overridden with a value: data at once") << true << true << QString();
-    QTest::newRow("builder throws: error at once") << false << false << QStringLiteral("pathProvider must be overridden");
+    QTest::newRow("builder throws: error at once")
+        << false << false << QStringLiteral("pathProvider must be overridden");
 }
 
 void TestAsyncState::immediateOutcomes()

@@ -228,7 +228,8 @@ void TestStateContainer::rebuildIsEagerOnlyWhenListened()
         container.read(doubled);
 
     container.notifier(counter).increment();
-    const QStringList afterChange = listened ? QStringList{"build 0", "dispose 0", "build 2"} : QStringList{"build 0", "dispose 0"};
+    const QStringList afterChange =
+        listened ? QStringList{"build 0", "dispose 0", "build 2"} : QStringList{"build 0", "dispose 0"};
     QCOMPARE(log, afterChange);
 
     QCOMPARE(container.read(doubled), 2);
@@ -242,7 +243,11 @@ void TestStateContainer::listenersGetPreviousAndNext()
     QList<std::pair<std::optional<int>, int>> calls;
     QList<int> nextOnly;
     const Subscription withPrevious = container.listen(
-        counter, [&](const std::optional<int>& previous, const int& next) { calls.append({previous, next}); }, true);
+        counter,
+        [&](const std::optional<int>& previous, const int& next) {
+            calls.append({previous, next});
+        },
+        true);
     const Subscription withNextOnly = container.listen(counter, [&](const int& next) { nextOnly << next; });
 
     container.notifier(counter).increment();
@@ -263,13 +268,16 @@ void TestStateContainer::listenersSeeSettledStateInFixedOrder()
     const Subscription first = container.listen(counter, [&](const int& next) {
         log << QStringLiteral("counter %1, doubled %2").arg(next).arg(container.read(doubled));
     });
-    const Subscription second = container.listen(doubled, [&](const int& next) { log << QStringLiteral("doubled %1").arg(next); });
-    const Subscription third = container.listen(counter, [&](const int& next) { log << QStringLiteral("counter again %1").arg(next); });
+    const Subscription second =
+        container.listen(doubled, [&](const int& next) { log << QStringLiteral("doubled %1").arg(next); });
+    const Subscription third =
+        container.listen(counter, [&](const int& next) { log << QStringLiteral("counter again %1").arg(next); });
 
     container.notifier(counter).increment();
     container.notifier(counter).increment();
 
-    QCOMPARE(log, (QStringList{"counter 1, doubled 2", "counter again 1", "doubled 2", "counter 2, doubled 4", "counter again 2", "doubled 4"}));
+    QCOMPARE(log, (QStringList{"counter 1, doubled 2", "counter again 1", "doubled 2", "counter 2, doubled 4",
+                               "counter again 2", "doubled 4"}));
 }
 
 void TestStateContainer::diamondRebuildsOnce()
@@ -470,7 +478,8 @@ template <class Arg>
 void checkIndependentMembers(const Arg& one, const Arg& other)
 {
     int builds = 0;
-    const NotifierProviderFamily<Counter, Arg> counters{"counters", [](const Arg&) { return std::make_unique<Counter>(); }};
+    const NotifierProviderFamily<Counter, Arg> counters{"counters",
+                                                        [](const Arg&) { return std::make_unique<Counter>(); }};
     const ProviderFamily<int, Arg> doubled{"doubled", [&](Ref& ref, const Arg& argument) {
                                                ++builds;
                                                return ref.watch(counters(argument)) * 2;
@@ -506,10 +515,12 @@ void TestStateContainer::familyMembersAreIndependent()
 
 void TestStateContainer::familyOverrideCoversEveryMember()
 {
-    const ProviderFamily<QString, qint64> accountName{"accountName", [](Ref&, const qint64& id) { return QString::number(id); }};
+    const ProviderFamily<QString, qint64> accountName{"accountName",
+                                                      [](Ref&, const qint64& id) { return QString::number(id); }};
     const ProviderFamily<QString, qint64> database = ProviderFamily<QString, qint64>::mustBeOverridden("database");
-    ProviderContainer container({accountName.overrideWith([](Ref&, const qint64& id) { return QStringLiteral("#%1").arg(id); }),
-                                 database.overrideWith([](Ref&, const qint64&) { return QStringLiteral("db"); })});
+    ProviderContainer container(
+        {accountName.overrideWith([](Ref&, const qint64& id) { return QStringLiteral("#%1").arg(id); }),
+         database.overrideWith([](Ref&, const qint64&) { return QStringLiteral("db"); })});
     QCOMPARE(container.read(accountName(7)), QStringLiteral("#7"));
     QCOMPARE(container.read(accountName(8)), QStringLiteral("#8"));
     QCOMPARE(container.read(database(1)), QStringLiteral("db"));

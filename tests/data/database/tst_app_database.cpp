@@ -43,7 +43,8 @@ void TestAppDatabase::newFileHasTheWholeSchema()
     QCOMPARE(actual.size(), expected.size());
 
     QCOMPARE(temp.run([](SqlConnection& c) { return c.userVersion(); }), 29);
-    const auto foreignKeys = temp.run([](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
+    const auto foreignKeys =
+        temp.run([](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
     QCOMPARE(std::get<qint64>(foreignKeys), qint64(1));
 }
 
@@ -116,7 +117,8 @@ void TestAppDatabase::jobsRunInOrderOnOneWorkerThread()
 void TestAppDatabase::jobExceptionsReachTheFuture()
 {
     test::TempDatabase temp;
-    auto future = temp.db().run([](SqlConnection& c) { return c.select(QStringLiteral("SELECT * FROM no_such_table")).size(); });
+    auto future =
+        temp.db().run([](SqlConnection& c) { return c.select(QStringLiteral("SELECT * FROM no_such_table")).size(); });
     try {
         future.waitForFinished();
         future.result();
@@ -154,7 +156,8 @@ void TestAppDatabase::fileAboveCurrentVersionRunsNoUpgrade()
         raw.setUserVersion(35);
     }
     AppDatabase database(path);
-    QCOMPARE(database.runAndWait([](SqlConnection& c) { return test::tableNames(c); }), QStringList{QStringLiteral("users")});
+    QCOMPARE(database.runAndWait([](SqlConnection& c) { return test::tableNames(c); }),
+             QStringList{QStringLiteral("users")});
     QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 29);
 }
 
@@ -162,13 +165,15 @@ void TestAppDatabase::newFileTokenIsUniqueButAllowsManyNulls()
 {
     test::TempDatabase temp;
     temp.run([](SqlConnection& c) {
-        const QString insert = QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, token) VALUES (?, 'A', ?)");
+        const QString insert =
+            QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, token) VALUES (?, 'A', ?)");
         c.execute(insert, {QStringLiteral("a"), SqlValue{}});
         c.execute(insert, {QStringLiteral("b"), SqlValue{}});
         c.execute(insert, {QStringLiteral("c"), QStringLiteral("T1")});
     });
     QVERIFY_THROWS_EXCEPTION(DatabaseError, temp.run([](SqlConnection& c) {
-        c.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, token) VALUES ('d', 'A', 'T1')"));
+        c.execute(
+            QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, token) VALUES ('d', 'A', 'T1')"));
     }));
 }
 
@@ -184,9 +189,9 @@ void TestAppDatabase::openingReplacesARetiredIndex()
     AppDatabase reopened(temp.path());
     const auto names = reopened.runAndWait([](SqlConnection& c) {
         QStringList found;
-        c.forEachRow(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY name"),
-                     {QStringLiteral("collection_activities")},
-                     [&found](const ResultRow& row) { found << *row.text(u"name"); });
+        c.forEachRow(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? ORDER BY name"),
+            {QStringLiteral("collection_activities")}, [&found](const ResultRow& row) { found << *row.text(u"name"); });
         return found;
     });
     QCOMPARE(names, QStringList({"idx_collection_activities_account", "idx_collection_activities_range",

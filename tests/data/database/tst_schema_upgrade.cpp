@@ -20,8 +20,8 @@ TableDef legacyUsers()
 {
     TableDef def = UsersTable::definition();
     std::erase_if(def.columns, [](const ColumnDef& column) {
-        return column.sqlName == u"role_uuid" || column.sqlName == u"job_title" || column.sqlName == u"email"
-            || column.sqlName == u"phone";
+        return column.sqlName == u"role_uuid" || column.sqlName == u"job_title" || column.sqlName == u"email" ||
+               column.sqlName == u"phone";
     });
     return def;
 }
@@ -52,8 +52,9 @@ QStringList freshShape()
 
 bool hasTokenIndex(SqlConnection& c)
 {
-    return c.selectFirst(QStringLiteral(
-               "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'collection_accounts_token'"))
+    return c
+        .selectFirst(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'collection_accounts_token'"))
         .has_value();
 }
 
@@ -103,7 +104,8 @@ void TestSchemaUpgrade::upgradesToTheSameSchema()
         QCOMPARE(shape[i], expected[i]);
     QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 29);
     QVERIFY(database.runAndWait([](SqlConnection& c) { return hasTokenIndex(c); }));
-    const auto foreignKeys = database.runAndWait([](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
+    const auto foreignKeys = database.runAndWait(
+        [](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
     QCOMPARE(std::get<qint64>(foreignKeys), qint64(1));
 }
 
@@ -143,14 +145,16 @@ void TestSchemaUpgrade::backfillMakesOneClientPerDistinctName()
             }
             return std::nullopt;
         };
-        for (const ResultRow& account : c.select(QStringLiteral("SELECT uuid, client, client_id FROM collection_accounts"))) {
+        for (const ResultRow& account :
+             c.select(QStringLiteral("SELECT uuid, client, client_id FROM collection_accounts"))) {
             const QString uuid = *account.text(u"uuid");
             const std::optional<QString> text = account.text(u"client");
             const bool linked = text && !text->trimmed().isEmpty() && *text == text->trimmed();
             QCOMPARE(account.integer(u"client_id"), linked ? firstClientNamed(*text) : std::nullopt);
             QCOMPARE(account.text(u"client"), text);  // the legacy text stays as it was
         }
-        QCOMPARE(*c.selectFirst(QStringLiteral("SELECT client_id FROM collection_accounts WHERE uuid = 'a1'"))->integer(u"client_id"),
+        QCOMPARE(*c.selectFirst(QStringLiteral("SELECT client_id FROM collection_accounts WHERE uuid = 'a1'"))
+                      ->integer(u"client_id"),
                  *firstClientNamed(QStringLiteral("Acme")));
     });
 }
@@ -168,7 +172,8 @@ void TestSchemaUpgrade::backfillWithoutNamesInsertsNothing()
     AppDatabase database(path);
     database.runAndWait([](SqlConnection& c) {
         QCOMPARE(*c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM clients"))->integer(u"n"), qint64(0));
-        QCOMPARE(*c.selectFirst(QStringLiteral("SELECT COUNT(client_id) AS n FROM collection_accounts"))->integer(u"n"), qint64(0));
+        QCOMPARE(*c.selectFirst(QStringLiteral("SELECT COUNT(client_id) AS n FROM collection_accounts"))->integer(u"n"),
+                 qint64(0));
     });
 }
 

@@ -78,73 +78,78 @@ void TestTableFamily::integrityCheck_data()
 
     QTest::newRow("user insert with the four required columns")
         << FailureCheck([] { return check<UsersTable>(newUser("u", "bob"), true); }) << QStringList{};
-    QTest::newRow("two missing columns, in column order")
-        << FailureCheck([] { return check<UsersTable>(UsersCompanion{.uuid = QStringLiteral("u"), .passwordHash = QStringLiteral("h")}, true); })
-        << QStringList{QStringLiteral("name: ") + kMissing, QStringLiteral("username: ") + kMissing};
+    QTest::newRow("two missing columns, in column order") << FailureCheck([] {
+        return check<UsersTable>(UsersCompanion{.uuid = QStringLiteral("u"), .passwordHash = QStringLiteral("h")},
+                                 true);
+    }) << QStringList{QStringLiteral("name: ") + kMissing, QStringLiteral("username: ") + kMissing};
     QTest::newRow("missing columns are fine on update")
-        << FailureCheck([] { return check<UsersTable>(UsersCompanion{.role = QStringLiteral("admin")}, false); }) << QStringList{};
-    QTest::newRow("present NULL in NOT NULL column with a default, insert")
-        << FailureCheck([] {
-               auto user = newUser("u", "bob");
-               user.syncStatus = Value<QString>::null();
-               return check<UsersTable>(user, true);
-           })
-        << QStringList{QStringLiteral("syncStatus: ") + kNotNullable};
+        << FailureCheck([] { return check<UsersTable>(UsersCompanion{.role = QStringLiteral("admin")}, false); })
+        << QStringList{};
+    QTest::newRow("present NULL in NOT NULL column with a default, insert") << FailureCheck([] {
+        auto user = newUser("u", "bob");
+        user.syncStatus = Value<QString>::null();
+        return check<UsersTable>(user, true);
+    }) << QStringList{QStringLiteral("syncStatus: ") + kNotNullable};
     QTest::newRow("present NULL in NOT NULL column with a default, update")
         << FailureCheck([] { return check<UsersTable>(UsersCompanion{.syncStatus = Value<QString>::null()}, false); })
         << QStringList{QStringLiteral("syncStatus: ") + kNotNullable};
-    QTest::newRow("NULL title is refused as NULL, not by its length")
-        << FailureCheck([] { return check<OperationalExpensesTable>(OperationalExpensesCompanion{.title = Value<QString>::null()}, false); })
-        << QStringList{QStringLiteral("title: ") + kNotNullable};
+    QTest::newRow("NULL title is refused as NULL, not by its length") << FailureCheck([] {
+        return check<OperationalExpensesTable>(OperationalExpensesCompanion{.title = Value<QString>::null()}, false);
+    }) << QStringList{QStringLiteral("title: ") + kNotNullable};
     QTest::newRow("present NULL in a nullable column")
-        << FailureCheck([] { return check<UsersTable>(UsersCompanion{.email = std::nullopt}, false); }) << QStringList{};
+        << FailureCheck([] { return check<UsersTable>(UsersCompanion{.email = std::nullopt}, false); })
+        << QStringList{};
     QTest::newRow("username of 2 characters")
         << FailureCheck([] { return check<UsersTable>(UsersCompanion{.username = QStringLiteral("ab")}, false); })
         << QStringList{QStringLiteral("username: Must at least be 3 characters long.")};
     QTest::newRow("username of 3 characters")
-        << FailureCheck([] { return check<UsersTable>(UsersCompanion{.username = QStringLiteral("abc")}, false); }) << QStringList{};
-    QTest::newRow("username of 60 characters")
-        << FailureCheck([] { return check<UsersTable>(UsersCompanion{.username = QString(60, QLatin1Char('u'))}, false); }) << QStringList{};
-    QTest::newRow("username of 61 characters")
-        << FailureCheck([] { return check<UsersTable>(UsersCompanion{.username = QString(61, QLatin1Char('u'))}, false); })
-        << QStringList{QStringLiteral("username: Must at most be 60 characters long.")};
+        << FailureCheck([] { return check<UsersTable>(UsersCompanion{.username = QStringLiteral("abc")}, false); })
+        << QStringList{};
+    QTest::newRow("username of 60 characters") << FailureCheck([] {
+        return check<UsersTable>(UsersCompanion{.username = QString(60, QLatin1Char('u'))}, false);
+    }) << QStringList{};
+    QTest::newRow("username of 61 characters") << FailureCheck([] {
+        return check<UsersTable>(UsersCompanion{.username = QString(61, QLatin1Char('u'))}, false);
+    }) << QStringList{QStringLiteral("username: Must at most be 60 characters long.")};
     QTest::newRow("name of 120 characters")
-        << FailureCheck([name120] { return check<UsersTable>(UsersCompanion{.name = name120}, false); }) << QStringList{};
+        << FailureCheck([name120] { return check<UsersTable>(UsersCompanion{.name = name120}, false); })
+        << QStringList{};
     QTest::newRow("name of 60 emoji is 120 code units")
-        << FailureCheck([emoji] { return check<UsersTable>(UsersCompanion{.name = emoji.repeated(60)}, false); }) << QStringList{};
+        << FailureCheck([emoji] { return check<UsersTable>(UsersCompanion{.name = emoji.repeated(60)}, false); })
+        << QStringList{};
     QTest::newRow("name of 61 emoji is 122 code units")
         << FailureCheck([emoji] { return check<UsersTable>(UsersCompanion{.name = emoji.repeated(61)}, false); })
         << QStringList{QStringLiteral("name: Must at most be 120 characters long.")};
-    QTest::newRow("empty role name")
-        << FailureCheck([] { return check<RolesTable>(RolesCompanion{.name = QString()}, false); })
-        << QStringList{QStringLiteral("name: Must at least be 1 characters long.")};
+    QTest::newRow("empty role name") << FailureCheck([] {
+        return check<RolesTable>(RolesCompanion{.name = QString()}, false);
+    }) << QStringList{QStringLiteral("name: Must at least be 1 characters long.")};
     QTest::newRow("role name of 81 characters")
         << FailureCheck([] { return check<RolesTable>(RolesCompanion{.name = QString(81, QLatin1Char('r'))}, false); })
         << QStringList{QStringLiteral("name: Must at most be 80 characters long.")};
-    QTest::newRow("expense title of 201 characters")
-        << FailureCheck([] { return check<OperationalExpensesTable>(OperationalExpensesCompanion{.title = QString(201, QLatin1Char('t'))}, false); })
-        << QStringList{QStringLiteral("title: Must at most be 200 characters long.")};
+    QTest::newRow("expense title of 201 characters") << FailureCheck([] {
+        return check<OperationalExpensesTable>(OperationalExpensesCompanion{.title = QString(201, QLatin1Char('t'))},
+                                               false);
+    }) << QStringList{QStringLiteral("title: Must at most be 200 characters long.")};
     QTest::newRow("empty media extension has no minimum")
-        << FailureCheck([] { return check<MediaFilesTable>(MediaFilesCompanion{.extension = QString()}, false); }) << QStringList{};
-    QTest::newRow("media extension of 21 characters")
-        << FailureCheck([] { return check<MediaFilesTable>(MediaFilesCompanion{.extension = QString(21, QLatin1Char('x'))}, false); })
-        << QStringList{QStringLiteral("extension: Must at most be 20 characters long.")};
-    QTest::newRow("an SQL expression is not checked")
-        << FailureCheck([] { return check<RolesTable>(RolesCompanion{.name = Value<QString>::sql(QStringLiteral("''"))}, false); })
+        << FailureCheck([] { return check<MediaFilesTable>(MediaFilesCompanion{.extension = QString()}, false); })
         << QStringList{};
+    QTest::newRow("media extension of 21 characters") << FailureCheck([] {
+        return check<MediaFilesTable>(MediaFilesCompanion{.extension = QString(21, QLatin1Char('x'))}, false);
+    }) << QStringList{QStringLiteral("extension: Must at most be 20 characters long.")};
+    QTest::newRow("an SQL expression is not checked") << FailureCheck([] {
+        return check<RolesTable>(RolesCompanion{.name = Value<QString>::sql(QStringLiteral("''"))}, false);
+    }) << QStringList{};
     QTest::newRow("sync state without its device id")
         << FailureCheck([] { return check<SyncStateTable>(SyncStateCompanion{}, true); })
         << QStringList{QStringLiteral("deviceId: ") + kMissing};
-    QTest::newRow("setting without its key")
-        << FailureCheck([] { return check<AppSettingsTable>(AppSettingsCompanion{.value = QStringLiteral("{}")}, true); })
-        << QStringList{QStringLiteral("key: ") + kMissing};
-    QTest::newRow("row record too long")
-        << FailureCheck([] {
-               Role role;
-               role.name = QString(81, QLatin1Char('r'));
-               return check<RolesTable>(role, false);
-           })
-        << QStringList{QStringLiteral("name: Must at most be 80 characters long.")};
+    QTest::newRow("setting without its key") << FailureCheck([] {
+        return check<AppSettingsTable>(AppSettingsCompanion{.value = QStringLiteral("{}")}, true);
+    }) << QStringList{QStringLiteral("key: ") + kMissing};
+    QTest::newRow("row record too long") << FailureCheck([] {
+        Role role;
+        role.name = QString(81, QLatin1Char('r'));
+        return check<RolesTable>(role, false);
+    }) << QStringList{QStringLiteral("name: Must at most be 80 characters long.")};
 }
 
 void TestTableFamily::integrityCheck()
@@ -162,10 +167,10 @@ void TestTableFamily::refusedWriteNamesEveryFailureAndWritesNothing()
         temp.run([&](SqlConnection& c) { return c.insert(category); });
         QFAIL("the write was not refused");
     } catch (const InvalidDataError& error) {
-        QCOMPARE(error.message(),
-                 QStringLiteral("Sorry, ") + category.toString() + QStringLiteral(" cannot be used for that because: \n")
-                     + QStringLiteral("\u2022 uuid: ") + kMissing + QLatin1Char('\n')
-                     + QStringLiteral("\u2022 title: Must at least be 1 characters long.\n"));
+        QCOMPARE(error.message(), QStringLiteral("Sorry, ") + category.toString() +
+                                      QStringLiteral(" cannot be used for that because: \n") +
+                                      QStringLiteral("\u2022 uuid: ") + kMissing + QLatin1Char('\n') +
+                                      QStringLiteral("\u2022 title: Must at least be 1 characters long.\n"));
     }
     QCOMPARE(temp.run([](SqlConnection& c) { return c.managers().expenseCategories().count(); }), qint64(0));
 }
@@ -188,7 +193,8 @@ void TestTableFamily::passwordHashNeverAppearsInTheErrorText()
 
 void TestTableFamily::rowAndPartialRowTextForms()
 {
-    const AppSetting setting{.key = QStringLiteral("k"), .value = QStringLiteral("v"), .updatedAt = localTime(9, 30, 0)};
+    const AppSetting setting{
+        .key = QStringLiteral("k"), .value = QStringLiteral("v"), .updatedAt = localTime(9, 30, 0)};
     QCOMPARE(setting.toString(), QStringLiteral("AppSetting(key: k, value: v, updatedAt: 2026-01-05 09:30:00.000)"));
 
     const AppSetting empty{.key = QStringLiteral("k"), .value = std::nullopt, .updatedAt = localTime(9, 30, 0, 5)};
@@ -204,7 +210,8 @@ void TestTableFamily::rowAndPartialRowTextForms()
                             "lastError: Value.absent(), updatedAt: Value.absent())"));
 
     const RolesCompanion role{.name = QStringLiteral("Finance"), .isActive = false, .deletedAt = std::nullopt};
-    QVERIFY(role.toString().contains(QStringLiteral("name: Value(Finance), permissions: Value.absent(), isActive: Value(false)")));
+    QVERIFY(role.toString().contains(
+        QStringLiteral("name: Value(Finance), permissions: Value.absent(), isActive: Value(false)")));
     QVERIFY(role.toString().contains(QStringLiteral("deletedAt: Value(null)")));
 
     const QDateTime utc(QDate(2026, 1, 5), QTime(1, 2, 3), Qt::UTC);
@@ -292,7 +299,8 @@ void TestTableFamily::strictReads()
     QFETCH(bool, readable);
     QFETCH(qint64, expected);
     test::TempDatabase temp;
-    const QString sql = QStringLiteral("SELECT 1 AS id, 'u' AS uuid, %1 AS client_id, 'x' AS user_uuid, 0 AS created_at").arg(clientId);
+    const QString sql =
+        QStringLiteral("SELECT 1 AS id, 'u' AS uuid, %1 AS client_id, 'x' AS user_uuid, 0 AS created_at").arg(clientId);
     auto read = [&] { return temp.run([&](SqlConnection& c) { return *c.selectRow<ClientAssignment>(sql); }); };
     if (!readable) {
         QVERIFY_THROWS_EXCEPTION(ValueReadError, read());
@@ -375,8 +383,10 @@ void TestTableFamily::settingWrittenTwiceKeepsOneRow()
 {
     test::TempDatabase temp;
     const auto settings = temp.run([](SqlConnection& c) {
-        c.insertOrUpdate(AppSettingsCompanion{.key = QStringLiteral("k"), .value = QStringLiteral("1"), .updatedAt = localTime(8, 0, 0)});
-        c.insertOrUpdate(AppSettingsCompanion{.key = QStringLiteral("k"), .value = QStringLiteral("2"), .updatedAt = localTime(9, 0, 0)});
+        c.insertOrUpdate(AppSettingsCompanion{
+            .key = QStringLiteral("k"), .value = QStringLiteral("1"), .updatedAt = localTime(8, 0, 0)});
+        c.insertOrUpdate(AppSettingsCompanion{
+            .key = QStringLiteral("k"), .value = QStringLiteral("2"), .updatedAt = localTime(9, 0, 0)});
         return c.selectRows<AppSetting>(QStringLiteral("SELECT * FROM app_settings"));
     });
     QCOMPARE(settings.size(), size_t(1));
@@ -397,7 +407,8 @@ void TestTableFamily::uniqueUsernameIncludesSoftDeletedRows()
         temp.run([](SqlConnection& c) { return c.insert(newUser(QStringLiteral("u2"), QStringLiteral("bob"))); });
         QFAIL("a taken username was accepted");
     } catch (const DatabaseError& error) {
-        QVERIFY2(error.message().contains(QStringLiteral("UNIQUE constraint failed: users.username")), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("UNIQUE constraint failed: users.username")),
+                 qPrintable(error.message()));
     }
 }
 

@@ -20,7 +20,8 @@ struct Fixture {
 
     User create(const QString& username, const QString& password, AppRole role = AppRole::Agent)
     {
-        return await(repository.createUser({.name = username.toUpper(), .username = username, .password = password, .role = role}));
+        return await(repository.createUser(
+            {.name = username.toUpper(), .username = username, .password = password, .role = role}));
     }
     User reload(const User& user)
     {
@@ -66,17 +67,22 @@ void TestAuthRepository::signIn_data()
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("entry");  // with ACCOUNT for the account's uuid and name
 
-    QTest::newRow("right password") << "admin" << "secret12" << true
-                                    << "login|user|ACCOUNT|ACCOUNT|ADMIN|Successful login.";
-    QTest::newRow("wrong password") << "admin" << "secret13" << false
+    QTest::newRow("right password") << "admin"
+                                    << "secret12" << true << "login|user|ACCOUNT|ACCOUNT|ADMIN|Successful login.";
+    QTest::newRow("wrong password") << "admin"
+                                    << "secret13" << false
                                     << "login_failed|user|ACCOUNT|ACCOUNT|ADMIN|Incorrect password.";
-    QTest::newRow("letter case counts") << "Admin" << "secret12" << false
+    QTest::newRow("letter case counts") << "Admin"
+                                        << "secret12" << false
                                         << "login_failed|user|-|-|-|No active user named \"Admin\".";
-    QTest::newRow("no trimming here") << " admin" << "secret12" << false
+    QTest::newRow("no trimming here") << " admin"
+                                      << "secret12" << false
                                       << "login_failed|user|-|-|-|No active user named \" admin\".";
-    QTest::newRow("inactive account") << "carl" << "secret12" << false
+    QTest::newRow("inactive account") << "carl"
+                                      << "secret12" << false
                                       << "login_failed|user|-|-|-|No active user named \"carl\".";
-    QTest::newRow("no such account") << "nobody" << "secret12" << false
+    QTest::newRow("no such account") << "nobody"
+                                     << "secret12" << false
                                      << "login_failed|user|-|-|-|No active user named \"nobody\".";
 }
 
@@ -131,11 +137,15 @@ void TestAuthRepository::signOutIsAudited()
 void TestAuthRepository::createStoresTheAccountAndItsEntry()
 {
     Fixture f;
-    const User user = await(f.repository.createUser(
-        {.name = QStringLiteral("Bea"), .username = QStringLiteral("bea"), .password = QStringLiteral("pw123456"),
-         .role = AppRole::Supervisor, .jobTitle = QStringLiteral("Lead"), .email = std::nullopt, .phone = QStringLiteral("0917"),
-         .roleUuid = QStringLiteral("role-x")},
-        {QStringLiteral("actor-uuid"), QStringLiteral("Actor Name")}));
+    const User user = await(f.repository.createUser({.name = QStringLiteral("Bea"),
+                                                     .username = QStringLiteral("bea"),
+                                                     .password = QStringLiteral("pw123456"),
+                                                     .role = AppRole::Supervisor,
+                                                     .jobTitle = QStringLiteral("Lead"),
+                                                     .email = std::nullopt,
+                                                     .phone = QStringLiteral("0917"),
+                                                     .roleUuid = QStringLiteral("role-x")},
+                                                    {QStringLiteral("actor-uuid"), QStringLiteral("Actor Name")}));
     QCOMPARE(user.role, QStringLiteral("supervisor"));
     QCOMPARE(user.isActive, true);
     QCOMPARE(user.jobTitle, std::optional<QString>(QStringLiteral("Lead")));
@@ -146,7 +156,10 @@ void TestAuthRepository::createStoresTheAccountAndItsEntry()
     QCOMPARE(user.syncStatus, QStringLiteral("pending"));
     QVERIFY(user.passwordHash.startsWith(QStringLiteral("$2a$10$")));
     QCOMPARE(user.passwordHash.size(), 60);
-    QCOMPARE(f.trail(), QStringList{QStringLiteral("create|user|%1|actor-uuid|Actor Name|Created user \"bea\" (Supervisor).").arg(user.uuid)});
+    QCOMPARE(
+        f.trail(),
+        QStringList{
+            QStringLiteral("create|user|%1|actor-uuid|Actor Name|Created user \"bea\" (Supervisor).").arg(user.uuid)});
 }
 
 void TestAuthRepository::takenUsernameFailsAndWritesNothing()
@@ -182,7 +195,8 @@ void TestAuthRepository::changeAndItsEntryAreOneTransaction()
     test::refuseAuditEntries(f.temp.db());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, f.create(QStringLiteral("carl"), QStringLiteral("secret12")));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, await(f.repository.deleteUser(user, {})));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(f.repository.login(QStringLiteral("bob"), QStringLiteral("secret12"))));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             await(f.repository.login(QStringLiteral("bob"), QStringLiteral("secret12"))));
     QCOMPARE(f.userCount(), qint64(1));
     QCOMPARE(f.reload(user), user);
 }
@@ -190,12 +204,18 @@ void TestAuthRepository::changeAndItsEntryAreOneTransaction()
 void TestAuthRepository::editClearsTheCustomRoleAndKeepsTheUsername()
 {
     Fixture f;
-    const User user = await(f.repository.createUser({.name = QStringLiteral("Bob"), .username = QStringLiteral("bob"),
-                                                     .password = QStringLiteral("secret12"), .roleUuid = QStringLiteral("r1")}));
+    const User user = await(f.repository.createUser({.name = QStringLiteral("Bob"),
+                                                     .username = QStringLiteral("bob"),
+                                                     .password = QStringLiteral("secret12"),
+                                                     .roleUuid = QStringLiteral("r1")}));
     f.now = kNow.addSecs(60);
     await(f.repository.updateUser(user,
-                                  {.name = QStringLiteral("Robert"), .role = AppRole::Manager, .isActive = false,
-                                   .jobTitle = QStringLiteral("Head"), .roleUuid = QStringLiteral("r2"), .clearRoleUuid = true},
+                                  {.name = QStringLiteral("Robert"),
+                                   .role = AppRole::Manager,
+                                   .isActive = false,
+                                   .jobTitle = QStringLiteral("Head"),
+                                   .roleUuid = QStringLiteral("r2"),
+                                   .clearRoleUuid = true},
                                   {QStringLiteral("a"), QStringLiteral("Actor")}));
     const User edited = f.reload(user);
     QCOMPARE(edited.name, QStringLiteral("Robert"));
@@ -206,11 +226,14 @@ void TestAuthRepository::editClearsTheCustomRoleAndKeepsTheUsername()
     QCOMPARE(edited.jobTitle, std::optional<QString>(QStringLiteral("Head")));
     QCOMPARE(edited.updatedAt, kNow.addSecs(60));
     QCOMPARE(edited.createdAt, kNow);
-    QCOMPARE(f.trail().last(), QStringLiteral("update|user|%1|a|Actor|Updated user \"bob\" (Manager, inactive).").arg(user.uuid));
+    QCOMPARE(f.trail().last(),
+             QStringLiteral("update|user|%1|a|Actor|Updated user \"bob\" (Manager, inactive).").arg(user.uuid));
 
-    await(f.repository.updateUser(edited, {.name = QStringLiteral("Robert"), .role = AppRole::Admin, .roleUuid = QStringLiteral("r3")}, {}));
+    await(f.repository.updateUser(
+        edited, {.name = QStringLiteral("Robert"), .role = AppRole::Admin, .roleUuid = QStringLiteral("r3")}, {}));
     QCOMPARE(f.reload(user).roleUuid, std::optional<QString>(QStringLiteral("r3")));
-    QCOMPARE(f.trail().last(), QStringLiteral("update|user|%1|-|-|Updated user \"bob\" (Admin, active).").arg(user.uuid));
+    QCOMPARE(f.trail().last(),
+             QStringLiteral("update|user|%1|-|-|Updated user \"bob\" (Admin, active).").arg(user.uuid));
 }
 
 void TestAuthRepository::passwordChange()
@@ -218,11 +241,13 @@ void TestAuthRepository::passwordChange()
     Fixture f;
     const User user = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
     f.now = kNow.addSecs(5);
-    await(f.repository.changePassword(user, QStringLiteral("newpass1"), {QStringLiteral("a"), QStringLiteral("Actor")}));
+    await(
+        f.repository.changePassword(user, QStringLiteral("newpass1"), {QStringLiteral("a"), QStringLiteral("Actor")}));
     QVERIFY(!await(f.repository.login(QStringLiteral("bob"), QStringLiteral("secret12"))).has_value());
     QVERIFY(await(f.repository.login(QStringLiteral("bob"), QStringLiteral("newpass1"))).has_value());
     QCOMPARE(f.reload(user).updatedAt, kNow.addSecs(5));
-    QVERIFY(f.trail().contains(QStringLiteral("password_change|user|%1|a|Actor|Changed password for \"bob\".").arg(user.uuid)));
+    QVERIFY(f.trail().contains(
+        QStringLiteral("password_change|user|%1|a|Actor|Changed password for \"bob\".").arg(user.uuid)));
 }
 
 void TestAuthRepository::softDeleteHidesTheAccountEverywhere()
@@ -264,8 +289,10 @@ void TestAuthRepository::seedingWritesTheAdminAndTwoEntries()
     QCOMPARE(users.front().role, QStringLiteral("super_admin"));
     QVERIFY(await(f.repository.login(QStringLiteral("admin"), QStringLiteral("abc12345"))).has_value());
     const QStringList trail = f.trail();
-    QCOMPARE(trail.mid(0, 2), (QStringList{QStringLiteral("create|user|%1|-|-|Created user \"admin\" (Super Admin).").arg(users.front().uuid),
-                                           QStringLiteral("seed|user|-|-|-|Default super admin account created.")}));
+    QCOMPARE(
+        trail.mid(0, 2),
+        (QStringList{QStringLiteral("create|user|%1|-|-|Created user \"admin\" (Super Admin).").arg(users.front().uuid),
+                     QStringLiteral("seed|user|-|-|-|Default super admin account created.")}));
     await(f.repository.ensureSeeded());
     QCOMPARE(f.userCount(), qint64(1));
 }

@@ -29,7 +29,9 @@ struct Fixture {
     qint64 configRows()
     {
         return temp.run([](SqlConnection& c) {
-            return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM client_field_configs"))->integer(u"n").value_or(0);
+            return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM client_field_configs"))
+                ->integer(u"n")
+                .value_or(0);
         });
     }
 };
@@ -78,8 +80,8 @@ private slots:
 void TestClientsRepository::createTrimsAndReadsBack()
 {
     Fixture f;
-    const Client created = await(f.clients.create({QString::fromUtf8("\u00A0 Acme Bank \t"), QStringLiteral("   "),
-                                                   QStringLiteral("  first notes "), 120}));
+    const Client created = await(f.clients.create(
+        {QString::fromUtf8("\u00A0 Acme Bank \t"), QStringLiteral("   "), QStringLiteral("  first notes "), 120}));
     QCOMPARE(created.name, QStringLiteral("Acme Bank"));
     QCOMPARE(created.code, std::nullopt);
     QCOMPARE(created.notes, std::optional<QString>(QStringLiteral("first notes")));
@@ -93,9 +95,11 @@ void TestClientsRepository::createTrimsAndReadsBack()
 void TestClientsRepository::updateRewritesAllFourAndKeepsActive()
 {
     Fixture f;
-    const Client created = await(f.clients.create({QStringLiteral("Acme"), QStringLiteral("AC"), QStringLiteral("n"), 5}));
+    const Client created =
+        await(f.clients.create({QStringLiteral("Acme"), QStringLiteral("AC"), QStringLiteral("n"), 5}));
     await(f.clients.setActive(created.id, false));
-    await(f.clients.update(created.id, {QStringLiteral(" Acme Two "), QStringLiteral(" "), std::nullopt, std::nullopt}));
+    await(
+        f.clients.update(created.id, {QStringLiteral(" Acme Two "), QStringLiteral(" "), std::nullopt, std::nullopt}));
     const Client updated = *await(f.clients.byId(created.id));
     QCOMPARE(updated.name, QStringLiteral("Acme Two"));
     QCOMPARE(updated.code, std::nullopt);
@@ -192,9 +196,9 @@ void TestClientsRepository::visibleFields_data()
 
     QTest::newRow("unconfigured") << QStringList{} << "none";
     QTest::newRow("all hidden") << QStringList{"a|A|0|0", "b|B|0|1"} << "";
-    QTest::newRow("by sort order, hidden skipped")
-        << QStringList{"c|Cee|1|3", "a|Ay|1|1", "b|Bee|0|2"} << "a=Ay c=Cee";
-    QTest::newRow("blank label shows the key") << QStringList{"ref_no| \t |1|0", "plain||1|1"} << "ref_no=ref_no plain=plain";
+    QTest::newRow("by sort order, hidden skipped") << QStringList{"c|Cee|1|3", "a|Ay|1|1", "b|Bee|0|2"} << "a=Ay c=Cee";
+    QTest::newRow("blank label shows the key")
+        << QStringList{"ref_no| \t |1|0", "plain||1|1"} << "ref_no=ref_no plain=plain";
     QTest::newRow("label trimmed") << QStringList{"k|  Key Label  |1|0"} << "k=Key Label";
 }
 

@@ -41,8 +41,12 @@ ActivityInput activity(const QString& type, std::optional<QString> disposition =
 QString auditLine(const QString& action, const std::optional<QString>& entityUuid, const QString& details,
                   const Actor& actor = kActor)
 {
-    return QStringList{action, QStringLiteral("collection_account"), entityUuid.value_or(QStringLiteral("-")),
-                       actor.uuid.value_or(QStringLiteral("-")), actor.name.value_or(QStringLiteral("-")), details}
+    return QStringList{action,
+                       QStringLiteral("collection_account"),
+                       entityUuid.value_or(QStringLiteral("-")),
+                       actor.uuid.value_or(QStringLiteral("-")),
+                       actor.name.value_or(QStringLiteral("-")),
+                       details}
         .join(QLatin1Char('|'));
 }
 
@@ -93,12 +97,16 @@ struct Fixture {
     }
 
     CollectionAccount addAccount(const CollectionAccountsCompanion& row) { return account(test::insertRow(temp, row)); }
-    CollectionAccount addAccount(const QString& status = QStringLiteral("new")) { return addAccount(accountRow(status)); }
+    CollectionAccount addAccount(const QString& status = QStringLiteral("new"))
+    {
+        return addAccount(accountRow(status));
+    }
 
     CollectionAccount account(qint64 id)
     {
         return *temp.run([id](SqlConnection& c) {
-            return c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE id = ?"), {id});
+            return c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE id = ?"),
+                                                  {id});
         });
     }
 
@@ -135,7 +143,9 @@ struct Fixture {
 
     void deleteAccount(qint64 id)
     {
-        temp.run([id](SqlConnection& c) { c.execute(QStringLiteral("DELETE FROM collection_accounts WHERE id = ?"), {id}); });
+        temp.run([id](SqlConnection& c) {
+            c.execute(QStringLiteral("DELETE FROM collection_accounts WHERE id = ?"), {id});
+        });
     }
 
     void refuseAuditEntries() { test::refuseAuditEntries(temp.db()); }
@@ -156,8 +166,8 @@ struct Fixture {
         if (name == u"markPtpBroken")
             return actions.markPtp(promise, false, kActor);
         if (name == u"updateTracker")
-            return actions.updateTracker(account, kActor, TrackerInput{.campaign = QStringLiteral("Q2"),
-                                                                       .statusField = QStringLiteral("X")});
+            return actions.updateTracker(
+                account, kActor, TrackerInput{.campaign = QStringLiteral("Q2"), .statusField = QStringLiteral("X")});
         if (name == u"addSkiptrace")
             return actions.addSkiptrace(account, kActor, QStringLiteral("New St."), std::nullopt, std::nullopt);
         if (name == u"scheduleVisit")
@@ -304,16 +314,36 @@ void TestCollectionsActions::statusAndAttemptsByType_data()
     QTest::addColumn<QString>("statusAfter");
     QTest::addColumn<bool>("isAttempt");
 
-    QTest::newRow("note on new") << "note" << "new" << "in_progress" << false;
-    QTest::newRow("email on new") << "email" << "new" << "in_progress" << false;
-    QTest::newRow("call on new") << "call" << "new" << "in_progress" << true;
-    QTest::newRow("call on paid") << "call" << "paid" << "paid" << true;
-    QTest::newRow("sms on ptp") << "sms" << "ptp" << "ptp" << true;
-    QTest::newRow("field on lost") << "field" << "lost" << "lost" << true;
-    QTest::newRow("ptp on paid") << "ptp" << "paid" << "ptp" << false;
-    QTest::newRow("payment on new") << "payment" << "new" << "paid" << false;
-    QTest::newRow("payment on ptp") << "payment" << "ptp" << "paid" << false;
-    QTest::newRow("note on endorsed") << "note" << "endorsed" << "endorsed" << false;
+    QTest::newRow("note on new") << "note"
+                                 << "new"
+                                 << "in_progress" << false;
+    QTest::newRow("email on new") << "email"
+                                  << "new"
+                                  << "in_progress" << false;
+    QTest::newRow("call on new") << "call"
+                                 << "new"
+                                 << "in_progress" << true;
+    QTest::newRow("call on paid") << "call"
+                                  << "paid"
+                                  << "paid" << true;
+    QTest::newRow("sms on ptp") << "sms"
+                                << "ptp"
+                                << "ptp" << true;
+    QTest::newRow("field on lost") << "field"
+                                   << "lost"
+                                   << "lost" << true;
+    QTest::newRow("ptp on paid") << "ptp"
+                                 << "paid"
+                                 << "ptp" << false;
+    QTest::newRow("payment on new") << "payment"
+                                    << "new"
+                                    << "paid" << false;
+    QTest::newRow("payment on ptp") << "payment"
+                                    << "ptp"
+                                    << "paid" << false;
+    QTest::newRow("note on endorsed") << "note"
+                                      << "endorsed"
+                                      << "endorsed" << false;
 }
 
 void TestCollectionsActions::statusAndAttemptsByType()
@@ -352,8 +382,8 @@ void TestCollectionsActions::promiseColumns_data()
     QTest::newRow("ptp with neither clears both") << "ptp" << none << noDate << none << noDate;
     QTest::newRow("call with neither keeps both")
         << "call" << none << noDate << std::optional<qint64>(12000) << std::optional(kOldPromise);
-    QTest::newRow("call with a date clears amount") << "call" << none << std::optional(kPromise) << none
-                                                    << std::optional(kPromise);
+    QTest::newRow("call with a date clears amount")
+        << "call" << none << std::optional(kPromise) << none << std::optional(kPromise);
 }
 
 void TestCollectionsActions::promiseColumns()
@@ -393,7 +423,8 @@ void TestCollectionsActions::dispositionAndAuditDetail_data()
     QTest::newRow("busy counts as connected") << "call" << text("busy") << std::optional(true) << text("other")
                                               << QString::fromUtf8("Call on Juan dela Cruz \u2014 User is Busy.");
     QTest::newRow("field unreachable") << "field" << text("unattended") << std::optional(false) << text("unconnected")
-                                       << QString::fromUtf8("Field Visit on Juan dela Cruz \u2014 Unattended / Unreachable.");
+                                       << QString::fromUtf8(
+                                              "Field Visit on Juan dela Cruz \u2014 Unattended / Unreachable.");
     QTest::newRow("ptp ptp") << "ptp" << text("ptp") << std::optional(true) << text("ptp")
                              << QString::fromUtf8("Promise to Pay on Juan dela Cruz \u2014 Promise to Pay.");
     QTest::newRow("unlisted code") << "call" << text("RPC") << std::optional(false) << text("other")
@@ -602,8 +633,10 @@ void TestCollectionsActions::setDoNotContact_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("detail");
 
-    QTest::newRow("flag") << true << "set_dnc" << "Flagged Do-Not-Contact for Juan dela Cruz.";
-    QTest::newRow("clear") << false << "clear_dnc" << "Cleared Do-Not-Contact for Juan dela Cruz.";
+    QTest::newRow("flag") << true << "set_dnc"
+                          << "Flagged Do-Not-Contact for Juan dela Cruz.";
+    QTest::newRow("clear") << false << "clear_dnc"
+                           << "Cleared Do-Not-Contact for Juan dela Cruz.";
 }
 
 void TestCollectionsActions::setDoNotContact()
@@ -652,7 +685,8 @@ void TestCollectionsActions::assign_data()
                                << "Assigned Juan dela Cruz to Ben Reyes.";
     QTest::newRow("uuid stands for a missing name") << agent << none << none << "Assigned to agent-2."
                                                     << "Assigned Juan dela Cruz to agent-2.";
-    QTest::newRow("unassign") << none << none << none << "Unassigned." << "Unassigned Juan dela Cruz.";
+    QTest::newRow("unassign") << none << none << none << "Unassigned."
+                              << "Unassigned Juan dela Cruz.";
     QTest::newRow("unassign ignores a stray name") << none << ben << none << "Unassigned."
                                                    << "Unassigned Juan dela Cruz.";
 }
@@ -699,7 +733,8 @@ void TestCollectionsActions::markPtpBrokenReopensTheAccount()
     CollectionAccount expected = touched(account);
     expected.status = QStringLiteral("in_progress");
     QCOMPARE(f.account(account.id), expected);
-    QCOMPARE(f.audit(), QStringList{auditLine(QStringLiteral("ptp_result"), account.uuid, QStringLiteral("PTP broken."))});
+    QCOMPARE(f.audit(),
+             QStringList{auditLine(QStringLiteral("ptp_result"), account.uuid, QStringLiteral("PTP broken."))});
 }
 
 void TestCollectionsActions::markPtpKeptTwiceLeavesTheStatus()
@@ -727,7 +762,8 @@ void TestCollectionsActions::markPtpReadsTheStoredActivity()
 
     QCOMPARE(f.account(account.id).status, QStringLiteral("in_progress"));
     QCOMPARE(f.account(other.id), other);
-    QCOMPARE(f.audit(), QStringList{auditLine(QStringLiteral("ptp_result"), account.uuid, QStringLiteral("PTP broken."))});
+    QCOMPARE(f.audit(),
+             QStringList{auditLine(QStringLiteral("ptp_result"), account.uuid, QStringLiteral("PTP broken."))});
 }
 
 void TestCollectionsActions::markPtpOnVanishedActivity()
@@ -758,8 +794,8 @@ void TestCollectionsActions::updateTrackerStatusDate_data()
     QTest::newRow("cleared clears the date") << skip << none << std::optional<QDateTime>();
     QTest::newRow("set for the first time") << none << skip << std::optional(kNow);
     QTest::newRow("absent both times keeps the date") << none << none << old;
-    QTest::newRow("letter case is a change") << skip << std::optional<QString>(QStringLiteral("Skip"))
-                                             << std::optional(kNow);
+    QTest::newRow("letter case is a change")
+        << skip << std::optional<QString>(QStringLiteral("Skip")) << std::optional(kNow);
 }
 
 void TestCollectionsActions::updateTrackerStatusDate()
@@ -858,10 +894,12 @@ void TestCollectionsActions::scheduleVisit_data()
     QTest::newRow("done, account's area") << none << std::optional<QString>(QStringLiteral("found")) << "Makati"
                                           << "completed" << std::optional(kNow) << "field_visit"
                                           << "Field visit (Found / Contacted) for Juan dela Cruz.";
-    QTest::newRow("scheduled, account's area") << none << none << "Makati" << "scheduled" << std::optional<QDateTime>()
-                                               << "field_schedule" << "Scheduled field visit for Juan dela Cruz.";
-    QTest::newRow("scheduled, own area") << pasig << none << "Pasig" << "scheduled" << std::optional<QDateTime>()
-                                         << "field_schedule" << "Scheduled field visit for Juan dela Cruz.";
+    QTest::newRow("scheduled, account's area") << none << none << "Makati"
+                                               << "scheduled" << std::optional<QDateTime>() << "field_schedule"
+                                               << "Scheduled field visit for Juan dela Cruz.";
+    QTest::newRow("scheduled, own area") << pasig << none << "Pasig"
+                                         << "scheduled" << std::optional<QDateTime>() << "field_schedule"
+                                         << "Scheduled field visit for Juan dela Cruz.";
 }
 
 void TestCollectionsActions::scheduleVisit()
@@ -913,7 +951,8 @@ void TestCollectionsActions::endorse_data()
 
     QTest::newRow("legal, no notes") << "legal" << std::optional<QString>() << "Endorsed to Legal."
                                      << "Endorsed Juan dela Cruz to Legal.";
-    QTest::newRow("legal, blank notes") << "legal" << std::optional<QString>(QStringLiteral("  ")) << "Endorsed to Legal."
+    QTest::newRow("legal, blank notes") << "legal" << std::optional<QString>(QStringLiteral("  "))
+                                        << "Endorsed to Legal."
                                         << "Endorsed Juan dela Cruz to Legal.";
     QTest::newRow("digital with notes") << "digital" << std::optional<QString>(QStringLiteral("no answer for weeks"))
                                         << "Endorsed to Digital (blast): no answer for weeks."

@@ -69,7 +69,8 @@ struct Fixture {
     CollectionAccount account(qint64 id)
     {
         return *temp.run([id](SqlConnection& c) {
-            return c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE id = ?"), {id});
+            return c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE id = ?"),
+                                                  {id});
         });
     }
 
@@ -204,9 +205,9 @@ void TestCollectionsBulk::exportWritesTheExactCsv()
     QCOMPARE(list.csv, expected);
     QCOMPARE(list.count, qint64(4));
 
-    QCOMPARE(tokenHolders(f.accounts()), (QStringList{QStringLiteral("Ana Cruz"), QStringLiteral("maria  santos"),
-                                                      QStringLiteral("jose"), QStringLiteral("tie a"),
-                                                      QStringLiteral("tie b")}));
+    QCOMPARE(tokenHolders(f.accounts()),
+             (QStringList{QStringLiteral("Ana Cruz"), QStringLiteral("maria  santos"), QStringLiteral("jose"),
+                          QStringLiteral("tie a"), QStringLiteral("tie b")}));
     QSet<QString> tokens;
     for (const qint64 id : {noPhone, maria, jose, tieA, tieB}) {
         const CollectionAccount account = f.account(id);
@@ -312,9 +313,8 @@ void TestCollectionsBulk::importLogsACallPerRow()
         r.token = std::optional<QString>(QStringLiteral("tok-1"));
         r.attempts = 2;
     });
-    const QString csv = QStringLiteral(
-        "\uFEFF Notes ,TOKEN,extra,Disposition,ptp_date,PTP_Amount\r\n"
-        "  Promised on Friday ,  tok-1 ,x, rpc ,2026-04-01,\"1,500\"");
+    const QString csv = QStringLiteral("\uFEFF Notes ,TOKEN,extra,Disposition,ptp_date,PTP_Amount\r\n"
+                                       "  Promised on Friday ,  tok-1 ,x, rpc ,2026-04-01,\"1,500\"");
 
     QCOMPARE(await(f.bulk.importDialerResults(csv, kActor)), (DialerImportResult{1, 0}));
 
@@ -344,10 +344,12 @@ void TestCollectionsBulk::importPromisedAmount_data()
     QTest::addColumn<std::optional<qint64>>("expected");
 
     const std::optional<qint64> none;
-    QTest::newRow("thousands separator") << QStringLiteral("token,ptp_amount\ntok,\"1,500\"") << std::optional<qint64>(150000);
-    QTest::newRow("peso sign and centavos") << QStringLiteral("token,ptp_amount\ntok,₱2000.50") << std::optional<qint64>(200050);
-    QTest::newRow("half a centavo rounds up to one") << QStringLiteral("token,ptp_amount\ntok,0.005")
-                                                     << std::optional<qint64>(1);
+    QTest::newRow("thousands separator") << QStringLiteral("token,ptp_amount\ntok,\"1,500\"")
+                                         << std::optional<qint64>(150000);
+    QTest::newRow("peso sign and centavos")
+        << QStringLiteral("token,ptp_amount\ntok,₱2000.50") << std::optional<qint64>(200050);
+    QTest::newRow("half a centavo rounds up to one")
+        << QStringLiteral("token,ptp_amount\ntok,0.005") << std::optional<qint64>(1);
     QTest::newRow("zero") << QStringLiteral("token,ptp_amount\ntok,0") << none;
     QTest::newRow("blank") << QStringLiteral("token,ptp_amount\ntok,  ") << none;
     QTest::newRow("below a centavo") << QStringLiteral("token,ptp_amount\ntok,0.004") << none;
@@ -363,9 +365,8 @@ void TestCollectionsBulk::importPromisedAmount()
     QFETCH(std::optional<qint64>, expected);
 
     Fixture f;
-    f.addAccount(QStringLiteral("Juan"), 1000, [](CollectionAccountsCompanion& r) {
-        r.token = std::optional<QString>(QStringLiteral("tok"));
-    });
+    f.addAccount(QStringLiteral("Juan"), 1000,
+                 [](CollectionAccountsCompanion& r) { r.token = std::optional<QString>(QStringLiteral("tok")); });
     QCOMPARE(await(f.bulk.importDialerResults(csv, kActor)), (DialerImportResult{1, 0}));
     QCOMPARE(f.activities().front().ptpAmountCents, expected);
 }
@@ -433,9 +434,8 @@ void TestCollectionsBulk::importWithoutRowsOrTokenColumn()
     QFETCH(bool, audited);
 
     Fixture f;
-    f.addAccount(QStringLiteral("Juan"), 1000, [](CollectionAccountsCompanion& r) {
-        r.token = std::optional<QString>(QStringLiteral("tok"));
-    });
+    f.addAccount(QStringLiteral("Juan"), 1000,
+                 [](CollectionAccountsCompanion& r) { r.token = std::optional<QString>(QStringLiteral("tok")); });
     QCOMPARE(await(f.bulk.importDialerResults(csv, kActor)), (DialerImportResult{0, skipped}));
     QCOMPARE(f.rowCount("collection_activities"), qint64(0));
     const QStringList expectedAudit =
@@ -448,13 +448,13 @@ void TestCollectionsBulk::importWithoutRowsOrTokenColumn()
 void TestCollectionsBulk::importIsAllOrNothing()
 {
     Fixture f;
-    f.addAccount(QStringLiteral("Juan"), 1000, [](CollectionAccountsCompanion& r) {
-        r.token = std::optional<QString>(QStringLiteral("tok"));
-    });
+    f.addAccount(QStringLiteral("Juan"), 1000,
+                 [](CollectionAccountsCompanion& r) { r.token = std::optional<QString>(QStringLiteral("tok")); });
     const auto before = f.accounts();
     f.refuseAudit(QStringLiteral("import_dialer_results"));
 
-    QVERIFY(failureOf(f.bulk.importDialerResults(QStringLiteral("token\ntok\ntok"), kActor)).contains(u"audit refused"));
+    QVERIFY(
+        failureOf(f.bulk.importDialerResults(QStringLiteral("token\ntok\ntok"), kActor)).contains(u"audit refused"));
     QCOMPARE(f.accounts(), before);
     QCOMPARE(f.rowCount("collection_activities"), qint64(0));
     QCOMPARE(f.rowCount("audit_logs"), qint64(0));
@@ -475,7 +475,7 @@ void TestCollectionsBulk::distributionDealsByBalance()
     QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=3 u-bob/Bob=2"));
 
     const std::map<qint64, QString> expectedOwner{
-        {500, QStringLiteral("Alice")}, {400, QStringLiteral("Bob")}, {300, QStringLiteral("Alice")},
+        {500, QStringLiteral("Alice")}, {400, QStringLiteral("Bob")},   {300, QStringLiteral("Alice")},
         {200, QStringLiteral("Bob")},   {100, QStringLiteral("Alice")},
     };
     QStringList expectedActivities;
@@ -515,7 +515,8 @@ void TestCollectionsBulk::distributionToMoreTargetsThanAccounts()
     targets.push_back({QStringLiteral("Cara"), QStringLiteral("u-cara")});
     targets.push_back({QStringLiteral("Dan"), QStringLiteral("u-dan")});
 
-    const auto result = await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, targets));
+    const auto result =
+        await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, targets));
     QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=1 u-bob/Bob=1"));
     QCOMPARE(f.audit().last().section(QLatin1Char('|'), 5),
              QStringLiteral("Distributed 2 account(s): 1\u2192Alice, 1\u2192Bob."));
@@ -528,10 +529,9 @@ void TestCollectionsBulk::distributionFilterAndScope_data()
     QTest::addColumn<QStringList>("dealt");  // customer names, balance order
 
     const AccountsQuery all;
-    QTest::newRow("no filter, every client")
-        << all << AccountScope::unrestricted()
-        << QStringList{QStringLiteral("c1 dpd30"), QStringLiteral("c2 dpd30"), QStringLiteral("c1 dpd60"),
-                       QStringLiteral("Pat O'Brien")};
+    QTest::newRow("no filter, every client") << all << AccountScope::unrestricted()
+                                             << QStringList{QStringLiteral("c1 dpd30"), QStringLiteral("c2 dpd30"),
+                                                            QStringLiteral("c1 dpd60"), QStringLiteral("Pat O'Brien")};
     QTest::newRow("DPD filter within client 1")
         << all.copyWith({.dpd = QStringLiteral("30")}) << AccountScope{std::set<qint64>{1}, std::nullopt}
         << QStringList{QStringLiteral("c1 dpd30")};
@@ -604,7 +604,8 @@ void TestCollectionsBulk::distributionTargetListedTwiceCountsOnce()
         f.addAccount(QStringLiteral("a%1").arg(i), i);
     const std::vector<DistributionTarget> targets{kAliceAndBob[0], kAliceAndBob[0], kAliceAndBob[1]};
 
-    const auto result = await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, targets));
+    const auto result =
+        await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, targets));
     QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=2 u-bob/Bob=1"));
 }
 
@@ -624,8 +625,8 @@ void TestCollectionsBulk::distributionUpdatesInChunks()
     });
 
     test::SqlStatementLog log(f.temp.db());
-    const auto result = await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor,
-                                                        {kAliceAndBob.front()}));
+    const auto result =
+        await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, {kAliceAndBob.front()}));
     QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=%1").arg(total));
     QCOMPARE(log.count(u"UPDATE"), 3);
     for (const CollectionAccount& account : f.accounts())
@@ -658,8 +659,10 @@ void addPortfolio(Fixture& f)
     f.temp.run([](SqlConnection& c) {
         Transaction transaction(c);
         const qint64 client = c.insert(ClientsCompanion::insert(QStringLiteral("client-uuid"), QStringLiteral("Bank")));
-        c.insert(ClientAssignmentsCompanion::insert(QStringLiteral("assignment-uuid"), client, QStringLiteral("u-alice")));
-        c.insert(MessageTemplatesCompanion::insert(QStringLiteral("template-uuid"), QStringLiteral("T"), QStringLiteral("b")));
+        c.insert(
+            ClientAssignmentsCompanion::insert(QStringLiteral("assignment-uuid"), client, QStringLiteral("u-alice")));
+        c.insert(MessageTemplatesCompanion::insert(QStringLiteral("template-uuid"), QStringLiteral("T"),
+                                                   QStringLiteral("b")));
         for (int i = 0; i < 15; ++i) {
             auto row = test::accountRow(QStringLiteral("a%1").arg(i));
             row.clientId = std::optional<qint64>(client);
@@ -677,8 +680,8 @@ void addPortfolio(Fixture& f)
     });
 }
 
-const char* const kHistoryTables[] = {"collection_accounts", "collection_activities", "collection_payments",
-                                      "payment_arrangements", "field_visits", "skiptrace_logs"};
+const char* const kHistoryTables[] = {"collection_accounts",  "collection_activities", "collection_payments",
+                                      "payment_arrangements", "field_visits",          "skiptrace_logs"};
 
 }  // namespace
 

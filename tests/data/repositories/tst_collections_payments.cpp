@@ -106,8 +106,9 @@ QString failureOf(QFuture<void> future)
 QString auditLine(const QString& action, const QString& entityUuid, const Actor& actor, const QString& details)
 {
     const QString none = QStringLiteral("-");
-    return QStringList{action, QStringLiteral("collection_account"), entityUuid, actor.uuid.value_or(none),
-                       actor.name.value_or(none), details}
+    return QStringList{
+        action, QStringLiteral("collection_account"), entityUuid, actor.uuid.value_or(none), actor.name.value_or(none),
+        details}
         .join(QLatin1Char('|'));
 }
 
@@ -234,10 +235,9 @@ void TestCollectionsPayments::balanceAndStatus_data()
     QTest::newRow("more than the balance") << qint64(10000) << "in_progress" << qint64(25000) << qint64(0) << "paid";
     QTest::newRow("already at zero") << qint64(0) << "paid" << qint64(500) << qint64(0) << "paid";
     QTest::newRow("partial on lost") << qint64(10000) << "lost" << qint64(1) << qint64(9999) << "in_progress";
-    QTest::newRow("partial on endorsed") << qint64(10000) << "endorsed" << qint64(100) << qint64(9900)
-                                         << "in_progress";
-    QTest::newRow("partial on paid with a balance left") << qint64(10000) << "paid" << qint64(100) << qint64(9900)
-                                                         << "in_progress";
+    QTest::newRow("partial on endorsed") << qint64(10000) << "endorsed" << qint64(100) << qint64(9900) << "in_progress";
+    QTest::newRow("partial on paid with a balance left")
+        << qint64(10000) << "paid" << qint64(100) << qint64(9900) << "in_progress";
     QTest::newRow("negative stored balance") << qint64(-500) << "new" << qint64(100) << qint64(0) << "paid";
     QTest::newRow("largest amount") << qint64(10000) << "new" << std::numeric_limits<qint64>::max() << qint64(0)
                                     << "paid";
@@ -409,10 +409,9 @@ void TestCollectionsPayments::amountNotAboveZeroIsRefused()
     Fixture f;
     const CollectionAccount account = f.addAccount(QStringLiteral("Luz"), QStringLiteral("60"), 10000);
 
-    const QFuture<void> job = arrangement ? f.payments.recordArrangement(account, kActor, amount, kNow, std::nullopt,
-                                                                         std::nullopt, true)
-                                          : f.payments.recordPayment(account, kActor, amount, kNow,
-                                                                     QStringLiteral("cash"), std::nullopt);
+    const QFuture<void> job =
+        arrangement ? f.payments.recordArrangement(account, kActor, amount, kNow, std::nullopt, std::nullopt, true)
+                    : f.payments.recordPayment(account, kActor, amount, kNow, QStringLiteral("cash"), std::nullopt);
 
     QCOMPARE(failureOf<std::invalid_argument>(job), QStringLiteral("The amount must be above zero."));
     QCOMPARE(f.account(account.id), account);
@@ -432,15 +431,15 @@ void TestCollectionsPayments::missingRowsAreReportedAndNothingIsWritten()
         c.execute(QStringLiteral("DELETE FROM collection_accounts"));
     });
 
-    QCOMPARE(failureOf<DatabaseError>(f.payments.recordPayment(gone, kActor, 100, kNow, QStringLiteral("cash"),
-                                                                std::nullopt)),
+    QCOMPARE(failureOf<DatabaseError>(
+                 f.payments.recordPayment(gone, kActor, 100, kNow, QStringLiteral("cash"), std::nullopt)),
              QStringLiteral("The account no longer exists."));
     QCOMPARE(failureOf<DatabaseError>(
                  f.payments.recordArrangement(gone, kActor, 100, std::nullopt, std::nullopt, std::nullopt, false)),
              QStringLiteral("The account no longer exists."));
-    QCOMPARE(failureOf<DatabaseError>(
-                 f.payments.setArrangementStatus(goneArrangement, QStringLiteral("active"), kActor)),
-             QStringLiteral("The arrangement no longer exists."));
+    QCOMPARE(
+        failureOf<DatabaseError>(f.payments.setArrangementStatus(goneArrangement, QStringLiteral("active"), kActor)),
+        QStringLiteral("The arrangement no longer exists."));
 
     QVERIFY(f.paymentRows().empty());
     QVERIFY(f.arrangementRows().empty());
@@ -455,8 +454,8 @@ void TestCollectionsPayments::failedAuditWritesNothing()
     const PaymentArrangement arrangement = f.addArrangement(account.uuid, QStringLiteral("pending"), std::nullopt);
     f.refuseAuditEntries();
 
-    QVERIFY(failureOf<DatabaseError>(f.payments.recordPayment(account, kActor, 4000, kNow, QStringLiteral("cash"),
-                                                               std::nullopt))
+    QVERIFY(failureOf<DatabaseError>(
+                f.payments.recordPayment(account, kActor, 4000, kNow, QStringLiteral("cash"), std::nullopt))
                 .contains(QStringLiteral("audit refused")));
     QVERIFY(failureOf<DatabaseError>(
                 f.payments.recordArrangement(account, kActor, 4000, std::nullopt, std::nullopt, std::nullopt, true))
@@ -542,9 +541,8 @@ void TestCollectionsPayments::setArrangementStatus_data()
         << "pending" << none << "active" << true << now << QString::fromUtf8("Arrangement → Active.");
     QTest::newRow("pending to completed stamps now")
         << "pending" << none << "completed" << true << now << QString::fromUtf8("Arrangement → Completed.");
-    QTest::newRow("back to pending keeps the signing time")
-        << "active" << earlier << "pending" << false << earlier
-        << QString::fromUtf8("Arrangement → Pending signature.");
+    QTest::newRow("back to pending keeps the signing time") << "active" << earlier << "pending" << false << earlier
+                                                            << QString::fromUtf8("Arrangement → Pending signature.");
     QTest::newRow("pending stays unsigned")
         << "pending" << none << "pending" << false << none << QString::fromUtf8("Arrangement → Pending signature.");
     QTest::newRow("re-signed after a return to pending keeps the first time")

@@ -159,8 +159,8 @@ void TestCollectionsQuery::filter_data()
     QTest::newRow("assigned") << AccountsQueryChange{.assignedTo = "u1"} << QStringList{"Ana Cruz", "Dan Uy"};
     QTest::newRow("client") << AccountsQueryChange{.clientId = 1} << QStringList{"Ana Cruz", "Carla Dizon"};
     QTest::newRow("campaign") << AccountsQueryChange{.campaign = "C1"} << QStringList{"Ana Cruz", "Dan Uy"};
-    QTest::newRow("no address: null or empty") << AccountsQueryChange{.noAddress = true}
-                                               << QStringList{"BEN REYES", "Carla Dizon"};
+    QTest::newRow("no address: null or empty")
+        << AccountsQueryChange{.noAddress = true} << QStringList{"BEN REYES", "Carla Dizon"};
     QTest::newRow("team tele includes never endorsed")
         << AccountsQueryChange{.team = "tele"} << QStringList{"Ana Cruz", "BEN REYES", "Gina O'Brien"};
     QTest::newRow("team digital") << AccountsQueryChange{.team = "digital"} << QStringList{"Carla Dizon"};
@@ -168,12 +168,16 @@ void TestCollectionsQuery::filter_data()
         << AccountsQueryChange{.dueOnly = true} << QStringList{"Ana Cruz", "BEN REYES"};
     QTest::newRow("callable: not closed, not do-not-contact")
         << AccountsQueryChange{.callableOnly = true} << QStringList{"Ana Cruz", "Dan Uy"};
-    QTest::newRow("fresh: 30 days to the second") << AccountsQueryChange{.batch = "fresh"} << QStringList{"Ana Cruz", "Dan Uy"};
+    QTest::newRow("fresh: 30 days to the second")
+        << AccountsQueryChange{.batch = "fresh"} << QStringList{"Ana Cruz", "Dan Uy"};
     QTest::newRow("spillover: older or no allocation")
-        << AccountsQueryChange{.batch = "spillover"} << QStringList{"BEN REYES", "Carla Dizon", "Eve Tan", "Gina O'Brien"};
+        << AccountsQueryChange{.batch = "spillover"}
+        << QStringList{"BEN REYES", "Carla Dizon", "Eve Tan", "Gina O'Brien"};
     QTest::newRow("unknown batch adds nothing") << AccountsQueryChange{.batch = "stale"} << everyone;
-    QTest::newRow("blank search adds nothing") << AccountsQueryChange{.search = QString::fromUtf8(" \u00A0 ")} << everyone;
-    QTest::newRow("search name ignores ASCII case") << AccountsQueryChange{.search = " ben "} << QStringList{"BEN REYES"};
+    QTest::newRow("blank search adds nothing")
+        << AccountsQueryChange{.search = QString::fromUtf8(" \u00A0 ")} << everyone;
+    QTest::newRow("search name ignores ASCII case")
+        << AccountsQueryChange{.search = " ben "} << QStringList{"BEN REYES"};
     QTest::newRow("search account number") << AccountsQueryChange{.search = "acc-0"} << QStringList{"Ana Cruz"};
     QTest::newRow("search card number") << AccountsQueryChange{.search = "4111"} << QStringList{"BEN REYES"};
     QTest::newRow("search mobile") << AccountsQueryChange{.search = "0917"} << QStringList{"Ana Cruz"};
@@ -182,12 +186,15 @@ void TestCollectionsQuery::filter_data()
     QTest::newRow("search underscore is a wildcard") << AccountsQueryChange{.search = "d_n"} << QStringList{"Dan Uy"};
     QTest::newRow("dpd and client and no address")
         << AccountsQueryChange{.dpd = "30", .clientId = 1, .noAddress = true} << QStringList{"Carla Dizon"};
-    QTest::newRow("dpd and callable") << AccountsQueryChange{.dpd = "30", .callableOnly = true} << QStringList{"Ana Cruz"};
-    QTest::newRow("team, due and search") << AccountsQueryChange{.search = "a", .team = "tele", .dueOnly = true}
-                                          << QStringList{"Ana Cruz"};
+    QTest::newRow("dpd and callable") << AccountsQueryChange{.dpd = "30", .callableOnly = true}
+                                      << QStringList{"Ana Cruz"};
+    QTest::newRow("team, due and search")
+        << AccountsQueryChange{.search = "a", .team = "tele", .dueOnly = true} << QStringList{"Ana Cruz"};
     QTest::newRow("campaign, assigned and fresh")
-        << AccountsQueryChange{.assignedTo = "u1", .campaign = "C1", .batch = "fresh"} << QStringList{"Ana Cruz", "Dan Uy"};
-    QTest::newRow("contradicting conditions") << AccountsQueryChange{.status = "paid", .callableOnly = true} << QStringList{};
+        << AccountsQueryChange{.assignedTo = "u1", .campaign = "C1", .batch = "fresh"}
+        << QStringList{"Ana Cruz", "Dan Uy"};
+    QTest::newRow("contradicting conditions")
+        << AccountsQueryChange{.status = "paid", .callableOnly = true} << QStringList{};
 }
 
 void TestCollectionsQuery::filter()
@@ -203,9 +210,11 @@ void TestCollectionsQuery::filter()
 void TestCollectionsQuery::searchTextIsBoundNotSpliced()
 {
     Fixture& f = filterFixture();
-    for (const QString& hostile : {QStringLiteral("' OR '1'='1"), QStringLiteral("x'); DELETE FROM collection_accounts; --"),
-                                   QStringLiteral("%' OR 1=1 --")}) {
-        const AccountsQuery q = AccountsQuery().copyWith({.search = hostile, .campaign = QStringLiteral("C1' OR '1'='1")});
+    for (const QString& hostile :
+         {QStringLiteral("' OR '1'='1"), QStringLiteral("x'); DELETE FROM collection_accounts; --"),
+          QStringLiteral("%' OR 1=1 --")}) {
+        const AccountsQuery q =
+            AccountsQuery().copyWith({.search = hostile, .campaign = QStringLiteral("C1' OR '1'='1")});
         QCOMPARE(f.names(q), QStringList());
         QCOMPARE(await(f.query.accountsCount(q, AccountScope::unrestricted())), qint64(0));
     }
@@ -226,7 +235,8 @@ void TestCollectionsQuery::sortRules_data()
     QTest::newRow("followup_asc, no date first") << "followup_asc" << QStringList{"S2", "S4", "S3", "S1"};
     QTest::newRow("attempts_asc") << "attempts_asc" << QStringList{"S2", "S4", "S3", "S1"};
     QTest::newRow("lastattempt_asc, never attempted first") << "lastattempt_asc" << QStringList{"S4", "S1", "S2", "S3"};
-    QTest::newRow("unknown rule sorts as the default") << "name; DROP TABLE users" << QStringList{"S2", "S4", "S3", "S1"};
+    QTest::newRow("unknown rule sorts as the default")
+        << "name; DROP TABLE users" << QStringList{"S2", "S4", "S3", "S1"};
 }
 
 void TestCollectionsQuery::sortRules()
@@ -300,7 +310,8 @@ void TestCollectionsQuery::pagingAndCount()
     QCOMPARE(all.last(), QStringLiteral("P204"));
     QCOMPARE(f.names(AccountsQuery().copyWith({.page = 3})), QStringList());
     // The count ignores the page.
-    QCOMPARE(await(f.query.accountsCount(AccountsQuery().copyWith({.page = 5}), AccountScope::unrestricted())), qint64(205));
+    QCOMPARE(await(f.query.accountsCount(AccountsQuery().copyWith({.page = 5}), AccountScope::unrestricted())),
+             qint64(205));
 }
 
 void TestCollectionsQuery::scope_data()
@@ -327,7 +338,8 @@ void TestCollectionsQuery::scope()
     QFETCH(QStringList, expected);
     Fixture f;
     const QString me = QStringLiteral("agent-me");
-    auto account = [&f](const char* name, std::optional<qint64> client, std::optional<QString> assignee, bool deleted = false) {
+    auto account = [&f](const char* name, std::optional<qint64> client, std::optional<QString> assignee,
+                        bool deleted = false) {
         auto row = test::accountRow(QString::fromLatin1(name));
         row.clientId = client;
         row.assignedTo = assignee;
@@ -351,7 +363,8 @@ void TestCollectionsQuery::scope()
         user->uuid = me;
         user->role = role;
     }
-    const auto userClients = AccountScope::needsClientAssignments(user) ? await(clients.clientIdsForUser(me)) : std::set<qint64>{};
+    const auto userClients =
+        AccountScope::needsClientAssignments(user) ? await(clients.clientIdsForUser(me)) : std::set<qint64>{};
     const AccountScope scope = AccountScope::forUser(user, userClients);
 
     QCOMPARE(sorted(f.names({}, scope)), expected);

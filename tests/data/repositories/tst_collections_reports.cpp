@@ -194,11 +194,13 @@ void TestCollectionsReports::summaryCountsContactsOutcomesPromisesAndPayments()
         setDisposition(r, true, QStringLiteral("ptp"));
         r.ptpKept = std::optional<bool>(true);
     });
-    f.activity(QStringLiteral("call"), a, kMidMonth, [](auto& r) { setDisposition(r, false, QStringLiteral("unconnected")); });
+    f.activity(QStringLiteral("call"), a, kMidMonth,
+               [](auto& r) { setDisposition(r, false, QStringLiteral("unconnected")); });
     // A contact attempt without disposition counts as a contact only.
     f.activity(QStringLiteral("call"), a, kMidMonth);
     // Other types are never contacts, whatever their flags; their promise marks still count.
-    f.activity(QStringLiteral("payment"), a, kMidMonth, [](auto& r) { setDisposition(r, true, QStringLiteral("rpc")); });
+    f.activity(QStringLiteral("payment"), a, kMidMonth,
+               [](auto& r) { setDisposition(r, true, QStringLiteral("rpc")); });
     f.activity(QStringLiteral("ptp"), a, kMidMonth, [](auto& r) { r.ptpKept = std::optional<bool>(false); });
     f.activity(QStringLiteral("note"), std::nullopt, kMidMonth, [](auto& r) { r.ptpKept = std::optional<bool>(true); });
     // Deleted rows count nowhere.
@@ -265,10 +267,12 @@ void TestCollectionsReports::agentReportGroupsNamesAndSorts()
         r.ptpKept = std::optional<bool>(true);
     });
     // Without an agent: activities and payments share the "System" row.
-    f.activity(QStringLiteral("field"), std::nullopt, kMidMonth, [](auto& r) { setDisposition(r, true, QStringLiteral("tpc")); });
+    f.activity(QStringLiteral("field"), std::nullopt, kMidMonth,
+               [](auto& r) { setDisposition(r, true, QStringLiteral("tpc")); });
     f.payment(std::nullopt, std::nullopt, 300, kMidMonth);
     // Only notes: a row of zeros. Only payments: a row named by the payment, sorted after.
-    f.activity(QStringLiteral("note"), QStringLiteral("dan"), kMidMonth, [](auto& r) { r.agentName = QStringLiteral("Dan"); });
+    f.activity(QStringLiteral("note"), QStringLiteral("dan"), kMidMonth,
+               [](auto& r) { r.agentName = QStringLiteral("Dan"); });
     f.payment(QStringLiteral("cid"), QStringLiteral("Cid"), 700, kMidMonth);
     f.payment(QStringLiteral("cid"), QStringLiteral("Cid Later"), 800, kMidMonth);
     // An agent's uuid without a name reads as "System" too, but stays its own row.
@@ -276,10 +280,11 @@ void TestCollectionsReports::agentReportGroupsNamesAndSorts()
 
     // By attempts, equal attempts in the order first met: activities by when they were written,
     // then payments.
-    QCOMPARE(agentTexts(await(f.reports.agentReport(kFrom, kTo))),
-             (QStringList{"Ana a3 c1 u1 rpc1 tpc0 ptp0 kept0 pay1 1000", "Ben a1 c1 u0 rpc0 tpc0 ptp1 kept1 pay0 0",
-                          "System a1 c1 u0 rpc0 tpc1 ptp0 kept0 pay1 300", "Dan a0 c0 u0 rpc0 tpc0 ptp0 kept0 pay0 0",
-                          "System a0 c0 u0 rpc0 tpc0 ptp0 kept0 pay0 0", "Cid a0 c0 u0 rpc0 tpc0 ptp0 kept0 pay2 1500"}));
+    QCOMPARE(
+        agentTexts(await(f.reports.agentReport(kFrom, kTo))),
+        (QStringList{"Ana a3 c1 u1 rpc1 tpc0 ptp0 kept0 pay1 1000", "Ben a1 c1 u0 rpc0 tpc0 ptp1 kept1 pay0 0",
+                     "System a1 c1 u0 rpc0 tpc1 ptp0 kept0 pay1 300", "Dan a0 c0 u0 rpc0 tpc0 ptp0 kept0 pay0 0",
+                     "System a0 c0 u0 rpc0 tpc0 ptp0 kept0 pay0 0", "Cid a0 c0 u0 rpc0 tpc0 ptp0 kept0 pay2 1500"}));
 }
 
 void TestCollectionsReports::callLogKeepsTheLatestContactAttempts()
@@ -299,14 +304,16 @@ void TestCollectionsReports::callLogKeepsTheLatestContactAttempts()
     });
     // Later, but not contact attempts, or deleted.
     f.activity(QStringLiteral("note"), std::nullopt, kTo, {}, uuid);
-    f.activity(QStringLiteral("call"), std::nullopt, kTo, [](auto& r) { r.deletedAt = std::optional<QDateTime>(kTo); }, uuid);
+    f.activity(
+        QStringLiteral("call"), std::nullopt, kTo, [](auto& r) { r.deletedAt = std::optional<QDateTime>(kTo); }, uuid);
 
     const std::vector<CallLogEntry> log = await(f.reports.callLogs(kFrom, kTo));
     QCOMPARE(log.size(), size_t(CollectionsReports::kCallLogLimit));
     QCOMPARE(log.front().act.remarks, std::optional<QString>(QString::number(kCount - 1)));
     QCOMPARE(log.back().act.remarks, std::optional<QString>(QString::number(3)));
-    QVERIFY(std::is_sorted(log.begin(), log.end(),
-                           [](const CallLogEntry& a, const CallLogEntry& b) { return a.act.occurredAt > b.act.occurredAt; }));
+    QVERIFY(std::is_sorted(log.begin(), log.end(), [](const CallLogEntry& a, const CallLogEntry& b) {
+        return a.act.occurredAt > b.act.occurredAt;
+    }));
 }
 
 void TestCollectionsReports::callLogNamesAccountsOrAnEmDash()
@@ -365,18 +372,17 @@ void TestCollectionsReports::commissionGroupsFeesAndTotal()
     Fixture f;
     // Ana: two payments at different stored rates; the last one read names her group.
     f.payment(QStringLiteral("ana"), QStringLiteral("Ana Old"), 10000, kMidMonth, 1500);  // fee 1500
-    f.payment(std::nullopt, std::nullopt, 1010, kMidMonth, 2000);                           // fee 202
+    f.payment(std::nullopt, std::nullopt, 1010, kMidMonth, 2000);                         // fee 202
     f.payment(QStringLiteral("ana"), QStringLiteral("Ana"), 20000, kMidMonth, 2500);      // fee 5000
     // Ben collects more than Ana's group but credited with no name on his last payment.
-    f.payment(QStringLiteral("ben"), QStringLiteral("Ben"), 40001, kMidMonth, 1800);      // fee 7200.18
-    f.payment(QStringLiteral("ben"), std::nullopt, 1, kMidMonth, 1800);                   // fee 0.18
+    f.payment(QStringLiteral("ben"), QStringLiteral("Ben"), 40001, kMidMonth, 1800);  // fee 7200.18
+    f.payment(QStringLiteral("ben"), std::nullopt, 1, kMidMonth, 1800);               // fee 0.18
     f.payment(QStringLiteral("ben"), QStringLiteral("Ben"), 100000, kMidMonth, 1800, true);
 
     const CommissionReport report = await(f.reports.commissionReport(50000, kFrom, kTo, 5.0));
-    QCOMPARE(commissionTexts(report), (QStringList{"Unassigned n2 40002 cf7200 com2000 base50000",
-                                                   "Ana n2 30000 cf6500 com1500 base50000",
-                                                   "Unassigned n1 1010 cf202 com51 base50000",
-                                                   "TOTAL n5 71012 cf13902 com3551 base150000"}));
+    QCOMPARE(commissionTexts(report),
+             (QStringList{"Unassigned n2 40002 cf7200 com2000 base50000", "Ana n2 30000 cf6500 com1500 base50000",
+                          "Unassigned n1 1010 cf202 com51 base50000", "TOTAL n5 71012 cf13902 com3551 base150000"}));
 }
 
 void TestCollectionsReports::commissionRoundsEachFeeBeforeAdding()
@@ -396,8 +402,8 @@ void TestCollectionsReports::commissionRoundsEachFeeBeforeAdding()
 void TestCollectionsReports::commissionRejectsARateThatIsNotANumber()
 {
     Fixture f;
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                             await(f.reports.commissionReport(0, kFrom, kTo, std::numeric_limits<double>::quiet_NaN())));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, await(f.reports.commissionReport(
+                                                        0, kFrom, kTo, std::numeric_limits<double>::quiet_NaN())));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                              await(f.reports.commissionReport(0, kFrom, kTo, std::numeric_limits<double>::infinity())));
 }
@@ -410,14 +416,16 @@ void TestCollectionsReports::roundingHalfAwayFromZero_data()
     QTest::addColumn<qint64>("rateBps");
     QTest::addColumn<qint64>("fee");
     QTest::newRow("5 % of 1010 is 50.5") << qint64(1010) << 5.0 << qint64(51) << qint64(500) << qint64(51);
-    QTest::newRow("a refund rounds away from zero too") << qint64(-1010) << 5.0 << qint64(-51) << qint64(500) << qint64(-51);
+    QTest::newRow("a refund rounds away from zero too")
+        << qint64(-1010) << 5.0 << qint64(-51) << qint64(500) << qint64(-51);
     QTest::newRow("just under a half") << qint64(1009) << 5.0 << qint64(50) << qint64(500) << qint64(50);
     QTest::newRow("0.45 goes down") << qint64(3) << 15.0 << qint64(0) << qint64(1500) << qint64(0);
     // 0.1 and 0.7 are not exact in binary; read as typed they give exact halves.
     QTest::newRow("0.1 % of 500") << qint64(500) << 0.1 << qint64(1) << qint64(10) << qint64(1);
     QTest::newRow("0.7 % of 50") << qint64(50) << 0.7 << qint64(0) << qint64(70) << qint64(0);
     QTest::newRow("0.7 % of 500") << qint64(500) << 0.7 << qint64(4) << qint64(70) << qint64(4);
-    QTest::newRow("12.345 % of 1000000") << qint64(1000000) << 12.345 << qint64(123450) << qint64(1234) << qint64(123400);
+    QTest::newRow("12.345 % of 1000000") << qint64(1000000) << 12.345 << qint64(123450) << qint64(1234)
+                                         << qint64(123400);
     QTest::newRow("large amount") << qint64(900000000000000000) << 5.0 << qint64(45000000000000000) << qint64(5)
                                   << qint64(450000000000000);
     QTest::newRow("zero") << qint64(0) << 5.0 << qint64(0) << qint64(1500) << qint64(0);

@@ -36,7 +36,8 @@ void TestCollectionsSeed::seedsTheFiveDefaultsInOrder()
 
     const auto rows = storedTemplates(temp);
     QCOMPARE(rows.size(), size_t(5));
-    const QStringList names{"Reminder 1", "Reminder 2 - Payment", "Call Back", "Barangay Verification", "Final Demand Letter"};
+    const QStringList names{"Reminder 1", "Reminder 2 - Payment", "Call Back", "Barangay Verification",
+                            "Final Demand Letter"};
     const QStringList types{"sms", "sms", "sms", "sms", "letter"};
     const QStringList categories{"90 DPD", "Payment", "Callback", "Field", "180 DPD"};
     for (int i = 0; i < 5; ++i) {
@@ -74,7 +75,8 @@ void TestCollectionsSeed::aTableWithOnlyDeletedRowsIsLeftAlone()
 {
     test::TempDatabase temp;
     temp.run([](SqlConnection& c) {
-        auto row = MessageTemplatesCompanion::insert(QStringLiteral("own"), QStringLiteral("Own"), QStringLiteral("Hi"));
+        auto row =
+            MessageTemplatesCompanion::insert(QStringLiteral("own"), QStringLiteral("Own"), QStringLiteral("Hi"));
         row.deletedAt = std::optional<QDateTime>(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
         c.insert(row);
     });

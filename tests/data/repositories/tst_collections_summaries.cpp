@@ -72,7 +72,8 @@ private slots:
 void TestCollectionsSummaries::emptyDatabase()
 {
     Fixture f;
-    QCOMPARE(dpdText(await(f.summaries.dpdSummary())), QStringLiteral("current:0/0 30:0/0 60:0/0 90:0/0 120:0/0 150:0/0 180:0/0"));
+    QCOMPARE(dpdText(await(f.summaries.dpdSummary())),
+             QStringLiteral("current:0/0 30:0/0 60:0/0 90:0/0 120:0/0 150:0/0 180:0/0"));
     QCOMPARE(countsText(await(f.summaries.teamCounts())), QStringLiteral("tele:0 digital:0 field:0 legal:0"));
     QCOMPARE(countsText(await(f.summaries.statusSummary())),
              QStringLiteral("new:0 in_progress:0 ptp:0 paid:0 lost:0 endorsed:0"));
@@ -135,7 +136,8 @@ void TestCollectionsSummaries::teamAndStatusCountsAppendUnknownCodes()
     add(QStringLiteral("alpha"), QStringLiteral("Paid"));
     add(QStringLiteral("digital"), QStringLiteral("new"), true);
 
-    QCOMPARE(countsText(await(f.summaries.teamCounts())), QStringLiteral("tele:3 digital:0 field:0 legal:1 alpha:1 zeta:1"));
+    QCOMPARE(countsText(await(f.summaries.teamCounts())),
+             QStringLiteral("tele:3 digital:0 field:0 legal:1 alpha:1 zeta:1"));
     QCOMPARE(countsText(await(f.summaries.statusSummary())),
              QStringLiteral("new:2 in_progress:0 ptp:1 paid:1 lost:0 endorsed:0 Paid:1 archived:1"));
 }
@@ -150,12 +152,12 @@ void TestCollectionsSummaries::dueCountAtTheDaysEdges()
             row.deletedAt = std::optional<QDateTime>(kNow);
         f.add(row);
     };
-    add(kStartOfToday.addDays(-40));             // long overdue: due
-    add(kStartOfToday.addSecs(-1));              // yesterday 23:59:59: due
-    add(kStartOfToday.addSecs(24 * 3600 - 1));   // today 23:59:59: due
-    add(kStartOfToday.addSecs(24 * 3600));       // tomorrow 00:00:00: not
-    add(std::nullopt);                           // no follow-up: not
-    add(kStartOfToday, true);                    // deleted: not
+    add(kStartOfToday.addDays(-40));            // long overdue: due
+    add(kStartOfToday.addSecs(-1));             // yesterday 23:59:59: due
+    add(kStartOfToday.addSecs(24 * 3600 - 1));  // today 23:59:59: due
+    add(kStartOfToday.addSecs(24 * 3600));      // tomorrow 00:00:00: not
+    add(std::nullopt);                          // no follow-up: not
+    add(kStartOfToday, true);                   // deleted: not
     QCOMPARE(await(f.summaries.dueCount()), qint64(3));
 }
 
@@ -196,8 +198,9 @@ void TestCollectionsSummaries::assignableAgents()
 {
     Fixture f;
     auto add = [&f](const char* name, const char* role, bool active = true, bool deleted = false) {
-        auto row = UsersCompanion::insert(QString::fromLatin1(name) + QStringLiteral("-uuid"), QString::fromLatin1(name),
-                                          QString::fromLatin1(name).toLower() + QStringLiteral("_login"), QStringLiteral("hash"));
+        auto row = UsersCompanion::insert(
+            QString::fromLatin1(name) + QStringLiteral("-uuid"), QString::fromLatin1(name),
+            QString::fromLatin1(name).toLower() + QStringLiteral("_login"), QStringLiteral("hash"));
         row.role = QString::fromLatin1(role);
         row.isActive = active;
         if (deleted)
@@ -240,8 +243,8 @@ void TestCollectionsSummaries::blastRecipients()
     QFETCH(bool, scoped);
     QFETCH(QStringList, expected);
     Fixture f;
-    auto add = [&f](const char* name, qint64 cents, std::optional<QString> mobile, std::optional<QString> email, bool consent,
-                    const char* accountStatus = "new", bool doNotContact = false, qint64 client = 1) {
+    auto add = [&f](const char* name, qint64 cents, std::optional<QString> mobile, std::optional<QString> email,
+                    bool consent, const char* accountStatus = "new", bool doNotContact = false, qint64 client = 1) {
         auto row = test::accountRow(QString::fromLatin1(name));
         row.outstandingCents = cents;
         row.mobile = mobile;
@@ -336,7 +339,8 @@ void TestCollectionsSummaries::latestArrangement()
     add("middle", QStringLiteral("A"), kNow.addDays(-1));
     add("deleted newer", QStringLiteral("A"), kNow.addDays(1), true);
     add("other account", QStringLiteral("B"), kNow.addDays(2));
-    QCOMPARE(await(f.lookups.latestArrangement(QStringLiteral("A")))->notes, std::optional<QString>(QStringLiteral("latest")));
+    QCOMPARE(await(f.lookups.latestArrangement(QStringLiteral("A")))->notes,
+             std::optional<QString>(QStringLiteral("latest")));
 }
 
 QTEST_GUILESS_MAIN(TestCollectionsSummaries)

@@ -112,12 +112,11 @@ void TestColumnRemap::saveColumnMapReplacesTheClientsMap()
                                           {QStringLiteral("phone"), std::nullopt},
                                           {QStringLiteral("email"), QStringLiteral("   ")},
                                           {QStringLiteral("anyKey"), QStringLiteral("Kept as given")}}));
-    QCOMPARE(f.savedMaps(),
-             (QStringList{"3:anyKey=Kept as given", "3:customerName=Borrower", "4:customerName=Other"}));
+    QCOMPARE(f.savedMaps(), (QStringList{"3:anyKey=Kept as given", "3:customerName=Borrower", "4:customerName=Other"}));
 
     // Blank headers everywhere: the client has no saved map any more.
-    await(f.remap.saveColumnMap(kClient, {{QStringLiteral("customerName"), QStringLiteral(" ")},
-                                          {QStringLiteral("phone"), std::nullopt}}));
+    await(f.remap.saveColumnMap(
+        kClient, {{QStringLiteral("customerName"), QStringLiteral(" ")}, {QStringLiteral("phone"), std::nullopt}}));
     QCOMPARE(f.savedMaps(), QStringList{"4:customerName=Other"});
 }
 
@@ -143,9 +142,10 @@ void TestColumnRemap::decodeRaw_data()
     QTest::newRow("empty text") << std::optional<QString>(QString()) << RawRecord{};
     QTest::newRow("empty object") << std::optional<QString>(QStringLiteral("{}")) << RawRecord{};
     QTest::newRow("stored order and text forms")
-        << std::optional<QString>(text(R"({"Zeta":"Peña","Amount":1234.5,"Count":12,"Flag":true,"Gone":null,"List":[1,"a"]})"))
+        << std::optional<QString>(
+               text(R"({"Zeta":"Peña","Amount":1234.5,"Count":12,"Flag":true,"Gone":null,"List":[1,"a"]})"))
         << RawRecord{{"Zeta", text("Peña")}, {"Amount", "1234.5"}, {"Count", "12"},
-                     {"Flag", "true"},       {"Gone", "null"},      {"List", R"([1,"a"])"}};
+                     {"Flag", "true"},       {"Gone", "null"},     {"List", R"([1,"a"])"}};
 }
 
 void TestColumnRemap::decodeRaw()
@@ -194,11 +194,11 @@ void TestColumnRemap::updateFromMap_data()
     QTest::addColumn<ColumnMap>("columnMap");
     QTest::addColumn<CollectionAccountsCompanion>("update");
 
-    const RawRecord raw{{"Debtor", " Ben Reyes "}, {"BALANCE", "1,500.25"}, {"Days", "45"}, {"Due", "2024-01-05"},
-                        {"Tel", "0917"},           {"Street", "X"},         {"City", "Y"},  {"Customer Name", "Alias Name"}};
+    const RawRecord raw{
+        {"Debtor", " Ben Reyes "}, {"BALANCE", "1,500.25"}, {"Days", "45"}, {"Due", "2024-01-05"},
+        {"Tel", "0917"},           {"Street", "X"},         {"City", "Y"},  {"Customer Name", "Alias Name"}};
 
-    QTest::newRow("unmapped fields stay, even with an alias header")
-        << raw << ColumnMap{} << updateAtNow();
+    QTest::newRow("unmapped fields stay, even with an alias header") << raw << ColumnMap{} << updateAtNow();
 
     auto mapped = updateAtNow();
     mapped.customerName = QStringLiteral("Ben Reyes");
@@ -207,11 +207,13 @@ void TestColumnRemap::updateFromMap_data()
     mapped.dpdBucket = QStringLiteral("60");
     mapped.paymentDueDate = std::optional<QDateTime>(QDateTime(QDate(2024, 1, 5), QTime(0, 0), Qt::UTC));
     mapped.phone = std::optional<QString>(QStringLiteral("0917"));
-    QTest::newRow("letter case of the saved header does not matter")
-        << raw
-        << ColumnMap{{"customerName", "debtor"}, {"outstandingCents", " balance "}, {"agingDays", "DAYS"},
-                     {"paymentDueDate", "Due"},  {"phone", "Tel"}}
-        << mapped;
+    QTest::newRow("letter case of the saved header does not matter") << raw
+                                                                     << ColumnMap{{"customerName", "debtor"},
+                                                                                  {"outstandingCents", " balance "},
+                                                                                  {"agingDays", "DAYS"},
+                                                                                  {"paymentDueDate", "Due"},
+                                                                                  {"phone", "Tel"}}
+                                                                     << mapped;
 
     auto missing = updateAtNow();
     missing.minDueCents = 0;
@@ -221,8 +223,11 @@ void TestColumnRemap::updateFromMap_data()
     missing.dpdBucket = QStringLiteral("current");
     QTest::newRow("mapped headers the record lacks clear the field, but never the name")
         << raw
-        << ColumnMap{{"customerName", "Borrower"}, {"minDueCents", "Min"}, {"lastPaymentDate", "Paid on"},
-                     {"email", "Mail"},            {"agingDays", "Aging"}}
+        << ColumnMap{{"customerName", "Borrower"},
+                     {"minDueCents", "Min"},
+                     {"lastPaymentDate", "Paid on"},
+                     {"email", "Mail"},
+                     {"agingDays", "Aging"}}
         << missing;
 
     auto blank = updateAtNow();

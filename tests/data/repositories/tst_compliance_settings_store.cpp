@@ -169,8 +169,8 @@ void TestComplianceSettingsStore::checkContact_data()
     QTest::newRow("stored cap and today's count")
         << std::optional(QStringLiteral("{\"dailyFreqCap\":2}")) << account(true, true) << true << 2
         << std::optional(QStringLiteral("Daily contact cap reached (2 per day)."));
-    QTest::newRow("stored window")
-        << std::optional(QStringLiteral("{\"callWindowEndHour\":24}")) << account(false, false) << false << 0 << none;
+    QTest::newRow("stored window") << std::optional(QStringLiteral("{\"callWindowEndHour\":24}"))
+                                   << account(false, false) << false << 0 << none;
 }
 
 void TestComplianceSettingsStore::checkContact()

@@ -87,8 +87,8 @@ QByteArray brokenSheetRows(int rows)
     const QByteArray padding(200, 'p');
     for (int i = 2; i <= rows + 1; ++i) {
         const QByteArray n = QByteArray::number(i);
-        xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Customer " + n + "</t></is></c><c r=\"B" +
-               n + "\" t=\"inlineStr\"><is><t>" + padding + "</t></is></c></row>";
+        xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>Customer " + n +
+               "</t></is></c><c r=\"B" + n + "\" t=\"inlineStr\"><is><t>" + padding + "</t></is></c></row>";
     }
     return xml + "<row r=\"0\"><c r=\"A0\"><v>1</v></row>";  // <c> never closed
 }
@@ -182,32 +182,50 @@ void TestMasterlistImport::columnResolution_data()
     QTest::addColumn<QString>("cardNo");
     QTest::addColumn<qint64>("outstanding");
 
-    QTest::newRow("aliases as written") << QByteArray("Customer Name,Account No,Card No,OS\nAna,A1,C1,5\n") << ColumnMap{}
-                                        << "Ana" << "A1" << "C1" << qint64(500);
+    QTest::newRow("aliases as written") << QByteArray("Customer Name,Account No,Card No,OS\nAna,A1,C1,5\n")
+                                        << ColumnMap{} << "Ana"
+                                        << "A1"
+                                        << "C1" << qint64(500);
     QTest::newRow("match form trims and ignores case")
-        << QByteArray("  CUSTOMER NAME ,account NO\nAna,A1\n") << ColumnMap{} << "Ana" << "A1" << "" << qint64(0);
-    QTest::newRow("normalised alias") << QByteArray("CUSTOMER_NAME,Loan-ID\nAna,L9\n") << ColumnMap{} << "Ana" << "L9"
+        << QByteArray("  CUSTOMER NAME ,account NO\nAna,A1\n") << ColumnMap{} << "Ana"
+        << "A1"
+        << "" << qint64(0);
+    QTest::newRow("normalised alias") << QByteArray("CUSTOMER_NAME,Loan-ID\nAna,L9\n") << ColumnMap{} << "Ana"
+                                      << "L9"
                                       << "" << qint64(0);
-    QTest::newRow("Name alone is no customer name")
-        << QByteArray("Name,Account No\nAna,A1\n") << ColumnMap{} << "" << "" << "" << qint64(0);
+    QTest::newRow("Name alone is no customer name") << QByteArray("Name,Account No\nAna,A1\n") << ColumnMap{} << ""
+                                                    << ""
+                                                    << "" << qint64(0);
     QTest::newRow("one column feeds two fields")
-        << QByteArray("customer name,agreement_id\nAna,AG7\n") << ColumnMap{} << "Ana" << "AG7" << "AG7" << qint64(0);
+        << QByteArray("customer name,agreement_id\nAna,AG7\n") << ColumnMap{} << "Ana"
+        << "AG7"
+        << "AG7" << qint64(0);
     QTest::newRow("earlier alias wins over earlier column")
-        << QByteArray("customer name,os,outstanding amount\nAna,1,2\n") << ColumnMap{} << "Ana" << "" << "" << qint64(200);
+        << QByteArray("customer name,os,outstanding amount\nAna,1,2\n") << ColumnMap{} << "Ana"
+        << ""
+        << "" << qint64(200);
     QTest::newRow("exact alias wins over normalised one")
-        << QByteArray("customer name,OS-CURRENT,os_current\nAna,1,2\n") << ColumnMap{} << "Ana" << "" << "" << qint64(200);
+        << QByteArray("customer name,OS-CURRENT,os_current\nAna,1,2\n") << ColumnMap{} << "Ana"
+        << ""
+        << "" << qint64(200);
     QTest::newRow("a repeated header gives its first column")
-        << QByteArray("customer name,os,os\nAna,1,2\n") << ColumnMap{} << "Ana" << "" << "" << qint64(100);
+        << QByteArray("customer name,os,os\nAna,1,2\n") << ColumnMap{} << "Ana"
+        << ""
+        << "" << qint64(100);
     QTest::newRow("saved header wins over the aliases")
         << QByteArray("Customer Name,Debtor,Balance,OS\nAna,Ben,7,9\n")
         << ColumnMap{{QStringLiteral("customerName"), QStringLiteral(" DEBTOR ")},
                      {QStringLiteral("outstandingCents"), QStringLiteral("balance")}}
-        << "Ben" << "" << "" << qint64(700);
+        << "Ben"
+        << ""
+        << "" << qint64(700);
     QTest::newRow("saved header missing from the file falls back")
         << QByteArray("Customer Name,OS\nAna,9\n")
         << ColumnMap{{QStringLiteral("customerName"), QStringLiteral("Debtor")},
                      {QStringLiteral("outstandingCents"), QStringLiteral("  ")}}
-        << "Ana" << "" << "" << qint64(900);
+        << "Ana"
+        << ""
+        << "" << qint64(900);
 }
 
 void TestMasterlistImport::columnResolution()
@@ -227,7 +245,9 @@ void TestMasterlistImport::columnResolution()
     }
     QCOMPARE(result.rows.size(), qsizetype(1));
     const ParsedRow& row = result.rows.front();
-    const auto orNone = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
+    const auto orNone = [](const QString& text) {
+        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    };
     QCOMPARE(row.customerName, name);
     QCOMPARE(row.accountNo, orNone(accountNo));
     QCOMPARE(row.cardNo, orNone(cardNo));
@@ -285,22 +305,25 @@ void TestMasterlistImport::rawDataKeepsEveryNonEmptyPair_data()
     QTest::addColumn<std::optional<QByteArray>>("rawData");
     const auto json = [](const char* utf8) { return std::optional<QByteArray>(utf8); };
 
-    QTest::newRow("compact, trimmed, case kept") << QByteArray("Customer Name , Balance\n Ana , 1,200 \n")
-                                                 << json(R"({"Customer Name":"Ana","Balance":"1"})");
-    QTest::newRow("letters beyond ASCII as they are")
-        << QByteArray("Customer Name,Dirección\nPeña,Parañaque\n")
-        << json(R"({"Customer Name":"Peña","Dirección":"Parañaque"})");
+    QTest::newRow("compact, trimmed, case kept")
+        << QByteArray("Customer Name , Balance\n Ana , 1,200 \n") << json(R"({"Customer Name":"Ana","Balance":"1"})");
+    QTest::newRow("letters beyond ASCII as they are") << QByteArray("Customer Name,Dirección\nPeña,Parañaque\n")
+                                                      << json(R"({"Customer Name":"Peña","Dirección":"Parañaque"})");
     QTest::newRow("empty cells and blank headers left out")
         << QByteArray("Customer Name,,Notes,Extra\nAna,lost,,x\n") << json(R"({"Customer Name":"Ana","Extra":"x"})");
     QTest::newRow("repeated header: first place, later value")
-        << QByteArray("Customer Name,Ref,Other,Ref\nAna,r1,o,r2\n") << json(R"({"Customer Name":"Ana","Ref":"r2","Other":"o"})");
+        << QByteArray("Customer Name,Ref,Other,Ref\nAna,r1,o,r2\n")
+        << json(R"({"Customer Name":"Ana","Ref":"r2","Other":"o"})");
     QTest::newRow("repeated header: an empty later cell keeps the value")
         << QByteArray("Customer Name,Ref,Ref\nAna,r1,\n") << json(R"({"Customer Name":"Ana","Ref":"r1"})");
     QTest::newRow("repeated header: place of the first pair")
-        << QByteArray("Customer Name,Ref,Other,Ref\nAna,,o,r2\n") << json(R"({"Customer Name":"Ana","Other":"o","Ref":"r2"})");
+        << QByteArray("Customer Name,Ref,Other,Ref\nAna,,o,r2\n")
+        << json(R"({"Customer Name":"Ana","Other":"o","Ref":"r2"})");
     QTest::newRow("escapes") << QByteArray("Customer Name,Note\n\"Say \"\"hi\"\"\",\"a\\b\nc\td\"\n")
                              << json(R"({"Customer Name":"Say \"hi\"","Note":"a\\b\nc\td"})");
-    QTest::newRow("control characters") << QByteArray("Customer Name,Note\nAna,a\x01" "b\x1f" "c\n")
+    QTest::newRow("control characters") << QByteArray("Customer Name,Note\nAna,a\x01"
+                                                      "b\x1f"
+                                                      "c\n")
                                         << json(R"({"Customer Name":"Ana","Note":"a\u0001b\u001fc"})");
     QTest::newRow("cells past the header row left out")
         << QByteArray("Customer Name\nAna,stray\n") << json(R"({"Customer Name":"Ana"})");
@@ -358,17 +381,32 @@ void TestMasterlistImport::everyFieldIsConverted()
     const ParseResult result = parseCsv(header + "\n" + cells + "\n");
     QCOMPARE(result.rows.size(), qsizetype(1));
     const ParsedRow& row = result.rows.front();
-    const auto text = [](const char* key) { return std::optional<QString>(QString::fromLatin1(key) + QStringLiteral(" v")); };
+    const auto text = [](const char* key) {
+        return std::optional<QString>(QString::fromLatin1(key) + QStringLiteral(" v"));
+    };
     const std::optional<QDateTime> date(utcDate(2024, 1, 5));
     QCOMPARE(row.customerName, QStringLiteral("customerName v"));
-    for (const auto& [value, key] : {std::pair{row.accountNo, "accountNo"}, {row.cardNo, "cardNo"}, {row.phone, "phone"},
-                                     {row.mobile, "mobile"}, {row.email, "email"}, {row.employerName, "employerName"},
-                                     {row.branch, "branch"}, {row.collector, "collector"}, {row.lastAction, "lastAction"},
-                                     {row.lastResult, "lastResult"}, {row.gender, "gender"},
-                                     {row.maritalStatus, "maritalStatus"}, {row.tin, "tin"}, {row.spouseName, "spouseName"},
-                                     {row.company, "company"}, {row.homeNumber, "homeNumber"},
-                                     {row.officeNumber, "officeNumber"}, {row.otherNumber, "otherNumber"},
-                                     {row.area, "area"}, {row.businessUnit, "businessUnit"}, {row.campaign, "campaign"}})
+    for (const auto& [value, key] : {std::pair{row.accountNo, "accountNo"},
+                                     {row.cardNo, "cardNo"},
+                                     {row.phone, "phone"},
+                                     {row.mobile, "mobile"},
+                                     {row.email, "email"},
+                                     {row.employerName, "employerName"},
+                                     {row.branch, "branch"},
+                                     {row.collector, "collector"},
+                                     {row.lastAction, "lastAction"},
+                                     {row.lastResult, "lastResult"},
+                                     {row.gender, "gender"},
+                                     {row.maritalStatus, "maritalStatus"},
+                                     {row.tin, "tin"},
+                                     {row.spouseName, "spouseName"},
+                                     {row.company, "company"},
+                                     {row.homeNumber, "homeNumber"},
+                                     {row.officeNumber, "officeNumber"},
+                                     {row.otherNumber, "otherNumber"},
+                                     {row.area, "area"},
+                                     {row.businessUnit, "businessUnit"},
+                                     {row.campaign, "campaign"}})
         QCOMPARE(value, text(key));
     QCOMPARE(row.address, std::optional<QString>(QStringLiteral("address1 v, address2 v, address3 v")));
     for (const qint64 cents : {row.outstandingCents, row.grandTotalCents, row.minDueCents, row.creditLimitCents,
@@ -465,9 +503,10 @@ void TestMasterlistImport::importSavesAccountsWithClientAndAudit()
     QCOMPARE(accounts[1].createdAt, kNow);
     QCOMPARE(accounts[2].client, std::nullopt);
     QCOMPARE(accounts[2].clientId, std::nullopt);
-    QCOMPARE(test::auditTrail(f.temp.db()),
-             (QStringList{"import|collection_account|-|user-1|Ana Cruz|Imported 2 accounts (1 skipped) from masterlist.",
-                          "import|collection_account|-|user-1|Ana Cruz|Imported 2 accounts (1 skipped) from masterlist."}));
+    QCOMPARE(
+        test::auditTrail(f.temp.db()),
+        (QStringList{"import|collection_account|-|user-1|Ana Cruz|Imported 2 accounts (1 skipped) from masterlist.",
+                     "import|collection_account|-|user-1|Ana Cruz|Imported 2 accounts (1 skipped) from masterlist."}));
 }
 
 void TestMasterlistImport::progressFollowsEveryBatchOnTheCallingThread()
@@ -478,13 +517,14 @@ void TestMasterlistImport::progressFollowsEveryBatchOnTheCallingThread()
     bool allOnCallingThread = true;
     bool anyAfterFinish = false;
     QFuture<ImportResult> future;
-    future = f.import.importMasterlistFile(path, kActor, std::nullopt, std::nullopt,
-                                           [&](qint64 saved, qint64 total) {
-                                               reports.append({saved, total});
-                                               allOnCallingThread &= QThread::currentThread() == thread();
-                                               anyAfterFinish |= future.isFinished();
-                                           },
-                                           false);
+    future = f.import.importMasterlistFile(
+        path, kActor, std::nullopt, std::nullopt,
+        [&](qint64 saved, qint64 total) {
+            reports.append({saved, total});
+            allOnCallingThread &= QThread::currentThread() == thread();
+            anyAfterFinish |= future.isFinished();
+        },
+        false);
     QCOMPARE(awaitOnUiThread(future, 60000), (ImportResult{4001, 0}));
     QCOMPARE(reports, (QList<std::pair<qint64, qint64>>{{2000, 4001}, {4000, 4001}, {4001, 4001}}));
     QVERIFY(allOnCallingThread);
@@ -530,9 +570,10 @@ void TestMasterlistImport::failureWhileSavingChangesNothing_data()
         << QStringLiteral("CREATE TRIGGER stop_import BEFORE INSERT ON collection_accounts WHEN NEW.customer_name = "
                           "'Customer 4001' BEGIN SELECT RAISE(ABORT, 'stopped at 4001'); END")
         << QList<qint64>{2000, 4000} << true;
-    QTest::newRow("the audit entry") << QStringLiteral(
-        "CREATE TRIGGER stop_audit BEFORE INSERT ON audit_logs BEGIN SELECT RAISE(ABORT, 'no audit'); END")
-                                     << QList<qint64>{2000, 4000, 4001} << true;
+    QTest::newRow("the audit entry")
+        << QStringLiteral(
+               "CREATE TRIGGER stop_audit BEFORE INSERT ON audit_logs BEGIN SELECT RAISE(ABORT, 'no audit'); END")
+        << QList<qint64>{2000, 4000, 4001} << true;
 }
 
 void TestMasterlistImport::failureWhileSavingChangesNothing()
@@ -544,8 +585,9 @@ void TestMasterlistImport::failureWhileSavingChangesNothing()
     f.addEarlierAccounts();
     f.execute(trigger);
     QList<qint64> reports;
-    auto future = f.import.importMasterlistFile(f.files.csv(customersCsv(4001)), kActor, std::nullopt, std::nullopt,
-                                                [&reports](qint64 saved, qint64) { reports << saved; }, true);
+    auto future = f.import.importMasterlistFile(
+        f.files.csv(customersCsv(4001)), kActor, std::nullopt, std::nullopt,
+        [&reports](qint64 saved, qint64) { reports << saved; }, true);
     QVERIFY_THROWS_EXCEPTION(DatabaseError, awaitOnUiThread(future, 60000));
     QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
     QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
@@ -565,10 +607,12 @@ void TestMasterlistImport::unreadableFileChangesNothing_data()
     QTest::addColumn<bool>("exists");
     QTest::newRow("workbook that is no ZIP archive")
         << QStringLiteral("list.xlsx") << QByteArray("Customer Name\nAna\n") << true;
-    QTest::newRow("CSV that is not UTF-8")
-        << QStringLiteral("list.csv") << QByteArray("Customer Name\nPe\xf1" "a\n") << true;
-    QTest::newRow("old binary workbook")
-        << QStringLiteral("list.xls") << QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1") << true;
+    QTest::newRow("CSV that is not UTF-8") << QStringLiteral("list.csv")
+                                           << QByteArray("Customer Name\nPe\xf1"
+                                                         "a\n")
+                                           << true;
+    QTest::newRow("old binary workbook") << QStringLiteral("list.xls") << QByteArray("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1")
+                                         << true;
     QTest::newRow("file that is gone") << QStringLiteral("gone.csv") << QByteArray() << false;
 }
 
@@ -590,8 +634,9 @@ void TestMasterlistImport::readFailureMidFileUndoesEverything_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("CSV with a byte that is not UTF-8 near its end")
-        << QStringLiteral("list.csv") << QByteArray(paddedCsv(12000, 0) + "Pe\xf1" "a,1,x\n");
+    QTest::newRow("CSV with a byte that is not UTF-8 near its end") << QStringLiteral("list.csv")
+                                                                    << QByteArray(paddedCsv(12000, 0) + "Pe\xf1"
+                                                                                                        "a,1,x\n");
     QTest::newRow("workbook whose XML breaks near its end") << QStringLiteral("list.xlsx") << QByteArray();
 }
 
@@ -610,7 +655,9 @@ void TestMasterlistImport::readFailureMidFileUndoesEverything()
     // Accounts arrive before the fault: the import has begun saving when it meets it.
     {
         MasterlistPipeline pipeline(path, [](const QStringList&) -> MasterlistPipeline::ChunkConverter {
-            return [](std::vector<QStringList>& cells, MasterlistChunk& chunk) { chunk.accountCount = qint64(cells.size()); };
+            return [](std::vector<QStringList>& cells, MasterlistChunk& chunk) {
+                chunk.accountCount = qint64(cells.size());
+            };
         });
         qint64 rowsBeforeFault = 0;
         QVERIFY_THROWS_EXCEPTION(GridReadError, [&] {
@@ -621,8 +668,8 @@ void TestMasterlistImport::readFailureMidFileUndoesEverything()
     }
 
     QList<qint64> reports;
-    auto future = f.import.importMasterlistFile(path, kActor, std::nullopt, std::nullopt,
-                                                [&reports](qint64 saved, qint64) { reports << saved; }, true);
+    auto future = f.import.importMasterlistFile(
+        path, kActor, std::nullopt, std::nullopt, [&reports](qint64 saved, qint64) { reports << saved; }, true);
     QVERIFY_THROWS_EXCEPTION(GridReadError, awaitOnUiThread(future, 60000));
     QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
     QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
@@ -663,8 +710,7 @@ void TestMasterlistImport::progressSequenceIsExact_data()
     QTest::newRow("one account") << 1 << 0 << QList<qint64>{1} << qint64(1);
     QTest::newRow("exactly one batch") << 2000 << 0 << QList<qint64>{2000} << qint64(2000);
     QTest::newRow("exactly two batches") << 4000 << 0 << QList<qint64>{2000, 4000} << qint64(4000);
-    QTest::newRow("skipped rows between the accounts")
-        << 6001 << 3 << QList<qint64>{2000, 4000, 4001} << qint64(4001);
+    QTest::newRow("skipped rows between the accounts") << 6001 << 3 << QList<qint64>{2000, 4000, 4001} << qint64(4001);
     QTest::newRow("many chunks") << 10001 << 0 << QList<qint64>{2000, 4000, 6000, 8000, 10000, 10001} << qint64(10001);
 }
 
@@ -678,12 +724,13 @@ void TestMasterlistImport::progressSequenceIsExact()
     QList<std::pair<qint64, qint64>> reports;
     bool anyAfterFinish = false;
     QFuture<ImportResult> future;
-    future = f.import.importMasterlistFile(f.files.csv(paddedCsv(rows, skipEvery)), kActor, std::nullopt, std::nullopt,
-                                           [&](qint64 done, qint64 all) {
-                                               reports.append({done, all});
-                                               anyAfterFinish |= future.isFinished();
-                                           },
-                                           false);
+    future = f.import.importMasterlistFile(
+        f.files.csv(paddedCsv(rows, skipEvery)), kActor, std::nullopt, std::nullopt,
+        [&](qint64 done, qint64 all) {
+            reports.append({done, all});
+            anyAfterFinish |= future.isFinished();
+        },
+        false);
     QCOMPARE(awaitOnUiThread(future, 60000).imported, total);
     QList<std::pair<qint64, qint64>> expected;
     for (const qint64 count : saved)
@@ -700,8 +747,9 @@ void TestMasterlistImport::savedColumnMapIsUsed()
         c.insert(ClientColumnMapsCompanion::insert(3, QStringLiteral("outstandingCents"), QStringLiteral("Balance")));
         c.insert(ClientColumnMapsCompanion::insert(4, QStringLiteral("customerName"), QStringLiteral("Other")));
     });
-    QCOMPARE(await(f.import.columnMapFor(3)), (ColumnMap{{QStringLiteral("customerName"), QStringLiteral("Debtor")},
-                                                         {QStringLiteral("outstandingCents"), QStringLiteral("Balance")}}));
+    QCOMPARE(await(f.import.columnMapFor(3)),
+             (ColumnMap{{QStringLiteral("customerName"), QStringLiteral("Debtor")},
+                        {QStringLiteral("outstandingCents"), QStringLiteral("Balance")}}));
     QVERIFY(await(f.import.columnMapFor(5)).empty());
 
     const QString path = f.files.csv("Customer Name,Debtor,Balance\nAna,Ben,7\n");

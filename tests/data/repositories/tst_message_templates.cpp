@@ -78,18 +78,13 @@ void TestMessageTemplates::templatesListsOneScopeInOrder_data()
     const QString sms = QStringLiteral("sms");
     const QString letter = QStringLiteral("letter");
     QTest::newRow("global scope") << sms << none << false << QStringList{"g0", "g2"};
-    QTest::newRow("global scope ignores includeGlobal")
-        << sms << none << true << QStringList{"g0", "g2"};
-    QTest::newRow("one client only")
-        << sms << std::optional<qint64>(7) << false << QStringList{"c7-1", "c7-5"};
+    QTest::newRow("global scope ignores includeGlobal") << sms << none << true << QStringList{"g0", "g2"};
+    QTest::newRow("one client only") << sms << std::optional<qint64>(7) << false << QStringList{"c7-1", "c7-5"};
     QTest::newRow("client before global whatever the sort order")
         << sms << std::optional<qint64>(7) << true << QStringList{"c7-1", "c7-5", "g0", "g2"};
-    QTest::newRow("another client")
-        << sms << std::optional<qint64>(8) << true << QStringList{"c8", "g0", "g2"};
-    QTest::newRow("letters only")
-        << letter << std::optional<qint64>(7) << true << QStringList{"c7-letter", "g-letter"};
-    QTest::newRow("client without templates")
-        << letter << std::optional<qint64>(9) << false << QStringList{};
+    QTest::newRow("another client") << sms << std::optional<qint64>(8) << true << QStringList{"c8", "g0", "g2"};
+    QTest::newRow("letters only") << letter << std::optional<qint64>(7) << true << QStringList{"c7-letter", "g-letter"};
+    QTest::newRow("client without templates") << letter << std::optional<qint64>(9) << false << QStringList{};
 }
 
 void TestMessageTemplates::templatesListsOneScopeInOrder()
@@ -137,8 +132,8 @@ void TestMessageTemplates::createStoresTheDefaults()
     QVERIFY(!QUuid::fromString(created.uuid).isNull());
     QCOMPARE(f.names(QStringLiteral("letter"), 7, false), (QStringList{"Notice", "older"}));
 
-    const MessageTemplate global = await(f.repository.createTemplate(
-        QStringLiteral("Plain"), QStringLiteral("sms"), QStringLiteral("Hi"), std::nullopt, std::nullopt));
+    const MessageTemplate global = await(f.repository.createTemplate(QStringLiteral("Plain"), QStringLiteral("sms"),
+                                                                     QStringLiteral("Hi"), std::nullopt, std::nullopt));
     QVERIFY(!global.category);
     QVERIFY(!global.clientId);
     QVERIFY(global.uuid != created.uuid);

@@ -43,7 +43,8 @@ struct Fixture {
     std::vector<AppSetting> settingsRows()
     {
         return temp.run([](SqlConnection& c) {
-            return c.selectRows<AppSetting>(QStringLiteral("SELECT * FROM app_settings WHERE key = 'messaging_config'"));
+            return c.selectRows<AppSetting>(
+                QStringLiteral("SELECT * FROM app_settings WHERE key = 'messaging_config'"));
         });
     }
 
@@ -160,7 +161,8 @@ void TestMessagingSettingsStore::unreadableRowGivesDefaultsWithStoredPasswords_d
     QTest::addColumn<std::optional<QString>>("text");
     QTest::newRow("NULL value") << std::optional<QString>();
     QTest::newRow("empty text") << std::optional<QString>(QString());
-    QTest::newRow("value of the wrong kind") << std::optional<QString>(QString::fromUtf8(R"({"smsUrl":"http://gw","smtpPort":"587"})"));
+    QTest::newRow("value of the wrong kind")
+        << std::optional<QString>(QString::fromUtf8(R"({"smsUrl":"http://gw","smtpPort":"587"})"));
     QTest::newRow("not JSON") << std::optional<QString>(QStringLiteral("{smsUrl"));
 }
 

@@ -50,7 +50,8 @@ void TestRolesRepository::seedingWritesTheTwoFixedRoles()
 {
     Fixture f;
     await(f.repository.seedRoles());
-    const auto roles = f.temp.run([](SqlConnection& c) { return c.selectRows<Role>(QStringLiteral("SELECT * FROM roles ORDER BY id")); });
+    const auto roles = f.temp.run(
+        [](SqlConnection& c) { return c.selectRows<Role>(QStringLiteral("SELECT * FROM roles ORDER BY id")); });
     QCOMPARE(roles.size(), size_t(2));
     QCOMPARE(roles[0].uuid, QStringLiteral("role-seed-collector"));
     QCOMPARE(roles[0].name, QStringLiteral("Collector"));
@@ -92,7 +93,8 @@ void TestRolesRepository::createWithATakenUuidWritesNoEntry()
 {
     Fixture f;
     await(f.repository.createRole({QStringLiteral("A"), {}, QStringLiteral("same")}));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(f.repository.createRole({QStringLiteral("B"), {}, QStringLiteral("same")})));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             await(f.repository.createRole({QStringLiteral("B"), {}, QStringLiteral("same")})));
     QCOMPARE(test::auditTrail(f.temp.db()).size(), 1);
     QCOMPARE(f.roleCount(), qint64(1));
 }
@@ -101,7 +103,8 @@ void TestRolesRepository::updateAndDeleteAreAudited()
 {
     Fixture f;
     const Role role = await(f.repository.createRole({QStringLiteral("Old"), {QStringLiteral("dashboard")}}));
-    await(f.repository.updateRole(role, QStringLiteral("New"), {QStringLiteral("reports"), QStringLiteral("expenses")}, false, f.actor));
+    await(f.repository.updateRole(role, QStringLiteral("New"), {QStringLiteral("reports"), QStringLiteral("expenses")},
+                                  false, f.actor));
     auto stored = *await(f.repository.roleByUuid(role.uuid));
     QCOMPARE(stored.name, QStringLiteral("New"));
     QCOMPARE(stored.permissions, QStringLiteral("[\"reports\",\"expenses\"]"));
@@ -191,15 +194,24 @@ void TestRolesRepository::appRoleFromValue_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("role");
-    QTest::newRow("super admin") << "super_admin" << "AppRole.superAdmin";
-    QTest::newRow("admin") << "admin" << "AppRole.admin";
-    QTest::newRow("supervisor") << "supervisor" << "AppRole.supervisor";
-    QTest::newRow("manager") << "manager" << "AppRole.manager";
-    QTest::newRow("agent") << "agent" << "AppRole.agent";
-    QTest::newRow("capitals") << "SUPER_ADMIN" << "AppRole.agent";
-    QTest::newRow("leading blank") << " admin" << "AppRole.agent";
-    QTest::newRow("empty") << "" << "AppRole.agent";
-    QTest::newRow("unknown") << "owner" << "AppRole.agent";
+    QTest::newRow("super admin") << "super_admin"
+                                 << "AppRole.superAdmin";
+    QTest::newRow("admin") << "admin"
+                           << "AppRole.admin";
+    QTest::newRow("supervisor") << "supervisor"
+                                << "AppRole.supervisor";
+    QTest::newRow("manager") << "manager"
+                             << "AppRole.manager";
+    QTest::newRow("agent") << "agent"
+                           << "AppRole.agent";
+    QTest::newRow("capitals") << "SUPER_ADMIN"
+                              << "AppRole.agent";
+    QTest::newRow("leading blank") << " admin"
+                                   << "AppRole.agent";
+    QTest::newRow("empty") << ""
+                           << "AppRole.agent";
+    QTest::newRow("unknown") << "owner"
+                             << "AppRole.agent";
 }
 
 void TestRolesRepository::appRoleFromValue()

@@ -86,17 +86,26 @@ void TestCsvReaderWriter::readsFiles_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");  // null: refused as not UTF-8
-    QTest::newRow("UTF-8 with accents") << QByteArray("Ni\xC3\xB1" "a,Jos\xC3\xA9") << QStringLiteral("Niña,José");
-    QTest::newRow("the byte-order mark is dropped") << QByteArray("\xEF\xBB\xBFName,Amount") << QStringLiteral("Name,Amount");
+    QTest::newRow("UTF-8 with accents") << QByteArray("Ni\xC3\xB1"
+                                                      "a,Jos\xC3\xA9")
+                                        << QStringLiteral("Niña,José");
+    QTest::newRow("the byte-order mark is dropped")
+        << QByteArray("\xEF\xBB\xBFName,Amount") << QStringLiteral("Name,Amount");
     QTest::newRow("an empty file") << QByteArray() << QStringLiteral("");
-    QTest::newRow("Latin-1 text") << QByteArray("Ni\xF1" "a") << QString();
-    QTest::newRow("a stray byte") << QByteArray("a\xFF" "b") << QString();
+    QTest::newRow("Latin-1 text") << QByteArray("Ni\xF1"
+                                                "a")
+                                  << QString();
+    QTest::newRow("a stray byte") << QByteArray("a\xFF"
+                                                "b")
+                                  << QString();
     QTest::newRow("a sequence cut off at the end") << QByteArray("ab\xC3") << QString();
     QTest::newRow("an overlong encoding") << QByteArray("\xC0\xAF") << QString();
-    QTest::newRow("a lone lead byte where a megabyte piece ends")
-        << QByteArray((1 << 20) - 1, 'a') + "\xC3" "x" << QString();
-    QTest::newRow("a byte-order mark inside the text is kept")
-        << QByteArray("a\xEF\xBB\xBF" "b") << QStringLiteral("a\uFEFFb");
+    QTest::newRow("a lone lead byte where a megabyte piece ends") << QByteArray((1 << 20) - 1, 'a') + "\xC3"
+                                                                                                      "x"
+                                                                  << QString();
+    QTest::newRow("a byte-order mark inside the text is kept") << QByteArray("a\xEF\xBB\xBF"
+                                                                             "b")
+                                                               << QStringLiteral("a\uFEFFb");
     QTest::newRow("UTF-16 text") << QByteArray("\xFF\xFEN\0a\0", 6) << QString();
 }
 
@@ -132,7 +141,8 @@ void TestCsvReaderWriter::readsFilesAcrossPieceBoundaries()
     fillTo(2 * piece - 1);
     bytes += "\r\nCR LF\r\n";  // CR at 2 * piece - 1, LF at 2 * piece
     fillTo(3 * piece - 4);
-    bytes += "\nNi\xC3\xB1" "a\n";  // the two bytes of ñ at 3 * piece - 1 and 3 * piece
+    bytes += "\nNi\xC3\xB1"
+             "a\n";  // the two bytes of ñ at 3 * piece - 1 and 3 * piece
     bytes += "last,\"unclosed\r";
 
     QTemporaryDir dir;
@@ -158,7 +168,8 @@ void TestCsvReaderWriter::refusesLargeFiles()
     ReadLimits limits;
     limits.maxCsvFileBytes = 1 << 20;
     try {
-        CsvReader::forEachFileRow(path, [](QStringList&&) {}, limits);
+        CsvReader::forEachFileRow(
+            path, [](QStringList&&) {}, limits);
         QFAIL("read without an error");
     } catch (const GridReadError& error) {
         QVERIFY2(error.message().contains(u"big.csv is larger than 1 MiB"), qPrintable(error.message()));
@@ -172,16 +183,36 @@ void TestCsvReaderWriter::writesFields_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("lineFeedForm");
     QTest::addColumn<QString>("crLfForm");
-    QTest::newRow("plain") << "Juan" << "Juan" << "Juan";
-    QTest::newRow("empty") << "" << "" << "";
-    QTest::newRow("comma") << "1,234.50" << "\"1,234.50\"" << "\"1,234.50\"";
-    QTest::newRow("double quote") << "say \"hi\"" << "\"say \"\"hi\"\"\"" << "\"say \"\"hi\"\"\"";
-    QTest::newRow("line feed") << "a\nb" << "\"a\nb\"" << "\"a\nb\"";
-    QTest::newRow("carriage return") << "a\rb" << "\"a\rb\"" << "\"a\rb\"";
-    QTest::newRow("leading space") << " a" << " a" << "\" a\"";
-    QTest::newRow("trailing space") << "a " << "a " << "\"a \"";
-    QTest::newRow("inner space") << "a b" << "a b" << "a b";
-    QTest::newRow("semicolons and accents") << "0917;Niña" << "0917;Niña" << "0917;Niña";
+    QTest::newRow("plain") << "Juan"
+                           << "Juan"
+                           << "Juan";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+    QTest::newRow("comma") << "1,234.50"
+                           << "\"1,234.50\""
+                           << "\"1,234.50\"";
+    QTest::newRow("double quote") << "say \"hi\""
+                                  << "\"say \"\"hi\"\"\""
+                                  << "\"say \"\"hi\"\"\"";
+    QTest::newRow("line feed") << "a\nb"
+                               << "\"a\nb\""
+                               << "\"a\nb\"";
+    QTest::newRow("carriage return") << "a\rb"
+                                     << "\"a\rb\""
+                                     << "\"a\rb\"";
+    QTest::newRow("leading space") << " a"
+                                   << " a"
+                                   << "\" a\"";
+    QTest::newRow("trailing space") << "a "
+                                    << "a "
+                                    << "\"a \"";
+    QTest::newRow("inner space") << "a b"
+                                 << "a b"
+                                 << "a b";
+    QTest::newRow("semicolons and accents") << "0917;Niña"
+                                            << "0917;Niña"
+                                            << "0917;Niña";
 }
 
 void TestCsvReaderWriter::writesFields()

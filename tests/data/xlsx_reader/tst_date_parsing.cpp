@@ -66,7 +66,8 @@ void TestDateParsing::parseDate_data()
     QTest::newRow("day 32") << "2024-01-32" << Date();
     QTest::newRow("month 13, year first") << "2024-13-01" << Date();
     QTest::newRow("year 0") << "0000-01-05" << Date();
-    QTest::newRow("trimmed, byte-order mark too") << QStringLiteral("\uFEFF 2024-01-05\u00A0") << Date(QDate(2024, 1, 5));
+    QTest::newRow("trimmed, byte-order mark too")
+        << QStringLiteral("\uFEFF 2024-01-05\u00A0") << Date(QDate(2024, 1, 5));
     // Not a calendar date although 6 to 10 characters long.
     QTest::newRow("one separator") << "2024-0105" << Date();
     QTest::newRow("second separator last") << "12/12/" << Date();

@@ -83,11 +83,14 @@ void TestGridFileReader::readHeaders_data()
     QTest::newRow("CSV with a byte-order mark, trimmed, repeats kept")
         << "list.csv" << QByteArray("\xEF\xBB\xBF Account No ,Name,\"Name \"\r\n1,Juan,x\r\n")
         << QStringList{"Account No", "Name", "Name"};
-    QTest::newRow("a byte-order mark inside a quoted first header")
-        << "list.csv" << QByteArray("\"\xEF\xBB\xBF" "Account No\",Name\n") << QStringList{"Account No", "Name"};
+    QTest::newRow("a byte-order mark inside a quoted first header") << "list.csv"
+                                                                    << QByteArray("\"\xEF\xBB\xBF"
+                                                                                  "Account No\",Name\n")
+                                                                    << QStringList{"Account No", "Name"};
     QTest::newRow("workbook with no-break spaces and a gap")
         << "list.xlsx"
-        << workbook("<si><t>\xC2\xA0" "Account No\xC2\xA0</t></si><si><t>Balance</t></si>",
+        << workbook("<si><t>\xC2\xA0"
+                    "Account No\xC2\xA0</t></si><si><t>Balance</t></si>",
                     "<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"s\"><v>1</v></c></row>"
                     "<row><c r=\"A2\"><v>7</v></c></row>")
         << QStringList{"Account No", "", "Balance"};
@@ -107,8 +110,9 @@ void TestGridFileReader::readHeaders()
 // A file that would fail the import fails the header read too, even past its first row.
 void TestGridFileReader::readHeadersReportsErrors()
 {
-    const QString path = writeFile(QStringLiteral("late.xlsx"),
-                                   workbook("<si><t>Name</t></si>", "<row><c r=\"A1\" t=\"s\"><v>0</v></c></row><row><c>"));
+    const QString path =
+        writeFile(QStringLiteral("late.xlsx"),
+                  workbook("<si><t>Name</t></si>", "<row><c r=\"A1\" t=\"s\"><v>0</v></c></row><row><c>"));
     QVERIFY_THROWS_EXCEPTION(GridReadError, test::await(GridFileReader::readHeaders(path)));
 }
 

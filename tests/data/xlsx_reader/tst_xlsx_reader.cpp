@@ -30,8 +30,8 @@ QByteArray rowOfNumbers(int count)
 {
     QByteArray rows;
     for (int i = 1; i <= count; ++i)
-        rows += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\"><v>" + QByteArray::number(i)
-                + "</v></c></row>";
+        rows += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\"><v>" +
+                QByteArray::number(i) + "</v></c></row>";
     return rows;
 }
 
@@ -98,8 +98,9 @@ void TestXlsxReader::readsCells_data()
         << Grid{{"a", "", "c"}, {}, {"", "b"}};
     QTest::newRow("unusable shared-string indexes read empty")
         << QByteArray("<si><t>only</t></si>")
-        << QByteArray("<row><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>-1</v></c><c r=\"C1\" t=\"s\"><v>x</v></c>"
-                      "<c r=\"D1\" t=\"s\"/><c r=\"E1\" t=\"s\"><v> 0 </v></c></row>")
+        << QByteArray(
+               "<row><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>-1</v></c><c r=\"C1\" t=\"s\"><v>x</v></c>"
+               "<c r=\"D1\" t=\"s\"/><c r=\"E1\" t=\"s\"><v> 0 </v></c></row>")
         << Grid{{"", "", "", "", "only"}};
     QTest::newRow("cells without a letter reference dropped")
         << QByteArray()
@@ -107,12 +108,12 @@ void TestXlsxReader::readsCells_data()
                       "<row><c r=\"$A$2\"><v>4</v></c></row>")
         << Grid{{"", "3"}, {}};
     QTest::newRow("a later cell in the same column wins, lower-case references")
-        << QByteArray()
-        << QByteArray("<row><c r=\"b1\"><v>first</v></c><c r=\"B1\"><v>second</v></c></row>")
+        << QByteArray() << QByteArray("<row><c r=\"b1\"><v>first</v></c><c r=\"B1\"><v>second</v></c></row>")
         << Grid{{"", "second"}};
     QTest::newRow("only unprefixed elements count")
         << QByteArray()
-        << QByteArray("<row><x:c r=\"A1\"><v>1</v></x:c><c r=\"B1\"><x:v>2</x:v><v>3</v></c></row><x:row><c r=\"A1\"><v>4</v></c></x:row>")
+        << QByteArray(
+               "<row><x:c r=\"A1\"><v>1</v></x:c><c r=\"B1\"><x:v>2</x:v><v>3</v></c></row><x:row><c r=\"A1\"><v>4</v></c></x:row>")
         << Grid{{"", "3"}};
 }
 
@@ -145,8 +146,8 @@ void TestXlsxReader::choosesTheSheetWithMostRows_data()
         << QStringList{"xl/worksheets/sheet1.xml", "xl/chartsheets/sheet1.xml", "xl/worksheets/sheet1.xml.bak",
                        "xl/worksheets/_rels/sheet1.xml"}
         << QList<int>{1, 5, 5, 5} << 1 << QStringLiteral("xl/worksheets/sheet1.xml");
-    QTest::newRow("a single sheet without rows") << QStringList{"xl/worksheets/sheet1.xml"} << QList<int>{0} << 0
-                                                 << QString();
+    QTest::newRow("a single sheet without rows")
+        << QStringList{"xl/worksheets/sheet1.xml"} << QList<int>{0} << 0 << QString();
 }
 
 // Each part's rows hold its own name, so the grid tells which part was read.
@@ -200,12 +201,12 @@ void TestXlsxReader::colIndex()
 
 void TestXlsxReader::readsUtf16Parts()
 {
-    const QString sharedStrings = QStringLiteral(
-        "\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><sst><si><t>Niña</t></si></sst>");
-    const QString sheet = QStringLiteral(
-        "\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet><sheetData>"
-        "<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>José</t></is></c></row>"
-        "</sheetData></worksheet>");
+    const QString sharedStrings =
+        QStringLiteral("\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><sst><si><t>Niña</t></si></sst>");
+    const QString sheet =
+        QStringLiteral("\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet><sheetData>"
+                       "<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>José</t></is></c></row>"
+                       "</sheetData></worksheet>");
     const auto littleEndian = [](const QString& text) {
         return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     };
@@ -229,8 +230,8 @@ void TestXlsxReader::readsLargeSheet()
     for (int i = 0; i < rowCount; ++i) {
         const QByteArray n = QByteArray::number(i + 2);
         sharedStrings += "<si><t>Customer " + QByteArray::number(i) + "</t></si>";
-        rows += "<row r=\"" + n + "\" spans=\"1:3\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(i + 2)
-                + "</v></c><c r=\"C" + n + "\" s=\"2\"><v>" + QByteArray::number(i) + ".5</v></c></row>";
+        rows += "<row r=\"" + n + "\" spans=\"1:3\"><c r=\"A" + n + "\" t=\"s\"><v>" + QByteArray::number(i + 2) +
+                "</v></c><c r=\"C" + n + "\" s=\"2\"><v>" + QByteArray::number(i) + ".5</v></c></row>";
     }
     XlsxFixture fixture;
     fixture.addSharedStrings(sharedStrings).addSheet(1, rows);
@@ -269,7 +270,8 @@ void TestXlsxReader::refusesMalformedFiles_data()
         << fileBytes(XlsxFixture().addSheet(1, rowOfNumbers(1)).addSharedStrings("<si><t>a</si>"))
         << QStringLiteral("xl/sharedStrings.xml is not well-formed XML");
     QTest::newRow("Latin-1 text in the worksheet")
-        << fileBytes(XlsxFixture().addSheet(1, "<row><c r=\"A1\" t=\"inlineStr\"><is><t>Ni\xF1" "a</t></is></c></row>"))
+        << fileBytes(XlsxFixture().addSheet(1, "<row><c r=\"A1\" t=\"inlineStr\"><is><t>Ni\xF1"
+                                               "a</t></is></c></row>"))
         << QStringLiteral("xl/worksheets/sheet1.xml is not valid UTF-8");
     QByteArray utf16Sheet("\xFF\xFE", 2);
     for (const char c : XlsxFixture::sheetXml("<row><c r=\"A1\"><v>1</v></c></row>"))
@@ -278,9 +280,10 @@ void TestXlsxReader::refusesMalformedFiles_data()
         << fileBytes(XlsxFixture().add(QStringLiteral("xl/worksheets/sheet1.xml"), utf16Sheet + 'x'))
         << QStringLiteral("xl/worksheets/sheet1.xml is not valid UTF-16");
     QTest::newRow("a document type in the worksheet")
-        << fileBytes(XlsxFixture().add(QStringLiteral("xl/worksheets/sheet1.xml"),
-                                       "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
-                                       "<worksheet><sheetData><row><c r=\"A1\"><v>&b;</v></c></row></sheetData></worksheet>"))
+        << fileBytes(
+               XlsxFixture().add(QStringLiteral("xl/worksheets/sheet1.xml"),
+                                 "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                                 "<worksheet><sheetData><row><c r=\"A1\"><v>&b;</v></c></row></sheetData></worksheet>"))
         << QStringLiteral("declares a document type");
     QTest::newRow("a cell just past column XFD")
         << fileBytes(XlsxFixture().addSheet(1, "<row><c r=\"A1\"><v>1</v></c><c r=\"XFE1\"><v>2</v></c></row>"))
@@ -332,8 +335,8 @@ void TestXlsxReader::refusesFilesPastTheLimits_data()
     fewCells.maxCells = 150;
     QTest::newRow("more cells than the bound") << sheet << fewCells << QStringLiteral("more than 150 cells") << 200;
     QTest::newRow("a far column in every row asks for too many cells")
-        << fileBytes(XlsxFixture().addSheet(1, "<row><c r=\"XFD1\"><v>1</v></c></row>"))
-        << fewCells << QStringLiteral("more than 150 cells") << 1;
+        << fileBytes(XlsxFixture().addSheet(1, "<row><c r=\"XFD1\"><v>1</v></c></row>")) << fewCells
+        << QStringLiteral("more than 150 cells") << 1;
     QTest::newRow("empty rows count as a cell each")
         << fileBytes(XlsxFixture().addSheet(1, QByteArray("<row/>").repeated(151))) << fewCells
         << QStringLiteral("more than 150 cells") << 151;

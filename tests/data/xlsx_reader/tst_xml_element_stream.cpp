@@ -42,7 +42,8 @@ void TestXmlElementStream::handsOutElements_data()
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QStringList>("rows");
     QTest::newRow("rows in order, empty ones too")
-        << QByteArray("<?xml version=\"1.0\"?>\n<w><d><row id=\"1\">a</row>\n<row id=\"2\"/><row id=\"3\"></row></d></w>")
+        << QByteArray(
+               "<?xml version=\"1.0\"?>\n<w><d><row id=\"1\">a</row>\n<row id=\"2\"/><row id=\"3\"></row></d></w>")
         << QStringList{"1=a", "2=", "3="};
     QTest::newRow("look-alikes in comments, CDATA, instructions and attribute values")
         << QByteArray("<w><!-- <row id=\"c\"> --><![CDATA[<row id=\"d\">]]><?pi <row id=\"p\"?>"
@@ -56,7 +57,8 @@ void TestXmlElementStream::handsOutElements_data()
     QTest::newRow("the root element is not handed out")
         << QByteArray("<row id=\"0\"><row id=\"1\"/></row>") << QStringList{"1="};
     QTest::newRow("entities, CDATA and a lone space survive")
-        << QByteArray("<w><row id=\"1\">&lt;&amp;&#233;&#x41;</row><row id=\"2\"> </row><row id=\"3\"><![CDATA[a<b]]></row></w>")
+        << QByteArray(
+               "<w><row id=\"1\">&lt;&amp;&#233;&#x41;</row><row id=\"2\"> </row><row id=\"3\"><![CDATA[a<b]]></row></w>")
         << QStringList{"1=<&éA", "2= ", "3=a<b"};
     QTest::newRow("no wanted element") << QByteArray("<w><a/></w>") << QStringList{};
 }
@@ -88,9 +90,9 @@ void TestXmlElementStream::refusesBrokenXml_data()
     QTest::newRow("document type with an entity")
         << QByteArray("<!DOCTYPE w [<!ENTITY e \"x\">]><w><row id=\"1\">&e;</row></w>")
         << QStringLiteral("declares a document type");
-    QTest::newRow("external entity")
-        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE w SYSTEM \"file:///etc/passwd\"><w/>")
-        << QStringLiteral("declares a document type");
+    QTest::newRow("external entity") << QByteArray(
+                                            "<?xml version=\"1.0\"?><!DOCTYPE w SYSTEM \"file:///etc/passwd\"><w/>")
+                                     << QStringLiteral("declares a document type");
 }
 
 void TestXmlElementStream::refusesBrokenXml()

@@ -1,4 +1,3 @@
-#include "support/worker_gate.h"
 #include "core/providers/app_database_provider.h"
 #include "core/providers/session_provider.h"
 #include "core/state/state.h"
@@ -6,6 +5,7 @@
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
+#include "support/worker_gate.h"
 
 #include <QAction>
 #include <QLabel>
@@ -26,7 +26,9 @@ struct Fixture {
 
     Fixture()
     {
-        test::await(AuthRepository(temp.db(), [] { return std::optional<QString>(QStringLiteral("abcd1234")); }).ensureSeeded());
+        test::await(AuthRepository(temp.db(), [] {
+                        return std::optional<QString>(QStringLiteral("abcd1234"));
+                    }).ensureSeeded());
         screen.resize(1100, 700);
         screen.show();
         // Laid out and on screen, so clicks land on the button.
@@ -58,7 +60,6 @@ struct Fixture {
     std::optional<User> session() { return container.read(sessionProvider); }
 };
 
-
 }  // namespace
 
 class TestLoginScreen : public QObject {
@@ -81,10 +82,26 @@ void TestLoginScreen::validation_data()
     QTest::addColumn<QString>("nameMessage");
     QTest::addColumn<QString>("secretMessage");
     QTest::addColumn<QString>("outcome");  // "none" (no attempt), "refused" or the signed-in user name
-    QTest::newRow("both empty") << "" << "" << "Username is required" << "Password is required" << "none";
-    QTest::newRow("user name of blanks") << "   " << "abcd1234" << "Username is required" << "" << "none";
-    QTest::newRow("password of blanks passes") << "admin" << "   " << "" << "" << "refused";
-    QTest::newRow("blanks around the name") << "  admin " << "abcd1234" << "" << "" << "admin";
+    QTest::newRow("both empty") << ""
+                                << ""
+                                << "Username is required"
+                                << "Password is required"
+                                << "none";
+    QTest::newRow("user name of blanks") << "   "
+                                         << "abcd1234"
+                                         << "Username is required"
+                                         << ""
+                                         << "none";
+    QTest::newRow("password of blanks passes") << "admin"
+                                               << "   "
+                                               << ""
+                                               << ""
+                                               << "refused";
+    QTest::newRow("blanks around the name") << "  admin "
+                                            << "abcd1234"
+                                            << ""
+                                            << ""
+                                            << "admin";
 }
 
 void TestLoginScreen::validation()

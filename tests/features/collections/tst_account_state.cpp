@@ -187,19 +187,34 @@ void TestAccountState::everySetterButSetPageGoesToTheFirstPage_data()
     auto row = [](const char* name, QuerySetter setter, QueryCheck applied) {
         QTest::newRow(name) << setter << applied;
     };
-    row("search", [](auto& c) { c.setSearch(QStringLiteral(" ana ")); }, [](const auto& q) { return q.search == " ana "; });
-    row("dpd", [](auto& c) { c.setDpd(QStringLiteral("90")); }, [](const auto& q) { return q.dpd == "90"; });
-    row("dpd cleared", [](auto& c) { c.setDpd(std::nullopt); }, [](const auto& q) { return !q.dpd; });
-    row("status", [](auto& c) { c.setStatus(QStringLiteral("ptp")); }, [](const auto& q) { return q.status == "ptp"; });
-    row("assigned cleared", [](auto& c) { c.setAssigned(std::nullopt); }, [](const auto& q) { return !q.assignedTo; });
-    row("client", [](auto& c) { c.setClient(7); }, [](const auto& q) { return q.clientId == 7; });
-    row("campaign cleared", [](auto& c) { c.setCampaign(std::nullopt); }, [](const auto& q) { return !q.campaign; });
-    row("team", [](auto& c) { c.setTeam(QStringLiteral("legal")); }, [](const auto& q) { return q.team == "legal"; });
-    row("batch", [](auto& c) { c.setBatch(QStringLiteral("fresh")); }, [](const auto& q) { return q.batch == "fresh"; });
-    row("no address", [](auto& c) { c.setNoAddress(true); }, [](const auto& q) { return q.noAddress; });
-    row("due only off", [](auto& c) { c.setDueOnly(false); }, [](const auto& q) { return !q.dueOnly; });
-    row("callable only", [](auto& c) { c.setCallableOnly(true); }, [](const auto& q) { return q.callableOnly; });
-    row("sort rule", [](auto& c) { c.setSortRule(QStringLiteral("dpd_desc")); },
+    row(
+        "search", [](auto& c) { c.setSearch(QStringLiteral(" ana ")); },
+        [](const auto& q) { return q.search == " ana "; });
+    row(
+        "dpd", [](auto& c) { c.setDpd(QStringLiteral("90")); }, [](const auto& q) { return q.dpd == "90"; });
+    row(
+        "dpd cleared", [](auto& c) { c.setDpd(std::nullopt); }, [](const auto& q) { return !q.dpd; });
+    row(
+        "status", [](auto& c) { c.setStatus(QStringLiteral("ptp")); }, [](const auto& q) { return q.status == "ptp"; });
+    row(
+        "assigned cleared", [](auto& c) { c.setAssigned(std::nullopt); }, [](const auto& q) { return !q.assignedTo; });
+    row(
+        "client", [](auto& c) { c.setClient(7); }, [](const auto& q) { return q.clientId == 7; });
+    row(
+        "campaign cleared", [](auto& c) { c.setCampaign(std::nullopt); }, [](const auto& q) { return !q.campaign; });
+    row(
+        "team", [](auto& c) { c.setTeam(QStringLiteral("legal")); }, [](const auto& q) { return q.team == "legal"; });
+    row(
+        "batch", [](auto& c) { c.setBatch(QStringLiteral("fresh")); },
+        [](const auto& q) { return q.batch == "fresh"; });
+    row(
+        "no address", [](auto& c) { c.setNoAddress(true); }, [](const auto& q) { return q.noAddress; });
+    row(
+        "due only off", [](auto& c) { c.setDueOnly(false); }, [](const auto& q) { return !q.dueOnly; });
+    row(
+        "callable only", [](auto& c) { c.setCallableOnly(true); }, [](const auto& q) { return q.callableOnly; });
+    row(
+        "sort rule", [](auto& c) { c.setSortRule(QStringLiteral("dpd_desc")); },
         [](const auto& q) { return q.sortRule == "dpd_desc"; });
 }
 
@@ -331,7 +346,8 @@ void TestAccountState::accountFamiliesKeepTheirValueUntilInvalidated()
     QCOMPARE(f.settled(accountActivitiesProvider(uuid)).size(), size_t(0));
 
     f.temp.run([&uuid](SqlConnection& c) {
-        c.update(CollectionAccountsCompanion{.customerName = QStringLiteral("After")}, QStringLiteral("uuid = ?"), {uuid});
+        c.update(CollectionAccountsCompanion{.customerName = QStringLiteral("After")}, QStringLiteral("uuid = ?"),
+                 {uuid});
     });
     test::insertRow(f.temp, test::activityRow(uuid, QStringLiteral("note")));
     f.container.invalidate(accountsProvider);

@@ -98,7 +98,8 @@ void TestReportProviders::defaultRangeIsTheCurrentMonth_data()
     QTest::addColumn<QDateTime>("to");
     QTest::newRow("31 December") << at(2025, 12, 31, 23, 30) << at(2025, 12, 1) << at(2025, 12, 31, 23, 59, 59);
     QTest::newRow("February of a leap year") << at(2024, 2, 10) << at(2024, 2, 1) << at(2024, 2, 29, 23, 59, 59);
-    QTest::newRow("February of another year") << at(2026, 2, 28, 23, 59, 59) << at(2026, 2, 1) << at(2026, 2, 28, 23, 59, 59);
+    QTest::newRow("February of another year")
+        << at(2026, 2, 28, 23, 59, 59) << at(2026, 2, 1) << at(2026, 2, 28, 23, 59, 59);
     QTest::newRow("first second of a month") << at(2026, 4, 1) << at(2026, 4, 1) << at(2026, 4, 30, 23, 59, 59);
 }
 
@@ -178,14 +179,16 @@ void TestReportProviders::commissionParamsCopyWith_data()
     auto row = [](const char* name, ParamsChange change, CommissionParams expected) {
         QTest::newRow(name) << change << expected;
     };
-    row("nothing", [](const auto& p) { return p.copyWith({}); }, base);
+    row(
+        "nothing", [](const auto& p) { return p.copyWith({}); }, base);
     row("from", [](const auto& p) { return p.copyWith({.from = at(2026, 2, 1)}); },
         {at(2026, 2, 1), base.to, 5.0, 100});
     row("to", [](const auto& p) { return p.copyWith({.to = at(2026, 4, 1)}); }, {base.from, at(2026, 4, 1), 5.0, 100});
     row("rate", [](const auto& p) { return p.copyWith({.agentRatePct = 7.25}); }, {base.from, base.to, 7.25, 100});
     row("allowance to zero", [](const auto& p) { return p.copyWith({.baseAllowanceCents = 0}); },
         {base.from, base.to, 5.0, 0});
-    row("rate to zero and allowance", [](const auto& p) { return p.copyWith({.agentRatePct = 0.0, .baseAllowanceCents = 9}); },
+    row("rate to zero and allowance",
+        [](const auto& p) { return p.copyWith({.agentRatePct = 0.0, .baseAllowanceCents = 9}); },
         {base.from, base.to, 0.0, 9});
 }
 

@@ -24,8 +24,8 @@ const QString kSecretMd5 = QStringLiteral("5ebe2294ecd0e0f08eab7690d2a6ee69");  
 struct Fixture {
     test::TempDatabase temp;
     test::MemorySecureStore secrets;
-    ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db()),
-                                 secureStoreProvider.overrideWithValue(&secrets)}};
+    ProviderContainer container{
+        {appDatabaseProvider.overrideWithValue(&temp.db()), secureStoreProvider.overrideWithValue(&secrets)}};
 
     // Saves as the gateway settings dialog does: the passwords go to the secure store.
     void saveMessaging(const MessagingConfig& config)
@@ -108,7 +108,8 @@ void TestSettingsProviders::newConfigurationDropsTheYeastarLogin()
     // Kept in the secure store only: the login below works only if the provider reads it there.
     config.smsPass = QStringLiteral("secret");
     f.saveMessaging(config);
-    QCOMPARE(f.secrets.entry(MessagingSettingsStore::kSmsPasswordEntry), std::optional<QString>(QStringLiteral("secret")));
+    QCOMPARE(f.secrets.entry(MessagingSettingsStore::kSmsPasswordEntry),
+             std::optional<QString>(QStringLiteral("secret")));
     const Subscription watching = f.container.listen(messagingServiceProvider, [](const auto&) {});
 
     const std::shared_ptr<MessagingService> first = f.settled(messagingServiceProvider);

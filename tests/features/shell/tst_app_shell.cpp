@@ -28,9 +28,9 @@ namespace {
 
 const QString kPassword = QStringLiteral("secret12");
 
-const QStringList kEverySection{"dashboard", "calendar", "clients", "accounts", "templates", "field", "sms_blast",
-                                "email_blast", "expenses", "reports", "commission", "cashflow", "media", "time_cards",
-                                "leave", "users", "roles", "sync"};
+const QStringList kEverySection{"dashboard", "calendar",    "clients",  "accounts", "templates",  "field",
+                                "sms_blast", "email_blast", "expenses", "reports",  "commission", "cashflow",
+                                "media",     "time_cards",  "leave",    "users",    "roles",      "sync"};
 
 QStringList adminSections()
 {
@@ -57,8 +57,11 @@ struct Fixture {
 
     void addUser(const QString& username, AppRole role, const std::optional<QString>& roleUuid = std::nullopt)
     {
-        await(auth.createUser({.name = username + QStringLiteral(" Person"), .username = username, .password = kPassword,
-                               .role = role, .roleUuid = roleUuid}));
+        await(auth.createUser({.name = username + QStringLiteral(" Person"),
+                               .username = username,
+                               .password = kPassword,
+                               .role = role,
+                               .roleUuid = roleUuid}));
     }
 
     Role addRole(const QStringList& permissions)
@@ -70,7 +73,8 @@ struct Fixture {
     bool signIn(const QString& username)
     {
         container.notifier(sessionProvider).login(username, kPassword);
-        return QTest::qWaitFor([this] { return shell() != nullptr && !container.read(currentRoleProvider).isLoading(); });
+        return QTest::qWaitFor(
+            [this] { return shell() != nullptr && !container.read(currentRoleProvider).isLoading(); });
     }
 
     bool signOut()
@@ -93,7 +97,10 @@ struct Fixture {
         return ids;
     }
 
-    QString menuTooltip() const { return shell()->topBar()->findChild<QToolButton*>(QStringLiteral("menuButton"))->toolTip(); }
+    QString menuTooltip() const
+    {
+        return shell()->topBar()->findChild<QToolButton*>(QStringLiteral("menuButton"))->toolTip();
+    }
 };
 
 }  // namespace
@@ -117,13 +124,18 @@ void TestAppShell::visibleSections_data()
     QTest::addColumn<QStringList>("permissions");
     QTest::addColumn<QStringList>("visible");
     const QStringList dashboardAndExpenses{"dashboard", "expenses"};
-    QTest::newRow("super admin, custom role ignored") << AppRole::SuperAdmin << "active" << QStringList{"dashboard"} << kEverySection;
+    QTest::newRow("super admin, custom role ignored")
+        << AppRole::SuperAdmin << "active" << QStringList{"dashboard"} << kEverySection;
     QTest::newRow("admin") << AppRole::Admin << "none" << QStringList{} << adminSections();
     QTest::newRow("agent") << AppRole::Agent << "none" << QStringList{}
-                           << QStringList{"dashboard", "calendar", "accounts", "templates", "field", "media", "time_cards", "leave"};
-    QTest::newRow("active custom role replaces") << AppRole::Admin << "active" << dashboardAndExpenses << dashboardAndExpenses;
-    QTest::newRow("inactive custom role ignored") << AppRole::Admin << "inactive" << dashboardAndExpenses << adminSections();
-    QTest::newRow("deleted custom role ignored") << AppRole::Admin << "deleted" << dashboardAndExpenses << adminSections();
+                           << QStringList{"dashboard", "calendar", "accounts",   "templates",
+                                          "field",     "media",    "time_cards", "leave"};
+    QTest::newRow("active custom role replaces")
+        << AppRole::Admin << "active" << dashboardAndExpenses << dashboardAndExpenses;
+    QTest::newRow("inactive custom role ignored")
+        << AppRole::Admin << "inactive" << dashboardAndExpenses << adminSections();
+    QTest::newRow("deleted custom role ignored")
+        << AppRole::Admin << "deleted" << dashboardAndExpenses << adminSections();
     QTest::newRow("uuid of no role") << AppRole::Admin << "missing" << QStringList{} << adminSections();
 }
 
@@ -242,14 +254,16 @@ void TestAppShell::topBarFooterAndPlaceholder()
     f.addUser(QStringLiteral("boss"), AppRole::SuperAdmin);
     QVERIFY(f.signIn(QStringLiteral("boss")));
 
-    QCOMPARE(f.shell()->topBar()->findChild<QLabel*>(QStringLiteral("offlineBadgeText"))->text(), QStringLiteral("Offline"));
+    QCOMPARE(f.shell()->topBar()->findChild<QLabel*>(QStringLiteral("offlineBadgeText"))->text(),
+             QStringLiteral("Offline"));
     QCOMPARE(f.sidebar()->findChild<QLabel*>(QStringLiteral("sidebarAvatar"))->text(), QStringLiteral("B"));
     QCOMPARE(f.sidebar()->findChild<QLabel*>(QStringLiteral("sidebarRole"))->text(), QStringLiteral("Super Admin"));
 
     auto* placeholder = qobject_cast<PlaceholderScreen*>(f.shell()->content());
     QVERIFY(placeholder);
     QCOMPARE(placeholder->title(), QStringLiteral("Dashboard"));
-    QCOMPARE(placeholder->findChild<QLabel*>(QStringLiteral("placeholderSchedule"))->text(), QStringLiteral("Scheduled for "));
+    QCOMPARE(placeholder->findChild<QLabel*>(QStringLiteral("placeholderSchedule"))->text(),
+             QStringLiteral("Scheduled for "));
 
     QTest::mouseClick(f.sidebar()->findChild<QToolButton*>(QStringLiteral("signOutButton")), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<LoginScreen*>(f.root.page()));

@@ -29,7 +29,8 @@ QStringList render(const std::vector<SidebarRow>& rows)
             lines << QStringLiteral("[%1%2]").arg(row.group, row.collapsed ? QStringLiteral(" v") : QString());
             continue;
         }
-        lines << (row.indented ? QStringLiteral("  ") : QString()) + row.item->label + (row.shown ? QStringLiteral(" *") : QString());
+        lines << (row.indented ? QStringLiteral("  ") : QString()) + row.item->label +
+                     (row.shown ? QStringLiteral(" *") : QString());
     }
     return lines;
 }
@@ -42,8 +43,9 @@ std::vector<NavItem> itemsOf(const QStringList& wanted)
     return items;
 }
 
-const QStringList kAll{"dashboard", "calendar", "clients", "accounts", "templates", "field", "sms_blast", "email_blast", "expenses",
-                       "reports", "commission", "cashflow", "media", "time_cards", "leave", "users", "roles", "sync"};
+const QStringList kAll{"dashboard", "calendar",    "clients",  "accounts", "templates",  "field",
+                       "sms_blast", "email_blast", "expenses", "reports",  "commission", "cashflow",
+                       "media",     "time_cards",  "leave",    "users",    "roles",      "sync"};
 
 }  // namespace
 
@@ -66,22 +68,27 @@ void TestNavConfig::visibleSections_data()
     QTest::addColumn<AppRole>("role");
     QTest::addColumn<Permissions>("custom");
     QTest::addColumn<QStringList>("visible");
-    const QStringList officeStaff{"dashboard", "calendar", "accounts", "templates", "field", "sms_blast", "email_blast",
-                                  "expenses", "reports", "commission", "cashflow", "media", "time_cards", "leave"};
+    const QStringList officeStaff{"dashboard", "calendar",    "accounts",   "templates", "field",
+                                  "sms_blast", "email_blast", "expenses",   "reports",   "commission",
+                                  "cashflow",  "media",       "time_cards", "leave"};
     QStringList admin = kAll;
     admin.removeAll("users");
     admin.removeAll("roles");
 
     QTest::newRow("super admin") << AppRole::SuperAdmin << Permissions() << kAll;
-    QTest::newRow("super admin ignores a custom role") << AppRole::SuperAdmin << Permissions(QSet<QString>{"dashboard"}) << kAll;
+    QTest::newRow("super admin ignores a custom role")
+        << AppRole::SuperAdmin << Permissions(QSet<QString>{"dashboard"}) << kAll;
     QTest::newRow("admin") << AppRole::Admin << Permissions() << admin;
     QTest::newRow("supervisor") << AppRole::Supervisor << Permissions() << officeStaff;
     QTest::newRow("manager") << AppRole::Manager << Permissions() << officeStaff;
     QTest::newRow("agent") << AppRole::Agent << Permissions()
-                           << QStringList{"dashboard", "calendar", "accounts", "templates", "field", "media", "time_cards", "leave"};
+                           << QStringList{"dashboard", "calendar", "accounts",   "templates",
+                                          "field",     "media",    "time_cards", "leave"};
     QTest::newRow("custom role replaces the built-in one")
-        << AppRole::Admin << Permissions(QSet<QString>{"expenses", "dashboard"}) << QStringList{"dashboard", "expenses"};
-    QTest::newRow("custom role can grant sync") << AppRole::Agent << Permissions(QSet<QString>{"sync"}) << QStringList{"sync"};
+        << AppRole::Admin << Permissions(QSet<QString>{"expenses", "dashboard"})
+        << QStringList{"dashboard", "expenses"};
+    QTest::newRow("custom role can grant sync")
+        << AppRole::Agent << Permissions(QSet<QString>{"sync"}) << QStringList{"sync"};
     QTest::newRow("super-admin-only stays hidden")
         << AppRole::Admin << Permissions(QSet<QString>{"users", "roles", "media"}) << QStringList{"media"};
     QTest::newRow("keys that match no entry grant nothing")
@@ -120,11 +127,14 @@ void TestNavConfig::customPermissions()
 
 void TestNavConfig::sidebarRowsOfASuperAdmin()
 {
-    const auto rows = NavConfig::sidebarRows(NavConfig::visibleItems(AppRole::SuperAdmin, {}), QStringLiteral("reports"), {});
-    QCOMPARE(render(rows), (QStringList{"Dashboard", "Calendar", "[CRM]", "  Clients", "  CRM", "  Templates", "  Field Visits",
-                                        "  SMS Blasting", "  Email Blasting", "[Finance]", "  Expenses", "  Reports *",
-                                        "  Commission", "  CashFlow", "Media Library", "[Team]", "  Time Cards", "  Leave",
-                                        "[Administration]", "  Users & Roles", "  Roles & Access", "  LAN Sync"}));
+    const auto rows =
+        NavConfig::sidebarRows(NavConfig::visibleItems(AppRole::SuperAdmin, {}), QStringLiteral("reports"), {});
+    QCOMPARE(render(rows),
+             (QStringList{"Dashboard",        "Calendar",       "[CRM]",          "  Clients",        "  CRM",
+                          "  Templates",      "  Field Visits", "  SMS Blasting", "  Email Blasting", "[Finance]",
+                          "  Expenses",       "  Reports *",    "  Commission",   "  CashFlow",       "Media Library",
+                          "[Team]",           "  Time Cards",   "  Leave",        "[Administration]", "  Users & Roles",
+                          "  Roles & Access", "  LAN Sync"}));
 }
 
 void TestNavConfig::collapsingAGroupKeepsItsHeader()
@@ -138,8 +148,10 @@ void TestNavConfig::collapsingAGroupKeepsItsHeader()
 
 void TestNavConfig::aGroupStartsAnewAfterAnUngroupedEntry()
 {
-    const auto rows = NavConfig::sidebarRows(itemsOf({"clients", "media", "accounts", "reports"}), QStringLiteral("media"), {});
-    QCOMPARE(render(rows), (QStringList{"[CRM]", "  Clients", "Media Library *", "[CRM]", "  CRM", "[Finance]", "  Reports"}));
+    const auto rows =
+        NavConfig::sidebarRows(itemsOf({"clients", "media", "accounts", "reports"}), QStringLiteral("media"), {});
+    QCOMPARE(render(rows),
+             (QStringList{"[CRM]", "  Clients", "Media Library *", "[CRM]", "  CRM", "[Finance]", "  Reports"}));
 }
 
 void TestNavConfig::shownEntryFallsBackToTheFirstVisible()
