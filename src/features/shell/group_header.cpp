@@ -1,6 +1,6 @@
 #include "features/shell/group_header.h"
 
-#include "features/shell/line_icons.h"
+#include "features/common/line_icons.h"
 
 #include <QPainter>
 
