@@ -69,7 +69,7 @@ QString AppTheme::css(TextStyle style)
     return QStringLiteral("font-size: %1px; font-weight: %2;").arg(style.size).arg(style.weight);
 }
 
-QString AppTheme::styleSheet(const QString& fontFamily) const
+QString AppTheme::styleSheet(const QString& fontFamily, const ArrowImages& arrows) const
 {
     // Style sheet borders are whole pixels: the 1.5 focus outline is drawn 2 wide, and the padding
     // gives back the extra pixel so the text does not move when a field takes the focus.
@@ -93,6 +93,12 @@ QString AppTheme::styleSheet(const QString& fontFamily) const
                             "QPushButton[%1=\"%2\"]:hover { background: %4; }\n")
                  .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kOutlinedButton), css(primary),
                       css(withAlpha(primary, 0x14)));
+    sheet += QStringLiteral("QPushButton[%1=\"%2\"] { background: transparent; color: %3; border: 1px solid %3; }\n"
+                            "QPushButton[%1=\"%2\"]:hover { background: %4; }\n"
+                            "QPushButton[%1=\"%5\"] { background: %3; color: %6; }\n"
+                            "QPushButton[%1=\"%5\"]:hover { background: %7; }\n")
+                 .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kDangerOutlinedButton), css(danger),
+                      css(tint(danger, 8)), QLatin1String(kDangerButton), css(surface), css(tint(danger, 85)));
     sheet +=
         QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit, QDateTimeEdit, QTimeEdit"
                        " { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: %5px; }\n"
@@ -108,6 +114,28 @@ QString AppTheme::styleSheet(const QString& fontFamily) const
     sheet += QStringLiteral("QFrame[%1=\"true\"] { background: %2; border: 1px solid %3; border-radius: %4px; }\n")
                  .arg(QLatin1String(kCardProperty), css(surface), css(divider))
                  .arg(cardRadius);
+    // Dense fields: the filter rows of list screens.
+    sheet += QStringLiteral("QLineEdit[%1=\"true\"], QComboBox[%1=\"true\"] { padding: 6px 10px; }\n"
+                            "QLineEdit[%1=\"true\"]:focus, QComboBox[%1=\"true\"]:focus { padding: 5px 9px; }\n")
+                 .arg(QLatin1String(kDenseProperty));
+    // A menu button's label carries its own arrow.
+    sheet += QStringLiteral("QComboBox, QComboBox:focus { padding-right: 28px; }\n"
+                            "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+                            " width: 24px; border: none; }\n"
+                            "QPushButton::menu-indicator { image: none; width: 0; }\n");
+    if (!arrows.down.isEmpty()) {
+        sheet += QStringLiteral("QComboBox::down-arrow, QHeaderView::down-arrow { image: url(\"%1\"); width: 12px;"
+                                " height: 12px; }\n"
+                                "QHeaderView::up-arrow { image: url(\"%2\"); width: 12px; height: 12px; }\n")
+                     .arg(QString(arrows.down).replace(QLatin1Char('\\'), QLatin1Char('/')),
+                          QString(arrows.up).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    }
+    // Table headings tinted navy at 4 %, in the caption type.
+    sheet += QStringLiteral("QHeaderView::section { background: %1; color: %2; border: none;"
+                            " border-bottom: 1px solid %3; padding: 6px 8px; %4 }\n"
+                            "QTableView { gridline-color: %3; selection-background-color: %5;"
+                            " selection-color: %2; }\n")
+                 .arg(css(tint(primary, 4)), css(ink), css(divider), css(captionBold), css(tint(secondary, 22)));
     return sheet;
 }
 
