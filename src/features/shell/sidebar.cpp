@@ -1,5 +1,6 @@
 #include "features/shell/sidebar.h"
 
+#include "core/theme/app_theme.h"
 #include "features/shell/elided_label.h"
 #include "features/shell/group_header.h"
 #include "features/shell/line_icons.h"
@@ -7,10 +8,13 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace virav {
 namespace {
@@ -75,9 +79,11 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent)
     layout->addWidget(divider(this));
 
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("sidebarScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // the rows take the focus; the list scrolls to follow it
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rowArea_ = new QWidget(scroll);
     rowArea_->setObjectName(QStringLiteral("sidebarRows"));
@@ -118,8 +124,7 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent)
     signOut_->setIconSize(QSize(20, 20));
     signOut_->setAutoRaise(true);
     signOut_->setCursor(Qt::PointingHandCursor);
-    signOut_->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 6px; }"
-                                           " QToolButton:hover { background: rgba(255, 255, 255, 31); }"));
+    signOut_->setStyleSheet(AppTheme::light().iconButtonStyleSheet(0x1FFFFFFF, 6));
     connect(signOut_, &QToolButton::clicked, this, &Sidebar::signOutRequested);
     footerLayout->addWidget(avatar_);
     footerLayout->addWidget(who, 1);
@@ -148,8 +153,69 @@ void Sidebar::setRows(const std::vector<SidebarRow>& rows)
     }
 }
 
+std::vector<QAbstractButton*> Sidebar::rowButtons() const
+{
+    std::vector<QAbstractButton*> buttons;
+    for (int i = 0; i < rowLayout_->count(); ++i) {
+        if (auto* button = qobject_cast<QAbstractButton*>(rowLayout_->itemAt(i)->widget()))
+            buttons.push_back(button);
+    }
+    return buttons;
+}
+
+bool Sidebar::moveFocus(QAbstractButton* from, int key)
+{
+    const std::vector<QAbstractButton*> buttons = rowButtons();
+    const auto at = std::find(buttons.begin(), buttons.end(), from);
+    if (at == buttons.end())
+        return false;
+    auto to = at;
+    if (key == Qt::Key_Up && at != buttons.begin())
+        --to;
+    else if (key == Qt::Key_Down && std::next(at) != buttons.end())
+        ++to;
+    else if (key == Qt::Key_Home)
+        to = buttons.begin();
+    else if (key == Qt::Key_End)
+        to = std::prev(buttons.end());
+    (*to)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool Sidebar::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* row = qobject_cast<QAbstractButton*>(watched);
+    if (!row || row->parentWidget() != rowArea_)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        scroll_->ensureWidgetVisible(row, 0, 0);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return moveFocus(row, static_cast<QKeyEvent*>(event)->key());
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        row->click();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Sidebar::rebuildRows()
 {
+    // A header opened or closed from the keyboard keeps the focus through the rebuild.
+    QString focused;
+    for (QAbstractButton* button : rowButtons()) {
+        if (button->hasFocus())
+            focused = button->objectName();
+    }
     // Later, not now: the clicked header may be the very widget whose signal got us here.
     while (rowLayout_->count() > 1) {
         QLayoutItem* item = rowLayout_->takeAt(0);
@@ -173,7 +239,10 @@ void Sidebar::rebuildRows()
             connect(navTile, &NavTile::clicked, this, [this, id = row.item->id] { emit sectionSelected(id); });
             widget = navTile;
         }
+        widget->installEventFilter(this);
         rowLayout_->insertWidget(position++, widget);
+        if (!focused.isEmpty() && widget->objectName() == focused)
+            widget->setFocus(Qt::OtherFocusReason);
     }
 }
 
