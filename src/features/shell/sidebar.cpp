@@ -7,7 +7,7 @@
 #include "features/shell/nav_tile.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -95,28 +95,24 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent)
     layout->addWidget(scroll, 1);
     layout->addWidget(divider(this));
 
+    // The name has the block's whole width; the sign-out button sits beside the shorter role line.
     auto* footer = new QWidget(this);
-    auto* footerLayout = new QHBoxLayout(footer);
-    footerLayout->setContentsMargins(16, 14, 10, 14);
-    footerLayout->setSpacing(12);
+    auto* footerLayout = new QGridLayout(footer);
+    footerLayout->setContentsMargins(16, 12, 8, 12);
+    footerLayout->setHorizontalSpacing(12);
+    footerLayout->setVerticalSpacing(0);
     avatar_ = new QLabel(footer);
     avatar_->setObjectName(QStringLiteral("sidebarAvatar"));
     avatar_->setFixedSize(38, 38);
     avatar_->setAlignment(Qt::AlignCenter);
     avatar_->setStyleSheet(QStringLiteral("background: #C79A3B; color: #0C1C34; border-radius: 19px;"
                                           " font-size: 16px; font-weight: bold;"));
-    auto* who = new QWidget(footer);
-    auto* whoLayout = new QVBoxLayout(who);
-    whoLayout->setContentsMargins(0, 0, 0, 0);
-    whoLayout->setSpacing(2);
-    userName_ = new ElidedLabel(who);
+    userName_ = new ElidedLabel(footer);
     userName_->setObjectName(QStringLiteral("sidebarUserName"));
     userName_->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: 600;"));
-    roleLabel_ = new QLabel(who);
+    roleLabel_ = new QLabel(footer);
     roleLabel_->setObjectName(QStringLiteral("sidebarRole"));
     roleLabel_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 150); font-size: 12px;"));
-    whoLayout->addWidget(userName_);
-    whoLayout->addWidget(roleLabel_);
     signOut_ = new QToolButton(footer);
     signOut_->setObjectName(QStringLiteral("signOutButton"));
     signOut_->setToolTip(QStringLiteral("Sign out"));
@@ -126,9 +122,11 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent)
     signOut_->setCursor(Qt::PointingHandCursor);
     signOut_->setStyleSheet(AppTheme::light().iconButtonStyleSheet(0x1FFFFFFF, 6));
     connect(signOut_, &QToolButton::clicked, this, &Sidebar::signOutRequested);
-    footerLayout->addWidget(avatar_);
-    footerLayout->addWidget(who, 1);
-    footerLayout->addWidget(signOut_);
+    footerLayout->addWidget(avatar_, 0, 0, 2, 1, Qt::AlignVCenter);
+    footerLayout->addWidget(userName_, 0, 1, 1, 2, Qt::AlignBottom);
+    footerLayout->addWidget(roleLabel_, 1, 1, Qt::AlignVCenter);
+    footerLayout->addWidget(signOut_, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+    footerLayout->setColumnStretch(1, 1);
     layout->addWidget(footer);
 }
 
@@ -241,6 +239,7 @@ void Sidebar::rebuildRows()
         }
         widget->installEventFilter(this);
         rowLayout_->insertWidget(position++, widget);
+        widget->show();  // now, not when the layout gets to it: only a shown row can take the focus
         if (!focused.isEmpty() && widget->objectName() == focused)
             widget->setFocus(Qt::OtherFocusReason);
     }
