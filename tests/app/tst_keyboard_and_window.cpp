@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -98,10 +99,16 @@ QStringList clipped(const QWidget& root)
 {
     QStringList found;
     for (QWidget* widget : root.findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(&root) || qobject_cast<ElidedLabel*>(widget))
+        // An elided label fits any width by design; a field's icons are sized by the field itself.
+        if (!widget->isVisibleTo(&root) || qobject_cast<ElidedLabel*>(widget) ||
+            qobject_cast<QLineEdit*>(widget->parentWidget()))
             continue;
-        const QString name = QStringLiteral("%1 \"%2\"").arg(QLatin1String(widget->metaObject()->className()),
-                                                             widget->objectName());
+        const QString name =
+            QStringLiteral("%1 \"%2\"").arg(QLatin1String(widget->metaObject()->className()), widget->objectName());
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget); area && area->horizontalScrollBar()->isVisible()) {
+            found << name + QStringLiteral(" scrolls sideways");
+            continue;
+        }
         QSize needed = widget->minimumSizeHint();
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             needed = label->wordWrap() ? QSize(0, label->heightForWidth(label->width())) : label->sizeHint();
@@ -115,8 +122,7 @@ QStringList clipped(const QWidget& root)
                                 .arg(widget->height())
                                 .arg(needed.width())
                                 .arg(needed.height());
-        else if (!insideScrolledContent(widget, &root) &&
-                 !widget->parentWidget()->rect().contains(widget->geometry()))
+        else if (!insideScrolledContent(widget, &root) && !widget->parentWidget()->rect().contains(widget->geometry()))
             found << name + QStringLiteral(" sticks out of its parent");
     }
     return found;
@@ -164,6 +170,11 @@ void TestKeyboardAndWindow::tabVisitsOnlyTheVisibleControls()
         visited << focused->objectName();
     }
     QCOMPARE(visited, (QStringList{"passwordField", "signInButton", "usernameField", "passwordField"}));
+
+    // Enter on the focused button submits, as a keyboard user expects.
+    f.find("signInButton")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(f.find("usernameMessage")->isVisible());
 }
 
 void TestKeyboardAndWindow::focusIsVisibleOnEveryControl()
@@ -176,8 +187,7 @@ void TestKeyboardAndWindow::focusIsVisibleOnEveryControl()
     QVERIFY(f.signIn());
     Sidebar* sidebar = f.shell()->sidebar();
     const QList<QWidget*> controls{sidebar->tile(QStringLiteral("dashboard")),
-                                   sidebar->tile(QStringLiteral("calendar")),
-                                   sidebar->header(QStringLiteral("CRM")),
+                                   sidebar->tile(QStringLiteral("calendar")), sidebar->header(QStringLiteral("CRM")),
                                    sidebar->findChild<QToolButton*>(QStringLiteral("signOutButton")),
                                    f.shell()->topBar()->findChild<QToolButton*>(QStringLiteral("menuButton"))};
     for (QWidget* control : controls) {
@@ -221,7 +231,9 @@ void TestKeyboardAndWindow::arrowKeysWalkTheSidebarAndEnterOpens()
     QVERIFY(f.active);
     QVERIFY(f.signIn());
     Sidebar* sidebar = f.shell()->sidebar();
-    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
     const auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
 
     sidebar->tile(QStringLiteral("dashboard"))->setFocus(Qt::TabFocusReason);

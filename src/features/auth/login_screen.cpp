@@ -88,9 +88,11 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
         QStringLiteral("Welcome back"),
         QStringLiteral("color: %1; font-size: 26px; font-weight: bold;").arg(AppTheme::css(kTheme.ink)), form));
     column->addSpacing(6);
-    column->addWidget(styledLabel(QStringLiteral("Sign in to access the Collection & Recovery System."),
-                                  QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::css(kTheme.mutedInk)),
-                                  form));
+    auto* subtitle =
+        styledLabel(QStringLiteral("Sign in to access the Collection & Recovery System."),
+                    QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::css(kTheme.mutedInk)), form);
+    subtitle->setWordWrap(true);  // so a narrow window narrows the form instead of scrolling it sideways
+    column->addWidget(subtitle);
     column->addSpacing(32);
 
     const QString labelStyle =
@@ -142,6 +144,7 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     signIn_->setObjectName(QStringLiteral("signInButton"));
     signIn_->setFixedHeight(50);
     signIn_->setCursor(Qt::PointingHandCursor);
+    signIn_->setAutoDefault(true);  // Enter presses it when it has the focus, as Space does
     signIn_->setStyleSheet(QStringLiteral("QPushButton { padding: 0 20px; letter-spacing: 1px; }"));
     spinner_ = new BusySpinner(Qt::white, 20, signIn_);
     spinner_->setObjectName(QStringLiteral("signInSpinner"));
