@@ -8,11 +8,11 @@
 #include "app/theme_installer.h"
 #include "app/virav_app.h"
 #include "app/window_geometry.h"
-#include "core/providers/app_database_provider.h"
 #include "core/providers/encryption_service_provider.h"
 #include "core/providers/secure_store_provider.h"
 #include "core/state/state.h"
 #include "data/database/app_database.h"
+#include "features/common/app_database_provider.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -49,6 +49,7 @@ void AppLauncher::mountApplication(const StartedServices& services)
         encryptionServiceProvider.overrideWithValue(services.encryption),
         secureStoreProvider.overrideWithValue(&store_),
     });
+    refreshOnDatabaseChanges(*container_, *services.database);
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         ThemeInstaller::apply(*application, AppTheme::light());
     window_ = std::make_unique<ViravApp>(*container_);

@@ -1,8 +1,9 @@
 #include "app/virav_app.h"
 
-#include "core/providers/session_provider.h"
 #include "core/state/state.h"
+#include "data/database/tables/users_table.h"
 #include "features/auth/login_screen.h"
+#include "features/auth/session_provider.h"
 #include "features/shell/app_shell.h"
 
 #include <QVBoxLayout>

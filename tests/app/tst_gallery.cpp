@@ -1,40 +1,26 @@
 #include "app/startup_error_page.h"
 #include "app/theme_installer.h"
 #include "app/virav_app.h"
-#include "core/providers/app_database_provider.h"
-#include "core/providers/session_provider.h"
 #include "core/state/state.h"
 #include "features/admin/roles_providers.h"
 #include "features/auth/login_screen.h"
+#include "features/auth/session_provider.h"
+#include "features/common/app_database_provider.h"
 #include "features/shell/app_shell.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
+#include "support/ui/gallery.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 
 using namespace virav;
 
 namespace {
 
-// Pictures of the pages for a person to look at, in <build>/tests/gallery.
-QString galleryFolder()
-{
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("gallery"));
-    QDir().mkpath(folder);
-    return folder;
-}
-
 void render(QWidget& page, const QString& name)
 {
-    page.resize(1280, 800);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QTest::qWait(300);  // let fades and deferred layouts settle
-    const QImage image = page.grab().toImage();
-    QVERIFY(!image.isNull());
-    QVERIFY(image.save(QDir(galleryFolder()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(test::saveGalleryShot(page, name));
 }
 
 }  // namespace

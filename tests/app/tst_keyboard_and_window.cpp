@@ -1,6 +1,6 @@
 #include "app/theme_installer.h"
 #include "app/virav_app.h"
-#include "core/providers/app_database_provider.h"
+#include "features/common/app_database_provider.h"
 #include "core/providers/session_provider.h"
 #include "core/state/state.h"
 #include "features/admin/roles_providers.h"

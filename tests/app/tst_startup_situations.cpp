@@ -2,7 +2,7 @@
 #include "app/startup_error_page.h"
 #include "app/startup_log.h"
 #include "app/virav_app.h"
-#include "core/providers/app_database_provider.h"
+#include "features/common/app_database_provider.h"
 #include "core/security/keychain_secure_store.h"
 #include "core/state/state.h"
 #include "data/database/app_database.h"

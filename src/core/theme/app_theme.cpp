@@ -22,8 +22,23 @@ AppTheme AppTheme::light()
         .ink = 0xFF1A2230,
         .mutedInk = 0xFF5F6B7A,
         .success = 0xFF2E7D5B,
-        .warning = 0xFFB7791F,
-        .danger = 0xFFC0392B,
+        .warning = 0xFFC98A0F,
+        .danger = 0xFFB3352E,
+        .hintInk = 0xFF8A93A2,
+        .captionInk = 0xFF5B6472,
+        .deepOrange = 0xFFFF5722,
+        .darkRed = 0xFFD32F2F,
+        .deepPurple = 0xFF673AB7,
+        .title = {22, 700},
+        .heading = {16, 600},
+        .figure = {20, 700},
+        .cardLabel = {13, 700},
+        .body = {14, 400},
+        .label = {13, 400},
+        .caption = {12, 400},
+        .captionBold = {12, 600},
+        .small = {11, 400},
+        .smallBold = {11, 700},
         .cardRadius = 12,
         .buttonRadius = 8,
         .buttonPaddingX = 20,
@@ -53,6 +68,16 @@ QString AppTheme::iconButtonStyleSheet(quint32 hoverBackground, int padding) con
         .arg(buttonRadius)
         .arg(padding - kFocusRingWidth)
         .arg(css(hoverBackground), css(focusRing()));
+}
+
+quint32 AppTheme::tint(quint32 argb, int percent)
+{
+    return withAlpha(argb, (qBound(0, percent, 100) * 255 + 50) / 100);
+}
+
+QString AppTheme::css(TextStyle style)
+{
+    return QStringLiteral("font-size: %1px; font-weight: %2;").arg(style.size).arg(style.weight);
 }
 
 QString AppTheme::styleSheet(const QString& fontFamily) const

@@ -27,11 +27,32 @@ struct AppTheme {
     quint32 surface;     // cards, fields, bars
     quint32 background;  // page background
     quint32 divider;
-    quint32 ink;       // body and display text
-    quint32 mutedInk;  // secondary text
-    quint32 success;
-    quint32 warning;
-    quint32 danger;
+    quint32 ink;         // body and display text
+    quint32 mutedInk;    // secondary text
+    quint32 success;     // green: success, connected, kept, paid, current
+    quint32 warning;     // amber: warnings, invalid input, the 60-day bucket
+    quint32 danger;      // red: danger, blocked, broken, the oldest buckets
+    quint32 hintInk;     // grey: missing values, hints, secondary lines
+    quint32 captionInk;  // slate: captions, subtitles, empty-list texts
+    quint32 deepOrange;
+    quint32 darkRed;
+    quint32 deepPurple;
+
+    // Type by role: a size in pixels and a CSS weight.
+    struct TextStyle {
+        int size;
+        int weight;
+    };
+    TextStyle title;        // a screen's title
+    TextStyle heading;      // an empty state's or a dialog section's heading
+    TextStyle figure;       // a card's big number
+    TextStyle cardLabel;    // a card's label
+    TextStyle body;         // ordinary text
+    TextStyle label;        // field labels, notes
+    TextStyle caption;      // pager, hints, secondary lines
+    TextStyle captionBold;  // the pager's page, pills and chips
+    TextStyle small;        // badges and strip pills
+    TextStyle smallBold;
 
     int cardRadius;
     int buttonRadius;
@@ -56,6 +77,10 @@ struct AppTheme {
 
     // "#RRGGBB" or, with transparency, "rgba(r, g, b, a)" for style sheets.
     static QString css(quint32 argb);
+    // The colour at the given opacity (0 to 100 %), for tinted backgrounds.
+    static quint32 tint(quint32 argb, int percent);
+    // "font-size: Npx; font-weight: W;" for style sheets.
+    static QString css(TextStyle style);
 };
 
 }  // namespace virav

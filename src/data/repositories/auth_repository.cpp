@@ -3,6 +3,8 @@
 #include "core/platform/uuid.h"
 #include "core/security/password_hasher.h"
 #include "data/database/app_database.h"
+#include "data/database/app_database_manager.h"
+#include "data/database/tables/users_table.h"
 
 #include <QRegularExpression>
 

@@ -1,11 +1,11 @@
 #include "features/auth/login_screen.h"
 
-#include "core/providers/session_provider.h"
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/brand_pane.h"
-#include "features/shell/busy_spinner.h"
-#include "features/shell/line_icons.h"
+#include "features/auth/session_provider.h"
+#include "features/common/busy_spinner.h"
+#include "features/common/line_icons.h"
 
 #include <QAction>
 #include <QFrame>

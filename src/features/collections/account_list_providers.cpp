@@ -1,5 +1,8 @@
 #include "features/collections/account_list_providers.h"
 
+#include "data/database/tables/clients_table.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/database/tables/users_table.h"
 #include "features/collections/account_scope_providers.h"
 #include "features/collections/accounts_query_controller.h"
 #include "features/collections/async_inputs.h"
@@ -9,6 +12,7 @@ namespace virav::detail {
 
 QFuture<std::vector<CollectionAccount>> buildAccounts(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("collection_accounts")});
     const AccountsQuery query = ref.watch(accountsQueryProvider);
     const auto repository = ref.watch(collectionsRepositoryProvider);
     return withSettled(ref, ref.watch(accountScopeProvider),
@@ -17,6 +21,7 @@ QFuture<std::vector<CollectionAccount>> buildAccounts(state::Ref& ref)
 
 QFuture<qint64> buildAccountsMatchCount(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("collection_accounts")});
     const AccountsQuery query = ref.watch(accountsQueryProvider);
     const auto repository = ref.watch(collectionsRepositoryProvider);
     return withSettled(ref, ref.watch(accountScopeProvider),
@@ -62,6 +67,7 @@ QFuture<CodeCounts> buildTeamCounts(state::Ref& ref)
 
 QFuture<TodaySegregation> buildSegregationToday(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("collection_activities")});
     const auto repository = ref.watch(collectionsRepositoryProvider);
     return afterSettled(ref, ref.watch(accountsProvider), [&] { return repository->summaries().segregationToday(); });
 }
@@ -74,21 +80,25 @@ QFuture<std::map<qint64, qint64>> buildClientAccountCounts(state::Ref& ref)
 
 QFuture<CodeCounts> buildAccountsStatus(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("collection_accounts")});
     return ref.watch(collectionsRepositoryProvider)->summaries().statusSummary();
 }
 
 QFuture<std::vector<DpdSummary>> buildAccountsDpd(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("collection_accounts")});
     return ref.watch(collectionsRepositoryProvider)->summaries().dpdSummary();
 }
 
 QFuture<std::vector<User>> buildAssignableAgents(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("users")});
     return ref.watch(collectionsRepositoryProvider)->summaries().assignableAgents();
 }
 
 QFuture<std::vector<Client>> buildClients(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("clients")});
     return ref.watch(clientsRepositoryProvider)->list();
 }
 

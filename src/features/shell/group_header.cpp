@@ -1,7 +1,7 @@
 #include "features/shell/group_header.h"
 
-#include "features/shell/focus_ring.h"
-#include "features/shell/line_icons.h"
+#include "features/common/line_icons.h"
+#include "features/common/focus_ring.h"
 
 #include <QPainter>
 

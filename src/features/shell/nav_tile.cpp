@@ -1,6 +1,6 @@
 #include "features/shell/nav_tile.h"
 
-#include "features/shell/focus_ring.h"
+#include "features/common/focus_ring.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
 #include "features/shell/sidebar.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/line_icons.h"
 #include "features/shell/elided_label.h"
 #include "features/shell/group_header.h"
-#include "features/shell/line_icons.h"
 #include "features/shell/nav_tile.h"
 
 #include <QFrame>

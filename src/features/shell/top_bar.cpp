@@ -1,7 +1,7 @@
 #include "features/shell/top_bar.h"
 
 #include "core/theme/app_theme.h"
-#include "features/shell/line_icons.h"
+#include "features/common/line_icons.h"
 #include "features/shell/shell_providers.h"
 
 #include <QHBoxLayout>

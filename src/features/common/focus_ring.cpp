@@ -1,4 +1,4 @@
-#include "features/shell/focus_ring.h"
+#include "features/common/focus_ring.h"
 
 #include "core/theme/app_theme.h"
 

@@ -39,6 +39,10 @@ enum class LineIcon {
     Error,
     ExpandMore,
     ExpandLess,
+    CardOff,
+    ChevronLeft,
+    ChevronRight,
+    ArrowBack,
 };
 
 // Draws the icon into box (square or not: it is fitted and centred).
