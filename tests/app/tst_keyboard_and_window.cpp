@@ -1,7 +1,7 @@
 #include "app/theme_installer.h"
 #include "app/virav_app.h"
 #include "features/common/app_database_provider.h"
-#include "core/providers/session_provider.h"
+#include "features/auth/session_provider.h"
 #include "core/state/state.h"
 #include "features/admin/roles_providers.h"
 #include "features/auth/login_screen.h"
