@@ -14,8 +14,8 @@ namespace virav::startup {
 namespace {
 
 const QString kStartAgain = QStringLiteral(" Then start ViRAV again.");
-const QString kKeyringRole = QStringLiteral("ViRAV keeps the key that protects its data in the desktop keyring "
-                                            "(GNOME Keyring or another Secret Service) and cannot start without it. ");
+const QString kKeyringRole = QStringLiteral("It holds the key that protects ViRAV's data (the desktop keyring is GNOME "
+                                            "Keyring or another Secret Service), and ViRAV cannot start without it. ");
 
 QString spokenDuration(std::chrono::milliseconds duration)
 {
