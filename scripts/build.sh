@@ -10,8 +10,7 @@ if [[ ! -f $build_dir/build.ninja ]] ||
    ! grep -qx "CMAKE_BUILD_TYPE:STRING=$build_type" "$build_dir/CMakeCache.txt" 2>/dev/null; then
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
 fi
-# A dry run lists what would be done; the re-check of the globbed folders is listed every time.
-pending=$(cmake --build "$build_dir" -- -n | grep -v -e '^ninja: no work to do\.$' -e 'Re-checking globbed directories' || true)
-if [[ -n $pending ]]; then
-  cmake --build "$build_dir" --parallel "$(nproc)"
-fi
+# Ninja's two lines for a build that found nothing to do are left out, so an up-to-date build is
+# silent; a real build still shows its progress and every message.
+cmake --build "$build_dir" --parallel "$(nproc)" |
+  sed -u -e '/Re-checking globbed directories\.\.\.$/d' -e '/^ninja: no work to do\.$/d'
