@@ -59,6 +59,17 @@ QString AppTheme::css(quint32 argb)
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(red).arg(green).arg(blue).arg(alpha);
 }
 
+QString AppTheme::iconButtonStyleSheet(quint32 hoverBackground, int padding) const
+{
+    return QStringLiteral("QToolButton { border: %1px solid transparent; border-radius: %2px; padding: %3px; }"
+                          " QToolButton:hover { background: %4; }"
+                          " QToolButton:focus { border-color: %5; }")
+        .arg(kFocusRingWidth)
+        .arg(buttonRadius)
+        .arg(padding - kFocusRingWidth)
+        .arg(css(hoverBackground), css(focusRing()));
+}
+
 quint32 AppTheme::tint(quint32 argb, int percent)
 {
     return withAlpha(argb, (qBound(0, percent, 100) * 255 + 50) / 100);
@@ -73,32 +84,38 @@ QString AppTheme::styleSheet(const QString& fontFamily, const ArrowImages& arrow
 {
     // Style sheet borders are whole pixels: the 1.5 focus outline is drawn 2 wide, and the padding
     // gives back the extra pixel so the text does not move when a field takes the focus.
-    const int focusBorder = 2;
+    const int focusBorder = kFocusRingWidth;
     QString sheet;
     sheet += QStringLiteral("QWidget { font-family: \"%1\"; }\n").arg(fontFamily);
-    sheet += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                            " padding: %4px %5px; font-size: %6px; font-weight: %7; }\n"
+    // Buttons always carry the ring's width of border, transparent until they take the focus, so
+    // nothing moves when it comes.
+    sheet += QStringLiteral("QPushButton { background: %1; color: %2; border: %10px solid transparent;"
+                            " border-radius: %3px; padding: %4px %5px; font-size: %6px; font-weight: %7; }\n"
                             "QPushButton:hover { background: %8; }\n"
                             "QPushButton:pressed { background: %9; }\n")
                  .arg(css(primary), css(surface))
                  .arg(buttonRadius)
-                 .arg(buttonPaddingY)
-                 .arg(buttonPaddingX)
+                 .arg(buttonPaddingY - focusBorder)
+                 .arg(buttonPaddingX - focusBorder)
                  .arg(buttonFontSize)
                  .arg(buttonFontWeight)
-                 .arg(css(0xFF1D3A66), css(0xFF0C1C34));
+                 .arg(css(0xFF1D3A66), css(0xFF0C1C34))
+                 .arg(focusBorder);
     sheet += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }\n")
                  .arg(css(withAlpha(primary, 0x99)), css(withAlpha(surface, 0xCC)));
-    sheet += QStringLiteral("QPushButton[%1=\"%2\"] { background: transparent; color: %3; border: 1px solid %3; }\n"
+    sheet += QStringLiteral("QPushButton[%1=\"%2\"] { background: transparent; color: %3; border-color: %3; }\n"
                             "QPushButton[%1=\"%2\"]:hover { background: %4; }\n")
                  .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kOutlinedButton), css(primary),
                       css(withAlpha(primary, 0x14)));
-    sheet += QStringLiteral("QPushButton[%1=\"%2\"] { background: transparent; color: %3; border: 1px solid %3; }\n"
+    sheet += QStringLiteral("QPushButton[%1=\"%2\"] { background: transparent; color: %3; border-color: %3; }\n"
                             "QPushButton[%1=\"%2\"]:hover { background: %4; }\n"
                             "QPushButton[%1=\"%5\"] { background: %3; color: %6; }\n"
                             "QPushButton[%1=\"%5\"]:hover { background: %7; }\n")
                  .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kDangerOutlinedButton), css(danger),
                       css(tint(danger, 8)), QLatin1String(kDangerButton), css(surface), css(tint(danger, 85)));
+    sheet += QStringLiteral("QPushButton:focus, QToolButton:focus { border: %1px solid %2; }\n")
+                 .arg(focusBorder)
+                 .arg(css(focusRing()));
     sheet +=
         QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDateEdit, QDateTimeEdit, QTimeEdit"
                        " { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: %5px; }\n"

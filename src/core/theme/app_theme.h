@@ -80,6 +80,14 @@ struct AppTheme {
     // platform's sans-serif where that is not installed).
     QString styleSheet(const QString& fontFamily, const ArrowImages& arrows = {}) const;
 
+    // The outline of the control that has the keyboard focus, on light and on navy surfaces.
+    quint32 focusRing() const { return secondary; }
+    static constexpr int kFocusRingWidth = 2;
+
+    // A flat icon button (QToolButton): no frame until it is hovered (the given background) or has
+    // the focus (the ring), drawn inside its size so neither moves anything.
+    QString iconButtonStyleSheet(quint32 hoverBackground, int padding) const;
+
     // "#RRGGBB" or, with transparency, "rgba(r, g, b, a)" for style sheets.
     static QString css(quint32 argb);
     // The colour at the given opacity (0 to 100 %), for tinted backgrounds.
