@@ -44,6 +44,7 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
             const qint64 now = clock_.elapsed();
             longest_ = std::max(longest_, now - last_);
+            stepLongest_ = std::max(stepLongest_, now - last_);
             last_ = now;
         });
     }
@@ -55,12 +56,20 @@ public:
         timer_.start();
     }
     qint64 longestMs() const { return longest_; }
+    // The longest gap since the last call, for one step of the run.
+    qint64 takeStepLongestMs()
+    {
+        const qint64 longest = std::max(stepLongest_, clock_.elapsed() - last_);
+        stepLongest_ = 0;
+        return longest;
+    }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 longest_ = 0;
+    qint64 stepLongest_ = 0;
 };
 
 // Signs in without a password: the benchmark is about the workspace, not the sign-in.
@@ -135,12 +144,18 @@ int main(int argc, char** argv)
 
     AccountsQueryController& query = container.notifier(accountsQueryProvider);
     std::printf("\n  %-52s %9s %9s\n", "step, until the table shows it", "median ms", "max ms");
+    const auto printBlocked = [&heartbeat] {
+        std::printf("  %-52s %9s %9lld\n", "  longest UI-thread block during it", "",
+                    static_cast<long long>(heartbeat.takeStepLongestMs()));
+    };
     printRow("first display of the workspace", stats(firstDisplay), kAimMs);
+    printBlocked();
 
     std::vector<double> pages;
     for (int i = 1; i <= 6; ++i)
         pages.push_back(workspace.timeUntilShown([&] { query.setPage(i % 3 + 1); }));
     printRow("page change", stats(pages), kAimMs);
+    printBlocked();
 
     std::vector<double> cards;
     const QStringList buckets{QStringLiteral("30"), QStringLiteral("90"), QStringLiteral("current")};
@@ -151,6 +166,7 @@ int main(int argc, char** argv)
         }));
     }
     printRow("DPD card click", stats(cards), kAimMs);
+    printBlocked();
     query.setDpd(std::nullopt);
 
     auto* search = screen->findChild<QLineEdit*>(QStringLiteral("search"));
@@ -164,6 +180,7 @@ int main(int argc, char** argv)
             keystrokes.push_back(workspace.timeUntilShown([&] { QTest::keyClick(search, letter.toLatin1()); }));
     }
     printRow("search keystroke (\"dela c\", each letter)", stats(keystrokes), kSearchAimMs);
+    printBlocked();
 
     std::printf("  longest the UI thread was blocked: %lld ms (aim: under %.0f ms)\n",
                 static_cast<long long>(heartbeat.longestMs()), kBlockAimMs);

@@ -12,6 +12,7 @@
 #include "features/collections/account_scope_providers.h"
 #include "features/collections/accounts_query_controller.h"
 #include "features/collections/segregation_strip.h"
+#include "features/common/flow_layout.h"
 #include "features/common/pill.h"
 
 #include <QComboBox>
@@ -69,7 +70,7 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     search_->setAccessibleName(tr("Search"));
     search_->setClearButtonEnabled(true);
     search_->setProperty(AppTheme::kDenseProperty, true);
-    search_->setMinimumWidth(260);
+    search_->setMinimumWidth(200);
     client_ = combo(QStringLiteral("clientFilter"), tr("Client"), this);
     status_ = combo(QStringLiteral("statusFilter"), tr("Status"), this);
     status_->addItem(tr("All"));
@@ -98,21 +99,26 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     campaign_->setMaximumWidth(220);
     segregation_ = new SegregationStrip(this);
 
+    // The pickers and chips wrap to further lines when the window is narrow instead of squeezing.
+    auto* pickers = new QWidget(this);
+    auto* pickerFlow = new FlowLayout(pickers, 8, 8);
+    pickerFlow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* each : std::initializer_list<QWidget*>{client_, status_, agent_, team_, dueToday_, dpdChip_})
+        pickerFlow->addWidget(each);
     auto* first = new QHBoxLayout;
     first->addWidget(search_, 2);
-    for (QWidget* each : std::initializer_list<QWidget*>{client_, status_, agent_, team_, dueToday_})
-        first->addWidget(each);
-    first->addStretch();
-    first->addWidget(dpdChip_);
-    auto* second = new QHBoxLayout;
-    for (QWidget* each : std::initializer_list<QWidget*>{sort_, callable_, fresh_, spillover_, noAddress_, campaign_})
-        second->addWidget(each);
-    second->addWidget(segregation_, 1);
+    first->addWidget(pickers, 3);
+    auto* second = new QWidget(this);
+    auto* secondFlow = new FlowLayout(second, 8, 8);
+    secondFlow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* each :
+         std::initializer_list<QWidget*>{sort_, callable_, fresh_, spillover_, noAddress_, campaign_, segregation_})
+        secondFlow->addWidget(each);
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(14, 12, 14, 12);
     rows->setSpacing(10);
     rows->addLayout(first);
-    rows->addLayout(second);
+    rows->addWidget(second);
 
     AccountsQueryController& query = container_.notifier(accountsQueryProvider);
     connect(search_, &QLineEdit::textEdited, this, [&query](const QString& text) { query.setSearch(text); });

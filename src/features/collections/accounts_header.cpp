@@ -6,6 +6,7 @@
 #include "features/collections/account_list_providers.h"
 #include "features/collections/account_scope_providers.h"
 #include "features/collections/accounts_query_controller.h"
+#include "features/common/flow_layout.h"
 #include "features/common/line_icons.h"
 #include "features/common/pill.h"
 #include "features/shell/elided_label.h"
@@ -67,7 +68,12 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
     auto* title = styled(tr("Leads"), theme.ink, theme.title, plainTitle_);
     title->setObjectName(QStringLiteral("title"));
     plain->addWidget(title);
-    plain->addWidget(styled(tr("Debtor leads by DPD (Days Past Due)."), theme.captionInk, theme.body, plainTitle_));
+    auto* subtitle = styled(tr("Debtor leads by DPD (Days Past Due)."), theme.captionInk, theme.body, plainTitle_);
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    // Wraps rather than slipping under the buttons when the window is narrow.
+    subtitle->setWordWrap(true);
+    plain->addWidget(subtitle);
+    plainTitle_->setMinimumWidth(160);
 
     clientTitle_ = new QWidget(this);
     auto* clientRow = new QHBoxLayout(clientTitle_);
@@ -123,12 +129,18 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
     distribute_ = button(tr("Distribute"), QStringLiteral("distribute"), AppTheme::kOutlinedButton, this);
     import_ = button(tr("Import Masterlist"), QStringLiteral("importMasterlist"), nullptr, this);
 
+    // One row of buttons beside the title while they fit, more rows when the window is narrow.
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("headerButtons"));
+    auto* flow = new FlowLayout(buttons, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* each : {fullView_, compliance, dialer_, clearAll_, distribute_, import_})
+        flow->addWidget(each);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(plainTitle_, 1);
     row->addWidget(clientTitle_, 1);
-    for (QPushButton* each : {fullView_, compliance, dialer_, clearAll_, distribute_, import_})
-        row->addWidget(each, 0, Qt::AlignVCenter);
+    row->addWidget(buttons);
 
     connect(allClients, &QToolButton::clicked, this,
             [this] { container_.notifier(accountsQueryProvider).setClient(std::nullopt); });

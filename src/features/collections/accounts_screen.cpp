@@ -10,6 +10,7 @@
 #include "features/collections/dpd_cards.h"
 #include "features/common/message_bar.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace virav {
@@ -31,13 +32,26 @@ AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* par
     cardLayout->setContentsMargins(12, 10, 12, 12);
     cardLayout->addWidget(table_);
 
-    auto* layout = new QVBoxLayout(this);
+    // The table keeps room for a few rows; a window too short for everything scrolls the page.
+    accountsCard->setMinimumHeight(320);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("accountsPage"));
+    auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(12);
     layout->addWidget(header_);
     layout->addWidget(cards_);
     layout->addWidget(filters_);
     layout->addWidget(accountsCard, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("accountsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
 
     connect(cards_, &DpdCardsRow::bucketClicked, this, [this](const QString& bucket) {
         AccountsQueryController& query = container_.notifier(accountsQueryProvider);

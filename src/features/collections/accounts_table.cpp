@@ -155,7 +155,8 @@ AccountsEmptyState::AccountsEmptyState(state::ProviderContainer& container, QWid
     layout->addStretch();
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    layout->addWidget(hint, 0, Qt::AlignHCenter);
+    // Across the whole width, so a wrapped hint gets the height of its lines.
+    layout->addWidget(hint);
     layout->addStretch();
     container.listen(
         canManageDataProvider, this,

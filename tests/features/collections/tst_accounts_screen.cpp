@@ -85,6 +85,19 @@ struct Fixture {
     }
 };
 
+// The controls of `area` that are shown, in `area`'s coordinates.
+std::vector<std::pair<QWidget*, QRect>> shownControls(QWidget& area)
+{
+    std::vector<std::pair<QWidget*, QRect>> shown;
+    for (QWidget* each : area.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QPushButton*>(each) || qobject_cast<QComboBox*>(each) ||
+                             qobject_cast<QLineEdit*>(each) || qobject_cast<Chip*>(each);
+        if (control && each->isVisibleTo(&area))
+            shown.emplace_back(each, QRect(each->mapTo(&area, QPoint(0, 0)), each->size()));
+    }
+    return shown;
+}
+
 }  // namespace
 
 class TestAccountsScreen : public QObject {
@@ -102,6 +115,7 @@ private slots:
     void searchTextSurvivesLeavingTheSection();
     void fullViewTogglesTheSidebar();
     void todaysCountsAndTeams();
+    void narrowWindowWrapsTheControlsWithoutOverlap();
 };
 
 void TestAccountsScreen::controlsFollowTheRole_data()
@@ -298,6 +312,28 @@ void TestAccountsScreen::todaysCountsAndTeams()
     QTRY_COMPARE(f.child<Chip>(QStringLiteral("dueToday"))->text(), QStringLiteral("Due today (1)"));
     QTRY_COMPARE(f.screen->findChild<SegregationStrip*>()->texts(),
                  QStringList({"Today 0", "Conn 0", "Unconn 0", "RPC 0", "TPC 0", "PTP 0"}));
+}
+
+void TestAccountsScreen::narrowWindowWrapsTheControlsWithoutOverlap()
+{
+    Fixture f;
+    f.addClient(QStringLiteral("Bank of the North"));
+    AccountsScreen& screen = f.show();
+    // What is left beside the sidebar in the smallest window.
+    screen.resize(700, 540);
+    test::settle();
+    for (const QString& name : {QStringLiteral("AccountsHeader"), QStringLiteral("AccountsFilterBar")}) {
+        QWidget* area = f.child<QWidget>(name);
+        const auto controls = shownControls(*area);
+        QVERIFY(controls.size() >= 6);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const auto& [widget, rect] = controls[i];
+            QVERIFY2(area->rect().contains(rect), qPrintable(name + ": " + widget->objectName() + " is cut off"));
+            for (std::size_t j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!rect.intersects(controls[j].second),
+                         qPrintable(widget->objectName() + " overlaps " + controls[j].first->objectName()));
+        }
+    }
 }
 
 QTEST_MAIN(TestAccountsScreen)
