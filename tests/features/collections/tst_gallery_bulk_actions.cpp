@@ -1,0 +1,143 @@
+#include "app/theme_installer.h"
+#include "data/database/tables/clients_table.h"
+#include "data/database/tables/users_table.h"
+#include "features/collections/distribute_dialog.h"
+#include "features/collections/import_masterlist_dialog.h"
+#include "features/collections/import_progress_dialog.h"
+#include "features/common/confirm_dialog.h"
+#include "features/common/message_bar.h"
+#include "support/ui/gallery.h"
+#include "support/ui/widget_lookup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListView>
+#include <QTest>
+
+using namespace virav;
+
+namespace {
+
+Client client(qint64 id, const QString& name)
+{
+    Client row;
+    row.id = id;
+    row.name = name;
+    return row;
+}
+
+std::vector<User> staff()
+{
+    std::vector<User> users;
+    const std::pair<const char*, const char*> people[] = {
+        {"Angela Bautista", "supervisor"},     {"Benjie Ocampo", "agent"},
+        {"Carmela Villanueva", "agent"},       {"Dominic Soriano", "agent"},
+        {"Erlinda Castillo-Navarro", "agent"}, {"Francis Tan", "agent"},
+    };
+    for (const auto& [name, role] : people) {
+        User user;
+        user.uuid = QString::fromLatin1(name);
+        user.name = QString::fromLatin1(name);
+        user.role = QString::fromLatin1(role);
+        users.push_back(user);
+    }
+    return users;
+}
+
+void render(QWidget& widget, const QString& name)
+{
+    QVERIFY(test::saveGalleryShot(widget, name, QSize()));
+}
+
+void pick(DistributeDialog& dialog, int rows)
+{
+    auto* list = test::child<QListView>(dialog, QStringLiteral("staffList"));
+    for (int row = 0; row < rows; ++row)
+        list->model()->setData(list->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+}
+
+}  // namespace
+
+class TestGalleryBulkActions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ThemeInstaller::apply(*qApp, AppTheme::light()); }
+    void importDialog();
+    void progressDialog();
+    void distributeDialog();
+    void confirmations();
+    void errorBar();
+};
+
+void TestGalleryBulkActions::importDialog()
+{
+    ImportMasterlistDialog none({});
+    render(none, QStringLiteral("bulk_import_no_clients"));
+
+    ImportMasterlistDialog some({client(1, QStringLiteral("Alpha Bank")), client(2, QStringLiteral("Beta Card"))});
+    test::child<QComboBox>(some, QStringLiteral("clientChoice"))->setCurrentIndex(2);
+    test::child<QCheckBox>(some, QStringLiteral("replaceExisting"))->setChecked(true);
+    render(some, QStringLiteral("bulk_import_with_clients_replace"));
+}
+
+void TestGalleryBulkActions::progressDialog()
+{
+    ImportProgressDialog preparing;
+    render(preparing, QStringLiteral("bulk_import_progress_preparing"));
+
+    ImportProgressDialog saving;
+    saving.setProgress(2000, 123456);
+    render(saving, QStringLiteral("bulk_import_progress_saving"));
+}
+
+void TestGalleryBulkActions::distributeDialog()
+{
+    DistributeDialog nobody(1234, staff());
+    render(nobody, QStringLiteral("bulk_distribute_nobody_picked"));
+
+    DistributeDialog three(10, staff());
+    pick(three, 3);
+    render(three, QStringLiteral("bulk_distribute_three_picked"));
+
+    DistributeDialog one(10, staff());
+    pick(one, 1);
+    render(one, QStringLiteral("bulk_distribute_one_picked"));
+
+    DistributeDialog empty(0, staff());
+    pick(empty, 2);
+    render(empty, QStringLiteral("bulk_distribute_no_matches"));
+}
+
+void TestGalleryBulkActions::confirmations()
+{
+    ConfirmDialog clear(QStringLiteral("Clear All Accounts?"),
+                        QStringLiteral("This permanently deletes ALL collection accounts (12,345) and their activity "
+                                       "logs (calls, PTPs, notes). This cannot be undone."),
+                        QStringLiteral("Delete all"), ConfirmDialog::Kind::Destructive);
+    render(clear, QStringLiteral("bulk_clear_all_confirmation"));
+
+    ConfirmDialog replace(QStringLiteral("Replace existing accounts?"),
+                          QStringLiteral("\"Replace existing accounts\" permanently deletes ALL 4 collection "
+                                         "account(s) of every client and their activity logs (calls, PTPs, notes) "
+                                         "before the file is imported. This cannot be undone."),
+                          QStringLiteral("Delete and import"), ConfirmDialog::Kind::Destructive);
+    render(replace, QStringLiteral("bulk_replace_confirmation"));
+}
+
+void TestGalleryBulkActions::errorBar()
+{
+    QWidget screen;
+    screen.resize(900, 300);
+    auto* bar = new MessageBar(&screen);
+    bar->setDuration(60000);
+    bar->error(QStringLiteral("Distributing accounts needs a user who may assign accounts (an administrator, "
+                              "supervisor or manager)."));
+    render(screen, QStringLiteral("bulk_error_bar"));
+    bar->success(QStringLiteral("Exported 2 tokenized record(s) \u2014 no names/balances."));
+    render(screen, QStringLiteral("bulk_success_bar"));
+}
+
+QTEST_MAIN(TestGalleryBulkActions)
+#include "tst_gallery_bulk_actions.moc"
