@@ -59,6 +59,7 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
         for (const Client& client : clients_)
             client_->addItem(client.name, client.id);
         caption->setBuddy(client_);
+        layout->addSpacing(6);
         layout->addWidget(caption);
         layout->addWidget(client_);
         layout->addWidget(paragraph(QStringLiteral("clientHint"), tr("Which client gave this masterlist?"),

@@ -20,7 +20,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QWidget>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 
@@ -43,6 +43,20 @@ void writeUtf8File(const QString& path, const QString& text)
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
 }
 
+// The file as strict UTF-8 text, read and decoded off the UI thread. Through a promise, so a
+// failure arrives as itself (its message says what is wrong with the file), not wrapped in a
+// QUnhandledException.
+QFuture<QString> readTextFile(const QString& path)
+{
+    return QtConcurrent::run([path](QPromise<QString>& promise) {
+        try {
+            promise.addResult(CsvReader::readText(path));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
+}
+
 }  // namespace
 
 WorkspaceActions::WorkspaceActions(state::ProviderContainer& container, QWidget& screen, MessageBar& bar)
@@ -51,6 +65,28 @@ WorkspaceActions::WorkspaceActions(state::ProviderContainer& container, QWidget&
       screen_(&screen),
       bar_(&bar)
 {}
+
+// ---------------------------------------------------------------- the confirmations
+
+ConfirmDialog* WorkspaceActions::replaceConfirmation(qint64 stored, QWidget* parent)
+{
+    const QString text =
+        tr("\"Replace existing accounts\" permanently deletes ALL %1 collection account(s) of every client and their "
+           "activity logs (calls, PTPs, notes) before the file is imported. This cannot be undone.")
+            .arg(grouped(stored));
+    return new ConfirmDialog(tr("Replace existing accounts?"), text, tr("Delete and import"),
+                             ConfirmDialog::Kind::Destructive, parent);
+}
+
+ConfirmDialog* WorkspaceActions::clearAllConfirmation(qint64 stored, QWidget* parent)
+{
+    const QString count = stored > 0 ? QStringLiteral(" (%1 in all)").arg(grouped(stored)) : QString();
+    const QString text = tr("This permanently deletes ALL collection accounts%1 and their activity logs (calls, PTPs, "
+                            "notes). This cannot be undone.")
+                             .arg(count);
+    return new ConfirmDialog(tr("Clear All Accounts?"), text, tr("Delete all"), ConfirmDialog::Kind::Destructive,
+                             parent);
+}
 
 // ---------------------------------------------------------------- the steps every action shares
 
@@ -141,13 +177,7 @@ void WorkspaceActions::confirmReplacement(const QString& path, const MasterlistC
                   importFile(path, client, true);
                   return;
               }
-              const QString text =
-                  tr("\"Replace existing accounts\" permanently deletes ALL %1 collection account(s) of every client "
-                     "and their activity logs (calls, PTPs, notes) before the file is imported. This cannot be "
-                     "undone.")
-                      .arg(grouped(stored));
-              ask(new ConfirmDialog(tr("Replace existing accounts?"), text, tr("Delete and import"),
-                                    ConfirmDialog::Kind::Destructive, screen_),
+              ask(replaceConfirmation(stored, screen_),
                   [this, path, client](const ConfirmDialog&) { importFile(path, client, true); });
           });
 }
@@ -218,21 +248,15 @@ void WorkspaceActions::clearAll()
         return;
     // The count clearing removes, soft-deleted accounts included: not the rows of one page.
     after(container_.read(collectionsRepositoryProvider)->bulk().storedAccountCount(), [this](qint64 stored) {
-        const QString count = stored > 0 ? QStringLiteral(" (%1)").arg(grouped(stored)) : QString();
-        const QString text = tr("This permanently deletes ALL collection accounts%1 and their activity logs (calls, "
-                                "PTPs, notes). This cannot be undone.")
-                                 .arg(count);
-        ask(new ConfirmDialog(tr("Clear All Accounts?"), text, tr("Delete all"), ConfirmDialog::Kind::Destructive,
-                              screen_),
-            [this](const ConfirmDialog&) {
-                const Actor actor = actingUser(container_.read(sessionProvider));
-                after(container_.read(collectionsRepositoryProvider)->bulk().clearAllAccounts(actor),
-                      [this](qint64 cleared) {
-                          if (bar_)
-                              bar_->success(tr("Cleared %1 account(s).").arg(cleared));
-                          end();
-                      });
-            });
+        ask(clearAllConfirmation(stored, screen_), [this](const ConfirmDialog&) {
+            const Actor actor = actingUser(container_.read(sessionProvider));
+            after(container_.read(collectionsRepositoryProvider)->bulk().clearAllAccounts(actor),
+                  [this](qint64 cleared) {
+                      if (bar_)
+                          bar_->success(tr("Cleared %1 account(s).").arg(cleared));
+                      end();
+                  });
+        });
     });
 }
 
@@ -277,26 +301,24 @@ void WorkspaceActions::importDialerResults()
 {
     if (!begin(container_.read(canAssignProvider)))
         return;
-    after(
-        container_.read(fileDialogsProvider)->openFile(screen_, tr("Import dialer results"), kCsv),
-        [this](const std::optional<QString>& path) {
-            if (!path) {
-                end();
-                return;
-            }
-            // Read and decoded off the UI thread: strict UTF-8, or a failure that says so.
-            after(QtConcurrent::run([file = *path] { return CsvReader::readText(file); }), [this](const QString& text) {
-                const Actor actor = actingUser(container_.read(sessionProvider));
-                after(container_.read(collectionsRepositoryProvider)->bulk().importDialerResults(text, actor),
-                      [this](const DialerImportResult& result) {
-                          if (bar_) {
-                              bar_->success(
-                                  tr("Imported %1 result(s), %2 skipped.").arg(result.applied).arg(result.skipped));
-                          }
-                          end();
-                      });
-            });
-        });
+    after(container_.read(fileDialogsProvider)->openFile(screen_, tr("Import dialer results"), kCsv),
+          [this](const std::optional<QString>& path) {
+              if (!path) {
+                  end();
+                  return;
+              }
+              after(readTextFile(*path), [this](const QString& text) {
+                  const Actor actor = actingUser(container_.read(sessionProvider));
+                  after(container_.read(collectionsRepositoryProvider)->bulk().importDialerResults(text, actor),
+                        [this](const DialerImportResult& result) {
+                            if (bar_) {
+                                bar_->success(
+                                    tr("Imported %1 result(s), %2 skipped.").arg(result.applied).arg(result.skipped));
+                            }
+                            end();
+                        });
+              });
+          });
 }
 
 }  // namespace virav

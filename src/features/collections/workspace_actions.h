@@ -20,6 +20,7 @@ class ProviderContainer;
 
 namespace virav {
 
+class ConfirmDialog;
 class MessageBar;
 struct MasterlistClient;
 
@@ -46,6 +47,11 @@ public:
     void importDialerResults();
 
     bool isBusy() const { return busy_; }
+
+    // The confirmations before stored accounts go, stating how many: every stored account, as the
+    // engine removes them (soft-deleted ones included), not the rows on screen.
+    static ConfirmDialog* replaceConfirmation(qint64 stored, QWidget* parent);
+    static ConfirmDialog* clearAllConfirmation(qint64 stored, QWidget* parent);
 
 signals:
     // From the start of an action to its end, whatever the outcome.

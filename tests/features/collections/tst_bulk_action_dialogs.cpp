@@ -312,13 +312,13 @@ void TestBulkActionDialogs::selectAllPicksEveryoneOrNobody()
     auto* selectAll = test::child<QCheckBox>(dialog, QStringLiteral("selectAll"));
     clickStaff(dialog, 1);
 
-    QTest::mouseClick(selectAll, Qt::LeftButton);
+    selectAll->click();
     QVERIFY(selectAll->isChecked());
     QCOMPARE(pickedNames(dialog), (QStringList{QStringLiteral("Amy"), QStringLiteral("Ben"), QStringLiteral("Cy")}));
     QCOMPARE(test::child<QPushButton>(dialog, QStringLiteral("distributeButton"))->text(),
              QStringLiteral("Distribute 10 \u2192 3"));
 
-    QTest::mouseClick(selectAll, Qt::LeftButton);
+    selectAll->click();
     QVERIFY(!selectAll->isChecked());
     QVERIFY(dialog.targets().empty());
     QVERIFY(!test::child<QPushButton>(dialog, QStringLiteral("distributeButton"))->isEnabled());
@@ -328,7 +328,7 @@ void TestBulkActionDialogs::selectAllWithNobodyToPick()
 {
     DistributeDialog dialog(10, {});
     auto* selectAll = test::child<QCheckBox>(dialog, QStringLiteral("selectAll"));
-    QTest::mouseClick(selectAll, Qt::LeftButton);
+    selectAll->click();
     QVERIFY(!selectAll->isChecked());
     QVERIFY(!test::child<QPushButton>(dialog, QStringLiteral("distributeButton"))->isEnabled());
 }

@@ -4,6 +4,7 @@
 #include "features/collections/distribute_dialog.h"
 #include "features/collections/import_masterlist_dialog.h"
 #include "features/collections/import_progress_dialog.h"
+#include "features/collections/workspace_actions.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/message_bar.h"
 #include "support/ui/gallery.h"
@@ -112,18 +113,12 @@ void TestGalleryBulkActions::distributeDialog()
 
 void TestGalleryBulkActions::confirmations()
 {
-    ConfirmDialog clear(QStringLiteral("Clear All Accounts?"),
-                        QStringLiteral("This permanently deletes ALL collection accounts (12,345) and their activity "
-                                       "logs (calls, PTPs, notes). This cannot be undone."),
-                        QStringLiteral("Delete all"), ConfirmDialog::Kind::Destructive);
-    render(clear, QStringLiteral("bulk_clear_all_confirmation"));
-
-    ConfirmDialog replace(QStringLiteral("Replace existing accounts?"),
-                          QStringLiteral("\"Replace existing accounts\" permanently deletes ALL 4 collection "
-                                         "account(s) of every client and their activity logs (calls, PTPs, notes) "
-                                         "before the file is imported. This cannot be undone."),
-                          QStringLiteral("Delete and import"), ConfirmDialog::Kind::Destructive);
-    render(replace, QStringLiteral("bulk_replace_confirmation"));
+    const std::unique_ptr<ConfirmDialog> clear(WorkspaceActions::clearAllConfirmation(12345, nullptr));
+    render(*clear, QStringLiteral("bulk_clear_all_confirmation"));
+    const std::unique_ptr<ConfirmDialog> clearNothing(WorkspaceActions::clearAllConfirmation(0, nullptr));
+    render(*clearNothing, QStringLiteral("bulk_clear_all_confirmation_nothing_stored"));
+    const std::unique_ptr<ConfirmDialog> replace(WorkspaceActions::replaceConfirmation(4, nullptr));
+    render(*replace, QStringLiteral("bulk_replace_confirmation"));
 }
 
 void TestGalleryBulkActions::errorBar()

@@ -476,7 +476,7 @@ void TestWorkspaceActions::distributionDealsToThePickedStaff()
     auto* dialog = f.dialog<DistributeDialog>();
     QVERIFY(dialog);
     QVERIFY(test::child<QLabel>(*dialog, QStringLiteral("introText"))->text().startsWith(u"2 lead(s) na tugma"));
-    QTest::mouseClick(test::child<QCheckBox>(*dialog, QStringLiteral("selectAll")), Qt::LeftButton);
+    test::child<QCheckBox>(*dialog, QStringLiteral("selectAll"))->click();
     QCOMPARE(test::child<QLabel>(*dialog, QStringLiteral("estimateText"))->text(),
              QStringLiteral("\u2248 0\u20131 kada tao"));
     click(*dialog, "distributeButton");
@@ -520,7 +520,7 @@ void TestWorkspaceActions::distributionRecheckedWhenItRuns()
     f.actions->distribute();
     auto* dialog = f.dialog<DistributeDialog>();
     QVERIFY(dialog);
-    QTest::mouseClick(test::child<QCheckBox>(*dialog, QStringLiteral("selectAll")), Qt::LeftButton);
+    test::child<QCheckBox>(*dialog, QStringLiteral("selectAll"))->click();
 
     // Demoted while the dialog is open: the session still says super admin, the stored row does not.
     f.temp.run(
@@ -556,7 +556,7 @@ void TestWorkspaceActions::clearAllStatesTheStoredCount_data()
 
     QTest::newRow("accounts stored")
         << 1202 << 3
-        << "This permanently deletes ALL collection accounts (1,205) and their activity logs (calls, PTPs, notes). "
+        << "This permanently deletes ALL collection accounts (1,205 in all) and their activity logs (calls, PTPs, notes). "
            "This cannot be undone."
         << "Cleared 1205 account(s).";
     QTest::newRow("nothing stored")
