@@ -2,18 +2,17 @@
 
 #include "core/access/app_role.h"
 #include "core/theme/app_theme.h"
+#include "features/common/dialog_parts.h"
 #include "features/common/pill.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -101,15 +100,6 @@ private:
     }
 };
 
-QLabel* styledLabel(const QString& name, quint32 color, AppTheme::TextStyle style, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; %2").arg(AppTheme::css(color), AppTheme::css(style)));
-    return label;
-}
-
 }  // namespace
 
 DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable, QWidget* parent)
@@ -123,15 +113,18 @@ DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable
     setWindowTitle(tr("Distribute leads"));
     setModal(true);
 
-    QLabel* intro = styledLabel(QStringLiteral("introText"), theme.ink, theme.body, this);
-    intro->setText(tr("%1 lead(s) na tugma sa kasalukuyang filter. Piliin kung sino ang tatanggap \u2014 hahatiin "
-                      "nang pantay (round-robin). Gamitin ang mga filter sa taas para piliin ang batch.")
-                       .arg(matching_));
+    QLabel* intro =
+        themedParagraph(QStringLiteral("introText"),
+                        tr("%1 lead(s) na tugma sa kasalukuyang filter. Piliin kung sino ang tatanggap \u2014 hahatiin "
+                           "nang pantay (round-robin). Gamitin ang mga filter sa taas para piliin ang batch.")
+                            .arg(matching_),
+                        theme.ink, theme.body, this);
     intro->setMinimumWidth(420);
 
     selectAll_ = new QCheckBox(tr("Select all"), this);
     selectAll_->setObjectName(QStringLiteral("selectAll"));
-    selectAll_->setStyleSheet(QStringLiteral("QCheckBox { font-weight: 700; }"));
+    selectAll_->setStyleSheet(
+        QStringLiteral("QCheckBox { %1 }").arg(AppTheme::css({theme.body.size, theme.cardLabel.weight})));
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(theme.divider)));
@@ -155,21 +148,7 @@ DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable
     list_->setMinimumHeight(220);
     list_->setFrameShape(QFrame::NoFrame);
 
-    estimate_ = styledLabel(QStringLiteral("estimateText"), theme.captionInk, theme.caption, this);
-
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
-    cancel->setAutoDefault(false);
-    distribute_ = new QPushButton(this);
-    distribute_->setObjectName(QStringLiteral("distributeButton"));
-    distribute_->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(distribute_, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(distribute_);
+    estimate_ = themedParagraph(QStringLiteral("estimateText"), {}, theme.captionInk, theme.caption, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
@@ -180,7 +159,7 @@ DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable
     layout->addWidget(list_, 1);
     layout->addWidget(estimate_);
     layout->addSpacing(6);
-    layout->addLayout(buttons);
+    distribute_ = addDialogButtons(*this, *layout, QString(), QStringLiteral("distributeButton"));
 
     connect(selectAll_, &QCheckBox::clicked, this, &DistributeDialog::setEveryPick);
     connect(model_, &QStandardItemModel::itemChanged, this, &DistributeDialog::showPicks);

@@ -1,28 +1,14 @@
 #include "features/collections/import_masterlist_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/dialog_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace virav {
-namespace {
-
-QLabel* paragraph(const QString& name, const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; %2").arg(AppTheme::css(color), AppTheme::css(style)));
-    return label;
-}
-
-}  // namespace
-
 ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients, QWidget* parent)
     : QDialog(parent),
       clients_(std::move(activeClients))
@@ -35,22 +21,24 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(12);
-    QLabel* intro = paragraph(QStringLiteral("introText"),
-                              tr("Choose a .csv or .xlsx masterlist file. Columns are auto-mapped (Account No, "
-                                 "Customer Name, Outstanding, Aging, etc.). Large files (100k+ rows) are supported."),
-                              theme.ink, theme.body, this);
+    QLabel* intro =
+        themedParagraph(QStringLiteral("introText"),
+                        tr("Choose a .csv or .xlsx masterlist file. Columns are auto-mapped (Account No, "
+                           "Customer Name, Outstanding, Aging, etc.). Large files (100k+ rows) are supported."),
+                        theme.ink, theme.body, this);
     intro->setMinimumWidth(440);
     layout->addWidget(intro);
 
     if (clients_.empty()) {
-        layout->addWidget(paragraph(QStringLiteral("noClientsNote"),
-                                    tr("No clients yet. Create a Client first (Clients tab) so this masterlist is "
-                                       "tagged to an endorser \u2014 otherwise accounts from different clients will "
-                                       "mix."),
-                                    theme.warning, theme.label, this));
+        layout->addWidget(
+            themedParagraph(QStringLiteral("noClientsNote"),
+                            tr("No clients yet. Create a Client first (Clients tab) so this masterlist is "
+                               "tagged to an endorser \u2014 otherwise accounts from different clients will "
+                               "mix."),
+                            theme.warning, theme.label, this));
     } else {
-        QLabel* caption =
-            paragraph(QStringLiteral("clientLabel"), tr("Client (endorser) *"), theme.ink, theme.captionBold, this);
+        QLabel* caption = themedParagraph(QStringLiteral("clientLabel"), tr("Client (endorser) *"), theme.ink,
+                                          theme.captionBold, this);
         client_ = new QComboBox(this);
         client_->setObjectName(QStringLiteral("clientChoice"));
         client_->setAccessibleName(caption->text());
@@ -62,34 +50,22 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
         layout->addSpacing(6);
         layout->addWidget(caption);
         layout->addWidget(client_);
-        layout->addWidget(paragraph(QStringLiteral("clientHint"), tr("Which client gave this masterlist?"),
-                                    theme.hintInk, theme.caption, this));
+        layout->addWidget(themedParagraph(QStringLiteral("clientHint"), tr("Which client gave this masterlist?"),
+                                          theme.hintInk, theme.caption, this));
     }
 
     replace_ = new QCheckBox(tr("Replace existing accounts"), this);
     replace_->setObjectName(QStringLiteral("replaceExisting"));
     layout->addSpacing(4);
     layout->addWidget(replace_);
-    layout->addWidget(paragraph(QStringLiteral("replaceHint"),
-                                tr("Clears ALL current accounts first, then imports fresh. Use this to re-upload an "
-                                   "updated masterlist."),
-                                theme.captionInk, theme.caption, this));
+    layout->addWidget(
+        themedParagraph(QStringLiteral("replaceHint"),
+                        tr("Clears ALL current accounts first, then imports fresh. Use this to re-upload an "
+                           "updated masterlist."),
+                        theme.captionInk, theme.caption, this));
 
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
-    cancel->setAutoDefault(false);
-    auto* choose = new QPushButton(tr("Choose file"), this);
-    choose->setObjectName(QStringLiteral("chooseFileButton"));
-    choose->setDefault(true);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(choose, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(choose);
     layout->addSpacing(8);
-    layout->addLayout(buttons);
+    addDialogButtons(*this, *layout, tr("Choose file"), QStringLiteral("chooseFileButton"));
 
     if (client_)
         client_->setFocus();

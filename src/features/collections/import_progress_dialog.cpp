@@ -1,6 +1,7 @@
 #include "features/collections/import_progress_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/dialog_parts.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -16,15 +17,6 @@ namespace {
 // The bar's range is an int: row counts are scaled to per mille of the total.
 constexpr int kBarSteps = 1000;
 
-QLabel* label(const QString& name, quint32 color, AppTheme::TextStyle style, QWidget* parent)
-{
-    auto* text = new QLabel(parent);
-    text->setObjectName(name);
-    text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: %1; %2").arg(AppTheme::css(color), AppTheme::css(style)));
-    return text;
-}
-
 }  // namespace
 
 ImportProgressDialog::ImportProgressDialog(QWidget* parent) : QDialog(parent)
@@ -35,14 +27,16 @@ ImportProgressDialog::ImportProgressDialog(QWidget* parent) : QDialog(parent)
     setModal(true);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint);
 
-    phase_ = label(QStringLiteral("phaseText"), theme.captionInk, theme.body, this);
-    QLabel* hint = label(QStringLiteral("waitHint"), theme.hintInk, theme.caption, this);
-    hint->setText(tr("Large files (100k+ rows) may take a moment. Please wait."));
+    phase_ = themedParagraph(QStringLiteral("phaseText"), {}, theme.captionInk, theme.body, this);
+    QLabel* hint =
+        themedParagraph(QStringLiteral("waitHint"), tr("Large files (100k+ rows) may take a moment. Please wait."),
+                        theme.hintInk, theme.caption, this);
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("progressBar"));
     bar_->setTextVisible(false);
     bar_->setMinimumWidth(380);
-    count_ = label(QStringLiteral("countText"), theme.ink, {theme.body.size, theme.captionBold.weight}, this);
+    count_ =
+        themedParagraph(QStringLiteral("countText"), {}, theme.ink, {theme.body.size, theme.captionBold.weight}, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);

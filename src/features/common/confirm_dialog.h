@@ -23,8 +23,8 @@ public:
     QPushButton& confirmButton() const { return *confirm_; }
 
 private:
-    QLabel* text_;
-    QPushButton* confirm_;
+    QLabel* text_ = nullptr;
+    QPushButton* confirm_ = nullptr;
 };
 
 }  // namespace virav

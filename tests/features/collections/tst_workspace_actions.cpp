@@ -44,6 +44,11 @@ using Tone = MessageBar::Tone;
 
 const QString kBoss = QStringLiteral("boss-uuid");
 
+void click(QWidget& root, const char* name)
+{
+    QTest::mouseClick(test::child<QPushButton>(root, QString::fromLatin1(name)), Qt::LeftButton);
+}
+
 // A workspace stand-in: a screen with its message bar and its actions, over a database of its own
 // whose committed writes refresh the state objects, as in the application.
 struct Fixture {
@@ -126,6 +131,19 @@ struct Fixture {
         return true;
     }
 
+    // Starts the workspace import and answers its dialog with "Choose file", with "Replace existing
+    // accounts" as given.
+    bool chooseImport(bool replace = false)
+    {
+        actions->importMasterlist();
+        auto* choose = dialog<ImportMasterlistDialog>();
+        if (!choose)
+            return false;
+        test::child<QCheckBox>(*choose, QStringLiteral("replaceExisting"))->setChecked(replace);
+        click(*choose, "chooseFileButton");
+        return true;
+    }
+
     // Waits for the running action to end.
     bool finished()
     {
@@ -144,11 +162,6 @@ struct Fixture {
     }
     QStringList page() { return test::customerNames(container.read(accountsProvider).valueOr({})); }
 };
-
-void click(QWidget& root, const char* name)
-{
-    QTest::mouseClick(test::child<QPushButton>(root, QString::fromLatin1(name)), Qt::LeftButton);
-}
 
 const QByteArray kMasterlist = "Customer Name,Account No,Outstanding Amount,Mobile Phone\n"
                                "Ana Cruz,A-1,\"1,500.00\",0917\n"
@@ -271,10 +284,7 @@ void TestWorkspaceActions::importForAChosenActiveClient()
 void TestWorkspaceActions::importCancelledAtTheFileDialog()
 {
     Fixture f;
-    f.actions->importMasterlist();
-    auto* choose = f.dialog<ImportMasterlistDialog>();
-    QVERIFY(choose);
-    click(*choose, "chooseFileButton");  // the stand-in has no answer: the file dialog is cancelled
+    QVERIFY(f.chooseImport());  // the stand-in has no answer: the file dialog is cancelled
 
     QVERIFY(f.finished());
     QCOMPARE(f.files->requests().size(), size_t(1));
@@ -283,7 +293,7 @@ void TestWorkspaceActions::importCancelledAtTheFileDialog()
 
     // Cancelling the import dialog asks for no file at all.
     f.actions->importMasterlist();
-    choose = f.dialog<ImportMasterlistDialog>();
+    auto* choose = f.dialog<ImportMasterlistDialog>();
     QVERIFY(choose);
     QTest::keyClick(choose, Qt::Key_Escape);
     QVERIFY(f.finished());
@@ -296,10 +306,7 @@ void TestWorkspaceActions::importFailureShowsItsOwnText()
     Fixture f;
     f.files->answer(f.writeFile(QStringLiteral("latin1.csv"), "Customer Name\nJos\xe9\n"));
 
-    f.actions->importMasterlist();
-    auto* choose = f.dialog<ImportMasterlistDialog>();
-    QVERIFY(choose);
-    click(*choose, "chooseFileButton");
+    QVERIFY(f.chooseImport());
 
     QVERIFY(f.finished());
     QCOMPARE(f.message(),
@@ -342,11 +349,7 @@ void TestWorkspaceActions::replacingAsksWithTheStoredCount()
     });
     f.files->answer(f.writeFile(QStringLiteral("list.csv"), file));
 
-    f.actions->importMasterlist();
-    auto* choose = f.dialog<ImportMasterlistDialog>();
-    QVERIFY(choose);
-    test::child<QCheckBox>(*choose, QStringLiteral("replaceExisting"))->setChecked(true);
-    click(*choose, "chooseFileButton");
+    QVERIFY(f.chooseImport(true));
 
     auto* confirmation = f.dialog<ConfirmDialog>();
     QVERIFY(confirmation);
@@ -371,11 +374,7 @@ void TestWorkspaceActions::replacingAnEmptyStoreAsksNothing()
 {
     Fixture f;
     f.files->answer(f.writeFile(QStringLiteral("list.csv"), kMasterlist));
-    f.actions->importMasterlist();
-    auto* choose = f.dialog<ImportMasterlistDialog>();
-    QVERIFY(choose);
-    test::child<QCheckBox>(*choose, QStringLiteral("replaceExisting"))->setChecked(true);
-    click(*choose, "chooseFileButton");
+    QVERIFY(f.chooseImport(true));
 
     QVERIFY(f.finished());
     QVERIFY(f.screen->findChildren<ConfirmDialog*>().isEmpty());
