@@ -250,6 +250,10 @@ void draw(QPainter& p, LineIcon icon)
         line(p, 5, 12, 19, 12);
         polyline(p, {{11, 6}, {5, 12}, {11, 18}});
         return;
+    case LineIcon::Close:
+        line(p, 7, 7, 17, 17);
+        line(p, 17, 7, 7, 17);
+        return;
     }
 }
 

@@ -43,6 +43,7 @@ enum class LineIcon {
     ChevronLeft,
     ChevronRight,
     ArrowBack,
+    Close,
 };
 
 // Draws the icon into box (square or not: it is fitted and centred).
