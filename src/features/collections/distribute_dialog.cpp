@@ -23,6 +23,7 @@ namespace {
 constexpr int kRoleLabelRole = Qt::UserRole + 1;
 constexpr int kPadding = 8;
 constexpr int kLineGap = 2;
+constexpr int kVisibleRows = 5;
 
 // One assignable user: a check box before the name, the role's label under it. A click anywhere
 // on the row, or Space, toggles the pick.
@@ -71,10 +72,15 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), rowHeight()};
+    }
+
+    static int rowHeight()
+    {
         const AppTheme theme = AppTheme::light();
         const int lines =
             QFontMetrics(themeFont(theme.body)).height() + kLineGap + QFontMetrics(themeFont(theme.caption)).height();
-        return {QStyledItemDelegate::sizeHint(option, index).width(), lines + 2 * kPadding};
+        return lines + 2 * kPadding;
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem&,
@@ -121,10 +127,8 @@ DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable
                         theme.ink, theme.body, this);
     intro->setMinimumWidth(420);
 
-    selectAll_ = new QCheckBox(tr("Select all"), this);
-    selectAll_->setObjectName(QStringLiteral("selectAll"));
-    selectAll_->setStyleSheet(
-        QStringLiteral("QCheckBox { %1 }").arg(AppTheme::css({theme.body.size, theme.cardLabel.weight})));
+    selectAll_ =
+        themedCheckBox(QStringLiteral("selectAll"), tr("Select all"), {theme.body.size, theme.cardLabel.weight}, this);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(theme.divider)));
@@ -145,7 +149,8 @@ DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable
     list_->setItemDelegate(new StaffPickDelegate(list_));
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setMinimumHeight(220);
+    // Whole rows at the dialog's first size: a row cut in half reads as a missing line.
+    list_->setMinimumHeight(kVisibleRows * StaffPickDelegate::rowHeight());
     list_->setFrameShape(QFrame::NoFrame);
 
     estimate_ = themedParagraph(QStringLiteral("estimateText"), {}, theme.captionInk, theme.caption, this);

@@ -54,8 +54,7 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
                                           theme.hintInk, theme.caption, this));
     }
 
-    replace_ = new QCheckBox(tr("Replace existing accounts"), this);
-    replace_->setObjectName(QStringLiteral("replaceExisting"));
+    replace_ = themedCheckBox(QStringLiteral("replaceExisting"), tr("Replace existing accounts"), theme.body, this);
     layout->addSpacing(4);
     layout->addWidget(replace_);
     layout->addWidget(

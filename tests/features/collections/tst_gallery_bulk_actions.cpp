@@ -106,6 +106,18 @@ void TestGalleryBulkActions::distributeDialog()
     pick(one, 1);
     render(one, QStringLiteral("bulk_distribute_one_picked"));
 
+    // Keyboard work: Tab from "Select all" into the list, Down to the second user, Space picks.
+    DistributeDialog keyboard(10, staff());
+    keyboard.show();
+    keyboard.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&keyboard));
+    QTest::keyClick(keyboard.focusWidget(), Qt::Key_Tab);
+    auto* list = test::child<QListView>(keyboard, QStringLiteral("staffList"));
+    QVERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    render(keyboard, QStringLiteral("bulk_distribute_keyboard"));
+
     DistributeDialog empty(0, staff());
     pick(empty, 2);
     render(empty, QStringLiteral("bulk_distribute_no_matches"));
@@ -132,6 +144,10 @@ void TestGalleryBulkActions::errorBar()
     render(screen, QStringLiteral("bulk_error_bar"));
     bar->success(QStringLiteral("Exported 2 tokenized record(s) \u2014 no names/balances."));
     render(screen, QStringLiteral("bulk_success_bar"));
+    bar->warning(QStringLiteral("No callable accounts to export."));
+    render(screen, QStringLiteral("bulk_warning_bar"));
+    bar->showMessage(QStringLiteral("Walang assignable na agent/supervisor."), MessageBar::Tone::Neutral);
+    render(screen, QStringLiteral("bulk_neutral_bar"));
 }
 
 QTEST_MAIN(TestGalleryBulkActions)
