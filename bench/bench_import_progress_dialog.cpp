@@ -125,10 +125,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int rows = args.size() > 1 ? args[1].toInt() : 100'000;
-    QTemporaryDir temporary;
-    const QString dir = args.size() > 2 ? args[2] : temporary.path();
-    QDir().mkpath(dir);
+    const MasterlistWorkspace work(args);
+    const int rows = work.rows();
+    const QString& dir = work.dir();
     const auto [xlsx, csv] = openMasterlist(dir, rows, content());
 
     for (const QString& path : {csv, xlsx}) {

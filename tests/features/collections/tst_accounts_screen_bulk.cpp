@@ -13,7 +13,9 @@
 #include "features/common/message_bar.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "support/test_files.h"
 #include "support/ui/file_dialogs_stand_in.h"
+#include "support/ui/shown_widget.h"
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
@@ -66,31 +68,14 @@ struct Fixture {
         test::settle();
     }
 
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the test file");
-        return path;
-    }
+    QString writeFile(const QString& name, const QByteArray& bytes) { return test::writeTestFile(dir, name, bytes); }
 
     void click(const QString& name) { QTest::mouseClick(test::child<QPushButton>(*screen, name), Qt::LeftButton); }
 
     template <class D>
     D* dialog()
     {
-        D* found = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (D* candidate : screen->findChildren<D*>()) {
-                    if (candidate->isVisible())
-                        found = candidate;
-                }
-                return found != nullptr;
-            },
-            5000);
-        return found;
+        return test::shownChild<D>(*screen);
     }
 
     bool finished()

@@ -19,7 +19,9 @@
 #include "support/collections_rows.h"
 #include "support/provider_await.h"
 #include "support/temp_database.h"
+#include "support/test_files.h"
 #include "support/ui/file_dialogs_stand_in.h"
+#include "support/ui/shown_widget.h"
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
@@ -95,30 +97,13 @@ struct Fixture {
     std::vector<CollectionAccount> accounts() { return test::allRows<CollectionAccount>(temp); }
     std::vector<CollectionActivity> activities() { return test::allRows<CollectionActivity>(temp); }
 
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write the test file");
-        return path;
-    }
+    QString writeFile(const QString& name, const QByteArray& bytes) { return test::writeTestFile(dir, name, bytes); }
 
     // The dialog of the running action once it shows.
     template <class D>
     D* dialog()
     {
-        D* found = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (D* candidate : screen->findChildren<D*>()) {
-                    if (candidate->isVisible())
-                        found = candidate;
-                }
-                return found != nullptr;
-            },
-            5000);
-        return found;
+        return test::shownChild<D>(*screen);
     }
 
     template <class D>
