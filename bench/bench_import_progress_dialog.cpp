@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <utility>
 
 using namespace virav;
 using namespace virav::bench;
@@ -64,8 +65,9 @@ struct Figures {
     qint64 longestStillMs = 0;  // longest the count line stayed the same once saving began
     qint64 blockedMs = 0;
     qint64 blockEndedAtMs = 0;
-    qint64 savingFromMs = 0;  // when the dialog first showed a saved count
-    qint64 savingToMs = 0;    // when it last changed
+    qint64 blockedAfterFirstFrameMs = 0;  // the dialog's first paint left out
+    qint64 savingFromMs = 0;              // when the dialog first showed a saved count
+    qint64 savingToMs = 0;                // when it last changed
 };
 
 Figures importWithDialog(const QString& file, const QString& databasePath)
@@ -93,8 +95,12 @@ Figures importWithDialog(const QString& file, const QString& databasePath)
     Figures figures;
     QString shown;
     qint64 changedAt = 0;
+    UiHeartbeat afterFirstFrame;
+    bool firstFrame = true;
     while (!done.isFinished()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (std::exchange(firstFrame, false))
+            afterFirstFrame.start();
         const auto* dialog = screen.findChild<ImportProgressDialog*>();
         const auto* count = dialog ? dialog->findChild<QLabel*>(QStringLiteral("countText")) : nullptr;
         if (!count || count->text() == shown)
@@ -112,6 +118,7 @@ Figures importWithDialog(const QString& file, const QString& databasePath)
     figures.seconds = double(clock.nsecsElapsed()) / 1e9;
     figures.blockedMs = heartbeat.longestMs();
     figures.blockEndedAtMs = heartbeat.longestEndedAtMs();
+    figures.blockedAfterFirstFrameMs = afterFirstFrame.longestMs();
     const QString message = bar->lastText();
     std::printf("    outcome: %s\n", qPrintable(message));
     figures.imported = message.section(QLatin1Char(' '), 1, 1).toLongLong();
@@ -141,6 +148,8 @@ int main(int argc, char** argv)
         std::printf("    longest the UI thread was blocked: %lld ms, ending at %lld ms (aim: under %lld ms)\n",
                     static_cast<long long>(f.blockedMs), static_cast<long long>(f.blockEndedAtMs),
                     static_cast<long long>(kBlockAimMs));
+        std::printf("    the same once the dialog's first frame is drawn: %lld ms\n",
+                    static_cast<long long>(f.blockedAfterFirstFrameMs));
     }
     std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());
     return 0;
