@@ -53,6 +53,12 @@ int main(int argc, char** argv)
     PortfolioDatabase portfolio(argc, argv, 50000, 500000);
     AppDatabase& db = portfolio.db();
     const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());
+    // The operations check that the actor is a stored user who may assign accounts.
+    db.runAndWait([](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT OR IGNORE INTO users (uuid, name, username, password_hash, role)"
+                                 " VALUES (?, ?, 'bench-admin', 'x', 'admin')"),
+                  {*kActor.uuid, *kActor.name});
+    });
     std::printf("\n");
 
     const CollectionsBulk bulk(db);

@@ -163,10 +163,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const int rows = args.size() > 1 ? args[1].toInt() : 100'000;
-    QTemporaryDir temporary;
-    const QString dir = args.size() > 2 ? args[2] : temporary.path();
-    QDir().mkpath(dir);
+    const MasterlistWorkspace work(args);
+    const int rows = work.rows();
+    const QString& dir = work.dir();
     const auto [xlsx, csv] = openMasterlist(dir, rows, content());
 
     for (const QString& path : {xlsx, csv}) {

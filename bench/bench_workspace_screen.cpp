@@ -15,14 +15,15 @@
 #include "features/collections/dpd_cards.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/load_state_view.h"
+#include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/ui_heartbeat.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -34,56 +35,6 @@ namespace {
 constexpr double kAimMs = 150;
 constexpr double kSearchAimMs = 100;
 constexpr double kBlockAimMs = 50;
-
-// The longest gap between two ticks of a 5 ms timer on the UI thread: how long the window was blocked.
-class Heartbeat : public QObject {
-public:
-    Heartbeat()
-    {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            const qint64 now = clock_.elapsed();
-            longest_ = std::max(longest_, now - last_);
-            stepLongest_ = std::max(stepLongest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        longest_ = 0;
-        timer_.start();
-    }
-    qint64 longestMs() const { return longest_; }
-    // The longest gap since the last call, for one step of the run.
-    qint64 takeStepLongestMs()
-    {
-        const qint64 longest = std::max(stepLongest_, clock_.elapsed() - last_);
-        stepLongest_ = 0;
-        return longest;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-    qint64 stepLongest_ = 0;
-};
-
-// Signs in without a password: the benchmark is about the workspace, not the sign-in.
-class BenchSession : public SessionController {
-public:
-    std::optional<User> build() override
-    {
-        User user;
-        user.uuid = QStringLiteral("bench-admin");
-        user.name = QStringLiteral("Bench Admin");
-        user.role = QStringLiteral("super_admin");
-        return user;
-    }
-};
 
 struct Workspace {
     state::ProviderContainer& container;
@@ -123,7 +74,7 @@ int main(int argc, char** argv)
     // The file is opened (and its indexes checked) before the clock starts, as at sign-in.
     portfolio.db().runAndWait([](SqlConnection&) {});
 
-    Heartbeat heartbeat;
+    UiHeartbeat heartbeat;
     heartbeat.start();
     std::vector<double> firstDisplay;
     AccountsScreen* screen = nullptr;

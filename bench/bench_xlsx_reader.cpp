@@ -92,10 +92,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int rows = args.size() > 1 ? args[1].toInt() : 100'000;
-    QTemporaryDir temporary;
-    const QString dir = args.size() > 2 ? args[2] : temporary.path();
-    QDir().mkpath(dir);
+    const MasterlistWorkspace work(args);
+    const int rows = work.rows();
+    const QString& dir = work.dir();
 
     const auto [xlsx, csv] = openMasterlist(dir, rows, content());
     measure(".xlsx readRows", rows + 1, [path = xlsx] { return GridFileReader::readRows(path); });

@@ -1,5 +1,7 @@
 #include "support/masterlist_files.h"
 
+#include <QDir>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -203,6 +205,13 @@ MasterlistFiles openMasterlist(const QString& dir, int rows, const MasterlistCon
                 reuse ? ", files reused" : "");
     std::fflush(stdout);
     return reuse ? existing : generateMasterlist(dir, rows, content);
+}
+
+MasterlistWorkspace::MasterlistWorkspace(const QStringList& arguments)
+    : rows_(arguments.size() > 1 ? arguments[1].toInt() : 100'000),
+      dir_(arguments.size() > 2 ? arguments[2] : temporary_.path())
+{
+    QDir().mkpath(dir_);
 }
 
 }  // namespace virav::bench

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -30,6 +32,21 @@ struct MasterlistContent {
     bool rowSpans = false;
     // The style index of shared-string cells; -1: none. Number cells always have style 2.
     int textStyle = -1;
+};
+
+// Where a masterlist benchmark works, from its [rows] [work directory] arguments (after the
+// program's name): 100,000 rows and a temporary directory, removed at the end, by default.
+class MasterlistWorkspace {
+public:
+    explicit MasterlistWorkspace(const QStringList& arguments);
+
+    int rows() const { return rows_; }
+    const QString& dir() const { return dir_; }
+
+private:
+    QTemporaryDir temporary_;
+    int rows_;
+    QString dir_;
 };
 
 struct MasterlistFiles {

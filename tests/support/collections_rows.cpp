@@ -3,6 +3,7 @@
 #include "core/platform/uuid.h"
 #include "data/database/tables/collection_accounts_table.h"
 #include "data/database/tables/collection_activities_table.h"
+#include "data/database/tables/users_table.h"
 
 namespace virav::test {
 
@@ -15,6 +16,13 @@ CollectionActivitiesCompanion activityRow(const QString& accountUuid, const QStr
 {
     auto row = CollectionActivitiesCompanion::insert(platform::newUuid(), accountUuid);
     row.type = type;
+    return row;
+}
+
+UsersCompanion userRow(const QString& uuid, const QString& name, const QString& role)
+{
+    auto row = UsersCompanion::insert(uuid, name, QStringLiteral("login-") + uuid, QStringLiteral("not-a-hash"));
+    row.role = role;
     return row;
 }
 

@@ -3,6 +3,7 @@
 #include "data/database/app_database.h"
 #include "data/database/tables/collection_accounts_table.h"
 #include "data/database/tables/collection_activities_table.h"
+#include "data/database/tables/users_table.h"
 #include "support/temp_database.h"
 
 #include <QDateTime>
@@ -15,6 +16,10 @@ namespace virav::test {
 CollectionAccountsCompanion accountRow(const QString& customerName);
 // A live activity of the account with a fresh uuid.
 CollectionActivitiesCompanion activityRow(const QString& accountUuid, const QString& type);
+
+// A live, active user with this uuid, display name and stored role; its sign-in name is made from
+// the uuid.
+UsersCompanion userRow(const QString& uuid, const QString& name, const QString& role);
 
 // Inserts one partial row and returns its id.
 template <class Companion>

@@ -9,6 +9,7 @@
 #include "data/database/tables/collection_accounts_table.h"
 #include "data/database/tables/collection_activities_table.h"
 #include "data/repositories/account_filter.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/collections_actions.h"
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/dialer_bridge.h"
@@ -28,6 +29,9 @@ namespace virav {
 namespace {
 
 const QString kSystemEntity = QStringLiteral("system");
+const QString kExporting = QStringLiteral("Exporting the calling list");
+const QString kImportingResults = QStringLiteral("Importing dialer results");
+const QString kDistributing = QStringLiteral("Distributing accounts");
 const QString kDialerRemarks = QStringLiteral("Imported from dialer.");
 
 // Where the named columns of a dialer-result file are: the first header cell that reads as the
@@ -153,6 +157,12 @@ std::vector<DistributionTarget> distinctTargets(const std::vector<DistributionTa
     return distinct;
 }
 
+// Every account row, soft-deleted ones included: what clearing removes.
+qint64 storedAccounts(SqlConnection& c)
+{
+    return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts"))->integer(u"n").value_or(0);
+}
+
 }  // namespace
 
 CollectionsBulk::CollectionsBulk(AppDatabase& database, platform::Clock clock)
@@ -171,6 +181,7 @@ QFuture<CallingList> CollectionsBulk::exportCallingList(const AccountScope& scop
     const QString sql = QStringLiteral("SELECT * FROM collection_accounts WHERE %1 ORDER BY %2 LIMIT ?")
                             .arg(where.sql(), AccountFilter::orderBy(SortRule::kBalanceDesc));
     return database_.run([sql, params, actor](SqlConnection& c) {
+        ActorPermissions::requireAssigner(c, actor, kExporting);
         // The new tokens and the audit entry commit together: a failed export leaves no trace, and
         // the next one hands out fresh tokens.
         Transaction transaction(c);
@@ -202,6 +213,7 @@ QFuture<CallingList> CollectionsBulk::exportCallingList(const AccountScope& scop
 QFuture<DialerImportResult> CollectionsBulk::importDialerResults(const QString& csv, const Actor& actor) const
 {
     return database_.run([csv, actor, now = clock_()](SqlConnection& c) -> DialerImportResult {
+        ActorPermissions::requireAssigner(c, actor, kImportingResults);
         const Grid rows = CsvReader::parseCsv(csv);
         if (rows.isEmpty())
             return {};
@@ -253,6 +265,7 @@ QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQu
                             .arg(where.sql(), AccountFilter::orderBy(SortRule::kBalanceDesc));
     return database_.run([sql, params = where.params(), actor, targets = distinctTargets(targets),
                           now](SqlConnection& c) -> DistributionResult {
+        ActorPermissions::requireAssigner(c, actor, kDistributing);
         if (targets.empty())
             return {};
         Transaction transaction(c);
@@ -285,14 +298,18 @@ QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQu
     });
 }
 
+QFuture<qint64> CollectionsBulk::storedAccountCount() const
+{
+    return database_.run([](SqlConnection& c) { return storedAccounts(c); });
+}
+
 QFuture<qint64> CollectionsBulk::clearAllAccounts(const Actor& actor) const
 {
     return database_.run([actor](SqlConnection& c) {
         // One transaction: a failure in any of the six deletions or the audit entry keeps every
         // account with its history.
         Transaction transaction(c);
-        const qint64 count =
-            c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts"))->integer(u"n").value_or(0);
+        const qint64 count = storedAccounts(c);
         CollectionsDeletion::deleteAll(c);
         AuditWriter::write(c, {
                                   .action = QStringLiteral("clear"),

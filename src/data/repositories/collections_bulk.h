@@ -51,7 +51,9 @@ using DistributionResult = std::vector<DistributionShare>;
 // The bulk operations of the accounts workspace: the dialer's calling list and its results,
 // dealing accounts to agents, and removing every account. Each operation is one job on the
 // database worker and writes all of its changes with its audit entry in one transaction, so a
-// failure leaves the database as it was and reaches the caller through the future.
+// failure leaves the database as it was and reaches the caller through the future. The export,
+// the result import and distribution fail with PermissionDeniedError, before reading or writing
+// anything else, unless the actor is a stored, not deleted user whose role may assign accounts.
 class CollectionsBulk {
 public:
     static constexpr int kCallingListLimit = 5000;
@@ -73,6 +75,9 @@ public:
     QFuture<DistributionResult> distributeByFilter(const AccountsQuery& query, const AccountScope& scope,
                                                    const Actor& actor,
                                                    const std::vector<DistributionTarget>& targets) const;
+    // How many accounts clearing (or an import that replaces the accounts) would remove now:
+    // every stored account, soft-deleted ones included.
+    QFuture<qint64> storedAccountCount() const;
     // Removes every account, soft-deleted ones included, with its whole history; returns how many.
     QFuture<qint64> clearAllAccounts(const Actor& actor) const;
 

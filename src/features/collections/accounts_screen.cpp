@@ -8,6 +8,7 @@
 #include "features/collections/accounts_query_controller.h"
 #include "features/collections/accounts_table.h"
 #include "features/collections/dpd_cards.h"
+#include "features/collections/workspace_actions.h"
 #include "features/common/message_bar.h"
 
 #include <QScrollArea>
@@ -52,6 +53,7 @@ AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* par
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
+    connectBulkActions();
 
     connect(cards_, &DpdCardsRow::bucketClicked, this, [this](const QString& bucket) {
         AccountsQueryController& query = container_.notifier(accountsQueryProvider);
@@ -62,6 +64,17 @@ AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* par
     container_.listen(dpdSummaryProvider, this, [this](const auto&) { showCards(); });
     container_.listen(accountsQueryProvider, this, [this](const auto&) { showCards(); });
     showCards();
+}
+
+void AccountsScreen::connectBulkActions()
+{
+    auto* actions = new WorkspaceActions(container_, *this, *messageBar_);
+    actions->setObjectName(QStringLiteral("workspaceActions"));
+    connect(header_, &AccountsHeader::importRequested, actions, &WorkspaceActions::importMasterlist);
+    connect(header_, &AccountsHeader::distributeRequested, actions, &WorkspaceActions::distribute);
+    connect(header_, &AccountsHeader::clearAllRequested, actions, &WorkspaceActions::clearAll);
+    connect(header_, &AccountsHeader::exportCallingListRequested, actions, &WorkspaceActions::exportCallingList);
+    connect(header_, &AccountsHeader::importDialerResultsRequested, actions, &WorkspaceActions::importDialerResults);
 }
 
 void AccountsScreen::showCards()

@@ -33,6 +33,7 @@ signals:
     void accountOpened(const CollectionAccount& account);
 
 private:
+    void connectBulkActions();
     void showCards();
 
     state::ProviderContainer& container_;

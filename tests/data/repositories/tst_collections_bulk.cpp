@@ -7,6 +7,8 @@
 #include "data/database/tables/message_templates_table.h"
 #include "data/database/tables/payment_arrangements_table.h"
 #include "data/database/tables/skiptrace_logs_table.h"
+#include "data/database/tables/users_table.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/collections_bulk.h"
 #include "data/xlsx_reader/date_parsing.h"
 #include "support/audit_log_reader.h"
@@ -62,6 +64,17 @@ Tweak mobile(const QString& number)
 struct Fixture {
     test::TempDatabase temp;
     CollectionsBulk bulk{temp.db(), [] { return kNow; }};
+
+    // The actor is a stored supervisor: the export, the result import and distribution check it.
+    Fixture() { addUser(*kActor.uuid, *kActor.name, QStringLiteral("supervisor")); }
+
+    void addUser(const QString& uuid, const QString& name, const QString& role, bool deleted = false)
+    {
+        auto row = test::userRow(uuid, name, role);
+        if (deleted)
+            row.deletedAt = std::optional<QDateTime>(kStale);
+        test::insertRow(temp, row);
+    }
 
     // A live account, stored as last synchronised long ago so a test sees exactly what a write stamps.
     qint64 addAccount(const QString& name, qint64 cents, const Tweak& tweak = {})
@@ -164,6 +177,10 @@ private slots:
 
     void clearRemovesEveryAccountWithItsHistory();
     void clearRollsBackOnFailure();
+    void storedAccountCountIsWhatClearingRemoves();
+
+    void refusesAnActorWhoMayNotAssign_data();
+    void refusesAnActorWhoMayNotAssign();
 };
 
 // ---- calling-list export
@@ -722,6 +739,68 @@ void TestCollectionsBulk::clearRollsBackOnFailure()
     QCOMPARE(f.rowCount("collection_accounts"), qint64(15));
     for (const char* table : kHistoryTables)
         QCOMPARE(f.rowCount(table), qint64(15));
+}
+
+void TestCollectionsBulk::storedAccountCountIsWhatClearingRemoves()
+{
+    Fixture f;
+    QCOMPARE(await(f.bulk.storedAccountCount()), qint64(0));
+    addPortfolio(f);
+
+    const qint64 stored = await(f.bulk.storedAccountCount());
+    QCOMPARE(stored, qint64(15));  // the 3 soft-deleted accounts too
+    QCOMPARE(await(f.bulk.clearAllAccounts(kActor)), stored);
+}
+
+// ---- who may run the dialer bridge and distribution
+
+void TestCollectionsBulk::refusesAnActorWhoMayNotAssign_data()
+{
+    QTest::addColumn<QString>("storedRole");  // empty: no user row for the actor
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<bool>("signedOut");  // the actor has no uuid at all
+
+    QTest::newRow("nobody signed in") << QString() << false << true;
+    QTest::newRow("no stored user") << QString() << false << false;
+    QTest::newRow("agent") << QStringLiteral("agent") << false << false;
+    QTest::newRow("unknown role text") << QStringLiteral("Supervisor") << false << false;
+    QTest::newRow("deleted admin") << QStringLiteral("admin") << true << false;
+}
+
+void TestCollectionsBulk::refusesAnActorWhoMayNotAssign()
+{
+    QFETCH(QString, storedRole);
+    QFETCH(bool, deleted);
+    QFETCH(bool, signedOut);
+
+    Fixture f;
+    const Actor actor = signedOut ? Actor{} : Actor{QStringLiteral("u-refused"), QStringLiteral("Rex")};
+    if (!storedRole.isEmpty())
+        f.addUser(*actor.uuid, *actor.name, storedRole, deleted);
+    f.addAccount(QStringLiteral("Juan"), 1000, mobile(QStringLiteral("0917")));
+    f.addAccount(QStringLiteral("Ana"), 500, [](CollectionAccountsCompanion& r) {
+        r.mobile = std::optional<QString>(QStringLiteral("0918"));
+        r.token = std::optional<QString>(QStringLiteral("tok"));
+    });
+    const auto before = f.accounts();
+
+    const auto refusal = [](const char* operation) {
+        return QString::fromLatin1(operation) +
+               QStringLiteral(" needs a user who may assign accounts (an administrator, supervisor or manager).");
+    };
+    QCOMPARE(failureOf(f.bulk.exportCallingList(AccountScope::unrestricted(), actor)),
+             refusal("Exporting the calling list"));
+    QCOMPARE(failureOf(f.bulk.importDialerResults(QStringLiteral("token\ntok"), actor)),
+             refusal("Importing dialer results"));
+    QCOMPARE(failureOf(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), actor, kAliceAndBob)),
+             refusal("Distributing accounts"));
+    // The error type lets a caller tell a refusal from a database failure.
+    QVERIFY_THROWS_EXCEPTION(PermissionDeniedError,
+                             await(f.bulk.exportCallingList(AccountScope::unrestricted(), actor)));
+
+    QCOMPARE(f.accounts(), before);  // no token handed out, nobody reassigned
+    QCOMPARE(f.rowCount("collection_activities"), qint64(0));
+    QCOMPARE(f.audit(), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestCollectionsBulk)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "data/repositories/audit_writer.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace virav {
+
+class SqlConnection;
+
+// An operation refused because the acting user may not run it. The message says which operation
+// and who may run it.
+class PermissionDeniedError : public std::runtime_error {
+public:
+    explicit PermissionDeniedError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// What the acting user may do, judged by the user row stored now rather than by what the screen
+// believed when it offered the control: a role changed or a user removed meanwhile counts.
+class ActorPermissions {
+public:
+    ActorPermissions() = delete;
+
+    // Throws PermissionDeniedError unless the actor is a stored, not deleted user whose role may
+    // assign accounts. operation names what was refused, as the start of a sentence ("Exporting
+    // the calling list").
+    static void requireAssigner(SqlConnection& connection, const Actor& actor, const QString& operation);
+};
+
+}  // namespace virav
