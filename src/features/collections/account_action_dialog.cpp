@@ -32,6 +32,8 @@ AccountActionDialog::AccountActionDialog(state::ProviderContainer& container, co
     auto* heading = textLabel(title, theme.ink, theme.heading, this);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     heading->setWordWrap(true);
+    // The dialog is as large as its form: it grows when fields appear, up to the form's maximum.
+    frame_->setSizeConstraint(QLayout::SetFixedSize);
     frame_->setSpacing(16);
     frame_->addWidget(heading);
     formWidget_->setFixedWidth(contentWidth);

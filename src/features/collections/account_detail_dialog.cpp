@@ -120,7 +120,12 @@ AccountDetailDialog::AccountDetailDialog(state::ProviderContainer& container, co
     layout->setSpacing(12);
     layout->addLayout(titleRow);
     layout->addWidget(content_);
-    layout->addWidget(actionRow());
+    QWidget* actions = actionRow();
+    layout->addWidget(actions);
+    // The buttons wrap onto a second line in a narrow dialog; the row keeps room for them, with
+    // each button at its styled size.
+    ensurePolished();
+    actions->setMinimumHeight(actions->layout()->heightForWidth(content_->width()));
 
     buildTab(Details);
     connect(tabs_, &QTabWidget::currentChanged, this, &AccountDetailDialog::buildTab);
@@ -141,6 +146,11 @@ QWidget* AccountDetailDialog::actionRow()
     auto* row = new QWidget;
     auto* flow = new FlowLayout(row, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
+    // Seven actions share the row: buttons more compact than a form's, so that they keep to one
+    // or two lines even in the narrowest dialog.
+    row->setStyleSheet(QStringLiteral("QPushButton { padding: %1px %2px; }")
+                           .arg(theme.buttonPaddingY / 2)
+                           .arg(theme.buttonPaddingX / 2));
     auto* letter =
         actionButton(tr("Demand Letter"), LineIcon::Article, theme.hintInk, QStringLiteral("demandLetter"), row);
     // Letters come with the letter templates and their preview; until then the action is shown unusable.

@@ -30,8 +30,10 @@ QLabel* textLabel(const QString& text, quint32 color, AppTheme::TextStyle style,
 // A bold heading over a list ("History", "SMS history").
 QLabel* sectionHeading(const QString& text, QWidget* parent = nullptr);
 
-// A column that scrolls up and down when it is taller than its place, never sideways. The
-// scroll area itself takes no keyboard focus: Tab goes from field to field, and the area follows.
+// A column that scrolls up and down when it is taller than its place, never sideways. It asks for
+// the column's whole height (up to its maximum height), so a dialog sized to its content shows as
+// much as it can and grows with fields that appear. The scroll area itself takes no keyboard
+// focus: Tab goes from field to field, and the area follows.
 QScrollArea* scrollingColumn(QWidget* content, QWidget* parent = nullptr);
 
 // A thin horizontal rule in the divider colour.

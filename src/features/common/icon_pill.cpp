@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace virav {
 namespace {
 
@@ -42,9 +44,12 @@ void IconPill::setPill(LineIcon icon, const QString& text, quint32 color)
 
 QSize IconPill::sizeHint() const
 {
-    const QFontMetrics metrics(font());
-    return {2 * kPaddingX + iconSize(metrics) + kIconGap + metrics.horizontalAdvance(text_),
-            metrics.height() + 2 * kPaddingY};
+    ensurePolished();
+    // Rounded up: a width rounded down would make the text elide in its own pill.
+    const QFontMetricsF metrics(font());
+    return {2 * kPaddingX + iconSize(QFontMetrics(font())) + kIconGap +
+                int(std::ceil(metrics.horizontalAdvance(text_))),
+            int(std::ceil(metrics.height())) + 2 * kPaddingY};
 }
 
 void IconPill::paintEvent(QPaintEvent*)

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QStyleOptionFocusRect>
 
+#include <cmath>
+
 namespace virav {
 namespace {
 
@@ -30,8 +32,10 @@ QFont themeFont(AppTheme::TextStyle style)
 
 QSize pillSize(const QString& text, const QFont& font)
 {
-    const QFontMetrics metrics(font);
-    return {metrics.horizontalAdvance(text) + 2 * kPaddingX, metrics.height() + 2 * kPaddingY};
+    // Rounded up: a width rounded down would make the text elide in its own pill.
+    const QFontMetricsF metrics(font);
+    return {int(std::ceil(metrics.horizontalAdvance(text))) + 2 * kPaddingX,
+            int(std::ceil(metrics.height())) + 2 * kPaddingY};
 }
 
 void paintPill(QPainter& painter, const QRect& box, const QString& text, const QColor& color, const QFont& font)

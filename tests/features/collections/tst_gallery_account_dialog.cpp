@@ -30,6 +30,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -186,6 +188,9 @@ void TestGalleryAccountDialog::detailDialogTabs()
     test::settled(f.container, singleAccountProvider(account.uuid));
     shoot(dialog, QStringLiteral("account_dialog_details"));
     test::child<QToolButton>(dialog.detailsTab(), QStringLiteral("fullRecordToggle"))->click();
+    QTest::qWait(50);
+    QScrollBar* scroll = dialog.detailsTab().findChild<QScrollArea*>()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
     shoot(dialog, QStringLiteral("account_dialog_details_full_record"));
     const std::vector<std::pair<AccountDetailDialog::Tab, QString>> tabs{
         {AccountDetailDialog::Dpd, QStringLiteral("account_dialog_dpd")},
