@@ -14,6 +14,7 @@ ViravApp::ViravApp(state::ProviderContainer& container, QWidget* parent) : QWidg
 {
     setObjectName(QStringLiteral("viravApp"));
     setWindowTitle(QString::fromUtf8(kTitle));
+    setMinimumSize(kMinimumSize);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     container_.listen(

@@ -11,11 +11,17 @@ namespace virav {
 //
 // Screens opt into the variants through dynamic properties:
 //   QPushButton  buttonStyle = "outlined"   the secondary (outlined) button
+//   QPushButton  buttonStyle = "dangerOutlined"   a destructive action among others (red outline)
+//   QPushButton  buttonStyle = "danger"     the primary button of a destructive confirmation (red)
 //   QFrame       card = true                a white card with the divider border
+//   QLineEdit, QComboBox  dense = true      the compact field of a filter row
 struct AppTheme {
     static constexpr char kButtonStyleProperty[] = "buttonStyle";
     static constexpr char kOutlinedButton[] = "outlined";
+    static constexpr char kDangerOutlinedButton[] = "dangerOutlined";
+    static constexpr char kDangerButton[] = "danger";
     static constexpr char kCardProperty[] = "card";
+    static constexpr char kDenseProperty[] = "dense";
 
     // The light theme every screen is designed against.
     static AppTheme light();
@@ -64,9 +70,24 @@ struct AppTheme {
     int fieldRadius;
     int fieldPadding;
 
+    // Picture files of the small arrows that style sheets cannot draw themselves (drop-downs,
+    // sorted table headings), made in the theme's colours by whoever applies the theme.
+    struct ArrowImages {
+        QString down;
+        QString up;
+    };
+
     // The application style sheet with the given font family (the preferred one, or the
     // platform's sans-serif where that is not installed).
-    QString styleSheet(const QString& fontFamily) const;
+    QString styleSheet(const QString& fontFamily, const ArrowImages& arrows = {}) const;
+
+    // The outline of the control that has the keyboard focus, on light and on navy surfaces.
+    quint32 focusRing() const { return secondary; }
+    static constexpr int kFocusRingWidth = 2;
+
+    // A flat icon button (QToolButton): no frame until it is hovered (the given background) or has
+    // the focus (the ring), drawn inside its size so neither moves anything.
+    QString iconButtonStyleSheet(quint32 hoverBackground, int padding) const;
 
     // "#RRGGBB" or, with transparency, "rgba(r, g, b, a)" for style sheets.
     static QString css(quint32 argb);

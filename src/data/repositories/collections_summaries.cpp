@@ -62,6 +62,23 @@ QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummary(const std::opt
     });
 }
 
+QFuture<DpdBreakdown> CollectionsSummaries::dpdBreakdown(const AccountsQuery& query, const AccountScope& scope) const
+{
+    const SqlCondition where = SqlCondition::allOf(
+        {AccountFilter::accountsFilter(query.copyWith({.clearDpd = true}), clock_()), AccountFilter::scopeExpr(scope)});
+    const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
+                                       "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
+                            .arg(where.sql());
+    return database_.run([sql, params = where.params()](SqlConnection& c) {
+        DpdBreakdown breakdown;
+        c.forEachRow(sql, params, [&breakdown](const ResultRow& row) {
+            breakdown.groups.push_back(
+                {row.text(u"dpd_bucket"), row.integer(u"n").value_or(0), row.integer(u"balance").value_or(0)});
+        });
+        return breakdown;
+    });
+}
+
 QFuture<qint64> CollectionsSummaries::dueCount() const
 {
     const SqlCondition due = AccountFilter::followUpDue(clock_());

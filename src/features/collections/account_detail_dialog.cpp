@@ -22,6 +22,7 @@
 #include "features/collections/log_action_dialog.h"
 #include "features/collections/record_payment_dialog.h"
 #include "features/collections/sms_copy_dialog.h"
+#include "features/collections/status_chip.h"
 #include "features/collections/template_chooser_dialog.h"
 #include "features/common/flow_layout.h"
 #include "features/common/line_icons.h"
@@ -78,7 +79,7 @@ AccountDetailDialog::AccountDetailDialog(state::ProviderContainer& container, co
       container_(container),
       shown_(account),
       name_(textLabel(account.customerName, AppTheme::light().ink, AppTheme::light().title)),
-      status_(new Pill(QString(), 0, AppTheme::light().captionBold)),
+      status_(new StatusChip(account.status)),
       header_(new HeaderStrip),
       tabs_(new QTabWidget),
       content_(new QWidget),
@@ -261,9 +262,8 @@ void AccountDetailDialog::showAccount()
     const auto& stored = container_.read(singleAccountProvider(shown_.uuid));
     if (stored.hasValue() && stored.value())
         shown_ = *stored.value();
-    const AppTheme theme = AppTheme::light();
     name_->setText(shown_.customerName);
-    status_->setPill(AccountStatus::label(shown_.status), statusColor(shown_.status, theme));
+    status_->setStatus(shown_.status);
     header_->setAccount(shown_, container_.read(clockProvider)());
     if (details_)
         details_->setAccount(shown_);

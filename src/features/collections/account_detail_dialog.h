@@ -27,8 +27,8 @@ class EmailTab;
 class FieldVisitTab;
 class HeaderStrip;
 class MessageBar;
-class Pill;
 class SmsTab;
+class StatusChip;
 
 // The collector's working view of one account: its state in a strip of pills under the title, six
 // tabs (Details, DPD, SMS, Email, Field Visit, History) and the per-account actions. It shows the
@@ -75,7 +75,7 @@ private:
     state::ProviderContainer& container_;
     CollectionAccount shown_;
     QLabel* name_;
-    Pill* status_;
+    StatusChip* status_;
     HeaderStrip* header_;
     QTabWidget* tabs_;
     QWidget* content_;

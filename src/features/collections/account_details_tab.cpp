@@ -109,10 +109,7 @@ DetailsTab::DetailsTab(state::ProviderContainer& container, const CollectionAcco
     column->addWidget(fullRecord_);
     column->addStretch();
 
-    auto* scroll = scrollingColumn(content, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    fillWithScrollingColumn(this, content);
 
     container_.listen(canAssignProvider, this, [this](bool) { showAssignment(); });
     container_.listen(assignableAgentsProvider, this, [this](const auto&) { showAssignment(); });

@@ -110,10 +110,7 @@ DpdTab::DpdTab(QWidget* parent) : QWidget(parent)
     dueDateRow_ = dueDate_->parentWidget();
     column->addStretch();
 
-    auto* scroll = scrollingColumn(content, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    fillWithScrollingColumn(this, content);
 }
 
 QLabel* DpdTab::stat(const QString& caption, const QString& name, QLayout* row)

@@ -47,12 +47,6 @@ EmailTab::EmailTab(state::ProviderContainer& container, const CollectionAccount&
     log_->setObjectName(QStringLiteral("logEmail"));
     log_->setIcon(lineIcon(LineIcon::Email, QColor::fromRgba(theme.surface), 18));
     log_->setAutoDefault(false);
-    auto* note = textLabel(tr("Offline: this logs the email to history (SMTP send not available in the desktop app)."),
-                           theme.hintInk, theme.small);
-    note->setWordWrap(true);
-    auto* logRow = new QHBoxLayout;
-    logRow->addWidget(note, 1);
-    logRow->addWidget(log_);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -61,16 +55,14 @@ EmailTab::EmailTab(state::ProviderContainer& container, const CollectionAccount&
     column->addWidget(picker);
     column->addWidget(labelled(tr("Subject"), subject_));
     column->addWidget(labelled(tr("Message"), message_));
-    column->addLayout(logRow);
+    column->addLayout(
+        noteBeside(tr("Offline: this logs the email to history (SMTP send not available in the desktop app)."), log_));
     column->addWidget(sectionHeading(tr("Email history")));
     auto* history = new MessageHistory(container_, account_.uuid, ActivityType::kEmail);
     history->setObjectName(QStringLiteral("emailHistory"));
     column->addWidget(history);
     column->addStretch();
-    auto* scroll = scrollingColumn(content, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    fillWithScrollingColumn(this, content);
 
     connect(picker, &TemplatePicker::templateChosen, this, [this](const MessageTemplate& chosen) {
         subject_->setText(chosen.name);

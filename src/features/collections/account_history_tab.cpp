@@ -67,7 +67,8 @@ QWidget* emptyHistory()
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(textLabel(QObject::tr("No activity yet."), theme.captionInk, theme.body, empty), 0,
                       Qt::AlignHCenter);
-    layout->addWidget(hint, 0, Qt::AlignHCenter);
+    // Full width, centred by its own alignment: a wrapping label squeezed to its hint is cut.
+    layout->addWidget(hint);
     layout->addStretch();
     return empty;
 }

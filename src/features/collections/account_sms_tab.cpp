@@ -74,28 +74,20 @@ SmsTab::SmsTab(state::ProviderContainer& container, const CollectionAccount& acc
     send_->setObjectName(QStringLiteral("sendSms"));
     send_->setIcon(lineIcon(LineIcon::Send, QColor::fromRgba(theme.surface), 18));
     send_->setAutoDefault(false);
-    auto* note = textLabel(tr("Sends via SMS gateway if configured (Gateway settings); otherwise logs to history."),
-                           theme.hintInk, theme.small);
-    note->setWordWrap(true);
-    auto* sendRow = new QHBoxLayout;
-    sendRow->addWidget(note, 1);
-    sendRow->addWidget(send_);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setSpacing(12);
     column->addWidget(picker);
     column->addWidget(labelled(tr("Message"), message_));
-    column->addLayout(sendRow);
+    column->addLayout(
+        noteBeside(tr("Sends via SMS gateway if configured (Gateway settings); otherwise logs to history."), send_));
     column->addWidget(sectionHeading(tr("SMS history")));
     auto* history = new MessageHistory(container_, account_.uuid, ActivityType::kSms);
     history->setObjectName(QStringLiteral("smsHistory"));
     column->addWidget(history);
     column->addStretch();
-    auto* scroll = scrollingColumn(content, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    fillWithScrollingColumn(this, content);
 
     connect(picker, &TemplatePicker::templateChosen, this, [this](const MessageTemplate& chosen) {
         message_->setPlainText(

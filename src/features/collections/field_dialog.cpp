@@ -27,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -147,16 +146,15 @@ QWidget* FieldDialog::visitTab()
     recordLayout->addWidget(signedPtp_);
 
     auto* schedule = new QWidget;
+    schedule->hide();
     scheduleDate_ = new DateLine({.empty = tr("Schedule date"), .prefix = tr("Scheduled")}, schedule);
     scheduleDate_->setObjectName(QStringLiteral("scheduleDate"));
     auto* scheduleLayout = new QVBoxLayout(schedule);
     scheduleLayout->setContentsMargins(0, 0, 0, 0);
     scheduleLayout->addWidget(scheduleDate_);
-    scheduleLayout->addStretch();
-
-    modeForm_ = new QStackedWidget(page);
-    modeForm_->addWidget(record);
-    modeForm_->addWidget(schedule);
+    // Only the form of the chosen mode takes room: the page is as tall as what it shows.
+    recordForm_ = record;
+    scheduleForm_ = schedule;
     saveVisit_ = new QPushButton(tr("Save Result"), page);
     saveVisit_->setObjectName(QStringLiteral("saveVisit"));
     noVisits_ = textLabel(tr("No visits yet."), theme.hintInk, theme.label, page);
@@ -169,7 +167,8 @@ QWidget* FieldDialog::visitTab()
     layout->setSpacing(12);
     layout->addLayout(modeRow);
     layout->addWidget(labelled(tr("Area"), area_));
-    layout->addWidget(modeForm_);
+    layout->addWidget(recordForm_);
+    layout->addWidget(scheduleForm_);
     layout->addLayout(rightAligned(saveVisit_));
     layout->addWidget(divider());
     layout->addWidget(sectionHeading(tr("History")));
@@ -230,7 +229,8 @@ void FieldDialog::makeTabDefault(int tab)
 void FieldDialog::setRecordMode(bool record)
 {
     recordMode_ = record;
-    modeForm_->setCurrentIndex(record ? 0 : 1);
+    recordForm_->setVisible(record);
+    scheduleForm_->setVisible(!record);
     saveVisit_->setText(record ? tr("Save Result") : tr("Schedule Visit"));
 }
 

@@ -13,7 +13,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QStackedWidget;
 class QTabWidget;
 
 namespace virav::state {
@@ -61,7 +60,8 @@ private:
     Chip* recordChip_;
     Chip* scheduleChip_;
     QLineEdit* area_;
-    QStackedWidget* modeForm_;
+    QWidget* recordForm_;
+    QWidget* scheduleForm_;
     QComboBox* fieldDisposition_;
     QPlainTextEdit* notes_;
     QCheckBox* signedPtp_;

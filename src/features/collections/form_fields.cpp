@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,6 +72,24 @@ QFrame* divider(QWidget* parent)
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::light().divider)));
     return line;
+}
+
+void fillWithScrollingColumn(QWidget* tab, QWidget* content)
+{
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollingColumn(content, tab));
+}
+
+QHBoxLayout* noteBeside(const QString& note, QWidget* action)
+{
+    const AppTheme theme = AppTheme::light();
+    auto* label = textLabel(note, theme.hintInk, theme.small);
+    label->setWordWrap(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label, 1);
+    row->addWidget(action);
+    return row;
 }
 
 QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent)

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -35,6 +36,11 @@ QLabel* sectionHeading(const QString& text, QWidget* parent = nullptr);
 // much as it can and grows with fields that appear. The scroll area itself takes no keyboard
 // focus: Tab goes from field to field, and the area follows.
 QScrollArea* scrollingColumn(QWidget* content, QWidget* parent = nullptr);
+// Fills a tab with content in a scrolling column, edge to edge.
+void fillWithScrollingColumn(QWidget* tab, QWidget* content);
+
+// A small grey note that wraps at the left and the action button at the right of one row.
+QHBoxLayout* noteBeside(const QString& note, QWidget* action);
 
 // A thin horizontal rule in the divider colour.
 QFrame* divider(QWidget* parent = nullptr);

@@ -28,8 +28,8 @@ QFuture<std::optional<T>> answerOf(QDialog* dialog, Read read)
 
 }  // namespace
 
-QFuture<std::optional<QDate>> CalendarDatePickers::pickDate(QWidget* parent, const QDate& initial,
-                                                            const QDate& minimum, const QDate& maximum)
+QFuture<std::optional<QDate>> CalendarDatePickers::pickDate(QWidget* parent, const QDate& initial, const QDate& minimum,
+                                                            const QDate& maximum)
 {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("DatePickerDialog"));

@@ -26,8 +26,8 @@ public:
 
     virtual QFuture<std::optional<QDate>> pickDate(QWidget* parent, const QDate& initial, const QDate& minimum,
                                                    const QDate& maximum) = 0;
-    virtual QFuture<std::optional<DateRange>> pickRange(QWidget* parent, const DateRange& initial,
-                                                        const QDate& minimum, const QDate& maximum) = 0;
+    virtual QFuture<std::optional<DateRange>> pickRange(QWidget* parent, const DateRange& initial, const QDate& minimum,
+                                                        const QDate& maximum) = 0;
 };
 
 // A calendar dialog for one date and DateRangeDialog for a range.

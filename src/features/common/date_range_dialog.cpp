@@ -25,8 +25,7 @@ QCalendarWidget* calendar(const QString& name, const QDate& selected, const QDat
 
 }  // namespace
 
-DateRangeDialog::DateRangeDialog(const DateRange& initial, const QDate& minimum, const QDate& maximum,
-                                 QWidget* parent)
+DateRangeDialog::DateRangeDialog(const DateRange& initial, const QDate& minimum, const QDate& maximum, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("DateRangeDialog"));
@@ -77,8 +76,9 @@ void DateRangeDialog::showRange()
 {
     const QLocale english(QLocale::English);
     const QString format = QStringLiteral("MMM d, yyyy");
-    summary_->setText(QStringLiteral("%1 \u2013 %2").arg(english.toString(start_->selectedDate(), format),
-                                                         english.toString(end_->selectedDate(), format)));
+    summary_->setText(
+        QStringLiteral("%1 \u2013 %2")
+            .arg(english.toString(start_->selectedDate(), format), english.toString(end_->selectedDate(), format)));
 }
 
 }  // namespace virav

@@ -44,8 +44,7 @@ QFuture<std::optional<QString>> SystemFileDialogs::openFile(QWidget* parent, con
 }
 
 QFuture<std::optional<QString>> SystemFileDialogs::saveFile(QWidget* parent, const QString& title,
-                                                            const QString& proposedName,
-                                                            const QStringList& extensions)
+                                                            const QString& proposedName, const QStringList& extensions)
 {
     auto* dialog = new QFileDialog(parent, title, QString(), nameFilter(extensions));
     dialog->setAcceptMode(QFileDialog::AcceptSave);

@@ -22,8 +22,8 @@ public:
     // extensions without the dot: {"csv", "xlsx"}.
     virtual QFuture<std::optional<QString>> openFile(QWidget* parent, const QString& title,
                                                      const QStringList& extensions) = 0;
-    virtual QFuture<std::optional<QString>> saveFile(QWidget* parent, const QString& title,
-                                                     const QString& proposedName, const QStringList& extensions) = 0;
+    virtual QFuture<std::optional<QString>> saveFile(QWidget* parent, const QString& title, const QString& proposedName,
+                                                     const QStringList& extensions) = 0;
 };
 
 // The system's own file dialogs, shown window-modal with open().
@@ -36,6 +36,7 @@ public:
 };
 
 inline const state::Provider<std::shared_ptr<FileDialogs>> fileDialogsProvider{
-    "fileDialogsProvider", [](state::Ref&) -> std::shared_ptr<FileDialogs> { return std::make_shared<SystemFileDialogs>(); }};
+    "fileDialogsProvider",
+    [](state::Ref&) -> std::shared_ptr<FileDialogs> { return std::make_shared<SystemFileDialogs>(); }};
 
 }  // namespace virav

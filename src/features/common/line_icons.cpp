@@ -323,8 +323,8 @@ void draw(QPainter& p, LineIcon icon)
         polyline(p, {{7.5, 12.5}, {10.5, 15.5}, {16.5, 9}});
         return;
     case LineIcon::Close:
-        line(p, 6, 6, 18, 18);
-        line(p, 18, 6, 6, 18);
+        line(p, 7, 7, 17, 17);
+        line(p, 17, 7, 7, 17);
         return;
     case LineIcon::Settings:
         circle(p, 12, 12, 3);

@@ -53,10 +53,10 @@ void MessageBar::showMessage(const QString& text, Tone tone)
     tone_ = tone;
     lastText_ = text;
     label_->setText(text);
-    setStyleSheet(QStringLiteral("#messageBar { background: %1; border-radius: 8px; }"
-                                 " #messageText { color: %2; %3 }")
-                      .arg(AppTheme::css(toneColor(tone, theme)), AppTheme::css(theme.surface),
-                           AppTheme::css(theme.body)));
+    setStyleSheet(
+        QStringLiteral("#messageBar { background: %1; border-radius: 8px; }"
+                       " #messageText { color: %2; %3 }")
+            .arg(AppTheme::css(toneColor(tone, theme)), AppTheme::css(theme.surface), AppTheme::css(theme.body)));
     setAccessibleName(text);
     place();
     show();

@@ -5,8 +5,6 @@
 #include <QPainterPath>
 #include <QStyleOptionFocusRect>
 
-#include <cmath>
-
 namespace virav {
 namespace {
 
@@ -32,33 +30,34 @@ QFont themeFont(AppTheme::TextStyle style)
 
 QSize pillSize(const QString& text, const QFont& font)
 {
-    // Rounded up: a width rounded down would make the text elide in its own pill.
-    const QFontMetricsF metrics(font);
-    return {int(std::ceil(metrics.horizontalAdvance(text))) + 2 * kPaddingX,
-            int(std::ceil(metrics.height())) + 2 * kPaddingY};
+    const QFontMetrics metrics(font);
+    // A pixel or two of slack: advances are rounded, and a pill must never cut its own text.
+    return {metrics.horizontalAdvance(text) + 2 * kPaddingX + 2, metrics.height() + 2 * kPaddingY};
 }
 
-void paintPill(QPainter& painter, const QRect& box, const QString& text, const QColor& color, const QFont& font)
+void paintPill(QPainter& painter, const QRect& box, const QString& text, const QColor& color, const QColor& background,
+               const QFont& font)
 {
     const QSize size = pillSize(text, font).boundedTo(box.size());
     const QRect pill(QPoint(box.left(), box.center().y() - size.height() / 2), size);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(tinted(color, 14));
+    painter.setBrush(background);
     painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
     painter.setPen(color);
     painter.setFont(font);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, pill.width() - 2 * kPaddingX);
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, pill.width() - 2 * kPaddingX + 2);
     painter.drawText(pill, Qt::AlignCenter, shown);
     painter.restore();
 }
 
 // ---------------------------------------------------------------- Pill
 
-Pill::Pill(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent)
+Pill::Pill(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent, int tintPercent)
     : QWidget(parent),
-      font_(themeFont(style))
+      font_(themeFont(style)),
+      tintPercent_(tintPercent)
 {
     setPill(text, color);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -73,6 +72,12 @@ void Pill::setPill(const QString& text, quint32 color)
     update();
 }
 
+void Pill::setBackground(quint32 argb)
+{
+    background_ = argb;
+    update();
+}
+
 QSize Pill::sizeHint() const
 {
     return pillSize(text_, font_);
@@ -81,7 +86,9 @@ QSize Pill::sizeHint() const
 void Pill::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintPill(painter, rect(), text_, QColor::fromRgba(color_), font_);
+    const QColor color = QColor::fromRgba(color_);
+    paintPill(painter, rect(), text_, color, background_ ? QColor::fromRgba(*background_) : tinted(color, tintPercent_),
+              font_);
 }
 
 // ---------------------------------------------------------------- Chip
@@ -96,6 +103,14 @@ Chip::Chip(const QString& text, quint32 onColor, QWidget* parent) : QAbstractBut
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void Chip::setRemovable(bool removable)
+{
+    removable_ = removable;
+    setCheckable(!removable);
+    updateGeometry();
+    update();
+}
+
 QSize Chip::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -107,12 +122,13 @@ void Chip::paintEvent(QPaintEvent*)
 {
     const AppTheme theme = AppTheme::light();
     const QColor on = QColor::fromRgba(onColor_);
+    const bool lit = isChecked() || removable_;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = 8;
-    painter.setPen(QPen(isChecked() ? on : QColor::fromRgba(theme.divider), 1));
-    painter.setBrush(isChecked() ? tinted(on, 12) : QColor::fromRgba(theme.surface));
+    painter.setPen(QPen(lit ? on : QColor::fromRgba(theme.divider), 1));
+    painter.setBrush(lit ? tinted(on, 12) : QColor::fromRgba(theme.surface));
     painter.drawRoundedRect(box, radius, radius);
     if (hasFocus()) {
         painter.setPen(QPen(QColor::fromRgba(theme.secondary), 2));
@@ -122,6 +138,16 @@ void Chip::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     QRect textBox = rect().adjusted(kPaddingX, 0, -kPaddingX, 0);
     const int mark = metrics.height() / 2;
+    if (removable_) {
+        painter.setPen(on);
+        painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
+        const QPointF x(textBox.right() - mark / 2.0, rect().center().y() + 0.5);
+        const qreal arm = mark / 3.0;
+        painter.setPen(QPen(on, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(x + QPointF(-arm, -arm), x + QPointF(arm, arm));
+        painter.drawLine(x + QPointF(arm, -arm), x + QPointF(-arm, arm));
+        return;
+    }
     QPen markPen(isChecked() ? on : QColor::fromRgba(theme.hintInk), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(markPen);
     const QPointF c(textBox.left() + mark / 2.0 + 1, rect().center().y() + 0.5);
@@ -153,8 +179,9 @@ void PillDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     QFont font = option.font;
     font.setWeight(QFont::DemiBold);
     font.setPixelSize(AppTheme::light().captionBold.size);
-    paintPill(*painter, option.rect.adjusted(6, 2, -6, -2), index.data(Qt::DisplayRole).toString(),
-              QColor::fromRgba(color.value<quint32>()), font);
+    const QColor pillColor = QColor::fromRgba(color.value<quint32>());
+    paintPill(*painter, option.rect.adjusted(6, 2, -6, -2), index.data(Qt::DisplayRole).toString(), pillColor,
+              tinted(pillColor, 14), font);
 }
 
 QSize PillDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

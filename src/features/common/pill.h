@@ -5,10 +5,13 @@
 #include <QAbstractButton>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 namespace virav {
 
-// A rounded label in a colour on the same colour at 14 %: DPD buckets, statuses, badges.
-void paintPill(QPainter& painter, const QRect& box, const QString& text, const QColor& color, const QFont& font);
+// A rounded label: text in one colour on a background (usually the same colour at a low opacity).
+void paintPill(QPainter& painter, const QRect& box, const QString& text, const QColor& color, const QColor& background,
+               const QFont& font);
 QSize pillSize(const QString& text, const QFont& font);
 
 // A pill as a widget (StatusChip, badges); its text is its accessible name.
@@ -16,9 +19,12 @@ class Pill : public QWidget {
     Q_OBJECT
 
 public:
-    Pill(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent = nullptr);
+    Pill(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent = nullptr,
+         int tintPercent = 14);
 
     void setPill(const QString& text, quint32 color);
+    // A background of another colour than the text's (a badge), already at its opacity.
+    void setBackground(quint32 argb);
     QString text() const { return text_; }
     quint32 color() const { return color_; }
     QSize sizeHint() const override;
@@ -31,6 +37,8 @@ private:
     QString text_;
     quint32 color_;
     QFont font_;
+    int tintPercent_;
+    std::optional<quint32> background_;
 };
 
 // A checkable chip: a rounded outlined button that fills with its colour's tint while checked.
@@ -41,6 +49,9 @@ class Chip : public QAbstractButton {
 public:
     Chip(const QString& text, quint32 onColor, QWidget* parent = nullptr);
 
+    // A filter that is on and goes with a click: not checkable, drawn tinted with a delete mark.
+    void setRemovable(bool removable);
+
     QSize sizeHint() const override;
 
 protected:
@@ -48,6 +59,7 @@ protected:
 
 private:
     quint32 onColor_;
+    bool removable_ = false;
 };
 
 // Draws a model's cells that carry PillColorRole as pills; other cells as usual.

@@ -127,7 +127,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         const QColor tagColor = QColor::fromRgba(tile.tagColor);
         const QSize tagSize = pillSize(tile.tag, smallFont);
         paintPill(*painter, QRect(QPoint(x, titleBox.top()), QSize(tagSize.width(), titleBox.height())), tile.tag,
-                  tagColor, smallFont);
+                  tagColor, QColor::fromRgba(AppTheme::tint(tile.tagColor, 14)), smallFont);
     }
 
     int y = box.top() + kPaddingY + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0);

@@ -49,9 +49,7 @@ struct Opened {
     Opened(test::AccountDialogFixture& f, const CollectionAccount& account)
     {
         window.resize(1280, 800);
-        dialog = std::make_unique<AccountDetailDialog>(f.container, account, &window);
-        dialog->show();
-        test::settled(f.container, singleAccountProvider(account.uuid));
+        dialog = f.openDetailDialog(account, &window);
     }
 };
 

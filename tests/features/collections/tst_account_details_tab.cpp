@@ -5,6 +5,7 @@
 #include "features/collections/account_details_tab.h"
 #include "features/collections/account_full_record.h"
 #include "features/collections/arrangement_dialog.h"
+#include "features/collections/status_chip.h"
 #include "features/collections/tracker_fields_dialog.h"
 #include "features/common/busy_button.h"
 #include "features/common/icon_pill.h"
@@ -39,12 +40,7 @@ const AppTheme kTheme = AppTheme::light();
 struct Opened {
     std::unique_ptr<AccountDetailDialog> dialog;
 
-    Opened(test::AccountDialogFixture& f, const CollectionAccount& account)
-        : dialog(std::make_unique<AccountDetailDialog>(f.container, account))
-    {
-        dialog->show();
-        test::settled(f.container, singleAccountProvider(account.uuid));
-    }
+    Opened(test::AccountDialogFixture& f, const CollectionAccount& account) : dialog(f.openDetailDialog(account)) {}
     DetailsTab& tab() const { return dialog->detailsTab(); }
     template <class W>
     W* get(const QString& name) const
@@ -280,7 +276,7 @@ void TestAccountDetailsTab::aStatusChangeNamesTheUserAndIsAudited()
         QStringList{
             QStringLiteral("set_status|collection_account|%1|agent-1|Ana Agent|New \u2192 Lost").arg(account.uuid)});
     QTRY_COMPARE(o.dialog->shownAccount().status, QStringLiteral("lost"));
-    QCOMPARE(test::child<Pill>(*o.dialog, QStringLiteral("statusChip"))->text(), QStringLiteral("Lost"));
+    QCOMPARE(test::child<StatusChip>(*o.dialog, QStringLiteral("statusChip"))->text(), QStringLiteral("Lost"));
 
     // Choosing the status already stored changes nothing.
     test::chooseData(*status, QStringLiteral("lost"));

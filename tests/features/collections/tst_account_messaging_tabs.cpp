@@ -86,12 +86,7 @@ struct Gateways {
 struct Opened {
     std::unique_ptr<AccountDetailDialog> dialog;
 
-    Opened(test::AccountDialogFixture& f, const CollectionAccount& account)
-        : dialog(std::make_unique<AccountDetailDialog>(f.container, account))
-    {
-        dialog->show();
-        test::settled(f.container, singleAccountProvider(account.uuid));
-    }
+    Opened(test::AccountDialogFixture& f, const CollectionAccount& account) : dialog(f.openDetailDialog(account)) {}
     MessageBar& bar() const { return dialog->messageBar(); }
 };
 

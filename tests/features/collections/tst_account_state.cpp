@@ -7,6 +7,7 @@
 #include "features/collections/account_scope_providers.h"
 #include "features/collections/accounts_query_controller.h"
 #include "features/collections/collections_repository_providers.h"
+#include "features/common/app_database_provider.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/provider_await.h"
@@ -88,7 +89,8 @@ private slots:
     void everySetterButSetPageGoesToTheFirstPage_data();
     void everySetterButSetPageGoesToTheFirstPage();
     void setPageTakesANegativePageAsTheFirst();
-    void refreshAfterAWriteRecomputesTheSummariesOnceButNotTheMatchCount();
+    void aWriteRecomputesThePageAndEverySummaryOnce();
+    void aKeystrokeScansForThePageAndTheCardsOnly();
     void queryChangeRecomputesTheMatchCount();
     void campaignsFollowTheQueryClientOnly();
     void accountFamiliesKeepTheirValueUntilInvalidated();
@@ -227,9 +229,10 @@ void TestAccountState::setPageTakesANegativePageAsTheFirst()
     QCOMPARE(f.container.read(accountsQueryProvider), onPage2.copyWith({.page = 0}));
 }
 
-void TestAccountState::refreshAfterAWriteRecomputesTheSummariesOnceButNotTheMatchCount()
+void TestAccountState::aWriteRecomputesThePageAndEverySummaryOnce()
 {
     Fixture f;
+    refreshOnDatabaseChanges(f.container, f.temp.db());
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
     f.addAccount(QStringLiteral("Ana"), 1, std::nullopt, [](auto& row) { row.campaign = QStringLiteral("C1"); });
     f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
@@ -245,28 +248,32 @@ void TestAccountState::refreshAfterAWriteRecomputesTheSummariesOnceButNotTheMatc
     QCOMPARE(test::settled(f.container, dueCountProvider), qint64(0));
     QCOMPARE(test::settled(f.container, dpdSummaryProvider).front().count, qint64(1));
     f.settleAll();
-
-    // An account write, then the screen's refresh.
-    f.addAccount(QStringLiteral("Ben"), 2, std::nullopt, [&](auto& row) {
-        row.campaign = QStringLiteral("C2");
-        row.nextFollowUp = today;
-        row.endorsedTeam = QStringLiteral("legal");
-    });
-    auto call = test::activityRow(QStringLiteral("any"), QStringLiteral("call"));
-    call.occurredAt = QDateTime::currentDateTime();
-    test::insertRow(f.temp, call);
     const test::SqlStatementLog log(f.temp.db());
-    f.container.invalidate(accountsProvider);
 
-    QCOMPARE(test::settled(f.container, accountsProvider).size(), size_t(2));
+    // One job writes an account and today's call: the page and every summary follow it once.
+    f.temp.run([&](SqlConnection& c) {
+        Transaction transaction(c);
+        auto account = test::accountRow(QStringLiteral("Ben"));
+        account.clientId = 2;
+        account.campaign = QStringLiteral("C2");
+        account.nextFollowUp = today;
+        account.endorsedTeam = QStringLiteral("legal");
+        c.insert(account);
+        auto call = test::activityRow(QStringLiteral("any"), QStringLiteral("call"));
+        call.occurredAt = QDateTime::currentDateTime();
+        c.insert(call);
+        transaction.commit();
+    });
+
+    QTRY_COMPARE(f.container.read(accountsProvider).value().size(), size_t(2));
     QCOMPARE(test::settled(f.container, dueCountProvider), qint64(1));
     QCOMPARE(test::settled(f.container, dpdSummaryProvider).front().count, qint64(2));
     QCOMPARE(test::settled(f.container, campaignsProvider), QStringList({"C1", "C2"}));
     QCOMPARE(test::settled(f.container, teamCountsProvider).value(u"legal"), qint64(1));
     QCOMPARE(test::settled(f.container, segregationTodayProvider).contacts, qint64(1));
     QCOMPARE(test::settled(f.container, clientAccountCountsProvider), (std::map<qint64, qint64>{{1, 1}, {2, 1}}));
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(2));
     f.settleAll();
-    // Every summary ran once, after the page; the match count kept its value without running.
     QCOMPARE(log.count(u"FROM collection_accounts WHERE id IN"), 1);
     QCOMPARE(log.count(u"GROUP BY dpd_bucket"), 1);
     QCOMPARE(log.count(u"SELECT DISTINCT campaign"), 1);
@@ -274,8 +281,44 @@ void TestAccountState::refreshAfterAWriteRecomputesTheSummariesOnceButNotTheMatc
     QCOMPARE(log.count(u"GROUP BY endorsed_team"), 1);
     QCOMPARE(log.count(u"FROM collection_activities"), 1);
     QCOMPARE(log.count(u"GROUP BY client_id"), 1);
+    // The count comes from the cards' scan, never from a query of its own.
     QCOMPARE(log.count(u"SELECT COUNT(*) AS n FROM collection_accounts WHERE ("), 0);
-    QCOMPARE(f.container.read(accountsMatchCountProvider).value(), qint64(1));
+}
+
+void TestAccountState::aKeystrokeScansForThePageAndTheCardsOnly()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("Ana"), 1, std::nullopt, [](auto& row) { row.dpdBucket = QStringLiteral("30"); });
+    f.addAccount(QStringLiteral("Ben"), 1, std::nullopt, [](auto& row) { row.dpdBucket = QStringLiteral("60"); });
+    f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
+    f.watch(dueCountProvider);
+    f.watch(teamCountsProvider);
+    f.watch(accountsProvider);
+    f.watch(accountsMatchCountProvider);
+    f.watch(dpdSummaryProvider);
+    f.watch(campaignsProvider);
+    f.watch(segregationTodayProvider);
+    f.watch(clientAccountCountsProvider);
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(2));
+    f.settleAll();
+    const test::SqlStatementLog log(f.temp.db());
+
+    f.query().setSearch(QStringLiteral("an"));
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(1));
+    QCOMPARE(names(test::settled(f.container, accountsProvider)), QStringList({"Ana"}));
+    // A card click narrows the count without scanning again.
+    f.query().setDpd(QStringLiteral("60"));
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(0));
+    f.settleAll();
+
+    QCOMPARE(log.count(u"GROUP BY dpd_bucket"), 1);
+    QCOMPARE(log.count(u"FROM collection_accounts WHERE id IN"), 2);
+    // The summaries that do not depend on the search kept their values without running.
+    QCOMPARE(log.count(u"next_follow_up <= ?"), 0);
+    QCOMPARE(log.count(u"GROUP BY endorsed_team"), 0);
+    QCOMPARE(log.count(u"SELECT DISTINCT campaign"), 0);
+    QCOMPARE(log.count(u"FROM collection_activities"), 0);
+    QCOMPARE(log.count(u"GROUP BY client_id"), 0);
 }
 
 void TestAccountState::queryChangeRecomputesTheMatchCount()

@@ -108,8 +108,12 @@ void TestSettingsProviders::newConfigurationDropsTheYeastarLogin()
     QCOMPARE(send(*first).state, SendState::Sent);
     QCOMPARE(gateway.loginCount(), 1);
 
+    // A configuration equal to the last one keeps its service, so the save must change something.
+    config.throttleMs = 5000;
+    f.saveMessaging(config);
     f.container.invalidate(messagingConfigProvider);
     const std::shared_ptr<MessagingService> second = test::settled(f.container, messagingServiceProvider);
+    QVERIFY(second != first);
     QCOMPARE(send(*second).state, SendState::Sent);
     QCOMPARE(gateway.loginCount(), 2);
     QCOMPARE(gateway.requests().last().target,

@@ -7,12 +7,15 @@
 #include "core/providers/secure_store_provider.h"
 #include "data/database/tables/users_table.h"
 #include "data/repositories/collections_repository.h"
+#include "features/collections/account_detail_dialog.h"
+#include "features/collections/account_detail_providers.h"
 #include "features/collections/collections_repository_providers.h"
 #include "features/collections/settings_providers.h"
 #include "features/common/app_database_provider.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
+#include "support/provider_await.h"
 #include "support/ui_await.h"
 
 #include <ctime>
@@ -51,6 +54,15 @@ AccountDialogFixture::AccountDialogFixture(const QString& role, QDateTime moment
 {
     refreshOnDatabaseChanges(container, temp.db());
     session().signIn(QStringLiteral("agent-1"), role, QStringLiteral("Ana Agent"));
+}
+
+std::unique_ptr<AccountDetailDialog> AccountDialogFixture::openDetailDialog(const CollectionAccount& account,
+                                                                            QWidget* parent)
+{
+    auto dialog = std::make_unique<AccountDetailDialog>(container, account, parent);
+    dialog->show();
+    settled(container, singleAccountProvider(account.uuid));
+    return dialog;
 }
 
 TestSession& AccountDialogFixture::session()

@@ -12,9 +12,12 @@
 #include <QDateTime>
 #include <QStringList>
 
+class QWidget;
+
 #include <memory>
 
 namespace virav {
+class AccountDetailDialog;
 struct ComplianceConfig;
 struct MessagingConfig;
 }  // namespace virav
@@ -50,6 +53,9 @@ public:
     QStringList audit();
     // A user who can be assigned accounts.
     void addAgent(const QString& uuid, const QString& name);
+
+    // The account detail dialog on the account, shown, once the account has been read.
+    std::unique_ptr<AccountDetailDialog> openDetailDialog(const CollectionAccount& account, QWidget* parent = nullptr);
 
     void storeCompliance(const ComplianceConfig& config);
     void storeMessaging(const MessagingConfig& config);
