@@ -104,9 +104,12 @@ int main(int argc, char** argv)
 
     std::mt19937 random(11);
     std::vector<CollectionAccount> sample;
-    for (int i = 0; i < kSamples; ++i) {
+    // Accounts that may be called: a do-not-contact account would refuse the logged call.
+    while (sample.size() < size_t(kSamples)) {
         const QString uuid = data.accountUuids[random() % data.accountUuids.size()];
-        sample.push_back(*query.account(uuid).result());
+        const CollectionAccount account = *query.account(uuid).result();
+        if (!account.doNotContact)
+            sample.push_back(account);
     }
 
     std::vector<double> opening, history, saving;
