@@ -75,8 +75,12 @@ void TestAccountsScreenOpensAccount::enterOnARowOpensItsAccount()
     QCOMPARE(test::child<QLabel>(*dialog, QStringLiteral("customerName"))->text(), QStringLiteral("Ben Reyes"));
 
     // However it closes, the page is read again, and the dialog is gone.
+    int pageReads = 0;
+    QObject listener;
+    w.f.container.listen(
+        accountsProvider, &listener, [&pageReads](const auto&) { ++pageReads; }, false);
     QTest::keyClick(dialog, Qt::Key_Escape);
-    QVERIFY(w.f.container.read(accountsProvider).isLoading());
+    QTRY_VERIFY(pageReads > 0);
     QTRY_VERIFY(!w.dialog());
     QTRY_COMPARE(w.screen->table().states().showing(), LoadStateView::Showing::Content);
 }
