@@ -21,6 +21,14 @@ QString trimText(QStringView text)
     return text.mid(begin, end - begin).toString();
 }
 
+std::optional<QString> givenText(QStringView text)
+{
+    QString trimmed = trimText(text);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
 bool isBlankText(QStringView text)
 {
     for (const QChar c : text) {

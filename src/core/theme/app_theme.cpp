@@ -29,6 +29,7 @@ AppTheme AppTheme::light()
         .deepOrange = 0xFFFF5722,
         .darkRed = 0xFFD32F2F,
         .deepPurple = 0xFF673AB7,
+        .teal = 0xFF009688,
         .title = {22, 700},
         .heading = {16, 600},
         .figure = {20, 700},

@@ -43,6 +43,7 @@ struct AppTheme {
     quint32 deepOrange;
     quint32 darkRed;
     quint32 deepPurple;
+    quint32 teal;  // an account endorsed to another team
 
     // Type by role: a size in pixels and a CSS weight.
     struct TextStyle {

@@ -187,12 +187,18 @@ QFuture<void> CollectionsActions::setDoNotContact(const CollectionAccount& accou
     });
 }
 
-QFuture<void> CollectionsActions::setStatus(const CollectionAccount& account, const QString& status) const
+QFuture<void> CollectionsActions::setStatus(const CollectionAccount& account, const QString& status,
+                                            const Actor& actor) const
 {
-    return database_.run([id = account.id, status, now = clock_()](SqlConnection& c) {
+    return database_.run([id = account.id, status, actor, now = clock_()](SqlConnection& c) {
+        Transaction transaction(c);
+        const CollectionAccount stored = storedAccount(c, id);
         auto change = accountChange(now);
         change.status = status;
         updateAccount(c, change, id);
+        audit(c, QStringLiteral("set_status"), stored.uuid,
+              AccountStatus::label(stored.status) + QStringLiteral(" \u2192 ") + AccountStatus::label(status), actor);
+        transaction.commit();
     });
 }
 

@@ -63,7 +63,8 @@ public:
     QFuture<void> setConsent(const CollectionAccount& account, const Actor& actor, std::optional<bool> call,
                              std::optional<bool> sms) const;
     QFuture<void> setDoNotContact(const CollectionAccount& account, bool doNotContact, const Actor& actor) const;
-    QFuture<void> setStatus(const CollectionAccount& account, const QString& status) const;
+    // Audited as "<old> → <new>" with the status labels, in the same transaction as the change.
+    QFuture<void> setStatus(const CollectionAccount& account, const QString& status, const Actor& actor) const;
     QFuture<void> assign(const CollectionAccount& account, const std::optional<QString>& assigneeUuid,
                          const Actor& actor, const std::optional<QString>& assigneeName) const;
     QFuture<void> markPtp(const CollectionActivity& promise, bool kept, const Actor& actor) const;

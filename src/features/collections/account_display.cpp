@@ -7,11 +7,11 @@ namespace {
 
 const QString kMissing = QStringLiteral("\u2014");
 
+// Fixed English month names, whatever the system's language: the texts are the system's own.
 QString localDate(const std::optional<QDateTime>& when, const QString& format)
 {
     if (!when)
         return kMissing;
-    // Fixed English month names, whatever the system's language: the texts are the system's own.
     return QLocale(QLocale::English).toString(when->toLocalTime().date(), format);
 }
 
@@ -20,6 +20,13 @@ QString localDate(const std::optional<QDateTime>& when, const QString& format)
 QString shortDate(const std::optional<QDateTime>& when)
 {
     return localDate(when, QStringLiteral("MMM d, yyyy"));
+}
+
+QString shortDateTime(const std::optional<QDateTime>& when)
+{
+    if (!when)
+        return kMissing;
+    return QLocale(QLocale::English).toString(when->toLocalTime(), QStringLiteral("MMM d, yyyy \u00B7 h:mm AP"));
 }
 
 QString monthDay(const std::optional<QDateTime>& when)

@@ -15,6 +15,8 @@ namespace virav {
 
 // "MMM d, y" of the local date, or "—" for none.
 QString shortDate(const std::optional<QDateTime>& when);
+// "MMM d, y · h:mm a" of the local time, or "—" for none.
+QString shortDateTime(const std::optional<QDateTime>& when);
 // "MMM d" of the local date (no year), or "—" for none.
 QString monthDay(const std::optional<QDateTime>& when);
 

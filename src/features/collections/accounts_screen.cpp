@@ -2,6 +2,7 @@
 
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "features/collections/account_detail_dialog.h"
 #include "features/collections/account_list_providers.h"
 #include "features/collections/accounts_filter_bar.h"
 #include "features/collections/accounts_header.h"
@@ -61,6 +62,7 @@ AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* par
         query.setDpd(current == bucket ? std::nullopt : std::optional(bucket));
     });
     connect(table_, &AccountsTable::accountOpened, this, &AccountsScreen::accountOpened);
+    connect(this, &AccountsScreen::accountOpened, this, &AccountsScreen::openAccount);
     container_.listen(dpdSummaryProvider, this, [this](const auto&) { showCards(); });
     container_.listen(accountsQueryProvider, this, [this](const auto&) { showCards(); });
     showCards();
@@ -75,6 +77,15 @@ void AccountsScreen::connectBulkActions()
     connect(header_, &AccountsHeader::clearAllRequested, actions, &WorkspaceActions::clearAll);
     connect(header_, &AccountsHeader::exportCallingListRequested, actions, &WorkspaceActions::exportCallingList);
     connect(header_, &AccountsHeader::importDialerResultsRequested, actions, &WorkspaceActions::importDialerResults);
+}
+
+void AccountsScreen::openAccount(const CollectionAccount& account)
+{
+    auto* dialog = new AccountDetailDialog(container_, account, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the dialog reads the page again, whatever happened in it (writes also refresh it as they commit).
+    connect(dialog, &QDialog::finished, this, [this] { container_.invalidate(accountsProvider); });
+    dialog->open();
 }
 
 void AccountsScreen::showCards()

@@ -34,6 +34,8 @@ signals:
 
 private:
     void connectBulkActions();
+    // Shows the account detail dialog; the page is read again when it closes.
+    void openAccount(const CollectionAccount& account);
     void showCards();
 
     state::ProviderContainer& container_;

@@ -1,18 +1,15 @@
 #pragma once
 
-#include "data/database/tables/users_table.h"
 #include "data/repositories/audit_writer.h"
 
-#include <optional>
+namespace virav::state {
+class ProviderContainer;
+}  // namespace virav::state
 
 namespace virav {
 
-// The signed-in user as the engine records who made a change; nobody signed in gives an empty actor.
-inline Actor actingUser(const std::optional<User>& user)
-{
-    if (!user)
-        return {};
-    return {user->uuid, user->name};
-}
+// The signed-in user at this moment, as the author of an account change: uuid and name, both none
+// while nobody is signed in. Read when a save starts, never earlier.
+Actor actingUser(state::ProviderContainer& container);
 
 }  // namespace virav

@@ -36,7 +36,7 @@ QFuture<void> importMasterlistWithProgress(QWidget& screen, state::ProviderConta
     };
     return container.read(collectionsRepositoryProvider)
         ->masterlist()
-        .importMasterlistFile(path, actingUser(container.read(sessionProvider)), client.name, client.id, report,
+        .importMasterlistFile(path, actingUser(container), client.name, client.id, report,
                               replace)
         .then(&screen,
               [closeProgress, messages](const ImportResult& result) {

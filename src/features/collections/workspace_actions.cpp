@@ -226,7 +226,7 @@ void WorkspaceActions::runDistribution(const std::vector<DistributionTarget>& ta
 {
     after(settledValue(container_, accountScopeProvider), [this, targets](const AccountScope& scope) {
         const AccountsQuery query = container_.read(accountsQueryProvider);
-        const Actor actor = actingUser(container_.read(sessionProvider));
+        const Actor actor = actingUser(container_);
         after(container_.read(collectionsRepositoryProvider)->bulk().distributeByFilter(query, scope, actor, targets),
               [this](const DistributionResult& result) {
                   qint64 total = 0;
@@ -249,7 +249,7 @@ void WorkspaceActions::clearAll()
     // The count clearing removes, soft-deleted accounts included: not the rows of one page.
     after(container_.read(collectionsRepositoryProvider)->bulk().storedAccountCount(), [this](qint64 stored) {
         ask(clearAllConfirmation(stored, screen_), [this](const ConfirmDialog&) {
-            const Actor actor = actingUser(container_.read(sessionProvider));
+            const Actor actor = actingUser(container_);
             after(container_.read(collectionsRepositoryProvider)->bulk().clearAllAccounts(actor),
                   [this](qint64 cleared) {
                       if (bar_)
@@ -267,7 +267,7 @@ void WorkspaceActions::exportCallingList()
     if (!begin(container_.read(canAssignProvider)))
         return;
     after(settledValue(container_, accountScopeProvider), [this](const AccountScope& scope) {
-        const Actor actor = actingUser(container_.read(sessionProvider));
+        const Actor actor = actingUser(container_);
         after(container_.read(collectionsRepositoryProvider)->bulk().exportCallingList(scope, actor),
               [this](const CallingList& list) {
                   if (list.count == 0) {
@@ -308,7 +308,7 @@ void WorkspaceActions::importDialerResults()
                   return;
               }
               after(readTextFile(*path), [this](const QString& text) {
-                  const Actor actor = actingUser(container_.read(sessionProvider));
+                  const Actor actor = actingUser(container_);
                   after(container_.read(collectionsRepositoryProvider)->bulk().importDialerResults(text, actor),
                         [this](const DialerImportResult& result) {
                             if (bar_) {

@@ -83,23 +83,35 @@ void FlowLayout::clear()
 int FlowLayout::arrange(const QRect& rect, bool apply) const
 {
     const QRect area = rect.marginsRemoved(contentsMargins());
-    int x = area.x();
     int y = area.y();
+    // One row at a time, so that the items of a row can be centred on its height.
+    std::vector<std::pair<QLayoutItem*, QSize>> row;
+    int rowWidth = 0;
     int rowHeight = 0;
+    const auto placeRow = [&] {
+        int x = area.x();
+        for (const auto& [item, size] : row) {
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y + (rowHeight - size.height()) / 2), size));
+            x += size.width() + horizontalSpacing_;
+        }
+    };
     for (QLayoutItem* item : items_) {
         if (item->isEmpty())
             continue;
         const QSize size = item->sizeHint();
-        if (x > area.x() && x + size.width() > area.right() + 1) {
-            x = area.x();
+        if (!row.empty() && rowWidth + horizontalSpacing_ + size.width() > area.width()) {
+            placeRow();
             y += rowHeight + verticalSpacing_;
+            row.clear();
+            rowWidth = 0;
             rowHeight = 0;
         }
-        if (apply)
-            item->setGeometry(QRect(QPoint(x, y), size));
-        x += size.width() + horizontalSpacing_;
+        rowWidth += (row.empty() ? 0 : horizontalSpacing_) + size.width();
         rowHeight = std::max(rowHeight, size.height());
+        row.emplace_back(item, size);
     }
+    placeRow();
     return y + rowHeight - rect.y() + contentsMargins().bottom();
 }
 

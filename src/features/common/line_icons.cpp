@@ -250,9 +250,125 @@ void draw(QPainter& p, LineIcon icon)
         line(p, 5, 12, 19, 12);
         polyline(p, {{11, 6}, {5, 12}, {11, 18}});
         return;
+    case LineIcon::Wallet:
+        roundedRect(p, 3, 6, 18, 14);
+        polyline(p, {{5, 6}, {16, 3}, {17, 6}});
+        roundedRect(p, 14, 11, 7, 5, 1.5);
+        dot(p, 16.5, 13.5, 0.9);
+        return;
+    case LineIcon::Timer:
+        circle(p, 12, 13.5, 7.5);
+        line(p, 12, 13.5, 12, 9.5);
+        line(p, 9.5, 2.5, 14.5, 2.5);
+        line(p, 18, 7, 19.5, 5.5);
+        return;
+    case LineIcon::Handshake:
+        polyline(p, {{2, 9}, {5, 7}, {8.5, 8}, {11.5, 6.5}, {15, 6.5}, {19, 8}, {22, 9}});
+        polyline(p, {{2, 9}, {2, 14}, {5, 14}, {10, 19}, {11.5, 17.5}});
+        polyline(p, {{22, 9}, {22, 14}, {19.5, 14}, {14, 19.5}, {12.5, 18}});
+        polyline(p, {{11.5, 6.5}, {8.5, 10.5}, {10.5, 11.5}, {13, 9}, {19.5, 14}});
+        line(p, 12, 15.5, 14.5, 13);
+        return;
+    case LineIcon::ForwardToInbox:
+        polyline(p, {{13, 19}, {3, 19}, {3, 5}, {21, 5}, {21, 12}});
+        polyline(p, {{3, 6}, {12, 12}, {21, 6}});
+        line(p, 15, 17, 21.5, 17);
+        polyline(p, {{19, 14.5}, {21.5, 17}, {19, 19.5}});
+        return;
+    case LineIcon::Phone:
+    case LineIcon::AddCall: {
+        QPainterPath handset;
+        handset.moveTo(6.5, 3.5);
+        handset.lineTo(9.5, 3.5);
+        handset.lineTo(11, 8);
+        handset.lineTo(8.7, 9.6);
+        handset.cubicTo(9.9, 12.1, 11.9, 14.1, 14.4, 15.3);
+        handset.lineTo(16, 13);
+        handset.lineTo(20.5, 14.5);
+        handset.lineTo(20.5, 17.5);
+        handset.cubicTo(20.5, 19.2, 19.2, 20.5, 17.5, 20.5);
+        handset.cubicTo(10, 20, 4, 14, 3.5, 6.5);
+        handset.cubicTo(3.5, 4.8, 4.8, 3.5, 6.5, 3.5);
+        p.drawPath(handset);
+        if (icon == LineIcon::AddCall) {
+            line(p, 17.5, 3, 17.5, 10);
+            line(p, 14, 6.5, 21, 6.5);
+        }
+        return;
+    }
+    case LineIcon::PersonAdd:
+        circle(p, 10, 8, 3.8);
+        upperArc(p, QRectF(2.5, 14.5, 15, 13));
+        line(p, 19, 7, 19, 13);
+        line(p, 16, 10, 22, 10);
+        return;
+    case LineIcon::Flag:
+        line(p, 5, 21, 5, 3.5);
+        polyline(p, {{5, 4}, {19, 4}, {15.5, 8.5}, {19, 13}, {5, 13}});
+        return;
+    case LineIcon::Note:
+        polyline(p, {{14, 21}, {4, 21}, {4, 3}, {20, 3}, {20, 15}, {14, 21}, {14, 15}, {20, 15}});
+        line(p, 8, 8, 16, 8);
+        line(p, 8, 11.5, 13, 11.5);
+        return;
+    case LineIcon::Block:
+        circle(p, 12, 12, 9);
+        line(p, 5.6, 5.6, 18.4, 18.4);
+        return;
+    case LineIcon::Check:
+        polyline(p, {{4.5, 12.5}, {9.5, 17.5}, {19.5, 6.5}});
+        return;
+    case LineIcon::CheckCircle:
+        circle(p, 12, 12, 9);
+        polyline(p, {{7.5, 12.5}, {10.5, 15.5}, {16.5, 9}});
+        return;
     case LineIcon::Close:
         line(p, 7, 7, 17, 17);
         line(p, 17, 7, 7, 17);
+        return;
+    case LineIcon::Settings:
+        circle(p, 12, 12, 3);
+        for (int tooth = 0; tooth < 8; ++tooth) {
+            const QLineF spoke = QLineF::fromPolar(9, tooth * 45.0).translated(12, 12);
+            const QLineF inner = QLineF::fromPolar(6, tooth * 45.0).translated(12, 12);
+            line(p, inner.x2(), inner.y2(), spoke.x2(), spoke.y2());
+        }
+        circle(p, 12, 12, 6);
+        return;
+    case LineIcon::Copy:
+        roundedRect(p, 8, 8, 12, 13);
+        polyline(p, {{16, 8}, {16, 4}, {4, 4}, {4, 17}, {8, 17}});
+        return;
+    case LineIcon::Send:
+        polyline(p, {{3, 4}, {21, 12}, {3, 20}, {5.5, 12}, {3, 4}});
+        line(p, 5.5, 12, 13, 12);
+        return;
+    case LineIcon::Tune:
+        line(p, 3, 6, 21, 6);
+        line(p, 3, 12, 21, 12);
+        line(p, 3, 18, 21, 18);
+        circle(p, 8, 6, 2);
+        circle(p, 16, 12, 2);
+        circle(p, 10, 18, 2);
+        return;
+    case LineIcon::Edit:
+        polyline(p, {{4, 20}, {4.5, 16}, {15.5, 5}, {19, 8.5}, {8, 19.5}, {4, 20}});
+        line(p, 13, 7.5, 16.5, 11);
+        return;
+    case LineIcon::TravelExplore:
+        circle(p, 10.5, 10.5, 7);
+        line(p, 15.5, 15.5, 21, 21);
+        p.drawArc(QRectF(7.5, 3.5, 6, 14), 0, 360 * 16);
+        line(p, 3.5, 10.5, 17.5, 10.5);
+        return;
+    case LineIcon::SignedDocument:
+        polyline(p, {{14, 3}, {5, 3}, {5, 21}, {19, 21}, {19, 8}, {14, 3}, {14, 8}, {19, 8}});
+        polyline(p, {{8, 16.5}, {10, 14.5}, {11.5, 16.5}, {13, 14.5}, {16, 16.5}});
+        return;
+    case LineIcon::History:
+        p.drawArc(QRectF(4, 3, 18, 18), 210 * 16, -300 * 16);
+        polyline(p, {{2, 10}, {4.6, 13.2}, {7.5, 10.5}});
+        polyline(p, {{13, 7.5}, {13, 12}, {16, 14}});
         return;
     }
 }

@@ -164,7 +164,7 @@ struct Fixture {
         if (name == u"setDoNotContact")
             return actions.setDoNotContact(account, true, kActor);
         if (name == u"setStatus")
-            return actions.setStatus(account, QStringLiteral("lost"));
+            return actions.setStatus(account, QStringLiteral("lost"), kActor);
         if (name == u"assign")
             return actions.assign(account, QStringLiteral("agent-2"), kActor, QStringLiteral("Ben"));
         if (name == u"markPtpBroken")
@@ -236,7 +236,7 @@ private slots:
     void setConsent();
     void setDoNotContact_data();
     void setDoNotContact();
-    void setStatusWritesNoHistory();
+    void setStatusAuditsTheChangeWithoutHistory();
     void assign_data();
     void assign();
     void markPtpBrokenReopensTheAccount();
@@ -555,8 +555,8 @@ void TestCollectionsActions::promisedAmountNotAboveZeroIsRefused()
 void TestCollectionsActions::failedAuditWritesNothing_data()
 {
     QTest::addColumn<QString>("operation");
-    for (const char* name : {"logActivity", "setConsent", "setDoNotContact", "assign", "markPtpBroken", "updateTracker",
-                             "addSkiptrace", "scheduleVisit", "endorse"})
+    for (const char* name : {"logActivity", "setConsent", "setDoNotContact", "setStatus", "assign", "markPtpBroken",
+                             "updateTracker", "addSkiptrace", "scheduleVisit", "endorse"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -661,17 +661,18 @@ void TestCollectionsActions::setDoNotContact()
     QCOMPARE(f.audit(), QStringList{auditLine(action, before.uuid, detail)});
 }
 
-void TestCollectionsActions::setStatusWritesNoHistory()
+void TestCollectionsActions::setStatusAuditsTheChangeWithoutHistory()
 {
     Fixture f;
     const CollectionAccount before = f.addAccount(QStringLiteral("ptp"));
-    await(f.actions.setStatus(before, QStringLiteral("lost")));
+    await(f.actions.setStatus(before, QStringLiteral("lost"), kActor));
 
     CollectionAccount expected = touched(before);
     expected.status = QStringLiteral("lost");
     QCOMPARE(f.account(before.id), expected);
     QVERIFY(f.activities().empty());
-    QVERIFY(f.audit().isEmpty());
+    QCOMPARE(f.audit(), QStringList{auditLine(QStringLiteral("set_status"), before.uuid,
+                                              QStringLiteral("Promise to Pay \u2192 Lost"))});
 }
 
 void TestCollectionsActions::assign_data()

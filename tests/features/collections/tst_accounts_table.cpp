@@ -203,7 +203,8 @@ void TestAccountsTable::aWriteElsewhereShowsAtOnce()
     const CollectionAccount account = f.table->model().rowAt(0);
     const auto& repository = *f.container.read(collectionsRepositoryProvider);
 
-    test::await(repository.actions().setStatus(account, QStringLiteral("paid")));
+    test::await(repository.actions().setStatus(account, QStringLiteral("paid"),
+                                               Actor{QStringLiteral("user-1"), QStringLiteral("user-1")}));
 
     const QModelIndex status = f.table->model().index(0, AccountsTableModel::Status);
     QVERIFY(QTest::qWaitFor([&] { return status.data().toString() == u"Paid"; }, 5000));

@@ -78,7 +78,7 @@ void TestRefreshOnWrite::aWriteRefreshesWhatReadsItsTablesOnly()
     f.watch(clientsProvider);
     const test::SqlStatementLog log(f.temp.db());
 
-    test::await(f.repository().actions().setStatus(account, QStringLiteral("lost")));
+    test::await(f.repository().actions().setStatus(account, QStringLiteral("lost"), kActor));
     f.settleWrites();
 
     QCOMPARE(f.container.read(accountsProvider).value().front().status, QStringLiteral("lost"));
@@ -149,7 +149,7 @@ void TestRefreshOnWrite::aFamilyMemberFollowsItsTable()
     f.watch(singleAccountProvider(account.uuid));
     f.watch(accountActivitiesProvider(account.uuid));
 
-    test::await(f.repository().actions().setStatus(account, QStringLiteral("paid")));
+    test::await(f.repository().actions().setStatus(account, QStringLiteral("paid"), kActor));
     f.settleWrites();
 
     QCOMPARE(f.container.read(singleAccountProvider(account.uuid)).value()->status, QStringLiteral("paid"));

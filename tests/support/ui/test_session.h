@@ -10,11 +10,12 @@ namespace virav::test {
 class TestSession : public SessionController {
 public:
     std::optional<User> build() override { return std::nullopt; }
-    void signIn(const QString& uuid, const QString& role)
+    // The user's name is its uuid unless given.
+    void signIn(const QString& uuid, const QString& role, const QString& name = {})
     {
         User user;
         user.uuid = uuid;
-        user.name = uuid;
+        user.name = name.isEmpty() ? uuid : name;
         user.role = role;
         setState(user);
     }

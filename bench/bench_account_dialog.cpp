@@ -1,0 +1,169 @@
+// Times the account detail dialog over a large collections database, offscreen: opening it on an
+// account until its Details tab shows what the database holds, and saving a logged call until the
+// dialog shows the new attempt. Prints the figures (aim: 100 ms at the median).
+//
+//   bench_account_dialog [accounts] [activities] [database file]
+//
+// Defaults: 200000 accounts, 2000000 activities, a temporary file. A database file that already
+// holds accounts is measured as it is, without generating anything.
+
+#include "core/compliance/compliance_config.h"
+#include "core/state/state.h"
+#include "data/database/app_database.h"
+#include "data/repositories/collections_query.h"
+#include "data/repositories/compliance_settings_store.h"
+#include "features/auth/session_provider.h"
+#include "features/collections/account_detail_dialog.h"
+#include "features/collections/account_detail_providers.h"
+#include "features/collections/account_details_tab.h"
+#include "features/collections/account_history_tab.h"
+#include "features/collections/account_list_providers.h"
+#include "features/collections/log_action_dialog.h"
+#include "features/common/app_database_provider.h"
+#include "features/common/busy_button.h"
+#include "features/common/load_state_view.h"
+#include "support/bench_timing.h"
+#include "support/collections_dataset.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QThread>
+
+#include <cstdio>
+#include <random>
+
+using namespace virav;
+using namespace virav::bench;
+
+namespace {
+
+constexpr int kSamples = 40;
+constexpr double kAimMs = 100;
+
+// A supervisor is signed in: the dialog lists the assignable agents as well.
+class BenchSession : public SessionController {
+public:
+    std::optional<User> build() override
+    {
+        User user;
+        user.uuid = QStringLiteral("bench-supervisor");
+        user.name = QStringLiteral("Bench Supervisor");
+        user.role = QStringLiteral("supervisor");
+        return user;
+    }
+};
+
+// Serves the event loop until the condition holds.
+template <class Condition>
+void serveUntil(Condition condition)
+{
+    while (!condition()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::yieldCurrentThread();
+    }
+}
+
+template <class T>
+bool isSettled(state::ProviderContainer& container, const state::ProviderOf<state::AsyncValue<T>>& provider)
+{
+    const auto& value = container.read(provider);
+    return !value.isLoading() && (value.hasValue() || value.hasError());
+}
+
+// The Details tab shows the stored account with its arrangement, the agents and the client's fields.
+bool detailsShown(state::ProviderContainer& container, const CollectionAccount& account)
+{
+    return isSettled(container, singleAccountProvider(account.uuid)) &&
+           isSettled(container, latestArrangementProvider(account.uuid)) &&
+           isSettled(container, assignableAgentsProvider) &&
+           (!account.clientId || isSettled(container, clientVisibleFieldsProvider(*account.clientId)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    PortfolioDatabase portfolio(argc, argv);
+    AppDatabase& db = portfolio.db();
+    const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());
+    // Calls are allowed at any hour, so that every save goes through whenever the bench runs.
+    ComplianceSettingsStore(db)
+        .setComplianceConfig(
+            ComplianceConfig{.callWindowStartHour = 0, .callWindowEndHour = 24, .dailyFreqCap = 1000000}, {})
+        .waitForFinished();
+
+    state::ProviderContainer container({appDatabaseProvider.overrideWithValue(&db),
+                                        sessionProvider.overrideWith([] { return std::make_unique<BenchSession>(); })});
+    refreshOnDatabaseChanges(container, db);
+    const CollectionsQuery query(db);
+    QWidget window;
+    window.resize(1280, 800);
+
+    std::mt19937 random(11);
+    std::vector<CollectionAccount> sample;
+    // Accounts that may be called: a do-not-contact account would refuse the logged call.
+    while (sample.size() < size_t(kSamples)) {
+        const QString uuid = data.accountUuids[random() % data.accountUuids.size()];
+        const CollectionAccount account = *query.account(uuid).result();
+        if (!account.doNotContact)
+            sample.push_back(account);
+    }
+
+    std::vector<double> opening, history, saving;
+    // The first round warms the caches and is not counted.
+    for (size_t i = 0; i <= sample.size(); ++i) {
+        const CollectionAccount& account = sample[i == 0 ? 0 : i - 1];
+        auto start = SteadyClock::now();
+        auto dialog = std::make_unique<AccountDetailDialog>(container, account, &window);
+        dialog->show();
+        serveUntil([&] { return detailsShown(container, account); });
+        QCoreApplication::processEvents();
+        dialog->repaint();
+        const double open = millisecondsSince(start);
+
+        start = SteadyClock::now();
+        dialog->showTab(AccountDetailDialog::History);
+        serveUntil([&] { return dialog->historyTab().states().showing() != LoadStateView::Showing::Loading; });
+        dialog->repaint();
+        const double historyShown = millisecondsSince(start);
+
+        const qint64 attempts = dialog->shownAccount().attempts;
+        auto* log = new LogActivityDialog(container, dialog->shownAccount(), dialog.get());
+        log->setAttribute(Qt::WA_DeleteOnClose);
+        log->open();
+        serveUntil([&] { return log->check().has_value(); });
+        start = SteadyClock::now();
+        log->primaryButton().click();
+        auto* attemptsLabel = dialog->detailsTab().findChild<QLabel*>(QStringLiteral("attempts"));
+        const QString expected = QStringLiteral("Attempts: %1").arg(attempts + 1);
+        serveUntil([&] {
+            return attemptsLabel->text() == expected && isSettled(container, accountActivitiesProvider(account.uuid));
+        });
+        dialog->repaint();
+        const double saved = millisecondsSince(start);
+
+        if (i > 0) {
+            opening.push_back(open);
+            history.push_back(historyShown);
+            saving.push_back(saved);
+        }
+        dialog.reset();
+        QCoreApplication::processEvents();
+    }
+
+    std::printf("\naccount detail dialog, %d accounts of the portfolio (aim %.0f ms at the median)\n", kSamples,
+                kAimMs);
+    std::printf("  %-52s %9s %9s\n", "", "median ms", "max ms");
+    const auto row = [](const char* what, const std::vector<double>& samples) {
+        const Stats s = stats(samples);
+        std::printf("  %-52s %9.2f %9.2f   %s\n", what, s.median, s.max, s.median <= kAimMs ? "ok" : "ABOVE AIM");
+    };
+    row("open, Details tab showing the stored account", opening);
+    row("History tab, first shown", history);
+    row("save a logged call, dialog showing the new attempt", saving);
+    std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());
+    return 0;
+}

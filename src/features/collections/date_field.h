@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <optional>
+
+class QPushButton;
+class QToolButton;
+
+namespace virav {
+
+// A date shown like a text field ("MMM d, y", or the empty text) that opens the date picker when
+// clicked; the owner opens it on pickRequested and hands the day back with setDate. Where the date
+// may be cleared, a small clear button (×) stands beside it while one is set.
+class DateField : public QWidget {
+    Q_OBJECT
+
+public:
+    DateField(const QString& emptyText, bool clearable, QWidget* parent = nullptr);
+
+    const std::optional<QDateTime>& date() const { return date_; }
+    void setDate(const std::optional<QDateTime>& date);
+    QString text() const;
+    QPushButton& field() const { return *field_; }
+
+signals:
+    void pickRequested();
+
+private:
+    void display();
+
+    QString emptyText_;
+    std::optional<QDateTime> date_;
+    QPushButton* field_;
+    QToolButton* clear_ = nullptr;
+};
+
+}  // namespace virav

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/theme/app_theme.h"
+
+#include <QString>
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QScrollArea;
+class QWidget;
+
+namespace virav {
+
+// The pieces the account dialogs build their forms from.
+
+// A caption over a field, in the form's label style; it names the field for assistive technology.
+QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent = nullptr);
+
+// A multi-line text box of the given height in lines.
+QPlainTextEdit* textArea(int lines, QWidget* parent = nullptr);
+
+// A one-line field for an amount in pesos, with a hint; what is typed is read with Money::parse.
+QLineEdit* amountField(const QString& hint, QWidget* parent = nullptr);
+
+// A label in a colour and text style of the theme.
+QLabel* textLabel(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent = nullptr);
+
+// A bold heading over a list ("History", "SMS history").
+QLabel* sectionHeading(const QString& text, QWidget* parent = nullptr);
+
+// A column that scrolls up and down when it is taller than its place, never sideways. It asks for
+// the column's whole height (up to its maximum height), so a dialog sized to its content shows as
+// much as it can and grows with fields that appear. The scroll area itself takes no keyboard
+// focus: Tab goes from field to field, and the area follows.
+QScrollArea* scrollingColumn(QWidget* content, QWidget* parent = nullptr);
+// Fills a tab with content in a scrolling column, edge to edge.
+void fillWithScrollingColumn(QWidget* tab, QWidget* content);
+
+// A small grey note that wraps at the left and the action button at the right of one row.
+QHBoxLayout* noteBeside(const QString& note, QWidget* action);
+
+// A thin horizontal rule in the divider colour.
+QFrame* divider(QWidget* parent = nullptr);
+
+}  // namespace virav

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/theme/app_theme.h"
+#include "features/common/line_icons.h"
+#include "features/common/row_table_model.h"
+
+#include <QListView>
+#include <QStyledItemDelegate>
+
+#include <optional>
+#include <vector>
+
+namespace virav {
+
+// One line of text under a tile's title, wrapped to the tile's width.
+struct TileLine {
+    QString text;
+    quint32 color;
+    AppTheme::TextStyle style;
+};
+
+// One entry of a history list: an icon, a title line (title, an optional badge icon and tag, a
+// trailing text at the right end) and lines under it, with a divider between entries.
+struct Tile {
+    std::optional<LineIcon> icon;
+    quint32 iconColor = 0;
+    int iconSize = 20;
+    QString title;
+    quint32 titleColor = 0;
+    AppTheme::TextStyle titleStyle{};
+    std::optional<LineIcon> badge;
+    quint32 badgeColor = 0;
+    QString tag;
+    quint32 tagColor = 0;
+    QString trailing;
+    quint32 trailingColor = 0;
+    std::vector<TileLine> lines;
+    // Room kept under the lines for controls placed over the tile (TileListView::setFooter).
+    int footerHeight = 0;
+
+    // Every visible text, one per line: what assistive technology reads.
+    QString accessibleText() const;
+};
+
+class TileListModel : public RowTableModel<Tile> {
+    Q_OBJECT
+
+public:
+    using RowTableModel<Tile>::RowTableModel;
+
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+};
+
+// Draws the tiles of a TileListModel; the height of a tile follows the width of the view.
+class TileDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int kPaddingX = 12;
+    static constexpr int kPaddingY = 10;
+
+    explicit TileDelegate(QListView* view);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Where a tile's text column starts, from the tile's left edge.
+    static int textLeft(const Tile& tile);
+    // The height of a tile drawn this wide.
+    static int tileHeight(const Tile& tile, int width);
+
+private:
+    QListView* view_;
+};
+
+// A read-only list of tiles, scrolled by pixel, one model reset per new list. Lists are never a
+// widget per entry; a few entries may carry controls of their own in their footer.
+class TileListView : public QListView {
+    Q_OBJECT
+
+public:
+    explicit TileListView(QWidget* parent = nullptr);
+
+    void setTiles(std::vector<Tile> tiles);
+    const TileListModel& tiles() const { return *model_; }
+
+    // Places controls in the footer of a row (its tile keeps footerHeight free for them); they go
+    // with the next setTiles.
+    void setFooter(int row, QWidget* controls);
+
+    // Grows to show every tile instead of scrolling, for a list inside a scrolling page.
+    void setFitsContents(bool fits);
+    bool hasHeightForWidth() const override { return fitsContents_; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int contentsHeight(int width) const;
+
+    TileListModel* model_;
+    bool fitsContents_ = false;
+};
+
+}  // namespace virav

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/common/date_pickers.h"
+
+#include <optional>
+#include <vector>
+
+namespace virav::test {
+
+// Stands in for the date pickers: remembers what each pick offered and answers at once with the
+// day the test set (none: as if the user cancelled). Override datePickersProvider with it.
+class StandInDatePickers final : public DatePickers {
+public:
+    struct Request {
+        QDate initial;
+        QDate minimum;
+        QDate maximum;
+        bool operator==(const Request&) const = default;
+    };
+
+    std::optional<QDate> answer;
+    std::vector<Request> requests;
+
+    QFuture<std::optional<QDate>> pickDate(QWidget*, const QDate& initial, const QDate& minimum,
+                                           const QDate& maximum) override
+    {
+        requests.push_back({initial, minimum, maximum});
+        return QtFuture::makeReadyFuture(answer);
+    }
+
+    QFuture<std::optional<DateRange>> pickRange(QWidget*, const DateRange&, const QDate&, const QDate&) override
+    {
+        return QtFuture::makeReadyFuture(std::optional<DateRange>());
+    }
+};
+
+}  // namespace virav::test
