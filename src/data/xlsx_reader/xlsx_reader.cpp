@@ -4,14 +4,16 @@
 #include "data/xlsx_reader/grid_read_error.h"
 #include "data/xlsx_reader/inflation_budget.h"
 #include "data/xlsx_reader/part_text_stream.h"
+#include "data/xlsx_reader/row_weight.h"
 #include "data/xlsx_reader/shared_strings_reader.h"
 #include "data/xlsx_reader/sheet_row_reader.h"
 #include "data/xlsx_reader/worksheet_choice.h"
-#include "data/xlsx_reader/xml_element_stream.h"
+#include "data/xlsx_reader/xml_part_parser.h"
 #include "data/xlsx_reader/zip_archive.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 namespace virav {
@@ -65,25 +67,77 @@ int XlsxReader::colIndex(QByteArrayView reference)
 
 Grid XlsxReader::readFirstSheet(const QString& path, const ReadLimits& limits)
 {
-    GridBuilder grid(limits.maxCells);
+    GridBuilder grid(limits);
     forEachRow(
         path, [&grid](QStringList&& row) { grid.add(std::move(row)); }, limits);
     return grid.take();
 }
 
-void XlsxReader::forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits)
-{
-    const ZipArchive archive = ZipArchive::open(path);
-    InflationBudget budget(limits);
-    const std::optional<zip_uint64_t> sheet = WorksheetChoice::choose(archive, budget);
-    if (!sheet) {
+namespace {
+
+// An open workbook and the worksheet to read from it.
+struct ChosenSheet {
+    ZipArchive archive;
+    InflationBudget budget;
+    zip_uint64_t index;
+
+    ChosenSheet(const QString& path, const ReadLimits& limits)
+        : archive(ZipArchive::open(path)),
+          budget(limits),
+          index(choose(archive, budget, path))
+    {}
+
+    static zip_uint64_t choose(const ZipArchive& archive, InflationBudget& budget, const QString& path)
+    {
+        if (const std::optional<zip_uint64_t> sheet = WorksheetChoice::choose(archive, budget))
+            return *sheet;
         throw GridReadError(
             QStringLiteral("%1 holds no worksheet; it is not an .xlsx workbook.").arg(QFileInfo(path).fileName()));
     }
-    const QStringList sharedStrings = SharedStringsReader::read(archive, budget, limits.maxCells);
-    SheetRowReader rows(sharedStrings, archive.entryNames().at(qsizetype(*sheet)));
-    PartTextStream part(archive.openEntry(*sheet, budget));
-    XmlElementStream::parse(part, "row", [&](pugi::xml_node row) { sink(rows.read(row)); });
+
+    const QString& name() const { return archive.entryNames().at(qsizetype(index)); }
+
+    void parse(XmlPartHandler& handler)
+    {
+        PartTextStream part(archive.openEntry(index, budget));
+        XmlPartParser::parse(part, handler);
+    }
+};
+
+}  // namespace
+
+void XlsxReader::forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits)
+{
+    ChosenSheet sheet(path, limits);
+    const SharedStrings sharedStrings = SharedStringsReader::read(sheet.archive, sheet.budget, limits);
+    SheetRowReader rows(sheet.name(), limits, sharedStrings, sink);
+    sheet.parse(rows);
+}
+
+QStringList XlsxReader::readFirstRow(const QString& path, const ReadLimits& limits)
+{
+    ChosenSheet sheet(path, limits);
+    QStringList first;
+    SheetRowReader rows(sheet.name(), limits, [&first](QStringList&& row) { first = std::move(row); });
+    sheet.parse(rows);
+    if (rows.sharedCells().empty())
+        return first;
+
+    qint64 needed = 0;
+    for (const auto& [column, index] : rows.sharedCells())
+        needed = std::max(needed, index + 1);
+    const SharedStrings sharedStrings = SharedStringsReader::readFirst(sheet.archive, sheet.budget, limits, needed);
+    qint64 weight = RowWeight::of(first);
+    for (const auto& [column, index] : rows.sharedCells()) {
+        first[column] = sharedStrings.at(index);
+        weight += 2 * qint64(first[column].size());
+        if (weight > limits.maxRowBytes) {
+            throw GridReadError(QStringLiteral("The first row of the worksheet %1 holds more than %2 of cells, more "
+                                               "than can be read safely.")
+                                    .arg(sheet.name(), ReadLimits::sizeText(limits.maxRowBytes)));
+        }
+    }
+    return first;
 }
 
 }  // namespace virav
