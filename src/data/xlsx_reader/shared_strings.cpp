@@ -12,10 +12,15 @@ void SharedStrings::append(QByteArrayView utf8)
 
 QString SharedStrings::at(qint64 index) const
 {
+    return exactFromUtf8(utf8At(index));
+}
+
+QByteArrayView SharedStrings::utf8At(qint64 index) const
+{
     if (index < 0 || index >= size())
         return {};
     const quint32 begin = index == 0 ? 0 : ends_[size_t(index - 1)];
-    return exactFromUtf8(QByteArrayView(text_.constData() + begin, qsizetype(ends_[size_t(index)] - begin)));
+    return QByteArrayView(text_.constData() + begin, qsizetype(ends_[size_t(index)] - begin));
 }
 
 }  // namespace virav

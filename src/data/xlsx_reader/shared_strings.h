@@ -21,6 +21,8 @@ public:
     qint64 textBytes() const { return text_.size(); }
     // The text at index; "" for an index outside the list.
     QString at(qint64 index) const;
+    // The same as UTF-8, pointing into the list; empty for an index outside it.
+    QByteArrayView utf8At(qint64 index) const;
 
 private:
     QByteArray text_;

@@ -3,7 +3,6 @@
 #include "data/xlsx_reader/grid_read_error.h"
 #include "data/xlsx_reader/number_text.h"
 #include "data/xlsx_reader/row_weight.h"
-#include "data/xlsx_reader/shared_strings.h"
 #include "data/xlsx_reader/utf8_text.h"
 #include "data/xlsx_reader/xlsx_reader.h"
 
@@ -30,14 +29,13 @@ SheetRowReader::SheetRowReader(QString partName, const ReadLimits& limits, const
                                RowSink sink)
     : partName_(std::move(partName)),
       maxRowBytes_(limits.maxRowBytes),
-      sharedStrings_(&sharedStrings),
+      sharedStrings_(std::in_place, sharedStrings),
       sink_(std::move(sink))
 {}
 
 SheetRowReader::SheetRowReader(QString partName, const ReadLimits& limits, RowSink sink)
     : partName_(std::move(partName)),
       maxRowBytes_(limits.maxRowBytes),
-      sharedStrings_(nullptr),
       sink_(std::move(sink))
 {}
 

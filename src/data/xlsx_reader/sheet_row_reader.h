@@ -2,12 +2,14 @@
 
 #include "data/xlsx_reader/grid.h"
 #include "data/xlsx_reader/read_limits.h"
+#include "data/xlsx_reader/shared_string_lookup.h"
 #include "data/xlsx_reader/xml_part_parser.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -49,7 +51,7 @@ private:
 
     QString partName_;
     qint64 maxRowBytes_;
-    const SharedStrings* sharedStrings_;
+    std::optional<SharedStringLookup> sharedStrings_;
     RowSink sink_;
 
     int rowDepth_ = 0;
