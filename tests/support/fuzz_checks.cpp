@@ -7,6 +7,7 @@
 #include "data/xlsx_reader/number_text.h"
 #include "data/xlsx_reader/shared_strings.h"
 #include "data/xlsx_reader/shared_strings_reader.h"
+#include "data/xlsx_reader/sheet_row_builder.h"
 #include "data/xlsx_reader/sheet_row_reader.h"
 #include "data/xlsx_reader/xlsx_reader.h"
 #include "data/xlsx_reader/xml_part_parser.h"
@@ -68,9 +69,14 @@ void feedInPieces(XmlPartParser& parser, QByteArrayView text, qsizetype pieceSiz
 Outcome sheetOutcome(QByteArrayView xml, qsizetype pieceSize, const SharedStrings& sharedStrings)
 {
     return outcomeOf([&](const RowSink& sink) {
-        SheetRowReader rows(QStringLiteral("sheet.xml"), fuzzLimits(), sharedStrings, sink);
+        SheetRowBuilder builder(sharedStrings, QStringLiteral("sheet.xml"), fuzzLimits());
+        SheetRowReader rows(QStringLiteral("sheet.xml"), fuzzLimits(), [&](SheetRows&& batch) {
+            for (qsizetype row = 0; row < batch.size(); ++row)
+                sink(builder.build(batch, row));
+        });
         XmlPartParser parser(QStringLiteral("sheet.xml"), rows);
         feedInPieces(parser, xml, pieceSize);
+        rows.flush();
     });
 }
 

@@ -1,6 +1,5 @@
 #include "data/xlsx_reader/csv_parser.h"
 
-#include "data/xlsx_reader/grid_read_error.h"
 #include "data/xlsx_reader/row_weight.h"
 
 namespace virav {
@@ -100,11 +99,8 @@ void CsvParser::scan(QStringView text)
 
 void CsvParser::appendToField(QStringView text)
 {
-    if (rowBytes_ + RowWeight::ofCell(field_.size() + text.size()) > maxRowBytes_) {
-        throw GridReadError(QStringLiteral("A row of the CSV text holds more than %1 of cells, more than can be read "
-                                           "safely.")
-                                .arg(ReadLimits::sizeText(maxRowBytes_)));
-    }
+    if (rowBytes_ + RowWeight::ofCell(field_.size() + text.size()) > maxRowBytes_)
+        throw RowWeight::tooHeavy(QStringLiteral("the CSV text"), maxRowBytes_);
     field_.append(text);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/xlsx_reader/grid_read_error.h"
+#include "data/xlsx_reader/read_limits.h"
+
 #include <QStringList>
 
 namespace virav {
@@ -13,6 +16,13 @@ public:
     static constexpr qint64 kCellBytes = 24;
 
     static constexpr qint64 ofCell(qint64 characters) { return kCellBytes + 2 * characters; }
+
+    // The error for a row past the limits' row bytes; `where` names what holds it.
+    static GridReadError tooHeavy(const QString& where, qint64 maxRowBytes)
+    {
+        return GridReadError(QStringLiteral("A row of %1 holds more than %2 of cells, more than can be read safely.")
+                                 .arg(where, ReadLimits::sizeText(maxRowBytes)));
+    }
 
     static qint64 of(const QStringList& row)
     {

@@ -2,10 +2,16 @@
 
 #include "data/xlsx_reader/utf8_text.h"
 
+#include <algorithm>
+
 namespace virav {
 
 void SharedStrings::append(QByteArrayView utf8)
 {
+    // Grown by reserve, which reallocates in place (a large block's pages are moved, not copied),
+    // where a plain append copies the whole buffer into a new one each time it fills.
+    if (text_.capacity() - text_.size() < utf8.size())
+        text_.reserve(std::max(2 * text_.capacity(), text_.size() + utf8.size()));
     text_.append(utf8);
     ends_.push_back(quint32(text_.size()));
 }

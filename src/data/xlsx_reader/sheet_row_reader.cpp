@@ -3,11 +3,11 @@
 #include "data/xlsx_reader/grid_read_error.h"
 #include "data/xlsx_reader/number_text.h"
 #include "data/xlsx_reader/row_weight.h"
-#include "data/xlsx_reader/utf8_text.h"
 #include "data/xlsx_reader/xlsx_reader.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace virav {
 namespace {
@@ -25,19 +25,19 @@ bool isRow(const char* name)
 
 }  // namespace
 
-SheetRowReader::SheetRowReader(QString partName, const ReadLimits& limits, const SharedStrings& sharedStrings,
-                               RowSink sink)
+SheetRowReader::SheetRowReader(QString partName, const ReadLimits& limits, BatchSink sink, Rows which)
     : partName_(std::move(partName)),
       maxRowBytes_(limits.maxRowBytes),
-      sharedStrings_(std::in_place, sharedStrings),
-      sink_(std::move(sink))
+      sink_(std::move(sink)),
+      which_(which)
 {}
 
-SheetRowReader::SheetRowReader(QString partName, const ReadLimits& limits, RowSink sink)
-    : partName_(std::move(partName)),
-      maxRowBytes_(limits.maxRowBytes),
-      sink_(std::move(sink))
-{}
+void SheetRowReader::flush()
+{
+    if (rows_.size() == 0)
+        return;
+    sink_(std::exchange(rows_, SheetRows()));
+}
 
 void SheetRowReader::startElement(int depth, const char* name, const char* const* attributes)
 {
@@ -49,7 +49,8 @@ void SheetRowReader::startElement(int depth, const char* name, const char* const
             column_ = -1;
             nextColumn_ = 0;
             lastColumn_ = -1;
-            rowCharacters_ = 0;
+            rowTextBytes_ = 0;
+            rows_.beginRow();
         }
         return;
     }
@@ -98,7 +99,6 @@ void SheetRowReader::text(int depth, const char* utf8, int size)
 {
     if (textDepths_.empty() || textDepths_.back() != depth)
         return;
-    // UTF-8 never has fewer bytes than the text has UTF-16 units.
     checkWeight(text_.size() + size);
     text_.append(utf8, size);
 }
@@ -122,43 +122,40 @@ void SheetRowReader::endCell()
     // A reference that does not begin with a letter names no column: the cell is dropped.
     if (column_ < 0)
         return;
-    QString text;
     if (cellType_ != CellType::Shared) {
-        text = exactFromUtf8(text_);
-    } else if (const std::optional<qint64> index = NumberText::wholeNumber(QByteArrayView(text_)); index) {
-        // A bad index is an unreadable value, not a broken file: it reads as empty.
-        if (sharedStrings_)
-            text = sharedStrings_->at(*index);
-        else if (*index >= 0)
-            sharedCells_.emplace_back(column_, *index);
+        rows_.addCell(column_, text_);
+        rowTextBytes_ += text_.size();
+    } else {
+        // A bad index is an unreadable value, not a broken file: the cell reads as empty.
+        const std::optional<qint64> index = NumberText::wholeNumber(QByteArrayView(text_));
+        if (index && *index >= 0)
+            rows_.addSharedCell(column_, *index);
+        else
+            rows_.addCell(column_, {});
     }
-    checkWeight(text.size());
-    rowCharacters_ += text.size();
-    cells_.emplace_back(column_, std::move(text));
     lastColumn_ = std::max(lastColumn_, column_);
     nextColumn_ = column_ + 1;
+    checkWeight(0);
 }
 
 void SheetRowReader::endRow()
 {
     rowDepth_ = 0;
-    QStringList texts(lastColumn_ + 1);
-    for (auto& [column, text] : cells_)
-        texts[column] = std::move(text);
-    cells_.clear();
-    sink_(std::move(texts));
-    if (!sharedStrings_)
+    rows_.endRow(lastColumn_ + 1);
+    if (which_ == Rows::FirstOnly) {
+        flush();
         stopReading();
+    } else if (rows_.size() >= kBatchRows || rows_.textBytes() >= kBatchTextBytes) {
+        flush();
+    }
 }
 
 void SheetRowReader::checkWeight(qint64 pending) const
 {
     const qint64 cells = qint64(std::max(lastColumn_, column_)) + 1;
-    if (RowWeight::kCellBytes * cells + 2 * (rowCharacters_ + pending) <= maxRowBytes_)
-        return;
-    throw GridReadError(QStringLiteral("A row of the worksheet %1 holds more than %2 of cells, more than can be read "
-                                       "safely.")
-                            .arg(partName_, ReadLimits::sizeText(maxRowBytes_)));
+    // UTF-8 never has fewer bytes than the text has UTF-16 units.
+    if (RowWeight::kCellBytes * cells + 2 * (rowTextBytes_ + pending) > maxRowBytes_)
+        throw RowWeight::tooHeavy(QStringLiteral("the worksheet ") + partName_, maxRowBytes_);
 }
 
 }  // namespace virav

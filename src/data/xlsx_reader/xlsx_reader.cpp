@@ -4,8 +4,9 @@
 #include "data/xlsx_reader/grid_read_error.h"
 #include "data/xlsx_reader/inflation_budget.h"
 #include "data/xlsx_reader/part_text_stream.h"
-#include "data/xlsx_reader/row_weight.h"
+#include "data/xlsx_reader/read_ahead.h"
 #include "data/xlsx_reader/shared_strings_reader.h"
+#include "data/xlsx_reader/sheet_row_builder.h"
 #include "data/xlsx_reader/sheet_row_reader.h"
 #include "data/xlsx_reader/worksheet_choice.h"
 #include "data/xlsx_reader/xml_part_parser.h"
@@ -18,6 +19,10 @@
 
 namespace virav {
 namespace {
+
+// Parsed rows waiting for their texts: a few batches, so that neither thread waits on the other
+// for long, and memory does not grow with the sheet.
+constexpr std::size_t kBatchesAhead = 4;
 
 int letterValue(char16_t c)
 {
@@ -110,34 +115,37 @@ void XlsxReader::forEachRow(const QString& path, const RowSink& sink, const Read
 {
     ChosenSheet sheet(path, limits);
     const SharedStrings sharedStrings = SharedStringsReader::read(sheet.archive, sheet.budget, limits);
-    SheetRowReader rows(sheet.name(), limits, sharedStrings, sink);
-    sheet.parse(rows);
+    SheetRowBuilder builder(sharedStrings, sheet.name(), limits);
+    // The sheet is parsed on a thread of its own while this one makes the texts of the rows parsed.
+    ReadAhead<SheetRows> batches(
+        [&sheet, &limits](const ReadAhead<SheetRows>::Put& put) {
+            SheetRowReader reader(sheet.name(), limits, put);
+            sheet.parse(reader);
+            reader.flush();
+        },
+        kBatchesAhead);
+    SheetRows batch;
+    while (batches.next(batch)) {
+        for (qsizetype row = 0; row < batch.size(); ++row)
+            sink(builder.build(batch, row));
+    }
 }
 
 QStringList XlsxReader::readFirstRow(const QString& path, const ReadLimits& limits)
 {
     ChosenSheet sheet(path, limits);
-    QStringList first;
-    SheetRowReader rows(sheet.name(), limits, [&first](QStringList&& row) { first = std::move(row); });
-    sheet.parse(rows);
-    if (rows.sharedCells().empty())
-        return first;
-
+    SheetRows first;
+    SheetRowReader reader(
+        sheet.name(), limits, [&first](SheetRows&& rows) { first = std::move(rows); }, SheetRowReader::Rows::FirstOnly);
+    sheet.parse(reader);
+    if (first.size() == 0)
+        return {};
     qint64 needed = 0;
-    for (const auto& [column, index] : rows.sharedCells())
-        needed = std::max(needed, index + 1);
+    // An index past the most entries a list may hold can only read as "".
+    for (auto cell = first.cellsBegin(0); cell != first.cellsEnd(0); ++cell)
+        needed = std::max(needed, std::min(cell->sharedIndex, limits.maxCells) + 1);
     const SharedStrings sharedStrings = SharedStringsReader::readFirst(sheet.archive, sheet.budget, limits, needed);
-    qint64 weight = RowWeight::of(first);
-    for (const auto& [column, index] : rows.sharedCells()) {
-        first[column] = sharedStrings.at(index);
-        weight += 2 * qint64(first[column].size());
-        if (weight > limits.maxRowBytes) {
-            throw GridReadError(QStringLiteral("The first row of the worksheet %1 holds more than %2 of cells, more "
-                                               "than can be read safely.")
-                                    .arg(sheet.name(), ReadLimits::sizeText(limits.maxRowBytes)));
-        }
-    }
-    return first;
+    return SheetRowBuilder(sharedStrings, sheet.name(), limits).build(first, 0);
 }
 
 }  // namespace virav

@@ -2,9 +2,11 @@
 
 #include "data/xlsx_reader/grid_read_error.h"
 #include "data/xlsx_reader/part_text_stream.h"
+#include "data/xlsx_reader/read_ahead.h"
 #include "data/xlsx_reader/read_limits.h"
 
 #include <cstring>
+#include <utility>
 
 #include <expat.h>
 
@@ -14,6 +16,9 @@ namespace {
 // Expat joins a namespace and a local name with this; it is no XML character, so it can be in
 // neither.
 constexpr char kSeparator = '\x01';
+
+// Inflated pieces waiting to be parsed.
+constexpr std::size_t kPiecesAhead = 4;
 
 // The spreadsheet namespace with the separator after it: transitional, as nearly every program
 // writes it, and strict.
@@ -122,8 +127,16 @@ XmlPartParser::~XmlPartParser() = default;
 void XmlPartParser::parse(PartTextStream& part, XmlPartHandler& handler)
 {
     XmlPartParser parser(part.name(), handler);
+    // Inflating the next pieces overlaps with parsing this one.
+    ReadAhead<QByteArray> pieces(
+        [&part](const ReadAhead<QByteArray>::Put& put) {
+            QByteArray piece;
+            while (part.next(piece))
+                put(std::exchange(piece, QByteArray()));
+        },
+        kPiecesAhead);
     QByteArray piece;
-    while (!handler.stopRequested() && part.next(piece))
+    while (!handler.stopRequested() && pieces.next(piece))
         parser.feed(piece);
     parser.finish();
 }
