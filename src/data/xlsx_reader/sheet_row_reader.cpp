@@ -145,7 +145,7 @@ void SheetRowReader::endRow()
     if (which_ == Rows::FirstOnly) {
         flush();
         stopReading();
-    } else if (rows_.size() >= kBatchRows || rows_.textBytes() >= kBatchTextBytes) {
+    } else if (rows_.size() >= kBatchRows || rows_.cellCount() >= kBatchCells || rows_.textBytes() >= kBatchTextBytes) {
         flush();
     }
 }

@@ -21,8 +21,10 @@ public:
     using BatchSink = std::function<void(SheetRows&& rows)>;
     enum class Rows { All, FirstOnly };
 
-    // A batch ends after this many rows, or once its texts take this many bytes.
+    // A batch ends after the row that takes it to one of these: a few batches in flight then hold a
+    // few MiB, however wide or full the rows.
     static constexpr qsizetype kBatchRows = 256;
+    static constexpr qsizetype kBatchCells = 64 * 1024;
     static constexpr qsizetype kBatchTextBytes = 512 * 1024;
 
     // FirstOnly hands on the first row and stops the parser there.

@@ -28,6 +28,7 @@ public:
 
     qsizetype size() const { return qsizetype(rows_.size()); }
     qsizetype textBytes() const { return text_.size(); }
+    qsizetype cellCount() const { return qsizetype(cells_.size()); }
     int width(qsizetype row) const { return rows_[size_t(row)].width; }
     // The row's cells in document order (of two in one column, the later wins).
     const Cell* cellsBegin(qsizetype row) const { return cells_.data() + rows_[size_t(row)].firstCell; }
