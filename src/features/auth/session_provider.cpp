@@ -1,4 +1,5 @@
-#include "core/providers/session_provider.h"
+#include "features/auth/session_provider.h"
+#include "data/database/tables/users_table.h"
 
 namespace virav {
 

@@ -39,6 +39,11 @@ enum class LineIcon {
     Error,
     ExpandMore,
     ExpandLess,
+    CardOff,
+    ChevronLeft,
+    ChevronRight,
+    ArrowBack,
+    Close,
 };
 
 // Draws the icon into box (square or not: it is fitted and centred).

@@ -1,4 +1,4 @@
-#include "features/shell/line_icons.h"
+#include "features/common/line_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -234,6 +234,25 @@ void draw(QPainter& p, LineIcon icon)
         return;
     case LineIcon::ExpandLess:
         polyline(p, {{6, 15}, {12, 9}, {18, 15}});
+        return;
+    case LineIcon::CardOff:
+        roundedRect(p, 3, 6, 18, 13, 2);
+        line(p, 3, 10, 21, 10);
+        line(p, 3, 3, 21, 21);
+        return;
+    case LineIcon::ChevronLeft:
+        polyline(p, {{15, 6}, {9, 12}, {15, 18}});
+        return;
+    case LineIcon::ChevronRight:
+        polyline(p, {{9, 6}, {15, 12}, {9, 18}});
+        return;
+    case LineIcon::ArrowBack:
+        line(p, 5, 12, 19, 12);
+        polyline(p, {{11, 6}, {5, 12}, {11, 18}});
+        return;
+    case LineIcon::Close:
+        line(p, 7, 7, 17, 17);
+        line(p, 17, 7, 7, 17);
         return;
     }
 }

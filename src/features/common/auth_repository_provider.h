@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/providers/app_database_provider.h"
 #include "core/state/provider.h"
 #include "data/repositories/auth_repository.h"
+#include "features/common/app_database_provider.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "features/shell/busy_spinner.h"
+#include "features/common/busy_spinner.h"
 
 #include <QPainter>
 

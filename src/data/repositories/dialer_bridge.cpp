@@ -1,6 +1,7 @@
-#include "core/collections/dialer_bridge.h"
+#include "data/repositories/dialer_bridge.h"
 
 #include "core/collections/text_trim.h"
+#include "data/database/tables/collection_accounts_table.h"
 #include "data/xlsx_reader/csv_writer.h"
 
 #include <QStringList>

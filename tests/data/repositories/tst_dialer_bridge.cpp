@@ -1,4 +1,5 @@
-#include "core/collections/dialer_bridge.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/repositories/dialer_bridge.h"
 
 #include <QTest>
 

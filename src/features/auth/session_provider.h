@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/providers/auth_repository_provider.h"
 #include "core/state/notifier.h"
+#include "data/database/tables/users_table.h"
+#include "features/common/auth_repository_provider.h"
 
 #include <QFuture>
 #include <QObject>
