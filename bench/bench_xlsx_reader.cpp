@@ -1,6 +1,7 @@
 // Times the spreadsheet and CSV readers on a generated 100,000-row, 45-column masterlist: the full
 // read of the .xlsx and of the same list as .csv, and the header read of each. Prints the time,
-// rows per second and the peak resident memory of each read.
+// rows per second and the peak resident memory of each read. Then the peak memory of reading small
+// hostile workbooks: millions of shared strings, rows that reach the last column.
 //
 //   bench_xlsx_reader [rows] [work directory]
 //
@@ -8,7 +9,9 @@
 // so that generating them does not count toward the peaks; a work directory that already holds
 // masterlist.xlsx and masterlist.csv is measured as it is, without generating anything.
 
+#include "data/repositories/masterlist_pipeline.h"
 #include "data/xlsx_reader/grid_file_reader.h"
+#include "data/xlsx_reader/grid_read_error.h"
 #include "data/xlsx_reader/xlsx_reader.h"
 #include "support/bench_timing.h"
 #include "support/masterlist_files.h"
@@ -16,10 +19,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 using namespace virav;
 using namespace virav::bench;
@@ -86,6 +92,54 @@ void measure(const char* label, qint64 rows, const std::function<Grid()>& read)
                 (peak - before) / 1024, before / 1024);
 }
 
+// Small workbooks that ask a reader to hold much. Their rows go to a sink that keeps none, so the
+// peak is what reading itself holds; a refused file prints the start of its error.
+void measureHostile(const char* label, const std::function<void()>& read)
+{
+    resetPeakResident();
+    const long before = residentKiB();
+    const auto start = SteadyClock::now();
+    QString outcome = QStringLiteral("read");
+    try {
+        read();
+    } catch (const GridReadError& error) {
+        outcome = QStringLiteral("refused: ") + error.message().left(60);
+    }
+    const double seconds = secondsSince(start);
+    const long peak = peakResidentKiB();
+    std::printf("%-34s %7.2f s  peak RSS %6ld MiB (%ld MiB above the %ld MiB before)  %s\n", label, seconds,
+                peak / 1024, (peak - before) / 1024, before / 1024, qPrintable(outcome));
+}
+
+void measureHostileWorkbooks(const QString& dir)
+{
+    const QByteArray oneCell = "<row><c r=\"A1\" t=\"inlineStr\"><is><t>Customer Name</t></is></c></row>";
+    const QByteArray wideRow = "<row><c r=\"A2\"><v>7</v></c><c r=\"XFD2\"><v>1</v></c></row>";
+    const QString strings20m = dir + QStringLiteral("/hostile-20m-strings.xlsx");
+    const QString strings12m = dir + QStringLiteral("/hostile-12m-strings.xlsx");
+    const QString wide = dir + QStringLiteral("/hostile-wide-rows.xlsx");
+    generateRepetitiveWorkbook(strings20m, oneCell, 1, "<si/>", 20'000'000);
+    generateRepetitiveWorkbook(strings12m, oneCell, 1, "<si/>", 12'000'000);
+    generateRepetitiveWorkbook(wide, oneCell + wideRow.repeated(200'000), 1, {}, 0);
+    for (const QString& path : {strings20m, strings12m, wide})
+        std::printf("%s: %.0f KiB\n", qPrintable(QFileInfo(path).fileName()), double(QFileInfo(path).size()) / 1024);
+
+    const auto dropRows = [](QStringList&&) {};
+    measureHostile("20 million empty shared strings", [&] { XlsxReader::forEachRow(strings20m, dropRows); });
+    measureHostile("12 million empty shared strings", [&] { XlsxReader::forEachRow(strings12m, dropRows); });
+    measureHostile("200,000 rows reaching XFD", [&] { XlsxReader::forEachRow(wide, dropRows); });
+    // The import's reading and converting, with a consumer slower than the reader.
+    measureHostile("200,000 rows reaching XFD, import", [&] {
+        MasterlistPipeline pipeline(wide, [](const QStringList&) -> MasterlistPipeline::ChunkConverter {
+            return [](std::vector<QStringList>& cells, MasterlistChunk& chunk) {
+                chunk.accountCount = qint64(cells.size());
+            };
+        });
+        while (pipeline.next())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -101,5 +155,6 @@ int main(int argc, char** argv)
     measure(".xlsx readHeaderRow", rows + 1, [path = xlsx] { return Grid{GridFileReader::readHeaderRow(path)}; });
     measure(".csv readRows", rows + 1, [path = csv] { return GridFileReader::readRows(path); });
     measure(".csv readHeaderRow", rows + 1, [path = csv] { return Grid{GridFileReader::readHeaderRow(path)}; });
+    measureHostileWorkbooks(dir);
     return 0;
 }

@@ -197,6 +197,29 @@ MasterlistFiles generateMasterlist(const QString& dir, int rows, const Masterlis
     return files;
 }
 
+void generateRepetitiveWorkbook(const QString& path, const QByteArray& rowXml, int rows, const QByteArray& siXml,
+                                int strings)
+{
+    const QString sheetPath = path + QStringLiteral(".sheet1.xml");
+    const QString sharedPath = path + QStringLiteral(".sharedStrings.xml");
+    {
+        BufferedFile sheet(sheetPath);
+        sheet << kXmlDeclaration
+              << "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+        for (int i = 0; i < rows; ++i)
+            sheet << rowXml;
+        sheet << "</sheetData></worksheet>";
+        BufferedFile shared(sharedPath);
+        shared << kXmlDeclaration << "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        for (int i = 0; i < strings; ++i)
+            shared << siXml;
+        shared << "</sst>";
+    }
+    zipWorkbook(path, sheetPath, sharedPath);
+    QFile::remove(sheetPath);
+    QFile::remove(sharedPath);
+}
+
 MasterlistFiles openMasterlist(const QString& dir, int rows, const MasterlistContent& content)
 {
     const MasterlistFiles existing = filesIn(dir);

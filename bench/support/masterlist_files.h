@@ -63,4 +63,10 @@ MasterlistFiles generateMasterlist(const QString& dir, int rows, const Masterlis
 // list and whether the files were reused.
 MasterlistFiles openMasterlist(const QString& dir, int rows, const MasterlistContent& content);
 
+// Writes a workbook of one sheet whose parts repeat one piece of XML: rowXml `rows` times in the
+// sheet, siXml `strings` times in the shared strings. Such a file is a few kilobytes however much it
+// asks a reader to hold. Throws std::runtime_error when it cannot be written.
+void generateRepetitiveWorkbook(const QString& path, const QByteArray& rowXml, int rows, const QByteArray& siXml,
+                                int strings);
+
 }  // namespace virav::bench

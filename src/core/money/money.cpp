@@ -2,10 +2,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <system_error>
 
 namespace virav {
@@ -58,13 +58,17 @@ std::optional<double> outOfRangeValue(QStringView number)
         digits = digits.mid(1);
     const qsizetype e = digits.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
     const QStringView mantissa = e < 0 ? digits : digits.left(e);
+    // Any exponent this far out puts the value out of range or below a centavo whatever the
+    // mantissa, and a bound keeps the order's arithmetic from overflowing.
+    constexpr long long kExponentBound = 1'000'000'000;
     long long exponent = 0;
     if (e >= 0) {
         bool ok = false;
-        exponent = digits.mid(e + 1).toLongLong(&ok);
+        const QStringView written = digits.mid(e + 1);
+        exponent = written.toLongLong(&ok);
         if (!ok)  // beyond even a 64-bit exponent
-            exponent = digits.mid(e + 1).startsWith(QLatin1Char('-')) ? std::numeric_limits<int>::min()
-                                                                      : std::numeric_limits<int>::max();
+            exponent = written.startsWith(QLatin1Char('-')) ? -kExponentBound : kExponentBound;
+        exponent = std::clamp(exponent, -kExponentBound, kExponentBound);
     }
     const auto order = decimalOrder(mantissa, exponent);
     if (!order || *order < 0)

@@ -1,5 +1,7 @@
 #include "core/platform/app_paths.h"
 
+#include "core/platform/private_files.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -12,7 +14,7 @@ QString applicationSupportDirectory()
     if (QCoreApplication::applicationName() != QLatin1String(kApplicationName))
         QCoreApplication::setApplicationName(QLatin1String(kApplicationName));
     const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(path);
+    makePrivatePath(path);
     return path;
 }
 

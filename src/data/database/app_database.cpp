@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 
 #include "core/platform/app_paths.h"
+#include "data/database/database_file.h"
 #include "data/database/schema_migrator.h"
 
 #include <QDir>
@@ -60,6 +61,7 @@ SqlConnection& AppDatabase::openedConnection()
     if (connection_)
         return *connection_;
     const QString path = filePath();
+    DatabaseFile::prepare(path);
     setSqliteTemporaryDirectory(platform::temporaryDirectory());
     auto connection = std::make_unique<SqlConnection>(path, this);
     // A failure here leaves connection_ empty, so the next job tries the whole opening again.

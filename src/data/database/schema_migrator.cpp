@@ -64,13 +64,12 @@ void addDialerToken(SqlConnection& connection)
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS collection_accounts_token ON collection_accounts (token);"));
 }
 
-// Makes one client per distinct account client text and links the accounts to it. Skipped when
-// any client exists, so a second run after an interruption changes nothing.
+// Makes one client per distinct account client text and links the accounts to it. Each name
+// keeps the uuid of its place in the list, and a client that has it already is taken as it is, so
+// that a file an older build left half done (clients made, accounts not yet linked) comes out as
+// one uninterrupted run would have left it.
 void backfillClients(SqlConnection& connection)
 {
-    const auto count = connection.selectFirst(QStringLiteral("SELECT COUNT(*) AS c FROM clients"));
-    if (count && count->integer(u"c").value_or(0) != 0)
-        return;
     const auto names = connection.select(QStringLiteral(
         "SELECT DISTINCT client FROM collection_accounts WHERE client IS NOT NULL AND TRIM(client) <> ''"));
     int next = 0;
@@ -78,8 +77,10 @@ void backfillClients(SqlConnection& connection)
         const QString name = row.text(u"client").value_or(QString()).trimmed();
         if (name.isEmpty())
             continue;
-        connection.execute(QStringLiteral("INSERT INTO clients (uuid, name) VALUES (?, ?)"),
-                           {QStringLiteral("client-migrated-%1").arg(next), name});
+        const QString uuid = QStringLiteral("client-migrated-%1").arg(next);
+        // Looked up first: an insert that meets the uuid would still use up an id of the sequence.
+        if (!connection.selectFirst(QStringLiteral("SELECT 1 FROM clients WHERE uuid = ?"), {uuid}))
+            connection.execute(QStringLiteral("INSERT INTO clients (uuid, name) VALUES (?, ?)"), {uuid, name});
         connection.execute(
             QStringLiteral("UPDATE collection_accounts SET client_id = "
                            "(SELECT id FROM clients WHERE name = ? ORDER BY id LIMIT 1) WHERE client = ?"),
@@ -95,6 +96,7 @@ void fixSeededRoleUuids(SqlConnection& connection)
         {"Collector", "role-seed-collector"},
         {"Finance Staff", "role-seed-finance-staff"},
     };
+    const bool inTransaction = connection.inTransaction();
     for (const auto& [name, uuid] : seeded) {
         try {
             connection.execute(
@@ -104,7 +106,10 @@ void fixSeededRoleUuids(SqlConnection& connection)
             connection.execute(QStringLiteral("UPDATE OR IGNORE roles SET uuid = ? WHERE name = ? AND uuid <> ?"),
                                {QString::fromLatin1(uuid), QString::fromLatin1(name), QString::fromLatin1(uuid)});
         } catch (const DatabaseError&) {
-            // A failing pair leaves that role as it was; the other pair and the upgrade go on.
+            // A failing pair leaves that role as it was; the other pair and the upgrade go on,
+            // unless SQLite rolled the whole upgrade back with it.
+            if (inTransaction && !connection.inTransaction())
+                throw;
         }
     }
 }
@@ -162,17 +167,30 @@ const std::vector<UpgradeStep>& upgradeSteps()
 
 void SchemaMigrator::open(SqlConnection& connection) const
 {
-    const int stored = connection.userVersion();
-    if (stored == 0)
-        onCreate(connection);
-    else if (stored != kSchemaVersion)
-        onUpgrade(connection, stored, kSchemaVersion);
+    if (connection.userVersion() != kSchemaVersion)
+        createOrUpgrade(connection);
+    // Outside the transaction, where SQLite would ignore it.
     beforeOpen(connection);
-    // Written last: an upgrade that failed part-way runs again from the old version next time.
-    if (stored != kSchemaVersion)
-        connection.setUserVersion(kSchemaVersion);
     // Not part of any schema version: the worklist queries need them on every file, new or old.
     createPerformanceIndexes(connection);
+}
+
+void SchemaMigrator::createOrUpgrade(SqlConnection& connection) const
+{
+    // One transaction from the first step to the version: an opening that fails, or a process
+    // killed part-way, leaves the file exactly as it was, and the next opening starts over from
+    // the same version. The version is read again inside it, in case another process upgraded the
+    // file meanwhile.
+    Transaction transaction(connection);
+    const int stored = connection.userVersion();
+    if (stored == kSchemaVersion)
+        return;
+    if (stored == 0)
+        onCreate(connection);
+    else
+        onUpgrade(connection, stored, kSchemaVersion);
+    connection.setUserVersion(kSchemaVersion);
+    transaction.commit();
 }
 
 void SchemaMigrator::onCreate(SqlConnection& connection) const

@@ -7,9 +7,10 @@ namespace virav {
 class AppTables;
 class SqlConnection;
 
-// Brings a freshly opened file to the current schema: creates a new file, upgrades an older one
-// step by step, switches foreign-key checking on and writes the version last. No transaction
-// surrounds this, so every step must be harmless when it runs again after an interrupted upgrade.
+// Brings a freshly opened file to the current schema: creates a new file, or upgrades an older one
+// step by step, and writes the version, all in one transaction; then switches foreign-key checking
+// on. The steps still tolerate finding their work done (a column or table that exists), as files
+// that older builds left half upgraded need.
 class SchemaMigrator {
 public:
     static constexpr int kSchemaVersion = 29;
@@ -29,6 +30,8 @@ public:
     static void createTableIfMissing(SqlConnection& connection, const TableDef& table);
 
 private:
+    void createOrUpgrade(SqlConnection& connection) const;
+
     const AppTables& tables_;
 };
 

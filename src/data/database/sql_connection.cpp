@@ -6,6 +6,8 @@
 #include "data/database/app_database_manager.h"
 #include "data/database/tables/app_tables.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -167,6 +169,17 @@ SqlConnection::SqlConnection(const QString& path, const AppTables* tables) : tab
         sqlite3_close(db_);
         db_ = nullptr;
         throw DatabaseError(QStringLiteral("Cannot open the database %1: %2").arg(path, message), code);
+    }
+    // SQLite falls back to reading a file it may not write, and says so only at the first write.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        const QFileInfo file(path);
+        throw DatabaseError(
+            QStringLiteral("The database file %1 cannot be written to. Check the permissions of the "
+                           "file and of its folder %2.")
+                .arg(QDir::toNativeSeparators(file.absoluteFilePath()), QDir::toNativeSeparators(file.absolutePath())),
+            SQLITE_READONLY);
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);

@@ -1,6 +1,7 @@
 #include "data/repositories/masterlist_pipeline.h"
 
 #include "data/xlsx_reader/grid_file_reader.h"
+#include "data/xlsx_reader/row_weight.h"
 
 #include <QThread>
 
@@ -54,11 +55,12 @@ void MasterlistPipeline::read()
             }
             // A full chunk waits for the next row, so that the chunk with the file's last row is
             // always known to be the last.
-            if (qsizetype(current.rows.size()) == chunkRows) {
+            if (qsizetype(current.rows.size()) == chunkRows || current.bytes >= options_.chunkBytes) {
                 push(std::move(current), false);
                 current = RawChunk();
                 current.rows.reserve(size_t(chunkRows));
             }
+            current.bytes += RowWeight::of(row);
             current.rows.push_back(std::move(row));
         });
         push(std::move(current), true);
@@ -73,13 +75,17 @@ void MasterlistPipeline::push(RawChunk&& chunk, bool endOfFile)
 {
     std::unique_lock lock(mutex_);
     if (!endOfFile) {
-        changed_.wait(lock, [this] { return stopping_ || error_ || chunksRead_ - nextToTake_ < options_.chunksAhead; });
+        changed_.wait(lock, [this] {
+            return stopping_ || error_ ||
+                   (chunksRead_ - nextToTake_ < options_.chunksAhead && bytesAhead_ < options_.bytesAhead);
+        });
     }
     if (stopping_ || error_)
         throw Stopped();
     if (!chunk.rows.empty()) {
         chunk.sequence = chunksRead_++;
         chunk.last = endOfFile;
+        bytesAhead_ += chunk.bytes;
         toConvert_.push_back(std::move(chunk));
     }
     readingDone_ = endOfFile;
@@ -104,6 +110,7 @@ void MasterlistPipeline::convert()
         }
         MasterlistChunk chunk;
         chunk.last = raw.last;
+        chunk.rawBytes = raw.bytes;
         try {
             if (!converter)
                 converter = factory_(*header);
@@ -148,6 +155,7 @@ std::optional<MasterlistChunk> MasterlistPipeline::next()
     MasterlistChunk chunk = std::move(found->second);
     converted_.erase(found);
     ++nextToTake_;
+    bytesAhead_ -= chunk.rawBytes;
     lock.unlock();
     changed_.notify_all();  // the reader may be waiting for room
     return chunk;

@@ -28,12 +28,18 @@ struct MasterlistChunk {
     qint64 accountCount = 0;  // rows or accounts it holds
     qint64 skipped = 0;       // data rows left out for want of a customer name
     bool last = false;        // holds the file's last data row
+    qint64 rawBytes = 0;      // what its raw rows weighed (RowWeight), counted until it is taken
 };
 
+// A chunk ends at chunkRows rows or once its rows weigh chunkBytes, whichever comes first, so that
+// rows reaching far to the right or full of text make short chunks; and reading waits while
+// chunksAhead chunks, or chunks weighing bytesAhead, are read but not yet taken.
 struct MasterlistPipelineOptions {
     int chunkRows = 500;
-    int converters = 0;    // 0: MasterlistPipeline::defaultConverters()
-    int chunksAhead = 16;  // read or converted but not yet taken
+    int converters = 0;  // 0: MasterlistPipeline::defaultConverters()
+    int chunksAhead = 16;
+    qint64 chunkBytes = qint64(4) << 20;
+    qint64 bytesAhead = qint64(64) << 20;
 };
 
 // Reads a masterlist on one pool thread and converts its data rows on a few others, a chunk at a
@@ -71,6 +77,7 @@ private:
     struct RawChunk {
         qint64 sequence = 0;
         std::vector<QStringList> rows;
+        qint64 bytes = 0;
         bool last = false;
     };
     struct Stopped {};
@@ -92,6 +99,7 @@ private:
     qint64 chunksRead_ = 0;
     qint64 chunksConverted_ = 0;
     qint64 nextToTake_ = 0;
+    qint64 bytesAhead_ = 0;
     qint64 accountsConverted_ = 0;
     qint64 skippedConverted_ = 0;
     bool readingDone_ = false;

@@ -9,6 +9,8 @@
 
 namespace virav {
 
+class CsvParser;
+
 // Comma-separated text as sent by clients and returned by the dialer. The grammar is deliberately
 // forgiving: a double quote anywhere outside quotes starts a quoted stretch that simply continues
 // the field, "" inside quotes is one quote, CR, LF and CR LF all end a row, blank lines give no row,
@@ -17,19 +19,25 @@ class CsvReader {
 public:
     CsvReader() = delete;
 
-    // Throws GridReadError when the grid would pass limits.maxCells.
+    // Throws GridReadError when a row or the grid would pass the limits.
     static Grid parseCsv(QStringView text, const ReadLimits& limits = {});
     static void forEachRow(QStringView text, const RowSink& sink);
 
     // A CSV file read as strict UTF-8, a leading byte-order mark dropped. The file is decoded and
     // parsed a megabyte at a time, so only the rows take memory. Throws GridReadError when the file
-    // cannot be read, is larger than limits.maxCsvFileBytes or is not valid UTF-8; rows already
-    // handed to the sink stay there.
+    // cannot be read, is larger than limits.maxCsvFileBytes, is not valid UTF-8 or holds a row past
+    // limits.maxRowBytes; rows already handed to the sink stay there.
     static void forEachFileRow(const QString& path, const RowSink& sink, const ReadLimits& limits = {});
+    // The first row of a CSV file, or an empty list when it has none; the file is read only as far
+    // as that row reaches.
+    static QStringList readFirstRow(const QString& path, const ReadLimits& limits = {});
     // The whole file as text, under the same rules.
     static QString readText(const QString& path, const ReadLimits& limits = {});
     // Bytes already in memory as strict UTF-8, a leading byte-order mark dropped.
     static QString decodeUtf8(QByteArrayView bytes);
+
+private:
+    static void parseFile(const QString& path, CsvParser& parser, const ReadLimits& limits);
 };
 
 }  // namespace virav

@@ -1,12 +1,13 @@
 #include "data/xlsx_reader/grid_builder.h"
 
 #include "data/xlsx_reader/grid_read_error.h"
+#include "data/xlsx_reader/row_weight.h"
 
 #include <algorithm>
 
 namespace virav {
 
-GridBuilder::GridBuilder(qint64 maxCells) : maxCells_(maxCells)
+GridBuilder::GridBuilder(const ReadLimits& limits) : maxCells_(limits.maxCells), maxBytes_(limits.maxGridBytes)
 {}
 
 void GridBuilder::add(QStringList&& row)
@@ -16,6 +17,11 @@ void GridBuilder::add(QStringList&& row)
     if (cells_ > maxCells_) {
         throw GridReadError(
             QStringLiteral("The file holds more than %1 cells, more than can be read safely.").arg(maxCells_));
+    }
+    bytes_ += RowWeight::of(row);
+    if (bytes_ > maxBytes_) {
+        throw GridReadError(QStringLiteral("The file holds more than %1 of cells, more than can be read safely.")
+                                .arg(ReadLimits::sizeText(maxBytes_)));
     }
     grid_.append(std::move(row));
 }

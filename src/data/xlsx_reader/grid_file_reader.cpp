@@ -20,7 +20,7 @@ bool isCsvPath(const QString& path)
 
 Grid GridFileReader::readRows(const QString& path, const ReadLimits& limits)
 {
-    GridBuilder grid(limits.maxCells);
+    GridBuilder grid(limits);
     forEachRow(
         path, [&grid](QStringList&& row) { grid.add(std::move(row)); }, limits);
     return grid.take();
@@ -37,17 +37,10 @@ void GridFileReader::forEachRow(const QString& path, const RowSink& sink, const 
 
 QStringList GridFileReader::readHeaderRow(const QString& path, const ReadLimits& limits)
 {
-    QStringList headers;
-    bool first = true;
-    forEachRow(
-        path,
-        [&headers, &first](QStringList&& row) {
-            if (!std::exchange(first, false))
-                return;
-            for (const QString& cell : row)
-                headers.append(trimText(cell));
-        },
-        limits);
+    QStringList headers =
+        isCsvPath(path) ? CsvReader::readFirstRow(path, limits) : XlsxReader::readFirstRow(path, limits);
+    for (QString& cell : headers)
+        cell = trimText(cell);
     return headers;
 }
 

@@ -20,9 +20,9 @@ public:
     static Grid readRows(const QString& path, const ReadLimits& limits = {});
     static void forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits = {});
 
-    // The first row's cells, each trimmed, repeats kept; empty when the file has no rows. The
-    // whole file is still read, so a file that would fail the import fails here too, but only the
-    // first row is kept in memory.
+    // The first row's cells, each trimmed, repeats kept; empty when the file has no rows. Only
+    // what that row needs is read (see CsvReader::readFirstRow and XlsxReader::readFirstRow), so a
+    // file whose later rows are broken gives its headers here and fails only at the import.
     static QStringList readHeaderRow(const QString& path, const ReadLimits& limits = {});
     // readHeaderRow on a worker thread of the global pool; the future carries the error if any.
     static QFuture<QStringList> readHeaders(const QString& path);

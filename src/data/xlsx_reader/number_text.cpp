@@ -1,5 +1,7 @@
 #include "data/xlsx_reader/number_text.h"
 
+#include "data/xlsx_reader/utf8_text.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -82,11 +84,11 @@ std::optional<qint64> NumberText::wholeNumber(QByteArrayView utf8)
 {
     // At most 18 digits cannot overflow; anything else takes the general path.
     if (utf8.isEmpty() || utf8.size() > 18)
-        return wholeNumber(QStringView(QString::fromUtf8(utf8)));
+        return wholeNumber(QStringView(exactFromUtf8(utf8)));
     qint64 value = 0;
     for (const char c : utf8) {
         if (c < '0' || c > '9')
-            return wholeNumber(QStringView(QString::fromUtf8(utf8)));
+            return wholeNumber(QStringView(exactFromUtf8(utf8)));
         value = value * 10 + (c - '0');
     }
     return value;

@@ -13,7 +13,8 @@ class NumberText {
 public:
     NumberText() = delete;
 
-    // An optional sign and ASCII decimal digits; none when malformed or beyond 64 bits.
+    // An optional sign and ASCII decimal digits; none when malformed or beyond 64 bits. A
+    // byte-order mark is neither white space nor a digit: a text holding one gives none.
     static std::optional<qint64> wholeNumber(QStringView text);
     // The same for UTF-8 text; plain ASCII digits, the usual case, are read without decoding.
     static std::optional<qint64> wholeNumber(QByteArrayView utf8);

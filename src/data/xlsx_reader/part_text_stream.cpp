@@ -44,8 +44,7 @@ bool PartTextStream::next(QByteArray& utf8)
         utf8 = text.toUtf8();
         return true;
     }
-    QString checked;
-    if (!utf8Checker_.decode(raw_, checked))
+    if (!utf8Checker_.feed(raw_))
         throwBadEncoding();
     utf8.swap(raw_);
     return true;

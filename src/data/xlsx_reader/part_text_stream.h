@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/xlsx_reader/strict_utf8_decoder.h"
+#include "data/xlsx_reader/utf8_validator.h"
 #include "data/xlsx_reader/zip_entry_reader.h"
 
 #include <QByteArray>
@@ -32,8 +32,8 @@ private:
     bool started_ = false;
     bool utf16_ = false;
     std::optional<QStringDecoder> utf16Decoder_;
-    // Only checks UTF-8 parts, whose bytes pass through unchanged.
-    StrictUtf8Decoder utf8Checker_;
+    // Checks UTF-8 parts, whose bytes pass through unchanged.
+    Utf8Validator utf8Checker_;
 };
 
 }  // namespace virav

@@ -2,88 +2,160 @@
 
 #include "data/xlsx_reader/grid_read_error.h"
 #include "data/xlsx_reader/number_text.h"
+#include "data/xlsx_reader/row_weight.h"
 #include "data/xlsx_reader/xlsx_reader.h"
-#include "data/xlsx_reader/xml_text.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace virav {
-
-SheetRowReader::SheetRowReader(const QStringList& sharedStrings, QString partName)
-    : sharedStrings_(sharedStrings),
-      partName_(std::move(partName))
-{}
-
 namespace {
 
-// Element and attribute names are compared often enough per cell for strcmp calls to show.
+// Names are compared for every element of every cell: a one-letter name is checked without strcmp.
 bool named(const char* name, char only)
 {
-    return name[0] == only && name[1] == '\0';
+    return name && name[0] == only && name[1] == '\0';
 }
 
-bool isElement(const pugi::xml_node& node, char only)
+bool isRow(const char* name)
 {
-    return node.type() == pugi::node_element && named(node.name(), only);
-}
-
-pugi::xml_node firstChild(const pugi::xml_node& parent, char only)
-{
-    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-        if (isElement(child, only))
-            return child;
-    }
-    return {};
+    return name && std::strcmp(name, "row") == 0;
 }
 
 }  // namespace
 
-QStringList SheetRowReader::read(pugi::xml_node row)
+SheetRowReader::SheetRowReader(QString partName, const ReadLimits& limits, BatchSink sink, Rows which)
+    : partName_(std::move(partName)),
+      maxRowBytes_(limits.maxRowBytes),
+      sink_(std::move(sink)),
+      which_(which)
+{}
+
+void SheetRowReader::flush()
 {
-    cells_.clear();
-    int last = -1;
-    for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling()) {
-        if (!isElement(cell, 'c'))
-            continue;
-        const char* reference = "";
-        const char* type = "";
-        for (pugi::xml_attribute attribute = cell.first_attribute(); attribute;
-             attribute = attribute.next_attribute()) {
-            if (named(attribute.name(), 'r'))
-                reference = attribute.value();
-            else if (named(attribute.name(), 't'))
-                type = attribute.value();
-        }
-        const int column = XlsxReader::colIndex(QByteArrayView(reference));
-        if (column < 0)
-            continue;
-        if (column >= XlsxReader::kColumnCount) {
-            throw GridReadError(
-                QStringLiteral("The cell reference %1 in %2 lies past the last spreadsheet column, XFD.")
-                    .arg(QString::fromUtf8(reference).left(32), partName_));
-        }
-        cells_.emplace_back(column, cellText(cell, type));
-        last = std::max(last, column);
-    }
-    QStringList texts(last + 1);
-    for (auto& [column, text] : cells_)
-        texts[column] = std::move(text);
-    return texts;
+    if (rows_.size() == 0)
+        return;
+    sink_(std::exchange(rows_, SheetRows()));
 }
 
-QString SheetRowReader::cellText(pugi::xml_node cell, const char* type) const
+void SheetRowReader::startElement(int depth, const char* name, const char* const* attributes)
 {
+    if (!name)
+        return;
+    if (rowDepth_ == 0) {
+        if (isRow(name)) {
+            rowDepth_ = depth;
+            column_ = -1;
+            nextColumn_ = 0;
+            lastColumn_ = -1;
+            rowTextBytes_ = 0;
+            rows_.beginRow();
+        }
+        return;
+    }
+    if (isRow(name))
+        throw GridReadError(QStringLiteral("The worksheet %1 holds a row inside another row.").arg(partName_));
+    if (cellDepth_ == 0) {
+        if (depth == rowDepth_ + 1 && named(name, 'c'))
+            startCell(depth, attributes);
+        return;
+    }
+    if (cellType_ == CellType::Inline) {
+        if (named(name, 't'))
+            textDepths_.push_back(depth);
+    } else if (!valueTaken_ && textDepths_.empty() && depth == cellDepth_ + 1 && named(name, 'v')) {
+        textDepths_.push_back(depth);
+    }
+}
+
+void SheetRowReader::startCell(int depth, const char* const* attributes)
+{
+    const char* reference = nullptr;
+    const char* type = "";
+    for (const char* const* attribute = attributes; *attribute; attribute += 2) {
+        if (named(*attribute, 'r'))
+            reference = attribute[1];
+        else if (named(*attribute, 't'))
+            type = attribute[1];
+    }
+    column_ = reference ? XlsxReader::colIndex(QByteArrayView(reference)) : nextColumn_;
+    if (column_ >= XlsxReader::kColumnCount) {
+        throw GridReadError(
+            reference ? QStringLiteral("The cell reference %1 in %2 lies past the last spreadsheet column, XFD.")
+                            .arg(QString::fromUtf8(reference).left(32), partName_)
+                      : QStringLiteral("A cell of %1 lies past the last spreadsheet column, XFD.").arg(partName_));
+    }
+    cellDepth_ = depth;
+    valueTaken_ = false;
+    text_.resize(0);
     if (std::strcmp(type, "inlineStr") == 0)
-        return XmlText::ofDescendants(cell, "t");
-    const pugi::xml_node value = firstChild(cell, 'v');
-    if (!named(type, 's'))
-        return value ? XmlText::of(value) : QString();
-    // A bad index is an unreadable value, not a broken file: it reads as empty.
-    const std::optional<qint64> index = NumberText::wholeNumber(XmlText::utf8Of(value));
-    if (!index || *index < 0 || *index >= sharedStrings_.size())
-        return {};
-    return sharedStrings_[qsizetype(*index)];
+        cellType_ = CellType::Inline;
+    else
+        cellType_ = named(type, 's') ? CellType::Shared : CellType::Stored;
+}
+
+void SheetRowReader::text(int depth, const char* utf8, int size)
+{
+    if (textDepths_.empty() || textDepths_.back() != depth)
+        return;
+    checkWeight(text_.size() + size);
+    text_.append(utf8, size);
+}
+
+void SheetRowReader::endElement(int depth)
+{
+    if (!textDepths_.empty() && textDepths_.back() == depth) {
+        textDepths_.pop_back();
+        valueTaken_ = cellType_ != CellType::Inline;
+    } else if (depth == cellDepth_) {
+        endCell();
+    } else if (depth == rowDepth_) {
+        endRow();
+    }
+}
+
+void SheetRowReader::endCell()
+{
+    cellDepth_ = 0;
+    textDepths_.clear();
+    // A reference that does not begin with a letter names no column: the cell is dropped.
+    if (column_ < 0)
+        return;
+    if (cellType_ != CellType::Shared) {
+        rows_.addCell(column_, text_);
+        rowTextBytes_ += text_.size();
+    } else {
+        // A bad index is an unreadable value, not a broken file: the cell reads as empty.
+        const std::optional<qint64> index = NumberText::wholeNumber(QByteArrayView(text_));
+        if (index && *index >= 0)
+            rows_.addSharedCell(column_, *index);
+        else
+            rows_.addCell(column_, {});
+    }
+    lastColumn_ = std::max(lastColumn_, column_);
+    nextColumn_ = column_ + 1;
+    checkWeight(0);
+}
+
+void SheetRowReader::endRow()
+{
+    rowDepth_ = 0;
+    rows_.endRow(lastColumn_ + 1);
+    if (which_ == Rows::FirstOnly) {
+        flush();
+        stopReading();
+    } else if (rows_.size() >= kBatchRows || rows_.cellCount() >= kBatchCells || rows_.textBytes() >= kBatchTextBytes) {
+        flush();
+    }
+}
+
+void SheetRowReader::checkWeight(qint64 pending) const
+{
+    const qint64 cells = qint64(std::max(lastColumn_, column_)) + 1;
+    // UTF-8 never has fewer bytes than the text has UTF-16 units.
+    if (RowWeight::kCellBytes * cells + 2 * (rowTextBytes_ + pending) > maxRowBytes_)
+        throw RowWeight::tooHeavy(QStringLiteral("the worksheet ") + partName_, maxRowBytes_);
 }
 
 }  // namespace virav

@@ -1,25 +1,13 @@
 #include "data/xlsx_reader/worksheet_choice.h"
 
 #include "data/xlsx_reader/part_text_stream.h"
+#include "data/xlsx_reader/row_tag_counter.h"
 #include "data/xlsx_reader/zip_archive.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace virav {
-namespace {
-
-constexpr QByteArrayView kRowTag = "<row";
-
-qint64 occurrences(QByteArrayView text)
-{
-    qint64 count = 0;
-    for (qsizetype at = text.indexOf(kRowTag); at >= 0; at = text.indexOf(kRowTag, at + kRowTag.size()))
-        ++count;
-    return count;
-}
-
-}  // namespace
 
 std::optional<zip_uint64_t> WorksheetChoice::choose(const ZipArchive& archive, InflationBudget& budget)
 {
@@ -50,17 +38,11 @@ std::optional<zip_uint64_t> WorksheetChoice::choose(const ZipArchive& archive, I
 
 qint64 WorksheetChoice::countRowTags(PartTextStream& part)
 {
-    qint64 count = 0;
-    // "<row" cannot overlap itself, so an occurrence cut by a piece boundary lies within the last
-    // three bytes before the boundary and the first three after it.
-    QByteArray tail;
+    RowTagCounter counter;
     QByteArray piece;
-    while (part.next(piece)) {
-        count += occurrences(tail + piece.left(kRowTag.size() - 1));
-        count += occurrences(piece);
-        tail = (tail + piece).right(kRowTag.size() - 1);
-    }
-    return count;
+    while (part.next(piece))
+        counter.feed(piece);
+    return counter.finish();
 }
 
 }  // namespace virav

@@ -4,18 +4,25 @@
 #include "data/xlsx_reader/grid_read_error.h"
 #include "data/xlsx_reader/inflation_budget.h"
 #include "data/xlsx_reader/part_text_stream.h"
+#include "data/xlsx_reader/read_ahead.h"
 #include "data/xlsx_reader/shared_strings_reader.h"
+#include "data/xlsx_reader/sheet_row_builder.h"
 #include "data/xlsx_reader/sheet_row_reader.h"
 #include "data/xlsx_reader/worksheet_choice.h"
-#include "data/xlsx_reader/xml_element_stream.h"
+#include "data/xlsx_reader/xml_part_parser.h"
 #include "data/xlsx_reader/zip_archive.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 namespace virav {
 namespace {
+
+// Parsed rows waiting for their texts: a few batches, so that neither thread waits on the other
+// for long, and memory does not grow with the sheet.
+constexpr std::size_t kBatchesAhead = 4;
 
 int letterValue(char16_t c)
 {
@@ -65,25 +72,80 @@ int XlsxReader::colIndex(QByteArrayView reference)
 
 Grid XlsxReader::readFirstSheet(const QString& path, const ReadLimits& limits)
 {
-    GridBuilder grid(limits.maxCells);
+    GridBuilder grid(limits);
     forEachRow(
         path, [&grid](QStringList&& row) { grid.add(std::move(row)); }, limits);
     return grid.take();
 }
 
-void XlsxReader::forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits)
-{
-    const ZipArchive archive = ZipArchive::open(path);
-    InflationBudget budget(limits);
-    const std::optional<zip_uint64_t> sheet = WorksheetChoice::choose(archive, budget);
-    if (!sheet) {
+namespace {
+
+// An open workbook and the worksheet to read from it.
+struct ChosenSheet {
+    ZipArchive archive;
+    InflationBudget budget;
+    zip_uint64_t index;
+
+    ChosenSheet(const QString& path, const ReadLimits& limits)
+        : archive(ZipArchive::open(path)),
+          budget(limits),
+          index(choose(archive, budget, path))
+    {}
+
+    static zip_uint64_t choose(const ZipArchive& archive, InflationBudget& budget, const QString& path)
+    {
+        if (const std::optional<zip_uint64_t> sheet = WorksheetChoice::choose(archive, budget))
+            return *sheet;
         throw GridReadError(
             QStringLiteral("%1 holds no worksheet; it is not an .xlsx workbook.").arg(QFileInfo(path).fileName()));
     }
-    const QStringList sharedStrings = SharedStringsReader::read(archive, budget, limits.maxCells);
-    SheetRowReader rows(sharedStrings, archive.entryNames().at(qsizetype(*sheet)));
-    PartTextStream part(archive.openEntry(*sheet, budget));
-    XmlElementStream::parse(part, "row", [&](pugi::xml_node row) { sink(rows.read(row)); });
+
+    const QString& name() const { return archive.entryNames().at(qsizetype(index)); }
+
+    void parse(XmlPartHandler& handler)
+    {
+        PartTextStream part(archive.openEntry(index, budget));
+        XmlPartParser::parse(part, handler);
+    }
+};
+
+}  // namespace
+
+void XlsxReader::forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits)
+{
+    ChosenSheet sheet(path, limits);
+    const SharedStrings sharedStrings = SharedStringsReader::read(sheet.archive, sheet.budget, limits);
+    SheetRowBuilder builder(sharedStrings, sheet.name(), limits);
+    // The sheet is parsed on a thread of its own while this one makes the texts of the rows parsed.
+    ReadAhead<SheetRows> batches(
+        [&sheet, &limits](const ReadAhead<SheetRows>::Put& put) {
+            SheetRowReader reader(sheet.name(), limits, put);
+            sheet.parse(reader);
+            reader.flush();
+        },
+        kBatchesAhead);
+    SheetRows batch;
+    while (batches.next(batch)) {
+        for (qsizetype row = 0; row < batch.size(); ++row)
+            sink(builder.build(batch, row));
+    }
+}
+
+QStringList XlsxReader::readFirstRow(const QString& path, const ReadLimits& limits)
+{
+    ChosenSheet sheet(path, limits);
+    SheetRows first;
+    SheetRowReader reader(
+        sheet.name(), limits, [&first](SheetRows&& rows) { first = std::move(rows); }, SheetRowReader::Rows::FirstOnly);
+    sheet.parse(reader);
+    if (first.size() == 0)
+        return {};
+    qint64 needed = 0;
+    // An index past the most entries a list may hold can only read as "".
+    for (auto cell = first.cellsBegin(0); cell != first.cellsEnd(0); ++cell)
+        needed = std::max(needed, std::min(cell->sharedIndex, limits.maxCells) + 1);
+    const SharedStrings sharedStrings = SharedStringsReader::readFirst(sheet.archive, sheet.budget, limits, needed);
+    return SheetRowBuilder(sharedStrings, sheet.name(), limits).build(first, 0);
 }
 
 }  // namespace virav

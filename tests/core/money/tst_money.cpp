@@ -89,6 +89,12 @@ void TestMoney::parse_data()
     QTest::newRow("exponent overflow") << QStringLiteral("1e400") << Amount();
     QTest::newRow("beyond 64 bits") << QStringLiteral("92233720368547758.08") << Amount();  // 2^63 centavos
     QTest::newRow("beyond 64 bits negative") << QStringLiteral("-1e17") << Amount();
+    // The exponents at the edge of 64 bits, where adding the mantissa's own order would overflow.
+    QTest::newRow("largest 64-bit exponent") << QStringLiteral("12e9223372036854775807") << Amount();
+    QTest::newRow("exponent past 64 bits") << QStringLiteral("12e9223372036854775808") << Amount();
+    QTest::newRow("smallest 64-bit exponent") << QStringLiteral("0.012e-9223372036854775808") << Amount(0);
+    QTest::newRow("exponent below 64 bits") << QStringLiteral("5e-9223372036854775809") << Amount(0);
+    QTest::newRow("negative with the largest exponent") << QStringLiteral("-3e+9223372036854775807") << Amount();
 }
 
 void TestMoney::parse()

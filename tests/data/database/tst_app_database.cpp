@@ -2,6 +2,7 @@
 #include "data/database/table_info.h"
 #include "data/database/tables/collection_accounts_table.h"
 #include "data/database/tables/sync_state_table.h"
+#include "support/file_permission_checks.h"
 #include "support/schema_dump.h"
 #include "support/temp_database.h"
 
@@ -31,6 +32,10 @@ private slots:
     void fileAboveCurrentVersionRunsNoUpgrade();
     void newFileTokenIsUniqueButAllowsManyNulls();
     void openingReplacesARetiredIndex();
+    void newFileIsPrivate();
+    void existingFileBecomesPrivate();
+    void unwritableFolderOrFileFailsTheOpening_data();
+    void unwritableFolderOrFileFailsTheOpening();
 };
 
 void TestAppDatabase::newFileHasTheWholeSchema()
@@ -199,6 +204,94 @@ void TestAppDatabase::openingReplacesARetiredIndex()
     });
     QCOMPARE(names, QStringList({"idx_collection_activities_account", "idx_collection_activities_range",
                                  "sqlite_autoindex_collection_activities_1"}));
+}
+
+namespace {
+
+constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+
+// Permissions as the file system keeps them, without the current user's view that Qt adds.
+QFile::Permissions stored(const QString& path)
+{
+    return QFile::permissions(path) &
+           (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
+            QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+}
+
+}  // namespace
+
+// The folders it makes, the file and the journal of a write are for the owner alone.
+void TestAppDatabase::newFileIsPrivate()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Permissions are access lists here");
+#endif
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("data/ViRAV"));
+    const QString path = folder + QStringLiteral("/virav.db");
+    AppDatabase database(path);
+    const QFile::Permissions journal = database.runAndWait([&path](SqlConnection& c) {
+        Transaction transaction(c);
+        c.execute(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('k', 'v')"));
+        const QFile::Permissions during = stored(path + QStringLiteral("-journal"));
+        transaction.commit();
+        return during;
+    });
+    QCOMPARE(stored(dir.filePath(QStringLiteral("data"))), kOwnerOnlyFolder);
+    QCOMPARE(stored(folder), kOwnerOnlyFolder);
+    QCOMPARE(stored(path), kOwnerOnlyFile);
+    QCOMPARE(journal, kOwnerOnlyFile);
+}
+
+void TestAppDatabase::existingFileBecomesPrivate()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Permissions are access lists here");
+#endif
+    test::TempDatabase temp;
+    {
+        SqlConnection earlier(temp.path());
+    }
+    QVERIFY(QFile::setPermissions(temp.path(), kOwnerOnlyFile | QFile::ReadGroup | QFile::ReadOther));
+    temp.run([](SqlConnection&) {});
+    QCOMPARE(stored(temp.path()), kOwnerOnlyFile);
+}
+
+void TestAppDatabase::unwritableFolderOrFileFailsTheOpening_data()
+{
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a folder that cannot be written to")
+        << false << QStringLiteral("The database folder %1 cannot be written to");
+    QTest::newRow("a file that cannot be written to") << true << QStringLiteral("of its folder %1.");
+}
+
+// A file at the current version needs no write to open: without the check the opening succeeded
+// and the first write, a sign-in, failed with "attempt to write a readonly database".
+void TestAppDatabase::unwritableFolderOrFileFailsTheOpening()
+{
+    QFETCH(bool, folderWritable);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("ViRAV"));
+    const QString path = folder + QStringLiteral("/virav.db");
+    AppDatabase(path).runAndWait([](SqlConnection&) {});
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+    if (!folderWritable)
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+
+    test::FilePermissionChecks checks;
+    if (!checks.active())
+        QSKIP("File permissions cannot be made to bind here");
+    AppDatabase database(path);
+    try {
+        database.runAndWait([](SqlConnection&) {});
+        QFAIL("opened without an error");
+    } catch (const DatabaseError& error) {
+        QVERIFY2(error.message().contains(message.arg(QDir::toNativeSeparators(folder))), qPrintable(error.message()));
+    }
+    QFile::setPermissions(folder, kOwnerOnlyFolder);
 }
 
 QTEST_GUILESS_MAIN(TestAppDatabase)

@@ -4,6 +4,7 @@
 #include "data/database/tables/audit_logs_table.h"
 #include "data/database/tables/clients_table.h"
 #include "data/database/tables/users_table.h"
+#include "support/old_database_file.h"
 #include "support/schema_dump.h"
 
 #include <QTemporaryDir>
@@ -19,32 +20,9 @@ const AppTables& tables()
     return instance;
 }
 
-// The users table as the first schema version had it: without the columns that later steps add.
-TableDef legacyUsers()
-{
-    TableDef def = UsersTable::definition();
-    std::erase_if(def.columns, [](const ColumnDef& column) {
-        return column.sqlName == u"role_uuid" || column.sqlName == u"job_title" || column.sqlName == u"email" ||
-               column.sqlName == u"phone";
-    });
-    return def;
-}
-
-// Writes a file as an older build left it at `version`: the first version's tables, then the
-// same steps that build ran, then the columns that later steps add are taken away again.
 void makeOldFile(const QString& path, int version)
 {
-    SqlConnection raw(path);
-    raw.execute(legacyUsers().createTableSql());
-    raw.execute(AuditLogsTable::definition().createTableSql());
-    raw.execute(AppSettingsTable::definition().createTableSql());
-    if (version > 1)
-        SchemaMigrator(tables()).onUpgrade(raw, 1, version);
-    if (version >= 9 && version < 21)
-        raw.execute(QStringLiteral("ALTER TABLE collection_accounts DROP COLUMN client_id"));
-    if (version < 22 && version >= 9)
-        raw.execute(QStringLiteral("ALTER TABLE message_templates DROP COLUMN client_id"));
-    raw.setUserVersion(version);
+    test::makeOldDatabaseFile(path, version);
 }
 
 QStringList freshShape()
@@ -78,10 +56,10 @@ private slots:
     void upgradesToTheSameSchema();
     void backfillMakesOneClientPerDistinctName();
     void backfillWithoutNamesInsertsNothing();
-    void backfillIsSkippedWhenClientsExist();
+    void backfillFinishesWhatAnOlderBuildLeftHalfDone();
     void seededRolesTakeTheirFixedUuids();
     void interruptedUpgradeGivesTheSameResult();
-    void failedUpgradeKeepsTheOldVersion();
+    void failedUpgradeLeavesTheFileAsItWas();
 };
 
 void TestSchemaUpgrade::upgradesToTheSameSchema_data()
@@ -181,23 +159,34 @@ void TestSchemaUpgrade::backfillWithoutNamesInsertsNothing()
     });
 }
 
-void TestSchemaUpgrade::backfillIsSkippedWhenClientsExist()
+// An older build upgraded without a transaction; one killed inside the backfill left the clients
+// table with its first client, no account linked, and the old version. The next opening links
+// every account, as one uninterrupted run would have.
+void TestSchemaUpgrade::backfillFinishesWhatAnOlderBuildLeftHalfDone()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.db"));
     makeOldFile(path, 20);
     {
-        // An earlier run was interrupted after making the clients table and one client.
         SqlConnection raw(path);
         insertAccount(raw, QStringLiteral("a1"), QStringLiteral("Acme"));
+        insertAccount(raw, QStringLiteral("a2"), QStringLiteral("Beta Corp"));
+        insertAccount(raw, QStringLiteral("a3"), QStringLiteral("Acme"));
         raw.execute(ClientsTable::definition().createTableSql());
         raw.execute(QStringLiteral("INSERT INTO clients (uuid, name) VALUES ('client-migrated-0', 'Acme')"));
     }
     AppDatabase database(path);
     database.runAndWait([](SqlConnection& c) {
-        QCOMPARE(*c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM clients"))->integer(u"n"), qint64(1));
-        QCOMPARE(c.selectFirst(QStringLiteral("SELECT client_id FROM collection_accounts"))->integer(u"client_id"),
-                 std::optional<qint64>());
+        QStringList clients;
+        for (const ResultRow& row : c.select(QStringLiteral("SELECT id, uuid, name FROM clients ORDER BY id")))
+            clients << QStringLiteral("%1 %2 %3").arg(*row.integer(u"id")).arg(*row.text(u"uuid"), *row.text(u"name"));
+        QCOMPARE(clients, (QStringList{QStringLiteral("1 client-migrated-0 Acme"),
+                                       QStringLiteral("2 client-migrated-1 Beta Corp")}));
+        QStringList links;
+        for (const ResultRow& row :
+             c.select(QStringLiteral("SELECT uuid, client_id FROM collection_accounts ORDER BY id")))
+            links << QStringLiteral("%1=%2").arg(*row.text(u"uuid")).arg(row.integer(u"client_id").value_or(0));
+        QCOMPARE(links, (QStringList{QStringLiteral("a1=1"), QStringLiteral("a2=2"), QStringLiteral("a3=1")}));
     });
 }
 
@@ -254,15 +243,19 @@ void TestSchemaUpgrade::interruptedUpgradeGivesTheSameResult()
     QCOMPARE(interrupted.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 29);
 }
 
-void TestSchemaUpgrade::failedUpgradeKeepsTheOldVersion()
+// Every step runs in one transaction with the version: a step that fails undoes the steps before
+// it, and the file is left exactly as it was.
+void TestSchemaUpgrade::failedUpgradeLeavesTheFileAsItWas()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.db"));
     makeOldFile(path, 20);
+    QStringList before;
     {
         // Without its legacy client column the backfill cannot run.
         SqlConnection raw(path);
         raw.execute(QStringLiteral("ALTER TABLE collection_accounts DROP COLUMN client"));
+        before = test::sqliteMaster(raw);
     }
     {
         AppDatabase database(path);
@@ -270,6 +263,7 @@ void TestSchemaUpgrade::failedUpgradeKeepsTheOldVersion()
     }
     SqlConnection raw(path);
     QCOMPARE(raw.userVersion(), 20);
+    QCOMPARE(test::sqliteMaster(raw), before);
 }
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)

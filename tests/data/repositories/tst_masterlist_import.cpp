@@ -21,6 +21,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <mutex>
+
 using namespace virav;
 using test::await;
 using test::awaitOnUiThread;
@@ -173,6 +176,7 @@ private slots:
     void readFailureMidFileUndoesEverything_data();
     void readFailureMidFileUndoesEverything();
     void idsFollowFileOrderAcrossChunks();
+    void wideRowsMakeShortChunks();
     void progressSequenceIsExact_data();
     void progressSequenceIsExact();
     void savedColumnMapIsUsed();
@@ -707,6 +711,37 @@ void TestMasterlistImport::idsFollowFileOrderAcrossChunks()
         parsedNames << row.customerName;
     QCOMPARE(parsedNames, expected);
     QCOMPARE(parsed.skipped, qint64(9000 / 7));
+}
+
+// Each row reaches column XFD: 16,384 cells that weigh 24 bytes each however empty. Chunks end at
+// their weight, not only at their number of rows, so what waits between reading and saving stays
+// bounded.
+void TestMasterlistImport::wideRowsMakeShortChunks()
+{
+    Files files;
+    const QString path = files.path(QStringLiteral("wide.xlsx"));
+    QByteArray rows = "<row><c r=\"A1\" t=\"inlineStr\"><is><t>Customer Name</t></is></c></row>";
+    for (int i = 2; i <= 201; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        rows += "<row><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"XFD" + n + "\"><v>x</v></c></row>";
+    }
+    test::XlsxFixture().addSheet(1, rows).write(path);
+
+    std::mutex mutex;
+    size_t largestChunk = 0;
+    MasterlistPipeline pipeline(path, [&](const QStringList&) -> MasterlistPipeline::ChunkConverter {
+        return [&](std::vector<QStringList>& cells, MasterlistChunk& chunk) {
+            const std::lock_guard lock(mutex);
+            largestChunk = std::max(largestChunk, cells.size());
+            chunk.accountCount = qint64(cells.size());
+        };
+    });
+    qint64 total = 0;
+    while (const auto chunk = pipeline.next())
+        total += chunk->accountCount;
+    QCOMPARE(total, qint64(200));
+    // 4 MiB of such rows is 11 of them.
+    QVERIFY2(largestChunk <= 11, qPrintable(QString::number(largestChunk)));
 }
 
 void TestMasterlistImport::progressSequenceIsExact_data()

@@ -1,3 +1,4 @@
+#include "data/xlsx_reader/csv_parser.h"
 #include "data/xlsx_reader/csv_reader.h"
 #include "data/xlsx_reader/csv_writer.h"
 #include "data/xlsx_reader/grid_read_error.h"
@@ -14,7 +15,12 @@ class TestCsvReaderWriter : public QObject {
 private slots:
     void parseCsv_data();
     void parseCsv();
+    void parsesTheSameInPiecesOfAnySize_data() { parseCsv_data(); }
+    void parsesTheSameInPiecesOfAnySize();
     void parseCsvRefusesTooManyCells();
+    void refusesHeavyRows_data();
+    void refusesHeavyRows();
+    void readsTheFirstRowOnly();
     void readsFiles_data();
     void readsFiles();
     void readsFilesAcrossPieceBoundaries();
@@ -53,6 +59,22 @@ void TestCsvReaderWriter::parseCsv()
     QCOMPARE(CsvReader::parseCsv(text), grid);
 }
 
+// Cut after every character, every second one and so on: a doubled quote, a CR LF and a quote that
+// ends the quoting each fall on a cut somewhere.
+void TestCsvReaderWriter::parsesTheSameInPiecesOfAnySize()
+{
+    QFETCH(QString, text);
+    QFETCH(Grid, grid);
+    for (qsizetype pieceSize = 1; pieceSize <= 4; ++pieceSize) {
+        Grid rows;
+        CsvParser parser([&rows](QStringList&& row) { rows.append(std::move(row)); });
+        for (qsizetype at = 0; at < text.size(); at += pieceSize)
+            parser.feed(QStringView(text).sliced(at, qMin(pieceSize, text.size() - at)));
+        parser.finish();
+        QVERIFY2(rows == grid, qPrintable(QStringLiteral("in pieces of %1").arg(pieceSize)));
+    }
+}
+
 // A line of commas is tiny text but many cells.
 void TestCsvReaderWriter::parseCsvRefusesTooManyCells()
 {
@@ -60,6 +82,29 @@ void TestCsvReaderWriter::parseCsvRefusesTooManyCells()
     limits.maxCells = 10;
     QCOMPARE(CsvReader::parseCsv(QString(9, u','), limits).first().size(), 10);
     QVERIFY_THROWS_EXCEPTION(GridReadError, CsvReader::parseCsv(QString(10, u','), limits));
+}
+
+void TestCsvReaderWriter::refusesHeavyRows_data()
+{
+    QTest::addColumn<QString>("text");
+    // 40 cells of 24 bytes, or 500 characters of 2 bytes: each one more than 960 bytes.
+    QTest::newRow("many empty fields") << QString(40, u',');
+    QTest::newRow("a long field") << QString(500, u'x');
+    QTest::newRow("a long quoted field") << u'"' + QString(500, u'x');
+}
+
+void TestCsvReaderWriter::refusesHeavyRows()
+{
+    QFETCH(QString, text);
+    ReadLimits limits;
+    limits.maxRowBytes = 960;
+    CsvReader::parseCsv(text);  // within the default limits
+    try {
+        CsvReader::parseCsv(text, limits);
+        QFAIL("read without an error");
+    } catch (const GridReadError& error) {
+        QVERIFY2(error.message().contains(u"more than 960 bytes of cells"), qPrintable(error.message()));
+    }
 }
 
 namespace {
@@ -143,6 +188,8 @@ void TestCsvReaderWriter::readsFilesAcrossPieceBoundaries()
     fillTo(3 * piece - 4);
     bytes += "\nNi\xC3\xB1"
              "a\n";  // the two bytes of ñ at 3 * piece - 1 and 3 * piece
+    fillTo(4 * piece - 15);
+    bytes += "\n\"Juan Junior\"\" Dela Cruz\",d\n";  // the doubled quote ends at 4 * piece
     bytes += "last,\"unclosed\r";
 
     QTemporaryDir dir;
@@ -150,11 +197,26 @@ void TestCsvReaderWriter::readsFilesAcrossPieceBoundaries()
     QCOMPARE(bytes.mid(piece - 1, 2), QByteArray("\"\""));
     QCOMPARE(bytes.mid(2 * piece - 1, 2), QByteArray("\r\n"));
     QCOMPARE(bytes.mid(3 * piece - 1, 2), QByteArray("\xC3\xB1"));
+    QCOMPARE(bytes.mid(4 * piece - 2, 2), QByteArray("\"\""));
     QCOMPARE(rows, CsvReader::parseCsv(QString::fromUtf8(bytes)));
     QVERIFY(rows.contains(QStringList{"a\"b", "c"}));
     QVERIFY(rows.contains(QStringList{"CR LF"}));
     QVERIFY(rows.contains(QStringList{"Niña"}));
+    QVERIFY(rows.contains(QStringList({"Juan Junior\" Dela Cruz", "d"})));
     QCOMPARE(rows.last(), (QStringList{"last", "unclosed\r"}));
+}
+
+// The rest of the file, broken or not, is not read: a megabyte of text, then a byte of Latin-1.
+void TestCsvReaderWriter::readsTheFirstRowOnly()
+{
+    QTemporaryDir dir;
+    QByteArray bytes = "\r\n\xEF\xBB\xBF\"Account\nNo\",Name\n";
+    bytes += QByteArray(1 << 20, 'x') + "\nNi\xF1"
+                                        "a\n";
+    const QString path = writeTemporary(dir, bytes);
+    QVERIFY_THROWS_EXCEPTION(GridReadError, fileRows(path));
+    QCOMPARE(CsvReader::readFirstRow(path), (QStringList{QStringLiteral("\uFEFFAccount\nNo"), QStringLiteral("Name")}));
+    QCOMPARE(CsvReader::readFirstRow(writeTemporary(dir, "\n\r\n")), QStringList());
 }
 
 void TestCsvReaderWriter::refusesLargeFiles()

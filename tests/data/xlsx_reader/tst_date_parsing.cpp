@@ -134,13 +134,20 @@ void TestDateParsing::wholeNumber_data()
     QTest::newRow("decimal point") << "1.0" << Whole();
     QTest::newRow("inner blank") << "1 2" << Whole();
     QTest::newRow("non-ASCII digits") << QStringLiteral("\u0661\u0662") << Whole();
+    // A byte-order mark is neither white space nor a digit, wherever it stands.
+    QTest::newRow("byte-order mark first") << QStringLiteral("\uFEFF12") << Whole();
+    QTest::newRow("byte-order mark last") << QStringLiteral("12\uFEFF") << Whole();
+    QTest::newRow("byte-order mark after blanks") << QStringLiteral(" \uFEFF12") << Whole();
+    QTest::newRow("no-break space around") << QStringLiteral("\u00A012\u00A0") << Whole(12);
 }
 
+// The UTF-8 form reads the same text to the same number.
 void TestDateParsing::wholeNumber()
 {
     QFETCH(QString, text);
     QFETCH(Whole, value);
     QCOMPARE(NumberText::wholeNumber(text), value);
+    QCOMPARE(NumberText::wholeNumber(QByteArrayView(text.toUtf8())), value);
 }
 
 void TestDateParsing::decimalNumber_data()

@@ -107,13 +107,20 @@ void TestGridFileReader::readHeaders()
     QCOMPARE(test::await(GridFileReader::readHeaders(path)), headers);
 }
 
-// A file that would fail the import fails the header read too, even past its first row.
+// A fault within the first row fails the header read; one past it is left for the import to find.
 void TestGridFileReader::readHeadersReportsErrors()
 {
-    const QString path =
+    const QString early = writeFile(QStringLiteral("early.xlsx"),
+                                    workbook("<si><t>Name</t></si>", "<row><c r=\"A1\" t=\"s\"><v>0</v></row>"));
+    QVERIFY_THROWS_EXCEPTION(GridReadError, test::await(GridFileReader::readHeaders(early)));
+    QVERIFY_THROWS_EXCEPTION(GridReadError,
+                             test::await(GridFileReader::readHeaders(dir_.filePath(QStringLiteral("missing.csv")))));
+
+    const QString late =
         writeFile(QStringLiteral("late.xlsx"),
                   workbook("<si><t>Name</t></si>", "<row><c r=\"A1\" t=\"s\"><v>0</v></c></row><row><c>"));
-    QVERIFY_THROWS_EXCEPTION(GridReadError, test::await(GridFileReader::readHeaders(path)));
+    QCOMPARE(test::await(GridFileReader::readHeaders(late)), QStringList{"Name"});
+    QVERIFY_THROWS_EXCEPTION(GridReadError, GridFileReader::readRows(late));
 }
 
 QTEST_GUILESS_MAIN(TestGridFileReader)

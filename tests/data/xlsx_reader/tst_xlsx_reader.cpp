@@ -53,6 +53,9 @@ private slots:
     void refusesMalformedFiles();
     void refusesFilesPastTheLimits_data();
     void refusesFilesPastTheLimits();
+    void refusesTwentyMillionSharedStrings();
+    void readsOnlyTheFirstRowForTheHeaders_data();
+    void readsOnlyTheFirstRowForTheHeaders();
 
 private:
     Grid read(const QByteArray& bytes, const ReadLimits& limits = {});
@@ -102,19 +105,30 @@ void TestXlsxReader::readsCells_data()
                "<row><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>-1</v></c><c r=\"C1\" t=\"s\"><v>x</v></c>"
                "<c r=\"D1\" t=\"s\"/><c r=\"E1\" t=\"s\"><v> 0 </v></c></row>")
         << Grid{{"", "", "", "", "only"}};
-    QTest::newRow("cells without a letter reference dropped")
+    QTest::newRow("a cell without a reference takes the next column; one without a letter is dropped")
         << QByteArray()
         << QByteArray("<row><c><v>1</v></c><c r=\"12\"><v>2</v></c><c r=\"B1\"><v>3</v></c></row>"
                       "<row><c r=\"$A$2\"><v>4</v></c></row>")
-        << Grid{{"", "3"}, {}};
+        << Grid{{"1", "3"}, {}};
+    QTest::newRow("cells without references follow one another")
+        << QByteArray("<si><t>s</t></si>")
+        << QByteArray("<row><c t=\"inlineStr\"><is><t>a</t></is></c><c/><c t=\"s\"><v>0</v></c><c r=\"F9\"><v>f</v>"
+                      "</c><c><v>g</v></c></row><row><c><v>h</v></c></row>")
+        << Grid{{"a", "", "s", "", "", "f", "g"}, {"h"}};
     QTest::newRow("a later cell in the same column wins, lower-case references")
         << QByteArray() << QByteArray("<row><c r=\"b1\"><v>first</v></c><c r=\"B1\"><v>second</v></c></row>")
         << Grid{{"", "second"}};
-    QTest::newRow("only unprefixed elements count")
-        << QByteArray()
+    QTest::newRow("prefixed elements of the spreadsheet namespace count, those of others not")
         << QByteArray(
-               "<row><x:c r=\"A1\"><v>1</v></x:c><c r=\"B1\"><x:v>2</x:v><v>3</v></c></row><x:row><c r=\"A1\"><v>4</v></c></x:row>")
-        << Grid{{"", "3"}};
+               "<x:si xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:r><x:t>rich </x:t>"
+               "</x:r><x:r><x:t>text</x:t></x:r></x:si>")
+        << QByteArray(
+               "<x:row xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+               "<x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>a</x:t></x:is></x:c><x:c r=\"B1\"><x:v>2</x:v></x:c>"
+               "<x:c r=\"C1\" t=\"s\"><x:v>0</x:v></x:c></x:row>"
+               "<o:row xmlns:o=\"urn:other\"><c r=\"A1\"><v>4</v></c></o:row>"
+               "<row xmlns:o=\"urn:other\"><o:c r=\"A1\"><v>5</v></o:c><c r=\"B1\"><o:v>6</o:v><v>7</v></c></row>")
+        << Grid{{"a", "2", "rich text"}, {"", "7"}};
 }
 
 void TestXlsxReader::readsCells()
@@ -288,6 +302,26 @@ void TestXlsxReader::refusesMalformedFiles_data()
     QTest::newRow("a cell just past column XFD")
         << fileBytes(XlsxFixture().addSheet(1, "<row><c r=\"A1\"><v>1</v></c><c r=\"XFE1\"><v>2</v></c></row>"))
         << QStringLiteral("XFE1 in xl/worksheets/sheet1.xml lies past the last spreadsheet column");
+    QTest::newRow("a cell without a reference past column XFD")
+        << fileBytes(XlsxFixture().addSheet(1, "<row>" + QByteArray("<c/>").repeated(XlsxReader::kColumnCount + 1) +
+                                                   "</row>"))
+        << QStringLiteral("A cell of xl/worksheets/sheet1.xml lies past the last spreadsheet column");
+    QTest::newRow("a NUL byte between rows")
+        << fileBytes(XlsxFixture().addSheet(1, rowOfNumbers(2) + '\0' + rowOfNumbers(2)))
+        << QStringLiteral("xl/worksheets/sheet1.xml is not well-formed XML");
+    QByteArray cutEndTag = rowOfNumbers(3);
+    cutEndTag.insert(cutEndTag.indexOf("</row>") + 3, '\0');
+    QTest::newRow("a NUL byte inside the end tag of a row")
+        << fileBytes(XlsxFixture().addSheet(1, cutEndTag))
+        << QStringLiteral("xl/worksheets/sheet1.xml is not well-formed XML");
+    QTest::newRow("a NUL byte inside the end tag of a shared string")
+        << fileBytes(XlsxFixture()
+                         .addSheet(1, rowOfNumbers(1))
+                         .addSharedStrings(QByteArray("<si><t>a</t></s") + '\0' + "i><si><t>b</t></si>"))
+        << QStringLiteral("xl/sharedStrings.xml is not well-formed XML");
+    QTest::newRow("a row inside a row") << fileBytes(
+                                               XlsxFixture().addSheet(1, "<row><c r=\"A1\"><v>1</v></c><row/></row>"))
+                                        << QStringLiteral("holds a row inside another row");
     QTest::newRow("a cell far past column XFD")
         << fileBytes(XlsxFixture().addSheet(1, "<row><c r=\"ZZZZZZZZZZZZZZZZZZZZ1\"><v>1</v></c></row>"))
         << QStringLiteral("lies past the last spreadsheet column");
@@ -343,6 +377,35 @@ void TestXlsxReader::refusesFilesPastTheLimits_data()
     QTest::newRow("more shared strings than the bound")
         << fileBytes(XlsxFixture().addSheet(1, "").addSharedStrings(QByteArray("<si><t>x</t></si>").repeated(151)))
         << fewCells << QStringLiteral("more than 150 shared strings") << 0;
+
+    ReadLimits smallRow;
+    smallRow.maxRowBytes = 1000;
+    // A cell position weighs 24 bytes and a character 2.
+    QTest::newRow("a row reaching far to the right")
+        << fileBytes(XlsxFixture().addSheet(1, "<row><c r=\"AP1\"><v>1</v></c></row>")) << smallRow
+        << QStringLiteral("holds more than 1000 bytes of cells") << 1;
+    QTest::newRow("a row of long text") << fileBytes(XlsxFixture().addSheet(
+                                               1, "<row><c r=\"A1\"><v>" + QByteArray(500, 'x') + "</v></c></row>"))
+                                        << smallRow << QStringLiteral("holds more than 1000 bytes of cells") << 1;
+    QTest::newRow("a long shared string")
+        << fileBytes(XlsxFixture().addSheet(1, "").addSharedStrings("<si><t>" + QByteArray(501, 'x') + "</t></si>"))
+        << smallRow << QStringLiteral("a shared string longer than 500 bytes") << 0;
+    QTest::newRow("a shared string repeated along a row")
+        << fileBytes(XlsxFixture()
+                         .addSheet(1, "<row>" + QByteArray("<c t=\"s\"><v>0</v></c>").repeated(5) + "</row>")
+                         .addSharedStrings("<si><t>" + QByteArray(150, 'x') + "</t></si>"))
+        << smallRow << QStringLiteral("holds more than 1000 bytes of cells") << 1;
+
+    ReadLimits fewStringBytes;
+    fewStringBytes.maxSharedStringBytes = 100;
+    QTest::newRow("shared strings of more text than the bound")
+        << fileBytes(XlsxFixture().addSheet(1, "").addSharedStrings(QByteArray("<si><t>x</t></si>").repeated(101)))
+        << fewStringBytes << QStringLiteral("more than 100 bytes of shared strings") << 0;
+
+    ReadLimits smallGrid;
+    smallGrid.maxGridBytes = 4096;
+    QTest::newRow("a grid heavier than the bound")
+        << sheet << smallGrid << QStringLiteral("more than 4096 bytes of cells") << 200;
 }
 
 void TestXlsxReader::refusesFilesPastTheLimits()
@@ -358,6 +421,54 @@ void TestXlsxReader::refusesFilesPastTheLimits()
     } catch (const GridReadError& error) {
         QVERIFY2(error.message().contains(message), qPrintable(error.message()));
     }
+}
+
+// An 800 KB file that asks for a list of twenty million strings: refused before it holds them.
+void TestXlsxReader::refusesTwentyMillionSharedStrings()
+{
+    const QByteArray bytes = fileBytes(
+        XlsxFixture().addSheet(1, rowOfNumbers(1)).addSharedStrings(QByteArray("<si/>").repeated(20'000'000)));
+    QVERIFY(bytes.size() < 1'000'000);
+    try {
+        read(bytes);
+        QFAIL("read without an error");
+    } catch (const GridReadError& error) {
+        QVERIFY2(error.message().contains(u"more than 12000000 shared strings"), qPrintable(error.message()));
+    }
+}
+
+void TestXlsxReader::readsOnlyTheFirstRowForTheHeaders_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("headers");
+    QTest::newRow("broken rows after the first")
+        << fileBytes(XlsxFixture()
+                         .addSheet(1, "<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"C1\"><v>7</v></c></row><row><c>")
+                         .addSharedStrings("<si><t>Name</t></si>"))
+        << QStringList{"Name", "", "7"};
+    QTest::newRow("broken shared strings after the last one needed")
+        << fileBytes(XlsxFixture()
+                         .addSheet(1, "<row><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>")
+                         .addSharedStrings("<si><t>Balance</t></si><si><t>Name</t></si><si><t>x</si>"))
+        << QStringList{"Name", "Balance"};
+    QTest::newRow("a shared-string index outside the list")
+        << fileBytes(XlsxFixture()
+                         .addSheet(1, "<row><c r=\"A1\" t=\"s\"><v>5</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>")
+                         .addSharedStrings("<si><t>Name</t></si>"))
+        << QStringList{"", "Name"};
+    QTest::newRow("a sheet without rows") << fileBytes(XlsxFixture().addSheet(1, "")) << QStringList{};
+}
+
+void TestXlsxReader::readsOnlyTheFirstRowForTheHeaders()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, headers);
+    const QString path = dir_.filePath(QStringLiteral("headers.xlsx"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    QCOMPARE(XlsxReader::readFirstRow(path), headers);
 }
 
 QTEST_APPLESS_MAIN(TestXlsxReader)

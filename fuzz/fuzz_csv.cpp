@@ -1,0 +1,10 @@
+#include "support/fuzz_checks.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    virav::test::FuzzChecks::csv(QByteArrayView(data, qsizetype(size)));
+    return 0;
+}

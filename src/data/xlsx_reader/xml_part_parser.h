@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <exception>
+#include <memory>
+
+struct XML_ParserStruct;
+
+namespace virav {
+
+class PartTextStream;
+
+// Receives the content of one workbook part as the parser reads it, in document order. Elements of
+// the spreadsheet namespace, or of none, arrive under their local name whatever prefix the part
+// gives them ("x:row" as "row"); every other element arrives with a null name. Depth is 1 for the
+// root element. Text comes in pieces, entities resolved and CDATA sections included, each piece
+// with the depth of the element it lies in.
+class XmlPartHandler {
+public:
+    virtual ~XmlPartHandler() = default;
+
+    // attributes: name and value in turns, ending in a null name. An attribute without a prefix
+    // has its plain name; one in a namespace never equals a plain name.
+    virtual void startElement(int depth, const char* name, const char* const* attributes) = 0;
+    virtual void endElement(int depth) = 0;
+    virtual void text(int depth, const char* utf8, int size) = 0;
+
+    // The parser ends the part after the current element, the rest unread and unchecked.
+    void stopReading() { stopRequested_ = true; }
+    bool stopRequested() const { return stopRequested_; }
+
+private:
+    bool stopRequested_ = false;
+};
+
+// Parses one workbook part, fed in pieces of UTF-8, with expat: streaming, so memory does not grow
+// with the part, and strict, so anything that is not well-formed XML with well-formed namespaces
+// (a NUL byte, a control character, a broken tag) fails the whole part. A document type
+// declaration is refused outright: workbook parts never have one, and refusing it means no entity
+// is ever expanded and nothing external is ever loaded. So that a hostile part cannot make the
+// parser itself hold much, elements may nest at most kMaxDepth deep, and a tag, comment or
+// instruction still unfinished after kMaxMarkupBytes fails the part (checked after each piece).
+class XmlPartParser {
+public:
+    static constexpr int kMaxDepth = 256;
+    static constexpr qsizetype kMaxMarkupBytes = qsizetype(8) << 20;
+
+    XmlPartParser(QString partName, XmlPartHandler& handler);
+    ~XmlPartParser();
+    XmlPartParser(const XmlPartParser&) = delete;
+    XmlPartParser& operator=(const XmlPartParser&) = delete;
+
+    // Feeds the next piece. Throws GridReadError on broken XML, and passes on what the handler
+    // throws. After the handler asked to stop, the rest is ignored.
+    void feed(QByteArrayView utf8);
+    // Ends the part; throws GridReadError when it is incomplete.
+    void finish();
+
+    // Feeds a whole part through a stream, or as much of it as the handler wants.
+    static void parse(PartTextStream& part, XmlPartHandler& handler);
+
+private:
+    struct ParserFree {
+        void operator()(XML_ParserStruct* parser) const;
+    };
+    friend struct XmlPartCallbacks;
+
+    void check(int status);
+    void abort(std::exception_ptr error);
+    [[noreturn]] void throwMalformed(const QString& reason) const;
+
+    QString partName_;
+    XmlPartHandler& handler_;
+    std::unique_ptr<XML_ParserStruct, ParserFree> parser_;
+    std::exception_ptr error_;
+    int depth_ = 0;
+    qsizetype bytesSinceEvent_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace virav
