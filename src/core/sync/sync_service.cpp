@@ -1,0 +1,224 @@
+#include "core/sync/sync_service.h"
+
+#include "core/sync/pull_answer.h"
+#include "core/sync/push_body.h"
+#include "core/sync/settled_future.h"
+#include "core/sync/sync_error.h"
+
+#include <QPromise>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <type_traits>
+
+namespace virav {
+namespace {
+
+const QString kPushPath = QStringLiteral("/sync/push");
+
+// One synchronisation from start to end: each step starts asynchronous work and continues with
+// the next step on this object's (the UI) thread. Owns itself; goes when its future is finished.
+class SyncRun final : public QObject {
+public:
+    static QFuture<SyncResult> start(SyncLocalStore& store, const HubClient& client, PushLimits limits,
+                                     SyncRequest request)
+    {
+        auto* run = new SyncRun(store, client, limits, std::move(request));
+        QFuture<SyncResult> future = run->promise_.future();
+        run->begin();
+        return future;
+    }
+
+private:
+    SyncRun(SyncLocalStore& store, const HubClient& client, PushLimits limits, SyncRequest request)
+        : store_(store),
+          client_(client),
+          limits_(limits),
+          request_(std::move(request)),
+          pullFrom_(request_.cursor)
+    {
+        result_.ok = true;
+        result_.serverSeq = request_.cursor;
+        promise_.start();
+    }
+
+    void begin()
+    {
+        try {
+            hub_.emplace(HubAddress::parse(request_.hubAddress));
+        } catch (...) {
+            fail(std::current_exception());
+            return;
+        }
+        collectNext();
+    }
+
+    // ---- push: batch after batch until nothing pending is left
+
+    void collectNext()
+    {
+        next(store_.collectPending(position_, limits_), [this](PendingBatch batch) {
+            if (batch.isEmpty())
+                pullNext();
+            else
+                push(std::move(batch));
+        });
+    }
+
+    void push(PendingBatch batch)
+    {
+        auto shared = std::make_shared<const PendingBatch>(std::move(batch));
+        auto body = QtConcurrent::run([shared, crypto = request_.crypto, deviceId = request_.deviceId] {
+            return pushBody(deviceId, *shared, crypto.get());
+        });
+        next(std::move(body), [this, shared](QByteArray json) {
+            next(client_.post(*hub_, kPushPath, json, request_.token), [this, shared](QByteArray answer) {
+                HubClient::readAnswer(answer, QStringLiteral("the push"));
+                next(store_.markSynced(shared), [this, shared](int) {
+                    result_.pushed += shared->rowCount();
+                    position_ = shared->next;
+                    collectNext();
+                });
+            });
+        });
+    }
+
+    // ---- pull: page after page while the hub says it has more
+
+    void pullNext()
+    {
+        next(client_.get(*hub_, SyncService::pullPath(pullFrom_, request_.deviceId), request_.token),
+             [this](QByteArray body) {
+                 auto answer = QtConcurrent::run([body, cursor = pullFrom_, crypto = request_.crypto] {
+                     return PullAnswer::read(body, cursor, crypto.get());
+                 });
+                 next(std::move(answer), [this](PullAnswer page) { apply(std::move(page)); });
+             });
+    }
+
+    void apply(PullAnswer answer)
+    {
+        // A page with rows that cannot be opened here keeps the cursor before it, for good in this
+        // synchronisation: once the passphrase is right, the next one brings those rows.
+        if (answer.unopened > 0)
+            cursorHeld_ = true;
+        const std::optional<qint64> cursor = cursorHeld_ ? std::nullopt : std::optional<qint64>(answer.serverSeq);
+        if (cursor)
+            result_.serverSeq = *cursor;
+        result_.skipped += answer.skipped();
+        result_.unopened += answer.unopened;
+        const bool more = answer.hasMore && answer.serverSeq > pullFrom_;
+        const qint64 nextFrom = answer.serverSeq;
+        next(store_.applyPulled(std::move(answer.page), cursor), [this, more, nextFrom](ApplyOutcome outcome) {
+            result_.pulled += outcome.written;
+            result_.skipped += outcome.failed;
+            if (!more) {
+                finish();
+                return;
+            }
+            pullFrom_ = nextFrom;
+            pullNext();
+        });
+    }
+
+    // ---- plumbing
+
+    // Continues with onValue(result) on this thread, or fails the run with what the future threw.
+    template <class T, class OnValue>
+    void next(QFuture<T> future, OnValue onValue)
+    {
+        future.then(this, [this, onValue = std::move(onValue)](QFuture<T> done) mutable {
+            try {
+                onValue(takeSettled(done));
+            } catch (...) {
+                fail(std::current_exception());
+            }
+        });
+    }
+
+    void finish()
+    {
+        promise_.addResult(result_);
+        promise_.finish();
+        deleteLater();
+    }
+
+    void fail(std::exception_ptr error)
+    {
+        promise_.setException(std::move(error));
+        promise_.finish();
+        deleteLater();
+    }
+
+    SyncLocalStore& store_;
+    const HubClient client_;
+    const PushLimits limits_;
+    const SyncRequest request_;
+    std::optional<HubAddress> hub_;
+    PushPosition position_;
+    qint64 pullFrom_;
+    bool cursorHeld_ = false;
+    SyncResult result_;
+    QPromise<SyncResult> promise_;
+};
+
+}  // namespace
+
+SyncService::SyncService(SyncLocalStore& store, HubClient client, PushLimits limits)
+    : store_(store),
+      client_(client),
+      limits_(limits)
+{}
+
+SyncService::~SyncService() = default;
+
+QFuture<SyncResult> SyncService::syncOnce(SyncRequest request)
+{
+    return SyncRun::start(store_, client_, limits_, std::move(request));
+}
+
+QString SyncService::pullPath(qint64 since, const QString& deviceId)
+{
+    return QStringLiteral("/sync/pull?since=%1&device_id=%2")
+        .arg(since)
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(deviceId)));
+}
+
+QFuture<std::optional<QString>> SyncService::checkConnection(const QString& hubAddress,
+                                                             const std::optional<QString>& token) const
+{
+    using Answer = std::optional<QString>;
+    std::optional<HubAddress> hub;
+    try {
+        hub.emplace(HubAddress::parse(hubAddress));
+    } catch (const SyncError&) {
+        return QtFuture::makeReadyFuture(Answer(kCannotReach));
+    }
+    const HubClient client = client_;
+    QObject* context = context_.get();
+    // The probe asks for nothing: no hub has changes after the largest exact double.
+    const QString probe = pullPath(9007199254740991LL, QStringLiteral("probe"));
+    return client.get(*hub, QStringLiteral("/health"), std::nullopt)
+        .then(context,
+              [client, hub = *hub, probe, token, context](QFuture<QByteArray> health) -> QFuture<Answer> {
+                  try {
+                      health.waitForFinished();
+                  } catch (...) {
+                      return QtFuture::makeReadyFuture(Answer(kCannotReach));
+                  }
+                  return client.get(hub, probe, token).then(context, [token](QFuture<QByteArray> pulled) -> Answer {
+                      try {
+                          HubClient::readAnswer(takeSettled(pulled), QStringLiteral("the pull"));
+                          return std::nullopt;
+                      } catch (const SyncError& error) {
+                          if (error.httpStatus() == 401)
+                              return kWrongToken;
+                          return kEndpointFailed + withoutSecrets(error.message(), {token});
+                      }
+                  });
+              })
+        .unwrap();
+}
+
+}  // namespace virav
