@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <nlohmann/json.hpp>
+
 #include <utility>
 #include <vector>
 
@@ -14,26 +16,20 @@ ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
     file_.execute("PRAGMA synchronous = NORMAL");
     file_.execute("CREATE TABLE IF NOT EXISTS changes ("
                   "seq INTEGER PRIMARY KEY AUTOINCREMENT, device_id TEXT NOT NULL, table_name TEXT NOT NULL, "
-                  "uuid TEXT, row TEXT NOT NULL, received_at INTEGER NOT NULL)");
+                  "row TEXT NOT NULL, received_at INTEGER NOT NULL)");
 }
 
-qint64 ChangeLog::append(const std::string& deviceId, const nlohmann::ordered_json& changes)
+qint64 ChangeLog::append(const PushedRows& pushed)
 {
     SqliteTransaction transaction(file_);
-    SqliteStatement insert(file_, "INSERT INTO changes (device_id, table_name, uuid, row, received_at) "
-                                  "VALUES (?, ?, ?, ?, ?)");
+    SqliteStatement insert(file_, "INSERT INTO changes (device_id, table_name, row, received_at) VALUES (?, ?, ?, ?)");
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    for (const auto& [table, rows] : changes.items()) {
-        for (const nlohmann::ordered_json& row : rows) {
-            insert.bind(1, deviceId);
+    for (const auto& [table, rows] : pushed.tables) {
+        for (const std::string_view row : rows) {
+            insert.bind(1, pushed.deviceId);
             insert.bind(2, table);
-            const auto uuid = row.find("uuid");
-            if (uuid != row.end() && uuid->is_string())
-                insert.bind(3, uuid->get_ref<const std::string&>());
-            else
-                insert.bindNull(3);
-            insert.bind(4, row.dump());
-            insert.bind(5, now);
+            insert.bind(3, row);
+            insert.bind(4, now);
             insert.step();
             insert.reset();
         }

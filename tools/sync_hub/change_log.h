@@ -1,11 +1,10 @@
 #pragma once
 
+#include "push_body_reader.h"
 #include "sqlite_statement.h"
 
 #include <QByteArray>
 #include <QString>
-
-#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -23,9 +22,8 @@ class ChangeLog {
 public:
     explicit ChangeLog(const QString& path);
 
-    // Appends the rows of a push body's "changes" (an object of arrays of objects, checked by
-    // the caller) in one transaction; answers the last sequence number.
-    qint64 append(const std::string& deviceId, const nlohmann::ordered_json& changes);
+    // Appends the rows of a push in one transaction; answers the last sequence number.
+    qint64 append(const PushedRows& pushed);
 
     // The answer to a pull: {"server_seq": n, "has_more": b, "changes": {"<table>": [row, ...]}},
     // with the rows after `since` that other devices pushed, in sequence order, grouped by table in

@@ -33,22 +33,6 @@ bool sameSecret(const QByteArray& given, const QByteArray& expected)
     return difference == 0;
 }
 
-bool isPushBody(const nlohmann::ordered_json& body)
-{
-    if (!body.is_object() || !body.contains("device_id") || !body["device_id"].is_string() ||
-        !body.contains("changes") || !body["changes"].is_object())
-        return false;
-    for (const auto& [table, rows] : body["changes"].items()) {
-        if (!rows.is_array())
-            return false;
-        for (const nlohmann::ordered_json& row : rows) {
-            if (!row.is_object())
-                return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 HubRoutes::HubRoutes(ChangeLog& log, HubOptions options) : log_(log), options_(std::move(options))
@@ -131,13 +115,15 @@ HubRoutes::Answer HubRoutes::push(const HttpRequest& request)
 {
     if (request.method != "POST")
         return {405, error("POST only")};
-    const auto body = nlohmann::ordered_json::parse(request.body.constBegin(), request.body.constEnd(), nullptr, false);
-    if (body.is_discarded())
-        return {400, error("the body is not JSON")};
-    if (!isPushBody(body))
-        return {400, error("the body must hold device_id and changes: {table: [row, ...]}")};
-    const qint64 seq = log_.append(body["device_id"].get<std::string>(), body["changes"]);
-    return {200, QByteArray::fromStdString(nlohmann::json{{"ok", true}, {"server_seq", seq}}.dump())};
+    PushedRows pushed;
+    try {
+        pushed = readPushBody(request.body);
+    } catch (const std::invalid_argument& refused) {
+        return {400, error(refused.what())};
+    }
+    const qint64 seq = log_.append(pushed);
+    return {200, QByteArray::fromStdString(
+                     nlohmann::json{{"ok", true}, {"accepted", pushed.rowCount()}, {"server_seq", seq}}.dump())};
 }
 
 HubRoutes::Answer HubRoutes::pull(const HttpRequest& request)

@@ -54,7 +54,7 @@ void SqliteStatement::bind(int index, qint64 value)
         fail(db_);
 }
 
-void SqliteStatement::bind(int index, const std::string& text)
+void SqliteStatement::bind(int index, std::string_view text)
 {
     if (sqlite3_bind_text(statement_, index, text.data(), int(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         fail(db_);

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -39,7 +40,7 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     void bind(int index, qint64 value);
-    void bind(int index, const std::string& text);
+    void bind(int index, std::string_view text);
     void bindNull(int index);
     // True while it yields a row.
     bool step();

@@ -37,19 +37,28 @@ SyncCrypto SyncCrypto::fromPassphrase(const QString& passphrase)
 
 RowMap SyncCrypto::seal(const RowMap& row) const
 {
-    RowMap sealed = RowMap::object();
+    RowMap readable = RowMap::object();
     for (const char* member : kReadableMembers) {
         if (const auto found = row.find(member); found != row.end())
-            sealed[member] = *found;
+            readable[member] = *found;
     }
-    std::string plain;
     try {
-        plain = row.dump();
+        return RowMap::parse(sealText(row.dump(), readable.dump()));
     } catch (const nlohmann::json::exception&) {
         throw SyncError(QStringLiteral("A record could not be written as JSON for sealing."));
     }
-    sealed["enc"] = cipher_.encrypt(QString::fromStdString(plain)).toStdString();
-    return sealed;
+}
+
+std::string SyncCrypto::sealText(const std::string& plainJson, const std::string& readableJson) const
+{
+    RowMap sealed;
+    try {
+        sealed = RowMap::parse(readableJson);
+    } catch (const nlohmann::json::exception&) {
+        throw SyncError(QStringLiteral("A record's readable members are not JSON."));
+    }
+    sealed["enc"] = cipher_.encrypt(QString::fromStdString(plainJson)).toStdString();
+    return sealed.dump();
 }
 
 RowMap SyncCrypto::open(const RowMap& row) const

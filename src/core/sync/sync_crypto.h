@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace virav {
 
 // Seals records under a key derived from the office's shared passphrase, so that the hub stores
@@ -23,6 +25,9 @@ public:
 
     // Throws when the row cannot be written as JSON.
     RowMap seal(const RowMap& row) const;
+    // The same from texts: the plain row's JSON text and that of its readable members, as a
+    // pending row carries them; answers the sealed row's JSON text.
+    std::string sealText(const std::string& plainJson, const std::string& readableJson) const;
 
     // The plain row of a sealed one. A row whose `enc` is missing, not a text or empty is returned
     // as it is. Throws (SyncError or SecurityError) when `enc` is not an envelope under this key

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace virav {
@@ -21,11 +22,19 @@ struct PushPosition {
     bool operator==(const PushPosition&) const = default;
 };
 
-// Pending rows of one table, each with its local row number (which never leaves the PC).
+// One pending row as collected: its local row number (which never leaves the PC), its plain JSON
+// text (every sync column in column order, as stored) and the JSON text of the members that stay
+// readable when it is sealed (uuid, updated_at, deleted_at).
+struct PendingRow {
+    qint64 rowId = 0;
+    std::string json;
+    std::string readable;
+};
+
+// Pending rows of one table.
 struct PendingTable {
     QString table;
-    std::vector<qint64> rowIds;
-    std::vector<RowMap> rows;
+    std::vector<PendingRow> rows;
 };
 
 // One push request's worth of pending rows, tables in push-list order.
@@ -46,7 +55,7 @@ struct PendingBatch {
 // How much one push request may carry.
 struct PushLimits {
     int maxRows = 5000;
-    qint64 maxBytes = qint64(8) << 20;  // of the rows' plain JSON, roughly
+    qint64 maxBytes = qint64(8) << 20;  // of the rows' plain JSON
 };
 
 // The opened rows of one pull answer, tables in the order the hub listed them. Table names are the

@@ -13,16 +13,12 @@ const QString kUuid = QStringLiteral("uuid");
 const QString kUpdatedAt = QStringLiteral("updated_at");
 const QString kSyncStatus = QStringLiteral("sync_status");
 
-qint64 timeOf(const SqlValue& value)
-{
-    const auto* integer = std::get_if<qint64>(&value);
-    return integer ? *integer : 0;
-}
-
 }  // namespace
 
 PulledRowsWriter::PulledRowsWriter(SqlConnection& connection) : connection_(connection)
 {}
+
+PulledRowsWriter::~PulledRowsWriter() = default;
 
 ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
 {
@@ -55,45 +51,49 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         return Fate::Ignored;
     if (!uuid->is_string())
         return Fate::Failed;
-    const SqlValue uuidValue = QString::fromStdString(uuid->get_ref<const std::string&>());
 
-    // The row's members that are sync columns here, in column order; the rest is ignored.
-    QByteArray present(qsizetype(table.columns.size()), '\0');
-    SqlParams insertParams;
-    SqlParams updateParams;
+    // The row's members that are sync columns here; the rest is ignored.
+    const std::vector<const ColumnDef*>& columns = table.columns();
+    QByteArray present(qsizetype(columns.size()), '\0');
+    values_.assign(columns.size(), nullptr);
     qint64 incomingTime = 0;
-    for (size_t i = 0; i < table.columns.size(); ++i) {
-        const ColumnDef& column = *table.columns[i];
-        const auto member = row.find(column.sqlName.toStdString());
-        if (member == row.end())
+    for (auto member = row.begin(); member != row.end(); ++member) {
+        const int index = table.indexOf(member.key());
+        if (index < 0)
             continue;
-        present[qsizetype(i)] = 1;
+        present[index] = 1;
+        const ColumnDef& column = *columns[size_t(index)];
         if (column.sqlName == kSyncStatus)
             continue;  // whatever the sender had, a pulled row is synced here
         // A value of the wrong kind would be stored as it came and break every reader of the table.
-        std::optional<SqlValue> value = fittingValue(*member, column);
-        if (!value)
+        if (!fitsColumn(*member, column))
             return Fate::Failed;
-        if (column.sqlName == kUpdatedAt)
-            incomingTime = timeOf(*value);
-        if (column.sqlName != kUuid)
-            updateParams.push_back(*value);
-        insertParams.push_back(std::move(*value));
+        values_[size_t(index)] = &*member;
+        if (column.sqlName == kUpdatedAt && !member->is_null())
+            incomingTime = member->get<qint64>();
     }
-    updateParams.push_back(uuidValue);
 
-    const Statements& sql = statementsFor(table, present);
+    Statements& sql = statementsFor(table, present);
+    const std::string& uuidText = uuid->get_ref<const std::string&>();
+    const QByteArrayView uuidBytes(uuidText.data(), qsizetype(uuidText.size()));
     try {
-        const auto local = connection_.selectFirst(sql.localTime, {uuidValue});
-        if (!local) {
-            connection_.execute(sql.insert, insertParams);
-            return Fate::Written;
-        }
-        if (timeOf(local->at(0)) > incomingTime)
+        sql.localTime->bindText(1, uuidBytes);
+        const bool exists = sql.localTime->step();
+        const qint64 localTime = exists && !sql.localTime->view().isNull(0) ? sql.localTime->view().integer(0) : 0;
+        sql.localTime->reset();
+        if (exists && localTime > incomingTime)
             return Fate::Ignored;
-        connection_.execute(sql.update, updateParams);
+        Statement& write = exists ? *sql.update : *sql.insert;
+        const int bound = bindValues(write, table, !exists);
+        if (exists)
+            write.bindText(bound + 1, uuidBytes);  // WHERE "uuid" = ?
+        while (write.step()) {
+        }
+        write.reset();
         return Fate::Written;
     } catch (const DatabaseError&) {
+        for (Statement* statement : {sql.localTime.get(), sql.insert.get(), sql.update.get()})
+            statement->reset();
         // A refused row (a constraint, NULL where it must not be) undoes only its own statement;
         // anything that ended the transaction must stop the whole page.
         if (!connection_.inTransaction())
@@ -102,16 +102,32 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
     }
 }
 
-const PulledRowsWriter::Statements& PulledRowsWriter::statementsFor(const SyncTable& table, const QByteArray& present)
+int PulledRowsWriter::bindValues(Statement& statement, const SyncTable& table, bool withUuid)
 {
-    const QByteArray key = table.name().toUtf8() + '\0' + present;
-    if (const auto found = statements_.constFind(key); found != statements_.constEnd())
-        return *found;
+    int parameter = 0;
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (!values_[i])
+            continue;
+        const ColumnDef& column = *table.columns()[i];
+        if (!withUuid && column.sqlName == kUuid)
+            continue;
+        bindColumnValue(statement, ++parameter, *values_[i], column);
+    }
+    return parameter;
+}
+
+PulledRowsWriter::Statements& PulledRowsWriter::statementsFor(const SyncTable& table, const QByteArray& present)
+{
+    std::string key = table.name().toStdString();
+    key += '\0';
+    key.append(present.constData(), size_t(present.size()));
+    if (const auto found = statements_.find(key); found != statements_.end())
+        return found->second;
     QStringList names;
     QStringList marks;
     QStringList assignments;
-    for (size_t i = 0; i < table.columns.size(); ++i) {
-        const QString& name = table.columns[i]->sqlName;
+    for (size_t i = 0; i < table.columns().size(); ++i) {
+        const QString& name = table.columns()[i]->sqlName;
         if (!present[qsizetype(i)] || name == kSyncStatus)
             continue;
         names << quoteIdentifier(name);
@@ -123,13 +139,17 @@ const PulledRowsWriter::Statements& PulledRowsWriter::statementsFor(const SyncTa
     marks << QStringLiteral("'synced'");
     assignments << quoteIdentifier(kSyncStatus) + QStringLiteral(" = 'synced'");
     const QString tableName = quoteIdentifier(table.name());
+    sqlite3* const db = connection_.handle();
     Statements statements{
-        QStringLiteral("SELECT \"updated_at\" FROM %1 WHERE \"uuid\" = ?").arg(tableName),
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(tableName, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-        QStringLiteral("UPDATE %1 SET %2 WHERE \"uuid\" = ?").arg(tableName, assignments.join(QStringLiteral(", "))),
+        std::make_unique<Statement>(db,
+                                    QStringLiteral("SELECT \"updated_at\" FROM %1 WHERE \"uuid\" = ?").arg(tableName)),
+        std::make_unique<Statement>(
+            db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(tableName, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))),
+        std::make_unique<Statement>(db, QStringLiteral("UPDATE %1 SET %2 WHERE \"uuid\" = ?")
+                                            .arg(tableName, assignments.join(QStringLiteral(", ")))),
     };
-    return *statements_.insert(key, std::move(statements));
+    return statements_.emplace(std::move(key), std::move(statements)).first->second;
 }
 
 }  // namespace virav

@@ -3,13 +3,17 @@
 #include "core/sync/sync_rows.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QString>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace virav {
 
 class SqlConnection;
-struct SyncTable;
+class Statement;
+class SyncTable;
 
 // Writes pulled rows into the local tables, last writer winning on `updated_at`, inside a job on
 // the database worker (and its transaction). Table and column names reach SQL only from the
@@ -23,6 +27,9 @@ public:
     };
 
     explicit PulledRowsWriter(SqlConnection& connection);
+    ~PulledRowsWriter();
+    PulledRowsWriter(const PulledRowsWriter&) = delete;
+    PulledRowsWriter& operator=(const PulledRowsWriter&) = delete;
 
     // Every row of the page; tables that are not syncable here are passed over, uncounted.
     ApplyOutcome write(const PulledPage& page);
@@ -30,16 +37,19 @@ public:
     Fate writeRow(const SyncTable& table, const RowMap& row);
 
 private:
+    // The statements for one table and one set of present columns, prepared once per page.
     struct Statements {
-        QString localTime;
-        QString insert;
-        QString update;
+        std::unique_ptr<Statement> localTime;
+        std::unique_ptr<Statement> insert;
+        std::unique_ptr<Statement> update;
     };
-    const Statements& statementsFor(const SyncTable& table, const QByteArray& present);
+    Statements& statementsFor(const SyncTable& table, const QByteArray& present);
+    // Binds the present values in column order (uuid only when asked); answers how many.
+    int bindValues(Statement& statement, const SyncTable& table, bool withUuid);
 
     SqlConnection& connection_;
-    // The SQL of each table and set of present columns, built once per page.
-    QHash<QByteArray, Statements> statements_;
+    std::unordered_map<std::string, Statements> statements_;
+    std::vector<const RowMap*> values_;  // the present members of the row being written, by column
 };
 
 }  // namespace virav

@@ -5,17 +5,37 @@
 #include <QString>
 #include <QStringView>
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace virav {
 
 // A table whose rows travel between PCs: it has `uuid`, `updated_at` and `sync_status`. Its sync
 // columns are all its columns but the local row number `id`, in the table's order.
-struct SyncTable {
-    const TableDef* definition = nullptr;
-    std::vector<const ColumnDef*> columns;
+class SyncTable {
+public:
+    explicit SyncTable(const TableDef& definition);
 
-    const QString& name() const { return definition->sqlName; }
+    const QString& name() const { return definition_->sqlName; }
+    const std::vector<const ColumnDef*>& columns() const { return columns_; }
+    // The sync columns' names as row-map members.
+    const std::vector<std::string>& keys() const { return keys_; }
+    // The position of a member among the sync columns; -1 when it is none of them.
+    int indexOf(const std::string& key) const;
+
+    // SQL that writes a row's sync columns as the JSON text it travels as, and likewise the
+    // members that stay readable when it is sealed (uuid, updated_at, deleted_at).
+    const QString& rowJsonSql() const { return rowJsonSql_; }
+    const QString& readableJsonSql() const { return readableJsonSql_; }
+
+private:
+    const TableDef* definition_;
+    std::vector<const ColumnDef*> columns_;
+    std::vector<std::string> keys_;
+    std::unordered_map<std::string, int> indexes_;
+    QString rowJsonSql_;
+    QString readableJsonSql_;
 };
 
 // The syncable tables, from the schema's own metadata. That metadata is the whitelist: a table or

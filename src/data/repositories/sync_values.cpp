@@ -1,73 +1,51 @@
 #include "data/repositories/sync_values.h"
 
+#include "data/database/sql_connection.h"
+
 #include <limits>
 
 namespace virav {
 namespace {
 
-std::optional<qint64> integerOf(const RowMap& value)
+bool isInteger(const RowMap& value)
 {
-    if (value.is_number_unsigned()) {
-        const auto unsignedValue = value.get<quint64>();
-        if (unsignedValue > quint64(std::numeric_limits<qint64>::max()))
-            return std::nullopt;
-        return qint64(unsignedValue);
-    }
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    return std::nullopt;
+    if (value.is_number_unsigned())
+        return value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
+    return value.is_number_integer();
 }
 
 }  // namespace
 
-RowMap jsonValue(const SqlValue& value)
-{
-    if (const auto* integer = std::get_if<qint64>(&value))
-        return *integer;
-    if (const auto* real = std::get_if<double>(&value))
-        return *real;
-    if (const auto* text = std::get_if<QString>(&value))
-        return text->toStdString();
-    return nullptr;
-}
-
-SqlValue storedValue(const RowMap& value)
-{
-    if (const auto integer = integerOf(value))
-        return *integer;
-    if (value.is_number_float())
-        return value.get<double>();
-    if (value.is_string())
-        return QString::fromStdString(value.get_ref<const std::string&>());
-    return {};
-}
-
-std::optional<SqlValue> fittingValue(const RowMap& value, const ColumnDef& column)
+bool fitsColumn(const RowMap& value, const ColumnDef& column)
 {
     if (value.is_null())
-        return SqlValue{};
+        return true;
     switch (column.kind) {
     case ColumnKind::Text:
-        if (value.is_string())
-            return QString::fromStdString(value.get_ref<const std::string&>());
-        return std::nullopt;
+        return value.is_string();
     case ColumnKind::Integer:
     case ColumnKind::DateTime:
-        if (const auto integer = integerOf(value))
-            return *integer;
-        return std::nullopt;
+        return isInteger(value);
     case ColumnKind::Boolean:
-        if (const auto integer = integerOf(value); integer && (*integer == 0 || *integer == 1))
-            return *integer;
-        return std::nullopt;
+        return isInteger(value) && (value.get<qint64>() == 0 || value.get<qint64>() == 1);
     case ColumnKind::Real:
-        if (const auto integer = integerOf(value))
-            return double(*integer);
-        if (value.is_number_float())
-            return value.get<double>();
-        return std::nullopt;
+        return isInteger(value) || value.is_number_float();
     }
-    return std::nullopt;
+    return false;
+}
+
+void bindColumnValue(Statement& statement, int index, const RowMap& value, const ColumnDef& column)
+{
+    if (value.is_null()) {
+        statement.bindNull(index);
+    } else if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        statement.bindText(index, QByteArrayView(text.data(), qsizetype(text.size())));
+    } else if (column.kind == ColumnKind::Real || value.is_number_float()) {
+        statement.bindReal(index, value.get<double>());
+    } else {
+        statement.bindInteger(index, value.get<qint64>());
+    }
 }
 
 }  // namespace virav

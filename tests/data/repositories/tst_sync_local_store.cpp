@@ -1,5 +1,6 @@
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/database/sql_connection.h"
 #include "data/database/tables/clients_table.h"
 #include "data/database/tables/collection_accounts_table.h"
 #include "data/database/tables/users_table.h"
@@ -85,10 +86,13 @@ class TestSyncLocalStore : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
     void syncableTablesComeFromTheSchema();
     void collectedRowsCarryEverySyncColumnButId();
     void collectingGoesInBoundedBatches();
     void markingLeavesRowsEditedSinceCollecting();
+    void rowTextsKeepEveryValueExactly();
     void lastWriterWins_data();
     void lastWriterWins();
     void tablesThatAreNotSyncableHereArePassedOver_data();
@@ -97,7 +101,26 @@ private slots:
     void valuesOfTheWrongKindAreRefused();
     void aRefusedRowLeavesTheRestOfThePage();
     void thePagesCursorIsSavedWithItsRows();
+
+private:
+    // One database for all: making a new file costs more than every test here.
+    std::unique_ptr<test::TempDatabase> temp_;
+    std::unique_ptr<LocalSyncStore> store_;
 };
+
+void TestSyncLocalStore::initTestCase()
+{
+    temp_ = std::make_unique<test::TempDatabase>();
+    store_ = std::make_unique<LocalSyncStore>(temp_->db());
+}
+
+void TestSyncLocalStore::init()
+{
+    temp_->run([](SqlConnection& c) {
+        for (const char* table : {"users", "clients", "collection_accounts", "crm_invoices", "sync_state"})
+            c.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    });
+}
 
 void TestSyncLocalStore::syncableTablesComeFromTheSchema()
 {
@@ -117,8 +140,8 @@ void TestSyncLocalStore::syncableTablesComeFromTheSchema()
 
 void TestSyncLocalStore::collectedRowsCarryEverySyncColumnButId()
 {
-    test::TempDatabase temp;
-    LocalSyncStore store(temp.db());
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
     const QString accountUuid = platform::newUuid();
     test::insertRow(temp, CollectionAccountsCompanion::insert(accountUuid, QStringLiteral("Ana")));
     test::insertRow(temp, UsersCompanion::insert(QStringLiteral("u-1"), QStringLiteral("Lea"), QStringLiteral("lea"),
@@ -132,27 +155,33 @@ void TestSyncLocalStore::collectedRowsCarryEverySyncColumnButId()
     QCOMPARE(batch.tables.size(), size_t(2));
     QCOMPARE(batch.tables[0].table, QStringLiteral("users"));  // push-list order, not insertion order
     QCOMPARE(batch.tables[1].table, QStringLiteral("collection_accounts"));
-    const RowMap& user = batch.tables[0].rows.at(0);
+    const RowMap user = RowMap::parse(batch.tables[0].rows.at(0).json);
     std::vector<std::string> keys;
     for (const auto& [key, value] : user.items())
         keys.push_back(key);
     std::vector<std::string> expected;
-    for (const ColumnDef* column : SyncTables::find(u"users")->columns)
+    for (const ColumnDef* column : SyncTables::find(u"users")->columns())
         expected.push_back(column->sqlName.toStdString());
     QCOMPARE(keys, expected);
     QVERIFY(!user.contains("id"));
     QCOMPARE(test::jsonText(user["password_hash"]), QStringLiteral(R"("$2b$10$hash")"));
     QCOMPARE(test::jsonText(user["sync_status"]), QStringLiteral(R"("pending")"));
     QCOMPARE(batch.tables[1].rows.size(), size_t(1));
-    QCOMPARE(test::jsonText(batch.tables[1].rows[0]["uuid"]), test::jsonText(accountUuid.toStdString()));
-    QVERIFY(batch.tables[1].rows[0]["outstanding_cents"].is_number_integer());
+    const RowMap account = RowMap::parse(batch.tables[1].rows[0].json);
+    QCOMPARE(test::jsonText(account["uuid"]), test::jsonText(accountUuid.toStdString()));
+    QVERIFY(account["outstanding_cents"].is_number_integer());
+    QVERIFY(account["ptp_amount_cents"].is_null());
+    const RowMap readable = RowMap::parse(batch.tables[1].rows[0].readable);
+    QCOMPARE(test::jsonText(readable),
+             test::jsonText(
+                 RowMap{{"uuid", account["uuid"]}, {"updated_at", account["updated_at"]}, {"deleted_at", nullptr}}));
     QVERIFY(await(store.collectPending(batch.next, {})).isEmpty());
 }
 
 void TestSyncLocalStore::collectingGoesInBoundedBatches()
 {
-    test::TempDatabase temp;
-    LocalSyncStore store(temp.db());
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
     for (int i = 0; i < 5; ++i)
         test::insertRow(temp, test::accountRow(QStringLiteral("Account %1").arg(i)));
 
@@ -163,8 +192,8 @@ void TestSyncLocalStore::collectingGoesInBoundedBatches()
         for (PendingBatch batch = await(store.collectPending(position, limits)); !batch.isEmpty();
              batch = await(store.collectPending(position, limits))) {
             sizes.push_back(batch.rowCount());
-            for (const RowMap& row : batch.tables[0].rows)
-                uuids.insert(row["uuid"].get<std::string>());
+            for (const PendingRow& row : batch.tables[0].rows)
+                uuids.insert(RowMap::parse(row.json)["uuid"].get<std::string>());
             position = batch.next;
         }
         return std::make_pair(sizes, uuids.size());
@@ -175,8 +204,8 @@ void TestSyncLocalStore::collectingGoesInBoundedBatches()
 
 void TestSyncLocalStore::markingLeavesRowsEditedSinceCollecting()
 {
-    test::TempDatabase temp;
-    LocalSyncStore store(temp.db());
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
     std::vector<qint64> ids;
     for (int i = 0; i < 3; ++i)
         ids.push_back(test::insertRow(temp, test::accountRow(QStringLiteral("Account %1").arg(i))));
@@ -192,6 +221,32 @@ void TestSyncLocalStore::markingLeavesRowsEditedSinceCollecting()
     QCOMPARE(accounts[1].syncStatus, QStringLiteral("pending"));
     QCOMPARE(accounts[2].syncStatus, QStringLiteral("synced"));
     QCOMPARE(await(store.collectPending({}, {})).rowCount(), 1);
+}
+
+void TestSyncLocalStore::rowTextsKeepEveryValueExactly()
+{
+    // SQLite writes the texts; reals must keep all their digits, texts every character.
+    test::TempDatabase& temp = *temp_;
+    const SyncTable& invoices = *SyncTables::find(u"crm_invoices");
+    const QString awkward = QStringLiteral("Ñoño \"quoted\" \\ tab\t line\n ✓ 😀");
+    temp.run([&awkward](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT INTO crm_invoices (uuid, invoice_number, contact_uuid, invoice_date, notes, "
+                                 "tax_percent) VALUES ('I1', 'INV-1', 'C1', 0, ?, 0.1 + 0.2)"),
+                  {awkward});
+    });
+    const std::string json = temp.run([&invoices](SqlConnection& c) {
+        Statement statement(c.handle(), QStringLiteral("SELECT %1 FROM crm_invoices").arg(invoices.rowJsonSql()));
+        statement.step();
+        const QByteArrayView text = statement.view().utf8(0);
+        return std::string(text.data(), size_t(text.size()));
+    });
+    const RowMap row = RowMap::parse(json);
+    QCOMPARE(row["tax_percent"].get<double>(), 0.1 + 0.2);
+    QCOMPARE(QString::fromStdString(row["notes"].get<std::string>()), awkward);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : row.items())
+        keys.push_back(key);
+    QCOMPARE(keys, invoices.keys());
 }
 
 void TestSyncLocalStore::lastWriterWins_data()
@@ -229,8 +284,8 @@ void TestSyncLocalStore::lastWriterWins()
     QFETCH(int, written);
     QFETCH(int, failed);
     QFETCH(QString, storedName);
-    test::TempDatabase temp;
-    LocalSyncStore store(temp.db());
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
     if (localTime)
         insertAccount(temp, QStringLiteral("A"), QStringLiteral("old"), *localTime);
 
@@ -259,8 +314,8 @@ void TestSyncLocalStore::tablesThatAreNotSyncableHereArePassedOver_data()
 void TestSyncLocalStore::tablesThatAreNotSyncableHereArePassedOver()
 {
     QFETCH(QString, table);
-    test::TempDatabase temp;
-    LocalSyncStore store(temp.db());
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
     const RowMap row{{"uuid", "T1"}, {"name", "x"}, {"updated_at", 9}};
     const ApplyOutcome outcome = await(store.applyPulled(page(table, {row, row}), {}));
     QCOMPARE(outcome.written, 0);
@@ -296,8 +351,8 @@ void TestSyncLocalStore::valuesOfTheWrongKindAreRefused()
 {
     QFETCH(QString, member);
     QFETCH(QString, value);
-    test::TempDatabase temp;
-    LocalSyncStore store(temp.db());
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
     RowMap row{{"uuid", "W1"}, {"customer_name", "Ana"}, {"updated_at", 10}};
     row[member.toStdString()] = RowMap::parse(value.toStdString());
     const ApplyOutcome outcome = await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), {}));
@@ -312,8 +367,8 @@ void TestSyncLocalStore::valuesOfTheWrongKindAreRefused()
 
 void TestSyncLocalStore::aRefusedRowLeavesTheRestOfThePage()
 {
-    test::TempDatabase temp;
-    LocalSyncStore store(temp.db());
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
     const std::vector<RowMap> rows{
         {{"uuid", "R1"}, {"customer_name", nullptr}, {"updated_at", 3}},  // NOT NULL
         {{"uuid", "R2"}, {"customer_name", "Ben"}, {"updated_at", 3}, {"sync_status", "pending"}},
@@ -327,8 +382,8 @@ void TestSyncLocalStore::aRefusedRowLeavesTheRestOfThePage()
 
 void TestSyncLocalStore::thePagesCursorIsSavedWithItsRows()
 {
-    test::TempDatabase temp;
-    LocalSyncStore store(temp.db());
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
     const SyncStateData before = temp.run([](SqlConnection& c) { return SyncStateRow::read(c); });
     QCOMPARE(before.lastPulledSeq, qint64(0));
     const RowMap row{{"uuid", "C1"}, {"customer_name", "Cy"}, {"updated_at", 3}};

@@ -24,7 +24,7 @@ using Rows = std::vector<std::vector<SqlValue>>;
 Rows content(SyncPc& pc, const QString& table)
 {
     QStringList columns;
-    for (const ColumnDef* column : SyncTables::find(table)->columns) {
+    for (const ColumnDef* column : SyncTables::find(table)->columns()) {
         if (column->sqlName != QLatin1String("sync_status"))
             columns << quoteIdentifier(column->sqlName);
     }
