@@ -41,7 +41,7 @@ qint64 serverSeqOf(const RowMap& answer, qint64 cursor)
 
 PullAnswer PullAnswer::read(const QByteArray& body, qint64 cursor, const SyncCrypto* crypto)
 {
-    const RowMap answer = HubClient::readAnswer(body, QStringLiteral("the pull"));
+    RowMap answer = HubClient::readAnswer(body, QStringLiteral("the pull"));
     PullAnswer result;
     result.serverSeq = serverSeqOf(answer, cursor);
     const auto more = answer.find("has_more");
@@ -52,11 +52,13 @@ PullAnswer PullAnswer::read(const QByteArray& body, qint64 cursor, const SyncCry
         return result;
     if (!changes->is_object())
         throw SyncError(QStringLiteral("The hub's changes are not an object."));
-    for (const auto& [name, rows] : changes->items()) {
+    for (auto table = changes->begin(); table != changes->end(); ++table) {
+        const std::string& name = table.key();
+        RowMap& rows = table.value();
         if (!rows.is_array())
             throw SyncError(QStringLiteral("The hub's changes of %1 are not a list.").arg(shownName(name)));
         PulledTable kept{QString::fromStdString(name), {}};
-        for (const RowMap& row : rows) {
+        for (RowMap& row : rows) {
             if (!row.is_object())
                 throw SyncError(QStringLiteral("A row of %1 from the hub is not an object.").arg(shownName(name)));
             if (!SyncCrypto::isSealed(row)) {
@@ -65,7 +67,7 @@ PullAnswer PullAnswer::read(const QByteArray& body, qint64 cursor, const SyncCry
                 if (crypto)
                     ++result.refused;
                 else
-                    kept.rows.push_back(row);
+                    kept.rows.push_back(std::move(row));
                 continue;
             }
             if (!crypto) {
