@@ -2,14 +2,17 @@
 
 #include "app/error_logging.h"
 #include "app/stack_trace.h"
+#include "app/startup_diagnosis.h"
 #include "app/startup_error_page.h"
 #include "app/startup_log.h"
 #include "app/theme_installer.h"
 #include "app/virav_app.h"
-#include "core/providers/app_database_provider.h"
+#include "app/window_geometry.h"
 #include "core/providers/encryption_service_provider.h"
 #include "core/providers/secure_store_provider.h"
 #include "core/state/state.h"
+#include "data/database/app_database.h"
+#include "features/common/app_database_provider.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -46,10 +49,11 @@ void AppLauncher::mountApplication(const StartedServices& services)
         encryptionServiceProvider.overrideWithValue(services.encryption),
         secureStoreProvider.overrideWithValue(&store_),
     });
+    refreshOnDatabaseChanges(*container_, *services.database);
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         ThemeInstaller::apply(*application, AppTheme::light());
     window_ = std::make_unique<ViravApp>(*container_);
-    window_->resize(1280, 800);
+    new WindowGeometry(*window_, ViravApp::kDefaultSize);  // owned by the window
     window_->show();
     startup::logStartup(QStringLiteral("END runApp (widget tree mounted)"));
     emit mounted();
@@ -64,9 +68,14 @@ void AppLauncher::mountErrorPage(const std::exception_ptr& error)
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         application->setStyleSheet(QString());
     const QString text = startup::errorText(error);
+    const QString explanation = startup::explainFailure(
+        error, {.databaseFile = sequence_.database() ? sequence_.database()->filePath() : QString()});
     const QString trace = captureStackTrace();
-    startup::logStartup(QStringLiteral("STARTUP FAILURE: ") + text + QLatin1Char('\n') + trace);
-    window_ = std::make_unique<StartupErrorPage>(StartupFailure{text, trace, startup::logPath()});
+    const QString described = explanation.isEmpty() ? text : explanation + QLatin1Char('\n') + text;
+    const bool logged =
+        startup::logStartup(QStringLiteral("STARTUP FAILURE: ") + described + QLatin1Char('\n') + trace);
+    window_ = std::make_unique<StartupErrorPage>(
+        StartupFailure{text, trace, logged ? startup::logPath() : QString(), explanation});
     window_->show();
     emit mounted();
 }

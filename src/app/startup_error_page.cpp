@@ -91,10 +91,19 @@ StartupErrorPage::StartupErrorPage(StartupFailure failure, QWidget* parent)
     layout->addWidget(textLabel(QStringLiteral("ViRAV could not start"),
                                 QStringLiteral("color: white; font-size: 24px; font-weight: bold;"), column));
     layout->addSpacing(10);
-    layout->addWidget(
-        textLabel(QStringLiteral("Something failed while starting the app. Please screenshot this and send "
-                                 "it to your provider."),
-                  QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 14px;"), column));
+    if (!failure_.explanation.isEmpty()) {
+        auto* explanation = textLabel(failure_.explanation, QStringLiteral("color: white; font-size: 16px;"), column);
+        explanation->setObjectName(QStringLiteral("startupErrorExplanation"));
+        explanation->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(explanation);
+        layout->addSpacing(10);
+    }
+    const QString advice =
+        failure_.explanation.isEmpty()
+            ? QStringLiteral("Something failed while starting the app. Please screenshot this and send it to your "
+                             "provider.")
+            : QStringLiteral("If that does not help, please screenshot this and send it to your provider.");
+    layout->addWidget(textLabel(advice, QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 14px;"), column));
     layout->addSpacing(18);
 
     auto* box = new QFrame(column);
@@ -112,8 +121,10 @@ StartupErrorPage::StartupErrorPage(StartupFailure failure, QWidget* parent)
     layout->addWidget(box);
     layout->addSpacing(14);
 
-    auto* logLine = textLabel(QStringLiteral("Log file: ") + failure_.logPath,
-                              QStringLiteral("color: rgba(255, 255, 255, 97); font-size: 11px;"), column);
+    // Only a file that holds this failure is worth pointing at.
+    const QString logText = failure_.logPath.isEmpty() ? QStringLiteral("No start-up log could be written.")
+                                                       : QStringLiteral("Log file: ") + failure_.logPath;
+    auto* logLine = textLabel(logText, QStringLiteral("color: rgba(255, 255, 255, 97); font-size: 11px;"), column);
     logLine->setObjectName(QStringLiteral("startupErrorLogPath"));
     logLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(logLine);

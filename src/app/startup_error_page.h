@@ -9,11 +9,13 @@ namespace virav {
 struct StartupFailure {
     QString errorText;
     QString stackTrace;
-    QString logPath;
+    QString logPath;      // empty when the failure could not be logged
+    QString explanation;  // what is wrong and what to do, in a user's words; empty when unknown
 };
 
-// The stand-alone page shown instead of the application when the start-up failed: the error, its
-// stack trace and where the log is, as selectable text a user can copy into a report. It is
+// The stand-alone page shown instead of the application when the start-up failed: what to do when
+// that is known, the error, its stack trace and where the log is, as selectable text a user can
+// copy into a report. It is
 // deliberately independent of the application theme, which may be what failed. No buttons: the
 // user closes the window.
 class StartupErrorPage : public QWidget {

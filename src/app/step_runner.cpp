@@ -3,13 +3,6 @@
 namespace virav::startup {
 namespace {
 
-QString durationText(std::chrono::milliseconds timeout)
-{
-    if (timeout.count() % 1000 == 0)
-        return QStringLiteral("%1s").arg(timeout.count() / 1000);
-    return QStringLiteral("%1ms").arg(timeout.count());
-}
-
 QString timeoutMessage(const QString& stepName, std::chrono::milliseconds timeout)
 {
     return QStringLiteral("Startup step \"%1\" timed out after %2").arg(stepName, durationText(timeout));
@@ -17,9 +10,18 @@ QString timeoutMessage(const QString& stepName, std::chrono::milliseconds timeou
 
 }  // namespace
 
+QString durationText(std::chrono::milliseconds duration)
+{
+    if (duration.count() % 1000 == 0)
+        return QStringLiteral("%1s").arg(duration.count() / 1000);
+    return QStringLiteral("%1ms").arg(duration.count());
+}
+
 StepTimeoutError::StepTimeoutError(const QString& stepName, std::chrono::milliseconds timeout)
     : std::runtime_error(timeoutMessage(stepName, timeout).toStdString()),
-      message_(timeoutMessage(stepName, timeout))
+      message_(timeoutMessage(stepName, timeout)),
+      stepName_(stepName),
+      timeout_(timeout)
 {}
 
 StepRunner::StepRunner(QObject* context, std::chrono::milliseconds timeout) : context_(context), timeout_(timeout)

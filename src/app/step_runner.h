@@ -24,10 +24,17 @@ public:
     StepTimeoutError(const QString& stepName, std::chrono::milliseconds timeout);
 
     const QString& message() const { return message_; }
+    const QString& stepName() const { return stepName_; }
+    std::chrono::milliseconds timeout() const { return timeout_; }
 
 private:
     QString message_;
+    QString stepName_;
+    std::chrono::milliseconds timeout_;
 };
+
+// "20s", or "1500ms" for a time-out that is not whole seconds.
+QString durationText(std::chrono::milliseconds duration);
 
 // Runs the named start-up steps: "BEGIN <name>" before, "END <name>" after an operation that
 // finished in time. A failure or a time-out reaches the caller unchanged and leaves the BEGIN

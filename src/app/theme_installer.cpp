@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QPainter>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 
 namespace virav {
 namespace {
@@ -37,6 +39,41 @@ QPalette palette(const AppTheme& theme)
     return palette;
 }
 
+// The arrow pictures of the style sheet, in a folder of this run that goes with the application.
+class ArrowImageFolder : public QObject {
+public:
+    ArrowImageFolder(const AppTheme& theme, QObject* application) : QObject(application)
+    {
+        if (!folder_.isValid())
+            return;
+        const QColor color = QColor::fromRgba(theme.primary);
+        images_.down = save(QStringLiteral("arrow-down.png"), color, false);
+        images_.up = save(QStringLiteral("arrow-up.png"), color, true);
+    }
+
+    const AppTheme::ArrowImages& images() const { return images_; }
+
+private:
+    QString save(const QString& name, const QColor& color, bool up)
+    {
+        // Drawn at twice the size, so it stays sharp on high-density screens.
+        QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(color, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const qreal tip = up ? 8 : 16;
+        const qreal base = up ? 16 : 8;
+        painter.drawPolyline(QPolygonF({QPointF(5, base), QPointF(12, tip), QPointF(19, base)}));
+        painter.end();
+        const QString path = folder_.filePath(name);
+        return image.save(path) ? path : QString();
+    }
+
+    QTemporaryDir folder_;
+    AppTheme::ArrowImages images_;
+};
+
 }  // namespace
 
 QString ThemeInstaller::fontFamily(const AppTheme& theme)
@@ -56,7 +93,9 @@ void ThemeInstaller::apply(QApplication& application, const AppTheme& theme)
     QFont font(family);
     font.setPixelSize(14);
     QApplication::setFont(font);
-    application.setStyleSheet(theme.styleSheet(family));
+    // Made again for each theme applied; the folder of an earlier one goes with the application.
+    const auto* arrows = new ArrowImageFolder(theme, &application);
+    application.setStyleSheet(theme.styleSheet(family, arrows->images()));
 }
 
 }  // namespace virav

@@ -1,8 +1,9 @@
 #include "app/virav_app.h"
 
-#include "core/providers/session_provider.h"
 #include "core/state/state.h"
+#include "data/database/tables/users_table.h"
 #include "features/auth/login_screen.h"
+#include "features/auth/session_provider.h"
 #include "features/shell/app_shell.h"
 
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@ ViravApp::ViravApp(state::ProviderContainer& container, QWidget* parent) : QWidg
 {
     setObjectName(QStringLiteral("viravApp"));
     setWindowTitle(QString::fromUtf8(kTitle));
+    setMinimumSize(kMinimumSize);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     container_.listen(

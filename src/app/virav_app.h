@@ -17,6 +17,9 @@ class ViravApp : public QWidget {
 
 public:
     static constexpr auto kTitle = "ViRAV — Collection & Recovery System";
+    // The first size, and the smallest at which no page is cut off.
+    static constexpr QSize kDefaultSize{1280, 800};
+    static constexpr QSize kMinimumSize{960, 600};
 
     explicit ViravApp(state::ProviderContainer& container, QWidget* parent = nullptr);
 

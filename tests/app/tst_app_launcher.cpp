@@ -2,12 +2,12 @@
 #include "app/startup_error_page.h"
 #include "app/startup_log.h"
 #include "app/virav_app.h"
-#include "core/providers/app_database_provider.h"
-#include "core/providers/session_provider.h"
 #include "core/state/state.h"
 #include "data/database/app_database.h"
 #include "data/database/key_service.h"
 #include "features/auth/login_screen.h"
+#include "features/auth/session_provider.h"
+#include "features/common/app_database_provider.h"
 #include "features/shell/app_shell.h"
 #include "scoped_environment.h"
 #include "startup_log_reader.h"
@@ -98,7 +98,11 @@ void TestAppLauncher::firstAndSecondLaunch_data()
     QTest::addColumn<QString>("logBase");  // where the log is expected, relative to the fixture
     QTest::newRow("LOCALAPPDATA") << "local";
     QTest::newRow("APPDATA") << "roaming";
+#ifdef Q_OS_WIN
     QTest::newRow("temporary directory") << "tmp";
+#else
+    QTest::newRow("user state folder, not the shared temporary one") << "state";
+#endif
 }
 
 void TestAppLauncher::firstAndSecondLaunch()
@@ -111,7 +115,8 @@ void TestAppLauncher::firstAndSecondLaunch()
     };
     test::ScopedEnvironment environment{{"LOCALAPPDATA", variable("local")},
                                         {"APPDATA", variable("roaming")},
-                                        {"TMPDIR", f.dir.filePath(QStringLiteral("tmp"))}};
+                                        {"TMPDIR", f.dir.filePath(QStringLiteral("tmp"))},
+                                        {"XDG_STATE_HOME", f.dir.filePath(QStringLiteral("state"))}};
     const QString log = f.dir.filePath(logBase + QStringLiteral("/ViRAV/startup_error.log"));
     QCOMPARE(QFileInfo(startup::logPath()).absoluteFilePath(), QFileInfo(log).absoluteFilePath());
 
@@ -185,7 +190,7 @@ void TestAppLauncher::aFailingStartShowsTheErrorPage()
     QCOMPARE(test::firstLines(log).mid(1, entriesBefore.size()), entriesBefore);
     QCOMPARE(log.size(), entriesBefore.size() + 2);
     QVERIFY2(log.last().startsWith(QStringLiteral("STARTUP FAILURE: ")), qPrintable(log.last()));
-    QVERIFY2(log.last().section(QLatin1Char('\n'), 0, 0).contains(errorText), qPrintable(log.last()));
+    QVERIFY2(log.last().contains(errorText), qPrintable(log.last()));
 
     auto* page = qobject_cast<StartupErrorPage*>(launcher->window());
     QVERIFY(page);

@@ -1,40 +1,28 @@
+#include "app/startup_diagnosis.h"
 #include "app/startup_error_page.h"
 #include "app/theme_installer.h"
 #include "app/virav_app.h"
-#include "core/providers/app_database_provider.h"
-#include "core/providers/session_provider.h"
+#include "core/security/security_errors.h"
 #include "core/state/state.h"
 #include "features/admin/roles_providers.h"
 #include "features/auth/login_screen.h"
+#include "features/auth/session_provider.h"
+#include "features/common/app_database_provider.h"
 #include "features/shell/app_shell.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
+#include "support/ui/gallery.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 
 using namespace virav;
 
 namespace {
 
-// Pictures of the pages for a person to look at, in <build>/tests/gallery.
-QString galleryFolder()
-{
-    const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("gallery"));
-    QDir().mkpath(folder);
-    return folder;
-}
-
 void render(QWidget& page, const QString& name)
 {
-    page.resize(1280, 800);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QTest::qWait(300);  // let fades and deferred layouts settle
-    const QImage image = page.grab().toImage();
-    QVERIFY(!image.isNull());
-    QVERIFY(image.save(QDir(galleryFolder()).filePath(name + QStringLiteral(".png"))));
+    QVERIFY(test::saveGalleryShot(page, name));
 }
 
 }  // namespace
@@ -55,8 +43,16 @@ void TestGallery::startupErrorPage()
          QStringLiteral(
              "#0 /usr/lib/x86_64-linux-gnu/libQt6Core.so.6(_ZN7QObject5eventEP6QEvent+0x1a) "
              "[0x7f5e1c2d3e4f]\n#1 ./virav(+0x4a2b1) [0x55d0c0a4a2b1]\n#2 ./virav(main+0x91) [0x55d0c0a3f111]"),
-         QStringLiteral("/home/agent/.local/share/ViRAV/startup_error.log")});
+         QStringLiteral("/home/agent/.local/state/ViRAV/startup_error.log")});
     render(page, QStringLiteral("startup_error_page"));
+
+    // A failure the user can mend, told in words, and a log that could not be written.
+    StartupErrorPage explained(
+        {QStringLiteral("virav::SecureStoreError: Could not read \"virav_db_key\" in the secure store: Cannot "
+                        "autolaunch D-Bus without X11 $DISPLAY"),
+         QStringLiteral("#0 ./virav(+0x4a2b1) [0x55d0c0a4a2b1]\n#1 ./virav(main+0x91) [0x55d0c0a3f111]"), QString(),
+         startup::explainFailure(std::make_exception_ptr(SecureStoreError(QStringLiteral("no bus"))), {})});
+    render(explained, QStringLiteral("startup_error_page_explained"));
 }
 
 void TestGallery::signInPageAndShells()

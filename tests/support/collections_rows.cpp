@@ -1,6 +1,8 @@
 #include "support/collections_rows.h"
 
 #include "core/platform/uuid.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/database/tables/collection_activities_table.h"
 
 namespace virav::test {
 

@@ -3,8 +3,11 @@
 #include "core/security/secure_store.h"
 
 #include <QHash>
+#include <QPromise>
 
 #include <bitset>
+#include <memory>
+#include <vector>
 
 namespace virav::test {
 
@@ -24,8 +27,13 @@ public:
 
     int writeCount() const { return writeCount_; }
 
-    // From now on, `operation` finishes with a SecureStoreError (or works again when `failing` is false).
-    void setFailing(Operation operation, bool failing = true);
+    // From now on, `operation` finishes with a SecureStoreError for `reason` (or works again when
+    // `failing` is false).
+    void setFailing(Operation operation, bool failing = true,
+                    SecureStoreError::Reason reason = SecureStoreError::Reason::Unavailable);
+
+    // From now on, reads never finish, like a keyring waiting behind its unlock window.
+    void setUnanswered() { unanswered_ = true; }
 
 private:
     bool fails(Operation operation) const;
@@ -33,6 +41,10 @@ private:
     QHash<QString, QString> entries_;
     int writeCount_ = 0;
     std::bitset<3> failing_;
+    SecureStoreError::Reason reason_ = SecureStoreError::Reason::Unavailable;
+    bool unanswered_ = false;
+    // Kept unfinished for the store's life: a dropped promise would cancel its future.
+    mutable std::vector<std::shared_ptr<QPromise<std::optional<QString>>>> pendingReads_;
 };
 
 }  // namespace virav::test

@@ -2,7 +2,8 @@
 """Generates the table family (row record, partial row, table class, registry) from schema/*.table.
 
 Usage: gen_schema.py <schema dir> <output dir>
-Writes <output dir>/tables/<table>_table.{h,cpp} for every declaration and app_tables.{h,cpp}.
+Writes <output dir>/tables/<table>_table.{h,cpp} for every declaration, app_tables.{h,cpp} and
+<output dir>/app_database_manager.h.
 A file is only rewritten when its content changes, so unchanged tables do not rebuild.
 """
 import os
@@ -424,24 +425,22 @@ def source(t):
 
 
 def registry_header(tables):
+    # Only forward declarations: a file that uses a table includes that table's header, so a change
+    # of one declaration rebuilds only what uses it.
     out = []
     w = out.append
     w("// Generated from schema/*.table by tools/schema_gen; do not edit.")
     w("#pragma once")
     w("")
-    for t in tables:
-        w(f'#include "data/database/tables/{t.file_stem}.h"')
-    w('#include "data/database/table_manager.h"')
-    w("")
+    w("#include <memory>")
     w("#include <vector>")
     w("")
     w("namespace virav {")
     w("")
-    w("class SqlConnection;")
-    w("")
+    w("struct TableDef;")
+    w("class TableInfo;")
     for t in tables:
-        if t.manager:
-            w(f"using {t.manager} = TableManager<{t.table_class}>;")
+        w(f"class {t.table_class};")
     w("")
     w("// The table definitions in schema order (the creation order of a new file).")
     w("const std::vector<const TableDef*>& allTableDefinitions();")
@@ -450,31 +449,19 @@ def registry_header(tables):
     w("class AppTables {")
     w("public:")
     w("    explicit AppTables(const void* database);")
+    w("    ~AppTables();")
+    w("    AppTables(const AppTables&) = delete;")
+    w("    AppTables& operator=(const AppTables&) = delete;")
     w("")
     for t in tables:
-        w(f"    const {t.table_class}& {t.getter}() const {{ return {t.getter}_; }}")
+        w(f"    const {t.table_class}& {t.getter}() const;")
     w("")
     w("    // The table objects in schema order.")
     w("    std::vector<const TableInfo*> allSchemaEntities() const;")
     w("")
     w("private:")
-    for t in tables:
-        w(f"    {t.table_class} {t.getter}_;")
-    w("};")
-    w("")
-    w("// Row counts and first-row queries of the managed tables; made anew for every use.")
-    w("class AppDatabaseManager {")
-    w("public:")
-    w("    AppDatabaseManager(SqlConnection& connection, const AppTables& tables)")
-    w("        : connection_(connection), tables_(tables) {}")
-    w("")
-    for t in tables:
-        if t.manager:
-            w(f"    {t.manager} {t.getter}() const {{ return {t.manager}(connection_, tables_.{t.getter}()); }}")
-    w("")
-    w("private:")
-    w("    SqlConnection& connection_;")
-    w("    const AppTables& tables_;")
+    w("    struct Objects;")
+    w("    std::unique_ptr<const Objects> objects_;")
     w("};")
     w("")
     w("}  // namespace virav")
@@ -488,6 +475,9 @@ def registry_source(tables):
     w("// Generated from schema/*.table by tools/schema_gen; do not edit.")
     w('#include "data/database/tables/app_tables.h"')
     w("")
+    for t in tables:
+        w(f'#include "data/database/tables/{t.file_stem}.h"')
+    w("")
     w("namespace virav {")
     w("")
     w("const std::vector<const TableDef*>& allTableDefinitions()")
@@ -499,16 +489,70 @@ def registry_source(tables):
     w("    return definitions;")
     w("}")
     w("")
-    w("AppTables::AppTables(const void* database)")
-    inits = [f"{t.getter}_(database)" for t in tables]
-    w("    : " + "\n    , ".join(inits))
+    w("struct AppTables::Objects {")
+    w("    explicit Objects(const void* database)")
+    inits = [f"{t.getter}(database)" for t in tables]
+    w("        : " + "\n        , ".join(inits))
+    w("    {")
+    w("    }")
+    w("")
+    for t in tables:
+        w(f"    {t.table_class} {t.getter};")
+    w("};")
+    w("")
+    w("AppTables::AppTables(const void* database) : objects_(std::make_unique<const Objects>(database))")
     w("{")
     w("}")
     w("")
+    w("AppTables::~AppTables() = default;")
+    w("")
+    for t in tables:
+        w(f"const {t.table_class}& AppTables::{t.getter}() const")
+        w("{")
+        w(f"    return objects_->{t.getter};")
+        w("}")
+        w("")
     w("std::vector<const TableInfo*> AppTables::allSchemaEntities() const")
     w("{")
-    w("    return {" + ", ".join(f"&{t.getter}_" for t in tables) + "};")
+    w("    return {" + ", ".join(f"&objects_->{t.getter}" for t in tables) + "};")
     w("}")
+    w("")
+    w("}  // namespace virav")
+    w("")
+    return "\n".join(out)
+
+
+def manager_header(tables):
+    # Above the table family: the managers run queries, so they belong with the connection.
+    managed = [t for t in tables if t.manager]
+    out = []
+    w = out.append
+    w("// Generated from schema/*.table by tools/schema_gen; do not edit.")
+    w("#pragma once")
+    w("")
+    w('#include "data/database/table_manager.h"')
+    w('#include "data/database/tables/app_tables.h"')
+    for t in managed:
+        w(f'#include "data/database/tables/{t.file_stem}.h"')
+    w("")
+    w("namespace virav {")
+    w("")
+    for t in managed:
+        w(f"using {t.manager} = TableManager<{t.table_class}>;")
+    w("")
+    w("// Row counts and first-row queries of the managed tables; made anew for every use.")
+    w("class AppDatabaseManager {")
+    w("public:")
+    w("    AppDatabaseManager(SqlConnection& connection, const AppTables& tables)")
+    w("        : connection_(connection), tables_(tables) {}")
+    w("")
+    for t in managed:
+        w(f"    {t.manager} {t.getter}() const {{ return {t.manager}(connection_, tables_.{t.getter}()); }}")
+    w("")
+    w("private:")
+    w("    SqlConnection& connection_;")
+    w("    const AppTables& tables_;")
+    w("};")
     w("")
     w("}  // namespace virav")
     w("")
@@ -545,6 +589,7 @@ def main(argv):
         write_if_changed(os.path.join(table_dir, t.file_stem + ".cpp"), source(t))
     write_if_changed(os.path.join(table_dir, "app_tables.h"), registry_header(tables))
     write_if_changed(os.path.join(table_dir, "app_tables.cpp"), registry_source(tables))
+    write_if_changed(os.path.join(out_dir, "app_database_manager.h"), manager_header(tables))
     return 0
 
 

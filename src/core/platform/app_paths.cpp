@@ -21,4 +21,29 @@ QString temporaryDirectory()
     return QDir::tempPath();
 }
 
+bool temporaryDirectoryIsShared()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
+QString userStateDirectory()
+{
+#ifdef Q_OS_WIN
+    return {};
+#else
+    // A relative XDG_STATE_HOME is invalid and ignored, as the base directory rules say.
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (QDir::isAbsolutePath(state))
+        return QDir::cleanPath(state);
+    const QString home = QDir::homePath();
+    if (home.isEmpty() || home == QDir::rootPath())
+        return {};
+    return home + QStringLiteral("/.local/state");
+#endif
+}
+
 }  // namespace virav::platform

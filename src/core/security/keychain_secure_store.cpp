@@ -31,8 +31,10 @@ JobPtr<Job> makeJob(const QString& key)
 
 SecureStoreError storeError(const QKeychain::Job& job, const QString& action)
 {
+    const bool locked = job.error() == QKeychain::AccessDenied || job.error() == QKeychain::AccessDeniedByUser;
     return SecureStoreError(
-        QStringLiteral("Could not %1 \"%2\" in the secure store: %3").arg(action, job.key(), job.errorString()));
+        QStringLiteral("Could not %1 \"%2\" in the secure store: %3").arg(action, job.key(), job.errorString()),
+        locked ? SecureStoreError::Reason::Locked : SecureStoreError::Reason::Unavailable);
 }
 
 // Starts `job` and completes the returned future from its finished() signal, with what

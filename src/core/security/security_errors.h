@@ -45,7 +45,20 @@ public:
 // The operating system's secure store could not be reached or refused the operation.
 class SecureStoreError : public SecurityError {
 public:
-    using SecurityError::SecurityError;
+    enum class Reason {
+        Unavailable,  // not running, not reachable, or failing in some other way
+        Locked,       // running, but locked, or its user refused the access
+    };
+
+    explicit SecureStoreError(const QString& message, Reason reason = Reason::Unavailable)
+        : SecurityError(message),
+          reason_(reason)
+    {}
+
+    Reason reason() const { return reason_; }
+
+private:
+    Reason reason_;
 };
 
 }  // namespace virav

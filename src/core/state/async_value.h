@@ -8,6 +8,7 @@
 #include <concepts>
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace virav::state {
@@ -53,6 +54,17 @@ public:
         return result;
     }
 
+    // The same state with its value passed through f: loading, error and latest data alike.
+    template <class F>
+    auto map(F f) const -> AsyncValue<std::invoke_result_t<F&, const T&>>
+    {
+        using U = std::invoke_result_t<F&, const T&>;
+        AsyncValue<U> result = value_ ? AsyncValue<U>::data(f(*value_)) : AsyncValue<U>::loading();
+        result.loading_ = loading_;
+        result.error_ = error_;
+        return result;
+    }
+
     bool isLoading() const { return loading_; }
     bool hasValue() const { return value_.has_value(); }
     bool hasError() const { return error_ != nullptr; }
@@ -86,6 +98,9 @@ private:
     std::optional<T> value_;
     std::exception_ptr error_;
     bool loading_ = true;
+
+    template <class>
+    friend class AsyncValue;
 };
 
 }  // namespace virav::state

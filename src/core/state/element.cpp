@@ -64,8 +64,23 @@ void ElementBase::link(ElementBase& dependency)
     dependency.dependents_.push_back(this);
 }
 
+void ElementBase::watchTables(const QStringList& tables)
+{
+    for (const QString& table : tables) {
+        if (!watchedTables_.contains(table))
+            watchedTables_.append(table);
+    }
+}
+
+bool ElementBase::watchesAnyOf(const QSet<QString>& tables) const
+{
+    return std::any_of(watchedTables_.cbegin(), watchedTables_.cend(),
+                       [&tables](const QString& table) { return tables.contains(table); });
+}
+
 std::vector<ElementBase*> ElementBase::unlinkDependencies()
 {
+    watchedTables_.clear();
     std::vector<ElementBase*> previous = std::exchange(dependencies_, {});
     for (ElementBase* dependency : previous)
         std::erase(dependency->dependents_, this);

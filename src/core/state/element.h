@@ -2,7 +2,9 @@
 
 #include "core/state/provider_key.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <exception>
@@ -45,6 +47,9 @@ public:
     virtual void deliverNotification() = 0;
 
     void addDisposeCallback(std::function<void()> callback);
+    // Database tables whose committed changes make this state stale; recorded anew by every build.
+    void watchTables(const QStringList& tables);
+    bool watchesAnyOf(const QSet<QString>& tables) const;
 
 protected:
     // Tells the container that the state changed outside a build (a notifier's setState, a
@@ -78,6 +83,7 @@ private:
     std::vector<ElementBase*> dependencies_;  // in the order the last build watched them
     std::vector<ElementBase*> dependents_;
     std::vector<std::function<void()>> disposeCallbacks_;
+    QStringList watchedTables_;
 };
 
 }  // namespace virav::state

@@ -123,13 +123,30 @@ void ProviderContainer::invalidateFamily(const void* familyOrigin)
         if (entry.first.origin() == familyOrigin)
             members.push_back(entry.second.get());
     }
-    std::sort(members.begin(), members.end(),
+    invalidateAll(std::move(members));
+}
+
+void ProviderContainer::tablesChanged(const QSet<QString>& tables)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "ProviderContainer", "state is only used on the UI thread");
+    std::vector<ElementBase*> watching;
+    for (const auto& entry : elements_) {
+        if (entry.second->watchesAnyOf(tables))
+            watching.push_back(entry.second.get());
+    }
+    invalidateAll(std::move(watching));
+}
+
+// All of them stale first, then one flush: a state that watches several of them still rebuilds once.
+void ProviderContainer::invalidateAll(std::vector<ElementBase*> elements)
+{
+    std::sort(elements.begin(), elements.end(),
               [](const ElementBase* a, const ElementBase* b) { return a->serial_ < b->serial_; });
-    for (ElementBase* member : members) {
-        if (buildStack_.contains(*member))
-            member->staleAfterBuild_ = true;
+    for (ElementBase* element : elements) {
+        if (buildStack_.contains(*element))
+            element->staleAfterBuild_ = true;
         else
-            markStale(*member);
+            markStale(*element);
     }
     flush();
 }

@@ -10,6 +10,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QString>
 
 #include <concepts>
 #include <deque>
@@ -111,6 +113,10 @@ public:
         invalidateFamily(family.origin());
     }
 
+    // Every state whose last build watched one of these tables (Ref::watchTables) rebuilds, each
+    // once however many of its tables changed: the database calls this after each committed job.
+    void tablesChanged(const QSet<QString>& tables);
+
     template <class S>
     const S& refresh(const ProviderOf<S>& provider)
     {
@@ -133,6 +139,7 @@ private:
     ElementBase& watchElement(ElementBase& dependent, const ProviderBase& provider);
     void invalidateElement(ElementBase& element);
     void invalidateFamily(const void* familyOrigin);
+    void invalidateAll(std::vector<ElementBase*> elements);
     void onElementChanged(ElementBase& element);
 
     quint64 registerListener(const ElementBase& element);

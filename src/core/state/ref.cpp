@@ -12,6 +12,16 @@ void Ref::onDispose(std::function<void()> callback)
     element_.addDisposeCallback(std::move(callback));
 }
 
+void Ref::watchTables(const QStringList& tables)
+{
+    element_.watchTables(tables);
+}
+
+void Ref::tablesChanged(const QSet<QString>& tables)
+{
+    container_.tablesChanged(tables);
+}
+
 void Ref::invalidateSelf()
 {
     container_.invalidateElement(element_);

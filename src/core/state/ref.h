@@ -3,6 +3,10 @@
 #include "core/state/provider_base.h"
 #include "core/state/state_element.h"
 
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
 #include <functional>
 
 namespace virav::state {
@@ -39,6 +43,12 @@ public:
     {
         return static_cast<typename P::ElementType&>(readElement(provider)).notifier();
     }
+
+    // Rebuilds this provider after a committed write to any of these database tables, as the
+    // database reports through ProviderContainer::tablesChanged. Recorded anew on every build.
+    void watchTables(const QStringList& tables);
+    // Tells the container that these tables changed (the bridge from the database calls it).
+    void tablesChanged(const QSet<QString>& tables);
 
     // Runs before the next rebuild and when the state is disposed; the latest registered first.
     void onDispose(std::function<void()> callback);

@@ -41,6 +41,20 @@ QString AppDatabase::filePath() const
     return QDir(platform::applicationSupportDirectory()).filePath(QStringLiteral("virav.db"));
 }
 
+void AppDatabase::publishCommittedChanges()
+{
+    if (!connection_)
+        return;
+    QSet<QString> tables = connection_->takeCommittedChanges();
+    if (tables.isEmpty())
+        return;
+    // Queued to the notifier's thread; dropped there if the database is gone by then.
+    QMetaObject::invokeMethod(
+        changes_.get(),
+        [notifier = changes_.get(), tables = std::move(tables)] { emit notifier->tablesChanged(tables); },
+        Qt::QueuedConnection);
+}
+
 SqlConnection& AppDatabase::openedConnection()
 {
     if (connection_)

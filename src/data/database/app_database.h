@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database/database_changes.h"
 #include "data/database/database_worker.h"
 #include "data/database/sql_connection.h"
 #include "data/database/tables/app_tables.h"
@@ -53,6 +54,8 @@ public:
             } catch (...) {
                 promise->setException(std::current_exception());
             }
+            // Also after a failure: a job may have committed some batches before it failed.
+            publishCommittedChanges();
             promise->finish();
         }));
         return future;
@@ -72,11 +75,16 @@ public:
     // The path of the database file (resolved when the file is opened).
     QString filePath() const;
 
+    // Which tables each job changed, told on the thread that made the database.
+    const DatabaseChanges& changes() const { return *changes_; }
+
 private:
     SqlConnection& openedConnection();
+    void publishCommittedChanges();
 
     std::optional<QString> filePath_;
     std::unique_ptr<SqlConnection> connection_;
+    std::unique_ptr<DatabaseChanges> changes_ = std::make_unique<DatabaseChanges>();
     DatabaseWorker worker_;  // last: stopped and joined before the connection closes
 };
 

@@ -2,6 +2,7 @@
 
 #include "data/database/performance_indexes.h"
 #include "data/database/sql_connection.h"
+#include "data/database/table_info.h"
 #include "data/database/tables/app_tables.h"
 
 #include <functional>

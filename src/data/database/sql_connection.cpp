@@ -1,7 +1,9 @@
 #include "data/database/sql_connection.h"
 
 #include "data/database/statement_cache.h"
+#include "data/database/table_change_tracker.h"
 
+#include "data/database/app_database_manager.h"
 #include "data/database/tables/app_tables.h"
 
 #include <QStringList>
@@ -205,10 +207,12 @@ SqlConnection::SqlConnection(const QString& path, const AppTables* tables) : tab
     // 2 MiB page cache each transaction keeps re-reading and spilling the same pages.
     sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     statements_ = std::make_unique<StatementCache>(db_);
+    changes_ = std::make_unique<TableChangeTracker>(db_);
 }
 
 SqlConnection::~SqlConnection()
 {
+    changes_.reset();
     statements_.reset();  // its statements go before the connection
     sqlite3_close_v2(db_);
 }
@@ -280,6 +284,11 @@ void SqlConnection::setUserVersion(int version)
 {
     // PRAGMA takes no bound parameters; the value is an integer formatted here.
     execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+QSet<QString> SqlConnection::takeCommittedChanges()
+{
+    return changes_->takeCommitted();
 }
 
 AppDatabaseManager SqlConnection::managers()

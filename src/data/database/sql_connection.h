@@ -6,6 +6,7 @@
 #include "data/database/sql_value.h"
 
 #include <QByteArrayView>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -36,6 +37,7 @@ private:
 };
 
 class StatementCache;
+class TableChangeTracker;
 
 // One prepared statement for the life of the object: finalized at its end, or, when it came from
 // a cache, reset and handed back for the next run of the same text.
@@ -133,6 +135,9 @@ public:
     AppDatabaseManager managers();
     sqlite3* handle() const { return db_; }
 
+    // The tables changed by the transactions committed since the last call.
+    QSet<QString> takeCommittedChanges();
+
 private:
     using RowText = std::function<QString()>;
     qint64 insertValues(const TableDef& table, const ColumnValues& values, const RowText& rowText);
@@ -143,6 +148,7 @@ private:
     sqlite3* db_ = nullptr;
     const AppTables* tables_;
     std::unique_ptr<StatementCache> statements_;
+    std::unique_ptr<TableChangeTracker> changes_;
 };
 
 // A transaction for the life of the object: committed by commit(), rolled back otherwise.

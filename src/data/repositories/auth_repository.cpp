@@ -3,6 +3,8 @@
 #include "core/platform/uuid.h"
 #include "core/security/password_hasher.h"
 #include "data/database/app_database.h"
+#include "data/database/app_database_manager.h"
+#include "data/database/tables/users_table.h"
 
 #include <QRegularExpression>
 
@@ -31,11 +33,23 @@ const QString kById = QStringLiteral("id = ?");
 
 QString seedPasswordOrThrow(const SeedPasswordSource& source)
 {
-    static const QRegularExpression form(QStringLiteral("^[a-z0-9]{8}$"));
+    static const QRegularExpression allowed(QStringLiteral("^[a-z0-9]*$"));
     const std::optional<QString> password = source ? source() : std::nullopt;
-    if (!password || !form.match(*password).hasMatch())
-        throw std::runtime_error(std::string("The first administrator account needs its password: set ") +
-                                 kSeedPasswordVariable + " to 8 lower-case letters and digits.");
+    const QString advice = QStringLiteral(" to 8 lower-case letters and digits.");
+    const QString variable = QLatin1String(kSeedPasswordVariable);
+    if (!password)
+        throw SeedPasswordError(SeedPasswordError::Problem::Missing,
+                                QStringLiteral("The first administrator account needs its password: set ") + variable +
+                                    advice);
+    if (password->size() != 8 || !allowed.match(*password).hasMatch()) {
+        // What is wrong with it, never what it is.
+        const QString fault = password->size() != 8
+                                  ? QStringLiteral("it has %1 characters instead of 8").arg(password->size())
+                                  : QStringLiteral("it holds characters other than a to z and 0 to 9");
+        throw SeedPasswordError(SeedPasswordError::Problem::Malformed,
+                                variable + QStringLiteral(" is not a valid first password (") + fault +
+                                    QStringLiteral("): set it") + advice);
+    }
     return *password;
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace virav {
@@ -21,6 +22,23 @@ class SqlConnection;
 inline constexpr char kSeedPasswordVariable[] = "VIRAV_SEED_PASSWORD";
 using SeedPasswordSource = std::function<std::optional<QString>()>;
 SeedPasswordSource environmentSeedPassword();
+
+// The first super-admin account cannot be made: the seed password is missing, or not 8 lower-case
+// letters and digits. The message says which, never what the value was.
+class SeedPasswordError : public std::runtime_error {
+public:
+    enum class Problem { Missing, Malformed };
+
+    SeedPasswordError(Problem problem, const QString& message)
+        : std::runtime_error(message.toStdString()),
+          problem_(problem)
+    {}
+
+    Problem problem() const { return problem_; }
+
+private:
+    Problem problem_;
+};
 
 struct NewUser {
     QString name;

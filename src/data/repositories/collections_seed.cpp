@@ -1,6 +1,8 @@
 #include "data/repositories/collections_seed.h"
 
 #include "data/database/app_database.h"
+#include "data/database/app_database_manager.h"
+#include "data/database/tables/message_templates_table.h"
 
 namespace virav {
 

@@ -7,6 +7,8 @@
 #include "core/collections/dpd.h"
 #include "core/collections/team.h"
 #include "data/database/app_database.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/database/tables/users_table.h"
 #include "data/repositories/account_filter.h"
 
 namespace virav {
@@ -57,6 +59,23 @@ QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummary(const std::opt
             }
         });
         return buckets;
+    });
+}
+
+QFuture<DpdBreakdown> CollectionsSummaries::dpdBreakdown(const AccountsQuery& query, const AccountScope& scope) const
+{
+    const SqlCondition where = SqlCondition::allOf(
+        {AccountFilter::accountsFilter(query.copyWith({.clearDpd = true}), clock_()), AccountFilter::scopeExpr(scope)});
+    const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
+                                       "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
+                            .arg(where.sql());
+    return database_.run([sql, params = where.params()](SqlConnection& c) {
+        DpdBreakdown breakdown;
+        c.forEachRow(sql, params, [&breakdown](const ResultRow& row) {
+            breakdown.groups.push_back(
+                {row.text(u"dpd_bucket"), row.integer(u"n").value_or(0), row.integer(u"balance").value_or(0)});
+        });
+        return breakdown;
     });
 }
 

@@ -1,6 +1,8 @@
 #include "data/repositories/expenses_seed.h"
 
 #include "data/database/app_database.h"
+#include "data/database/app_database_manager.h"
+#include "data/database/tables/expense_categories_table.h"
 
 namespace virav {
 

@@ -2,6 +2,7 @@
 
 #include "data/database/integrity.h"
 #include "data/database/sql_connection.h"
+#include "data/database/tables/collection_accounts_table.h"
 
 #include <QStringEncoder>
 #include <QStringList>

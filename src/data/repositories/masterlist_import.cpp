@@ -3,6 +3,8 @@
 #include "core/collections/dpd.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/database/tables/client_column_maps_table.h"
+#include "data/database/tables/collection_accounts_table.h"
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/masterlist_account_batch.h"
 #include "data/repositories/masterlist_layout.h"

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "core/providers/app_database_provider.h"
-#include "core/providers/session_provider.h"
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
+#include "data/database/tables/roles_table.h"
+#include "data/database/tables/users_table.h"
 #include "data/repositories/roles_repository.h"
+#include "features/auth/session_provider.h"
+#include "features/common/app_database_provider.h"
 
 #include <memory>
 #include <optional>
@@ -18,7 +20,11 @@ inline const state::Provider<std::shared_ptr<RolesRepository>> rolesRepositoryPr
 
 // The live roles for the roles screens; dropped when no screen shows them.
 inline const state::FutureProvider<std::vector<Role>> rolesListProvider{
-    "rolesListProvider", [](state::Ref& ref) { return ref.watch(rolesRepositoryProvider)->roles(); },
+    "rolesListProvider",
+    [](state::Ref& ref) {
+        ref.watchTables({QStringLiteral("roles")});
+        return ref.watch(rolesRepositoryProvider)->roles();
+    },
     state::Lifetime::AutoDispose};
 
 // The same list for the application's life (the user form's custom-role choice); it follows

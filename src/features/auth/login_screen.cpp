@@ -1,11 +1,11 @@
 #include "features/auth/login_screen.h"
 
-#include "core/providers/session_provider.h"
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/brand_pane.h"
-#include "features/shell/busy_spinner.h"
-#include "features/shell/line_icons.h"
+#include "features/auth/session_provider.h"
+#include "features/common/busy_spinner.h"
+#include "features/common/line_icons.h"
 
 #include <QAction>
 #include <QFrame>
@@ -29,12 +29,17 @@ QLabel* styledLabel(const QString& text, const QString& style, QWidget* parent)
     return label;
 }
 
-QLabel* fieldMessage(const QString& objectName, QWidget* parent)
+// The message under a field. Its line is kept while it is hidden, so the form does not jump
+// when it appears.
+QLabel* fieldMessage(const QString& objectName, const QString& text, QWidget* parent)
 {
     auto* label = styledLabel(
-        QString(), QStringLiteral("color: %1; font-size: 12px; padding-left: 4px;").arg(AppTheme::css(kTheme.danger)),
+        text, QStringLiteral("color: %1; font-size: 12px; padding-left: 4px;").arg(AppTheme::css(kTheme.danger)),
         parent);
     label->setObjectName(objectName);
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
     label->hide();
     return label;
 }
@@ -62,6 +67,7 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     scroll->setObjectName(QStringLiteral("loginFormPane"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // the form scrolls with the focus; the pane is no Tab stop
     scroll->setStyleSheet(QStringLiteral("#loginFormPane, #loginFormCanvas { background: white; }"));
     split->addWidget(scroll, 4);
 
@@ -82,9 +88,11 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
         QStringLiteral("Welcome back"),
         QStringLiteral("color: %1; font-size: 26px; font-weight: bold;").arg(AppTheme::css(kTheme.ink)), form));
     column->addSpacing(6);
-    column->addWidget(styledLabel(QStringLiteral("Sign in to access the Collection & Recovery System."),
-                                  QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::css(kTheme.mutedInk)),
-                                  form));
+    auto* subtitle =
+        styledLabel(QStringLiteral("Sign in to access the Collection & Recovery System."),
+                    QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::css(kTheme.mutedInk)), form);
+    subtitle->setWordWrap(true);  // so a narrow window narrows the form instead of scrolling it sideways
+    column->addWidget(subtitle);
     column->addSpacing(32);
 
     const QString labelStyle =
@@ -93,7 +101,7 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     column->addSpacing(8);
     username_ = field(QStringLiteral("usernameField"), QStringLiteral("Enter your username"), LineIcon::Person, form);
     column->addWidget(username_);
-    usernameMessage_ = fieldMessage(QStringLiteral("usernameMessage"), form);
+    usernameMessage_ = fieldMessage(QStringLiteral("usernameMessage"), QStringLiteral("Username is required"), form);
     column->addSpacing(4);
     column->addWidget(usernameMessage_);
     column->addSpacing(16);
@@ -106,7 +114,7 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     connect(eye_, &QAction::triggered, this, [this] { setPasswordHidden(!isPasswordHidden()); });
     setPasswordHidden(true);
     column->addWidget(password_);
-    passwordMessage_ = fieldMessage(QStringLiteral("passwordMessage"), form);
+    passwordMessage_ = fieldMessage(QStringLiteral("passwordMessage"), QStringLiteral("Password is required"), form);
     column->addSpacing(4);
     column->addWidget(passwordMessage_);
     column->addSpacing(20);
@@ -136,6 +144,7 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     signIn_->setObjectName(QStringLiteral("signInButton"));
     signIn_->setFixedHeight(50);
     signIn_->setCursor(Qt::PointingHandCursor);
+    signIn_->setAutoDefault(true);  // Enter presses it when it has the focus, as Space does
     signIn_->setStyleSheet(QStringLiteral("QPushButton { padding: 0 20px; letter-spacing: 1px; }"));
     spinner_ = new BusySpinner(Qt::white, 20, signIn_);
     spinner_->setObjectName(QStringLiteral("signInSpinner"));
@@ -145,6 +154,24 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     connect(signIn_, &QPushButton::clicked, this, &LoginScreen::submit);
     connect(username_, &QLineEdit::returnPressed, password_, qOverload<>(&QWidget::setFocus));
     connect(password_, &QLineEdit::returnPressed, this, &LoginScreen::submit);
+    // A message goes as soon as its field is filled; new ones appear only on submitting.
+    connect(username_, &QLineEdit::textChanged, this, [this] {
+        if (!username_->text().trimmed().isEmpty())
+            usernameMessage_->hide();
+    });
+    connect(password_, &QLineEdit::textChanged, this, [this] {
+        if (!password_->text().isEmpty())
+            passwordMessage_->hide();
+    });
+    setTabOrder(username_, password_);
+    setTabOrder(password_, signIn_);
+}
+
+void LoginScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Typing starts in the user name on every showing, after a sign-out as at launch.
+    username_->setFocus(Qt::OtherFocusReason);
 }
 
 bool LoginScreen::isPasswordHidden() const
@@ -167,15 +194,12 @@ void LoginScreen::setPasswordHidden(bool hidden)
 
 bool LoginScreen::validate()
 {
-    const auto check = [](QLabel* message, bool ok, const QString& text) {
-        message->setText(text);
+    const auto check = [](QLabel* message, bool ok) {
         message->setVisible(!ok);
         return ok;
     };
-    const bool nameOk =
-        check(usernameMessage_, !username_->text().trimmed().isEmpty(), QStringLiteral("Username is required"));
-    const bool passwordOk =
-        check(passwordMessage_, !password_->text().isEmpty(), QStringLiteral("Password is required"));
+    const bool nameOk = check(usernameMessage_, !username_->text().trimmed().isEmpty());
+    const bool passwordOk = check(passwordMessage_, !password_->text().isEmpty());
     return nameOk && passwordOk;
 }
 

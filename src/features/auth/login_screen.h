@@ -37,6 +37,9 @@ public:
     bool isPasswordHidden() const;
     QString errorText() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     bool validate();
     void setBusy(bool busy);

@@ -1,5 +1,10 @@
 #include "features/collections/account_list_providers.h"
 
+#include "core/collections/sort_rule.h"
+
+#include "data/database/tables/clients_table.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/database/tables/users_table.h"
 #include "features/collections/account_scope_providers.h"
 #include "features/collections/accounts_query_controller.h"
 #include "features/collections/async_inputs.h"
@@ -9,30 +14,38 @@ namespace virav::detail {
 
 QFuture<std::vector<CollectionAccount>> buildAccounts(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("collection_accounts")});
     const AccountsQuery query = ref.watch(accountsQueryProvider);
     const auto repository = ref.watch(collectionsRepositoryProvider);
     return withSettled(ref, ref.watch(accountScopeProvider),
                        [&](const AccountScope& scope) { return repository->query().accounts(query, scope); });
 }
 
-QFuture<qint64> buildAccountsMatchCount(state::Ref& ref)
+AccountsQuery buildAccountsFilter(state::Ref& ref)
 {
-    const AccountsQuery query = ref.watch(accountsQueryProvider);
-    const auto repository = ref.watch(collectionsRepositoryProvider);
-    return withSettled(ref, ref.watch(accountScopeProvider),
-                       [&](const AccountScope& scope) { return repository->query().accountsCount(query, scope); });
+    return ref.watch(accountsQueryProvider).copyWith({.sortRule = SortRule::kDefault, .page = 0, .clearDpd = true});
 }
 
-QFuture<std::vector<DpdSummary>> buildDpdSummary(state::Ref& ref)
+QFuture<DpdBreakdown> buildDpdBreakdown(state::Ref& ref)
 {
-    const AccountsQuery query = ref.watch(accountsQueryProvider);
+    ref.watchTables({QStringLiteral("collection_accounts")});
+    const AccountsQuery filter = ref.watch(accountsFilterProvider);
     const auto repository = ref.watch(collectionsRepositoryProvider);
-    const state::AsyncValue<AccountScope> scope = ref.watch(accountScopeProvider);
-    return afterSettled(ref, ref.watch(accountsProvider), [&] {
-        return withSettled(ref, scope, [&](const AccountScope& settled) {
-            return repository->summaries().dpdSummary(query, settled);
-        });
+    return withSettled(ref, ref.watch(accountScopeProvider),
+                       [&](const AccountScope& scope) { return repository->summaries().dpdBreakdown(filter, scope); });
+}
+
+state::AsyncValue<qint64> buildAccountsMatchCount(state::Ref& ref)
+{
+    const std::optional<QString> dpd = ref.watch(accountsQueryProvider).dpd;
+    return ref.watch(dpdBreakdownProvider).map([&dpd](const DpdBreakdown& breakdown) {
+        return breakdown.matchCount(dpd);
     });
+}
+
+state::AsyncValue<std::vector<DpdSummary>> buildDpdSummary(state::Ref& ref)
+{
+    return ref.watch(dpdBreakdownProvider).map([](const DpdBreakdown& breakdown) { return breakdown.cards(); });
 }
 
 std::optional<qint64> buildQueryClientId(state::Ref& ref)
@@ -42,53 +55,56 @@ std::optional<qint64> buildQueryClientId(state::Ref& ref)
 
 QFuture<QStringList> buildCampaigns(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("collection_accounts")});
     const std::optional<qint64> clientId = ref.watch(accountsQueryClientIdProvider);
-    const auto repository = ref.watch(collectionsRepositoryProvider);
-    return afterSettled(ref, ref.watch(accountsProvider),
-                        [&] { return repository->query().distinctCampaigns(clientId); });
+    return ref.watch(collectionsRepositoryProvider)->query().distinctCampaigns(clientId);
 }
 
 QFuture<qint64> buildDueCount(state::Ref& ref)
 {
-    const auto repository = ref.watch(collectionsRepositoryProvider);
-    return afterSettled(ref, ref.watch(accountsProvider), [&] { return repository->summaries().dueCount(); });
+    ref.watchTables({QStringLiteral("collection_accounts")});
+    return ref.watch(collectionsRepositoryProvider)->summaries().dueCount();
 }
 
 QFuture<CodeCounts> buildTeamCounts(state::Ref& ref)
 {
-    const auto repository = ref.watch(collectionsRepositoryProvider);
-    return afterSettled(ref, ref.watch(accountsProvider), [&] { return repository->summaries().teamCounts(); });
+    ref.watchTables({QStringLiteral("collection_accounts")});
+    return ref.watch(collectionsRepositoryProvider)->summaries().teamCounts();
 }
 
 QFuture<TodaySegregation> buildSegregationToday(state::Ref& ref)
 {
-    const auto repository = ref.watch(collectionsRepositoryProvider);
-    return afterSettled(ref, ref.watch(accountsProvider), [&] { return repository->summaries().segregationToday(); });
+    ref.watchTables({QStringLiteral("collection_activities")});
+    return ref.watch(collectionsRepositoryProvider)->summaries().segregationToday();
 }
 
 QFuture<std::map<qint64, qint64>> buildClientAccountCounts(state::Ref& ref)
 {
-    const auto repository = ref.watch(clientsRepositoryProvider);
-    return afterSettled(ref, ref.watch(accountsProvider), [&] { return repository->accountCounts(); });
+    ref.watchTables({QStringLiteral("collection_accounts")});
+    return ref.watch(clientsRepositoryProvider)->accountCounts();
 }
 
 QFuture<CodeCounts> buildAccountsStatus(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("collection_accounts")});
     return ref.watch(collectionsRepositoryProvider)->summaries().statusSummary();
 }
 
 QFuture<std::vector<DpdSummary>> buildAccountsDpd(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("collection_accounts")});
     return ref.watch(collectionsRepositoryProvider)->summaries().dpdSummary();
 }
 
 QFuture<std::vector<User>> buildAssignableAgents(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("users")});
     return ref.watch(collectionsRepositoryProvider)->summaries().assignableAgents();
 }
 
 QFuture<std::vector<Client>> buildClients(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("clients")});
     return ref.watch(clientsRepositoryProvider)->list();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/collections/accounts_query.h"
 #include "core/collections/code_counts.h"
+#include "core/collections/dpd_breakdown.h"
 #include "core/collections/dpd_summary.h"
 #include "core/collections/today_segregation.h"
 #include "core/state/future_provider.h"
@@ -19,8 +21,10 @@ namespace virav {
 
 namespace detail {
 QFuture<std::vector<CollectionAccount>> buildAccounts(state::Ref& ref);
-QFuture<qint64> buildAccountsMatchCount(state::Ref& ref);
-QFuture<std::vector<DpdSummary>> buildDpdSummary(state::Ref& ref);
+AccountsQuery buildAccountsFilter(state::Ref& ref);
+QFuture<DpdBreakdown> buildDpdBreakdown(state::Ref& ref);
+state::AsyncValue<qint64> buildAccountsMatchCount(state::Ref& ref);
+state::AsyncValue<std::vector<DpdSummary>> buildDpdSummary(state::Ref& ref);
 std::optional<qint64> buildQueryClientId(state::Ref& ref);
 QFuture<QStringList> buildCampaigns(state::Ref& ref);
 QFuture<qint64> buildDueCount(state::Ref& ref);
@@ -35,18 +39,25 @@ QFuture<std::vector<Client>> buildClients(state::Ref& ref);
 
 using state::Lifetime;
 
-// The workspace page under the current query and the signed-in user's scope. The refresh hub:
-// invalidating it after an account write also recomputes the summaries below that watch it, each
-// once, after the new page has arrived.
+// The workspace page under the current query and the signed-in user's scope; reloaded after every
+// committed change of the accounts.
 inline const state::FutureProvider<std::vector<CollectionAccount>> accountsProvider{
     "accountsProvider", &detail::buildAccounts, Lifetime::AutoDispose};
-// The number of matches. Does not watch accountsProvider: it recomputes only when the query or the
-// scope changes, so it keeps its value across a refresh after a write.
-inline const state::FutureProvider<qint64> accountsMatchCountProvider{
+// The query's filters without its page, order and DPD bucket: what the cards and the count depend on,
+// so paging, sorting and picking a card never scan the accounts again for them.
+inline const state::Provider<AccountsQuery> accountsFilterProvider{"accountsFilterProvider",
+                                                                   &detail::buildAccountsFilter, Lifetime::AutoDispose};
+// The matches per stored bucket, within the scope: one scan serves the cards and the count.
+inline const state::FutureProvider<DpdBreakdown> dpdBreakdownProvider{
+    "dpdBreakdownProvider", &detail::buildDpdBreakdown, Lifetime::AutoDispose};
+// The number of matches of the whole query (its DPD bucket included).
+inline const state::Provider<state::AsyncValue<qint64>> accountsMatchCountProvider{
     "accountsMatchCountProvider", &detail::buildAccountsMatchCount, Lifetime::AutoDispose};
 // The DPD cards under every filter of the query but its DPD bucket, within the scope.
-inline const state::FutureProvider<std::vector<DpdSummary>> dpdSummaryProvider{
+inline const state::Provider<state::AsyncValue<std::vector<DpdSummary>>> dpdSummaryProvider{
     "dpdSummaryProvider", &detail::buildDpdSummary, Lifetime::AutoDispose};
+// The summaries below do not depend on the search or any filter but the campaigns' client: they are
+// kept across keystrokes and reload after committed changes of the tables they read.
 // The query's client alone, so that the campaigns follow no other filter.
 inline const state::Provider<std::optional<qint64>> accountsQueryClientIdProvider{
     "accountsQueryClientIdProvider", &detail::buildQueryClientId, Lifetime::AutoDispose};

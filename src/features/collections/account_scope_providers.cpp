@@ -1,8 +1,9 @@
 #include "features/collections/account_scope_providers.h"
 
 #include "core/collections/collections_capabilities.h"
-#include "core/providers/session_provider.h"
 #include "core/state/async_element.h"
+#include "data/database/tables/users_table.h"
+#include "features/auth/session_provider.h"
 #include "features/collections/collections_repository_providers.h"
 
 namespace virav::detail {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/providers/app_database_provider.h"
 #include "core/state/provider.h"
 #include "data/repositories/clients_repository.h"
 #include "data/repositories/collections_repository.h"
+#include "features/common/app_database_provider.h"
 
 #include <memory>
 

@@ -33,24 +33,30 @@ namespace detail {
 
 QFuture<std::vector<VisitEntry>> buildAllVisits(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("field_visits"), QStringLiteral("collection_accounts")});
     const std::optional<QString> status = ref.watch(fieldStatusProvider);
     return ref.watch(collectionsRepositoryProvider)->reports().allVisits(status);
 }
 
 QFuture<std::vector<AgentReportRow>> buildAgentReport(state::Ref& ref)
 {
+    ref.watchTables(
+        {QStringLiteral("collection_activities"), QStringLiteral("collection_payments"), QStringLiteral("users")});
     const ReportRange range = ref.watch(reportRangeProvider);
     return ref.watch(collectionsRepositoryProvider)->reports().agentReport(range.from, range.to);
 }
 
 QFuture<ReportSummary> buildReportSummary(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("collection_activities"), QStringLiteral("collection_payments"),
+                     QStringLiteral("collection_accounts")});
     const ReportRange range = ref.watch(reportRangeProvider);
     return ref.watch(collectionsRepositoryProvider)->reports().reportSummary(range.from, range.to);
 }
 
 QFuture<CommissionReport> buildCommissionReport(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("collection_payments"), QStringLiteral("users")});
     const CommissionParams params = ref.watch(commissionParamsProvider);
     return ref.watch(collectionsRepositoryProvider)
         ->reports()

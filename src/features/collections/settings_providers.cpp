@@ -1,7 +1,7 @@
 #include "features/collections/settings_providers.h"
 
-#include "core/providers/app_database_provider.h"
 #include "features/collections/async_inputs.h"
+#include "features/common/app_database_provider.h"
 
 namespace virav::detail {
 
@@ -18,6 +18,7 @@ std::shared_ptr<const ComplianceSettingsStore> buildComplianceSettingsStore(stat
 
 QFuture<MessagingConfig> buildMessagingConfig(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("app_settings")});
     return ref.watch(messagingSettingsStoreProvider)->messagingConfig();
 }
 
@@ -31,6 +32,7 @@ QFuture<std::shared_ptr<MessagingService>> buildMessagingService(state::Ref& ref
 
 QFuture<ComplianceConfig> buildComplianceConfig(state::Ref& ref)
 {
+    ref.watchTables({QStringLiteral("app_settings")});
     return ref.watch(complianceSettingsStoreProvider)->complianceConfig();
 }
 

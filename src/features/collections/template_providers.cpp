@@ -1,11 +1,13 @@
 #include "features/collections/template_providers.h"
 
+#include "data/database/tables/message_templates_table.h"
 #include "features/collections/collections_repository_providers.h"
 
 namespace virav::detail {
 
 QFuture<std::vector<MessageTemplate>> buildTemplates(state::Ref& ref, const QString& kind)
 {
+    ref.watchTables({QStringLiteral("message_templates")});
     const std::optional<qint64> scope = ref.watch(templateScopeProvider);
     return ref.watch(collectionsRepositoryProvider)->templates().templates(kind, scope, false);
 }

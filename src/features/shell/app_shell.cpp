@@ -1,9 +1,10 @@
 #include "features/shell/app_shell.h"
 
-#include "core/providers/session_provider.h"
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
+#include "data/database/tables/users_table.h"
 #include "features/admin/roles_providers.h"
+#include "features/auth/session_provider.h"
 #include "features/shell/section_screens.h"
 #include "features/shell/shell_providers.h"
 #include "features/shell/sidebar.h"

@@ -20,6 +20,13 @@ QSize ElidedLabel::minimumSizeHint() const
     return {10, QLabel::minimumSizeHint().height()};
 }
 
+QSize ElidedLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(full_) + margins.left() + margins.right() + 2 * margin() + 2,
+            QLabel::sizeHint().height()};
+}
+
 void ElidedLabel::resizeEvent(QResizeEvent* event)
 {
     QLabel::resizeEvent(event);
@@ -28,7 +35,8 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 
 void ElidedLabel::refresh()
 {
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width())));
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, contentsRect().width() + 2)));
+    setAccessibleName(full_);
 }
 
 }  // namespace virav

@@ -15,6 +15,8 @@ public:
     const QString& fullText() const { return full_; }
 
     QSize minimumSizeHint() const override;
+    // As wide as the whole text: a layout with room shows all of it.
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,6 +1,7 @@
 #include "features/shell/group_header.h"
 
-#include "features/shell/line_icons.h"
+#include "features/common/line_icons.h"
+#include "features/common/focus_ring.h"
 
 #include <QPainter>
 
@@ -40,6 +41,8 @@ void GroupHeader::paintEvent(QPaintEvent*)
 
     const QRectF chevron(row.right() - 26, row.center().y() - 7, 16, 16);
     paintLineIcon(painter, collapsed_ ? LineIcon::ExpandMore : LineIcon::ExpandLess, chevron, dim);
+    if (hasFocus())
+        paintFocusRing(painter, row.adjusted(0, 2, 0, -2), 8);
 }
 
 }  // namespace virav

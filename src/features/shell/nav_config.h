@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/access/app_role.h"
-#include "features/shell/line_icons.h"
+#include "features/common/line_icons.h"
 
 #include <QSet>
 #include <QString>

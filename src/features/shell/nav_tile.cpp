@@ -1,5 +1,7 @@
 #include "features/shell/nav_tile.h"
 
+#include "features/common/focus_ring.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -82,6 +84,8 @@ void NavTile::paintEvent(QPaintEvent*)
                           row.height());
     painter.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(labelFont).elidedText(item_.label, Qt::ElideRight, int(labelBox.width())));
+    if (hasFocus())
+        paintFocusRing(painter, row, 8);
 }
 
 }  // namespace virav

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/shell/line_icons.h"
+#include "features/common/line_icons.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,12 +1,17 @@
 #include "features/shell/section_screens.h"
 
+#include "features/collections/accounts_screen.h"
 #include "features/shell/placeholder_screen.h"
+#include "features/sync/sync_screen.h"
 
 namespace virav {
 
 QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& container, QWidget* parent)
 {
-    Q_UNUSED(container);  // the section screens read their state from it as they arrive
+    if (item.id == QStringLiteral("accounts"))
+        return new AccountsScreen(container, parent);
+    if (item.id == QStringLiteral("sync"))
+        return new SyncScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);
 }
 

@@ -1,16 +1,20 @@
 #include "features/shell/sidebar.h"
 
+#include "core/theme/app_theme.h"
+#include "features/common/line_icons.h"
 #include "features/shell/elided_label.h"
 #include "features/shell/group_header.h"
-#include "features/shell/line_icons.h"
 #include "features/shell/nav_tile.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
+#include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace virav {
 namespace {
@@ -75,9 +79,11 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent)
     layout->addWidget(divider(this));
 
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("sidebarScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // the rows take the focus; the list scrolls to follow it
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rowArea_ = new QWidget(scroll);
     rowArea_->setObjectName(QStringLiteral("sidebarRows"));
@@ -89,28 +95,24 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent)
     layout->addWidget(scroll, 1);
     layout->addWidget(divider(this));
 
+    // The name has the block's whole width; the sign-out button sits beside the shorter role line.
     auto* footer = new QWidget(this);
-    auto* footerLayout = new QHBoxLayout(footer);
-    footerLayout->setContentsMargins(16, 14, 10, 14);
-    footerLayout->setSpacing(12);
+    auto* footerLayout = new QGridLayout(footer);
+    footerLayout->setContentsMargins(16, 12, 8, 12);
+    footerLayout->setHorizontalSpacing(12);
+    footerLayout->setVerticalSpacing(0);
     avatar_ = new QLabel(footer);
     avatar_->setObjectName(QStringLiteral("sidebarAvatar"));
     avatar_->setFixedSize(38, 38);
     avatar_->setAlignment(Qt::AlignCenter);
     avatar_->setStyleSheet(QStringLiteral("background: #C79A3B; color: #0C1C34; border-radius: 19px;"
                                           " font-size: 16px; font-weight: bold;"));
-    auto* who = new QWidget(footer);
-    auto* whoLayout = new QVBoxLayout(who);
-    whoLayout->setContentsMargins(0, 0, 0, 0);
-    whoLayout->setSpacing(2);
-    userName_ = new ElidedLabel(who);
+    userName_ = new ElidedLabel(footer);
     userName_->setObjectName(QStringLiteral("sidebarUserName"));
     userName_->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: 600;"));
-    roleLabel_ = new QLabel(who);
+    roleLabel_ = new QLabel(footer);
     roleLabel_->setObjectName(QStringLiteral("sidebarRole"));
     roleLabel_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 150); font-size: 12px;"));
-    whoLayout->addWidget(userName_);
-    whoLayout->addWidget(roleLabel_);
     signOut_ = new QToolButton(footer);
     signOut_->setObjectName(QStringLiteral("signOutButton"));
     signOut_->setToolTip(QStringLiteral("Sign out"));
@@ -118,12 +120,13 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent)
     signOut_->setIconSize(QSize(20, 20));
     signOut_->setAutoRaise(true);
     signOut_->setCursor(Qt::PointingHandCursor);
-    signOut_->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 6px; }"
-                                           " QToolButton:hover { background: rgba(255, 255, 255, 31); }"));
+    signOut_->setStyleSheet(AppTheme::light().iconButtonStyleSheet(0x1FFFFFFF, 6));
     connect(signOut_, &QToolButton::clicked, this, &Sidebar::signOutRequested);
-    footerLayout->addWidget(avatar_);
-    footerLayout->addWidget(who, 1);
-    footerLayout->addWidget(signOut_);
+    footerLayout->addWidget(avatar_, 0, 0, 2, 1, Qt::AlignVCenter);
+    footerLayout->addWidget(userName_, 0, 1, 1, 2, Qt::AlignBottom);
+    footerLayout->addWidget(roleLabel_, 1, 1, Qt::AlignVCenter);
+    footerLayout->addWidget(signOut_, 1, 2, Qt::AlignRight | Qt::AlignVCenter);
+    footerLayout->setColumnStretch(1, 1);
     layout->addWidget(footer);
 }
 
@@ -148,8 +151,69 @@ void Sidebar::setRows(const std::vector<SidebarRow>& rows)
     }
 }
 
+std::vector<QAbstractButton*> Sidebar::rowButtons() const
+{
+    std::vector<QAbstractButton*> buttons;
+    for (int i = 0; i < rowLayout_->count(); ++i) {
+        if (auto* button = qobject_cast<QAbstractButton*>(rowLayout_->itemAt(i)->widget()))
+            buttons.push_back(button);
+    }
+    return buttons;
+}
+
+bool Sidebar::moveFocus(QAbstractButton* from, int key)
+{
+    const std::vector<QAbstractButton*> buttons = rowButtons();
+    const auto at = std::find(buttons.begin(), buttons.end(), from);
+    if (at == buttons.end())
+        return false;
+    auto to = at;
+    if (key == Qt::Key_Up && at != buttons.begin())
+        --to;
+    else if (key == Qt::Key_Down && std::next(at) != buttons.end())
+        ++to;
+    else if (key == Qt::Key_Home)
+        to = buttons.begin();
+    else if (key == Qt::Key_End)
+        to = std::prev(buttons.end());
+    (*to)->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool Sidebar::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* row = qobject_cast<QAbstractButton*>(watched);
+    if (!row || row->parentWidget() != rowArea_)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        scroll_->ensureWidgetVisible(row, 0, 0);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return moveFocus(row, static_cast<QKeyEvent*>(event)->key());
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        row->click();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Sidebar::rebuildRows()
 {
+    // A header opened or closed from the keyboard keeps the focus through the rebuild.
+    QString focused;
+    for (QAbstractButton* button : rowButtons()) {
+        if (button->hasFocus())
+            focused = button->objectName();
+    }
     // Later, not now: the clicked header may be the very widget whose signal got us here.
     while (rowLayout_->count() > 1) {
         QLayoutItem* item = rowLayout_->takeAt(0);
@@ -173,7 +237,11 @@ void Sidebar::rebuildRows()
             connect(navTile, &NavTile::clicked, this, [this, id = row.item->id] { emit sectionSelected(id); });
             widget = navTile;
         }
+        widget->installEventFilter(this);
         rowLayout_->insertWidget(position++, widget);
+        widget->show();  // now, not when the layout gets to it: only a shown row can take the focus
+        if (!focused.isEmpty() && widget->objectName() == focused)
+            widget->setFocus(Qt::OtherFocusReason);
     }
 }
 

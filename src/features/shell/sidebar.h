@@ -7,7 +7,9 @@
 
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -19,7 +21,7 @@ class NavTile;
 
 // The navy column at the left of the shell: the title, the rows of the visible sections under
 // their group headers, and the signed-in user with the sign-out button. It only shows what it is
-// given and reports clicks; the shell decides what they mean.
+// given and reports clicks and key presses; the shell decides what they mean.
 class Sidebar : public QWidget {
     Q_OBJECT
 
@@ -42,10 +44,17 @@ signals:
     void groupToggled(const QString& group);
     void signOutRequested();
 
+protected:
+    // Up and Down (Home and End) move the focus between the rows; Enter opens the focused one.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuildRows();
+    std::vector<QAbstractButton*> rowButtons() const;
+    bool moveFocus(QAbstractButton* from, int key);
 
     std::vector<SidebarRow> rows_;
+    QScrollArea* scroll_;
     QWidget* rowArea_;
     QVBoxLayout* rowLayout_;
     QLabel* avatar_;

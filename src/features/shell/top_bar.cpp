@@ -1,7 +1,7 @@
 #include "features/shell/top_bar.h"
 
 #include "core/theme/app_theme.h"
-#include "features/shell/line_icons.h"
+#include "features/common/line_icons.h"
 #include "features/shell/shell_providers.h"
 
 #include <QHBoxLayout>
@@ -55,9 +55,7 @@ TopBar::TopBar(state::ProviderContainer& container, QWidget* parent) : QWidget(p
     menu_->setIconSize(QSize(24, 24));
     menu_->setAutoRaise(true);
     menu_->setCursor(Qt::PointingHandCursor);
-    menu_->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 8px; }"
-                                        " QToolButton:hover { background: %1; }")
-                             .arg(AppTheme::css((theme.primary & 0x00FFFFFF) | 0x14000000)));
+    menu_->setStyleSheet(theme.iconButtonStyleSheet((theme.primary & 0x00FFFFFF) | 0x14000000, 8));
     connect(menu_, &QToolButton::clicked, this, [this] { container_.notifier(sidebarCollapsedProvider).toggle(); });
 
     title_ = new QLabel(this);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/providers/app_database_provider.h"
 #include "core/providers/secure_store_provider.h"
 #include "core/state/future_provider.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "data/repositories/sync_repository.h"
 #include "features/collections/int_bump.h"
+#include "features/common/app_database_provider.h"
 
 #include <memory>
 
@@ -22,11 +22,13 @@ inline const state::Provider<std::shared_ptr<SyncRepository>> syncRepositoryProv
 // Bumped after every save and synchronisation: the sync-state row is read again.
 inline const state::NotifierProvider<IntBump> syncStateRefreshProvider{"syncStateRefreshProvider"};
 
-// This PC's sync-state row (made on first read), for as long as a page shows it.
+// This PC's sync-state row (made on first read), for as long as a page shows it; read again after
+// each save and synchronisation, and whenever the row is written.
 inline const state::FutureProvider<SyncStateData> syncStateProvider{
     "syncStateProvider",
     [](state::Ref& ref) {
         ref.watch(syncStateRefreshProvider);
+        ref.watchTables({QStringLiteral("sync_state")});
         return ref.watch(syncRepositoryProvider)->state();
     },
     state::Lifetime::AutoDispose};

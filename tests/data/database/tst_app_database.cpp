@@ -1,4 +1,7 @@
 #include "data/database/app_database.h"
+#include "data/database/table_info.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/database/tables/sync_state_table.h"
 #include "support/schema_dump.h"
 #include "support/temp_database.h"
 

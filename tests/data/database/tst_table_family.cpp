@@ -1,4 +1,17 @@
 #include "data/database/app_database.h"
+#include "data/database/app_database_manager.h"
+#include "data/database/tables/app_settings_table.h"
+#include "data/database/tables/audit_logs_table.h"
+#include "data/database/tables/client_assignments_table.h"
+#include "data/database/tables/clients_table.h"
+#include "data/database/tables/client_field_configs_table.h"
+#include "data/database/tables/expense_categories_table.h"
+#include "data/database/tables/field_visits_table.h"
+#include "data/database/tables/media_files_table.h"
+#include "data/database/tables/operational_expenses_table.h"
+#include "data/database/tables/roles_table.h"
+#include "data/database/tables/sync_state_table.h"
+#include "data/database/tables/users_table.h"
 #include "support/temp_database.h"
 
 #include <QTest>

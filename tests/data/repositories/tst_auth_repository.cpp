@@ -1,3 +1,5 @@
+#include "data/database/app_database_manager.h"
+#include "data/database/tables/users_table.h"
 #include "data/repositories/auth_repository.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
@@ -310,23 +312,36 @@ void TestAuthRepository::seedingLeavesANonEmptyTableAlone()
 void TestAuthRepository::seedingNeedsAWellFormedPassword_data()
 {
     QTest::addColumn<std::optional<QString>>("password");
-    QTest::newRow("unset") << std::optional<QString>();
-    QTest::newRow("empty") << std::optional<QString>(QString());
-    QTest::newRow("seven characters") << std::optional<QString>(QStringLiteral("abc1234"));
-    QTest::newRow("capital letter") << std::optional<QString>(QStringLiteral("Abc12345"));
-    QTest::newRow("symbol") << std::optional<QString>(QStringLiteral("abc1234!"));
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("unset") << std::optional<QString>() << true << "needs its password";
+    QTest::newRow("empty") << std::optional<QString>(QString()) << false << "0 characters instead of 8";
+    QTest::newRow("seven characters") << std::optional<QString>(QStringLiteral("abc1234")) << false
+                                      << "7 characters instead of 8";
+    QTest::newRow("capital letter") << std::optional<QString>(QStringLiteral("Abc12345")) << false
+                                    << "characters other than a to z and 0 to 9";
+    QTest::newRow("symbol") << std::optional<QString>(QStringLiteral("abc1234!")) << false
+                            << "characters other than a to z and 0 to 9";
 }
 
 void TestAuthRepository::seedingNeedsAWellFormedPassword()
 {
     QFETCH(std::optional<QString>, password);
+    QFETCH(bool, missing);
+    QFETCH(QString, fault);
     Fixture f;
     f.seedPassword = password;
     try {
         await(f.repository.ensureSeeded());
         QFAIL("seeding went on without a usable password");
-    } catch (const std::exception& error) {
-        QVERIFY2(QString::fromUtf8(error.what()).contains(QStringLiteral("VIRAV_SEED_PASSWORD")), error.what());
+    } catch (const SeedPasswordError& error) {
+        const QString message = QString::fromUtf8(error.what());
+        QVERIFY2(message.contains(QStringLiteral("VIRAV_SEED_PASSWORD")), error.what());
+        QVERIFY2(message.contains(fault), error.what());
+        QCOMPARE(error.problem(),
+                 missing ? SeedPasswordError::Problem::Missing : SeedPasswordError::Problem::Malformed);
+        // A secret is never repeated back.
+        QVERIFY(!password || password->isEmpty() || !message.contains(*password));
     }
     QCOMPARE(f.userCount(), qint64(0));
     QVERIFY(f.trail().isEmpty());

@@ -1,3 +1,7 @@
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/database/tables/collection_activities_table.h"
+#include "data/database/tables/field_visits_table.h"
+#include "data/database/tables/skiptrace_logs_table.h"
 #include "data/repositories/collections_actions.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"

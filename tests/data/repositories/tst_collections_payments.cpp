@@ -1,3 +1,8 @@
+#include "data/database/tables/app_settings_table.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/database/tables/collection_activities_table.h"
+#include "data/database/tables/collection_payments_table.h"
+#include "data/database/tables/payment_arrangements_table.h"
 #include "data/repositories/collections_payments.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"

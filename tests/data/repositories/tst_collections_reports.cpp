@@ -1,4 +1,7 @@
 #include "core/platform/uuid.h"
+#include "data/database/tables/collection_activities_table.h"
+#include "data/database/tables/collection_payments_table.h"
+#include "data/database/tables/field_visits_table.h"
 #include "data/repositories/collections_reports.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"

@@ -1,3 +1,6 @@
+#include "data/database/tables/app_settings_table.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/database/tables/collection_activities_table.h"
 #include "data/repositories/compliance_settings_store.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"

@@ -1,5 +1,6 @@
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/database/app_database_manager.h"
 #include "data/database/sql_connection.h"
 #include "data/database/tables/clients_table.h"
 #include "data/database/tables/collection_accounts_table.h"

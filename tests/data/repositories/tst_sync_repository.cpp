@@ -1,5 +1,6 @@
 #include "core/platform/uuid.h"
 #include "core/sync/sync_service.h"
+#include "data/database/app_database_manager.h"
 #include "data/database/tables/collection_accounts_table.h"
 #include "data/database/tables/collection_activities_table.h"
 #include "data/database/tables/users_table.h"

@@ -1,14 +1,19 @@
-#include "core/providers/session_provider.h"
 #include "core/state/state.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/database/tables/users_table.h"
+#include "features/auth/session_provider.h"
 #include "features/collections/account_detail_providers.h"
 #include "features/collections/account_list_providers.h"
 #include "features/collections/account_scope_providers.h"
 #include "features/collections/accounts_query_controller.h"
 #include "features/collections/collections_repository_providers.h"
+#include "features/common/app_database_provider.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
+#include "support/provider_await.h"
 #include "support/sql_statement_log.h"
 #include "support/temp_database.h"
+#include "support/ui/test_session.h"
 
 #include <QTest>
 
@@ -24,20 +29,7 @@ Q_DECLARE_METATYPE(QueryCheck)
 
 namespace {
 
-// Stands in for sign-in: the test decides who is signed in.
-class TestSession : public SessionController {
-public:
-    std::optional<User> build() override { return std::nullopt; }
-    void signIn(const QString& uuid, const QString& role)
-    {
-        User user;
-        user.uuid = uuid;
-        user.name = uuid;
-        user.role = role;
-        setState(user);
-    }
-    void signOut() { setState(std::nullopt); }
-};
+using test::TestSession;
 
 // Every state an async provider went through while the test listened.
 template <class T>
@@ -62,17 +54,6 @@ struct Fixture {
         subscriptions.push_back(
             container.listen(provider, [history](const AsyncValue<T>& next) { history->states.push_back(next); }));
         return history;
-    }
-
-    // The value once the provider has settled; listens meanwhile, so an auto-dispose provider
-    // stays alive.
-    template <class T>
-    T settled(const ProviderOf<AsyncValue<T>>& provider)
-    {
-        const Subscription listening = container.listen(provider, [](const AsyncValue<T>&) {});
-        if (!QTest::qWaitFor([&] { return !container.read(provider).isLoading(); }, 5000))
-            throw std::runtime_error(provider.name().toStdString() + " did not settle");
-        return container.read(provider).value();
     }
 
     // Lets queued completions arrive, so that a provider that should not reload would have done so.
@@ -108,7 +89,8 @@ private slots:
     void everySetterButSetPageGoesToTheFirstPage_data();
     void everySetterButSetPageGoesToTheFirstPage();
     void setPageTakesANegativePageAsTheFirst();
-    void refreshAfterAWriteRecomputesTheSummariesOnceButNotTheMatchCount();
+    void aWriteRecomputesThePageAndEverySummaryOnce();
+    void aKeystrokeScansForThePageAndTheCardsOnly();
     void queryChangeRecomputesTheMatchCount();
     void campaignsFollowTheQueryClientOnly();
     void accountFamiliesKeepTheirValueUntilInvalidated();
@@ -120,9 +102,10 @@ void TestAccountState::nobodySignedIn()
     Fixture f;
     f.addAccount(QStringLiteral("Ana"), 1, std::nullopt);
     f.watch(accountsProvider);
-    QCOMPARE(f.settled(accountsProvider), std::vector<CollectionAccount>{});
-    QCOMPARE(f.settled(accountsMatchCountProvider), qint64(0));
-    QCOMPARE(f.settled(accessibleClientScopeProvider), std::optional<std::set<qint64>>(std::set<qint64>{}));
+    QCOMPARE(test::settled(f.container, accountsProvider), std::vector<CollectionAccount>{});
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(0));
+    QCOMPARE(test::settled(f.container, accessibleClientScopeProvider),
+             std::optional<std::set<qint64>>(std::set<qint64>{}));
     QVERIFY(!f.container.read(canManageDataProvider));
     QVERIFY(!f.container.read(canAssignProvider));
 }
@@ -161,15 +144,16 @@ void TestAccountState::scopeFollowsTheSignedInUser()
     f.watch(accessibleClientScopeProvider);
 
     f.session().signIn(QStringLiteral("agent-1"), QStringLiteral("agent"));
-    QCOMPARE(names(f.settled(accountsProvider)), QStringList({"Mine"}));
-    QCOMPARE(f.settled(accessibleClientScopeProvider), std::optional<std::set<qint64>>(std::set<qint64>{1}));
+    QCOMPARE(names(test::settled(f.container, accountsProvider)), QStringList({"Mine"}));
+    QCOMPARE(test::settled(f.container, accessibleClientScopeProvider),
+             std::optional<std::set<qint64>>(std::set<qint64>{1}));
 
     f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
-    QCOMPARE(f.settled(accountsProvider).size(), size_t(3));
-    QCOMPARE(f.settled(accessibleClientScopeProvider), std::nullopt);
+    QCOMPARE(test::settled(f.container, accountsProvider).size(), size_t(3));
+    QCOMPARE(test::settled(f.container, accessibleClientScopeProvider), std::nullopt);
 
     f.session().signOut();
-    QCOMPARE(f.settled(accountsProvider), std::vector<CollectionAccount>{});
+    QCOMPARE(test::settled(f.container, accountsProvider), std::vector<CollectionAccount>{});
     // Each page was computed once per user, never with the previous user's scope.
     std::vector<qsizetype> pageSizes;
     for (const auto& state : page->states) {
@@ -245,9 +229,10 @@ void TestAccountState::setPageTakesANegativePageAsTheFirst()
     QCOMPARE(f.container.read(accountsQueryProvider), onPage2.copyWith({.page = 0}));
 }
 
-void TestAccountState::refreshAfterAWriteRecomputesTheSummariesOnceButNotTheMatchCount()
+void TestAccountState::aWriteRecomputesThePageAndEverySummaryOnce()
 {
     Fixture f;
+    refreshOnDatabaseChanges(f.container, f.temp.db());
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
     f.addAccount(QStringLiteral("Ana"), 1, std::nullopt, [](auto& row) { row.campaign = QStringLiteral("C1"); });
     f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
@@ -259,32 +244,36 @@ void TestAccountState::refreshAfterAWriteRecomputesTheSummariesOnceButNotTheMatc
     f.watch(teamCountsProvider);
     f.watch(segregationTodayProvider);
     f.watch(clientAccountCountsProvider);
-    QCOMPARE(f.settled(accountsMatchCountProvider), qint64(1));
-    QCOMPARE(f.settled(dueCountProvider), qint64(0));
-    QCOMPARE(f.settled(dpdSummaryProvider).front().count, qint64(1));
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(1));
+    QCOMPARE(test::settled(f.container, dueCountProvider), qint64(0));
+    QCOMPARE(test::settled(f.container, dpdSummaryProvider).front().count, qint64(1));
     f.settleAll();
-
-    // An account write, then the screen's refresh.
-    f.addAccount(QStringLiteral("Ben"), 2, std::nullopt, [&](auto& row) {
-        row.campaign = QStringLiteral("C2");
-        row.nextFollowUp = today;
-        row.endorsedTeam = QStringLiteral("legal");
-    });
-    auto call = test::activityRow(QStringLiteral("any"), QStringLiteral("call"));
-    call.occurredAt = QDateTime::currentDateTime();
-    test::insertRow(f.temp, call);
     const test::SqlStatementLog log(f.temp.db());
-    f.container.invalidate(accountsProvider);
 
-    QCOMPARE(f.settled(accountsProvider).size(), size_t(2));
-    QCOMPARE(f.settled(dueCountProvider), qint64(1));
-    QCOMPARE(f.settled(dpdSummaryProvider).front().count, qint64(2));
-    QCOMPARE(f.settled(campaignsProvider), QStringList({"C1", "C2"}));
-    QCOMPARE(f.settled(teamCountsProvider).value(u"legal"), qint64(1));
-    QCOMPARE(f.settled(segregationTodayProvider).contacts, qint64(1));
-    QCOMPARE(f.settled(clientAccountCountsProvider), (std::map<qint64, qint64>{{1, 1}, {2, 1}}));
+    // One job writes an account and today's call: the page and every summary follow it once.
+    f.temp.run([&](SqlConnection& c) {
+        Transaction transaction(c);
+        auto account = test::accountRow(QStringLiteral("Ben"));
+        account.clientId = 2;
+        account.campaign = QStringLiteral("C2");
+        account.nextFollowUp = today;
+        account.endorsedTeam = QStringLiteral("legal");
+        c.insert(account);
+        auto call = test::activityRow(QStringLiteral("any"), QStringLiteral("call"));
+        call.occurredAt = QDateTime::currentDateTime();
+        c.insert(call);
+        transaction.commit();
+    });
+
+    QTRY_COMPARE(f.container.read(accountsProvider).value().size(), size_t(2));
+    QCOMPARE(test::settled(f.container, dueCountProvider), qint64(1));
+    QCOMPARE(test::settled(f.container, dpdSummaryProvider).front().count, qint64(2));
+    QCOMPARE(test::settled(f.container, campaignsProvider), QStringList({"C1", "C2"}));
+    QCOMPARE(test::settled(f.container, teamCountsProvider).value(u"legal"), qint64(1));
+    QCOMPARE(test::settled(f.container, segregationTodayProvider).contacts, qint64(1));
+    QCOMPARE(test::settled(f.container, clientAccountCountsProvider), (std::map<qint64, qint64>{{1, 1}, {2, 1}}));
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(2));
     f.settleAll();
-    // Every summary ran once, after the page; the match count kept its value without running.
     QCOMPARE(log.count(u"FROM collection_accounts WHERE id IN"), 1);
     QCOMPARE(log.count(u"GROUP BY dpd_bucket"), 1);
     QCOMPARE(log.count(u"SELECT DISTINCT campaign"), 1);
@@ -292,8 +281,44 @@ void TestAccountState::refreshAfterAWriteRecomputesTheSummariesOnceButNotTheMatc
     QCOMPARE(log.count(u"GROUP BY endorsed_team"), 1);
     QCOMPARE(log.count(u"FROM collection_activities"), 1);
     QCOMPARE(log.count(u"GROUP BY client_id"), 1);
+    // The count comes from the cards' scan, never from a query of its own.
     QCOMPARE(log.count(u"SELECT COUNT(*) AS n FROM collection_accounts WHERE ("), 0);
-    QCOMPARE(f.container.read(accountsMatchCountProvider).value(), qint64(1));
+}
+
+void TestAccountState::aKeystrokeScansForThePageAndTheCardsOnly()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("Ana"), 1, std::nullopt, [](auto& row) { row.dpdBucket = QStringLiteral("30"); });
+    f.addAccount(QStringLiteral("Ben"), 1, std::nullopt, [](auto& row) { row.dpdBucket = QStringLiteral("60"); });
+    f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
+    f.watch(dueCountProvider);
+    f.watch(teamCountsProvider);
+    f.watch(accountsProvider);
+    f.watch(accountsMatchCountProvider);
+    f.watch(dpdSummaryProvider);
+    f.watch(campaignsProvider);
+    f.watch(segregationTodayProvider);
+    f.watch(clientAccountCountsProvider);
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(2));
+    f.settleAll();
+    const test::SqlStatementLog log(f.temp.db());
+
+    f.query().setSearch(QStringLiteral("an"));
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(1));
+    QCOMPARE(names(test::settled(f.container, accountsProvider)), QStringList({"Ana"}));
+    // A card click narrows the count without scanning again.
+    f.query().setDpd(QStringLiteral("60"));
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(0));
+    f.settleAll();
+
+    QCOMPARE(log.count(u"GROUP BY dpd_bucket"), 1);
+    QCOMPARE(log.count(u"FROM collection_accounts WHERE id IN"), 2);
+    // The summaries that do not depend on the search kept their values without running.
+    QCOMPARE(log.count(u"next_follow_up <= ?"), 0);
+    QCOMPARE(log.count(u"GROUP BY endorsed_team"), 0);
+    QCOMPARE(log.count(u"SELECT DISTINCT campaign"), 0);
+    QCOMPARE(log.count(u"FROM collection_activities"), 0);
+    QCOMPARE(log.count(u"GROUP BY client_id"), 0);
 }
 
 void TestAccountState::queryChangeRecomputesTheMatchCount()
@@ -304,12 +329,12 @@ void TestAccountState::queryChangeRecomputesTheMatchCount()
     f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
     f.watch(accountsMatchCountProvider);
     f.watch(dpdSummaryProvider);
-    QCOMPARE(f.settled(accountsMatchCountProvider), qint64(2));
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(2));
 
     f.query().setDpd(QStringLiteral("30"));
-    QCOMPARE(f.settled(accountsMatchCountProvider), qint64(1));
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(1));
     // The cards keep every bucket under the other filters.
-    const auto cards = f.settled(dpdSummaryProvider);
+    const auto cards = test::settled(f.container, dpdSummaryProvider);
     QCOMPARE(cards[1].count + cards[2].count, qint64(2));
 }
 
@@ -323,15 +348,15 @@ void TestAccountState::campaignsFollowTheQueryClientOnly()
     f.addAccount(QStringLiteral("b"), 2, std::nullopt, [](auto& row) { row.campaign = QStringLiteral("B1"); });
     f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
     f.watch(campaignsProvider);
-    QCOMPARE(f.settled(campaignsProvider), QStringList({"A1", "B1"}));
+    QCOMPARE(test::settled(f.container, campaignsProvider), QStringList({"A1", "B1"}));
 
     f.query().setClient(1);
-    QCOMPARE(f.settled(campaignsProvider), QStringList({"A1"}));
+    QCOMPARE(test::settled(f.container, campaignsProvider), QStringList({"A1"}));
     // Other filters of the query do not narrow the campaigns.
     f.query().setStatus(QStringLiteral("new"));
-    QCOMPARE(f.settled(campaignsProvider), QStringList({"A1"}));
+    QCOMPARE(test::settled(f.container, campaignsProvider), QStringList({"A1"}));
     f.query().setClient(std::nullopt);
-    QCOMPARE(f.settled(campaignsProvider), QStringList({"A1", "B1"}));
+    QCOMPARE(test::settled(f.container, campaignsProvider), QStringList({"A1", "B1"}));
 }
 
 void TestAccountState::accountFamiliesKeepTheirValueUntilInvalidated()
@@ -342,8 +367,8 @@ void TestAccountState::accountFamiliesKeepTheirValueUntilInvalidated()
     const QString uuid = row.uuid.value();
     f.watch(singleAccountProvider(uuid));
     f.watch(accountActivitiesProvider(uuid));
-    QCOMPARE(f.settled(singleAccountProvider(uuid))->customerName, QStringLiteral("Before"));
-    QCOMPARE(f.settled(accountActivitiesProvider(uuid)).size(), size_t(0));
+    QCOMPARE(test::settled(f.container, singleAccountProvider(uuid))->customerName, QStringLiteral("Before"));
+    QCOMPARE(test::settled(f.container, accountActivitiesProvider(uuid)).size(), size_t(0));
 
     f.temp.run([&uuid](SqlConnection& c) {
         c.update(CollectionAccountsCompanion{.customerName = QStringLiteral("After")}, QStringLiteral("uuid = ?"),
@@ -352,12 +377,12 @@ void TestAccountState::accountFamiliesKeepTheirValueUntilInvalidated()
     test::insertRow(f.temp, test::activityRow(uuid, QStringLiteral("note")));
     f.container.invalidate(accountsProvider);
     f.settleAll();
-    QCOMPARE(f.settled(singleAccountProvider(uuid))->customerName, QStringLiteral("Before"));
+    QCOMPARE(test::settled(f.container, singleAccountProvider(uuid))->customerName, QStringLiteral("Before"));
 
     f.container.invalidate(singleAccountProvider(uuid));
     f.container.invalidate(accountActivitiesProvider(uuid));
-    QCOMPARE(f.settled(singleAccountProvider(uuid))->customerName, QStringLiteral("After"));
-    QCOMPARE(f.settled(accountActivitiesProvider(uuid)).size(), size_t(1));
+    QCOMPARE(test::settled(f.container, singleAccountProvider(uuid))->customerName, QStringLiteral("After"));
+    QCOMPARE(test::settled(f.container, accountActivitiesProvider(uuid)).size(), size_t(1));
 }
 
 void TestAccountState::versionBumpRecomputesEveryLoadedClientsVisibleFields()
@@ -367,18 +392,18 @@ void TestAccountState::versionBumpRecomputesEveryLoadedClientsVisibleFields()
     test::await(clients.saveFieldConfig(1, {{QStringLiteral("a"), QStringLiteral("A"), true, 0}}));
     f.watch(clientVisibleFieldsProvider(1));
     f.watch(clientVisibleFieldsProvider(2));
-    QCOMPARE(f.settled(clientVisibleFieldsProvider(1))->size(), size_t(1));
-    QCOMPARE(f.settled(clientVisibleFieldsProvider(2)), std::nullopt);
+    QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(1))->size(), size_t(1));
+    QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(2)), std::nullopt);
 
     test::await(clients.saveFieldConfig(1, {{QStringLiteral("a"), QStringLiteral("A"), false, 0}}));
     test::await(clients.saveFieldConfig(2, {{QStringLiteral("b"), QStringLiteral("B"), true, 0}}));
     f.settleAll();
-    QCOMPARE(f.settled(clientVisibleFieldsProvider(1))->size(), size_t(1));
+    QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(1))->size(), size_t(1));
 
     f.container.notifier(clientFieldConfigVersionProvider).bump();
-    QCOMPARE(f.settled(clientVisibleFieldsProvider(1))->size(), size_t(0));
+    QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(1))->size(), size_t(0));
     const std::vector<VisibleField> expected{{QStringLiteral("b"), QStringLiteral("B")}};
-    QCOMPARE(f.settled(clientVisibleFieldsProvider(2)), std::optional(expected));
+    QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(2)), std::optional(expected));
 }
 
 QTEST_GUILESS_MAIN(TestAccountState)

@@ -1,8 +1,11 @@
 #include "core/platform/uuid.h"
-#include "core/providers/app_database_provider.h"
 #include "core/state/state.h"
+#include "data/database/tables/collection_payments_table.h"
+#include "data/database/tables/field_visits_table.h"
 #include "features/collections/report_providers.h"
+#include "features/common/app_database_provider.h"
 #include "support/collections_rows.h"
+#include "support/provider_await.h"
 #include "support/temp_database.h"
 
 #include <QTest>
@@ -37,14 +40,6 @@ struct Fixture {
     void watch(const ProviderOf<AsyncValue<T>>& provider)
     {
         subscriptions.push_back(container.listen(provider, [](const AsyncValue<T>&) {}));
-    }
-
-    template <class T>
-    T settled(const ProviderOf<AsyncValue<T>>& provider)
-    {
-        if (!QTest::qWaitFor([&] { return !container.read(provider).isLoading(); }, 5000))
-            throw std::runtime_error(provider.name().toStdString() + " did not settle");
-        return container.read(provider).value();
     }
 
     void call(const QDateTime& when, const QString& agent)
@@ -141,12 +136,14 @@ void TestReportProviders::reportsFollowTheRange()
     f.call(at(2026, 2, 10), QStringLiteral("ben"));
     f.watch(agentReportProvider);
     f.watch(reportSummaryProvider);
-    QCOMPARE(f.settled(reportSummaryProvider).contacts, qint64(2));
-    QCOMPARE(f.settled(agentReportProvider), (std::vector<AgentReportRow>{{.agentName = "ana", .attempts = 2}}));
+    QCOMPARE(test::settled(f.container, reportSummaryProvider).contacts, qint64(2));
+    QCOMPARE(test::settled(f.container, agentReportProvider),
+             (std::vector<AgentReportRow>{{.agentName = "ana", .attempts = 2}}));
 
     f.container.notifier(reportRangeProvider).set(at(2026, 2, 1), at(2026, 2, 28, 23, 59, 59));
-    QCOMPARE(f.settled(reportSummaryProvider).contacts, qint64(1));
-    QCOMPARE(f.settled(agentReportProvider), (std::vector<AgentReportRow>{{.agentName = "ben", .attempts = 1}}));
+    QCOMPARE(test::settled(f.container, reportSummaryProvider).contacts, qint64(1));
+    QCOMPARE(test::settled(f.container, agentReportProvider),
+             (std::vector<AgentReportRow>{{.agentName = "ben", .attempts = 1}}));
 }
 
 void TestReportProviders::fieldStatusFiltersVisits()
@@ -157,7 +154,7 @@ void TestReportProviders::fieldStatusFiltersVisits()
     f.watch(allVisitsProvider);
     auto notes = [&f] {
         QStringList texts;
-        for (const VisitEntry& entry : f.settled(allVisitsProvider))
+        for (const VisitEntry& entry : test::settled(f.container, allVisitsProvider))
             texts << entry.visit.notes.value_or(QString());
         texts.sort();
         return texts;
@@ -207,7 +204,7 @@ void TestReportProviders::commissionSettersRecomputeTheReport()
     f.payment(at(2026, 2, 5), 40000);
     f.watch(commissionReportProvider);
     CommissionParamsController& controller = f.container.notifier(commissionParamsProvider);
-    auto total = [&f] { return f.settled(commissionReportProvider).total; };
+    auto total = [&f] { return test::settled(f.container, commissionReportProvider).total; };
     QCOMPARE(total(), (CommissionRow{"TOTAL", 1, 10100, 1010, 505, 0}));
 
     controller.setAgentRate(2.5);

@@ -1,10 +1,11 @@
-#include "core/providers/app_database_provider.h"
 #include "core/state/state.h"
 #include "data/repositories/compliance_settings_store.h"
 #include "data/repositories/messaging_settings_store.h"
 #include "features/collections/settings_providers.h"
+#include "features/common/app_database_provider.h"
 #include "support/await_future.h"
 #include "support/memory_secure_store.h"
+#include "support/provider_await.h"
 #include "support/t200_stand_in.h"
 #include "support/temp_database.h"
 #include "support/ui_await.h"
@@ -37,16 +38,6 @@ struct Fixture {
     {
         test::await(ComplianceSettingsStore(temp.db()).setComplianceConfig(config, Actor{}));
     }
-
-    // The value once the provider has settled; the caller keeps it watched when it must stay.
-    template <class T>
-    T settled(const ProviderOf<AsyncValue<T>>& provider)
-    {
-        const Subscription listening = container.listen(provider, [](const AsyncValue<T>&) {});
-        if (!QTest::qWaitFor([&] { return !container.read(provider).isLoading(); }, 5000))
-            throw std::runtime_error(provider.name().toStdString() + " did not settle");
-        return container.read(provider).value();
-    }
 };
 
 SendResult send(MessagingService& service)
@@ -77,16 +68,16 @@ void TestSettingsProviders::newConfigurationRestartsTheT200Ports()
     f.saveMessaging(config);
     const Subscription watching = f.container.listen(messagingServiceProvider, [](const auto&) {});
 
-    const std::shared_ptr<MessagingService> first = f.settled(messagingServiceProvider);
+    const std::shared_ptr<MessagingService> first = test::settled(f.container, messagingServiceProvider);
     QCOMPARE(send(*first).detail, QStringLiteral("Sent via T200 (port 1)"));
     QCOMPARE(send(*first).detail, QStringLiteral("Sent via T200 (port 2)"));
     // Kept: every reader shares the service and its place among the ports.
-    QCOMPARE(f.settled(messagingServiceProvider), first);
+    QCOMPARE(test::settled(f.container, messagingServiceProvider), first);
 
     config.smsUser = QStringLiteral("ops");
     f.saveMessaging(config);
     f.container.invalidate(messagingConfigProvider);
-    const std::shared_ptr<MessagingService> second = f.settled(messagingServiceProvider);
+    const std::shared_ptr<MessagingService> second = test::settled(f.container, messagingServiceProvider);
 
     QVERIFY(second != first);
     QCOMPARE(second->config().smsUser, QStringLiteral("ops"));
@@ -112,13 +103,13 @@ void TestSettingsProviders::newConfigurationDropsTheYeastarLogin()
              std::optional<QString>(QStringLiteral("secret")));
     const Subscription watching = f.container.listen(messagingServiceProvider, [](const auto&) {});
 
-    const std::shared_ptr<MessagingService> first = f.settled(messagingServiceProvider);
+    const std::shared_ptr<MessagingService> first = test::settled(f.container, messagingServiceProvider);
     QCOMPARE(send(*first).state, SendState::Sent);
     QCOMPARE(send(*first).state, SendState::Sent);
     QCOMPARE(gateway.loginCount(), 1);
 
     f.container.invalidate(messagingConfigProvider);
-    const std::shared_ptr<MessagingService> second = f.settled(messagingServiceProvider);
+    const std::shared_ptr<MessagingService> second = test::settled(f.container, messagingServiceProvider);
     QCOMPARE(send(*second).state, SendState::Sent);
     QCOMPARE(gateway.loginCount(), 2);
     QCOMPARE(gateway.requests().last().target,
@@ -131,14 +122,14 @@ void TestSettingsProviders::complianceConfigIsReadAfreshByTheNextWatcher()
     f.saveCompliance(ComplianceConfig::defaults().copyWith({.dailyFreqCap = 5}));
     {
         const Subscription watching = f.container.listen(complianceConfigProvider, [](const auto&) {});
-        QCOMPARE(f.settled(complianceConfigProvider).dailyFreqCap, 5);
+        QCOMPARE(test::settled(f.container, complianceConfigProvider).dailyFreqCap, 5);
         // While a screen watches it, a change in the table alone does not reach it.
         f.saveCompliance(ComplianceConfig::defaults().copyWith({.dailyFreqCap = 7}));
         test::settle();
-        QCOMPARE(f.settled(complianceConfigProvider).dailyFreqCap, 5);
+        QCOMPARE(test::settled(f.container, complianceConfigProvider).dailyFreqCap, 5);
     }
     QVERIFY(QTest::qWaitFor([&] { return !f.container.exists(complianceConfigProvider); }, 1000));
-    QCOMPARE(f.settled(complianceConfigProvider).dailyFreqCap, 7);
+    QCOMPARE(test::settled(f.container, complianceConfigProvider).dailyFreqCap, 7);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsProviders)

@@ -1,7 +1,8 @@
-#include "core/providers/app_database_provider.h"
 #include "core/state/state.h"
+#include "data/database/tables/message_templates_table.h"
 #include "data/repositories/message_templates.h"
 #include "features/collections/template_providers.h"
+#include "features/common/app_database_provider.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
 

@@ -1,7 +1,7 @@
-#include "core/providers/app_database_provider.h"
 #include "core/providers/secure_store_provider.h"
 #include "core/state/state.h"
 #include "data/repositories/sync_secrets.h"
+#include "features/common/app_database_provider.h"
 #include "features/sync/sync_page_controller.h"
 #include "features/sync/sync_providers.h"
 #include "support/memory_secure_store.h"

@@ -1,0 +1,172 @@
+// The accounts workspace as a person uses it, on a large portfolio, driving the real screen
+// offscreen: each step is timed until the table shows its new rows, while a heartbeat timer on the
+// UI thread records the longest time the window could not have answered.
+//
+//   bench_workspace_screen [accounts] [activities] [database file]
+#include "core/providers/clock_provider.h"
+#include "core/state/state.h"
+#include "data/database/tables/users_table.h"
+#include "features/auth/session_provider.h"
+#include "features/collections/account_list_providers.h"
+#include "features/collections/accounts_query_controller.h"
+#include "features/collections/accounts_screen.h"
+#include "features/collections/accounts_table.h"
+#include "features/collections/accounts_table_model.h"
+#include "features/collections/dpd_cards.h"
+#include "features/common/app_database_provider.h"
+#include "features/common/load_state_view.h"
+#include "support/bench_timing.h"
+#include "support/collections_dataset.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace virav;
+using namespace virav::bench;
+
+namespace {
+
+constexpr double kAimMs = 150;
+constexpr double kSearchAimMs = 100;
+constexpr double kBlockAimMs = 50;
+
+// The longest gap between two ticks of a 5 ms timer on the UI thread: how long the window was blocked.
+class Heartbeat : public QObject {
+public:
+    Heartbeat()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            const qint64 now = clock_.elapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+    }
+    void start()
+    {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        timer_.start();
+    }
+    qint64 longestMs() const { return longest_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// Signs in without a password: the benchmark is about the workspace, not the sign-in.
+class BenchSession : public SessionController {
+public:
+    std::optional<User> build() override
+    {
+        User user;
+        user.uuid = QStringLiteral("bench-admin");
+        user.name = QStringLiteral("Bench Admin");
+        user.role = QStringLiteral("super_admin");
+        return user;
+    }
+};
+
+struct Workspace {
+    state::ProviderContainer& container;
+    AccountsScreen& screen;
+
+    // Runs the step and serves events until the table shows rows of a new page load, then a
+    // little longer for the count and cards that follow.
+    double timeUntilShown(const std::function<void()>& step)
+    {
+        const quint64 before = pageLoads;
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        while (pageLoads == before || container.read(accountsProvider).isLoading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    quint64 pageLoads = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    PortfolioDatabase portfolio(argc, argv);
+    const QDateTime now = QDateTime::currentDateTime();
+    const Dataset data = portfolio.open(now.toSecsSinceEpoch());
+    std::printf("portfolio: %zu accounts\n", data.accountUuids.size());
+
+    state::ProviderContainer container({appDatabaseProvider.overrideWithValue(&portfolio.db()),
+                                        sessionProvider.overrideWith([] { return std::make_unique<BenchSession>(); }),
+                                        clockProvider.overrideWithValue([now] { return now; })});
+    refreshOnDatabaseChanges(container, portfolio.db());
+    // The file is opened (and its indexes checked) before the clock starts, as at sign-in.
+    portfolio.db().runAndWait([](SqlConnection&) {});
+
+    Heartbeat heartbeat;
+    heartbeat.start();
+    std::vector<double> firstDisplay;
+    AccountsScreen* screen = nullptr;
+    QElapsedTimer opening;
+    opening.start();
+    auto owned = std::make_unique<AccountsScreen>(container);
+    screen = owned.get();
+    Workspace workspace{container, *screen};
+    const auto subscription = container.listen(accountsProvider, [&workspace](const auto& page) {
+        if (!page.isLoading() && page.hasValue())
+            ++workspace.pageLoads;
+    });
+    screen->resize(1400, 900);
+    screen->show();
+    while (container.read(accountsProvider).isLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    firstDisplay.push_back(double(opening.nsecsElapsed()) / 1e6);
+
+    AccountsQueryController& query = container.notifier(accountsQueryProvider);
+    std::printf("\n  %-52s %9s %9s\n", "step, until the table shows it", "median ms", "max ms");
+    printRow("first display of the workspace", stats(firstDisplay), kAimMs);
+
+    std::vector<double> pages;
+    for (int i = 1; i <= 6; ++i)
+        pages.push_back(workspace.timeUntilShown([&] { query.setPage(i % 3 + 1); }));
+    printRow("page change", stats(pages), kAimMs);
+
+    std::vector<double> cards;
+    const QStringList buckets{QStringLiteral("30"), QStringLiteral("90"), QStringLiteral("current")};
+    for (int i = 0; i < 6; ++i) {
+        const QString bucket = buckets[i % buckets.size()];
+        cards.push_back(workspace.timeUntilShown([&] {
+            QTest::mouseClick(screen->findChild<DpdCard*>(QStringLiteral("dpdCard_") + bucket), Qt::LeftButton);
+        }));
+    }
+    printRow("DPD card click", stats(cards), kAimMs);
+    query.setDpd(std::nullopt);
+
+    auto* search = screen->findChild<QLineEdit*>(QStringLiteral("search"));
+    std::vector<double> keystrokes;
+    for (int round = 0; round < 3; ++round) {
+        workspace.timeUntilShown([&] {
+            search->clear();
+            query.setSearch(QString());
+        });
+        for (const QChar letter : QStringLiteral("dela c"))
+            keystrokes.push_back(workspace.timeUntilShown([&] { QTest::keyClick(search, letter.toLatin1()); }));
+    }
+    printRow("search keystroke (\"dela c\", each letter)", stats(keystrokes), kSearchAimMs);
+
+    std::printf("  longest the UI thread was blocked: %lld ms (aim: under %.0f ms)\n",
+                static_cast<long long>(heartbeat.longestMs()), kBlockAimMs);
+    std::printf("peak memory (max RSS): %ld MiB\n", peakMemoryMiB());
+    return 0;
+}

@@ -1,0 +1,300 @@
+#include "features/common/line_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace virav {
+namespace {
+
+void roundedRect(QPainter& p, qreal x, qreal y, qreal w, qreal h, qreal r = 2)
+{
+    p.drawRoundedRect(QRectF(x, y, w, h), r, r);
+}
+
+void line(QPainter& p, qreal x1, qreal y1, qreal x2, qreal y2)
+{
+    p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+void polyline(QPainter& p, std::initializer_list<QPointF> points)
+{
+    p.drawPolyline(points.begin(), int(points.size()));
+}
+
+void circle(QPainter& p, qreal cx, qreal cy, qreal r)
+{
+    p.drawEllipse(QPointF(cx, cy), r, r);
+}
+
+void dot(QPainter& p, qreal cx, qreal cy, qreal r)
+{
+    p.save();
+    p.setBrush(p.pen().color());
+    p.setPen(Qt::NoPen);
+    circle(p, cx, cy, r);
+    p.restore();
+}
+
+// Upper half of the ellipse in rect, left to right: shoulders, canopies.
+void upperArc(QPainter& p, const QRectF& rect)
+{
+    p.drawArc(rect, 0, 180 * 16);
+}
+
+void arrowHead(QPainter& p, QPointF tip, QPointF from)
+{
+    const QLineF shaft(tip, from);
+    QLineF left = QLineF::fromPolar(4.0, shaft.angle() + 40).translated(tip);
+    QLineF right = QLineF::fromPolar(4.0, shaft.angle() - 40).translated(tip);
+    polyline(p, {left.p2(), tip, right.p2()});
+}
+
+// A padlock: its body, keyhole and shackle, the shackle raised by `lift` with its right leg ending
+// at `rightEnd` (10.5 closes it into the body).
+void padlock(QPainter& p, qreal lift, qreal rightEnd)
+{
+    roundedRect(p, 5, 10.5, 14, 10.5);
+    QPainterPath shackle;
+    shackle.moveTo(8, 10.5);
+    shackle.lineTo(8, 7 - lift);
+    shackle.arcTo(QRectF(8, 3 - lift, 8, 8), 180, -180);
+    shackle.lineTo(16, rightEnd);
+    p.drawPath(shackle);
+    dot(p, 12, 15.75, 1.3);
+}
+
+void draw(QPainter& p, LineIcon icon)
+{
+    switch (icon) {
+    case LineIcon::Dashboard:
+        roundedRect(p, 3, 3, 8, 10, 1.5);
+        roundedRect(p, 13, 3, 8, 6, 1.5);
+        roundedRect(p, 13, 11, 8, 10, 1.5);
+        roundedRect(p, 3, 15, 8, 6, 1.5);
+        return;
+    case LineIcon::Calendar:
+        roundedRect(p, 3, 5, 18, 16);
+        line(p, 3, 10, 21, 10);
+        line(p, 8, 3, 8, 7);
+        line(p, 16, 3, 16, 7);
+        dot(p, 8, 14.5, 1.1);
+        dot(p, 12, 14.5, 1.1);
+        dot(p, 16, 14.5, 1.1);
+        dot(p, 8, 18, 1.1);
+        return;
+    case LineIcon::Briefcase:
+        roundedRect(p, 3, 7, 18, 13);
+        polyline(p, {{9, 7}, {9, 4.5}, {15, 4.5}, {15, 7}});
+        line(p, 3, 12.5, 21, 12.5);
+        return;
+    case LineIcon::Contacts:
+        roundedRect(p, 3, 4, 18, 16);
+        circle(p, 9, 10, 2.3);
+        upperArc(p, QRectF(5, 14.5, 8, 6));
+        line(p, 14.5, 9, 18, 9);
+        line(p, 14.5, 13, 18, 13);
+        return;
+    case LineIcon::Article:
+        roundedRect(p, 5, 3, 14, 18);
+        line(p, 8.5, 8, 15.5, 8);
+        line(p, 8.5, 12, 15.5, 12);
+        line(p, 8.5, 16, 13, 16);
+        return;
+    case LineIcon::LocationPin: {
+        QPainterPath pin;
+        pin.moveTo(12, 21);
+        pin.cubicTo(9, 17.5, 5.5, 13.5, 5.5, 9.5);
+        pin.arcTo(QRectF(5.5, 3, 13, 13), 180, -180);
+        pin.cubicTo(18.5, 13.5, 15, 17.5, 12, 21);
+        p.drawPath(pin);
+        circle(p, 12, 9.5, 2.3);
+        return;
+    }
+    case LineIcon::Sms: {
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(3, 4, 18, 13), 2.5, 2.5);
+        p.drawPath(bubble);
+        polyline(p, {{7, 17}, {7, 20.5}, {11, 17}});
+        line(p, 7, 8.5, 17, 8.5);
+        line(p, 7, 12.5, 14, 12.5);
+        return;
+    }
+    case LineIcon::Email:
+        polyline(p, {{3, 10}, {12, 4}, {21, 10}, {21, 20}, {3, 20}, {3, 10}});
+        polyline(p, {{3, 10}, {12, 15.5}, {21, 10}});
+        return;
+    case LineIcon::Receipt:
+        polyline(p,
+                 {{6, 21}, {6, 3}, {18, 3}, {18, 21}, {16, 19.5}, {14, 21}, {12, 19.5}, {10, 21}, {8, 19.5}, {6, 21}});
+        line(p, 9, 8, 15, 8);
+        line(p, 9, 11.5, 15, 11.5);
+        line(p, 9, 15, 13, 15);
+        return;
+    case LineIcon::Insights:
+        polyline(p, {{3, 17}, {9, 11}, {13, 15}, {21, 7}});
+        circle(p, 9, 11, 1.3);
+        circle(p, 13, 15, 1.3);
+        line(p, 3, 21, 21, 21);
+        return;
+    case LineIcon::Payments:
+        roundedRect(p, 2, 6, 20, 12);
+        circle(p, 12, 12, 3);
+        dot(p, 5.5, 9.5, 0.9);
+        dot(p, 18.5, 14.5, 0.9);
+        return;
+    case LineIcon::CashFlow:
+        line(p, 7.5, 20, 7.5, 4);
+        arrowHead(p, {7.5, 4}, {7.5, 20});
+        line(p, 16.5, 4, 16.5, 20);
+        arrowHead(p, {16.5, 20}, {16.5, 4});
+        return;
+    case LineIcon::Media:
+        roundedRect(p, 3, 4, 18, 16);
+        polyline(p, {{3, 17}, {9, 11}, {13, 15}, {16, 12}, {21, 17}});
+        circle(p, 16, 8.5, 1.6);
+        return;
+    case LineIcon::TimeCard:
+        circle(p, 12, 12, 9);
+        polyline(p, {{12, 7}, {12, 12}, {15.5, 14.5}});
+        return;
+    case LineIcon::Leave:
+        upperArc(p, QRectF(3, 4, 18, 14));
+        line(p, 3, 11, 21, 11);
+        line(p, 12, 11, 12, 20.5);
+        line(p, 8, 20.5, 16, 20.5);
+        return;
+    case LineIcon::Users:
+        circle(p, 9, 8, 3);
+        upperArc(p, QRectF(3, 14, 12, 10));
+        circle(p, 17, 9, 2.4);
+        p.drawArc(QRectF(14, 14.5, 8, 8), 0, 120 * 16);
+        return;
+    case LineIcon::Roles: {
+        QPainterPath shield;
+        shield.moveTo(12, 3);
+        shield.lineTo(19.5, 6);
+        shield.lineTo(19.5, 11);
+        shield.cubicTo(19.5, 15.5, 16.5, 19, 12, 21);
+        shield.cubicTo(7.5, 19, 4.5, 15.5, 4.5, 11);
+        shield.lineTo(4.5, 6);
+        shield.closeSubpath();
+        p.drawPath(shield);
+        polyline(p, {{8.5, 12}, {11, 14.5}, {15.5, 9.5}});
+        return;
+    }
+    case LineIcon::Sync: {
+        const QRectF ring(5, 5, 14, 14);
+        p.drawArc(ring, 20 * 16, 140 * 16);
+        p.drawArc(ring, 200 * 16, 140 * 16);
+        const QPointF top = QLineF::fromPolar(7, 160).translated(12, 12).p2();
+        const QPointF bottom = QLineF::fromPolar(7, 340).translated(12, 12).p2();
+        polyline(p, {top + QPointF(-2.5, -2.5), top, top + QPointF(3, -1)});
+        polyline(p, {bottom + QPointF(2.5, 2.5), bottom, bottom + QPointF(-3, 1)});
+        return;
+    }
+    case LineIcon::Menu:
+        line(p, 3, 6, 21, 6);
+        line(p, 3, 12, 21, 12);
+        line(p, 3, 18, 21, 18);
+        return;
+    case LineIcon::MenuOpen:
+        line(p, 3, 6, 15, 6);
+        line(p, 3, 12, 12, 12);
+        line(p, 3, 18, 15, 18);
+        polyline(p, {{21, 8}, {17, 12}, {21, 16}});
+        return;
+    case LineIcon::Lock:
+        padlock(p, 0, 10.5);
+        return;
+    case LineIcon::LockOpen:
+        padlock(p, 1, 7.5);  // the shackle lifted out of the body on its right-hand side
+        return;
+    case LineIcon::Logout:
+        polyline(p, {{10, 3.5}, {5, 3.5}, {5, 20.5}, {10, 20.5}});
+        line(p, 10, 12, 20, 12);
+        polyline(p, {{16, 8}, {20, 12}, {16, 16}});
+        return;
+    case LineIcon::Person:
+        circle(p, 12, 8, 4);
+        upperArc(p, QRectF(4, 14.5, 16, 13));
+        return;
+    case LineIcon::Eye:
+    case LineIcon::EyeOff: {
+        QPainterPath eye;
+        eye.moveTo(2, 12);
+        eye.quadTo(12, 2, 22, 12);
+        eye.quadTo(12, 22, 2, 12);
+        p.drawPath(eye);
+        circle(p, 12, 12, 3);
+        if (icon == LineIcon::EyeOff)
+            line(p, 4, 4, 20, 20);
+        return;
+    }
+    case LineIcon::Error:
+        circle(p, 12, 12, 9);
+        line(p, 12, 7, 12, 13);
+        dot(p, 12, 16.5, 1.2);
+        return;
+    case LineIcon::ExpandMore:
+        polyline(p, {{6, 9}, {12, 15}, {18, 9}});
+        return;
+    case LineIcon::ExpandLess:
+        polyline(p, {{6, 15}, {12, 9}, {18, 15}});
+        return;
+    case LineIcon::CardOff:
+        roundedRect(p, 3, 6, 18, 13, 2);
+        line(p, 3, 10, 21, 10);
+        line(p, 3, 3, 21, 21);
+        return;
+    case LineIcon::ChevronLeft:
+        polyline(p, {{15, 6}, {9, 12}, {15, 18}});
+        return;
+    case LineIcon::ChevronRight:
+        polyline(p, {{9, 6}, {15, 12}, {9, 18}});
+        return;
+    case LineIcon::ArrowBack:
+        line(p, 5, 12, 19, 12);
+        polyline(p, {{11, 6}, {5, 12}, {11, 18}});
+        return;
+    case LineIcon::Close:
+        line(p, 7, 7, 17, 17);
+        line(p, 17, 7, 7, 17);
+        return;
+    }
+}
+
+}  // namespace
+
+void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QColor& color)
+{
+    const qreal side = std::min(box.width(), box.height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.center() - QPointF(side / 2, side / 2));
+    painter.scale(side / 24.0, side / 24.0);
+    QPen pen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    draw(painter, icon);
+    painter.restore();
+}
+
+QIcon lineIcon(LineIcon icon, const QColor& color, int size)
+{
+    QIcon result;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(size, size) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintLineIcon(painter, icon, QRectF(0, 0, size, size), color);
+        painter.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
+}
+
+}  // namespace virav

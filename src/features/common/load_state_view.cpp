@@ -1,0 +1,72 @@
+#include "features/common/load_state_view.h"
+
+#include "core/theme/app_theme.h"
+#include "features/common/busy_spinner.h"
+#include "features/common/styled_label.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace virav {
+namespace {
+
+QWidget* centred(QWidget* inner, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    layout->addWidget(inner, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return page;
+}
+
+}  // namespace
+
+LoadStateView::LoadStateView(QWidget* content, QWidget* empty, QWidget* parent) : QStackedWidget(parent)
+{
+    const AppTheme theme = AppTheme::light();
+    auto* spinner = new BusySpinner(QColor::fromRgba(theme.primary), 28);
+    spinner->setObjectName(QStringLiteral("loadingSpinner"));
+    spinner->setAccessibleName(tr("Loading"));
+    error_ = new QLabel;
+    error_->setObjectName(QStringLiteral("loadError"));
+    error_->setWordWrap(true);
+    error_->setAlignment(Qt::AlignCenter);
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    error_->setStyleSheet(textStyleSheet(theme.danger, theme.body));
+    // In the order of Showing.
+    addWidget(centred(spinner, this));
+    addWidget(centred(error_, this));
+    addWidget(empty);
+    addWidget(content);
+    showLoading();
+}
+
+void LoadStateView::showLoading()
+{
+    showPage(Showing::Loading);
+}
+
+void LoadStateView::showError(const QString& message)
+{
+    error_->setText(QStringLiteral("Error: ") + message);
+    showPage(Showing::Error);
+}
+
+void LoadStateView::showValue(bool empty)
+{
+    showPage(empty ? Showing::Empty : Showing::Content);
+}
+
+QString LoadStateView::errorText() const
+{
+    return showing_ == Showing::Error ? error_->text() : QString();
+}
+
+void LoadStateView::showPage(Showing page)
+{
+    showing_ = page;
+    setCurrentIndex(int(page));
+}
+
+}  // namespace virav

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/state/async_value.h"
+
+#include <QStackedWidget>
+
+class QLabel;
+
+namespace virav {
+
+// What a list screen shows of an asynchronous value: a spinner while it first loads, "Error: " and
+// the message when it failed, its own empty state when there is nothing, otherwise the content. A
+// reload keeps the content on screen until the new value arrives, so a refresh does not flicker.
+class LoadStateView : public QStackedWidget {
+    Q_OBJECT
+
+public:
+    enum class Showing { Loading, Error, Empty, Content };
+
+    // Takes ownership of both widgets.
+    LoadStateView(QWidget* content, QWidget* empty, QWidget* parent = nullptr);
+
+    template <class T, class IsEmpty>
+    void follow(const state::AsyncValue<T>& value, IsEmpty isEmpty)
+    {
+        if (value.hasError() && !value.isLoading())
+            showError(value.errorMessage());
+        else if (value.hasValue())
+            showValue(isEmpty(value.value()));
+        else
+            showLoading();
+    }
+
+    void showLoading();
+    void showError(const QString& message);
+    void showValue(bool empty);
+
+    Showing showing() const { return showing_; }
+    QString errorText() const;
+
+private:
+    void showPage(Showing page);
+
+    Showing showing_ = Showing::Loading;
+    QLabel* error_;
+};
+
+}  // namespace virav

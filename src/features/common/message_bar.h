@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFrame>
+#include <QTimer>
+
+class QLabel;
+
+namespace virav {
+
+// The coloured line that tells the outcome of an action: green for success, amber for missing or
+// invalid input, red for errors, navy otherwise. It floats at the bottom of the widget it belongs
+// to and hides after four seconds; a newer message replaces the one showing.
+class MessageBar : public QFrame {
+    Q_OBJECT
+
+public:
+    enum class Tone { Neutral, Success, Warning, Error };
+
+    static constexpr int kDefaultDurationMs = 4000;
+
+    // Floats over owner (a screen or a dialog) and follows its size.
+    explicit MessageBar(QWidget* owner);
+
+    void showMessage(const QString& text, Tone tone);
+    void success(const QString& text) { showMessage(text, Tone::Success); }
+    void warning(const QString& text) { showMessage(text, Tone::Warning); }
+    // "Error: " and the message, for failures that no text of the screen explains better.
+    void error(const QString& message) { showMessage(QStringLiteral("Error: ") + message, Tone::Error); }
+
+    // What shows now (empty once hidden), and in which tone.
+    QString text() const;
+    Tone tone() const { return tone_; }
+    // The last message shown, even after it hid: what a test reads.
+    const QString& lastText() const { return lastText_; }
+
+    void setDuration(int milliseconds) { hideTimer_.setInterval(milliseconds); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+
+    QLabel* label_;
+    QTimer hideTimer_;
+    Tone tone_ = Tone::Neutral;
+    QString lastText_;
+};
+
+}  // namespace virav

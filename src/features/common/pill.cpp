@@ -1,0 +1,198 @@
+#include "features/common/pill.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionFocusRect>
+
+namespace virav {
+namespace {
+
+constexpr int kPaddingX = 8;
+constexpr int kPaddingY = 3;
+
+QColor tinted(const QColor& color, int percent)
+{
+    QColor tint = color;
+    tint.setAlphaF(percent / 100.0);
+    return tint;
+}
+
+}  // namespace
+
+QFont themeFont(AppTheme::TextStyle style)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(style.size);
+    font.setWeight(QFont::Weight(style.weight));
+    return font;
+}
+
+QSize pillSize(const QString& text, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    // A pixel or two of slack: advances are rounded, and a pill must never cut its own text.
+    return {metrics.horizontalAdvance(text) + 2 * kPaddingX + 2, metrics.height() + 2 * kPaddingY};
+}
+
+void paintPill(QPainter& painter, const QRect& box, const QString& text, const QColor& color, const QColor& background,
+               const QFont& font)
+{
+    const QSize size = pillSize(text, font).boundedTo(box.size());
+    const QRect pill(QPoint(box.left(), box.center().y() - size.height() / 2), size);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+    painter.setPen(color);
+    painter.setFont(font);
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, pill.width() - 2 * kPaddingX + 2);
+    painter.drawText(pill, Qt::AlignCenter, shown);
+    painter.restore();
+}
+
+// ---------------------------------------------------------------- Pill
+
+Pill::Pill(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent, int tintPercent)
+    : QWidget(parent),
+      font_(themeFont(style)),
+      tintPercent_(tintPercent)
+{
+    setPill(text, color);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Pill::setPill(const QString& text, quint32 color)
+{
+    text_ = text;
+    color_ = color;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void Pill::setBackground(quint32 argb)
+{
+    background_ = argb;
+    update();
+}
+
+QSize Pill::sizeHint() const
+{
+    return pillSize(text_, font_);
+}
+
+void Pill::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QColor color = QColor::fromRgba(color_);
+    paintPill(painter, rect(), text_, color, background_ ? QColor::fromRgba(*background_) : tinted(color, tintPercent_),
+              font_);
+}
+
+// ---------------------------------------------------------------- Chip
+
+Chip::Chip(const QString& text, quint32 onColor, QWidget* parent) : QAbstractButton(parent), onColor_(onColor)
+{
+    setText(text);
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFont(themeFont(AppTheme::light().captionBold));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Chip::setRemovable(bool removable)
+{
+    removable_ = removable;
+    setCheckable(!removable);
+    updateGeometry();
+    update();
+}
+
+QSize Chip::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    // Room for the check mark a checked chip shows before its text.
+    return {metrics.horizontalAdvance(text()) + metrics.height() + 3 * kPaddingX, metrics.height() + 4 * kPaddingY};
+}
+
+void Chip::paintEvent(QPaintEvent*)
+{
+    const AppTheme theme = AppTheme::light();
+    const QColor on = QColor::fromRgba(onColor_);
+    const bool lit = isChecked() || removable_;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const qreal radius = 8;
+    painter.setPen(QPen(lit ? on : QColor::fromRgba(theme.divider), 1));
+    painter.setBrush(lit ? tinted(on, 12) : QColor::fromRgba(theme.surface));
+    painter.drawRoundedRect(box, radius, radius);
+    if (hasFocus()) {
+        painter.setPen(QPen(QColor::fromRgba(theme.secondary), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+    }
+    const QFontMetrics metrics(font());
+    QRect textBox = rect().adjusted(kPaddingX, 0, -kPaddingX, 0);
+    const int mark = metrics.height() / 2;
+    if (removable_) {
+        painter.setPen(on);
+        painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
+        const QPointF x(textBox.right() - mark / 2.0, rect().center().y() + 0.5);
+        const qreal arm = mark / 3.0;
+        painter.setPen(QPen(on, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(x + QPointF(-arm, -arm), x + QPointF(arm, arm));
+        painter.drawLine(x + QPointF(arm, -arm), x + QPointF(-arm, arm));
+        return;
+    }
+    QPen markPen(isChecked() ? on : QColor::fromRgba(theme.hintInk), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(markPen);
+    const QPointF c(textBox.left() + mark / 2.0 + 1, rect().center().y() + 0.5);
+    if (isChecked()) {
+        painter.drawPolyline(QPolygonF(
+            {c + QPointF(-mark / 2.0, 0), c + QPointF(-mark / 6.0, mark / 3.0), c + QPointF(mark / 2.0, -mark / 3.0)}));
+    } else {
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(c, mark / 2.5, mark / 2.5);
+    }
+    textBox.setLeft(textBox.left() + metrics.height() + kPaddingX / 2);
+    painter.setPen(QColor::fromRgba(isChecked() ? onColor_ : theme.ink));
+    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// ---------------------------------------------------------------- PillDelegate
+
+void PillDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QVariant color = index.data(PillColorRole);
+    if (!color.isValid()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+    QFont font = option.font;
+    font.setWeight(QFont::DemiBold);
+    font.setPixelSize(AppTheme::light().captionBold.size);
+    const QColor pillColor = QColor::fromRgba(color.value<quint32>());
+    paintPill(*painter, option.rect.adjusted(6, 2, -6, -2), index.data(Qt::DisplayRole).toString(), pillColor,
+              tinted(pillColor, 14), font);
+}
+
+QSize PillDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QVariant color = index.data(PillColorRole);
+    if (!color.isValid())
+        return QStyledItemDelegate::sizeHint(option, index);
+    QFont font = option.font;
+    font.setWeight(QFont::DemiBold);
+    font.setPixelSize(AppTheme::light().captionBold.size);
+    return pillSize(index.data(Qt::DisplayRole).toString(), font) + QSize(12, 8);
+}
+
+}  // namespace virav

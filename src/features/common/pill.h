@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/theme/app_theme.h"
+
+#include <QAbstractButton>
+#include <QStyledItemDelegate>
+
+#include <optional>
+
+namespace virav {
+
+// A rounded label: text in one colour on a background (usually the same colour at a low opacity).
+void paintPill(QPainter& painter, const QRect& box, const QString& text, const QColor& color, const QColor& background,
+               const QFont& font);
+QSize pillSize(const QString& text, const QFont& font);
+
+// A pill as a widget (StatusChip, badges); its text is its accessible name.
+class Pill : public QWidget {
+    Q_OBJECT
+
+public:
+    Pill(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent = nullptr,
+         int tintPercent = 14);
+
+    void setPill(const QString& text, quint32 color);
+    // A background of another colour than the text's (a badge), already at its opacity.
+    void setBackground(quint32 argb);
+    QString text() const { return text_; }
+    quint32 color() const { return color_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    quint32 color_;
+    QFont font_;
+    int tintPercent_;
+    std::optional<quint32> background_;
+};
+
+// A checkable chip: a rounded outlined button that fills with its colour's tint while checked.
+// Its text is what assistive technology reads; checked is its state.
+class Chip : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    Chip(const QString& text, quint32 onColor, QWidget* parent = nullptr);
+
+    // A filter that is on and goes with a click: not checkable, drawn tinted with a delete mark.
+    void setRemovable(bool removable);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    quint32 onColor_;
+    bool removable_ = false;
+};
+
+// Draws a model's cells that carry PillColorRole as pills; other cells as usual.
+class PillDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int PillColorRole = Qt::UserRole + 1;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The font of a text style, on the application font.
+QFont themeFont(AppTheme::TextStyle style);
+
+}  // namespace virav

@@ -1,0 +1,304 @@
+#include "core/providers/clock_provider.h"
+#include "core/state/state.h"
+#include "data/database/tables/clients_table.h"
+#include "features/collections/accounts_query_controller.h"
+#include "features/collections/accounts_screen.h"
+#include "features/collections/dpd_cards.h"
+#include "features/collections/segregation_strip.h"
+#include "features/common/app_database_provider.h"
+#include "features/common/pill.h"
+#include "features/shell/shell_providers.h"
+#include "support/collections_rows.h"
+#include "support/temp_database.h"
+#include "support/ui/test_session.h"
+#include "support/ui/widget_lookup.h"
+#include "support/ui_await.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace virav;
+using namespace virav::state;
+
+namespace {
+
+struct Fixture {
+    test::TempDatabase temp;
+    ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db()),
+                                 sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); })}};
+    std::unique_ptr<AccountsScreen> screen;
+
+    explicit Fixture(const QString& role = QStringLiteral("super_admin"), const QString& user = QStringLiteral("u1"))
+    {
+        refreshOnDatabaseChanges(container, temp.db());
+        static_cast<test::TestSession&>(container.notifier(sessionProvider)).signIn(user, role);
+    }
+
+    AccountsQueryController& query() { return container.notifier(accountsQueryProvider); }
+    const AccountsQuery& current() { return container.read(accountsQueryProvider); }
+
+    qint64 addClient(const QString& name, const QString& code = {})
+    {
+        return temp.run([=](SqlConnection& c) {
+            auto row = ClientsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces), name);
+            if (!code.isEmpty())
+                row.code = std::optional(code);
+            return c.insert(row);
+        });
+    }
+
+    void addAccount(const QString& name, const QString& bucket, std::optional<qint64> client = std::nullopt,
+                    std::optional<QString> campaign = std::nullopt)
+    {
+        auto row = test::accountRow(name);
+        row.dpdBucket = bucket;
+        row.clientId = client;
+        row.campaign = campaign;
+        test::insertRow(temp, row);
+    }
+
+    AccountsScreen& show()
+    {
+        screen = std::make_unique<AccountsScreen>(container);
+        screen->resize(1400, 900);
+        screen->show();
+        test::settle();
+        return *screen;
+    }
+
+    template <class W>
+    W* child(const QString& name)
+    {
+        return test::child<W>(*screen, name);
+    }
+
+    QStringList items(const QString& comboName)
+    {
+        QStringList texts;
+        auto* box = child<QComboBox>(comboName);
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    }
+};
+
+}  // namespace
+
+class TestAccountsScreen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsFollowTheRole_data();
+    void controlsFollowTheRole();
+    void dpdCardsToggleTheFilterAndGoBackToTheFirstPage();
+    void batchChipsAreExclusiveAndDeselectable();
+    void filtersShowTheQueryAndChangeItOnlyWhenUsed();
+    void campaignOfAnotherClientShowsAllCampaigns();
+    void clientFilterFollowsTheScope();
+    void clientWorkspaceTitle();
+    void searchTextSurvivesLeavingTheSection();
+    void fullViewTogglesTheSidebar();
+    void todaysCountsAndTeams();
+};
+
+void TestAccountsScreen::controlsFollowTheRole_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("manage");
+    QTest::addColumn<bool>("assign");
+    QTest::newRow("super admin") << "super_admin" << true << true;
+    QTest::newRow("admin") << "admin" << false << true;
+    QTest::newRow("supervisor") << "supervisor" << false << true;
+    QTest::newRow("agent") << "agent" << false << false;
+    QTest::newRow("unknown role reads as agent") << "boss" << false << false;
+}
+
+void TestAccountsScreen::controlsFollowTheRole()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, manage);
+    QFETCH(bool, assign);
+    Fixture f(role);
+    f.show();
+    QCOMPARE(f.child<QPushButton>(QStringLiteral("clearAll"))->isVisible(), manage);
+    QCOMPARE(f.child<QPushButton>(QStringLiteral("importMasterlist"))->isVisible(), manage);
+    QCOMPARE(f.child<QPushButton>(QStringLiteral("distribute"))->isVisible(), assign);
+    QCOMPARE(f.child<QPushButton>(QStringLiteral("dialer"))->isVisible(), assign);
+    QVERIFY(f.child<QPushButton>(QStringLiteral("fullView"))->isVisible());
+    QTRY_COMPARE(f.child<QComboBox>(QStringLiteral("agentFilter"))->isVisible(), assign);
+}
+
+void TestAccountsScreen::dpdCardsToggleTheFilterAndGoBackToTheFirstPage()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("Ana"), QStringLiteral("30"));
+    f.addAccount(QStringLiteral("Ben"), QStringLiteral("60"));
+    f.show();
+    QTRY_COMPARE(f.screen->findChild<DpdCardsRow*>()->cards().size(), size_t(7));
+    auto* card30 = f.child<DpdCard>(QStringLiteral("dpdCard_30"));
+    QCOMPARE(card30->summary().count, qint64(1));
+    QCOMPARE(card30->accessibleName(), QString::fromUtf8("30 DPD, 1 accounts, ₱0.00"));
+    f.query().setPage(3);
+
+    QTest::mouseClick(card30, Qt::LeftButton);
+    QCOMPARE(f.current().dpd, std::optional<QString>(QStringLiteral("30")));
+    QCOMPARE(f.current().page, 0);
+    QVERIFY(f.child<DpdCard>(QStringLiteral("dpdCard_30"))->isSelected());
+    auto* chip = f.child<Chip>(QStringLiteral("dpdChip"));
+    QVERIFY(chip->isVisible());
+    QCOMPARE(chip->text(), QStringLiteral("DPD: 30 DPD"));
+
+    QTest::mouseClick(f.child<DpdCard>(QStringLiteral("dpdCard_60")), Qt::LeftButton);
+    QCOMPARE(f.current().dpd, std::optional<QString>(QStringLiteral("60")));
+    QTest::mouseClick(f.child<DpdCard>(QStringLiteral("dpdCard_60")), Qt::LeftButton);
+    QCOMPARE(f.current().dpd, std::nullopt);
+
+    f.query().setDpd(QStringLiteral("30"));
+    QTest::mouseClick(chip, Qt::LeftButton);
+    QCOMPARE(f.current().dpd, std::nullopt);
+    QVERIFY(!chip->isVisible());
+}
+
+void TestAccountsScreen::batchChipsAreExclusiveAndDeselectable()
+{
+    Fixture f;
+    f.show();
+    auto* fresh = f.child<Chip>(QStringLiteral("fresh"));
+    auto* spillover = f.child<Chip>(QStringLiteral("spillover"));
+    QTest::mouseClick(fresh, Qt::LeftButton);
+    QCOMPARE(f.current().batch, std::optional<QString>(QStringLiteral("fresh")));
+    QTest::mouseClick(spillover, Qt::LeftButton);
+    QCOMPARE(f.current().batch, std::optional<QString>(QStringLiteral("spillover")));
+    QVERIFY(!fresh->isChecked());
+    QVERIFY(spillover->isChecked());
+    QTest::mouseClick(spillover, Qt::LeftButton);
+    QCOMPARE(f.current().batch, std::nullopt);
+    QVERIFY(!spillover->isChecked());
+}
+
+void TestAccountsScreen::filtersShowTheQueryAndChangeItOnlyWhenUsed()
+{
+    Fixture f;
+    f.show();
+    auto* status = f.child<QComboBox>(QStringLiteral("statusFilter"));
+    QCOMPARE(f.items(QStringLiteral("statusFilter")),
+             QStringList({"All", "New", "In Progress", "Promise to Pay", "Paid", "Lost", "Endorsed"}));
+    f.query().setStatus(QStringLiteral("ptp"));
+    QCOMPARE(status->currentText(), QStringLiteral("Promise to Pay"));
+
+    // A user's choice sets the query, and returns to the first page.
+    f.query().setPage(2);
+    status->setFocus();
+    QTest::keyClick(status, Qt::Key_Down);
+    QCOMPARE(f.current().status, std::optional<QString>(QStringLiteral("paid")));
+    QCOMPARE(f.current().page, 0);
+
+    auto* sort = f.child<QComboBox>(QStringLiteral("sortRule"));
+    QCOMPARE(sort->count(), 9);
+    QCOMPARE(sort->currentData().toString(), QStringLiteral("balance_desc"));
+    sort->setFocus();
+    QTest::keyClick(sort, Qt::Key_Down);
+    QCOMPARE(f.current().sortRule, QStringLiteral("balance_asc"));
+
+    QTest::mouseClick(f.child<Chip>(QStringLiteral("callableOnly")), Qt::LeftButton);
+    QTest::mouseClick(f.child<Chip>(QStringLiteral("noAddress")), Qt::LeftButton);
+    QTest::mouseClick(f.child<Chip>(QStringLiteral("dueToday")), Qt::LeftButton);
+    QVERIFY(f.current().callableOnly && f.current().noAddress && f.current().dueOnly);
+}
+
+void TestAccountsScreen::campaignOfAnotherClientShowsAllCampaigns()
+{
+    Fixture f;
+    const qint64 acme = f.addClient(QStringLiteral("Acme"));
+    const qint64 bolt = f.addClient(QStringLiteral("Bolt"));
+    f.addAccount(QStringLiteral("Ana"), QStringLiteral("30"), acme, QStringLiteral("Summer"));
+    f.addAccount(QStringLiteral("Ben"), QStringLiteral("30"), bolt, QStringLiteral("Winter"));
+    f.show();
+    auto* campaign = f.child<QComboBox>(QStringLiteral("campaignFilter"));
+    QTRY_COMPARE(f.items(QStringLiteral("campaignFilter")), QStringList({"All campaigns", "Summer", "Winter"}));
+    f.query().setCampaign(QStringLiteral("Winter"));
+    QCOMPARE(campaign->currentText(), QStringLiteral("Winter"));
+
+    f.query().setClient(acme);
+    QTRY_COMPARE(f.items(QStringLiteral("campaignFilter")), QStringList({"All campaigns", "Summer"}));
+    QCOMPARE(campaign->currentText(), QStringLiteral("All campaigns"));
+}
+
+void TestAccountsScreen::clientFilterFollowsTheScope()
+{
+    {
+        Fixture f;
+        f.addClient(QStringLiteral("Bolt"));
+        f.addClient(QStringLiteral("Acme"));
+        f.show();
+        QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), QStringList({"All clients", "Acme", "Bolt"}));
+    }
+    {
+        Fixture f(QStringLiteral("admin"), QStringLiteral("admin-uuid"));
+        f.addClient(QStringLiteral("Acme"));
+        f.show();
+        test::settle();
+        QTest::qWait(200);
+        QCOMPARE(f.items(QStringLiteral("clientFilter")), QStringList());
+    }
+}
+
+void TestAccountsScreen::clientWorkspaceTitle()
+{
+    Fixture f;
+    const qint64 acme = f.addClient(QStringLiteral("Acme Bank"), QStringLiteral("xb"));
+    f.show();
+    QVERIFY(f.child<QLabel>(QStringLiteral("title"))->isVisible());
+    f.query().setClient(acme);
+    QTRY_VERIFY(f.child<QLabel>(QStringLiteral("clientAvatar"))->isVisible());
+    QCOMPARE(f.child<QLabel>(QStringLiteral("clientAvatar"))->text(), QStringLiteral("X"));
+    QVERIFY(!f.child<QLabel>(QStringLiteral("title"))->isVisible());
+    QTest::mouseClick(f.screen->findChild<QWidget*>(QStringLiteral("allClients")), Qt::LeftButton);
+    QCOMPARE(f.current().clientId, std::nullopt);
+    QVERIFY(f.child<QLabel>(QStringLiteral("title"))->isVisible());
+}
+
+void TestAccountsScreen::searchTextSurvivesLeavingTheSection()
+{
+    Fixture f;
+    f.show();
+    auto* search = f.child<QLineEdit>(QStringLiteral("search"));
+    QTest::keyClicks(search, QStringLiteral("dela c"));
+    QCOMPARE(f.current().search, QStringLiteral("dela c"));
+    f.screen.reset();
+    f.show();
+    QCOMPARE(f.child<QLineEdit>(QStringLiteral("search"))->text(), QStringLiteral("dela c"));
+}
+
+void TestAccountsScreen::fullViewTogglesTheSidebar()
+{
+    Fixture f;
+    f.show();
+    auto* button = f.child<QPushButton>(QStringLiteral("fullView"));
+    QCOMPARE(button->text(), QStringLiteral("Full view"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(f.container.read(sidebarCollapsedProvider));
+    QCOMPARE(button->text(), QStringLiteral("Exit full view"));
+}
+
+void TestAccountsScreen::todaysCountsAndTeams()
+{
+    Fixture f;
+    auto row = test::accountRow(QStringLiteral("Ana"));
+    row.endorsedTeam = QStringLiteral("legal");
+    row.nextFollowUp = QDateTime(QDate::currentDate(), QTime(8, 0));
+    test::insertRow(f.temp, row);
+    f.show();
+    QTRY_COMPARE(
+        f.items(QStringLiteral("teamFilter")),
+        QStringList({"All teams", "Tele-collection (0)", "Digital (blast) (0)", "Skips / Field (0)", "Legal (1)"}));
+    QTRY_COMPARE(f.child<Chip>(QStringLiteral("dueToday"))->text(), QStringLiteral("Due today (1)"));
+    QTRY_COMPARE(f.screen->findChild<SegregationStrip*>()->texts(),
+                 QStringList({"Today 0", "Conn 0", "Unconn 0", "RPC 0", "TPC 0", "PTP 0"}));
+}
+
+QTEST_MAIN(TestAccountsScreen)
+#include "tst_accounts_screen.moc"
