@@ -126,11 +126,21 @@ SyncScreen::SyncScreen(state::ProviderContainer& container, QWidget* parent) : Q
     auto* page = new QWidget;
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(24, 20, 24, 20);
-    loadState_ = new LoadStateView(makeContent(), new QWidget, page);
+    auto* content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    card_ = makeContent();
+    card_->installEventFilter(this);
+    contentLayout->addWidget(card_);
+    contentLayout->addStretch(1);
+    loadState_ = new LoadStateView(content, new QWidget, page);
     loadState_->setObjectName(QStringLiteral("syncLoadState"));
     loadState_->setMaximumWidth(kContentMaxWidth);
-    pageLayout->addWidget(loadState_, 0, Qt::AlignTop | Qt::AlignHCenter);
-    pageLayout->addStretch(1);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(loadState_, 100);
+    centred->addStretch(1);
+    pageLayout->addLayout(centred, 1);
     scroll->setWidget(page);
 
     auto* layout = new QVBoxLayout(this);
@@ -268,6 +278,10 @@ bool SyncScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == syncNow_ && event->type() == QEvent::Resize)
         placeSyncSpinner();
+    // Wrapped texts need more height as the card narrows; the page layers between it and the
+    // scroll area do not pass that on, so the card asks for it itself.
+    if (watched == card_ && event->type() == QEvent::Resize)
+        card_->setMinimumHeight(card_->layout()->heightForWidth(card_->width()));
     return QWidget::eventFilter(watched, event);
 }
 

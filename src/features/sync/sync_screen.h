@@ -41,6 +41,7 @@ private:
     SyncFields fields() const;
 
     state::ProviderContainer& container_;
+    QWidget* card_ = nullptr;
     LoadStateView* loadState_ = nullptr;
     QLabel* deviceId_ = nullptr;
     QLineEdit* address_ = nullptr;

@@ -50,6 +50,7 @@ void shoot(Fixture& f, const QString& name, const std::function<void(SyncScreen&
     SyncScreen screen(f.container);
     screen.resize(kShotSize);
     screen.show();
+    QVERIFY(QTest::qWaitFor([&] { return !f.container.read(syncStateProvider).isLoading(); }, 10000));
     QTest::qWait(300);
     if (prepare)
         prepare(screen);
