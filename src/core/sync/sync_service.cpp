@@ -6,6 +6,7 @@
 #include "core/sync/sync_error.h"
 
 #include <QPromise>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -84,17 +85,22 @@ private:
         });
     }
 
-    // ---- pull: page after page while the hub says it has more
+    // ---- pull: page after page while the hub says it has more; the next page is asked for and
+    // read while the one before is written
 
-    void pullNext()
+    void pullNext() { receivePage(fetchPage(pullFrom_)); }
+
+    QFuture<PullAnswer> fetchPage(qint64 from) const
     {
-        next(client_.get(*hub_, SyncService::pullPath(pullFrom_, request_.deviceId), request_.token),
-             [this](QByteArray body) {
-                 auto answer = QtConcurrent::run([body, cursor = pullFrom_, crypto = request_.crypto] {
-                     return PullAnswer::read(body, cursor, crypto.get());
-                 });
-                 next(std::move(answer), [this](PullAnswer page) { apply(std::move(page)); });
-             });
+        return client_.get(*hub_, SyncService::pullPath(from, request_.deviceId), request_.token)
+            .then(QThreadPool::globalInstance(), [from, crypto = request_.crypto](const QByteArray& body) {
+                return PullAnswer::read(body, from, crypto.get());
+            });
+    }
+
+    void receivePage(QFuture<PullAnswer> page)
+    {
+        next(std::move(page), [this](PullAnswer answer) { apply(std::move(answer)); });
     }
 
     void apply(PullAnswer answer)
@@ -110,16 +116,20 @@ private:
         result_.unopened += answer.unopened;
         const bool more = answer.hasMore && answer.serverSeq > pullFrom_;
         const qint64 nextFrom = answer.serverSeq;
-        next(store_.applyPulled(std::move(answer.page), cursor), [this, more, nextFrom](ApplyOutcome outcome) {
-            result_.pulled += outcome.written;
-            result_.skipped += outcome.failed;
-            if (!more) {
-                finish();
-                return;
-            }
-            pullFrom_ = nextFrom;
-            pullNext();
-        });
+        std::optional<QFuture<PullAnswer>> following;
+        if (more)
+            following = fetchPage(nextFrom);
+        next(store_.applyPulled(std::move(answer.page), cursor),
+             [this, nextFrom, following = std::move(following)](ApplyOutcome outcome) mutable {
+                 result_.pulled += outcome.written;
+                 result_.skipped += outcome.failed;
+                 if (!following) {
+                     finish();
+                     return;
+                 }
+                 pullFrom_ = nextFrom;
+                 receivePage(std::move(*following));
+             });
     }
 
     // ---- plumbing

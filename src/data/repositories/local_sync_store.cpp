@@ -1,6 +1,7 @@
 #include "data/repositories/local_sync_store.h"
 
 #include "data/database/app_database.h"
+#include "data/database/bulk_write_cache.h"
 #include "data/repositories/pending_sync_rows.h"
 #include "data/repositories/pulled_rows_writer.h"
 #include "data/repositories/sync_state_row.h"
@@ -28,6 +29,7 @@ QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional
 {
     auto shared = std::make_shared<const PulledPage>(std::move(page));
     return database_.run([shared, cursor, now = clock_()](SqlConnection& c) {
+        const BulkWriteCache cache(c);
         Transaction transaction(c);
         const ApplyOutcome outcome = PulledRowsWriter(c).write(*shared);
         if (cursor)
