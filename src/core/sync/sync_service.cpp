@@ -55,11 +55,14 @@ private:
         collectNext();
     }
 
-    // ---- push: batch after batch until nothing pending is left
+    // ---- push: batch after batch until nothing pending is left; the next batch is read while the
+    // one before travels (it starts where that one ends, whatever becomes of its mark)
 
-    void collectNext()
+    void collectNext() { receiveBatch(store_.collectPending(PushPosition(), limits_)); }
+
+    void receiveBatch(QFuture<PendingBatch> collected)
     {
-        next(store_.collectPending(position_, limits_), [this](PendingBatch batch) {
+        next(std::move(collected), [this](PendingBatch batch) {
             if (batch.isEmpty())
                 pullNext();
             else
@@ -70,16 +73,16 @@ private:
     void push(PendingBatch batch)
     {
         auto shared = std::make_shared<const PendingBatch>(std::move(batch));
+        QFuture<PendingBatch> following = store_.collectPending(shared->next, limits_);
         auto body = QtConcurrent::run([shared, crypto = request_.crypto, deviceId = request_.deviceId] {
             return pushBody(deviceId, *shared, crypto.get());
         });
-        next(std::move(body), [this, shared](QByteArray json) {
-            next(client_.post(*hub_, kPushPath, json, request_.token), [this, shared](QByteArray answer) {
+        next(std::move(body), [this, shared, following](QByteArray json) {
+            next(client_.post(*hub_, kPushPath, json, request_.token), [this, shared, following](QByteArray answer) {
                 HubClient::readAnswer(answer, QStringLiteral("the push"));
-                next(store_.markSynced(shared), [this, shared](int) {
+                next(store_.markSynced(shared), [this, shared, following](int) {
                     result_.pushed += shared->rowCount();
-                    position_ = shared->next;
-                    collectNext();
+                    receiveBatch(following);
                 });
             });
         });
@@ -166,7 +169,6 @@ private:
     const PushLimits limits_;
     const SyncRequest request_;
     std::optional<HubAddress> hub_;
-    PushPosition position_;
     qint64 pullFrom_;
     bool cursorHeld_ = false;
     SyncResult result_;

@@ -3,6 +3,10 @@
 #include "data/database/sql_connection.h"
 #include "data/repositories/sync_tables.h"
 
+#include <nlohmann/json.hpp>
+
+#include <string>
+
 namespace virav {
 namespace {
 
@@ -20,12 +24,32 @@ QString collectSql(const SyncTable& table)
 }
 
 // Only a row that nobody touched since it was collected may be marked: its JSON text must still be
-// the one that was pushed, so an edit made while the push was on its way stays pending.
+// the one that was pushed, so an edit made while the push was on its way stays pending. The pushed
+// rows come as one JSON array of [row number, JSON text] pairs, so a batch is one statement.
 QString markSql(const SyncTable& table)
 {
-    return QStringLiteral("UPDATE %1 SET \"sync_status\" = 'synced' WHERE \"id\" = ? AND \"sync_status\" = "
-                          "'pending' AND %2 = ?")
+    return QStringLiteral(
+               "UPDATE %1 SET \"sync_status\" = 'synced' FROM (SELECT \"value\" ->> 0 AS \"pushed_id\", "
+               "\"value\" ->> 1 AS \"pushed_row\" FROM json_each(?)) AS \"pushed\" WHERE %1.\"id\" = "
+               "\"pushed\".\"pushed_id\" AND %1.\"sync_status\" = 'pending' AND %2 = \"pushed\".\"pushed_row\"")
         .arg(quoteIdentifier(table.name()), table.rowJsonSql());
+}
+
+// [[row number, "JSON text"], ...]
+std::string pushedPairs(const std::vector<PendingRow>& rows)
+{
+    std::string pairs = "[";
+    for (const PendingRow& row : rows) {
+        if (pairs.size() > 1)
+            pairs += ',';
+        pairs += '[';
+        pairs += std::to_string(row.rowId);
+        pairs += ',';
+        pairs += nlohmann::json(row.json).dump();
+        pairs += ']';
+    }
+    pairs += ']';
+    return pairs;
 }
 
 }  // namespace
@@ -70,15 +94,12 @@ int PendingSyncRows::markSynced(SqlConnection& connection, const PendingBatch& b
         const SyncTable* table = SyncTables::find(pending.table);
         if (!table)
             continue;
+        const std::string pairs = pushedPairs(pending.rows);
         Statement statement(connection.handle(), markSql(*table));
-        for (const PendingRow& row : pending.rows) {
-            statement.bindInteger(1, row.rowId);
-            statement.bindText(2, QByteArrayView(row.json.data(), qsizetype(row.json.size())));
-            while (statement.step()) {
-            }
-            marked += connection.changes();
-            statement.reset();
+        statement.bindText(1, QByteArrayView(pairs.data(), qsizetype(pairs.size())));
+        while (statement.step()) {
         }
+        marked += connection.changes();
     }
     transaction.commit();
     return marked;
