@@ -12,7 +12,9 @@
 #include "features/shell/shell_providers.h"
 #include "features/shell/sidebar.h"
 #include "features/shell/top_bar.h"
+#include "core/providers/secure_store_provider.h"
 #include "support/await_future.h"
+#include "support/memory_secure_store.h"
 #include "support/temp_database.h"
 
 #include <QAbstractScrollArea>
@@ -33,7 +35,9 @@ const QString kPassword = QStringLiteral("abcd1234");
 // The application as a user meets it: themed, the root page in its own window, the seeded admin.
 struct Fixture {
     test::TempDatabase temp;
-    state::ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db())}};
+    test::MemorySecureStore secrets;  // the sync section reads its token and passphrase
+    state::ProviderContainer container{
+        {appDatabaseProvider.overrideWithValue(&temp.db()), secureStoreProvider.overrideWithValue(&secrets)}};
     ViravApp root{container};
     bool active = false;
 

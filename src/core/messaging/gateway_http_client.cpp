@@ -1,7 +1,7 @@
 #include "core/messaging/gateway_http_client.h"
 
 #include "core/messaging/gateway_error.h"
-#include "core/messaging/gateway_exchange.h"
+#include "core/network/http_exchange.h"
 
 #include <QNetworkRequest>
 
@@ -17,7 +17,7 @@ QString whereOf(const QUrl& url)
     return url.host() + QLatin1Char(':') + QString::number(url.port(defaultPort));
 }
 
-QFuture<HttpAnswer> exchange(const QString& address, GatewayExchange::Verb verb, const QByteArray& contentType,
+QFuture<HttpAnswer> exchange(const QString& address, HttpExchange::Verb verb, const QByteArray& contentType,
                              const QByteArray& body, const HttpTimeouts& timeouts)
 {
     QUrl url;
@@ -32,7 +32,8 @@ QFuture<HttpAnswer> exchange(const QString& address, GatewayExchange::Verb verb,
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     if (!contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    return GatewayExchange::start(request, verb, body, timeouts, whereOf(url));
+    return HttpExchange::start(request, verb, body, timeouts, HttpPeer{QStringLiteral("gateway"), whereOf(url)})
+        .onFailed([](const HttpConnectionError& error) -> HttpAnswer { throw GatewayError(error.message()); });
 }
 
 }  // namespace
@@ -42,12 +43,12 @@ GatewayHttpClient::GatewayHttpClient(HttpTimeouts timeouts) : timeouts_(timeouts
 
 QFuture<HttpAnswer> GatewayHttpClient::get(const QString& address) const
 {
-    return exchange(address, GatewayExchange::Verb::Get, {}, {}, timeouts_);
+    return exchange(address, HttpExchange::Verb::Get, {}, {}, timeouts_);
 }
 
 QFuture<HttpAnswer> GatewayHttpClient::postJson(const QString& address, const QByteArray& json) const
 {
-    return exchange(address, GatewayExchange::Verb::Post, QByteArrayLiteral("application/json; charset=utf-8"), json,
+    return exchange(address, HttpExchange::Verb::Post, QByteArrayLiteral("application/json; charset=utf-8"), json,
                     timeouts_);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/messaging/http_timeouts.h"
+#include "core/network/http_timeouts.h"
 
 #include <QByteArray>
 #include <QFuture>

@@ -7,8 +7,8 @@
 #include "core/messaging/login_token.h"
 #include "core/messaging/md5_hex.h"
 #include "core/messaging/port_cycle.h"
+#include "core/network/json_answer.h"
 
-#include <QStringDecoder>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -62,29 +62,16 @@ std::string utf8(const QString& text)
     return text.toStdString();
 }
 
-bool isUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes);  // the decoder only runs when its result is taken
-    return !decoder.hasError();
-}
-
-// A JSON answer as the device gives it: empty means an empty object, and a value that is no
-// object is kept under "raw". The HTTP status says nothing the body does not.
+// The HTTP status says nothing the body does not.
 json readJsonAnswer(const HttpAnswer& answer)
 {
-    if (!isUtf8(answer.body))
-        throw GatewayError(QStringLiteral("The gateway's answer is not UTF-8 text"));
-    if (answer.body.isEmpty())
-        return json::object();
-    json value = json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
-        throw GatewayError(QStringLiteral("The gateway's answer is not JSON"));
-    if (value.is_object())
-        return value;
-    json wrapped = json::object();
-    wrapped["raw"] = std::move(value);
-    return wrapped;
+    try {
+        return parseJsonAnswer<json>(answer.body);
+    } catch (const JsonAnswerError& error) {
+        throw GatewayError(error.kind() == JsonAnswerError::Kind::NotUtf8
+                               ? QStringLiteral("The gateway's answer is not UTF-8 text")
+                               : QStringLiteral("The gateway's answer is not JSON"));
+    }
 }
 
 QFuture<json> post(const SessionPtr& session, const QString& pathAndQuery, const ordered_json& body)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/messaging/http_timeouts.h"
 #include "core/messaging/messaging_config.h"
 #include "core/messaging/send_result.h"
+#include "core/network/http_timeouts.h"
 #include "core/platform/clock.h"
 
 #include <QFuture>

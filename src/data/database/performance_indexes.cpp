@@ -53,6 +53,22 @@ const QStringList& performanceIndexStatements()
             "CREATE INDEX IF NOT EXISTS idx_skiptrace_logs_account ON skiptrace_logs (account_uuid, created_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payment_arrangements_account "
                        "ON payment_arrangements (account_uuid, created_at)"),
+        // The rows a synchronisation pushes, without reading the whole table when few or none are
+        // pending; a row leaves its index when it is marked synced.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_users_pending ON users (id) WHERE sync_status = 'pending'"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_roles_pending ON roles (id) WHERE sync_status = 'pending'"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_pending "
+                       "ON collection_accounts (id) WHERE sync_status = 'pending'"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_activities_pending "
+                       "ON collection_activities (id) WHERE sync_status = 'pending'"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_payments_pending "
+                       "ON collection_payments (id) WHERE sync_status = 'pending'"),
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idx_field_visits_pending ON field_visits (id) WHERE sync_status = 'pending'"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payment_arrangements_pending "
+                       "ON payment_arrangements (id) WHERE sync_status = 'pending'"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_message_templates_pending "
+                       "ON message_templates (id) WHERE sync_status = 'pending'"),
     };
     return statements;
 }

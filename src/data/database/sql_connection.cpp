@@ -109,6 +109,39 @@ void Statement::bind(const SqlParams& params)
     }
 }
 
+void Statement::bindInteger(int index, qint64 value)
+{
+    if (sqlite3_bind_int64(statement_, index, value) != SQLITE_OK)
+        fail();
+}
+
+void Statement::bindReal(int index, double value)
+{
+    if (sqlite3_bind_double(statement_, index, value) != SQLITE_OK)
+        fail();
+}
+
+void Statement::bindText(int index, QByteArrayView utf8)
+{
+    // A null pointer would bind NULL; an empty text must stay a text.
+    const char* bytes = utf8.data() ? utf8.data() : "";
+    if (sqlite3_bind_text64(statement_, index, bytes, sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8) !=
+        SQLITE_OK)
+        fail();
+}
+
+void Statement::bindNull(int index)
+{
+    if (sqlite3_bind_null(statement_, index) != SQLITE_OK)
+        fail();
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+}
+
 bool Statement::step()
 {
     const int code = sqlite3_step(statement_);

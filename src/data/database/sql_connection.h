@@ -49,8 +49,16 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     void bind(const SqlParams& params);
+    // One parameter by position (from 1), straight from the caller's bytes: for loops that bind
+    // hundreds of thousands of values and would otherwise convert each through SqlValue.
+    void bindInteger(int index, qint64 value);
+    void bindReal(int index, double value);
+    void bindText(int index, QByteArrayView utf8);
+    void bindNull(int index);
     // Runs one step; true while it yields a row.
     bool step();
+    // Ready to run again: the bindings are cleared.
+    void reset();
     ResultRow row();
     RowView view() const { return RowView(statement_); }
 

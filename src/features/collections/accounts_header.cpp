@@ -9,6 +9,7 @@
 #include "features/common/flow_layout.h"
 #include "features/common/line_icons.h"
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
 #include "features/shell/elided_label.h"
 #include "features/shell/shell_providers.h"
 
@@ -21,13 +22,6 @@
 
 namespace virav {
 namespace {
-
-QLabel* styled(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1; %2").arg(AppTheme::css(color), AppTheme::css(style)));
-    return label;
-}
 
 QPushButton* button(const QString& text, const QString& name, const char* style, QWidget* parent)
 {
@@ -65,10 +59,10 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
     auto* plain = new QVBoxLayout(plainTitle_);
     plain->setContentsMargins(0, 0, 0, 0);
     plain->setSpacing(2);
-    auto* title = styled(tr("Leads"), theme.ink, theme.title, plainTitle_);
+    auto* title = styledLabel(tr("Leads"), theme.ink, theme.title, plainTitle_);
     title->setObjectName(QStringLiteral("title"));
     plain->addWidget(title);
-    auto* subtitle = styled(tr("Debtor leads by DPD (Days Past Due)."), theme.captionInk, theme.body, plainTitle_);
+    auto* subtitle = styledLabel(tr("Debtor leads by DPD (Days Past Due)."), theme.captionInk, theme.body, plainTitle_);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     // Wraps rather than slipping under the buttons when the window is narrow.
     subtitle->setWordWrap(true);
@@ -89,8 +83,7 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
     nameColumn->setSpacing(2);
     auto* nameRow = new QHBoxLayout;
     clientName_ = new ElidedLabel(clientTitle_);
-    clientName_->setStyleSheet(
-        QStringLiteral("color: %1; %2").arg(AppTheme::css(theme.primary), AppTheme::css(theme.title)));
+    clientName_->setStyleSheet(textStyleSheet(theme.primary, theme.title));
     clientName_->setObjectName(QStringLiteral("clientName"));
     clientName_->setMinimumWidth(80);
     clientName_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

@@ -13,6 +13,7 @@
 #include "features/common/load_state_view.h"
 #include "features/common/pager_bar.h"
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -47,13 +48,6 @@ std::optional<std::pair<int, Qt::SortOrder>> indicatorFor(const QString& rule)
     if (rule == SortRule::kFollowupAsc)
         return std::pair{int(AccountsTableModel::NextFollowUp), Qt::AscendingOrder};
     return std::nullopt;
-}
-
-QLabel* styledLabel(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1; %2").arg(AppTheme::css(color), AppTheme::css(style)));
-    return label;
 }
 
 }  // namespace

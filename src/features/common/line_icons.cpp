@@ -52,6 +52,20 @@ void arrowHead(QPainter& p, QPointF tip, QPointF from)
     polyline(p, {left.p2(), tip, right.p2()});
 }
 
+// A padlock: its body, keyhole and shackle, the shackle raised by `lift` with its right leg ending
+// at `rightEnd` (10.5 closes it into the body).
+void padlock(QPainter& p, qreal lift, qreal rightEnd)
+{
+    roundedRect(p, 5, 10.5, 14, 10.5);
+    QPainterPath shackle;
+    shackle.moveTo(8, 10.5);
+    shackle.lineTo(8, 7 - lift);
+    shackle.arcTo(QRectF(8, 3 - lift, 8, 8), 180, -180);
+    shackle.lineTo(16, rightEnd);
+    p.drawPath(shackle);
+    dot(p, 12, 15.75, 1.3);
+}
+
 void draw(QPainter& p, LineIcon icon)
 {
     switch (icon) {
@@ -192,17 +206,12 @@ void draw(QPainter& p, LineIcon icon)
         line(p, 3, 18, 15, 18);
         polyline(p, {{21, 8}, {17, 12}, {21, 16}});
         return;
-    case LineIcon::Lock: {
-        roundedRect(p, 5, 10.5, 14, 10.5);
-        QPainterPath shackle;
-        shackle.moveTo(8, 10.5);
-        shackle.lineTo(8, 7);
-        shackle.arcTo(QRectF(8, 3, 8, 8), 180, -180);
-        shackle.lineTo(16, 10.5);
-        p.drawPath(shackle);
-        dot(p, 12, 15.75, 1.3);
+    case LineIcon::Lock:
+        padlock(p, 0, 10.5);
         return;
-    }
+    case LineIcon::LockOpen:
+        padlock(p, 1, 7.5);  // the shackle lifted out of the body on its right-hand side
+        return;
     case LineIcon::Logout:
         polyline(p, {{10, 3.5}, {5, 3.5}, {5, 20.5}, {10, 20.5}});
         line(p, 10, 12, 20, 12);

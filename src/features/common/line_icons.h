@@ -32,6 +32,7 @@ enum class LineIcon {
     Menu,
     MenuOpen,
     Lock,
+    LockOpen,
     Logout,
     Person,
     Eye,

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/busy_spinner.h"
+#include "features/common/styled_label.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -32,7 +33,7 @@ LoadStateView::LoadStateView(QWidget* content, QWidget* empty, QWidget* parent) 
     error_->setWordWrap(true);
     error_->setAlignment(Qt::AlignCenter);
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    error_->setStyleSheet(QStringLiteral("color: %1; %2").arg(AppTheme::css(theme.danger), AppTheme::css(theme.body)));
+    error_->setStyleSheet(textStyleSheet(theme.danger, theme.body));
     // In the order of Showing.
     addWidget(centred(spinner, this));
     addWidget(centred(error_, this));

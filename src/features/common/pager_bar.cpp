@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/line_icons.h"
+#include "features/common/styled_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,11 +33,9 @@ PagerBar::PagerBar(QWidget* parent)
 {
     const AppTheme theme = AppTheme::light();
     showing_->setObjectName(QStringLiteral("showing"));
-    showing_->setStyleSheet(
-        QStringLiteral("color: %1; %2").arg(AppTheme::css(theme.hintInk), AppTheme::css(theme.caption)));
+    showing_->setStyleSheet(textStyleSheet(theme.hintInk, theme.caption));
     pageLabel_->setObjectName(QStringLiteral("pageText"));
-    pageLabel_->setStyleSheet(
-        QStringLiteral("color: %1; %2").arg(AppTheme::css(theme.ink), AppTheme::css(theme.captionBold)));
+    pageLabel_->setStyleSheet(textStyleSheet(theme.ink, theme.captionBold));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(showing_, 1);

@@ -2,6 +2,7 @@
 
 #include "features/collections/accounts_screen.h"
 #include "features/shell/placeholder_screen.h"
+#include "features/sync/sync_screen.h"
 
 namespace virav {
 
@@ -9,6 +10,8 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
 {
     if (item.id == QStringLiteral("accounts"))
         return new AccountsScreen(container, parent);
+    if (item.id == QStringLiteral("sync"))
+        return new SyncScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);
 }
 

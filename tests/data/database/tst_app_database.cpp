@@ -202,8 +202,8 @@ void TestAppDatabase::openingReplacesARetiredIndex()
             {QStringLiteral("collection_activities")}, [&found](const ResultRow& row) { found << *row.text(u"name"); });
         return found;
     });
-    QCOMPARE(names, QStringList({"idx_collection_activities_account", "idx_collection_activities_range",
-                                 "sqlite_autoindex_collection_activities_1"}));
+    QCOMPARE(names, QStringList({"idx_collection_activities_account", "idx_collection_activities_pending",
+                                 "idx_collection_activities_range", "sqlite_autoindex_collection_activities_1"}));
 }
 
 namespace {

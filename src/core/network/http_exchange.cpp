@@ -1,0 +1,122 @@
+#include "core/network/http_exchange.h"
+
+#include <QNetworkProxy>
+#include <QNetworkReply>
+
+#include <exception>
+
+namespace virav {
+namespace {
+
+QString seconds(std::chrono::milliseconds duration)
+{
+    return QString::number(static_cast<double>(duration.count()) / 1000.0, 'g', 6) + QStringLiteral(" s");
+}
+
+// Errors below 200 are the connection's own (network and proxy); above, the HTTP status says
+// what happened and the caller reads it.
+bool isConnectionFailure(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied);
+}
+
+}  // namespace
+
+QFuture<HttpAnswer> HttpExchange::start(const QNetworkRequest& request, Verb verb, const QByteArray& body,
+                                        HttpTimeouts timeouts, HttpPeer peer)
+{
+    // Owned by itself: it lives until the reply has finished and then calls deleteLater().
+    auto* exchange = new HttpExchange(timeouts, std::move(peer));
+    QFuture<HttpAnswer> future = exchange->promise_.future();
+    exchange->send(request, verb, body);
+    return future;
+}
+
+HttpExchange::HttpExchange(HttpTimeouts timeouts, HttpPeer peer) : timeouts_(timeouts), peer_(std::move(peer))
+{
+    // The peers sit on the office network; a proxy between would only get in the way. A redirect
+    // would carry the request, and any access token in it, to an address nobody configured.
+    manager_.setProxy(QNetworkProxy::NoProxy);
+    manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &HttpExchange::onTimeout);
+    promise_.start();
+}
+
+void HttpExchange::send(const QNetworkRequest& request, Verb verb, const QByteArray& body)
+{
+    reply_ = verb == Verb::Post ? manager_.post(request, body) : manager_.get(request);
+    connect(reply_, &QNetworkReply::requestSent, this, &HttpExchange::onRequestSent);
+    connect(reply_, &QNetworkReply::finished, this, &HttpExchange::onFinished);
+    timer_.start(timeouts_.connect);
+}
+
+void HttpExchange::onRequestSent()
+{
+    if (phase_ != Phase::Connecting)
+        return;
+    phase_ = Phase::AwaitingAnswer;
+    timer_.start(timeouts_.response);
+}
+
+void HttpExchange::onTimeout()
+{
+    if (phase_ == Phase::Done)
+        return;
+    expiredIn_ = phase_;
+    reply_->abort();  // finishes the reply, which lands in onFinished
+}
+
+void HttpExchange::onFinished()
+{
+    if (phase_ == Phase::Done)
+        return;
+    phase_ = Phase::Done;
+    timer_.stop();
+    try {
+        promise_.addResult(answer());
+    } catch (...) {
+        promise_.setException(std::current_exception());
+    }
+    promise_.finish();
+    deleteLater();
+}
+
+HttpAnswer HttpExchange::answer() const
+{
+    if (expiredIn_ == Phase::Connecting)
+        throw HttpConnectionError(QStringLiteral("Could not connect to the %1 at %2 within %3")
+                                      .arg(peer_.noun, peer_.where, seconds(timeouts_.connect)));
+    if (expiredIn_)
+        throw HttpConnectionError(QStringLiteral("The %1 at %2 did not answer within %3")
+                                      .arg(peer_.noun, peer_.where, seconds(timeouts_.response)));
+    const QNetworkReply::NetworkError error = reply_->error();
+    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isConnectionFailure(error) || !status.isValid())
+        throw HttpConnectionError(networkErrorText());
+    return HttpAnswer{status.toInt(), reply_->readAll()};
+}
+
+// Qt's own error strings repeat the whole address, query and all, so the texts are our own.
+QString HttpExchange::networkErrorText() const
+{
+    const QString& noun = peer_.noun;
+    const QString& where = peer_.where;
+    switch (reply_->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("The %1 at %2 refused the connection").arg(noun, where);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("The %1 at %2 closed the connection").arg(noun, where);
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("%1 host not found: %2").arg(noun.left(1).toUpper() + noun.mid(1), where);
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("Secure connection to the %1 at %2 failed").arg(noun, where);
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return QStringLiteral("No network to reach the %1 at %2").arg(noun, where);
+    default:
+        return QStringLiteral("Network error %1 talking to the %2 at %3").arg(int(reply_->error())).arg(noun, where);
+    }
+}
+
+}  // namespace virav

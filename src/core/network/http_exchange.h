@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/network/http_timeouts.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+#include <QTimer>
+
+#include <optional>
+#include <stdexcept>
+
+class QNetworkReply;
+
+namespace virav {
+
+// Who answers a request, as error texts name it: a noun ("gateway", "hub") and "host:port". Must
+// carry no secret: no user info, path or query.
+struct HttpPeer {
+    QString noun;
+    QString where;
+};
+
+// A request that got no HTTP answer: refused, closed, timed out, no TLS. The message names the
+// peer by noun, host and port only.
+class HttpConnectionError : public std::runtime_error {
+public:
+    explicit HttpConnectionError(const QString& message) : std::runtime_error(message.toStdString()), message_(message)
+    {}
+
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// One HTTP request with its two time-outs. The exchange owns its own network access manager, so
+// the connection is never pooled and closes with the exchange; the exchange deletes itself once
+// its future is finished. Redirects are never followed (a 3xx is an answer like any other), and a
+// secure address's certificate must verify against the system's trusted roots: nothing here ever
+// ignores a TLS error. Start it from a thread that runs an event loop.
+class HttpExchange final : public QObject {
+    Q_OBJECT
+
+public:
+    enum class Verb { Get, Post };
+
+    static QFuture<HttpAnswer> start(const QNetworkRequest& request, Verb verb, const QByteArray& body,
+                                     HttpTimeouts timeouts, HttpPeer peer);
+
+private:
+    enum class Phase { Connecting, AwaitingAnswer, Done };
+
+    HttpExchange(HttpTimeouts timeouts, HttpPeer peer);
+    void send(const QNetworkRequest& request, Verb verb, const QByteArray& body);
+    void onRequestSent();
+    void onTimeout();
+    void onFinished();
+    HttpAnswer answer() const;
+    QString networkErrorText() const;
+
+    HttpTimeouts timeouts_;
+    HttpPeer peer_;
+    QNetworkAccessManager manager_;
+    QTimer timer_;
+    QNetworkReply* reply_ = nullptr;  // owned by manager_
+    Phase phase_ = Phase::Connecting;
+    std::optional<Phase> expiredIn_;
+    QPromise<HttpAnswer> promise_;
+};
+
+}  // namespace virav

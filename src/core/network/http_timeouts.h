@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <chrono>
+
+namespace virav {
+
+// How long a request to a device or server on the office network may take: `connect` until the
+// request is on the wire (TCP and, for https, the TLS handshake), then `response` until the whole
+// answer has arrived. The defaults are the SMS gateway's.
+struct HttpTimeouts {
+    std::chrono::milliseconds connect{15000};
+    std::chrono::milliseconds response{20000};
+};
+
+// An answer with any HTTP status; the caller decides what the status means.
+struct HttpAnswer {
+    int status = 0;
+    QByteArray body;
+};
+
+}  // namespace virav

@@ -1,0 +1,36 @@
+#include "core/network/json_answer.h"
+
+#include <QStringDecoder>
+
+#include <nlohmann/json.hpp>
+
+namespace virav {
+
+bool isUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes);  // the decoder only runs when its result is taken
+    return !decoder.hasError();
+}
+
+template <class Json>
+Json parseJsonAnswer(const QByteArray& body)
+{
+    if (!isUtf8(body))
+        throw JsonAnswerError(JsonAnswerError::Kind::NotUtf8);
+    if (body.isEmpty())
+        return Json::object();
+    Json value = Json::parse(body.constBegin(), body.constEnd(), nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded())
+        throw JsonAnswerError(JsonAnswerError::Kind::NotJson);
+    if (value.is_object())
+        return value;
+    Json wrapped = Json::object();
+    wrapped["raw"] = std::move(value);
+    return wrapped;
+}
+
+template nlohmann::json parseJsonAnswer<nlohmann::json>(const QByteArray&);
+template nlohmann::ordered_json parseJsonAnswer<nlohmann::ordered_json>(const QByteArray&);
+
+}  // namespace virav

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/sync/sync_rows.h"
+
+#include <QByteArray>
+
+namespace virav {
+
+class SyncCrypto;
+
+// One answer of the hub to a pull, read and opened: the rows to write and what became of the rest.
+struct PullAnswer {
+    PulledPage page;       // the rows to write; a table only when at least one of its rows is kept
+    qint64 serverSeq = 0;  // the cursor after this answer
+    bool hasMore = false;  // the hub holds further changes after serverSeq
+    int refused = 0;       // plain rows while a passphrase is set: taken from nobody
+    int unopened = 0;      // sealed rows that cannot be opened here (no passphrase, another one)
+
+    int skipped() const { return refused + unopened; }
+
+    // Reads a 2xx answer body. `cursor` is the one the pull was made with: it stays when the
+    // answer has no server_seq. With a sealing object, sealed rows are opened and plain ones
+    // refused; without one, sealed rows cannot be opened. Throws SyncError where the answer is
+    // not what the protocol says.
+    static PullAnswer read(const QByteArray& body, qint64 cursor, const SyncCrypto* crypto);
+};
+
+}  // namespace virav

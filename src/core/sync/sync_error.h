@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+
+namespace virav {
+
+// A synchronisation that cannot go on: the hub's address, the connection, an answer that is not
+// what the protocol says, a record that cannot be sealed. The message is what the sync screen
+// shows after "Sync failed: " and what the sync state keeps as the last error, so it never holds
+// the access token, the passphrase or user info from the hub's address.
+class SyncError : public std::runtime_error {
+public:
+    explicit SyncError(const QString& message, std::optional<int> httpStatus = std::nullopt)
+        : std::runtime_error(message.toStdString()),
+          message_(message),
+          httpStatus_(httpStatus)
+    {}
+
+    const QString& message() const { return message_; }
+    // The status of a hub answer that was not a success; none for every other failure.
+    std::optional<int> httpStatus() const { return httpStatus_; }
+
+private:
+    QString message_;
+    std::optional<int> httpStatus_;
+};
+
+}  // namespace virav
+
+namespace virav {
+
+// The text with every occurrence of each non-empty secret replaced, for texts that are shown or
+// stored (a hub may echo a request's headers in its error page).
+inline QString withoutSecrets(QString text, std::initializer_list<std::optional<QString>> secrets)
+{
+    for (const std::optional<QString>& secret : secrets) {
+        if (secret && !secret->isEmpty())
+            text.replace(*secret, QStringLiteral("[hidden]"));
+    }
+    return text;
+}
+
+}  // namespace virav

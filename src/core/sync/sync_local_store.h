@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/sync/sync_rows.h"
+
+#include <QFuture>
+
+#include <memory>
+#include <optional>
+
+namespace virav {
+
+// The side of a synchronisation that reads and writes this PC's database. Every operation is one
+// job of its own; between them the user may go on editing records.
+class SyncLocalStore {
+public:
+    virtual ~SyncLocalStore() = default;
+
+    // The pending rows of the push-list tables from `from` on, at most `limits` of them. An empty
+    // batch means nothing is left to push.
+    virtual QFuture<PendingBatch> collectPending(PushPosition from, PushLimits limits) = 0;
+
+    // Marks the batch's rows synced, each only if it is still exactly as it was collected: a row
+    // edited since stays pending and goes out with the next synchronisation. Answers how many
+    // rows were marked.
+    virtual QFuture<int> markSynced(std::shared_ptr<const PendingBatch> batch) = 0;
+
+    // Writes a page of pulled rows, last writer winning, and, when a cursor is given, records it as
+    // the pull position, all in one transaction: a page is either wholly applied with its cursor or
+    // not at all.
+    virtual QFuture<ApplyOutcome> applyPulled(PulledPage page, std::optional<qint64> cursor) = 0;
+
+protected:
+    SyncLocalStore() = default;
+    SyncLocalStore(const SyncLocalStore&) = default;
+    SyncLocalStore& operator=(const SyncLocalStore&) = default;
+};
+
+}  // namespace virav

@@ -1,0 +1,42 @@
+#include "data/repositories/local_sync_store.h"
+
+#include "data/database/app_database.h"
+#include "data/database/bulk_write_cache.h"
+#include "data/repositories/pending_sync_rows.h"
+#include "data/repositories/pulled_rows_writer.h"
+#include "data/repositories/sync_state_row.h"
+
+#include <memory>
+
+namespace virav {
+
+LocalSyncStore::LocalSyncStore(AppDatabase& database, platform::Clock clock)
+    : database_(database),
+      clock_(std::move(clock))
+{}
+
+QFuture<PendingBatch> LocalSyncStore::collectPending(PushPosition from, PushLimits limits)
+{
+    return database_.run([from, limits](SqlConnection& c) { return PendingSyncRows::collect(c, from, limits); });
+}
+
+QFuture<int> LocalSyncStore::markSynced(std::shared_ptr<const PendingBatch> batch)
+{
+    return database_.run([batch](SqlConnection& c) { return PendingSyncRows::markSynced(c, *batch); });
+}
+
+QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional<qint64> cursor)
+{
+    auto shared = std::make_shared<const PulledPage>(std::move(page));
+    return database_.run([shared, cursor, now = clock_()](SqlConnection& c) {
+        const BulkWriteCache cache(c);
+        Transaction transaction(c);
+        const ApplyOutcome outcome = PulledRowsWriter(c).write(*shared);
+        if (cursor)
+            SyncStateRow::saveCursor(c, *cursor, now);
+        transaction.commit();
+        return outcome;
+    });
+}
+
+}  // namespace virav

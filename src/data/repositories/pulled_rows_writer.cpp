@@ -1,0 +1,155 @@
+#include "data/repositories/pulled_rows_writer.h"
+
+#include "data/database/sql_connection.h"
+#include "data/repositories/sync_tables.h"
+#include "data/repositories/sync_values.h"
+
+#include <QStringList>
+
+namespace virav {
+namespace {
+
+const QString kUuid = QStringLiteral("uuid");
+const QString kUpdatedAt = QStringLiteral("updated_at");
+const QString kSyncStatus = QStringLiteral("sync_status");
+
+}  // namespace
+
+PulledRowsWriter::PulledRowsWriter(SqlConnection& connection) : connection_(connection)
+{}
+
+PulledRowsWriter::~PulledRowsWriter() = default;
+
+ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
+{
+    ApplyOutcome outcome;
+    for (const PulledTable& pulled : page.tables) {
+        // Looked up before any statement names it: a name the hub made up never reaches SQL.
+        const SyncTable* table = SyncTables::find(pulled.table);
+        if (!table)
+            continue;
+        for (const RowMap& row : pulled.rows) {
+            switch (writeRow(*table, row)) {
+            case Fate::Written:
+                ++outcome.written;
+                break;
+            case Fate::Failed:
+                ++outcome.failed;
+                break;
+            case Fate::Ignored:
+                break;
+            }
+        }
+    }
+    return outcome;
+}
+
+PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const RowMap& row)
+{
+    const auto uuid = row.find("uuid");
+    if (uuid == row.end() || uuid->is_null())
+        return Fate::Ignored;
+    if (!uuid->is_string())
+        return Fate::Failed;
+
+    // The row's members that are sync columns here; the rest is ignored.
+    const std::vector<const ColumnDef*>& columns = table.columns();
+    QByteArray present(qsizetype(columns.size()), '\0');
+    values_.assign(columns.size(), nullptr);
+    qint64 incomingTime = 0;
+    for (auto member = row.begin(); member != row.end(); ++member) {
+        const int index = table.indexOf(member.key());
+        if (index < 0)
+            continue;
+        present[index] = 1;
+        const ColumnDef& column = *columns[size_t(index)];
+        if (column.sqlName == kSyncStatus)
+            continue;  // whatever the sender had, a pulled row is synced here
+        // A value of the wrong kind would be stored as it came and break every reader of the table.
+        if (!fitsColumn(*member, column))
+            return Fate::Failed;
+        values_[size_t(index)] = &*member;
+        if (column.sqlName == kUpdatedAt && !member->is_null())
+            incomingTime = member->get<qint64>();
+    }
+
+    Statements& sql = statementsFor(table, present);
+    const std::string& uuidText = uuid->get_ref<const std::string&>();
+    const QByteArrayView uuidBytes(uuidText.data(), qsizetype(uuidText.size()));
+    try {
+        sql.localTime->bindText(1, uuidBytes);
+        const bool exists = sql.localTime->step();
+        const qint64 localTime = exists && !sql.localTime->view().isNull(0) ? sql.localTime->view().integer(0) : 0;
+        sql.localTime->reset();
+        if (exists && localTime > incomingTime)
+            return Fate::Ignored;
+        Statement& write = exists ? *sql.update : *sql.insert;
+        const int bound = bindValues(write, table, !exists);
+        if (exists)
+            write.bindText(bound + 1, uuidBytes);  // WHERE "uuid" = ?
+        while (write.step()) {
+        }
+        write.reset();
+        return Fate::Written;
+    } catch (const DatabaseError&) {
+        for (Statement* statement : {sql.localTime.get(), sql.insert.get(), sql.update.get()})
+            statement->reset();
+        // A refused row (a constraint, NULL where it must not be) undoes only its own statement;
+        // anything that ended the transaction must stop the whole page.
+        if (!connection_.inTransaction())
+            throw;
+        return Fate::Failed;
+    }
+}
+
+int PulledRowsWriter::bindValues(Statement& statement, const SyncTable& table, bool withUuid)
+{
+    int parameter = 0;
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (!values_[i])
+            continue;
+        const ColumnDef& column = *table.columns()[i];
+        if (!withUuid && column.sqlName == kUuid)
+            continue;
+        bindColumnValue(statement, ++parameter, *values_[i], column);
+    }
+    return parameter;
+}
+
+PulledRowsWriter::Statements& PulledRowsWriter::statementsFor(const SyncTable& table, const QByteArray& present)
+{
+    std::string key = table.name().toStdString();
+    key += '\0';
+    key.append(present.constData(), size_t(present.size()));
+    if (const auto found = statements_.find(key); found != statements_.end())
+        return found->second;
+    QStringList names;
+    QStringList marks;
+    QStringList assignments;
+    for (size_t i = 0; i < table.columns().size(); ++i) {
+        const QString& name = table.columns()[i]->sqlName;
+        if (!present[qsizetype(i)] || name == kSyncStatus)
+            continue;
+        names << quoteIdentifier(name);
+        marks << QStringLiteral("?");
+        if (name != kUuid)
+            assignments << quoteIdentifier(name) + QStringLiteral(" = ?");
+    }
+    names << quoteIdentifier(kSyncStatus);
+    marks << QStringLiteral("'synced'");
+    assignments << quoteIdentifier(kSyncStatus) + QStringLiteral(" = 'synced'");
+    const QString tableName = quoteIdentifier(table.name());
+    sqlite3* const db = connection_.handle();
+    Statements statements{
+        std::make_unique<Statement>(db,
+                                    QStringLiteral("SELECT \"updated_at\" FROM %1 WHERE \"uuid\" = ?").arg(tableName)),
+        std::make_unique<Statement>(
+            db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(tableName, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))),
+        std::make_unique<Statement>(db, QStringLiteral("UPDATE %1 SET %2 WHERE \"uuid\" = ?")
+                                            .arg(tableName, assignments.join(QStringLiteral(", ")))),
+    };
+    return statements_.emplace(std::move(key), std::move(statements)).first->second;
+}
+
+}  // namespace virav

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/sync/sync_rows.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace virav {
+
+class SqlConnection;
+class Statement;
+class SyncTable;
+
+// Writes pulled rows into the local tables, last writer winning on `updated_at`, inside a job on
+// the database worker (and its transaction). Table and column names reach SQL only from the
+// schema's metadata; values are always bound.
+class PulledRowsWriter {
+public:
+    enum class Fate {
+        Written,  // inserted, or overwritten a local row that was not newer
+        Ignored,  // no uuid, or the local row is newer
+        Failed,   // a value that does not fit its column, a uuid that is no text, a refused write
+    };
+
+    explicit PulledRowsWriter(SqlConnection& connection);
+    ~PulledRowsWriter();
+    PulledRowsWriter(const PulledRowsWriter&) = delete;
+    PulledRowsWriter& operator=(const PulledRowsWriter&) = delete;
+
+    // Every row of the page; tables that are not syncable here are passed over, uncounted.
+    ApplyOutcome write(const PulledPage& page);
+
+    Fate writeRow(const SyncTable& table, const RowMap& row);
+
+private:
+    // The statements for one table and one set of present columns, prepared once per page.
+    struct Statements {
+        std::unique_ptr<Statement> localTime;
+        std::unique_ptr<Statement> insert;
+        std::unique_ptr<Statement> update;
+    };
+    Statements& statementsFor(const SyncTable& table, const QByteArray& present);
+    // Binds the present values in column order (uuid only when asked); answers how many.
+    int bindValues(Statement& statement, const SyncTable& table, bool withUuid);
+
+    SqlConnection& connection_;
+    std::unordered_map<std::string, Statements> statements_;
+    std::vector<const RowMap*> values_;  // the present members of the row being written, by column
+};
+
+}  // namespace virav

@@ -1,0 +1,132 @@
+#include "data/repositories/sync_tables.h"
+
+#include "data/database/tables/app_tables.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+#include <memory>
+
+namespace virav {
+namespace {
+
+const QStringList kPushOrder{
+    QStringLiteral("users"),
+    QStringLiteral("roles"),
+    QStringLiteral("clients"),
+    QStringLiteral("collection_accounts"),
+    QStringLiteral("collection_activities"),
+    QStringLiteral("collection_payments"),
+    QStringLiteral("field_visits"),
+    QStringLiteral("payment_arrangements"),
+    QStringLiteral("message_templates"),
+};
+
+// SQLite's functions take at most 127 arguments, and json_object two per member.
+constexpr size_t kMembersPerObject = 60;
+
+// A JSON text of the values as SQLite stores them, members in the given order: objects of up to
+// kMembersPerObject members, joined without their braces. Reals are written with 17 digits, as
+// json_object would round them to 15.
+QString jsonObjectSql(const std::vector<const ColumnDef*>& columns)
+{
+    QStringList parts;
+    for (size_t start = 0; start < columns.size(); start += kMembersPerObject) {
+        QStringList arguments;
+        for (size_t i = start; i < std::min(columns.size(), start + kMembersPerObject); ++i) {
+            const ColumnDef& column = *columns[i];
+            const QString name = quoteIdentifier(column.sqlName);
+            const QString value =
+                column.kind == ColumnKind::Real
+                    ? QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE json(printf('%!.17g', %1)) END").arg(name)
+                    : name;
+            arguments << QLatin1Char('\'') + column.sqlName + QLatin1Char('\'') << value;
+        }
+        parts << QStringLiteral("ltrim(rtrim(json_object(%1), '}'), '{')").arg(arguments.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("'{' || ") + parts.join(QStringLiteral(" || ',' || ")) + QStringLiteral(" || '}'");
+}
+
+bool isSyncable(const TableDef& table)
+{
+    return table.hasColumn(u"uuid") && table.hasColumn(u"updated_at") && table.hasColumn(u"sync_status");
+}
+
+// Built once from the generated metadata and never changed.
+class Registry {
+public:
+    Registry()
+    {
+        for (const TableDef* definition : allTableDefinitions()) {
+            if (!isSyncable(*definition))
+                continue;
+            owned_.push_back(std::make_unique<SyncTable>(*definition));
+            byName_.insert(definition->sqlName, owned_.back().get());
+            all_.push_back(owned_.back().get());
+        }
+        for (const QString& name : kPushOrder) {
+            if (const SyncTable* table = byName_.value(name))
+                pushList_.push_back(table);
+        }
+    }
+
+    const SyncTable* find(QStringView name) const { return byName_.value(name.toString()); }
+    const std::vector<const SyncTable*>& pushList() const { return pushList_; }
+    const std::vector<const SyncTable*>& all() const { return all_; }
+
+private:
+    std::vector<std::unique_ptr<SyncTable>> owned_;
+    QHash<QString, const SyncTable*> byName_;
+    std::vector<const SyncTable*> pushList_;
+    std::vector<const SyncTable*> all_;
+};
+
+const Registry& registry()
+{
+    static const Registry instance;
+    return instance;
+}
+
+}  // namespace
+
+SyncTable::SyncTable(const TableDef& definition) : definition_(&definition)
+{
+    std::vector<const ColumnDef*> readable;
+    for (const ColumnDef& column : definition.columns) {
+        if (column.sqlName == QLatin1String("id"))
+            continue;
+        indexes_.emplace(column.sqlName.toStdString(), int(columns_.size()));
+        columns_.push_back(&column);
+        keys_.push_back(column.sqlName.toStdString());
+    }
+    for (const char* name : {"uuid", "updated_at", "deleted_at"}) {
+        if (const ColumnDef* column = definition.column(QString::fromLatin1(name)))
+            readable.push_back(column);
+    }
+    rowJsonSql_ = jsonObjectSql(columns_);
+    readableJsonSql_ = jsonObjectSql(readable);
+}
+
+int SyncTable::indexOf(const std::string& key) const
+{
+    const auto found = indexes_.find(key);
+    return found == indexes_.end() ? -1 : int(found->second);
+}
+
+const SyncTable* SyncTables::find(QStringView name)
+{
+    return registry().find(name);
+}
+
+const std::vector<const SyncTable*>& SyncTables::pushList()
+{
+    return registry().pushList();
+}
+
+const std::vector<const SyncTable*>& SyncTables::all()
+{
+    return registry().all();
+}
+
+}  // namespace virav

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "data/database/schema_types.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace virav {
+
+// A table whose rows travel between PCs: it has `uuid`, `updated_at` and `sync_status`. Its sync
+// columns are all its columns but the local row number `id`, in the table's order.
+class SyncTable {
+public:
+    explicit SyncTable(const TableDef& definition);
+
+    const QString& name() const { return definition_->sqlName; }
+    const std::vector<const ColumnDef*>& columns() const { return columns_; }
+    // The sync columns' names as row-map members.
+    const std::vector<std::string>& keys() const { return keys_; }
+    // The position of a member among the sync columns; -1 when it is none of them.
+    int indexOf(const std::string& key) const;
+
+    // SQL that writes a row's sync columns as the JSON text it travels as, and likewise the
+    // members that stay readable when it is sealed (uuid, updated_at, deleted_at).
+    const QString& rowJsonSql() const { return rowJsonSql_; }
+    const QString& readableJsonSql() const { return readableJsonSql_; }
+
+private:
+    const TableDef* definition_;
+    std::vector<const ColumnDef*> columns_;
+    std::vector<std::string> keys_;
+    std::unordered_map<std::string, int> indexes_;
+    QString rowJsonSql_;
+    QString readableJsonSql_;
+};
+
+// The syncable tables, from the schema's own metadata. That metadata is the whitelist: a table or
+// column name that arrives from the hub reaches SQL only when it is found here.
+class SyncTables {
+public:
+    // The syncable table of that name; nullptr for a name that is no table here, and for a table
+    // without the three sync columns (time cards, clients, line items, the audit trail, ...).
+    static const SyncTable* find(QStringView name);
+
+    // The tables whose pending rows are pushed, in push order: users, roles, then the collections
+    // tables. Tables of the list that are not syncable (clients) are left out.
+    static const std::vector<const SyncTable*>& pushList();
+
+    // Every syncable table, in schema order.
+    static const std::vector<const SyncTable*>& all();
+};
+
+}  // namespace virav

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/providers/secure_store_provider.h"
+#include "core/state/future_provider.h"
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+#include "data/repositories/sync_repository.h"
+#include "features/collections/int_bump.h"
+#include "features/common/app_database_provider.h"
+
+#include <memory>
+
+namespace virav {
+
+// The sync repository over the application's database and secure store; made again only when
+// one of those changes, so one synchronisation at a time shares its state.
+inline const state::Provider<std::shared_ptr<SyncRepository>> syncRepositoryProvider{
+    "syncRepositoryProvider", [](state::Ref& ref) {
+        return std::make_shared<SyncRepository>(*ref.watch(appDatabaseProvider), *ref.watch(secureStoreProvider));
+    }};
+
+// Bumped after every save and synchronisation: the sync-state row is read again.
+inline const state::NotifierProvider<IntBump> syncStateRefreshProvider{"syncStateRefreshProvider"};
+
+// This PC's sync-state row (made on first read), for as long as a page shows it; read again after
+// each save and synchronisation, and whenever the row is written.
+inline const state::FutureProvider<SyncStateData> syncStateProvider{
+    "syncStateProvider",
+    [](state::Ref& ref) {
+        ref.watch(syncStateRefreshProvider);
+        ref.watchTables({QStringLiteral("sync_state")});
+        return ref.watch(syncRepositoryProvider)->state();
+    },
+    state::Lifetime::AutoDispose};
+
+}  // namespace virav

@@ -1,0 +1,347 @@
+#include "features/sync/sync_screen.h"
+
+#include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
+#include "features/common/busy_spinner.h"
+#include "features/common/line_icons.h"
+#include "features/common/load_state_view.h"
+#include "features/common/styled_label.h"
+#include "features/sync/sync_providers.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace virav {
+namespace {
+
+constexpr int kInfoLabelWidth = 170;
+constexpr int kLockIconSize = 18;
+constexpr int kButtonIconSize = 18;
+constexpr int kIconTextGap = 4;  // between a push button's icon and its text
+constexpr int kContentMaxWidth = 760;
+
+QLabel* text(const QString& value, quint32 color, AppTheme::TextStyle style, QWidget* parent)
+{
+    QLabel* label = styledLabel(value, color, style, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A field's label, its help text when it has one, and the field; the label names the field for
+// screen readers.
+QWidget* fieldBlock(const QString& labelText, const QString& help, QLineEdit* field, QWidget* parent)
+{
+    const AppTheme theme = AppTheme::light();
+    auto* block = new QWidget(parent);
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* label = text(labelText, theme.ink, theme.label, block);
+    label->setStyleSheet(label->styleSheet() + QStringLiteral(" font-weight: 600;"));
+    label->setBuddy(field);
+    layout->addWidget(label);
+    if (!help.isEmpty())
+        layout->addWidget(text(help, theme.captionInk, theme.caption, block));
+    field->setParent(block);
+    field->setAccessibleName(labelText);
+    layout->addWidget(field);
+    return block;
+}
+
+// An information row: the label in a fixed-width grey column, the value as selectable text.
+QWidget* infoRow(const QString& labelText, QLabel* value, QWidget* parent)
+{
+    const AppTheme theme = AppTheme::light();
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto* label = text(labelText, theme.hintInk, theme.body, row);
+    label->setWordWrap(false);
+    label->setFixedWidth(kInfoLabelWidth);
+    layout->addWidget(label, 0, Qt::AlignTop);
+    value->setParent(row);
+    value->setWordWrap(true);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    value->setAccessibleName(labelText);
+    layout->addWidget(value, 1);
+    return row;
+}
+
+QLineEdit* lineField(const QString& name, const QString& hint, bool hidden)
+{
+    auto* field = new QLineEdit;
+    field->setObjectName(name);
+    field->setPlaceholderText(hint);
+    if (hidden)
+        field->setEchoMode(QLineEdit::Password);
+    return field;
+}
+
+QIcon blankIcon(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    return QIcon(pixmap);
+}
+
+QPushButton* actionButton(const QString& label, const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(label, parent);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+quint32 toneColor(SyncMessage::Tone tone)
+{
+    const AppTheme theme = AppTheme::light();
+    switch (tone) {
+    case SyncMessage::Tone::Success:
+        return theme.success;
+    case SyncMessage::Tone::Warning:
+        return theme.warning;
+    case SyncMessage::Tone::Error:
+        return theme.danger;
+    }
+    return theme.ink;
+}
+
+}  // namespace
+
+SyncScreen::SyncScreen(state::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
+{
+    setObjectName(QStringLiteral("SyncScreen"));
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(24, 20, 24, 20);
+    auto* content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    card_ = makeContent();
+    card_->installEventFilter(this);
+    contentLayout->addWidget(card_);
+    contentLayout->addStretch(1);
+    loadState_ = new LoadStateView(content, new QWidget, page);
+    loadState_->setObjectName(QStringLiteral("syncLoadState"));
+    loadState_->setMaximumWidth(kContentMaxWidth);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(loadState_, 100);
+    centred->addStretch(1);
+    pageLayout->addLayout(centred, 1);
+    scroll->setWidget(page);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    SyncPageController& controller = container_.notifier(syncPageProvider);
+    controller.open().then(this, [this](const StoredSyncSecrets& stored) {
+        token_->setText(stored.token);
+        passphrase_->setText(stored.passphrase);
+    });
+    container_.listen(
+        syncPageProvider, this, [this](const SyncPageState& state) { showPage(state); }, true);
+    container_.listen(
+        syncStateProvider, this, [this](const state::AsyncValue<SyncStateData>& value) { showSyncState(value); }, true);
+}
+
+QWidget* SyncScreen::makeContent()
+{
+    const AppTheme theme = AppTheme::light();
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("syncCard"));
+    card->setProperty(AppTheme::kCardProperty, true);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(14);
+
+    auto* title = text(tr("LAN Sync"), theme.ink, theme.title, card);
+    title->setObjectName(QStringLiteral("title"));
+    layout->addWidget(title);
+    layout->addWidget(text(tr("Connect this PC to the central sync hub so all agent PCs share the same data. Works "
+                              "offline; syncs when connected."),
+                           theme.captionInk, theme.body, card));
+
+    deviceId_ = text(QString(), theme.ink, theme.body, nullptr);
+    deviceId_->setObjectName(QStringLiteral("deviceId"));
+    layout->addWidget(infoRow(tr("This PC (device id)"), deviceId_, card));
+
+    address_ = lineField(QStringLiteral("hubAddressField"), QStringLiteral("http://192.168.1.10:8765"), false);
+    layout->addWidget(fieldBlock(tr("Sync hub address"), QString(), address_, card));
+    token_ = lineField(QStringLiteral("accessTokenField"), tr("Paste the token from the hub"), true);
+    layout->addWidget(fieldBlock(
+        tr("Access token"),
+        tr("Shared secret with the hub. Without it, anyone on the office network can download the whole database."),
+        token_, card));
+    passphrase_ = lineField(QStringLiteral("passphraseField"), tr("Same passphrase on every PC"), true);
+    layout->addWidget(fieldBlock(tr("Encryption passphrase"),
+                                 tr("Encrypts every record before it leaves this PC, so the server never sees borrower "
+                                    "data. Must be EXACTLY the same on all PCs. Leave blank to send unencrypted."),
+                                 passphrase_, card));
+
+    auto* encryptionLine = new QWidget(card);
+    auto* encryptionLayout = new QHBoxLayout(encryptionLine);
+    encryptionLayout->setContentsMargins(0, 0, 0, 0);
+    encryptionLayout->setSpacing(8);
+    lockIcon_ = new QLabel(encryptionLine);
+    lockIcon_->setObjectName(QStringLiteral("lockIcon"));
+    lockIcon_->setFixedSize(kLockIconSize, kLockIconSize);
+    encryptionLayout->addWidget(lockIcon_, 0, Qt::AlignTop);
+    encryption_ = text(QString(), theme.ink, theme.label, encryptionLine);
+    encryption_->setObjectName(QStringLiteral("encryptionLine"));
+    encryptionLayout->addWidget(encryption_, 1);
+    layout->addWidget(encryptionLine);
+
+    layout->addWidget(makeButtons());
+
+    message_ = text(QString(), theme.ink, theme.label, card);
+    message_->setObjectName(QStringLiteral("messageLine"));
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message_->hide();
+    layout->addWidget(message_);
+
+    auto* divider = new QFrame(card);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(theme.divider)));
+    layout->addWidget(divider);
+
+    lastSync_ = text(QString(), theme.ink, theme.body, nullptr);
+    lastSync_->setObjectName(QStringLiteral("lastSync"));
+    layout->addWidget(infoRow(tr("Last sync"), lastSync_, card));
+    cursor_ = text(QString(), theme.ink, theme.body, nullptr);
+    cursor_->setObjectName(QStringLiteral("pullCursor"));
+    layout->addWidget(infoRow(tr("Pull cursor"), cursor_, card));
+    lastError_ = text(QString(), theme.danger, theme.body, nullptr);
+    lastError_->setObjectName(QStringLiteral("lastError"));
+    lastErrorRow_ = infoRow(tr("Last error"), lastError_, card);
+    lastErrorRow_->hide();
+    layout->addWidget(lastErrorRow_);
+
+    auto* tip = text(tr("Tip: enter the hub address once per PC. Every PC on the office LAN points to the same hub. "
+                        "Data encoded on any PC appears on all others after a sync."),
+                     theme.captionInk, theme.caption, card);
+    tip->setObjectName(QStringLiteral("tip"));
+    layout->addWidget(tip);
+    return card;
+}
+
+QWidget* SyncScreen::makeButtons()
+{
+    const AppTheme theme = AppTheme::light();
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(10);
+
+    save_ = actionButton(tr("Save"), QStringLiteral("saveButton"), row);
+    test_ = actionButton(tr("Test connection"), QStringLiteral("testConnectionButton"), row);
+    test_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
+    syncNow_ = actionButton(tr("Sync now"), QStringLiteral("syncNowButton"), row);
+    syncNow_->setIcon(lineIcon(LineIcon::Sync, QColor::fromRgba(theme.surface), kButtonIconSize));
+    syncNow_->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
+    syncNow_->setStyleSheet(QStringLiteral("QPushButton { background: %1; } QPushButton:hover { background: %2; }"
+                                           " QPushButton:disabled { background: %3; }")
+                                .arg(AppTheme::css(theme.secondary), AppTheme::css(AppTheme::tint(theme.secondary, 85)),
+                                     AppTheme::css(AppTheme::tint(theme.secondary, 60))));
+    // While it runs, a small spinner turns where the icon was.
+    syncSpinner_ = new BusySpinner(QColor::fromRgba(theme.surface), kButtonIconSize, syncNow_);
+    syncSpinner_->setObjectName(QStringLiteral("syncNowSpinner"));
+    syncSpinner_->hide();
+    syncNow_->installEventFilter(this);
+
+    layout->addWidget(save_);
+    layout->addWidget(test_);
+    layout->addWidget(syncNow_);
+    layout->addStretch(1);
+
+    connect(save_, &QPushButton::clicked, this, [this] { container_.notifier(syncPageProvider).save(fields()); });
+    connect(test_, &QPushButton::clicked, this,
+            [this] { container_.notifier(syncPageProvider).testConnection(fields()); });
+    connect(syncNow_, &QPushButton::clicked, this, [this] { container_.notifier(syncPageProvider).syncNow(fields()); });
+    return row;
+}
+
+bool SyncScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == syncNow_ && event->type() == QEvent::Resize)
+        placeSyncSpinner();
+    // Wrapped texts need more height as the card narrows; the page layers between it and the
+    // scroll area do not pass that on, so the card asks for it itself.
+    if (watched == card_ && event->type() == QEvent::Resize)
+        card_->setMinimumHeight(card_->layout()->heightForWidth(card_->width()));
+    return QWidget::eventFilter(watched, event);
+}
+
+// Where the button draws its icon: icon and text are centred together.
+void SyncScreen::placeSyncSpinner()
+{
+    const int contentWidth =
+        kButtonIconSize + kIconTextGap + syncNow_->fontMetrics().horizontalAdvance(syncNow_->text());
+    syncSpinner_->move((syncNow_->width() - contentWidth) / 2, (syncNow_->height() - kButtonIconSize) / 2);
+}
+
+SyncFields SyncScreen::fields() const
+{
+    return {address_->text(), token_->text(), passphrase_->text()};
+}
+
+void SyncScreen::showSyncState(const state::AsyncValue<SyncStateData>& value)
+{
+    loadState_->follow(value, [](const SyncStateData&) { return false; });
+    if (!value.hasValue())
+        return;
+    const SyncStateData& row = value.value();
+    // Filled once: a later refresh must not undo what the user is typing.
+    if (!addressFilled_) {
+        address_->setText(row.serverUrl);
+        addressFilled_ = true;
+    }
+    deviceId_->setText(row.deviceId);
+    lastSync_->setText(SyncPageController::lastSyncText(row.lastSyncAt));
+    cursor_->setText(QString::number(row.lastPulledSeq));
+    lastError_->setText(row.lastError.value_or(QString()));
+    lastErrorRow_->setVisible(row.lastError.has_value());
+}
+
+void SyncScreen::showPage(const SyncPageState& page)
+{
+    const AppTheme theme = AppTheme::light();
+    for (QPushButton* button : {save_, test_, syncNow_})
+        button->setEnabled(!page.busy);
+    // The blank icon keeps the icon's room, so the text stays where it was.
+    syncNow_->setIcon(page.busy ? blankIcon(kButtonIconSize)
+                                : lineIcon(LineIcon::Sync, QColor::fromRgba(theme.surface), kButtonIconSize));
+    syncSpinner_->setVisible(page.busy);
+    placeSyncSpinner();
+    syncNow_->setAccessibleDescription(page.busy ? tr("Working") : QString());
+
+    const quint32 lockColor = page.encrypted ? theme.success : theme.danger;
+    lockIcon_->setPixmap(
+        lineIcon(page.encrypted ? LineIcon::Lock : LineIcon::LockOpen, QColor::fromRgba(lockColor), kLockIconSize)
+            .pixmap(kLockIconSize, kLockIconSize));
+    encryption_->setText(page.encrypted ? tr("Records are encrypted before upload (AES-256).")
+                                        : tr("NOT encrypted — records are stored on the server as readable text."));
+    encryption_->setStyleSheet(textStyleSheet(lockColor, theme.label));
+    lockIcon_->setAccessibleName(encryption_->text());
+
+    message_->setVisible(page.message.has_value());
+    if (page.message) {
+        message_->setText(page.message->text);
+        message_->setStyleSheet(textStyleSheet(toneColor(page.message->tone), theme.label));
+    }
+}
+
+}  // namespace virav

@@ -1,0 +1,399 @@
+#include "core/platform/uuid.h"
+#include "data/database/app_database.h"
+#include "data/database/app_database_manager.h"
+#include "data/database/sql_connection.h"
+#include "data/database/tables/clients_table.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/database/tables/users_table.h"
+#include "data/repositories/local_sync_store.h"
+#include "data/repositories/sync_state_row.h"
+#include "data/repositories/sync_tables.h"
+#include "support/await_future.h"
+#include "support/collections_rows.h"
+#include "support/temp_database.h"
+
+#include "support/json_text.h"
+#include <QTest>
+
+#include <set>
+
+using namespace virav;
+using test::await;
+
+namespace {
+
+const std::set<QString> kSyncableTables{
+    "users",
+    "roles",
+    "collection_accounts",
+    "collection_activities",
+    "collection_payments",
+    "field_visits",
+    "payment_arrangements",
+    "message_templates",
+    "leads",
+    "media_folders",
+    "media_files",
+    "expense_categories",
+    "operational_expenses",
+    "fund_accounts",
+    "liabilities",
+    "crm_contacts",
+    "crm_activities",
+    "crm_tasks",
+    "crm_invoices",
+    "crm_payments",
+    "crm_estimates",
+    "crm_contracts",
+    "crm_projects",
+    "crm_po_documents",
+    "crm_po_document_payments",
+};
+
+PulledPage page(const QString& table, std::vector<RowMap> rows)
+{
+    return PulledPage{{PulledTable{table, std::move(rows)}}};
+}
+
+struct StoredAccount {
+    QString customerName;
+    QString syncStatus;
+    qint64 updatedAt = 0;
+};
+
+std::optional<StoredAccount> storedAccount(test::TempDatabase& temp, const QString& uuid)
+{
+    return temp.run([uuid](SqlConnection& c) -> std::optional<StoredAccount> {
+        const auto row = c.selectFirst(
+            QStringLiteral("SELECT customer_name, sync_status, updated_at FROM collection_accounts WHERE uuid = ?"),
+            {uuid});
+        if (!row)
+            return std::nullopt;
+        return StoredAccount{*row->text(u"customer_name"), *row->text(u"sync_status"), *row->integer(u"updated_at")};
+    });
+}
+
+qint64 insertAccount(test::TempDatabase& temp, const QString& uuid, const QString& name, qint64 updatedAt)
+{
+    auto row = CollectionAccountsCompanion::insert(uuid, name);
+    row.updatedAt = QDateTime::fromSecsSinceEpoch(updatedAt);
+    row.syncStatus = QStringLiteral("synced");
+    return test::insertRow(temp, row);
+}
+
+}  // namespace
+
+class TestSyncLocalStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void syncableTablesComeFromTheSchema();
+    void collectedRowsCarryEverySyncColumnButId();
+    void collectingGoesInBoundedBatches();
+    void markingLeavesRowsEditedSinceCollecting();
+    void rowTextsKeepEveryValueExactly();
+    void lastWriterWins_data();
+    void lastWriterWins();
+    void tablesThatAreNotSyncableHereArePassedOver_data();
+    void tablesThatAreNotSyncableHereArePassedOver();
+    void valuesOfTheWrongKindAreRefused_data();
+    void valuesOfTheWrongKindAreRefused();
+    void aRefusedRowLeavesTheRestOfThePage();
+    void thePagesCursorIsSavedWithItsRows();
+
+private:
+    // One database for all: making a new file costs more than every test here.
+    std::unique_ptr<test::TempDatabase> temp_;
+    std::unique_ptr<LocalSyncStore> store_;
+};
+
+void TestSyncLocalStore::initTestCase()
+{
+    temp_ = std::make_unique<test::TempDatabase>();
+    store_ = std::make_unique<LocalSyncStore>(temp_->db());
+}
+
+void TestSyncLocalStore::init()
+{
+    temp_->run([](SqlConnection& c) {
+        for (const char* table : {"users", "clients", "collection_accounts", "crm_invoices", "sync_state"})
+            c.execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    });
+}
+
+void TestSyncLocalStore::syncableTablesComeFromTheSchema()
+{
+    std::set<QString> names;
+    for (const SyncTable* table : SyncTables::all())
+        names.insert(table->name());
+    QCOMPARE(names, kSyncableTables);
+    QStringList pushOrder;
+    for (const SyncTable* table : SyncTables::pushList())
+        pushOrder << table->name();
+    QCOMPARE(pushOrder,
+             QStringList({"users", "roles", "collection_accounts", "collection_activities", "collection_payments",
+                          "field_visits", "payment_arrangements", "message_templates"}));
+    QVERIFY(!SyncTables::find(u"clients"));
+    QVERIFY(!SyncTables::find(u"id"));
+}
+
+void TestSyncLocalStore::collectedRowsCarryEverySyncColumnButId()
+{
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
+    const QString accountUuid = platform::newUuid();
+    test::insertRow(temp, CollectionAccountsCompanion::insert(accountUuid, QStringLiteral("Ana")));
+    test::insertRow(temp, UsersCompanion::insert(QStringLiteral("u-1"), QStringLiteral("Lea"), QStringLiteral("lea"),
+                                                 QStringLiteral("$2b$10$hash")));
+    auto synced = CollectionAccountsCompanion::insert(platform::newUuid(), QStringLiteral("Already there"));
+    synced.syncStatus = QStringLiteral("synced");
+    test::insertRow(temp, synced);
+    test::insertRow(temp, ClientsCompanion::insert(platform::newUuid(), QStringLiteral("Bank")));
+
+    const PendingBatch batch = await(store.collectPending({}, {}));
+    QCOMPARE(batch.tables.size(), size_t(2));
+    QCOMPARE(batch.tables[0].table, QStringLiteral("users"));  // push-list order, not insertion order
+    QCOMPARE(batch.tables[1].table, QStringLiteral("collection_accounts"));
+    const RowMap user = RowMap::parse(batch.tables[0].rows.at(0).json);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : user.items())
+        keys.push_back(key);
+    std::vector<std::string> expected;
+    for (const ColumnDef* column : SyncTables::find(u"users")->columns())
+        expected.push_back(column->sqlName.toStdString());
+    QCOMPARE(keys, expected);
+    QVERIFY(!user.contains("id"));
+    QCOMPARE(test::jsonText(user["password_hash"]), QStringLiteral(R"("$2b$10$hash")"));
+    QCOMPARE(test::jsonText(user["sync_status"]), QStringLiteral(R"("pending")"));
+    QCOMPARE(batch.tables[1].rows.size(), size_t(1));
+    const RowMap account = RowMap::parse(batch.tables[1].rows[0].json);
+    QCOMPARE(test::jsonText(account["uuid"]), test::jsonText(accountUuid.toStdString()));
+    QVERIFY(account["outstanding_cents"].is_number_integer());
+    QVERIFY(account["ptp_amount_cents"].is_null());
+    const RowMap readable = RowMap::parse(batch.tables[1].rows[0].readable);
+    QCOMPARE(test::jsonText(readable),
+             test::jsonText(
+                 RowMap{{"uuid", account["uuid"]}, {"updated_at", account["updated_at"]}, {"deleted_at", nullptr}}));
+    QVERIFY(await(store.collectPending(batch.next, {})).isEmpty());
+}
+
+void TestSyncLocalStore::collectingGoesInBoundedBatches()
+{
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
+    for (int i = 0; i < 5; ++i)
+        test::insertRow(temp, test::accountRow(QStringLiteral("Account %1").arg(i)));
+
+    auto batchSizes = [&](PushLimits limits) {
+        std::vector<int> sizes;
+        std::set<std::string> uuids;
+        PushPosition position;
+        for (PendingBatch batch = await(store.collectPending(position, limits)); !batch.isEmpty();
+             batch = await(store.collectPending(position, limits))) {
+            sizes.push_back(batch.rowCount());
+            for (const PendingRow& row : batch.tables[0].rows)
+                uuids.insert(RowMap::parse(row.json)["uuid"].get<std::string>());
+            position = batch.next;
+        }
+        return std::make_pair(sizes, uuids.size());
+    };
+    QCOMPARE(batchSizes({2, 1 << 20}), std::make_pair(std::vector<int>{2, 2, 1}, size_t(5)));
+    QCOMPARE(batchSizes({100, 1}), std::make_pair(std::vector<int>{1, 1, 1, 1, 1}, size_t(5)));
+}
+
+void TestSyncLocalStore::markingLeavesRowsEditedSinceCollecting()
+{
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
+    std::vector<qint64> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(test::insertRow(temp, test::accountRow(QStringLiteral("Account %1").arg(i))));
+    const PendingBatch batch = await(store.collectPending({}, {}));
+
+    // Edited after it was collected, within the same second: its updated_at alone would not tell.
+    temp.run([id = ids[1]](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET remarks = 'promised Friday' WHERE id = ?"), {id});
+    });
+    QCOMPARE(await(store.markSynced(std::make_shared<const PendingBatch>(batch))), 2);
+    const auto accounts = test::allRows<CollectionAccount>(temp);
+    QCOMPARE(accounts[0].syncStatus, QStringLiteral("synced"));
+    QCOMPARE(accounts[1].syncStatus, QStringLiteral("pending"));
+    QCOMPARE(accounts[2].syncStatus, QStringLiteral("synced"));
+    QCOMPARE(await(store.collectPending({}, {})).rowCount(), 1);
+}
+
+void TestSyncLocalStore::rowTextsKeepEveryValueExactly()
+{
+    // SQLite writes the texts; reals must keep all their digits, texts every character.
+    test::TempDatabase& temp = *temp_;
+    const SyncTable& invoices = *SyncTables::find(u"crm_invoices");
+    const QString awkward = QStringLiteral("Ñoño \"quoted\" \\ tab\t line\n ✓ 😀");
+    temp.run([&awkward](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT INTO crm_invoices (uuid, invoice_number, contact_uuid, invoice_date, notes, "
+                                 "tax_percent) VALUES ('I1', 'INV-1', 'C1', 0, ?, 0.1 + 0.2)"),
+                  {awkward});
+    });
+    const std::string json = temp.run([&invoices](SqlConnection& c) {
+        Statement statement(c.handle(), QStringLiteral("SELECT %1 FROM crm_invoices").arg(invoices.rowJsonSql()));
+        statement.step();
+        const QByteArrayView text = statement.view().utf8(0);
+        return std::string(text.data(), size_t(text.size()));
+    });
+    const RowMap row = RowMap::parse(json);
+    QCOMPARE(row["tax_percent"].get<double>(), 0.1 + 0.2);
+    QCOMPARE(QString::fromStdString(row["notes"].get<std::string>()), awkward);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : row.items())
+        keys.push_back(key);
+    QCOMPARE(keys, invoices.keys());
+}
+
+void TestSyncLocalStore::lastWriterWins_data()
+{
+    QTest::addColumn<std::optional<qint64>>("localTime");
+    QTest::addColumn<QString>("incoming");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<QString>("storedName");
+
+    const std::optional<qint64> none;
+    QTest::newRow("older incoming stays out")
+        << std::optional<qint64>(200) << R"({"uuid":"A","customer_name":"new","updated_at":100})" << 0 << 0 << "old";
+    QTest::newRow("equal times: incoming wins")
+        << std::optional<qint64>(200) << R"({"uuid":"A","customer_name":"new","updated_at":200})" << 1 << 0 << "new";
+    QTest::newRow("newer incoming wins") << std::optional<qint64>(200)
+                                         << R"({"uuid":"A","customer_name":"new","updated_at":201})" << 1 << 0 << "new";
+    QTest::newRow("no updated_at against a dated row")
+        << std::optional<qint64>(200) << R"({"uuid":"A","customer_name":"new"})" << 0 << 0 << "old";
+    QTest::newRow("no updated_at against time 0")
+        << std::optional<qint64>(0) << R"({"uuid":"A","customer_name":"new"})" << 1 << 0 << "new";
+    QTest::newRow("new row") << none << R"({"uuid":"A","customer_name":"new","updated_at":5})" << 1 << 0 << "new";
+    QTest::newRow("uuid not a text") << none << R"({"uuid":7,"customer_name":"new"})" << 0 << 1 << "";
+    QTest::newRow("no uuid") << none << R"({"customer_name":"new","updated_at":5})" << 0 << 0 << "";
+    QTest::newRow("null uuid") << none << R"({"uuid":null,"customer_name":"new"})" << 0 << 0 << "";
+    QTest::newRow("updated_at a text") << std::optional<qint64>(0)
+                                       << R"({"uuid":"A","customer_name":"new","updated_at":"today"})" << 0 << 1
+                                       << "old";
+}
+
+void TestSyncLocalStore::lastWriterWins()
+{
+    QFETCH(std::optional<qint64>, localTime);
+    QFETCH(QString, incoming);
+    QFETCH(int, written);
+    QFETCH(int, failed);
+    QFETCH(QString, storedName);
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
+    if (localTime)
+        insertAccount(temp, QStringLiteral("A"), QStringLiteral("old"), *localTime);
+
+    const ApplyOutcome outcome = await(
+        store.applyPulled(page(QStringLiteral("collection_accounts"), {RowMap::parse(incoming.toStdString())}), {}));
+    QCOMPARE(outcome.written, written);
+    QCOMPARE(outcome.failed, failed);
+    const auto stored = storedAccount(temp, QStringLiteral("A"));
+    QCOMPARE(stored ? stored->customerName : QString(), storedName);
+    if (written)
+        QCOMPARE(stored->syncStatus, QStringLiteral("synced"));
+}
+
+void TestSyncLocalStore::tablesThatAreNotSyncableHereArePassedOver_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("unknown") << "no_such_table";
+    QTest::newRow("time cards stay on their PC") << "time_cards";
+    QTest::newRow("clients have no sync_status") << "clients";
+    QTest::newRow("audit trail") << "audit_logs";
+    QTest::newRow("sync state") << "sync_state";
+    QTest::newRow("looks like SQL") << R"(users" (uuid) VALUES ('x'); DROP TABLE users; --)";
+    QTest::newRow("upper case") << "USERS";
+}
+
+void TestSyncLocalStore::tablesThatAreNotSyncableHereArePassedOver()
+{
+    QFETCH(QString, table);
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
+    const RowMap row{{"uuid", "T1"}, {"name", "x"}, {"updated_at", 9}};
+    const ApplyOutcome outcome = await(store.applyPulled(page(table, {row, row}), {}));
+    QCOMPARE(outcome.written, 0);
+    QCOMPARE(outcome.failed, 0);
+    QCOMPARE(temp.run([](SqlConnection& c) { return c.managers().users().count(); }), qint64(0));
+}
+
+void TestSyncLocalStore::valuesOfTheWrongKindAreRefused_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("text in an integer column") << "outstanding_cents"
+                                               << R"("12,500.50")";
+    QTest::newRow("real in an integer column") << "outstanding_cents"
+                                               << "1250.5";
+    QTest::newRow("beyond 64 bits") << "outstanding_cents"
+                                    << "18446744073709551615";
+    QTest::newRow("text in a date-time column") << "next_follow_up"
+                                                << R"("2024-05-01")";
+    QTest::newRow("2 in a boolean column") << "do_not_contact"
+                                           << "2";
+    QTest::newRow("true in a boolean column") << "do_not_contact"
+                                              << "true";
+    QTest::newRow("number in a text column") << "remarks"
+                                             << "42";
+    QTest::newRow("object") << "raw_data"
+                            << R"({"a":1})";
+    QTest::newRow("list") << "phone"
+                          << R"(["0917"])";
+}
+
+void TestSyncLocalStore::valuesOfTheWrongKindAreRefused()
+{
+    QFETCH(QString, member);
+    QFETCH(QString, value);
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
+    RowMap row{{"uuid", "W1"}, {"customer_name", "Ana"}, {"updated_at", 10}};
+    row[member.toStdString()] = RowMap::parse(value.toStdString());
+    const ApplyOutcome outcome = await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), {}));
+    QCOMPARE(outcome.written, 0);
+    QCOMPARE(outcome.failed, 1);
+    QVERIFY(!storedAccount(temp, QStringLiteral("W1")));
+    // The same row over an existing one changes nothing either, and every reader still reads.
+    insertAccount(temp, QStringLiteral("W1"), QStringLiteral("kept"), 1);
+    QCOMPARE(await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), {})).failed, 1);
+    QCOMPARE(test::allRows<CollectionAccount>(temp).at(0).customerName, QStringLiteral("kept"));
+}
+
+void TestSyncLocalStore::aRefusedRowLeavesTheRestOfThePage()
+{
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
+    const std::vector<RowMap> rows{
+        {{"uuid", "R1"}, {"customer_name", nullptr}, {"updated_at", 3}},  // NOT NULL
+        {{"uuid", "R2"}, {"customer_name", "Ben"}, {"updated_at", 3}, {"sync_status", "pending"}},
+    };
+    const ApplyOutcome outcome = await(store.applyPulled(page(QStringLiteral("collection_accounts"), rows), {}));
+    QCOMPARE(outcome.written, 1);
+    QCOMPARE(outcome.failed, 1);
+    QVERIFY(!storedAccount(temp, QStringLiteral("R1")));
+    QCOMPARE(storedAccount(temp, QStringLiteral("R2"))->syncStatus, QStringLiteral("synced"));
+}
+
+void TestSyncLocalStore::thePagesCursorIsSavedWithItsRows()
+{
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
+    const SyncStateData before = temp.run([](SqlConnection& c) { return SyncStateRow::read(c); });
+    QCOMPARE(before.lastPulledSeq, qint64(0));
+    const RowMap row{{"uuid", "C1"}, {"customer_name", "Cy"}, {"updated_at", 3}};
+    await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), qint64(77)));
+    auto cursor = [&] { return temp.run([](SqlConnection& c) { return SyncStateRow::read(c).lastPulledSeq; }); };
+    QCOMPARE(cursor(), qint64(77));
+    await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), std::nullopt));
+    QCOMPARE(cursor(), qint64(77));
+}
+
+QTEST_GUILESS_MAIN(TestSyncLocalStore)
+#include "tst_sync_local_store.moc"

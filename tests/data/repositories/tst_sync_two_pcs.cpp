@@ -1,0 +1,316 @@
+#include "core/platform/uuid.h"
+#include "data/database/tables/collection_accounts_table.h"
+#include "data/database/tables/collection_activities_table.h"
+#include "data/database/tables/roles_table.h"
+#include "data/database/tables/users_table.h"
+#include "data/repositories/sync_tables.h"
+#include "support/collections_rows.h"
+#include "support/sync_hub_process.h"
+#include "support/sync_pc.h"
+#include "support/ui_await.h"
+
+#include <QTest>
+
+using namespace virav;
+using nlohmann::json;
+using test::SyncHubProcess;
+using test::SyncPc;
+
+namespace {
+
+using Rows = std::vector<std::vector<SqlValue>>;
+
+// Every sync column but sync_status of every row of the table, by uuid: what must agree between PCs.
+Rows content(SyncPc& pc, const QString& table)
+{
+    QStringList columns;
+    for (const ColumnDef* column : SyncTables::find(table)->columns()) {
+        if (column->sqlName != QLatin1String("sync_status"))
+            columns << quoteIdentifier(column->sqlName);
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY uuid").arg(columns.join(u','), table);
+    return pc.temp().run([sql](SqlConnection& c) {
+        Rows rows;
+        for (const ResultRow& row : c.select(sql)) {
+            std::vector<SqlValue> values;
+            for (int i = 0; i < row.size(); ++i)
+                values.push_back(row.at(i));
+            rows.push_back(std::move(values));
+        }
+        return rows;
+    });
+}
+
+int count(SyncPc& pc, const QString& sql)
+{
+    return pc.temp().run([sql](SqlConnection& c) { return int(std::get<qint64>(c.selectFirst(sql)->at(0))); });
+}
+
+QString accountStatus(SyncPc& pc, const QString& uuid)
+{
+    return pc.temp().run([uuid](SqlConnection& c) {
+        return *c.selectFirst(QStringLiteral("SELECT sync_status FROM collection_accounts WHERE uuid = ?"), {uuid})
+                    ->text(u"sync_status");
+    });
+}
+
+QString addAccount(SyncPc& pc, const QString& name, qint64 outstanding = 100000)
+{
+    const QString uuid = platform::newUuid();
+    auto row = CollectionAccountsCompanion::insert(uuid, name);
+    row.outstandingCents = outstanding;
+    row.remarks = std::optional<QString>(QStringLiteral("endorsed by BNK"));
+    test::insertRow(pc.temp(), row);
+    return uuid;
+}
+
+void editAccount(SyncPc& pc, const QString& uuid, const QString& remarks, qint64 updatedAt)
+{
+    pc.temp().run([uuid, remarks, updatedAt](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET remarks = ?, updated_at = ?, sync_status = 'pending' "
+                                 "WHERE uuid = ?"),
+                  {remarks, updatedAt, uuid});
+    });
+}
+
+void fillOffice(SyncPc& pc)
+{
+    const QString account = addAccount(pc, QStringLiteral("Ana Reyes"), 1250050);
+    addAccount(pc, QStringLiteral("Ben Cruz"));
+    test::insertRow(pc.temp(), test::activityRow(account, QStringLiteral("call")));
+    test::insertRow(pc.temp(), UsersCompanion::insert(platform::newUuid(), QStringLiteral("Lea"), QStringLiteral("lea"),
+                                                      QStringLiteral("$2b$10$abc")));
+    test::insertRow(pc.temp(), RolesCompanion::insert(platform::newUuid(), QStringLiteral("Collector")));
+}
+
+void expectSameOffice(SyncPc& a, SyncPc& b)
+{
+    for (const QString table : {"users", "roles", "collection_accounts", "collection_activities"}) {
+        const Rows rows = content(a, table);
+        QVERIFY(!rows.empty());
+        QVERIFY2(rows == content(b, table), qPrintable(table));
+    }
+}
+
+}  // namespace
+
+class TestSyncTwoPcs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void whatOnePcWritesTheOtherReceives();
+    void theHubKeepsItsLogOverARestart();
+    void sealedRecordsReachTheHubUnreadable();
+    void rowsUnopenedUnderAWrongPassphraseComeOnceItIsRight();
+    void plainRowsAreRefusedWhereAPassphraseIsSet();
+    void anEditDuringASyncStaysPending();
+    void aLargePushGoesInBatchesEachMarkedOnItsOwn();
+    void aLargePullComesInPages();
+};
+
+void TestSyncTwoPcs::whatOnePcWritesTheOtherReceives()
+{
+    SyncHubProcess hub;
+    SyncPc a;
+    SyncPc b;
+    a.connect(hub.url());
+    b.connect(hub.url());
+    fillOffice(a);
+
+    SyncResult pushed = a.sync();
+    QVERIFY2(pushed.ok, qPrintable(pushed.message));
+    QCOMPARE(pushed.pushed, 5);
+    QCOMPARE(pushed.pulled, 0);  // a PC never gets its own rows back
+    const SyncResult pulled = b.sync();
+    QCOMPARE(pulled.pulled, 5);
+    QCOMPARE(pulled.pushed, 0);
+    QCOMPARE(pulled.serverSeq, qint64(5));
+    expectSameOffice(a, b);
+    QCOMPARE(count(b, QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE sync_status = 'synced'")), 2);
+
+    // The answer goes back: an edit and a soft delete on B reach A.
+    const QString uuid = std::get<QString>(content(b, QStringLiteral("collection_accounts")).front().front());
+    editAccount(b, uuid, QStringLiteral("promised Friday"), QDateTime::currentSecsSinceEpoch() + 5);
+    b.temp().run([](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_activities SET deleted_at = 1700000000, updated_at = updated_at + "
+                                 "10, sync_status = 'pending'"));
+    });
+    QCOMPARE(b.sync().pushed, 2);
+    QCOMPARE(a.sync().pulled, 2);
+    expectSameOffice(a, b);
+    QCOMPARE(count(a, QStringLiteral("SELECT COUNT(*) FROM collection_activities WHERE deleted_at IS NOT NULL")), 1);
+    QCOMPARE(a.sync().pulled, 0);
+}
+
+void TestSyncTwoPcs::theHubKeepsItsLogOverARestart()
+{
+    SyncHubProcess hub;
+    SyncPc a;
+    a.connect(hub.url());
+    fillOffice(a);
+    QVERIFY(a.sync().ok);
+    hub.restart();
+    SyncPc b;
+    b.connect(hub.url());
+    QCOMPARE(b.sync().pulled, 5);
+    expectSameOffice(a, b);
+}
+
+void TestSyncTwoPcs::sealedRecordsReachTheHubUnreadable()
+{
+    SyncHubProcess hub;
+    SyncPc a;
+    SyncPc b;
+    a.connect(hub.url(), {}, QStringLiteral("our office passphrase"));
+    b.connect(hub.url(), {}, QStringLiteral("  our office passphrase "));  // stored trimmed: the same key
+    fillOffice(a);
+    QVERIFY(a.sync().ok);
+
+    const auto push = hub.requestsTo("/sync/push").at(0);
+    QVERIFY(!push.body->contains("Ana Reyes"));
+    QVERIFY(!push.body->contains("$2b$10$abc"));
+    for (const auto& [table, rows] : push.json()["changes"].items()) {
+        for (const auto& row : rows) {
+            std::vector<std::string> keys;
+            for (const auto& [key, value] : row.items())
+                keys.push_back(key);
+            QCOMPARE(keys, (std::vector<std::string>{"uuid", "updated_at", "deleted_at", "enc"}));
+        }
+    }
+    const SyncResult result = b.sync();
+    QCOMPARE(result.pulled, 5);
+    QCOMPARE(result.skipped, 0);
+    expectSameOffice(a, b);
+}
+
+void TestSyncTwoPcs::rowsUnopenedUnderAWrongPassphraseComeOnceItIsRight()
+{
+    SyncHubProcess hub({.pageRows = 2});
+    SyncPc a;
+    SyncPc b;
+    a.connect(hub.url(), {}, QStringLiteral("right"));
+    b.connect(hub.url(), {}, QStringLiteral("wrong"));
+    fillOffice(a);
+    QVERIFY(a.sync().ok);
+
+    const SyncResult unopened = b.sync();
+    QVERIFY(unopened.ok);
+    QCOMPARE(unopened.pulled, 0);
+    QCOMPARE(unopened.skipped, 5);
+    QCOMPARE(unopened.unopened, 5);
+    QCOMPARE(unopened.serverSeq, qint64(0));  // held before the first page that could not be opened
+    QCOMPARE(b.state().lastPulledSeq, qint64(0));
+
+    b.connect(hub.url(), {}, QStringLiteral("right"));
+    const SyncResult opened = b.sync();
+    QCOMPARE(opened.pulled, 5);
+    QCOMPARE(opened.skipped, 0);
+    QCOMPARE(opened.serverSeq, qint64(5));
+    expectSameOffice(a, b);
+}
+
+void TestSyncTwoPcs::plainRowsAreRefusedWhereAPassphraseIsSet()
+{
+    SyncHubProcess hub;
+    // Anyone on the office network who reaches the hub could push this.
+    const json forged{{"device_id", "intruder"},
+                      {"changes",
+                       {{"users",
+                         {{{"uuid", "forged-admin"},
+                           {"name", "Mallory"},
+                           {"username", "mallory"},
+                           {"password_hash", "$2b$10$known"},
+                           {"role", "super_admin"},
+                           {"updated_at", 1900000000}}}}}}};
+    QCOMPARE(hub.send("POST", QStringLiteral("/sync/push"), QByteArray::fromStdString(forged.dump())).first, 200);
+
+    SyncPc sealed;
+    sealed.connect(hub.url(), {}, QStringLiteral("office"));
+    const SyncResult refused = sealed.sync();
+    QCOMPARE(refused.pulled, 0);
+    QCOMPARE(refused.skipped, 1);
+    QCOMPARE(refused.unopened, 0);
+    QCOMPARE(refused.serverSeq, qint64(1));  // refused for good: the cursor moves on
+    QCOMPARE(count(sealed, QStringLiteral("SELECT COUNT(*) FROM users")), 0);
+
+    SyncPc plain;  // without a passphrase, rows travel plain and are taken as they come
+    plain.connect(hub.url());
+    QCOMPARE(plain.sync().pulled, 1);
+}
+
+void TestSyncTwoPcs::anEditDuringASyncStaysPending()
+{
+    SyncHubProcess hub;
+    SyncPc a;
+    SyncPc b;
+    a.connect(hub.url());
+    b.connect(hub.url());
+    const QString edited = addAccount(a, QStringLiteral("Ana Reyes"));
+    const QString untouched = addAccount(a, QStringLiteral("Ben Cruz"));
+    hub.setFault({{"path", "/sync/push"}, {"action", "hold"}, {"times", 1}});
+
+    QFuture<SyncResult> running = a.repository().syncNow();
+    QVERIFY(QTest::qWaitFor([&] { return !hub.requestsTo("/sync/push").empty(); }, 20000));
+    // The hub has the rows; its answer is on the way. The user saves a change meanwhile, in the
+    // same second as the row's last change.
+    a.temp().run([edited](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET remarks = 'call back at 3' WHERE uuid = ?"), {edited});
+    });
+    hub.release();
+    const SyncResult result = test::awaitOnUiThread(running, 30000);
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(result.pushed, 2);
+    QCOMPARE(accountStatus(a, edited), QStringLiteral("pending"));
+    QCOMPARE(accountStatus(a, untouched), QStringLiteral("synced"));
+
+    QCOMPARE(a.sync().pushed, 1);
+    QVERIFY(b.sync().ok);
+    QVERIFY(content(a, QStringLiteral("collection_accounts")) == content(b, QStringLiteral("collection_accounts")));
+}
+
+void TestSyncTwoPcs::aLargePushGoesInBatchesEachMarkedOnItsOwn()
+{
+    SyncHubProcess hub;
+    SyncPc a(HubClient::kDefaultTimeouts, PushLimits{3, 1 << 20});
+    a.connect(hub.url());
+    for (int i = 0; i < 8; ++i)
+        addAccount(a, QStringLiteral("Account %1").arg(i));
+    hub.setFault({{"path", "/sync/push"}, {"after", 1}, {"times", 1}, {"status", 503}, {"body", "busy"}});
+
+    const SyncResult failed = a.sync();
+    QCOMPARE(failed.message, QStringLiteral("HTTP 503: busy"));
+    const QString pending = QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE sync_status = 'pending'");
+    QCOMPARE(count(a, pending), 5);  // the first batch was taken and stays marked
+
+    const SyncResult resumed = a.sync();
+    QCOMPARE(resumed.pushed, 5);
+    QCOMPARE(count(a, pending), 0);
+    std::vector<int> sizes;
+    for (const test::HubRequest& push : hub.requestsTo("/sync/push"))
+        sizes.push_back(int(push.json()["changes"]["collection_accounts"].size()));
+    QCOMPARE(sizes, (std::vector<int>{3, 3, 3, 2}));
+
+    SyncPc b;
+    b.connect(hub.url());
+    QCOMPARE(b.sync().pulled, 8);
+}
+
+void TestSyncTwoPcs::aLargePullComesInPages()
+{
+    SyncHubProcess hub({.pageRows = 2});
+    SyncPc a;
+    SyncPc b;
+    a.connect(hub.url());
+    b.connect(hub.url());
+    fillOffice(a);
+    QVERIFY(a.sync().ok);
+    hub.clearRequests();
+    const SyncResult result = b.sync();
+    QCOMPARE(result.pulled, 5);
+    QCOMPARE(result.serverSeq, qint64(5));
+    QCOMPARE(hub.requestsTo("/sync/pull").size(), size_t(3));
+    expectSameOffice(a, b);
+}
+
+QTEST_MAIN(TestSyncTwoPcs)
+#include "tst_sync_two_pcs.moc"

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "sync_hub/hub_process.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace virav::test {
+
+// One request as the stand-in hub recorded it.
+struct HubRequest {
+    QByteArray method;
+    QByteArray target;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    std::optional<QByteArray> body;  // none when it was too large or not UTF-8
+
+    QByteArray path() const;
+    bool hasHeader(QByteArrayView name) const;
+    QByteArray header(QByteArrayView name) const;  // case-insensitive; empty when absent
+    nlohmann::ordered_json json() const;           // the body as JSON
+};
+
+// The stand-in hub program (tools/sync_hub) running on 127.0.0.1 and a free port, with its change
+// log in a temporary folder and its test controls on. Stopped with the object.
+class SyncHubProcess {
+public:
+    struct Options {
+        QString token;  // empty: no token required
+        int pageRows = 5000;
+    };
+
+    SyncHubProcess();
+    explicit SyncHubProcess(Options options);
+    ~SyncHubProcess();
+    SyncHubProcess(const SyncHubProcess&) = delete;
+    SyncHubProcess& operator=(const SyncHubProcess&) = delete;
+
+    // "http://127.0.0.1:<port>"
+    QString url() const;
+    QString logPath() const { return dir_.filePath(QStringLiteral("hub.db")); }
+
+    // Stops the program and starts it again on the same change log (and a new port).
+    void restart();
+
+    // A fault for a path, as tools/sync_hub/fault_plan.h reads it: {"path": ..., "action": ...}.
+    void setFault(const nlohmann::json& spec);
+    void clearFaults();
+    // Sends the answers held back by a "hold" fault.
+    void release();
+    std::vector<HubRequest> requests();
+    std::vector<HubRequest> requestsTo(const QByteArray& path);
+    void clearRequests();
+
+    // A request of the test's own to the hub, answered before it returns: status and body.
+    QPair<int, QByteArray> send(const QByteArray& method, const QString& pathAndQuery, const QByteArray& body = {},
+                                const QByteArray& token = {});
+
+private:
+    void start();
+    void stop();
+    QByteArray control(const QByteArray& method, const QString& path, const QByteArray& body = {});
+
+    Options options_;
+    QTemporaryDir dir_;
+    std::unique_ptr<hub::HubProcess> hub_;
+};
+
+}  // namespace virav::test

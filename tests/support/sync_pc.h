@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/sync/hub_client.h"
+#include "data/repositories/sync_repository.h"
+#include "support/memory_secure_store.h"
+#include "support/temp_database.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace virav {
+
+// How QCOMPARE prints a result.
+char* toString(const SyncResult& result);
+
+}  // namespace virav
+
+namespace virav::test {
+
+// One PC of the office for the synchronisation tests: its own database file, secure store and
+// sync repository.
+class SyncPc {
+public:
+    explicit SyncPc(HttpTimeouts timeouts = HubClient::kDefaultTimeouts, PushLimits limits = {});
+
+    AppDatabase& db() { return temp_.db(); }
+    TempDatabase& temp() { return temp_; }
+    MemorySecureStore& secureStore() { return secureStore_; }
+    SyncRepository& repository() { return repository_; }
+
+    // Saves the hub address, token and passphrase as the sync page does (blank ones removed).
+    void connect(const QString& hubUrl, const QString& token = {}, const QString& passphrase = {});
+
+    SyncResult sync();
+    std::optional<QString> testConnection();
+    SyncStateData state();
+
+private:
+    TempDatabase temp_;
+    MemorySecureStore secureStore_;
+    SyncRepository repository_;
+};
+
+}  // namespace virav::test

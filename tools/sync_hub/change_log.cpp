@@ -1,0 +1,98 @@
+#include "change_log.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <nlohmann/json.hpp>
+
+#include <utility>
+#include <vector>
+
+namespace hub {
+
+ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
+{
+    file_.execute("PRAGMA journal_mode = WAL");
+    file_.execute("PRAGMA synchronous = NORMAL");
+    file_.execute("CREATE TABLE IF NOT EXISTS changes ("
+                  "seq INTEGER PRIMARY KEY AUTOINCREMENT, device_id TEXT NOT NULL, table_name TEXT NOT NULL, "
+                  "row TEXT NOT NULL, received_at INTEGER NOT NULL)");
+}
+
+qint64 ChangeLog::append(const PushedRows& pushed)
+{
+    SqliteTransaction transaction(file_);
+    SqliteStatement insert(file_, "INSERT INTO changes (device_id, table_name, row, received_at) VALUES (?, ?, ?, ?)");
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const auto& [table, rows] : pushed.tables) {
+        for (const std::string_view row : rows) {
+            insert.bind(1, pushed.deviceId);
+            insert.bind(2, table);
+            insert.bind(3, row);
+            insert.bind(4, now);
+            insert.step();
+            insert.reset();
+        }
+    }
+    transaction.commit();
+    return lastSeq();
+}
+
+QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits limits)
+{
+    SqliteStatement select(file_, "SELECT seq, device_id, table_name, row FROM changes WHERE seq > ? ORDER BY seq");
+    select.bind(1, since);
+    const QByteArray device = QByteArray::fromStdString(deviceId);
+    std::vector<std::pair<QByteArray, QByteArray>> tables;  // name, its rows joined by ","
+    QHash<QByteArray, size_t> tableIndex;
+    std::optional<qint64> covered;
+    int rows = 0;
+    qint64 bytes = 0;
+    bool more = false;
+    while (select.step()) {
+        const qint64 seq = select.integer(0);
+        if (select.text(1) == device) {
+            covered = seq;  // a device never gets its own rows back
+            continue;
+        }
+        if (rows >= limits.rows || bytes >= limits.bytes) {
+            more = true;
+            break;
+        }
+        const QByteArray table = select.text(2);
+        const QByteArray row = select.text(3);
+        auto index = tableIndex.constFind(table);
+        if (index == tableIndex.constEnd()) {
+            index = tableIndex.insert(table, tables.size());
+            tables.emplace_back(table, QByteArray());
+        }
+        QByteArray& joined = tables[*index].second;
+        if (!joined.isEmpty())
+            joined += ',';
+        joined += row;
+        ++rows;
+        bytes += row.size();
+        covered = seq;
+    }
+    const qint64 serverSeq = covered ? *covered : lastSeq();
+    QByteArray answer = "{\"server_seq\":" + QByteArray::number(serverSeq) +
+                        ",\"has_more\":" + (more ? "true" : "false") + ",\"changes\":{";
+    bool first = true;
+    for (const auto& [table, joined] : tables) {
+        if (!first)
+            answer += ',';
+        first = false;
+        answer += QByteArray::fromStdString(nlohmann::json(table.toStdString()).dump()) + ":[" + joined + ']';
+    }
+    answer += "}}";
+    return answer;
+}
+
+qint64 ChangeLog::lastSeq()
+{
+    SqliteStatement select(file_, "SELECT COALESCE(MAX(seq), 0) FROM changes");
+    select.step();
+    return select.integer(0);
+}
+
+}  // namespace hub
