@@ -111,17 +111,19 @@ private:
 
     void pullNext() { receivePage(fetchPage(pullFrom_)); }
 
-    QFuture<PullAnswer> fetchPage(qint64 from) const
+    // The page travels between threads behind a pointer: a continuation gets a copy of the
+    // future's result, and a page can hold tens of thousands of rows.
+    QFuture<std::shared_ptr<PullAnswer>> fetchPage(qint64 from) const
     {
         return client_.get(*hub_, SyncService::pullPath(from, request_.deviceId), request_.token)
             .then(QThreadPool::globalInstance(), [from, crypto = request_.crypto](const QByteArray& body) {
-                return PullAnswer::read(body, from, crypto.get());
+                return std::make_shared<PullAnswer>(PullAnswer::read(body, from, crypto.get()));
             });
     }
 
-    void receivePage(QFuture<PullAnswer> page)
+    void receivePage(QFuture<std::shared_ptr<PullAnswer>> page)
     {
-        next(std::move(page), [this](PullAnswer answer) { apply(std::move(answer)); });
+        next(std::move(page), [this](std::shared_ptr<PullAnswer> answer) { apply(std::move(*answer)); });
     }
 
     void apply(PullAnswer answer)
@@ -137,7 +139,7 @@ private:
         result_.unopened += answer.unopened;
         const bool more = answer.hasMore && answer.serverSeq > pullFrom_;
         const qint64 nextFrom = answer.serverSeq;
-        std::optional<QFuture<PullAnswer>> following;
+        std::optional<QFuture<std::shared_ptr<PullAnswer>>> following;
         if (more)
             following = fetchPage(nextFrom);
         next(store_.applyPulled(std::move(answer.page), cursor),
