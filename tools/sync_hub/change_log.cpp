@@ -77,12 +77,16 @@ QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits
     const qint64 serverSeq = covered ? *covered : lastSeq();
     QByteArray answer = "{\"server_seq\":" + QByteArray::number(serverSeq) +
                         ",\"has_more\":" + (more ? "true" : "false") + ",\"changes\":{";
+    answer.reserve(answer.size() + bytes + rows + 64 * qsizetype(tables.size()));
     bool first = true;
     for (const auto& [table, joined] : tables) {
         if (!first)
             answer += ',';
         first = false;
-        answer += QByteArray::fromStdString(nlohmann::json(table.toStdString()).dump()) + ":[" + joined + ']';
+        answer += QByteArray::fromStdString(nlohmann::json(table.toStdString()).dump());
+        answer += ":[";
+        answer += joined;
+        answer += ']';
     }
     answer += "}}";
     return answer;

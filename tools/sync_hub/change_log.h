@@ -12,8 +12,8 @@ namespace hub {
 
 // How much one pull answer may carry.
 struct PageLimits {
-    int rows = 5000;
-    qint64 bytes = qint64(8) << 20;
+    int rows = 50000;
+    qint64 bytes = qint64(64) << 20;
 };
 
 // The hub's append-only log of pushed rows in an SQLite file: every row gets the next sequence

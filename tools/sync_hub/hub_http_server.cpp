@@ -200,6 +200,7 @@ void HubHttpServer::onReadyRead(QTcpSocket* socket)
             return;
         }
         incoming.buffer.remove(0, headEnd + 4);
+        incoming.buffer.reserve(incoming.length);  // a large push body then grows without being moved
         incoming.headRead = true;
     }
     if (incoming.buffer.size() < incoming.length)

@@ -13,7 +13,7 @@ public:
         QString program;  // the path of virav_sync_hub
         QString dbPath;   // its change log
         QString token;    // empty: none required
-        int pageRows = 5000;
+        int pageRows = 50000;
         bool control = false;  // the /_control/ endpoints
     };
 

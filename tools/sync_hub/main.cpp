@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         {QStringLiteral("token-file"), QStringLiteral("File whose first line is the access token."),
          QStringLiteral("file")},
         {QStringLiteral("page-rows"), QStringLiteral("Most rows in one pull answer."), QStringLiteral("rows"),
-         QStringLiteral("5000")},
+         QStringLiteral("50000")},
         {QStringLiteral("control"), QStringLiteral("Serve the /_control/ endpoints that tests steer the hub with.")},
     });
     options.process(app);

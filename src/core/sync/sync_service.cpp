@@ -55,18 +55,22 @@ private:
         collectNext();
     }
 
-    // ---- push: batch after batch until nothing pending is left; the next batch is read while the
-    // one before travels (it starts where that one ends, whatever becomes of its mark)
+    // ---- push: batch after batch until nothing pending is left. The next batch is read while the
+    // one before travels (it starts where that one ends, whatever becomes of its mark), and goes out
+    // as soon as the hub took the one before, while that one is being marked. The pull waits for
+    // every mark.
 
     void collectNext() { receiveBatch(store_.collectPending(PushPosition(), limits_)); }
 
     void receiveBatch(QFuture<PendingBatch> collected)
     {
         next(std::move(collected), [this](PendingBatch batch) {
-            if (batch.isEmpty())
-                pullNext();
-            else
-                push(std::move(batch));
+            if (batch.isEmpty()) {
+                collected_ = true;
+                pullWhenMarked();
+                return;
+            }
+            push(std::move(batch));
         });
     }
 
@@ -80,12 +84,26 @@ private:
         next(std::move(body), [this, shared, following](QByteArray json) {
             next(client_.post(*hub_, kPushPath, json, request_.token), [this, shared, following](QByteArray answer) {
                 HubClient::readAnswer(answer, QStringLiteral("the push"));
-                next(store_.markSynced(shared), [this, shared, following](int) {
-                    result_.pushed += shared->rowCount();
-                    receiveBatch(following);
-                });
+                mark(shared);
+                receiveBatch(following);
             });
         });
+    }
+
+    void mark(const std::shared_ptr<const PendingBatch>& batch)
+    {
+        ++marking_;
+        next(store_.markSynced(batch), [this, batch](int) {
+            result_.pushed += batch->rowCount();
+            --marking_;
+            pullWhenMarked();
+        });
+    }
+
+    void pullWhenMarked()
+    {
+        if (collected_ && marking_ == 0)
+            pullNext();
     }
 
     // ---- pull: page after page while the hub says it has more; the next page is asked for and
@@ -93,17 +111,19 @@ private:
 
     void pullNext() { receivePage(fetchPage(pullFrom_)); }
 
-    QFuture<PullAnswer> fetchPage(qint64 from) const
+    // The page travels between threads behind a pointer: a continuation gets a copy of the
+    // future's result, and a page can hold tens of thousands of rows.
+    QFuture<std::shared_ptr<PullAnswer>> fetchPage(qint64 from) const
     {
         return client_.get(*hub_, SyncService::pullPath(from, request_.deviceId), request_.token)
             .then(QThreadPool::globalInstance(), [from, crypto = request_.crypto](const QByteArray& body) {
-                return PullAnswer::read(body, from, crypto.get());
+                return std::make_shared<PullAnswer>(PullAnswer::read(body, from, crypto.get()));
             });
     }
 
-    void receivePage(QFuture<PullAnswer> page)
+    void receivePage(QFuture<std::shared_ptr<PullAnswer>> page)
     {
-        next(std::move(page), [this](PullAnswer answer) { apply(std::move(answer)); });
+        next(std::move(page), [this](std::shared_ptr<PullAnswer> answer) { apply(std::move(*answer)); });
     }
 
     void apply(PullAnswer answer)
@@ -119,7 +139,7 @@ private:
         result_.unopened += answer.unopened;
         const bool more = answer.hasMore && answer.serverSeq > pullFrom_;
         const qint64 nextFrom = answer.serverSeq;
-        std::optional<QFuture<PullAnswer>> following;
+        std::optional<QFuture<std::shared_ptr<PullAnswer>>> following;
         if (more)
             following = fetchPage(nextFrom);
         next(store_.applyPulled(std::move(answer.page), cursor),
@@ -142,6 +162,8 @@ private:
     void next(QFuture<T> future, OnValue onValue)
     {
         future.then(this, [this, onValue = std::move(onValue)](QFuture<T> done) mutable {
+            if (settled_)
+                return;  // an earlier step failed; this one's work is dropped
             try {
                 onValue(takeSettled(done));
             } catch (...) {
@@ -152,6 +174,7 @@ private:
 
     void finish()
     {
+        settled_ = true;
         promise_.addResult(result_);
         promise_.finish();
         deleteLater();
@@ -159,6 +182,7 @@ private:
 
     void fail(std::exception_ptr error)
     {
+        settled_ = true;
         promise_.setException(std::move(error));
         promise_.finish();
         deleteLater();
@@ -171,6 +195,9 @@ private:
     std::optional<HubAddress> hub_;
     qint64 pullFrom_;
     bool cursorHeld_ = false;
+    bool collected_ = false;  // every pending row has been read for the push
+    int marking_ = 0;         // batches the hub took whose mark has not ended
+    bool settled_ = false;    // the promise has its result or its failure
     SyncResult result_;
     QPromise<SyncResult> promise_;
 };
