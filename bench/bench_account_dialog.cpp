@@ -22,6 +22,7 @@
 #include "features/common/app_database_provider.h"
 #include "features/common/busy_button.h"
 #include "features/common/load_state_view.h"
+#include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
 
@@ -39,19 +40,6 @@ namespace {
 
 constexpr int kSamples = 40;
 constexpr double kAimMs = 100;
-
-// A supervisor is signed in: the dialog lists the assignable agents as well.
-class BenchSession : public SessionController {
-public:
-    std::optional<User> build() override
-    {
-        User user;
-        user.uuid = QStringLiteral("bench-supervisor");
-        user.name = QStringLiteral("Bench Supervisor");
-        user.role = QStringLiteral("supervisor");
-        return user;
-    }
-};
 
 // Serves the event loop until the condition holds.
 template <class Condition>
@@ -95,8 +83,10 @@ int main(int argc, char** argv)
             ComplianceConfig{.callWindowStartHour = 0, .callWindowEndHour = 24, .dailyFreqCap = 1000000}, {})
         .waitForFinished();
 
-    state::ProviderContainer container({appDatabaseProvider.overrideWithValue(&db),
-                                        sessionProvider.overrideWith([] { return std::make_unique<BenchSession>(); })});
+    state::ProviderContainer container(
+        {appDatabaseProvider.overrideWithValue(&db),
+         // A supervisor: the dialog lists the assignable agents as well.
+         sessionProvider.overrideWith([] { return std::make_unique<BenchSession>(QStringLiteral("supervisor")); })});
     refreshOnDatabaseChanges(container, db);
     const CollectionsQuery query(db);
     QWidget window;

@@ -82,6 +82,8 @@ AccountsTable::AccountsTable(state::ProviderContainer& container, QWidget* paren
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(states_);
 
+    // Clicking anywhere on a row opens its account.
+    view_->setOpensOnClick(true);
     connect(view_, &DataTableView::rowOpened, this, [this](int row) { emit accountOpened(model_->rowAt(row)); });
     connect(view_, &DataTableView::sortRequested, this, &AccountsTable::onSortRequested);
     connect(pager_, &PagerBar::pageRequested, this,

@@ -16,8 +16,12 @@ DataTableView::DataTableView(QWidget* parent) : QTableView(parent)
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (opensOnClick_ && index.isValid())
+            emit rowOpened(index.row());
+    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid())
+        if (!opensOnClick_ && index.isValid())
             emit rowOpened(index.row());
     });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataTableView::onHeadingClicked);

@@ -6,8 +6,8 @@
 
 namespace virav {
 
-// The table of a list screen: whole rows are selected, a row opens with a double click or with
-// Enter, and a click on a sortable heading asks the screen's query controller to sort (the model
+// The table of a list screen: whole rows are selected, a row opens with a double click (or a
+// single one, where the screen asks for it) or with Enter, and a click on a sortable heading asks the screen's query controller to sort (the model
 // itself never reorders: the query does, so paging and sorting stay together).
 class DataTableView : public QTableView {
     Q_OBJECT
@@ -20,6 +20,8 @@ public:
     void setSortable(std::function<bool(int column)> sortable);
     void showSortIndicator(int column, Qt::SortOrder order);
     void hideSortIndicator();
+    // A single click opens the row; the second click of a double click then opens nothing more.
+    void setOpensOnClick(bool opens) { opensOnClick_ = opens; }
 
 signals:
     void rowOpened(int row);
@@ -34,6 +36,7 @@ private:
     std::function<bool(int)> sortable_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    bool opensOnClick_ = false;
 };
 
 }  // namespace virav

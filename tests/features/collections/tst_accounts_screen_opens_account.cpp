@@ -9,7 +9,11 @@
 #include "support/ui/widget_lookup.h"
 
 #include <QLabel>
+
+#include <sqlite3.h>
+
 #include <QTest>
+#include <memory>
 
 using namespace virav;
 
@@ -17,6 +21,27 @@ namespace {
 
 // The workspace over two accounts, shown with its first page read (the super administrator sees
 // every account).
+// Renames an account through a connection of its own, which the application's change tracking
+// does not see.
+void renameBehindTheApplication(const QString& path, const QString& from, const QString& to)
+{
+    sqlite3* connection = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &connection), SQLITE_OK);
+    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> closing(connection, &sqlite3_close);
+    sqlite3_stmt* statement = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(connection,
+                                "UPDATE collection_accounts SET customer_name = ?2 WHERE customer_name = ?1", -1,
+                                &statement, nullptr),
+             SQLITE_OK);
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> finalizing(statement, &sqlite3_finalize);
+    const QByteArray fromText = from.toUtf8();
+    const QByteArray toText = to.toUtf8();
+    sqlite3_bind_text(statement, 1, fromText.constData(), int(fromText.size()), SQLITE_STATIC);
+    sqlite3_bind_text(statement, 2, toText.constData(), int(toText.size()), SQLITE_STATIC);
+    QCOMPARE(sqlite3_step(statement), SQLITE_DONE);
+    QCOMPARE(sqlite3_changes(connection), 1);
+}
+
 struct Workspace {
     test::AccountDialogFixture f{QStringLiteral("super_admin")};
     std::unique_ptr<AccountsScreen> screen;
@@ -55,7 +80,7 @@ class TestAccountsScreenOpensAccount : public QObject {
 
 private slots:
     void enterOnARowOpensItsAccount();
-    void aDoubleClickOpensItsAccount();
+    void aClickOpensItsAccount();
 };
 
 void TestAccountsScreenOpensAccount::enterOnARowOpensItsAccount()
@@ -74,26 +99,25 @@ void TestAccountsScreenOpensAccount::enterOnARowOpensItsAccount()
     QCOMPARE(dialog->shownAccount().customerName, QStringLiteral("Ben Reyes"));
     QCOMPARE(test::child<QLabel>(*dialog, QStringLiteral("customerName"))->text(), QStringLiteral("Ben Reyes"));
 
-    // However it closes, the page is read again, and the dialog is gone.
-    int pageReads = 0;
-    QObject listener;
-    w.f.container.listen(
-        accountsProvider, &listener, [&pageReads](const auto&) { ++pageReads; }, false);
+    // However it closes, the page is read again, and the dialog is gone: a change made where the
+    // application cannot see it (another program) shows once the dialog closes.
+    renameBehindTheApplication(w.f.temp.path(), QStringLiteral("Ben Reyes"), QStringLiteral("Ben Reyes Jr."));
     QTest::keyClick(dialog, Qt::Key_Escape);
-    QTRY_VERIFY(pageReads > 0);
+    QTRY_VERIFY(w.row(QStringLiteral("Ben Reyes Jr.")).isValid());
     QTRY_VERIFY(!w.dialog());
     QTRY_COMPARE(w.screen->table().states().showing(), LoadStateView::Showing::Content);
 }
 
-void TestAccountsScreenOpensAccount::aDoubleClickOpensItsAccount()
+void TestAccountsScreenOpensAccount::aClickOpensItsAccount()
 {
     Workspace w;
     const QRect ana = w.view().visualRect(w.row(QStringLiteral("Ana Santos")));
-    // The press that a double click follows, as a mouse gives it.
-    QTest::mouseClick(w.view().viewport(), Qt::LeftButton, {}, ana.center());
     QVERIFY(!w.dialog());
-    QTest::mouseDClick(w.view().viewport(), Qt::LeftButton, {}, ana.center());
+    QTest::mouseClick(w.view().viewport(), Qt::LeftButton, {}, ana.center());
     QVERIFY(w.dialog());
+    // The second click of a double click opens nothing more.
+    QTest::mouseDClick(w.view().viewport(), Qt::LeftButton, {}, ana.center());
+    QCOMPARE(w.screen->findChildren<AccountDetailDialog*>().size(), 1);
     QCOMPARE(w.dialog()->shownAccount().customerName, QStringLiteral("Ana Santos"));
 }
 

@@ -86,7 +86,7 @@ private slots:
     void emptyStateHintFollowsTheRole();
     void aFailedPageShowsTheError();
     void pagesThroughTheQuery();
-    void rowsOpenWithADoubleClickAndWithEnter();
+    void rowsOpenWithAClickAndWithEnter();
     void headingsSortThroughTheQuery();
     void aWriteElsewhereShowsAtOnce();
 };
@@ -150,7 +150,7 @@ void TestAccountsTable::pagesThroughTheQuery()
     QCOMPARE(f.table->model().rowAt(0).customerName, QStringLiteral("Debtor 000"));
 }
 
-void TestAccountsTable::rowsOpenWithADoubleClickAndWithEnter()
+void TestAccountsTable::rowsOpenWithAClickAndWithEnter()
 {
     Fixture f;
     f.addAccounts(3);
@@ -161,7 +161,6 @@ void TestAccountsTable::rowsOpenWithADoubleClickAndWithEnter()
 
     const QRect second = view.visualRect(f.table->model().index(1, AccountsTableModel::Lead));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second.center());
-    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, second.center());
     QCOMPARE(opened.size(), 1);
     QCOMPARE(opened.at(0).at(0).value<CollectionAccount>().customerName, QStringLiteral("Debtor 001"));
 
