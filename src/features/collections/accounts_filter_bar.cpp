@@ -72,6 +72,8 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     search_->setProperty(AppTheme::kDenseProperty, true);
     search_->setMinimumWidth(200);
     client_ = combo(QStringLiteral("clientFilter"), tr("Client"), this);
+    // Someone without assigned clients gets a filter without items; say so rather than show a blank box.
+    client_->setPlaceholderText(tr("No clients"));
     status_ = combo(QStringLiteral("statusFilter"), tr("Status"), this);
     status_->addItem(tr("All"));
     for (const QString& code : AccountStatus::codes())

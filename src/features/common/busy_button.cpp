@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/busy_spinner.h"
+#include "features/common/focus_parking.h"
 
 namespace virav {
 
@@ -30,7 +31,7 @@ void BusyButton::setBusy(bool busy)
     // Read aloud as before, with what it is doing.
     setAccessibleName(busy ? text_ : QString());
     setAccessibleDescription(busy ? tr("Working") : QString());
-    setEnabled(!busy);
+    setEnabledKeepingFocus(*this, !busy);
     spinner_->setVisible(busy);
     spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
 }

@@ -3,6 +3,7 @@
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/busy_spinner.h"
+#include "features/common/focus_parking.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/styled_label.h"
@@ -320,7 +321,7 @@ void SyncScreen::showPage(const SyncPageState& page)
 {
     const AppTheme theme = AppTheme::light();
     for (QPushButton* button : {save_, test_, syncNow_})
-        button->setEnabled(!page.busy);
+        setEnabledKeepingFocus(*button, !page.busy);
     // The blank icon keeps the icon's room, so the text stays where it was.
     syncNow_->setIcon(page.busy ? blankIcon(kButtonIconSize)
                                 : lineIcon(LineIcon::Sync, QColor::fromRgba(theme.surface), kButtonIconSize));
