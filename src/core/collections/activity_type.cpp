@@ -5,7 +5,7 @@
 namespace virav {
 namespace {
 
-const CodeTable& table()
+const CodeTable& activityTypes()
 {
     static const CodeTable table({
         {ActivityType::kCall, QStringLiteral("Call")},
@@ -26,12 +26,12 @@ const CodeTable& table()
 
 const QStringList& ActivityType::codes()
 {
-    return table().codes();
+    return activityTypes().codes();
 }
 
 QString ActivityType::label(QStringView code)
 {
-    return table().labelOrCode(code);
+    return activityTypes().labelOrCode(code);
 }
 
 const QStringList& ActivityType::loggableCodes()

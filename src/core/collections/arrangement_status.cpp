@@ -5,7 +5,7 @@
 namespace virav {
 namespace {
 
-const CodeTable& table()
+const CodeTable& arrangementStatuses()
 {
     static const CodeTable table({
         {ArrangementStatus::kPending, QStringLiteral("Pending signature")},
@@ -21,12 +21,12 @@ const CodeTable& table()
 
 const QStringList& ArrangementStatus::codes()
 {
-    return table().codes();
+    return arrangementStatuses().codes();
 }
 
 QString ArrangementStatus::label(QStringView code)
 {
-    return table().labelOrCode(code);
+    return arrangementStatuses().labelOrCode(code);
 }
 
 }  // namespace virav

@@ -5,7 +5,7 @@
 namespace virav {
 namespace {
 
-const CodeTable& table()
+const CodeTable& directions()
 {
     static const CodeTable table({
         {Direction::kOut, QStringLiteral("Outbound")},
@@ -18,12 +18,12 @@ const CodeTable& table()
 
 const QStringList& Direction::codes()
 {
-    return table().codes();
+    return directions().codes();
 }
 
 QString Direction::label(QStringView code)
 {
-    return table().labelOrCode(code);
+    return directions().labelOrCode(code);
 }
 
 }  // namespace virav

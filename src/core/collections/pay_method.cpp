@@ -5,7 +5,7 @@
 namespace virav {
 namespace {
 
-const CodeTable& table()
+const CodeTable& payMethods()
 {
     static const CodeTable table({
         {PayMethod::kCash, QStringLiteral("Cash")},
@@ -22,13 +22,13 @@ const CodeTable& table()
 
 const QStringList& PayMethod::codes()
 {
-    return table().codes();
+    return payMethods().codes();
 }
 
 QString PayMethod::label(QStringView code)
 {
     // "other" and every unlisted code share the one label, so the table's own fallback is not used.
-    return table().find(code).value_or(QStringLiteral("Other"));
+    return payMethods().find(code).value_or(QStringLiteral("Other"));
 }
 
 }  // namespace virav

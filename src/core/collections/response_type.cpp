@@ -5,7 +5,7 @@
 namespace virav {
 namespace {
 
-const CodeTable& table()
+const CodeTable& responseTypes()
 {
     static const CodeTable table({
         {ResponseType::kPtp, QStringLiteral("Promise to Pay")},
@@ -20,12 +20,12 @@ const CodeTable& table()
 
 const QStringList& ResponseType::codes()
 {
-    return table().codes();
+    return responseTypes().codes();
 }
 
 QString ResponseType::label(QStringView code)
 {
-    return table().labelOrCode(code);
+    return responseTypes().labelOrCode(code);
 }
 
 }  // namespace virav

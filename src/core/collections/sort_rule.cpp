@@ -5,7 +5,7 @@
 namespace virav {
 namespace {
 
-const CodeTable& table()
+const CodeTable& sortRules()
 {
     static const CodeTable table({
         {SortRule::kBalanceDesc, QStringLiteral("Balance (High → Low)")},
@@ -25,12 +25,12 @@ const CodeTable& table()
 
 const QStringList& SortRule::codes()
 {
-    return table().codes();
+    return sortRules().codes();
 }
 
 QString SortRule::label(QStringView code)
 {
-    return table().labelOrCode(code);
+    return sortRules().labelOrCode(code);
 }
 
 }  // namespace virav

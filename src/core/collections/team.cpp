@@ -5,7 +5,7 @@
 namespace virav {
 namespace {
 
-const CodeTable& table()
+const CodeTable& teams()
 {
     static const CodeTable table({
         {Team::kTele, QStringLiteral("Tele-collection")},
@@ -20,12 +20,12 @@ const CodeTable& table()
 
 const QStringList& Team::codes()
 {
-    return table().codes();
+    return teams().codes();
 }
 
 QString Team::label(QStringView code)
 {
-    return table().labelOrCode(code);
+    return teams().labelOrCode(code);
 }
 
 QString Team::effective(const std::optional<QString>& endorsedTeam)

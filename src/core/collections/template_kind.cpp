@@ -5,7 +5,7 @@
 namespace virav {
 namespace {
 
-const CodeTable& table()
+const CodeTable& templateKinds()
 {
     static const CodeTable table({
         {TemplateKind::kLetter, QStringLiteral("Demand Letter")},
@@ -18,12 +18,12 @@ const CodeTable& table()
 
 const QStringList& TemplateKind::codes()
 {
-    return table().codes();
+    return templateKinds().codes();
 }
 
 QString TemplateKind::label(QStringView code)
 {
-    return table().labelOrCode(code);
+    return templateKinds().labelOrCode(code);
 }
 
 }  // namespace virav

@@ -5,7 +5,7 @@
 namespace virav {
 namespace {
 
-const CodeTable& table()
+const CodeTable& visitStatuses()
 {
     static const CodeTable table({
         {VisitStatus::kScheduled, QStringLiteral("Scheduled")},
@@ -19,12 +19,12 @@ const CodeTable& table()
 
 const QStringList& VisitStatus::codes()
 {
-    return table().codes();
+    return visitStatuses().codes();
 }
 
 QString VisitStatus::label(QStringView code)
 {
-    return table().labelOrCode(code);
+    return visitStatuses().labelOrCode(code);
 }
 
 }  // namespace virav

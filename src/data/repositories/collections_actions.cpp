@@ -32,11 +32,6 @@ std::optional<QString> given(const std::optional<QString>& text)
     return text;
 }
 
-CollectionAccount storedAccount(SqlConnection& c, qint64 id)
-{
-    return storedRow<CollectionAccount>(c, id, QStringLiteral("The account no longer exists."));
-}
-
 CollectionActivity storedActivity(SqlConnection& c, qint64 id)
 {
     return storedRow<CollectionActivity>(c, id, QStringLiteral("The activity no longer exists."));

@@ -28,11 +28,6 @@ void requirePositive(qint64 amountCents)
         throw std::invalid_argument("The amount must be above zero.");
 }
 
-CollectionAccount storedAccount(SqlConnection& c, qint64 id)
-{
-    return storedRow<CollectionAccount>(c, id, QStringLiteral("The account no longer exists."));
-}
-
 PaymentArrangement storedArrangement(SqlConnection& c, qint64 id)
 {
     return storedRow<PaymentArrangement>(c, id, QStringLiteral("The arrangement no longer exists."));

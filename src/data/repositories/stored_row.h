@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database/sql_connection.h"
+#include "data/database/tables/collection_accounts_table.h"
 
 #include <QString>
 
@@ -21,6 +22,11 @@ Row storedRow(SqlConnection& connection, qint64 id, const QString& missingMessag
     if (!row)
         throw DatabaseError(missingMessage);
     return std::move(*row);
+}
+
+inline CollectionAccount storedAccount(SqlConnection& connection, qint64 id)
+{
+    return storedRow<CollectionAccount>(connection, id, QStringLiteral("The account no longer exists."));
 }
 
 }  // namespace virav

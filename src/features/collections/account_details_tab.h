@@ -3,8 +3,10 @@
 #include "data/database/tables/collection_accounts_table.h"
 #include "data/database/tables/payment_arrangements_table.h"
 
+#include <QFuture>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>

@@ -5,6 +5,7 @@
 #include "features/common/text_button.h"
 #include "features/common/tile_list.h"
 
+#include <QLabel>
 #include <QPromise>
 #include <QToolButton>
 #include <QVBoxLayout>
