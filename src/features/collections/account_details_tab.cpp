@@ -32,10 +32,8 @@
 namespace virav {
 namespace {
 
-constexpr int kLabelWidth = 150;
+constexpr int kDetailLabelWidth = 150;
 constexpr int kGroupGap = 10;
-
-const QString kMissing = QStringLiteral("\u2014");
 
 // The rows of each block, in order; a gap or a divider stands between blocks.
 const std::vector<QStringList>& rowGroups()
@@ -56,7 +54,7 @@ const std::vector<QStringList>& rowGroups()
 
 std::optional<QString> orMissing(const std::optional<QString>& text)
 {
-    return text.value_or(kMissing);
+    return text.value_or(kMissingValue);
 }
 
 QString breakdown(const CollectionAccount& account)
@@ -215,7 +213,7 @@ QWidget* DetailsTab::rowsBlock()
         for (const QString& name : groups[group]) {
             auto* row = new QWidget(block);
             auto* label = textLabel(labels.at(name), theme.hintInk, theme.captionBold, row);
-            label->setFixedWidth(kLabelWidth);
+            label->setFixedWidth(kDetailLabelWidth);
             auto* value = textLabel(QString(), theme.ink, theme.body, row);
             value->setObjectName(name);
             value->setWordWrap(true);

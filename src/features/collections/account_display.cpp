@@ -5,13 +5,11 @@
 namespace virav {
 namespace {
 
-const QString kMissing = QStringLiteral("\u2014");
-
 // Fixed English month names, whatever the system's language: the texts are the system's own.
 QString localDate(const std::optional<QDateTime>& when, const QString& format)
 {
     if (!when)
-        return kMissing;
+        return kMissingValue;
     return QLocale(QLocale::English).toString(when->toLocalTime().date(), format);
 }
 
@@ -25,7 +23,7 @@ QString shortDate(const std::optional<QDateTime>& when)
 QString shortDateTime(const std::optional<QDateTime>& when)
 {
     if (!when)
-        return kMissing;
+        return kMissingValue;
     return QLocale(QLocale::English).toString(when->toLocalTime(), QStringLiteral("MMM d, yyyy \u00B7 h:mm AP"));
 }
 
@@ -67,7 +65,7 @@ quint32 statusColor(QStringView status, const AppTheme& theme)
 FollowUpLook followUpLook(const std::optional<QDateTime>& followUp, const QDate& today, const AppTheme& theme)
 {
     if (!followUp)
-        return {kMissing, theme.hintInk, false};
+        return {kMissingValue, theme.hintInk, false};
     const QDate day = followUp->toLocalTime().date();
     const QString text = monthDay(followUp);
     if (day < today)

@@ -10,6 +10,9 @@
 
 namespace virav {
 
+// The dash shown for a value that is not there.
+inline const QString kMissingValue = QStringLiteral("\u2014");
+
 // How the collections screens show an account's values: the texts and colours of dates, DPD
 // buckets, statuses and follow-ups, shared by the workspace table and the account dialog.
 

@@ -16,7 +16,7 @@ namespace virav {
 namespace {
 
 constexpr int kBarHeight = 12;
-constexpr int kLabelWidth = 80;
+constexpr int kBucketLabelWidth = 80;
 constexpr int kAmountWidth = 130;
 constexpr int kRowGap = 12;
 
@@ -55,7 +55,7 @@ void AgingBar::setAmount(qint64 cents, double fill)
 
 QSize AgingBar::sizeHint() const
 {
-    return {kLabelWidth + kAmountWidth + 200, std::max(QFontMetrics(font()).height(), kBarHeight) + 4};
+    return {kBucketLabelWidth + kAmountWidth + 200, std::max(QFontMetrics(font()).height(), kBarHeight) + 4};
 }
 
 void AgingBar::paintEvent(QPaintEvent*)
@@ -64,10 +64,10 @@ void AgingBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QColor::fromRgba(theme.ink));
-    painter.drawText(QRect(0, 0, kLabelWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
+    painter.drawText(QRect(0, 0, kBucketLabelWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
     painter.drawText(QRect(width() - kAmountWidth, 0, kAmountWidth, height()), Qt::AlignRight | Qt::AlignVCenter,
                      amount_);
-    const QRectF track(kLabelWidth, (height() - kBarHeight) / 2.0, width() - kLabelWidth - kAmountWidth - kRowGap,
+    const QRectF track(kBucketLabelWidth, (height() - kBarHeight) / 2.0, width() - kBucketLabelWidth - kAmountWidth - kRowGap,
                        kBarHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(theme.divider));

@@ -3,6 +3,7 @@
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/collections/account_detail_providers.h"
+#include "features/collections/account_display.h"
 #include "features/collections/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/pill.h"
@@ -15,9 +16,7 @@
 namespace virav {
 namespace {
 
-constexpr int kLabelWidth = 180;
-
-const QString kMissing = QStringLiteral("\u2014");
+constexpr int kFieldLabelWidth = 180;
 
 RawRecord decoded(const std::optional<QString>& rawData)
 {
@@ -72,7 +71,7 @@ RecordRows FullRecord::rowsFor(const RawRecord& record, const std::optional<std:
     for (const VisibleField& field : *visible) {
         const auto found = std::find_if(record.begin(), record.end(),
                                         [&field](const auto& entry) { return entry.first == field.key; });
-        rows.emplace_back(field.label, found == record.end() ? kMissing : found->second);
+        rows.emplace_back(field.label, found == record.end() ? kMissingValue : found->second);
     }
     return rows;
 }
@@ -130,11 +129,11 @@ void FullRecord::buildBody()
     grid->setContentsMargins(8, 4, 0, 4);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(4);
-    grid->setColumnMinimumWidth(0, kLabelWidth);
+    grid->setColumnMinimumWidth(0, kFieldLabelWidth);
     grid->setColumnStretch(1, 1);
     for (int row = 0; row < int(rows_.size()); ++row) {
         auto* label = textLabel(rows_[size_t(row)].first, theme.hintInk, theme.captionBold, body_);
-        label->setFixedWidth(kLabelWidth);
+        label->setFixedWidth(kFieldLabelWidth);
         label->setWordWrap(true);
         auto* value = textLabel(rows_[size_t(row)].second, theme.ink, theme.caption, body_);
         value->setWordWrap(true);

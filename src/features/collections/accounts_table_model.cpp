@@ -12,16 +12,14 @@
 namespace virav {
 namespace {
 
-const QString kMissing = QStringLiteral("\u2014");
-
 QString orMissing(const std::optional<QString>& text)
 {
-    return text ? *text : kMissing;
+    return text ? *text : kMissingValue;
 }
 
 QString moneyOrMissing(qint64 cents)
 {
-    return cents == 0 ? kMissing : Money::format(cents);
+    return cents == 0 ? kMissingValue : Money::format(cents);
 }
 
 const char* const kHeadings[] = {

@@ -24,14 +24,14 @@
 namespace virav {
 namespace {
 
-constexpr int kContentWidth = 440;
-constexpr int kMaximumFormHeight = 560;
+constexpr int kArrangementContentWidth = 440;
+constexpr int kArrangementMaximumFormHeight = 560;
 
 }  // namespace
 
 ArrangementDialog::ArrangementDialog(state::ProviderContainer& container, const CollectionAccount& account,
                                      const std::optional<PaymentArrangement>& latest, QWidget* parent)
-    : AccountActionDialog(container, account, tr("Payment Arrangement"), kContentWidth, parent),
+    : AccountActionDialog(container, account, tr("Payment Arrangement"), kArrangementContentWidth, parent),
       latest_(latest),
       amount_(amountField(QString())),
       schedule_(new QLineEdit),
@@ -58,7 +58,7 @@ ArrangementDialog::ArrangementDialog(state::ProviderContainer& container, const 
     form().addWidget(firstDue_);
     form().addWidget(signed_);
     form().addWidget(labelled(tr("Notes (optional)"), notes_));
-    setScrolling(kMaximumFormHeight);
+    setScrolling(kArrangementMaximumFormHeight);
     addActions(tr("Close"), tr("Save Arrangement"));
     connect(firstDue_, &DateLine::pickRequested, this, &ArrangementDialog::pickFirstDue);
 }

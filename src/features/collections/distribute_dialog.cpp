@@ -22,7 +22,7 @@ namespace virav {
 namespace {
 
 constexpr int kRoleLabelRole = Qt::UserRole + 1;
-constexpr int kPadding = 8;
+constexpr int kRowPadding = 8;
 constexpr int kLineGap = 2;
 constexpr int kVisibleRows = 5;
 
@@ -50,8 +50,8 @@ public:
 
         const QFont nameFont = themeFont(theme.body);
         const QFont roleFont = themeFont(theme.caption);
-        const int left = check.rect.right() + kPadding + 2;
-        const QRect text = item.rect.adjusted(left - item.rect.left(), kPadding, -kPadding, -kPadding);
+        const int left = check.rect.right() + kRowPadding + 2;
+        const QRect text = item.rect.adjusted(left - item.rect.left(), kRowPadding, -kRowPadding, -kRowPadding);
         const int nameHeight = QFontMetrics(nameFont).height();
         painter->save();
         painter->setFont(nameFont);
@@ -81,7 +81,7 @@ public:
         const AppTheme theme = AppTheme::light();
         const int lines =
             QFontMetrics(themeFont(theme.body)).height() + kLineGap + QFontMetrics(themeFont(theme.caption)).height();
-        return lines + 2 * kPadding;
+        return lines + 2 * kRowPadding;
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem&,
@@ -103,7 +103,7 @@ private:
         const QWidget* widget = item.widget;
         const QStyle* style = widget ? widget->style() : QApplication::style();
         const int side = style->pixelMetric(QStyle::PM_IndicatorWidth, &item, widget);
-        return {item.rect.left() + kPadding, item.rect.center().y() - side / 2, side, side};
+        return {item.rect.left() + kRowPadding, item.rect.center().y() - side / 2, side, side};
     }
 };
 

@@ -14,7 +14,7 @@ namespace virav {
 namespace {
 
 constexpr int kCardWidth = 150;
-constexpr int kPadding = 12;
+constexpr int kCardPadding = 12;
 
 }  // namespace
 
@@ -48,7 +48,7 @@ QSize DpdCard::sizeHint() const
     const int width = std::max({figure.horizontalAdvance(QLocale().toString(summary_.count)),
                                 caption.horizontalAdvance(Money::format(summary_.balanceCents)),
                                 QFontMetrics(themeFont(theme.cardLabel)).horizontalAdvance(text())});
-    return {std::max(kCardWidth, width + 2 * kPadding), kHeight};
+    return {std::max(kCardWidth, width + 2 * kCardPadding), kHeight};
 }
 
 void DpdCard::paintEvent(QPaintEvent*)
@@ -68,7 +68,7 @@ void DpdCard::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(box.adjusted(3, 3, -3, -3), theme.cardRadius - 3, theme.cardRadius - 3);
     }
 
-    const QRect inner = rect().adjusted(kPadding, kPadding - 2, -kPadding, -kPadding + 2);
+    const QRect inner = rect().adjusted(kCardPadding, kCardPadding - 2, -kCardPadding, -kCardPadding + 2);
     const QFont labelFont = themeFont(theme.cardLabel);
     const QFont figureFont = themeFont(theme.figure);
     const QFont captionFont = themeFont(theme.caption);

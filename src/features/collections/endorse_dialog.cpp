@@ -15,12 +15,12 @@
 namespace virav {
 namespace {
 
-constexpr int kContentWidth = 420;
+constexpr int kEndorseContentWidth = 420;
 
 }  // namespace
 
 EndorseDialog::EndorseDialog(state::ProviderContainer& container, const CollectionAccount& account, QWidget* parent)
-    : AccountActionDialog(container, account, tr("Endorse"), kContentWidth, parent),
+    : AccountActionDialog(container, account, tr("Endorse"), kEndorseContentWidth, parent),
       team_(new QComboBox),
       notes_(textArea(3))
 {

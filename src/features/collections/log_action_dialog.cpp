@@ -29,8 +29,8 @@
 namespace virav {
 namespace {
 
-constexpr int kContentWidth = 460;
-constexpr int kMaximumFormHeight = 600;
+constexpr int kLogActionContentWidth = 460;
+constexpr int kLogActionMaximumFormHeight = 600;
 
 const QString kNone = QStringLiteral("\u2014");
 
@@ -53,7 +53,7 @@ std::optional<QString> chosenCode(const QComboBox* box)
 
 LogActivityDialog::LogActivityDialog(state::ProviderContainer& container, const CollectionAccount& account,
                                      QWidget* parent)
-    : AccountActionDialog(container, account, tr("Log Action"), kContentWidth, parent),
+    : AccountActionDialog(container, account, tr("Log Action"), kLogActionContentWidth, parent),
       type_(ActivityType::kCall),
       direction_(Direction::kOut),
       banner_(new QFrame),
@@ -136,7 +136,7 @@ LogActivityDialog::LogActivityDialog(state::ProviderContainer& container, const 
     form().addWidget(labelled(tr("Remarks / Notes"), remarks_));
     form().addWidget(followUp_);
     form().addStretch();
-    setScrolling(kMaximumFormHeight);
+    setScrolling(kLogActionMaximumFormHeight);
     addActions(tr("Cancel"), tr("Save"));
 
     connect(typeBox_, &QComboBox::activated, this,

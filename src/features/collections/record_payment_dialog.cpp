@@ -22,7 +22,7 @@
 namespace virav {
 namespace {
 
-constexpr int kContentWidth = 440;
+constexpr int kPaymentContentWidth = 440;
 
 // The balance with the bucket and the assignee, in a box tinted navy.
 QFrame* balanceBox(const CollectionAccount& account, QWidget* parent)
@@ -52,7 +52,7 @@ QFrame* balanceBox(const CollectionAccount& account, QWidget* parent)
 
 RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer& container, const CollectionAccount& account,
                                          QWidget* parent)
-    : AccountActionDialog(container, account, tr("Record Payment"), kContentWidth, parent),
+    : AccountActionDialog(container, account, tr("Record Payment"), kPaymentContentWidth, parent),
       date_(container.read(clockProvider)()),
       amount_(amountField(tr("e.g. 5000"))),
       method_(new QComboBox),

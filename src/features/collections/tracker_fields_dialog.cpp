@@ -20,8 +20,8 @@
 namespace virav {
 namespace {
 
-constexpr int kContentWidth = 440;
-constexpr int kMaximumFormHeight = 560;
+constexpr int kTrackerContentWidth = 440;
+constexpr int kTrackerMaximumFormHeight = 560;
 
 QString amountText(qint64 cents)
 {
@@ -48,7 +48,7 @@ const QStringList& TrackerFieldsDialog::levelSuggestions()
 
 TrackerFieldsDialog::TrackerFieldsDialog(state::ProviderContainer& container, const CollectionAccount& account,
                                          QWidget* parent)
-    : AccountActionDialog(container, account, tr("Edit Tracker"), kContentWidth, parent),
+    : AccountActionDialog(container, account, tr("Edit Tracker"), kTrackerContentWidth, parent),
       campaign_(new QLineEdit(account.campaign.value_or(QString()))),
       level_(new QLineEdit(account.level.value_or(QString()))),
       plusOb_(amountField(QString())),
@@ -88,7 +88,7 @@ TrackerFieldsDialog::TrackerFieldsDialog(state::ProviderContainer& container, co
     form().addWidget(labelled(tr("Date Field"), fieldDate_));
     form().addWidget(labelled(tr("Status Field"), statusField_));
     form().addWidget(note);
-    setScrolling(kMaximumFormHeight);
+    setScrolling(kTrackerMaximumFormHeight);
     addActions(tr("Cancel"), tr("Save"));
     connect(fieldDate_, &DateField::pickRequested, this, &TrackerFieldsDialog::pickFieldDate);
 }

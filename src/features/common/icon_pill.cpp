@@ -10,9 +10,9 @@
 namespace virav {
 namespace {
 
-constexpr int kPaddingX = 10;
-constexpr int kPaddingY = 5;
-constexpr int kIconGap = 6;
+constexpr int kIconPillPaddingX = 10;
+constexpr int kIconPillPaddingY = 5;
+constexpr int kIconPillGap = 6;
 constexpr int kTintPercent = 10;
 
 int iconSize(const QFontMetrics& metrics)
@@ -47,9 +47,9 @@ QSize IconPill::sizeHint() const
     ensurePolished();
     // Rounded up: a width rounded down would make the text elide in its own pill.
     const QFontMetricsF metrics(font());
-    return {2 * kPaddingX + iconSize(QFontMetrics(font())) + kIconGap +
+    return {2 * kIconPillPaddingX + iconSize(QFontMetrics(font())) + kIconPillGap +
                 int(std::ceil(metrics.horizontalAdvance(text_))),
-            int(std::ceil(metrics.height())) + 2 * kPaddingY};
+            int(std::ceil(metrics.height())) + 2 * kIconPillPaddingY};
 }
 
 void IconPill::paintEvent(QPaintEvent*)
@@ -64,9 +64,9 @@ void IconPill::paintEvent(QPaintEvent*)
 
     const QFontMetrics metrics(font());
     const int side = iconSize(metrics);
-    paintLineIcon(painter, icon_, QRectF(kPaddingX, (height() - side) / 2.0, side, side), color);
+    paintLineIcon(painter, icon_, QRectF(kIconPillPaddingX, (height() - side) / 2.0, side, side), color);
     painter.setPen(color);
-    const QRect textBox = rect().adjusted(kPaddingX + side + kIconGap, 0, -kPaddingX, 0);
+    const QRect textBox = rect().adjusted(kIconPillPaddingX + side + kIconPillGap, 0, -kIconPillPaddingX, 0);
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                      metrics.elidedText(text_, Qt::ElideRight, textBox.width()));
 }

@@ -8,8 +8,8 @@
 namespace virav {
 namespace {
 
-constexpr int kPaddingX = 8;
-constexpr int kPaddingY = 3;
+constexpr int kPillPaddingX = 8;
+constexpr int kPillPaddingY = 3;
 
 QColor tinted(const QColor& color, int percent)
 {
@@ -32,7 +32,7 @@ QSize pillSize(const QString& text, const QFont& font)
 {
     const QFontMetrics metrics(font);
     // A pixel or two of slack: advances are rounded, and a pill must never cut its own text.
-    return {metrics.horizontalAdvance(text) + 2 * kPaddingX + 2, metrics.height() + 2 * kPaddingY};
+    return {metrics.horizontalAdvance(text) + 2 * kPillPaddingX + 2, metrics.height() + 2 * kPillPaddingY};
 }
 
 void paintPill(QPainter& painter, const QRect& box, const QString& text, const QColor& color, const QColor& background,
@@ -47,7 +47,7 @@ void paintPill(QPainter& painter, const QRect& box, const QString& text, const Q
     painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
     painter.setPen(color);
     painter.setFont(font);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, pill.width() - 2 * kPaddingX + 2);
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, pill.width() - 2 * kPillPaddingX + 2);
     painter.drawText(pill, Qt::AlignCenter, shown);
     painter.restore();
 }
@@ -115,7 +115,7 @@ QSize Chip::sizeHint() const
 {
     const QFontMetrics metrics(font());
     // Room for the check mark a checked chip shows before its text.
-    return {metrics.horizontalAdvance(text()) + metrics.height() + 3 * kPaddingX, metrics.height() + 4 * kPaddingY};
+    return {metrics.horizontalAdvance(text()) + metrics.height() + 3 * kPillPaddingX, metrics.height() + 4 * kPillPaddingY};
 }
 
 void Chip::paintEvent(QPaintEvent*)
@@ -136,7 +136,7 @@ void Chip::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
     }
     const QFontMetrics metrics(font());
-    QRect textBox = rect().adjusted(kPaddingX, 0, -kPaddingX, 0);
+    QRect textBox = rect().adjusted(kPillPaddingX, 0, -kPillPaddingX, 0);
     const int mark = metrics.height() / 2;
     if (removable_) {
         painter.setPen(on);
@@ -158,7 +158,7 @@ void Chip::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(c, mark / 2.5, mark / 2.5);
     }
-    textBox.setLeft(textBox.left() + metrics.height() + kPaddingX / 2);
+    textBox.setLeft(textBox.left() + metrics.height() + kPillPaddingX / 2);
     painter.setPen(QColor::fromRgba(isChecked() ? onColor_ : theme.ink));
     painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, text());
 }

@@ -9,7 +9,7 @@
 namespace virav {
 namespace {
 
-constexpr int kIconGap = 12;
+constexpr int kTileIconGap = 12;
 constexpr int kLineGap = 3;
 constexpr int kTitleGap = 8;
 constexpr int kBadgeSize = 16;
@@ -60,7 +60,7 @@ TileDelegate::TileDelegate(QListView* view) : QStyledItemDelegate(view), view_(v
 
 int TileDelegate::textLeft(const Tile& tile)
 {
-    return kPaddingX + (tile.icon ? tile.iconSize + kIconGap : 0);
+    return kPaddingX + (tile.icon ? tile.iconSize + kTileIconGap : 0);
 }
 
 int TileDelegate::tileHeight(const Tile& tile, int width)

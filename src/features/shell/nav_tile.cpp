@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kRowMargin = 10;  // between the sidebar's edge and the row
 constexpr int kIconSize = 20;
-constexpr int kIconGap = 12;
+constexpr int kNavIconGap = 12;
 const QColor kGold = QColor::fromRgba(0xFFE0BC6A);
 
 QColor dimmedWhite()
@@ -80,7 +80,7 @@ void NavTile::paintEvent(QPaintEvent*)
     labelFont.setWeight(shown_ ? QFont::DemiBold : QFont::Normal);
     painter.setFont(labelFont);
     painter.setPen(shown_ ? QColor(Qt::white) : dimmedWhite());
-    const QRectF labelBox(iconBox.right() + kIconGap, row.top(), row.right() - iconBox.right() - kIconGap - 8,
+    const QRectF labelBox(iconBox.right() + kNavIconGap, row.top(), row.right() - iconBox.right() - kNavIconGap - 8,
                           row.height());
     painter.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(labelFont).elidedText(item_.label, Qt::ElideRight, int(labelBox.width())));
