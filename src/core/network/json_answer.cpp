@@ -16,13 +16,14 @@ bool isUtf8(QByteArrayView bytes)
 template <class Json>
 Json parseJsonAnswer(const QByteArray& body)
 {
-    if (!isUtf8(body))
-        throw JsonAnswerError(JsonAnswerError::Kind::NotUtf8);
     if (body.isEmpty())
         return Json::object();
+    // The parser refuses ill-formed UTF-8 wherever it stands (bytes above ASCII are only allowed
+    // inside strings, and there they must be well-formed), so only a refused answer needs the
+    // separate check that tells the two faults apart; a large answer is not decoded twice.
     Json value = Json::parse(body.constBegin(), body.constEnd(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded())
-        throw JsonAnswerError(JsonAnswerError::Kind::NotJson);
+        throw JsonAnswerError(isUtf8(body) ? JsonAnswerError::Kind::NotJson : JsonAnswerError::Kind::NotUtf8);
     if (value.is_object())
         return value;
     Json wrapped = Json::object();

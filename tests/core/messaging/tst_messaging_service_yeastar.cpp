@@ -148,6 +148,12 @@ void TestMessagingServiceYeastar::answerForms_data()
     QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>") << failed("The gateway's answer is not JSON");
     QTest::newRow("not UTF-8") << 200 << QByteArray("{\"status\":\"\xff\"}")
                                << failed("The gateway's answer is not UTF-8 text");
+    QTest::newRow("overlong UTF-8") << 200 << QByteArray("{\"status\":\"\xc0\xaf\"}")
+                                    << failed("The gateway's answer is not UTF-8 text");
+    QTest::newRow("an encoded surrogate") << 200 << QByteArray("{\"status\":\"\xed\xa0\x80\"}")
+                                          << failed("The gateway's answer is not UTF-8 text");
+    QTest::newRow("not UTF-8 outside a string") << 200 << QByteArray("{\"status\":1}\xff")
+                                                << failed("The gateway's answer is not UTF-8 text");
 }
 
 void TestMessagingServiceYeastar::answerForms()
