@@ -9,7 +9,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/performance_indexes.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 #include "data/repositories/collections_actions.h"
 #include "data/repositories/collections_payments.h"
 #include "support/bench_timing.h"

@@ -14,7 +14,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/performance_indexes.h"
-#include "data/database/tables/collection_activities_table.h"
+#include "tables/collection_activities_table.h"
 #include "data/repositories/collections_reports.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"

@@ -8,8 +8,8 @@
 // Defaults: 100000 rows, a temporary directory. Each import goes into a fresh database file.
 #include "core/state/state.h"
 #include "data/database/app_database.h"
-#include "features/collections/import_progress_dialog.h"
-#include "features/collections/masterlist_import_run.h"
+#include "features/collections/workspace/import_progress_dialog.h"
+#include "features/collections/workspace/masterlist_import_run.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/message_bar.h"
 #include "screen_support/bench_session.h"

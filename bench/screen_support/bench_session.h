@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/session_provider.h"
+#include "features/common/session_provider.h"
 
 namespace virav::bench {
 

@@ -7,7 +7,7 @@
 #include "core/collections/disposition.h"
 #include "core/collections/dpd.h"
 #include "core/collections/team.h"
-#include "data/database/database_error.h"
+#include "tables/database_error.h"
 
 #include <QUuid>
 

@@ -2,7 +2,7 @@
 
 #include "app/step_runner.h"
 #include "core/security/security_errors.h"
-#include "data/database/database_error.h"
+#include "tables/database_error.h"
 #include "data/repositories/auth_repository.h"
 
 #include <QDir>

@@ -1,9 +1,10 @@
 #include "app/virav_app.h"
 
+#include "app/section_screens.h"
 #include "core/state/state.h"
-#include "data/database/tables/users_table.h"
+#include "tables/users_table.h"
 #include "features/auth/login_screen.h"
-#include "features/auth/session_provider.h"
+#include "features/common/session_provider.h"
 #include "features/shell/app_shell.h"
 
 #include <QVBoxLayout>
@@ -31,7 +32,7 @@ void ViravApp::showPage(bool signedIn)
         page_->hide();
         page_->deleteLater();
     }
-    page_ = signedIn ? static_cast<QWidget*>(new AppShell(container_, this)) : new LoginScreen(container_, this);
+    page_ = signedIn ? static_cast<QWidget*>(new AppShell(container_, SectionScreens::factory(container_), this)) : new LoginScreen(container_, this);
     layout_->addWidget(page_);
     page_->show();
 }

@@ -6,7 +6,7 @@
 #include "data/database/app_database.h"
 #include "data/database/key_service.h"
 #include "features/auth/login_screen.h"
-#include "features/auth/session_provider.h"
+#include "features/common/session_provider.h"
 #include "features/common/app_database_provider.h"
 #include "features/shell/app_shell.h"
 #include "scoped_environment.h"

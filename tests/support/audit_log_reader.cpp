@@ -1,5 +1,5 @@
 #include "support/audit_log_reader.h"
-#include "data/database/tables/audit_logs_table.h"
+#include "tables/audit_logs_table.h"
 
 namespace virav::test {
 

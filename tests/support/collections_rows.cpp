@@ -1,9 +1,9 @@
 #include "support/collections_rows.h"
 
 #include "core/platform/uuid.h"
-#include "data/database/tables/collection_accounts_table.h"
-#include "data/database/tables/collection_activities_table.h"
-#include "data/database/tables/users_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/users_table.h"
 
 namespace virav::test {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/database/app_database.h"
-#include "data/database/tables/collection_accounts_table.h"
-#include "data/database/tables/collection_activities_table.h"
-#include "data/database/tables/users_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/users_table.h"
 #include "support/temp_database.h"
 
 #include <QDateTime>

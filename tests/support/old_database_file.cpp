@@ -2,10 +2,10 @@
 
 #include "data/database/schema_migrator.h"
 #include "data/database/sql_connection.h"
-#include "data/database/tables/app_settings_table.h"
-#include "data/database/tables/app_tables.h"
-#include "data/database/tables/audit_logs_table.h"
-#include "data/database/tables/users_table.h"
+#include "tables/app_settings_table.h"
+#include "tables/app_tables.h"
+#include "tables/audit_logs_table.h"
+#include "tables/users_table.h"
 
 #include <algorithm>
 

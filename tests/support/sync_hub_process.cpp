@@ -103,9 +103,9 @@ QByteArray SyncHubProcess::control(const QByteArray& method, const QString& path
     return answer;
 }
 
-void SyncHubProcess::setFault(const nlohmann::json& spec)
+void SyncHubProcess::setFault(const nlohmann::json& faultJson)
 {
-    control("POST", QStringLiteral("/_control/fault"), QByteArray::fromStdString(spec.dump()));
+    control("POST", QStringLiteral("/_control/fault"), QByteArray::fromStdString(faultJson.dump()));
 }
 
 void SyncHubProcess::clearFaults()

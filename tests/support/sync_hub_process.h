@@ -52,7 +52,7 @@ public:
     void restart();
 
     // A fault for a path, as tools/sync_hub/fault_plan.h reads it: {"path": ..., "action": ...}.
-    void setFault(const nlohmann::json& spec);
+    void setFault(const nlohmann::json& faultJson);
     void clearFaults();
     // Sends the answers held back by a "hold" fault.
     void release();

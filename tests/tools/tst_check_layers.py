@@ -21,12 +21,16 @@ def main(argv):
     cases = [
         ("core includes data", {"src/core/a/x.h": '#include "data/repositories/y.h"\n'}, 1),
         ("data includes features", {"src/data/x.cpp": '#include "features/shell/app_shell.h"\n'}, 1),
-        ("table family includes core", {"src/data/database/value.h": '#include "core/money/money.h"\n'}, 1),
+        ("table family includes core", {"src/tables/value.h": '#include "core/money/money.h"\n'}, 1),
+        ("a feature area includes another",
+         {"src/features/clients/x.cpp": '#include "features/reports/y.h"\n'}, 1),
+        ("a feature area includes itself and common",
+         {"src/features/clients/a/x.cpp": '#include "features/clients/b/y.h"\n#include "features/common/z.h"\n'}, 0),
         ("engine test includes a screen", {"tests/data/tst_x.cpp": '#include "features/a/b.h"\n'}, 1),
         ("core includes a widget", {"src/core/x.cpp": "#include <QtWidgets/QWidget>\n"}, 1),
         ("data includes core and the records",
-         {"src/data/x.cpp": '#include "core/money/money.h"\n#include "data/database/tables/users_table.h"\n'}, 0),
-        ("core includes the table family", {"src/core/x.h": '#include "data/database/table_family.h"\n'}, 0),
+         {"src/data/x.cpp": '#include "core/money/money.h"\n#include "tables/users_table.h"\n'}, 0),
+        ("core includes the table family", {"src/core/x.h": '#include "tables/table_family.h"\n'}, 0),
         ("app includes every layer", {"src/app/x.cpp": '#include "features/a.h"\n#include "data/b.h"\n'}, 0),
     ]
     failures = 0

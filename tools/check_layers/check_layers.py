@@ -4,7 +4,8 @@
 Usage: check_layers.py <repository root> [<stamp file to touch on success>]
 
 The layers, lowest first: the generated records and the table family; core; data; features; app.
-A file may include its own layer and those below. Engine tests (tests/core, tests/data), their
+A file may include its own layer and those below. Within features, an area (features/<area>/...)
+includes only itself and features/common; the app assembles the areas. Engine tests (tests/core, tests/data), their
 support code and the benchmarks' support stay below the widgets; screen tests may use everything.
 Core and data never include a Qt Widgets header.
 """
@@ -13,16 +14,6 @@ import re
 import sys
 
 LAYERS = ["tables", "core", "data", "features", "app"]
-
-# The hand-written runtime that the generated table classes are built on.
-TABLE_FAMILY = {
-    "data/database/" + name
-    for name in (
-        "column_values.h", "database_error.h", "field_codec.h", "field_codec.cpp", "integrity.h", "integrity.cpp",
-        "result_row.h", "result_row.cpp", "schema_types.h", "schema_types.cpp", "sql_value.h", "table_family.h",
-        "table_info.h", "value.h",
-    )
-}
 
 # Where code that is not product code may reach: its highest layer.
 OUTSIDE_SRC = [
@@ -43,8 +34,6 @@ WIDGET_HEADER = re.compile(r"^(QtWidgets/|QtPrintSupport/|QtCharts/)")
 
 def layer_of_header(path):
     """The layer of a project header named as it is included ("core/money/money.h"), or None."""
-    if path in TABLE_FAMILY or path.startswith("data/database/tables/"):
-        return "tables"
     top = path.split("/", 1)[0]
     return top if top in LAYERS else None
 
@@ -55,6 +44,14 @@ def layer_of_file(relative):
     for prefix, layer in OUTSIDE_SRC:
         if relative.startswith(prefix):
             return layer
+    return None
+
+
+def feature_area(path):
+    """The feature area of a header or source named from src/ ("features/clients/x.h" -> "clients")."""
+    parts = path.split("/")
+    if len(parts) >= 3 and parts[0] == "features":
+        return parts[1]
     return None
 
 
@@ -89,6 +86,11 @@ def check(root, widgets_dirs=()):
                         if theirs and LAYERS.index(theirs) > LAYERS.index(own):
                             problems.append(f"{relative}:{line}: the {own} layer includes \"{included}\" "
                                             f"of the {theirs} layer above it")
+                        elif relative.startswith("src/"):
+                            mine, other = feature_area(relative[len("src/"):]), feature_area(included)
+                            if mine and other and other not in (mine, "common"):
+                                problems.append(f"{relative}:{line}: the feature area {mine} includes \"{included}\" "
+                                                f"of the feature area {other}")
                     elif LAYERS.index(own) <= LAYERS.index("data") and (
                             WIDGET_HEADER.match(included) or included in bare_widget_names):
                         problems.append(f"{relative}:{line}: the {own} layer includes the widget header <{included}>")

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Generates the table family (row record, partial row, table class, registry) from schema/*.table.
 
-Usage: gen_schema.py <schema dir> <output dir>
-Writes <output dir>/tables/<table>_table.{h,cpp} for every declaration, app_tables.{h,cpp} and
-<output dir>/app_database_manager.h.
+Usage: gen_schema.py <schema dir> <generated root>
+Writes <generated root>/tables/<table>_table.{h,cpp} for every declaration, app_tables.{h,cpp} and
+<generated root>/data/database/app_database_manager.h.
 A file is only rewritten when its content changes, so unchanged tables do not rebuild.
 """
 import os
@@ -207,7 +207,7 @@ def header(t):
     w(f"// Generated from schema/{t.sql}.table by tools/schema_gen; do not edit.")
     w("#pragma once")
     w("")
-    w('#include "data/database/table_family.h"')
+    w('#include "tables/table_family.h"')
     w("")
     w("namespace virav {")
     w("")
@@ -295,7 +295,7 @@ def source(t):
     out = []
     w = out.append
     w(f"// Generated from schema/{t.sql}.table by tools/schema_gen; do not edit.")
-    w(f'#include "data/database/tables/{t.file_stem}.h"')
+    w(f'#include "tables/{t.file_stem}.h"')
     w("")
     w("namespace virav {")
     w("")
@@ -473,10 +473,10 @@ def registry_source(tables):
     out = []
     w = out.append
     w("// Generated from schema/*.table by tools/schema_gen; do not edit.")
-    w('#include "data/database/tables/app_tables.h"')
+    w('#include "tables/app_tables.h"')
     w("")
     for t in tables:
-        w(f'#include "data/database/tables/{t.file_stem}.h"')
+        w(f'#include "tables/{t.file_stem}.h"')
     w("")
     w("namespace virav {")
     w("")
@@ -531,9 +531,9 @@ def manager_header(tables):
     w("#pragma once")
     w("")
     w('#include "data/database/table_manager.h"')
-    w('#include "data/database/tables/app_tables.h"')
+    w('#include "tables/app_tables.h"')
     for t in managed:
-        w(f'#include "data/database/tables/{t.file_stem}.h"')
+        w(f'#include "tables/{t.file_stem}.h"')
     w("")
     w("namespace virav {")
     w("")
@@ -589,7 +589,9 @@ def main(argv):
         write_if_changed(os.path.join(table_dir, t.file_stem + ".cpp"), source(t))
     write_if_changed(os.path.join(table_dir, "app_tables.h"), registry_header(tables))
     write_if_changed(os.path.join(table_dir, "app_tables.cpp"), registry_source(tables))
-    write_if_changed(os.path.join(out_dir, "app_database_manager.h"), manager_header(tables))
+    manager_dir = os.path.join(out_dir, "data", "database")
+    os.makedirs(manager_dir, exist_ok=True)
+    write_if_changed(os.path.join(manager_dir, "app_database_manager.h"), manager_header(tables))
     return 0
 
 

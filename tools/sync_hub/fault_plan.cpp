@@ -4,7 +4,7 @@
 
 namespace hub {
 
-Fault Fault::fromJson(const nlohmann::json& spec)
+Fault Fault::fromJson(const nlohmann::json& faultJson)
 {
     static const QHash<QByteArray, Action> actions{
         {"answer", Action::Answer},      {"silent", Action::Silent},     {"close", Action::Close},
@@ -12,21 +12,21 @@ Fault Fault::fromJson(const nlohmann::json& spec)
         {"pull_seq", Action::PullSeq},
     };
     Fault fault;
-    const QByteArray action = QByteArray::fromStdString(spec.value("action", std::string("answer")));
+    const QByteArray action = QByteArray::fromStdString(faultJson.value("action", std::string("answer")));
     if (!actions.contains(action))
         throw std::invalid_argument("unknown action " + action.toStdString());
     fault.action = actions.value(action);
-    fault.status = spec.value("status", 500);
-    fault.contentType = QByteArray::fromStdString(spec.value("content_type", std::string("application/json")));
-    if (spec.contains("body_base64"))
-        fault.body = QByteArray::fromBase64(QByteArray::fromStdString(spec["body_base64"].get<std::string>()));
+    fault.status = faultJson.value("status", 500);
+    fault.contentType = QByteArray::fromStdString(faultJson.value("content_type", std::string("application/json")));
+    if (faultJson.contains("body_base64"))
+        fault.body = QByteArray::fromBase64(QByteArray::fromStdString(faultJson["body_base64"].get<std::string>()));
     else
-        fault.body = QByteArray::fromStdString(spec.value("body", std::string()));
-    fault.location = QByteArray::fromStdString(spec.value("location", std::string("http://127.0.0.1:9/elsewhere")));
-    if (spec.contains("server_seq"))
-        fault.serverSeq = spec["server_seq"];
-    fault.after = spec.value("after", 0);
-    fault.times = spec.value("times", -1);
+        fault.body = QByteArray::fromStdString(faultJson.value("body", std::string()));
+    fault.location = QByteArray::fromStdString(faultJson.value("location", std::string("http://127.0.0.1:9/elsewhere")));
+    if (faultJson.contains("server_seq"))
+        fault.serverSeq = faultJson["server_seq"];
+    fault.after = faultJson.value("after", 0);
+    fault.times = faultJson.value("times", -1);
     return fault;
 }
 

@@ -31,7 +31,7 @@ struct Fault {
     int times = -1;                           // how many requests it applies to; -1 for all
 
     // From the control request's JSON; throws std::invalid_argument for an unknown action.
-    static Fault fromJson(const nlohmann::json& spec);
+    static Fault fromJson(const nlohmann::json& faultJson);
 };
 
 // The faults in force, by path.

@@ -141,11 +141,11 @@ HubRoutes::Answer HubRoutes::control(const HttpRequest& request)
 {
     const QByteArray path = request.path();
     if (path == "/_control/fault" && request.method == "POST") {
-        const nlohmann::json spec = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
-        if (!spec.is_object() || !spec.contains("path") || !spec["path"].is_string())
+        const nlohmann::json faultJson = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+        if (!faultJson.is_object() || !faultJson.contains("path") || !faultJson["path"].is_string())
             return {400, error("a fault needs a path")};
         try {
-            faults_.set(QByteArray::fromStdString(spec["path"].get<std::string>()), Fault::fromJson(spec));
+            faults_.set(QByteArray::fromStdString(faultJson["path"].get<std::string>()), Fault::fromJson(faultJson));
         } catch (const std::exception& failure) {
             return {400, error(failure.what())};
         }

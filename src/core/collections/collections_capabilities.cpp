@@ -1,7 +1,7 @@
 #include "core/collections/collections_capabilities.h"
 
 #include "core/access/app_role.h"
-#include "data/database/tables/users_table.h"
+#include "tables/users_table.h"
 
 namespace virav {
 

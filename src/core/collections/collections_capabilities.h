@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/tables/users_table.h"
+#include "tables/users_table.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/database/tables/collection_activities_table.h"
-#include "data/database/tables/field_visits_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/field_visits_table.h"
 
 #include <QString>
 #include <QtNumeric>

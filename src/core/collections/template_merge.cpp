@@ -1,7 +1,7 @@
 #include "core/collections/template_merge.h"
 
 #include "core/money/money.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QDate>
 #include <QString>

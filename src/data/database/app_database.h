@@ -3,7 +3,7 @@
 #include "data/database/database_changes.h"
 #include "data/database/database_worker.h"
 #include "data/database/sql_connection.h"
-#include "data/database/tables/app_tables.h"
+#include "tables/app_tables.h"
 
 #include <QFuture>
 #include <QPromise>

@@ -1,7 +1,7 @@
 #include "data/database/database_file.h"
 
 #include "core/platform/private_files.h"
-#include "data/database/database_error.h"
+#include "tables/database_error.h"
 
 #include <QDir>
 #include <QFileInfo>

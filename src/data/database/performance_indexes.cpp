@@ -1,6 +1,6 @@
 #include "data/database/performance_indexes.h"
 
-#include "data/database/database_error.h"
+#include "tables/database_error.h"
 #include "data/database/sql_connection.h"
 
 namespace virav {

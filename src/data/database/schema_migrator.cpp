@@ -2,8 +2,8 @@
 
 #include "data/database/performance_indexes.h"
 #include "data/database/sql_connection.h"
-#include "data/database/table_info.h"
-#include "data/database/tables/app_tables.h"
+#include "tables/table_info.h"
+#include "tables/app_tables.h"
 
 #include <functional>
 #include <stdexcept>

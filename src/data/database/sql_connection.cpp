@@ -4,7 +4,7 @@
 #include "data/database/table_change_tracker.h"
 
 #include "data/database/app_database_manager.h"
-#include "data/database/tables/app_tables.h"
+#include "tables/app_tables.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "data/database/database_error.h"
-#include "data/database/integrity.h"
-#include "data/database/result_row.h"
-#include "data/database/sql_value.h"
+#include "tables/database_error.h"
+#include "tables/integrity.h"
+#include "tables/result_row.h"
+#include "tables/sql_value.h"
 
 #include <QByteArrayView>
 #include <QSet>

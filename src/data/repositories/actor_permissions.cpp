@@ -2,7 +2,7 @@
 
 #include "core/collections/collections_capabilities.h"
 #include "data/database/sql_connection.h"
-#include "data/database/tables/users_table.h"
+#include "tables/users_table.h"
 
 namespace virav {
 

@@ -2,8 +2,8 @@
 
 #include "core/platform/uuid.h"
 #include "data/database/sql_connection.h"
-#include "data/database/tables/app_tables.h"
-#include "data/database/tables/audit_logs_table.h"
+#include "tables/app_tables.h"
+#include "tables/audit_logs_table.h"
 
 namespace virav {
 

@@ -4,7 +4,7 @@
 #include "core/security/password_hasher.h"
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
-#include "data/database/tables/users_table.h"
+#include "tables/users_table.h"
 
 #include <QRegularExpression>
 

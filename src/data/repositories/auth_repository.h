@@ -2,7 +2,7 @@
 
 #include "core/access/app_role.h"
 #include "core/platform/clock.h"
-#include "data/database/tables/users_table.h"
+#include "tables/users_table.h"
 #include "data/repositories/audit_writer.h"
 
 #include <QFuture>

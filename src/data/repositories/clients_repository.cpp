@@ -3,9 +3,9 @@
 #include "core/collections/text_trim.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
-#include "data/database/tables/client_assignments_table.h"
-#include "data/database/tables/client_field_configs_table.h"
-#include "data/database/tables/clients_table.h"
+#include "tables/client_assignments_table.h"
+#include "tables/client_field_configs_table.h"
+#include "tables/clients_table.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "data/database/tables/client_field_configs_table.h"
-#include "data/database/tables/clients_table.h"
+#include "tables/client_field_configs_table.h"
+#include "tables/clients_table.h"
 
 #include <QFuture>
 #include <QString>

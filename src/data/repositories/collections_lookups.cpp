@@ -1,10 +1,10 @@
 #include "data/repositories/collections_lookups.h"
 
 #include "data/database/app_database.h"
-#include "data/database/tables/collection_activities_table.h"
-#include "data/database/tables/field_visits_table.h"
-#include "data/database/tables/payment_arrangements_table.h"
-#include "data/database/tables/skiptrace_logs_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/field_visits_table.h"
+#include "tables/payment_arrangements_table.h"
+#include "tables/skiptrace_logs_table.h"
 
 namespace virav {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "data/database/tables/collection_activities_table.h"
-#include "data/database/tables/field_visits_table.h"
-#include "data/database/tables/payment_arrangements_table.h"
-#include "data/database/tables/skiptrace_logs_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/field_visits_table.h"
+#include "tables/payment_arrangements_table.h"
+#include "tables/skiptrace_logs_table.h"
 
 #include <QFuture>
 #include <QString>

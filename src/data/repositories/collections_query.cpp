@@ -1,7 +1,7 @@
 #include "data/repositories/collections_query.h"
 
 #include "data/database/app_database.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 #include "data/repositories/account_filter.h"
 
 namespace virav {

@@ -3,7 +3,7 @@
 #include "core/collections/account_scope.h"
 #include "core/collections/accounts_query.h"
 #include "core/platform/clock.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QFuture>
 #include <QString>

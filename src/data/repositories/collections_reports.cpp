@@ -3,8 +3,8 @@
 #include "core/collections/activity_type.h"
 #include "core/collections/disposition.h"
 #include "data/database/app_database.h"
-#include "data/database/tables/collection_activities_table.h"
-#include "data/database/tables/field_visits_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/field_visits_table.h"
 
 #include <algorithm>
 #include <limits>

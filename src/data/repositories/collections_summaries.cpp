@@ -7,8 +7,8 @@
 #include "core/collections/dpd.h"
 #include "core/collections/team.h"
 #include "data/database/app_database.h"
-#include "data/database/tables/collection_accounts_table.h"
-#include "data/database/tables/users_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/users_table.h"
 #include "data/repositories/account_filter.h"
 
 namespace virav {

@@ -7,8 +7,8 @@
 #include "core/collections/dpd_summary.h"
 #include "core/collections/today_segregation.h"
 #include "core/platform/clock.h"
-#include "data/database/tables/collection_accounts_table.h"
-#include "data/database/tables/users_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/users_table.h"
 
 #include <QFuture>
 #include <QString>

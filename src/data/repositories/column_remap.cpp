@@ -3,8 +3,8 @@
 #include "core/collections/ml_field.h"
 #include "core/collections/text_trim.h"
 #include "data/database/app_database.h"
-#include "data/database/tables/client_column_maps_table.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/client_column_maps_table.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #include "data/repositories/compliance_settings_store.h"
 
 #include "data/database/app_database.h"
-#include "data/database/tables/app_settings_table.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/app_settings_table.h"
+#include "tables/collection_accounts_table.h"
 
 #include <utility>
 

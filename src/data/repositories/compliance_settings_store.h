@@ -3,7 +3,7 @@
 #include "core/compliance/compliance.h"
 #include "core/compliance/compliance_config.h"
 #include "core/platform/clock.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 #include "data/repositories/audit_writer.h"
 
 #include <QFuture>

@@ -1,7 +1,7 @@
 #include "data/repositories/dialer_bridge.h"
 
 #include "core/collections/text_trim.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 #include "data/xlsx_reader/csv_writer.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QString>
 #include <QStringView>

@@ -2,7 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
-#include "data/database/tables/expense_categories_table.h"
+#include "tables/expense_categories_table.h"
 
 namespace virav {
 

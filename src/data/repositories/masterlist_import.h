@@ -2,7 +2,7 @@
 
 #include "core/collections/ml_field.h"
 #include "core/platform/clock.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 #include "data/repositories/audit_writer.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "data/database/tables/message_templates_table.h"
+#include "tables/message_templates_table.h"
 
 #include <QFuture>
 #include <QString>

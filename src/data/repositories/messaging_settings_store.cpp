@@ -2,7 +2,7 @@
 
 #include "core/security/secure_store.h"
 #include "data/database/app_database.h"
-#include "data/database/tables/app_settings_table.h"
+#include "tables/app_settings_table.h"
 
 #include <optional>
 #include <utility>

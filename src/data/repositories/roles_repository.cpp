@@ -3,7 +3,7 @@
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
-#include "data/database/tables/roles_table.h"
+#include "tables/roles_table.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "data/database/tables/roles_table.h"
+#include "tables/roles_table.h"
 #include "data/repositories/audit_writer.h"
 
 #include <QFuture>

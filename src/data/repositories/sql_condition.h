@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/sql_value.h"
+#include "tables/sql_value.h"
 
 #include <QString>
 

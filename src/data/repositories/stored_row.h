@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/database/sql_connection.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_result.h"
 #include "core/sync/sync_service.h"
-#include "data/database/tables/sync_state_table.h"
+#include "tables/sync_state_table.h"
 #include "data/repositories/local_sync_store.h"
 #include "data/repositories/sync_secrets.h"
 

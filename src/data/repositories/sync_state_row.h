@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/tables/sync_state_table.h"
+#include "tables/sync_state_table.h"
 
 #include <QDateTime>
 #include <QString>

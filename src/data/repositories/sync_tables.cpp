@@ -1,6 +1,6 @@
 #include "data/repositories/sync_tables.h"
 
-#include "data/database/tables/app_tables.h"
+#include "tables/app_tables.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/database/schema_types.h"
+#include "tables/schema_types.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/sync/sync_rows.h"
-#include "data/database/schema_types.h"
+#include "tables/schema_types.h"
 
 namespace virav {
 

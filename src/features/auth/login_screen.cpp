@@ -3,7 +3,7 @@
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/brand_pane.h"
-#include "features/auth/session_provider.h"
+#include "features/common/session_provider.h"
 #include "features/common/busy_spinner.h"
 #include "features/common/line_icons.h"
 

@@ -2,11 +2,10 @@
 
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
-#include "data/database/tables/users_table.h"
-#include "features/admin/roles_providers.h"
-#include "features/auth/session_provider.h"
-#include "features/shell/section_screens.h"
-#include "features/shell/shell_providers.h"
+#include "tables/users_table.h"
+#include "features/common/roles_providers.h"
+#include "features/common/session_provider.h"
+#include "features/common/navigation_providers.h"
 #include "features/shell/sidebar.h"
 #include "features/shell/top_bar.h"
 
@@ -17,7 +16,8 @@
 
 namespace virav {
 
-AppShell::AppShell(state::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
+AppShell::AppShell(state::ProviderContainer& container, ScreenFactory screens, QWidget* parent)
+    : QWidget(parent), container_(container), screens_(std::move(screens))
 {
     const AppTheme theme = AppTheme::light();
     setObjectName(QStringLiteral("appShell"));
@@ -113,7 +113,7 @@ void AppShell::showContent(const NavItem& item)
         content_->deleteLater();
     }
     shownId_ = item.id;
-    content_ = SectionScreens::make(item, container_, this);
+    content_ = screens_(item, this);
     contentLayout_->addWidget(content_);
 }
 

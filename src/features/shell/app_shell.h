@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -27,7 +29,10 @@ class AppShell : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AppShell(state::ProviderContainer& container, QWidget* parent = nullptr);
+    // Makes the screen of a section when it is shown; the application assembles the areas' screens.
+    using ScreenFactory = std::function<QWidget*(const NavItem& item, QWidget* parent)>;
+
+    AppShell(state::ProviderContainer& container, ScreenFactory screens, QWidget* parent = nullptr);
 
     // What is on screen, for the tests and the gallery.
     QString shownSectionId() const { return shownId_; }
@@ -43,6 +48,7 @@ private:
     void toggleGroup(const QString& group);
 
     state::ProviderContainer& container_;
+    ScreenFactory screens_;
     QSet<QString> collapsedGroups_;  // starts afresh with every shell, i.e. every sign-in
     QStackedWidget* pages_;
     QWidget* workspace_;

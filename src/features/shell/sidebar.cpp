@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/line_icons.h"
-#include "features/shell/elided_label.h"
+#include "features/common/elided_label.h"
 #include "features/shell/group_header.h"
 #include "features/shell/nav_tile.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/line_icons.h"
-#include "features/shell/shell_providers.h"
+#include "features/common/navigation_providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

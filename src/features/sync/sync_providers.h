@@ -5,7 +5,7 @@
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "data/repositories/sync_repository.h"
-#include "features/collections/int_bump.h"
+#include "features/common/int_bump.h"
 #include "features/common/app_database_provider.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/async_value.h"
-#include "data/database/tables/sync_state_table.h"
+#include "tables/sync_state_table.h"
 #include "features/sync/sync_page_controller.h"
 
 #include <QWidget>

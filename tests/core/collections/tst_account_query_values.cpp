@@ -1,8 +1,8 @@
 #include "core/collections/account_scope.h"
 #include "core/collections/accounts_query.h"
 #include "core/collections/collections_capabilities.h"
-#include "data/database/tables/clients_table.h"
-#include "data/database/tables/users_table.h"
+#include "tables/clients_table.h"
+#include "tables/users_table.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "core/collections/template_merge.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "data/database/app_database.h"
 #include "data/database/schema_migrator.h"
-#include "data/database/tables/app_settings_table.h"
-#include "data/database/tables/audit_logs_table.h"
-#include "data/database/tables/clients_table.h"
-#include "data/database/tables/users_table.h"
+#include "tables/app_settings_table.h"
+#include "tables/audit_logs_table.h"
+#include "tables/clients_table.h"
+#include "tables/users_table.h"
 #include "support/old_database_file.h"
 #include "support/schema_dump.h"
 

@@ -1,5 +1,5 @@
 #include "data/database/app_database_manager.h"
-#include "data/database/tables/users_table.h"
+#include "tables/users_table.h"
 #include "data/repositories/auth_repository.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"

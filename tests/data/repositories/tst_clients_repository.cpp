@@ -1,4 +1,4 @@
-#include "data/database/tables/clients_table.h"
+#include "tables/clients_table.h"
 #include "data/repositories/clients_repository.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"

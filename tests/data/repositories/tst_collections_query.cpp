@@ -1,6 +1,6 @@
 #include "core/collections/account_scope.h"
-#include "data/database/tables/collection_accounts_table.h"
-#include "data/database/tables/users_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/users_table.h"
 #include "data/repositories/account_filter.h"
 #include "data/repositories/clients_repository.h"
 #include "data/repositories/collections_query.h"

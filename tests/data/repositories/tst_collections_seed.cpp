@@ -1,4 +1,4 @@
-#include "data/database/tables/message_templates_table.h"
+#include "tables/message_templates_table.h"
 #include "data/repositories/collections_seed.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"

@@ -1,5 +1,5 @@
-#include "data/database/tables/client_column_maps_table.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/client_column_maps_table.h"
+#include "tables/collection_accounts_table.h"
 #include "data/repositories/column_remap.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"

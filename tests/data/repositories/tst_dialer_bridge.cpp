@@ -1,4 +1,4 @@
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 #include "data/repositories/dialer_bridge.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "data/database/tables/expense_categories_table.h"
+#include "tables/expense_categories_table.h"
 #include "data/repositories/expenses_seed.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"

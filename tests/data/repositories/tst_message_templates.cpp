@@ -1,4 +1,4 @@
-#include "data/database/tables/message_templates_table.h"
+#include "tables/message_templates_table.h"
 #include "data/repositories/message_templates.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"

@@ -1,5 +1,5 @@
 #include "core/security/security_errors.h"
-#include "data/database/tables/app_settings_table.h"
+#include "tables/app_settings_table.h"
 #include "data/repositories/messaging_settings_store.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"

@@ -1,7 +1,7 @@
 #include "core/access/app_role.h"
 #include "core/access/app_section.h"
 #include "data/database/app_database_manager.h"
-#include "data/database/tables/roles_table.h"
+#include "tables/roles_table.h"
 #include "data/repositories/roles_repository.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"

@@ -5,7 +5,7 @@
 // that process stops inside the page's transaction, after some of its rows are written, and says so.
 
 #include "core/platform/uuid.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 #include "support/collections_rows.h"
 #include "support/sync_hub_process.h"
 #include "support/sync_pc.h"

@@ -1,6 +1,6 @@
-#include "data/database/tables/collection_accounts_table.h"
-#include "features/collections/account_display.h"
-#include "features/collections/accounts_table_model.h"
+#include "tables/collection_accounts_table.h"
+#include "features/collections/account/account_display.h"
+#include "features/collections/workspace/accounts_table_model.h"
 #include "features/common/pill.h"
 
 #include <QColor>

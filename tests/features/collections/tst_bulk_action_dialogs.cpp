@@ -1,8 +1,8 @@
-#include "data/database/tables/clients_table.h"
-#include "data/database/tables/users_table.h"
-#include "features/collections/distribute_dialog.h"
-#include "features/collections/import_masterlist_dialog.h"
-#include "features/collections/import_progress_dialog.h"
+#include "tables/clients_table.h"
+#include "tables/users_table.h"
+#include "features/collections/workspace/distribute_dialog.h"
+#include "features/collections/workspace/import_masterlist_dialog.h"
+#include "features/collections/workspace/import_progress_dialog.h"
 #include "features/common/confirm_dialog.h"
 #include "support/ui/widget_lookup.h"
 

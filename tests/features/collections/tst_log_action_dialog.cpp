@@ -1,6 +1,6 @@
 #include "core/compliance/compliance_config.h"
-#include "features/collections/date_line.h"
-#include "features/collections/log_action_dialog.h"
+#include "features/common/date_line.h"
+#include "features/collections/actions/log_activity_dialog.h"
 #include "features/common/busy_button.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"

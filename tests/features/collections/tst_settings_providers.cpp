@@ -1,7 +1,7 @@
 #include "core/state/state.h"
 #include "data/repositories/compliance_settings_store.h"
 #include "data/repositories/messaging_settings_store.h"
-#include "features/collections/settings_providers.h"
+#include "features/collections/state/settings_providers.h"
 #include "features/common/app_database_provider.h"
 #include "support/await_future.h"
 #include "support/memory_secure_store.h"

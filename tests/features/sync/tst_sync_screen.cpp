@@ -2,7 +2,7 @@
 #include "core/providers/secure_store_provider.h"
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
-#include "data/database/tables/collection_accounts_table.h"
+#include "tables/collection_accounts_table.h"
 #include "data/repositories/sync_secrets.h"
 #include "data/repositories/sync_state_row.h"
 #include "features/common/app_database_provider.h"

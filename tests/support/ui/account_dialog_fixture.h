@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/state/state.h"
-#include "data/database/tables/collection_accounts_table.h"
-#include "data/database/tables/collection_activities_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
 #include "data/repositories/audit_writer.h"
 #include "support/memory_secure_store.h"
 #include "support/temp_database.h"

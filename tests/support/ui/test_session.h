@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/database/tables/users_table.h"
-#include "features/auth/session_provider.h"
+#include "tables/users_table.h"
+#include "features/common/session_provider.h"
 
 namespace virav::test {
 

@@ -1,0 +1,310 @@
+#include "features/collections/account/account_detail_dialog.h"
+
+#include "core/collections/account_status.h"
+#include "core/collections/template_kind.h"
+#include "core/collections/template_merge.h"
+#include "core/providers/clock_provider.h"
+#include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
+#include "features/collections/state/account_detail_providers.h"
+#include "features/collections/account/details_tab.h"
+#include "features/collections/account/account_display.h"
+#include "features/collections/account/dpd_tab.h"
+#include "features/collections/account/email_tab.h"
+#include "features/collections/account/field_visit_tab.h"
+#include "features/collections/account/header_strip.h"
+#include "features/collections/account/activity_tab.h"
+#include "features/collections/account/sms_tab.h"
+#include "features/collections/state/collections_repository_providers.h"
+#include "features/collections/actions/endorse_dialog.h"
+#include "features/collections/actions/field_dialog.h"
+#include "features/common/form_fields.h"
+#include "features/collections/actions/log_activity_dialog.h"
+#include "features/collections/actions/record_payment_dialog.h"
+#include "features/collections/actions/sms_copy_dialog.h"
+#include "features/collections/account/status_chip.h"
+#include "features/collections/actions/template_chooser_dialog.h"
+#include "features/common/flow_layout.h"
+#include "features/common/line_icons.h"
+#include "features/common/message_bar.h"
+#include "features/common/pill.h"
+#include "features/common/text_button.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace virav {
+namespace {
+
+constexpr int kWidthAllowance = 60;
+constexpr int kHeightAllowance = 190;
+constexpr QSize kMinimumContent(640, 520);
+constexpr QSize kMaximumContent(1600, 1200);
+constexpr int kWindowMargin = 18;
+
+QPushButton* actionButton(const QString& text, LineIcon icon, quint32 color, const QString& name, QWidget* parent)
+{
+    const AppTheme theme = AppTheme::light();
+    auto* button = new QPushButton(lineIcon(icon, QColor::fromRgba(color), 18), text, parent);
+    button->setObjectName(name);
+    button->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
+    button->setAutoDefault(false);
+    if (color != theme.primary) {
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }"
+                                             " QPushButton:hover { background: %2; }")
+                                  .arg(AppTheme::css(color), AppTheme::css(AppTheme::tint(color, 8))));
+    }
+    return button;
+}
+
+QSize windowSizeFor(const QWidget* parent)
+{
+    if (parent)
+        return parent->window()->size();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableSize() : kMinimumContent;
+}
+
+}  // namespace
+
+AccountDetailDialog::AccountDetailDialog(state::ProviderContainer& container, const CollectionAccount& account,
+                                         QWidget* parent)
+    : QDialog(parent),
+      container_(container),
+      shown_(account),
+      name_(textLabel(account.customerName, AppTheme::light().ink, AppTheme::light().title)),
+      status_(new StatusChip(account.status)),
+      header_(new HeaderStrip),
+      tabs_(new QTabWidget),
+      content_(new QWidget),
+      messageBar_(new MessageBar(this))
+{
+    setObjectName(QStringLiteral("AccountDetailDialog"));
+    setWindowTitle(account.customerName);
+    setModal(true);
+    const AppTheme theme = AppTheme::light();
+    name_->setObjectName(QStringLiteral("customerName"));
+    name_->setWordWrap(true);
+    status_->setObjectName(QStringLiteral("statusChip"));
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(name_, 1);
+    titleRow->addWidget(status_, 0, Qt::AlignVCenter);
+
+    tabs_->setObjectName(QStringLiteral("detailTabs"));
+    tabs_->setDocumentMode(true);
+    tabs_->setUsesScrollButtons(true);
+    tabs_->tabBar()->setExpanding(false);
+    const QStringList titles{tr("Details"), tr("DPD"), tr("SMS"), tr("Email"), tr("Field Visit"), tr("History")};
+    for (int index = 0; index < TabCount; ++index) {
+        pages_[size_t(index)] = new QWidget;
+        auto* pageLayout = new QVBoxLayout(pages_[size_t(index)]);
+        pageLayout->setContentsMargins(0, 12, 0, 0);
+        tabs_->addTab(pages_[size_t(index)], titles[index]);
+        tabs_->tabBar()->setTabTextColor(index, QColor::fromRgba(theme.primary));
+    }
+
+    auto* contentLayout = new QVBoxLayout(content_);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(12);
+    contentLayout->addWidget(header_);
+    contentLayout->addWidget(tabs_, 1);
+    content_->setFixedSize(contentSize(windowSizeFor(parent)));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kWindowMargin, kWindowMargin, kWindowMargin, kWindowMargin);
+    layout->setSpacing(12);
+    layout->addLayout(titleRow);
+    layout->addWidget(content_);
+    QWidget* actions = actionRow();
+    layout->addWidget(actions);
+    // The buttons wrap onto a second line in a narrow dialog; the row keeps room for them, with
+    // each button at its styled size.
+    ensurePolished();
+    actions->setMinimumHeight(actions->layout()->heightForWidth(content_->width()));
+
+    buildTab(Details);
+    connect(tabs_, &QTabWidget::currentChanged, this, &AccountDetailDialog::buildTab);
+    container_.listen(
+        singleAccountProvider(shown_.uuid), this, [this](const auto&) { showAccount(); }, true);
+    showAccount();
+}
+
+QSize AccountDetailDialog::contentSize(const QSize& window)
+{
+    return {std::clamp(window.width() - kWidthAllowance, kMinimumContent.width(), kMaximumContent.width()),
+            std::clamp(window.height() - kHeightAllowance, kMinimumContent.height(), kMaximumContent.height())};
+}
+
+QWidget* AccountDetailDialog::actionRow()
+{
+    const AppTheme theme = AppTheme::light();
+    auto* row = new QWidget;
+    auto* flow = new FlowLayout(row, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    // Seven actions share the row: buttons more compact than a form's, so that they keep to one
+    // or two lines even in the narrowest dialog.
+    row->setStyleSheet(QStringLiteral("QPushButton { padding: %1px %2px; }")
+                           .arg(theme.buttonPaddingY / 2)
+                           .arg(theme.buttonPaddingX / 2));
+    auto* letter =
+        actionButton(tr("Demand Letter"), LineIcon::Article, theme.hintInk, QStringLiteral("demandLetter"), row);
+    // Letters come with the letter templates and their preview; until then the action is shown unusable.
+    letter->setEnabled(false);
+    letter->setToolTip(tr("Demand letters are not available yet."));
+    auto* sms = actionButton(tr("SMS"), LineIcon::Sms, theme.primary, QStringLiteral("smsAction"), row);
+    auto* payment =
+        actionButton(tr("Payment"), LineIcon::Payments, theme.success, QStringLiteral("paymentAction"), row);
+    auto* field = actionButton(tr("Field"), LineIcon::LocationPin, theme.primary, QStringLiteral("fieldAction"), row);
+    auto* endorse =
+        actionButton(tr("Endorse"), LineIcon::ForwardToInbox, theme.primary, QStringLiteral("endorseAction"), row);
+    auto* log =
+        new QPushButton(lineIcon(LineIcon::AddCall, QColor::fromRgba(theme.surface), 18), tr("Log Action"), row);
+    log->setObjectName(QStringLiteral("logAction"));
+    log->setDefault(true);
+    auto* close = textButton(tr("Close"), std::nullopt, row);
+    close->setObjectName(QStringLiteral("closeButton"));
+    for (QWidget* button : std::initializer_list<QWidget*>{letter, sms, payment, field, endorse, log, close})
+        flow->addWidget(button);
+
+    connect(sms, &QPushButton::clicked, this, &AccountDetailDialog::sms);
+    connect(payment, &QPushButton::clicked, this,
+            [this] { openDialog(new RecordPaymentDialog(container_, shown_, this)); });
+    connect(field, &QPushButton::clicked, this, [this] { openDialog(new FieldDialog(container_, shown_, this)); });
+    connect(endorse, &QPushButton::clicked, this, [this] { openDialog(new EndorseDialog(container_, shown_, this)); });
+    connect(log, &QPushButton::clicked, this, [this] { openDialog(new LogActivityDialog(container_, shown_, this)); });
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    return row;
+}
+
+void AccountDetailDialog::openDialog(QDialog* dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void AccountDetailDialog::buildTab(int index)
+{
+    QWidget* page = pages_.at(size_t(index));
+    if (!page->layout()->isEmpty())
+        return;
+    QWidget* tab = nullptr;
+    switch (Tab(index)) {
+    case Details:
+        tab = details_ = new DetailsTab(container_, shown_, *messageBar_);
+        break;
+    case Dpd:
+        tab = dpd_ = new DpdTab;
+        dpd_->setAccount(shown_);
+        break;
+    case Sms:
+        tab = sms_ = new SmsTab(container_, shown_, *messageBar_);
+        break;
+    case Email:
+        tab = email_ = new EmailTab(container_, shown_, *messageBar_);
+        break;
+    case FieldVisit:
+        tab = fieldVisit_ = new FieldVisitTab(container_, shown_);
+        break;
+    case History:
+    case TabCount:
+        tab = history_ = new ActivityTab(container_, shown_.uuid, *messageBar_);
+        break;
+    }
+    page->layout()->addWidget(tab);
+}
+
+void AccountDetailDialog::showTab(Tab tab)
+{
+    buildTab(tab);
+    tabs_->setCurrentIndex(tab);
+}
+
+DpdTab& AccountDetailDialog::dpdTab()
+{
+    buildTab(Dpd);
+    return *dpd_;
+}
+
+SmsTab& AccountDetailDialog::smsTab()
+{
+    buildTab(Sms);
+    return *sms_;
+}
+
+EmailTab& AccountDetailDialog::emailTab()
+{
+    buildTab(Email);
+    return *email_;
+}
+
+FieldVisitTab& AccountDetailDialog::fieldVisitTab()
+{
+    buildTab(FieldVisit);
+    return *fieldVisit_;
+}
+
+ActivityTab& AccountDetailDialog::historyTab()
+{
+    buildTab(History);
+    return *history_;
+}
+
+void AccountDetailDialog::showAccount()
+{
+    // Until the first read, and if the account is no longer found, the row the dialog was
+    // opened with stands.
+    const auto& stored = container_.read(singleAccountProvider(shown_.uuid));
+    if (stored.hasValue() && stored.value())
+        shown_ = *stored.value();
+    name_->setText(shown_.customerName);
+    status_->setStatus(shown_.status);
+    header_->setAccount(shown_, container_.read(clockProvider)());
+    if (details_)
+        details_->setAccount(shown_);
+    if (dpd_)
+        dpd_->setAccount(shown_);
+    if (sms_)
+        sms_->setAccount(shown_);
+    if (email_)
+        email_->setAccount(shown_);
+    if (fieldVisit_)
+        fieldVisit_->setAccount(shown_);
+}
+
+QFuture<std::optional<MessageTemplate>> AccountDetailDialog::pickTemplate(std::vector<MessageTemplate> templates)
+{
+    return TemplateChooserDialog::choose(std::move(templates), this);
+}
+
+void AccountDetailDialog::sms()
+{
+    container_.read(collectionsRepositoryProvider)
+        ->templates()
+        .templates(TemplateKind::kSms, shown_.clientId, true)
+        .then(this,
+              [this](const std::vector<MessageTemplate>& templates) {
+                  if (templates.empty()) {
+                      messageBar_->warning(tr("No SMS templates saved yet."));
+                      return;
+                  }
+                  pickTemplate(templates).then(this, [this](const std::optional<MessageTemplate>& chosen) {
+                      if (!chosen)
+                          return;
+                      const QString filled = TemplateMerge::merge(
+                          chosen->body, shown_, container_.read(clockProvider)().toLocalTime().date());
+                      auto* copy = new SmsCopyDialog(chosen->name, filled, this);
+                      connect(copy, &QDialog::accepted, this,
+                              [this] { messageBar_->success(tr("Copied to clipboard.")); });
+                      openDialog(copy);
+                  });
+              })
+        .onFailed(this, [this](const std::exception& error) { messageBar_->error(QString::fromUtf8(error.what())); });
+}
+
+}  // namespace virav

@@ -1,0 +1,137 @@
+#include "features/collections/actions/arrangement_dialog.h"
+
+#include "core/collections/arrangement_status.h"
+#include "core/collections/text_trim.h"
+#include "core/money/money.h"
+#include "core/providers/clock_provider.h"
+#include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
+#include "features/collections/state/collections_repository_providers.h"
+#include "features/common/date_line.h"
+#include "features/common/form_fields.h"
+#include "features/common/pick_day.h"
+#include "features/common/message_bar.h"
+#include "features/common/pill.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace virav {
+namespace {
+
+constexpr int kArrangementContentWidth = 440;
+constexpr int kArrangementMaximumFormHeight = 560;
+
+}  // namespace
+
+ArrangementDialog::ArrangementDialog(state::ProviderContainer& container, const CollectionAccount& account,
+                                     const std::optional<PaymentArrangement>& latest, QWidget* parent)
+    : AccountActionDialog(container, account, tr("Payment Arrangement"), kArrangementContentWidth, parent),
+      latest_(latest),
+      amount_(amountField(QString())),
+      schedule_(new QLineEdit),
+      firstDue_(new DateLine({.empty = tr("First due date (optional)"), .prefix = tr("First due")})),
+      signed_(new QCheckBox(tr("Signed by debtor"))),
+      notes_(textArea(2))
+{
+    setObjectName(QStringLiteral("ArrangementDialog"));
+    amount_->setObjectName(QStringLiteral("amount"));
+    schedule_->setObjectName(QStringLiteral("schedule"));
+    schedule_->setPlaceholderText(tr("e.g. \u20B15,000/month x 6, or lump sum"));
+    firstDue_->setObjectName(QStringLiteral("firstDue"));
+    signed_->setObjectName(QStringLiteral("signed"));
+    notes_->setObjectName(QStringLiteral("notes"));
+
+    if (latest_) {
+        const AppTheme theme = AppTheme::light();
+        form().addWidget(currentBox(*latest_));
+        form().addWidget(divider());
+        form().addWidget(textLabel(tr("Or create a new arrangement:"), theme.captionInk, theme.caption));
+    }
+    form().addWidget(labelled(tr("Amount (\u20B1)"), amount_));
+    form().addWidget(labelled(tr("Schedule"), schedule_));
+    form().addWidget(firstDue_);
+    form().addWidget(signed_);
+    form().addWidget(labelled(tr("Notes (optional)"), notes_));
+    setScrolling(kArrangementMaximumFormHeight);
+    addActions(tr("Close"), tr("Save Arrangement"));
+    connect(firstDue_, &DateLine::pickRequested, this, &ArrangementDialog::pickFirstDue);
+}
+
+QWidget* ArrangementDialog::currentBox(const PaymentArrangement& latest)
+{
+    const AppTheme theme = AppTheme::light();
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("currentBox"));
+    box->setStyleSheet(QStringLiteral("#currentBox { background: %1; border-radius: %2px; }")
+                           .arg(AppTheme::css(AppTheme::tint(theme.primary, 5)))
+                           .arg(theme.fieldRadius));
+    QString text = QStringLiteral("Current: ") + Money::format(latest.amountCents);
+    if (latest.schedule)
+        text += QStringLiteral(" \u00B7 ") + *latest.schedule;
+    auto* current = textLabel(text, theme.ink, {theme.body.size, theme.captionBold.weight}, box);
+    current->setObjectName(QStringLiteral("current"));
+    current->setWordWrap(true);
+
+    status_ = new QComboBox(box);
+    status_->setObjectName(QStringLiteral("arrangementStatus"));
+    status_->setAccessibleName(tr("Arrangement status"));
+    status_->setFont(themeFont(theme.label));
+    for (const QString& code : ArrangementStatus::codes())
+        status_->addItem(ArrangementStatus::label(code), code);
+    // A status outside the five is shown as stored, so the menu never claims another one.
+    if (status_->findData(latest.status) < 0)
+        status_->addItem(latest.status, latest.status);
+    status_->setCurrentIndex(status_->findData(latest.status));
+    connect(status_, &QComboBox::activated, this,
+            [this](int index) { changeStatus(status_->itemData(index).toString()); });
+
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(12, 8, 8, 8);
+    layout->addWidget(current, 1);
+    layout->addWidget(status_);
+    return box;
+}
+
+void ArrangementDialog::changeStatus(const QString& status)
+{
+    // The menu saves at once; it stays disabled until then, so a second choice cannot race it.
+    status_->setEnabled(false);
+    container()
+        .read(collectionsRepositoryProvider)
+        ->payments()
+        .setArrangementStatus(*latest_, status, actor())
+        .then(this, [this] { accept(); })
+        .onFailed(this, [this](const std::exception& error) {
+            status_->setEnabled(true);
+            status_->setCurrentIndex(status_->findData(latest_->status));
+            messageBar().error(QString::fromUtf8(error.what()));
+        });
+}
+
+void ArrangementDialog::pickFirstDue()
+{
+    pickDay(container(), this, DayLimits::aroundToday(container().read(clockProvider)()),
+            [this](const QDateTime& day) { firstDue_->setDate(day); });
+}
+
+void ArrangementDialog::save()
+{
+    const std::optional<qint64> cents = Money::parse(amount_->text());
+    if (!cents || *cents <= 0) {
+        refuse(tr("Enter a valid amount."));
+        return;
+    }
+    submit(container()
+               .read(collectionsRepositoryProvider)
+               ->payments()
+               .recordArrangement(account(), actor(), *cents, firstDue_->date(), givenText(notes_->toPlainText()),
+                                  givenText(schedule_->text()), signed_->isChecked()));
+}
+
+}  // namespace virav

@@ -1,0 +1,109 @@
+#include "features/collections/actions/record_payment_dialog.h"
+
+#include "core/collections/dpd.h"
+#include "core/collections/pay_method.h"
+#include "core/collections/text_trim.h"
+#include "core/money/money.h"
+#include "core/providers/clock_provider.h"
+#include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
+#include "features/collections/state/collections_repository_providers.h"
+#include "features/common/date_field.h"
+#include "features/common/form_fields.h"
+#include "features/common/pick_day.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace virav {
+namespace {
+
+constexpr int kPaymentContentWidth = 440;
+
+// The balance with the bucket and the assignee, in a box tinted navy.
+QFrame* balanceBox(const CollectionAccount& account, QWidget* parent)
+{
+    const AppTheme theme = AppTheme::light();
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("balanceBox"));
+    box->setStyleSheet(QStringLiteral("#balanceBox { background: %1; border-radius: %2px; }")
+                           .arg(AppTheme::css(AppTheme::tint(theme.primary, 5)))
+                           .arg(theme.fieldRadius));
+    auto* outstanding = textLabel(QStringLiteral("Outstanding: ") + Money::format(account.outstandingCents), theme.ink,
+                                  {theme.body.size, theme.captionBold.weight}, box);
+    outstanding->setObjectName(QStringLiteral("outstanding"));
+    auto* where = textLabel(Dpd::label(account.dpdBucket) + QStringLiteral("  \u00B7  ") +
+                                account.assignedName.value_or(QStringLiteral("Unassigned")),
+                            theme.hintInk, theme.caption, box);
+    where->setObjectName(QStringLiteral("bucketAndAssignee"));
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(outstanding);
+    layout->addStretch();
+    layout->addWidget(where);
+    return box;
+}
+
+}  // namespace
+
+RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer& container, const CollectionAccount& account,
+                                         QWidget* parent)
+    : AccountActionDialog(container, account, tr("Record Payment"), kPaymentContentWidth, parent),
+      date_(container.read(clockProvider)()),
+      amount_(amountField(tr("e.g. 5000"))),
+      method_(new QComboBox),
+      dateField_(new DateField(QString(), false)),
+      remarks_(textArea(2))
+{
+    setObjectName(QStringLiteral("RecordPaymentDialog"));
+    amount_->setObjectName(QStringLiteral("amount"));
+    method_->setObjectName(QStringLiteral("method"));
+    for (const QString& code : PayMethod::codes())
+        method_->addItem(PayMethod::label(code), code);
+    dateField_->setObjectName(QStringLiteral("paymentDate"));
+    dateField_->setDate(date_);
+    remarks_->setObjectName(QStringLiteral("remarks"));
+
+    form().addWidget(balanceBox(account, this));
+    form().addWidget(labelled(tr("Amount collected (\u20B1)"), amount_));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(labelled(tr("Method"), method_), 1);
+    row->addWidget(labelled(tr("Date"), dateField_), 1);
+    form().addLayout(row);
+    form().addWidget(labelled(tr("Remarks (optional)"), remarks_));
+    addActions(tr("Cancel"), tr("Save Payment"));
+    connect(dateField_, &DateField::pickRequested, this, &RecordPaymentDialog::pickDate);
+    amount_->setFocus();
+}
+
+void RecordPaymentDialog::pickDate()
+{
+    const QDate today = container().read(clockProvider)().toLocalTime().date();
+    pickDay(container(), this, {date_.toLocalTime().date(), QDate(today.year() - 2, 1, 1), today},
+            [this](const QDateTime& day) {
+                date_ = day;
+                dateField_->setDate(date_);
+            });
+}
+
+void RecordPaymentDialog::save()
+{
+    const std::optional<qint64> cents = Money::parse(amount_->text());
+    if (!cents || *cents <= 0) {
+        refuse(tr("Enter a valid amount."));
+        return;
+    }
+    const QString method = method_->currentData().toString();
+    submit(container()
+               .read(collectionsRepositoryProvider)
+               ->payments()
+               .recordPayment(account(), actor(), *cents, date_, method.isEmpty() ? PayMethod::kCash : method,
+                              givenText(remarks_->toPlainText())));
+}
+
+}  // namespace virav

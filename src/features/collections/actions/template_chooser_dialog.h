@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tables/message_templates_table.h"
+
+#include <QDialog>
+#include <QFuture>
+
+#include <optional>
+#include <vector>
+
+namespace virav {
+
+class TileListView;
+
+// "Choose template": the given templates in their order (name, and category beneath when there
+// is one), then "Manage templates…". Choosing one closes the chooser with it; Esc closes it with
+// none.
+class TemplateChooserDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    TemplateChooserDialog(std::vector<MessageTemplate> templates, QWidget* parent = nullptr);
+
+    // Opens a chooser over parent; the answer arrives when it closes (none when dismissed).
+    static QFuture<std::optional<MessageTemplate>> choose(std::vector<MessageTemplate> templates, QWidget* parent);
+
+    const std::optional<MessageTemplate>& chosen() const { return chosen_; }
+    const TileListView& list() const { return *list_; }
+
+private:
+    void choose(int row);
+
+    std::vector<MessageTemplate> templates_;
+    std::optional<MessageTemplate> chosen_;
+    TileListView* list_;
+};
+
+}  // namespace virav

@@ -1,0 +1,111 @@
+#include "features/collections/state/account_list_providers.h"
+
+#include "core/collections/sort_rule.h"
+
+#include "tables/clients_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/users_table.h"
+#include "features/collections/state/account_scope_providers.h"
+#include "features/collections/workspace/accounts_query_controller.h"
+#include "features/common/async_inputs.h"
+#include "features/collections/state/collections_repository_providers.h"
+
+namespace virav::detail {
+
+QFuture<std::vector<CollectionAccount>> buildAccounts(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("collection_accounts")});
+    const AccountsQuery query = ref.watch(accountsQueryProvider);
+    const auto repository = ref.watch(collectionsRepositoryProvider);
+    return withSettled(ref, ref.watch(accountScopeProvider),
+                       [&](const AccountScope& scope) { return repository->query().accounts(query, scope); });
+}
+
+AccountsQuery buildAccountsFilter(state::Ref& ref)
+{
+    return ref.watch(accountsQueryProvider).copyWith({.sortRule = SortRule::kDefault, .page = 0, .clearDpd = true});
+}
+
+QFuture<DpdBreakdown> buildDpdBreakdown(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("collection_accounts")});
+    const AccountsQuery filter = ref.watch(accountsFilterProvider);
+    const auto repository = ref.watch(collectionsRepositoryProvider);
+    return withSettled(ref, ref.watch(accountScopeProvider),
+                       [&](const AccountScope& scope) { return repository->summaries().dpdBreakdown(filter, scope); });
+}
+
+state::AsyncValue<qint64> buildAccountsMatchCount(state::Ref& ref)
+{
+    const std::optional<QString> dpd = ref.watch(accountsQueryProvider).dpd;
+    return ref.watch(dpdBreakdownProvider).map([&dpd](const DpdBreakdown& breakdown) {
+        return breakdown.matchCount(dpd);
+    });
+}
+
+state::AsyncValue<std::vector<DpdSummary>> buildDpdSummary(state::Ref& ref)
+{
+    return ref.watch(dpdBreakdownProvider).map([](const DpdBreakdown& breakdown) { return breakdown.cards(); });
+}
+
+std::optional<qint64> buildQueryClientId(state::Ref& ref)
+{
+    return ref.watch(accountsQueryProvider).clientId;
+}
+
+QFuture<QStringList> buildCampaigns(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("collection_accounts")});
+    const std::optional<qint64> clientId = ref.watch(accountsQueryClientIdProvider);
+    return ref.watch(collectionsRepositoryProvider)->query().distinctCampaigns(clientId);
+}
+
+QFuture<qint64> buildDueCount(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("collection_accounts")});
+    return ref.watch(collectionsRepositoryProvider)->summaries().dueCount();
+}
+
+QFuture<CodeCounts> buildTeamCounts(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("collection_accounts")});
+    return ref.watch(collectionsRepositoryProvider)->summaries().teamCounts();
+}
+
+QFuture<TodaySegregation> buildSegregationToday(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("collection_activities")});
+    return ref.watch(collectionsRepositoryProvider)->summaries().segregationToday();
+}
+
+QFuture<std::map<qint64, qint64>> buildClientAccountCounts(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("collection_accounts")});
+    return ref.watch(clientsRepositoryProvider)->accountCounts();
+}
+
+QFuture<CodeCounts> buildAccountsStatus(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("collection_accounts")});
+    return ref.watch(collectionsRepositoryProvider)->summaries().statusSummary();
+}
+
+QFuture<std::vector<DpdSummary>> buildAccountsDpd(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("collection_accounts")});
+    return ref.watch(collectionsRepositoryProvider)->summaries().dpdSummary();
+}
+
+QFuture<std::vector<User>> buildAssignableAgents(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("users")});
+    return ref.watch(collectionsRepositoryProvider)->summaries().assignableAgents();
+}
+
+QFuture<std::vector<Client>> buildClients(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("clients")});
+    return ref.watch(clientsRepositoryProvider)->list();
+}
+
+}  // namespace virav::detail

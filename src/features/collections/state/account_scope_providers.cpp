@@ -1,0 +1,41 @@
+#include "features/collections/state/account_scope_providers.h"
+
+#include "core/collections/collections_capabilities.h"
+#include "core/state/async_element.h"
+#include "tables/users_table.h"
+#include "features/common/session_provider.h"
+#include "features/collections/state/collections_repository_providers.h"
+
+namespace virav::detail {
+
+QFuture<AccountScope> buildAccountScope(state::Ref& ref)
+{
+    const std::optional<User> user = ref.watch(sessionProvider);
+    if (!AccountScope::needsClientAssignments(user))
+        return state::readyFuture(AccountScope::forUser(user, {}));
+    return ref.watch(clientsRepositoryProvider)
+        ->clientIdsForUser(user->uuid)
+        .then([user](const std::set<qint64>& clients) { return AccountScope::forUser(user, clients); });
+}
+
+QFuture<std::optional<std::set<qint64>>> buildAccessibleClientScope(state::Ref& ref)
+{
+    const std::optional<User> user = ref.watch(sessionProvider);
+    if (!AccountScope::needsClientAssignments(user))
+        return state::readyFuture(AccountScope::accessibleClients(user, {}));
+    return ref.watch(clientsRepositoryProvider)
+        ->clientIdsForUser(user->uuid)
+        .then([user](const std::set<qint64>& clients) { return AccountScope::accessibleClients(user, clients); });
+}
+
+bool buildCanManageData(state::Ref& ref)
+{
+    return CollectionsCapabilities::canManageData(ref.watch(sessionProvider));
+}
+
+bool buildCanAssign(state::Ref& ref)
+{
+    return CollectionsCapabilities::canAssign(ref.watch(sessionProvider));
+}
+
+}  // namespace virav::detail

@@ -1,0 +1,67 @@
+#include "features/collections/state/report_providers.h"
+
+#include "features/collections/state/collections_repository_providers.h"
+
+namespace virav {
+
+ReportRange ReportRange::monthOf(const QDateTime& now)
+{
+    const QDate today = now.toLocalTime().date();
+    const QDate first(today.year(), today.month(), 1);
+    return {QDateTime(first, QTime(0, 0, 0)), QDateTime(first.addDays(first.daysInMonth() - 1), QTime(23, 59, 59))};
+}
+
+CommissionParams CommissionParams::copyWith(const CommissionParamsChange& change) const
+{
+    return {change.from.value_or(from), change.to.value_or(to), change.agentRatePct.value_or(agentRatePct),
+            change.baseAllowanceCents.value_or(baseAllowanceCents)};
+}
+
+// Read, not watched: the month is fixed when the controller is first used.
+ReportRange ReportRangeController::build()
+{
+    return ReportRange::monthOf(ref().read(clockProvider)());
+}
+
+CommissionParams CommissionParamsController::build()
+{
+    const ReportRange month = ReportRange::monthOf(ref().read(clockProvider)());
+    return {.from = month.from, .to = month.to};
+}
+
+namespace detail {
+
+QFuture<std::vector<VisitEntry>> buildAllVisits(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("field_visits"), QStringLiteral("collection_accounts")});
+    const std::optional<QString> status = ref.watch(fieldStatusProvider);
+    return ref.watch(collectionsRepositoryProvider)->reports().allVisits(status);
+}
+
+QFuture<std::vector<AgentReportRow>> buildAgentReport(state::Ref& ref)
+{
+    ref.watchTables(
+        {QStringLiteral("collection_activities"), QStringLiteral("collection_payments"), QStringLiteral("users")});
+    const ReportRange range = ref.watch(reportRangeProvider);
+    return ref.watch(collectionsRepositoryProvider)->reports().agentReport(range.from, range.to);
+}
+
+QFuture<ReportSummary> buildReportSummary(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("collection_activities"), QStringLiteral("collection_payments"),
+                     QStringLiteral("collection_accounts")});
+    const ReportRange range = ref.watch(reportRangeProvider);
+    return ref.watch(collectionsRepositoryProvider)->reports().reportSummary(range.from, range.to);
+}
+
+QFuture<CommissionReport> buildCommissionReport(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("collection_payments"), QStringLiteral("users")});
+    const CommissionParams params = ref.watch(commissionParamsProvider);
+    return ref.watch(collectionsRepositoryProvider)
+        ->reports()
+        .commissionReport(params.baseAllowanceCents, params.from, params.to, params.agentRatePct);
+}
+
+}  // namespace detail
+}  // namespace virav

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/state/family.h"
+#include "core/state/notifier.h"
+#include "tables/message_templates_table.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace virav {
+
+// The client whose templates the templates manager shows; none for the templates meant for every
+// client. Watches nothing, so the choice survives moving between sections and signing out and in.
+class TemplateScopeController : public state::Notifier<std::optional<qint64>> {
+public:
+    std::optional<qint64> build() override { return std::nullopt; }
+    void set(std::optional<qint64> clientId) { setState(clientId); }
+};
+
+inline const state::NotifierProvider<TemplateScopeController> templateScopeProvider{"templateScopeProvider"};
+
+namespace detail {
+QFuture<std::vector<MessageTemplate>> buildTemplates(state::Ref& ref, const QString& kind);
+}  // namespace detail
+
+// The live templates of a kind ("letter" or "sms") in the chosen scope, never mixed: the global
+// ones for no client, only the client's own for a client. Every kind already loaded recomputes
+// when the scope changes; a template write invalidates the member of its kind.
+inline const state::FutureProviderFamily<std::vector<MessageTemplate>, QString> templatesProvider{
+    "templatesProvider", &detail::buildTemplates};
+
+}  // namespace virav

@@ -1,0 +1,276 @@
+#include "features/collections/workspace/accounts_filter_bar.h"
+
+#include "core/collections/account_status.h"
+#include "core/collections/dpd.h"
+#include "core/collections/sort_rule.h"
+#include "core/collections/team.h"
+#include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
+#include "tables/clients_table.h"
+#include "tables/users_table.h"
+#include "features/collections/state/account_list_providers.h"
+#include "features/collections/state/account_scope_providers.h"
+#include "features/collections/workspace/accounts_query_controller.h"
+#include "features/collections/workspace/segregation_strip.h"
+#include "features/common/flow_layout.h"
+#include "features/common/pill.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace virav {
+namespace {
+
+QComboBox* combo(const QString& name, const QString& accessibleName, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setAccessibleName(accessibleName);
+    box->setToolTip(accessibleName);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setProperty(AppTheme::kDenseProperty, true);
+    return box;
+}
+
+// Selects the item whose data equals value, or the first item (the "all" entry) when none does.
+void selectData(QComboBox* box, const QVariant& value)
+{
+    const int found = box->findData(value);
+    box->setCurrentIndex(found >= 0 ? found : (box->count() > 0 ? 0 : -1));
+}
+
+template <class T>
+QVariant orNull(const std::optional<T>& value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+template <class T>
+std::optional<T> optionalData(const QComboBox* box)
+{
+    const QVariant data = box->currentData();
+    return data.isValid() ? std::optional<T>(data.value<T>()) : std::nullopt;
+}
+
+}  // namespace
+
+AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidget* parent)
+    : QFrame(parent),
+      container_(container)
+{
+    setObjectName(QStringLiteral("AccountsFilterBar"));
+    setProperty(AppTheme::kCardProperty, true);
+    const AppTheme theme = AppTheme::light();
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("search"));
+    search_->setPlaceholderText(tr("Search (name, account no, card, mobile)..."));
+    search_->setAccessibleName(tr("Search"));
+    search_->setClearButtonEnabled(true);
+    search_->setProperty(AppTheme::kDenseProperty, true);
+    search_->setMinimumWidth(200);
+    client_ = combo(QStringLiteral("clientFilter"), tr("Client"), this);
+    // Someone without assigned clients gets a filter without items; say so rather than show a blank box.
+    client_->setPlaceholderText(tr("No clients"));
+    status_ = combo(QStringLiteral("statusFilter"), tr("Status"), this);
+    status_->addItem(tr("All"));
+    for (const QString& code : AccountStatus::codes())
+        status_->addItem(AccountStatus::label(code), code);
+    agent_ = combo(QStringLiteral("agentFilter"), tr("Agent"), this);
+    team_ = combo(QStringLiteral("teamFilter"), tr("Team inbox"), this);
+    dueToday_ = new Chip(tr("Due today"), theme.primary, this);
+    dueToday_->setObjectName(QStringLiteral("dueToday"));
+    dpdChip_ = new Chip({}, theme.primary, this);
+    dpdChip_->setObjectName(QStringLiteral("dpdChip"));
+    dpdChip_->setRemovable(true);
+
+    sort_ = combo(QStringLiteral("sortRule"), tr("Priority (sort)"), this);
+    for (const QString& code : SortRule::codes())
+        sort_->addItem(SortRule::label(code), code);
+    callable_ = new Chip(tr("Callable only"), theme.success, this);
+    callable_->setObjectName(QStringLiteral("callableOnly"));
+    fresh_ = new Chip(tr("Fresh"), theme.primary, this);
+    fresh_->setObjectName(QStringLiteral("fresh"));
+    spillover_ = new Chip(tr("Spillover"), theme.primary, this);
+    spillover_->setObjectName(QStringLiteral("spillover"));
+    noAddress_ = new Chip(tr("No address"), theme.danger, this);
+    noAddress_->setObjectName(QStringLiteral("noAddress"));
+    campaign_ = combo(QStringLiteral("campaignFilter"), tr("Campaign"), this);
+    campaign_->setMaximumWidth(220);
+    segregation_ = new SegregationStrip(this);
+
+    // The pickers and chips wrap to further lines when the window is narrow instead of squeezing.
+    auto* pickers = new QWidget(this);
+    auto* pickerFlow = new FlowLayout(pickers, 8, 8);
+    pickerFlow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* each : std::initializer_list<QWidget*>{client_, status_, agent_, team_, dueToday_, dpdChip_})
+        pickerFlow->addWidget(each);
+    auto* first = new QHBoxLayout;
+    first->addWidget(search_, 2);
+    first->addWidget(pickers, 3);
+    auto* second = new QWidget(this);
+    auto* secondFlow = new FlowLayout(second, 8, 8);
+    secondFlow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* each :
+         std::initializer_list<QWidget*>{sort_, callable_, fresh_, spillover_, noAddress_, campaign_, segregation_})
+        secondFlow->addWidget(each);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(14, 12, 14, 12);
+    rows->setSpacing(10);
+    rows->addLayout(first);
+    rows->addWidget(second);
+
+    AccountsQueryController& query = container_.notifier(accountsQueryProvider);
+    connect(search_, &QLineEdit::textEdited, this, [&query](const QString& text) { query.setSearch(text); });
+    connect(client_, &QComboBox::activated, this, [this, &query] { query.setClient(optionalData<qint64>(client_)); });
+    connect(status_, &QComboBox::activated, this, [this, &query] { query.setStatus(optionalData<QString>(status_)); });
+    connect(agent_, &QComboBox::activated, this, [this, &query] { query.setAssigned(optionalData<QString>(agent_)); });
+    connect(team_, &QComboBox::activated, this, [this, &query] { query.setTeam(optionalData<QString>(team_)); });
+    connect(sort_, &QComboBox::activated, this,
+            [this, &query] { query.setSortRule(optionalData<QString>(sort_).value_or(SortRule::kDefault)); });
+    connect(campaign_, &QComboBox::activated, this,
+            [this, &query] { query.setCampaign(optionalData<QString>(campaign_)); });
+    connect(dueToday_, &Chip::clicked, this, [&query](bool on) { query.setDueOnly(on); });
+    connect(callable_, &Chip::clicked, this, [&query](bool on) { query.setCallableOnly(on); });
+    connect(noAddress_, &Chip::clicked, this, [&query](bool on) { query.setNoAddress(on); });
+    connect(fresh_, &Chip::clicked, this,
+            [&query](bool on) { query.setBatch(on ? std::optional(QStringLiteral("fresh")) : std::nullopt); });
+    connect(spillover_, &Chip::clicked, this,
+            [&query](bool on) { query.setBatch(on ? std::optional(QStringLiteral("spillover")) : std::nullopt); });
+    connect(dpdChip_, &Chip::clicked, this, [&query] { query.setDpd(std::nullopt); });
+
+    search_->setText(container_.read(accountsQueryProvider).search);
+    container_.listen(accountsQueryProvider, this, [this](const auto&) {
+        showQuery();
+        fillClients();
+        fillCampaigns();
+    });
+    container_.listen(clientsProvider, this, [this](const auto&) { fillClients(); });
+    container_.listen(accessibleClientScopeProvider, this, [this](const auto&) { fillClients(); });
+    container_.listen(canManageDataProvider, this, [this](bool) { fillClients(); });
+    container_.listen(canAssignProvider, this, [this](bool) { fillAgents(); });
+    container_.listen(assignableAgentsProvider, this, [this](const auto&) { fillAgents(); });
+    container_.listen(teamCountsProvider, this, [this](const auto&) { fillTeams(); });
+    container_.listen(campaignsProvider, this, [this](const auto&) { fillCampaigns(); });
+    container_.listen(dueCountProvider, this, [this](const auto&) { showDueCount(); });
+    container_.listen(segregationTodayProvider, this, [this](const auto&) { showSegregation(); });
+    showQuery();
+    fillClients();
+    fillAgents();
+    fillTeams();
+    fillCampaigns();
+    showDueCount();
+    showSegregation();
+}
+
+void AccountsFilterBar::showQuery()
+{
+    const AccountsQuery& query = container_.read(accountsQueryProvider);
+    // Only when it differs: setting the same text would move the cursor while the user types.
+    if (search_->text() != query.search)
+        search_->setText(query.search);
+    selectData(status_, orNull(query.status));
+    selectData(agent_, orNull(query.assignedTo));
+    selectData(team_, orNull(query.team));
+    selectData(sort_, query.sortRule);
+    dueToday_->setChecked(query.dueOnly);
+    callable_->setChecked(query.callableOnly);
+    noAddress_->setChecked(query.noAddress);
+    fresh_->setChecked(query.batch == QStringLiteral("fresh"));
+    spillover_->setChecked(query.batch == QStringLiteral("spillover"));
+    dpdChip_->setVisible(query.dpd.has_value());
+    if (query.dpd) {
+        dpdChip_->setText(QStringLiteral("DPD: ") + Dpd::label(*query.dpd));
+        dpdChip_->setAccessibleDescription(tr("Press to clear this filter"));
+        dpdChip_->updateGeometry();
+    }
+}
+
+void AccountsFilterBar::fillClients()
+{
+    const bool everyClient = container_.read(canManageDataProvider);
+    const auto& clients = container_.read(clientsProvider);
+    const auto& accessible = container_.read(accessibleClientScopeProvider);
+    const QSignalBlocker quiet(client_);
+    client_->clear();
+    if (everyClient)
+        client_->addItem(tr("All clients"));
+    const bool scopeKnown = accessible.hasValue() && !accessible.isLoading() && !accessible.hasError();
+    if (clients.hasValue() && (everyClient || scopeKnown)) {
+        for (const Client& client : clients.value()) {
+            const bool allowed = everyClient || !accessible.value() || accessible.value()->count(client.id) > 0;
+            if (allowed)
+                client_->addItem(client.name, client.id);
+        }
+    }
+    const std::optional<qint64> chosen = container_.read(accountsQueryProvider).clientId;
+    const int found = client_->findData(orNull(chosen));
+    client_->setCurrentIndex(found >= 0 ? found : (everyClient ? 0 : -1));
+}
+
+void AccountsFilterBar::fillAgents()
+{
+    const auto& agents = container_.read(assignableAgentsProvider);
+    const bool shown = container_.read(canAssignProvider) && agents.hasValue() && !agents.hasError();
+    agent_->setVisible(shown);
+    if (!shown)
+        return;
+    const QSignalBlocker quiet(agent_);
+    agent_->clear();
+    agent_->addItem(tr("All agents"));
+    for (const User& user : agents.value())
+        agent_->addItem(user.name, user.uuid);
+    selectData(agent_, orNull(container_.read(accountsQueryProvider).assignedTo));
+}
+
+void AccountsFilterBar::fillTeams()
+{
+    const auto& counts = container_.read(teamCountsProvider);
+    const bool loaded = counts.hasValue() && !counts.hasError() && !counts.isLoading();
+    const QSignalBlocker quiet(team_);
+    team_->clear();
+    team_->addItem(tr("All teams"));
+    for (const QString& code : Team::codes()) {
+        const qint64 count = loaded ? counts.value().value(code) : 0;
+        team_->addItem(QStringLiteral("%1 (%2)").arg(Team::label(code)).arg(count), code);
+    }
+    selectData(team_, orNull(container_.read(accountsQueryProvider).team));
+}
+
+void AccountsFilterBar::fillCampaigns()
+{
+    const auto& campaigns = container_.read(campaignsProvider);
+    const bool shown = campaigns.hasValue() && !campaigns.hasError() && !campaigns.value().isEmpty();
+    campaign_->setVisible(shown);
+    if (!shown)
+        return;
+    const QSignalBlocker quiet(campaign_);
+    campaign_->clear();
+    campaign_->addItem(tr("All campaigns"));
+    const QFontMetrics metrics(campaign_->font());
+    for (const QString& name : campaigns.value()) {
+        campaign_->addItem(metrics.elidedText(name, Qt::ElideRight, 180), name);
+        campaign_->setItemData(campaign_->count() - 1, name, Qt::ToolTipRole);
+    }
+    // A campaign of another client stays in the query but is not listed: "All campaigns" shows.
+    selectData(campaign_, orNull(container_.read(accountsQueryProvider).campaign));
+}
+
+void AccountsFilterBar::showDueCount()
+{
+    const auto& due = container_.read(dueCountProvider);
+    const bool loaded = due.hasValue() && !due.hasError() && !due.isLoading();
+    dueToday_->setText(loaded ? tr("Due today (%1)").arg(due.value()) : tr("Due today"));
+    dueToday_->updateGeometry();
+}
+
+void AccountsFilterBar::showSegregation()
+{
+    const auto& counts = container_.read(segregationTodayProvider);
+    const bool loaded = counts.hasValue() && !counts.hasError() && !counts.isLoading();
+    segregation_->showCounts(loaded ? std::optional(counts.value()) : std::nullopt);
+}
+
+}  // namespace virav

@@ -1,0 +1,183 @@
+#include "features/collections/workspace/accounts_header.h"
+
+#include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
+#include "tables/clients_table.h"
+#include "features/collections/state/account_list_providers.h"
+#include "features/collections/state/account_scope_providers.h"
+#include "features/collections/workspace/accounts_query_controller.h"
+#include "features/common/flow_layout.h"
+#include "features/common/line_icons.h"
+#include "features/common/pill.h"
+#include "features/common/styled_label.h"
+#include "features/common/elided_label.h"
+#include "features/common/navigation_providers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace virav {
+namespace {
+
+QPushButton* button(const QString& text, const QString& name, const char* style, QWidget* parent)
+{
+    auto* result = new QPushButton(text, parent);
+    result->setObjectName(name);
+    if (style)
+        result->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(style));
+    return result;
+}
+
+// The client the query names, when it is one of the loaded clients.
+std::optional<Client> queryClient(state::ProviderContainer& container)
+{
+    const std::optional<qint64> id = container.read(accountsQueryProvider).clientId;
+    const auto& clients = container.read(clientsProvider);
+    if (!id || !clients.hasValue())
+        return std::nullopt;
+    for (const Client& client : clients.value()) {
+        if (client.id == *id)
+            return client;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      container_(container)
+{
+    setObjectName(QStringLiteral("AccountsHeader"));
+    const AppTheme theme = AppTheme::light();
+
+    plainTitle_ = new QWidget(this);
+    auto* plain = new QVBoxLayout(plainTitle_);
+    plain->setContentsMargins(0, 0, 0, 0);
+    plain->setSpacing(2);
+    auto* title = styledLabel(tr("Leads"), theme.ink, theme.title, plainTitle_);
+    title->setObjectName(QStringLiteral("title"));
+    plain->addWidget(title);
+    auto* subtitle = styledLabel(tr("Debtor leads by DPD (Days Past Due)."), theme.captionInk, theme.body, plainTitle_);
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    // Wraps rather than slipping under the buttons when the window is narrow.
+    subtitle->setWordWrap(true);
+    plain->addWidget(subtitle);
+    plainTitle_->setMinimumWidth(160);
+
+    clientTitle_ = new QWidget(this);
+    auto* clientRow = new QHBoxLayout(clientTitle_);
+    clientRow->setContentsMargins(0, 0, 0, 0);
+    avatar_ = new QLabel(clientTitle_);
+    avatar_->setObjectName(QStringLiteral("clientAvatar"));
+    avatar_->setFixedSize(44, 44);
+    avatar_->setAlignment(Qt::AlignCenter);
+    avatar_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 22px; %3")
+                               .arg(AppTheme::css(AppTheme::tint(theme.primary, 8)), AppTheme::css(theme.primary),
+                                    AppTheme::css(theme.heading)));
+    auto* nameColumn = new QVBoxLayout;
+    nameColumn->setSpacing(2);
+    auto* nameRow = new QHBoxLayout;
+    clientName_ = new ElidedLabel(clientTitle_);
+    clientName_->setStyleSheet(textStyleSheet(theme.primary, theme.title));
+    clientName_->setObjectName(QStringLiteral("clientName"));
+    clientName_->setMinimumWidth(80);
+    clientName_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* badge = new Pill(tr("Client workspace"), theme.primary, theme.smallBold, clientTitle_);
+    badge->setObjectName(QStringLiteral("clientBadge"));
+    badge->setBackground(AppTheme::tint(theme.secondary, 15));
+    nameRow->addWidget(clientName_);
+    nameRow->addWidget(badge);
+    nameRow->addStretch();
+    auto* allClients = new QToolButton(clientTitle_);
+    allClients->setObjectName(QStringLiteral("allClients"));
+    allClients->setText(tr("All clients"));
+    allClients->setIcon(lineIcon(LineIcon::ArrowBack, QColor::fromRgba(theme.primary), 16));
+    allClients->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    allClients->setAutoRaise(true);
+    nameColumn->addLayout(nameRow);
+    nameColumn->addWidget(allClients, 0, Qt::AlignLeft);
+    clientRow->addWidget(avatar_);
+    clientRow->addLayout(nameColumn, 1);
+
+    fullView_ = button(tr("Full view"), QStringLiteral("fullView"), AppTheme::kOutlinedButton, this);
+    auto* compliance = button(tr("Compliance"), QStringLiteral("compliance"), AppTheme::kOutlinedButton, this);
+    // The compliance settings dialog comes with the collections administration screens.
+    compliance->setEnabled(false);
+    compliance->setToolTip(tr("Compliance settings are not available yet."));
+    dialer_ = button(tr("Dialer \u25BE"), QStringLiteral("dialer"), AppTheme::kOutlinedButton, this);
+    dialer_->setToolTip(tr("Dialer bridge"));
+    auto* menu = new QMenu(dialer_);
+    menu->setObjectName(QStringLiteral("dialerMenu"));
+    QAction* exportList = menu->addAction(tr("Export calling list"));
+    exportList->setObjectName(QStringLiteral("exportCallingList"));
+    QAction* importResults = menu->addAction(tr("Import dialer results"));
+    importResults->setObjectName(QStringLiteral("importDialerResults"));
+    dialer_->setMenu(menu);
+    clearAll_ = button(tr("Clear All"), QStringLiteral("clearAll"), AppTheme::kDangerOutlinedButton, this);
+    distribute_ = button(tr("Distribute"), QStringLiteral("distribute"), AppTheme::kOutlinedButton, this);
+    import_ = button(tr("Import Masterlist"), QStringLiteral("importMasterlist"), nullptr, this);
+
+    // One row of buttons beside the title while they fit, more rows when the window is narrow.
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("headerButtons"));
+    auto* flow = new FlowLayout(buttons, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* each : {fullView_, compliance, dialer_, clearAll_, distribute_, import_})
+        flow->addWidget(each);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(plainTitle_, 1);
+    row->addWidget(clientTitle_, 1);
+    row->addWidget(buttons);
+
+    connect(allClients, &QToolButton::clicked, this,
+            [this] { container_.notifier(accountsQueryProvider).setClient(std::nullopt); });
+    connect(fullView_, &QPushButton::clicked, this, [this] { container_.notifier(sidebarCollapsedProvider).toggle(); });
+    connect(exportList, &QAction::triggered, this, &AccountsHeader::exportCallingListRequested);
+    connect(importResults, &QAction::triggered, this, &AccountsHeader::importDialerResultsRequested);
+    connect(clearAll_, &QPushButton::clicked, this, &AccountsHeader::clearAllRequested);
+    connect(distribute_, &QPushButton::clicked, this, &AccountsHeader::distributeRequested);
+    connect(import_, &QPushButton::clicked, this, &AccountsHeader::importRequested);
+
+    container_.listen(accountsQueryProvider, this, [this](const auto&) { showTitle(); });
+    container_.listen(clientsProvider, this, [this](const auto&) { showTitle(); });
+    container_.listen(
+        sidebarCollapsedProvider, this,
+        [this](bool collapsed) { fullView_->setText(collapsed ? tr("Exit full view") : tr("Full view")); }, true);
+    container_.listen(canManageDataProvider, this, [this](bool) { showCapabilities(); });
+    container_.listen(canAssignProvider, this, [this](bool) { showCapabilities(); });
+    showTitle();
+    showCapabilities();
+}
+
+void AccountsHeader::showTitle()
+{
+    const std::optional<Client> client = queryClient(container_);
+    plainTitle_->setVisible(!client);
+    clientTitle_->setVisible(client.has_value());
+    if (!client)
+        return;
+    const QString mark = client->code && !client->code->isEmpty() ? *client->code : client->name;
+    avatar_->setText(mark.left(1).toUpper());
+    avatar_->setAccessibleName(client->name);
+    clientName_->setFullText(client->name);
+    clientName_->setToolTip(client->name);
+}
+
+void AccountsHeader::showCapabilities()
+{
+    const bool canManage = container_.read(canManageDataProvider);
+    const bool canAssign = container_.read(canAssignProvider);
+    clearAll_->setVisible(canManage);
+    import_->setVisible(canManage);
+    distribute_->setVisible(canAssign);
+    // The calling list hands out phone numbers of every callable account in scope: assigners only.
+    dialer_->setVisible(canAssign);
+}
+
+}  // namespace virav

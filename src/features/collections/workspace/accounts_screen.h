@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tables/collection_accounts_table.h"
+
+#include <QWidget>
+
+namespace virav::state {
+class ProviderContainer;
+}  // namespace virav::state
+
+namespace virav {
+
+class AccountsFilterBar;
+class AccountsHeader;
+class AccountsTable;
+class DpdCardsRow;
+class MessageBar;
+
+// The collectors' workspace: the accounts the signed-in user may see, one card per DPD bucket, the
+// filters, and the paged table; with the entry points of the bulk actions and of each account. The
+// screen writes nothing itself: filters go to the accounts query, work to the dialogs and actions.
+class AccountsScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AccountsScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    MessageBar& messageBar() const { return *messageBar_; }
+    AccountsTable& table() const { return *table_; }
+
+signals:
+    // A row opened with a click or Enter.
+    void accountOpened(const CollectionAccount& account);
+
+private:
+    void connectBulkActions();
+    // Shows the account detail dialog; the page is read again when it closes.
+    void openAccount(const CollectionAccount& account);
+    void showCards();
+
+    state::ProviderContainer& container_;
+    AccountsHeader* header_;
+    DpdCardsRow* cards_;
+    AccountsFilterBar* filters_;
+    AccountsTable* table_;
+    MessageBar* messageBar_;
+};
+
+}  // namespace virav

@@ -1,0 +1,88 @@
+#include "features/collections/workspace/import_masterlist_dialog.h"
+
+#include "core/theme/app_theme.h"
+#include "features/common/dialog_parts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace virav {
+ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients, QWidget* parent)
+    : QDialog(parent),
+      clients_(std::move(activeClients))
+{
+    const AppTheme theme = AppTheme::light();
+    setObjectName(QStringLiteral("ImportMasterlistDialog"));
+    setWindowTitle(tr("Import Masterlist"));
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(12);
+    QLabel* intro =
+        themedParagraph(QStringLiteral("introText"),
+                        tr("Choose a .csv or .xlsx masterlist file. Columns are auto-mapped (Account No, "
+                           "Customer Name, Outstanding, Aging, etc.). Large files (100k+ rows) are supported."),
+                        theme.ink, theme.body, this);
+    intro->setMinimumWidth(440);
+    layout->addWidget(intro);
+
+    if (clients_.empty()) {
+        layout->addWidget(
+            themedParagraph(QStringLiteral("noClientsNote"),
+                            tr("No clients yet. Create a Client first (Clients tab) so this masterlist is "
+                               "tagged to an endorser \u2014 otherwise accounts from different clients will "
+                               "mix."),
+                            theme.warning, theme.label, this));
+    } else {
+        QLabel* caption = themedParagraph(QStringLiteral("clientLabel"), tr("Client (endorser) *"), theme.ink,
+                                          theme.captionBold, this);
+        client_ = new QComboBox(this);
+        client_->setObjectName(QStringLiteral("clientChoice"));
+        client_->setAccessibleName(caption->text());
+        client_->setToolTip(tr("Which client gave this masterlist?"));
+        client_->addItem(tr("\u2014 Select client \u2014"));
+        for (const Client& client : clients_)
+            client_->addItem(client.name, client.id);
+        caption->setBuddy(client_);
+        layout->addSpacing(6);
+        layout->addWidget(caption);
+        layout->addWidget(client_);
+        layout->addWidget(themedParagraph(QStringLiteral("clientHint"), tr("Which client gave this masterlist?"),
+                                          theme.hintInk, theme.caption, this));
+    }
+
+    replace_ = themedCheckBox(QStringLiteral("replaceExisting"), tr("Replace existing accounts"), theme.body, this);
+    layout->addSpacing(4);
+    layout->addWidget(replace_);
+    layout->addWidget(
+        themedParagraph(QStringLiteral("replaceHint"),
+                        tr("Clears ALL current accounts first, then imports fresh. Use this to re-upload an "
+                           "updated masterlist."),
+                        theme.captionInk, theme.caption, this));
+
+    layout->addSpacing(8);
+    addDialogButtons(*this, *layout, tr("Choose file"), QStringLiteral("chooseFileButton"));
+
+    if (client_)
+        client_->setFocus();
+    else
+        replace_->setFocus();
+}
+
+std::optional<Client> ImportMasterlistDialog::chosenClient() const
+{
+    // Item 0 is "— Select client —"; the others follow the list.
+    if (!client_ || client_->currentIndex() <= 0)
+        return std::nullopt;
+    return clients_[size_t(client_->currentIndex() - 1)];
+}
+
+bool ImportMasterlistDialog::replaceExisting() const
+{
+    return replace_->isChecked();
+}
+
+}  // namespace virav

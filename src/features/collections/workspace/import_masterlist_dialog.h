@@ -1,0 +1,35 @@
+#pragma once
+
+#include "tables/clients_table.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+
+namespace virav {
+
+// The first step of a masterlist import: which client (endorser) the file comes from, and whether
+// it replaces every stored account. Without active clients it says so and offers no choice; a
+// client is optional either way. Accepted with "Choose file".
+class ImportMasterlistDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // activeClients in the order to list them.
+    explicit ImportMasterlistDialog(std::vector<Client> activeClients, QWidget* parent = nullptr);
+
+    // The picked client, none for "— Select client —" or when there is no choice.
+    std::optional<Client> chosenClient() const;
+    bool replaceExisting() const;
+
+private:
+    std::vector<Client> clients_;
+    QComboBox* client_ = nullptr;
+    QCheckBox* replace_;
+};
+
+}  // namespace virav

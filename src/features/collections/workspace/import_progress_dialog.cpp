@@ -1,0 +1,96 @@
+#include "features/collections/workspace/import_progress_dialog.h"
+
+#include "core/theme/app_theme.h"
+#include "features/common/dialog_parts.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace virav {
+namespace {
+
+// The bar's range is an int: row counts are scaled to per mille of the total.
+constexpr int kBarSteps = 1000;
+
+}  // namespace
+
+ImportProgressDialog::ImportProgressDialog(QWidget* parent) : QDialog(parent)
+{
+    const AppTheme theme = AppTheme::light();
+    setObjectName(QStringLiteral("ImportProgressDialog"));
+    setWindowTitle(tr("Importing Masterlist"));
+    setModal(true);
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint);
+
+    phase_ = themedParagraph(QStringLiteral("phaseText"), {}, theme.captionInk, theme.body, this);
+    QLabel* hint =
+        themedParagraph(QStringLiteral("waitHint"), tr("Large files (100k+ rows) may take a moment. Please wait."),
+                        theme.hintInk, theme.caption, this);
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(QStringLiteral("progressBar"));
+    bar_->setTextVisible(false);
+    bar_->setMinimumWidth(380);
+    count_ =
+        themedParagraph(QStringLiteral("countText"), {}, theme.ink, {theme.body.size, theme.captionBold.weight}, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(10);
+    layout->addWidget(phase_);
+    layout->addWidget(hint);
+    layout->addSpacing(6);
+    layout->addWidget(bar_);
+    layout->addWidget(count_);
+    setProgress(0, 0);
+}
+
+void ImportProgressDialog::setProgress(qint64 done, qint64 total)
+{
+    const bool reading = total <= 0;
+    phase_->setText(reading ? tr("Reading & parsing the file\u2026") : tr("Saving accounts to the database\u2026"));
+    if (reading) {
+        bar_->setRange(0, 0);  // moving, without a value
+    } else {
+        bar_->setRange(0, kBarSteps);
+        bar_->setValue(int(std::clamp<qint64>(done * kBarSteps / total, 0, kBarSteps)));
+    }
+    count_->setText(countText(done, total));
+    bar_->setAccessibleName(phase_->text());
+    bar_->setAccessibleDescription(count_->text());
+}
+
+void ImportProgressDialog::finish()
+{
+    finished_ = true;
+    accept();
+}
+
+QString ImportProgressDialog::countText(qint64 done, qint64 total)
+{
+    if (total <= 0)
+        return tr("Preparing\u2026");
+    const QLocale grouped(QLocale::English);
+    const auto percent = qint64(std::llround(100.0 * double(done) / double(total)));
+    return QStringLiteral("%1 of %2  (%3%)").arg(grouped.toString(done), grouped.toString(total)).arg(percent);
+}
+
+void ImportProgressDialog::reject()
+{
+    if (finished_)
+        QDialog::reject();
+}
+
+void ImportProgressDialog::closeEvent(QCloseEvent* event)
+{
+    if (finished_)
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+}  // namespace virav

@@ -1,0 +1,324 @@
+#include "features/collections/workspace/workspace_actions.h"
+
+#include "core/state/exception_message.h"
+#include "core/state/provider_container.h"
+#include "data/xlsx_reader/csv_reader.h"
+#include "features/common/session_provider.h"
+#include "features/collections/state/account_list_providers.h"
+#include "features/collections/state/account_scope_providers.h"
+#include "features/collections/workspace/accounts_query_controller.h"
+#include "features/collections/state/acting_user.h"
+#include "features/collections/state/collections_repository_providers.h"
+#include "features/collections/workspace/distribute_dialog.h"
+#include "features/collections/workspace/import_masterlist_dialog.h"
+#include "features/collections/workspace/masterlist_import_run.h"
+#include "features/common/confirm_dialog.h"
+#include "features/common/file_dialogs.h"
+#include "features/common/message_bar.h"
+#include "features/common/settled_value.h"
+
+#include <QLocale>
+#include <QSaveFile>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <stdexcept>
+
+namespace virav {
+namespace {
+
+const QStringList kMasterlistExtensions{QStringLiteral("csv"), QStringLiteral("xlsx")};
+const QStringList kCsv{QStringLiteral("csv")};
+
+QString grouped(qint64 number)
+{
+    return QLocale(QLocale::English).toString(number);
+}
+
+// Replaces the file's content with the text in UTF-8, all or nothing.
+void writeUtf8File(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+// The file as strict UTF-8 text, read and decoded off the UI thread. Through a promise, so a
+// failure arrives as itself (its message says what is wrong with the file), not wrapped in a
+// QUnhandledException.
+QFuture<QString> readTextFile(const QString& path)
+{
+    return QtConcurrent::run([path](QPromise<QString>& promise) {
+        try {
+            promise.addResult(CsvReader::readText(path));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
+}
+
+}  // namespace
+
+WorkspaceActions::WorkspaceActions(state::ProviderContainer& container, QWidget& screen, MessageBar& bar)
+    : QObject(&screen),
+      container_(container),
+      screen_(&screen),
+      bar_(&bar)
+{}
+
+// ---------------------------------------------------------------- the confirmations
+
+ConfirmDialog* WorkspaceActions::replaceConfirmation(qint64 stored, QWidget* parent)
+{
+    const QString text =
+        tr("\"Replace existing accounts\" permanently deletes ALL %1 collection account(s) of every client and their "
+           "activity logs (calls, PTPs, notes) before the file is imported. This cannot be undone.")
+            .arg(grouped(stored));
+    return new ConfirmDialog(tr("Replace existing accounts?"), text, tr("Delete and import"),
+                             ConfirmDialog::Kind::Destructive, parent);
+}
+
+ConfirmDialog* WorkspaceActions::clearAllConfirmation(qint64 stored, QWidget* parent)
+{
+    const QString count = stored > 0 ? QStringLiteral(" (%1 in all)").arg(grouped(stored)) : QString();
+    const QString text = tr("This permanently deletes ALL collection accounts%1 and their activity logs (calls, PTPs, "
+                            "notes). This cannot be undone.")
+                             .arg(count);
+    return new ConfirmDialog(tr("Clear All Accounts?"), text, tr("Delete all"), ConfirmDialog::Kind::Destructive,
+                             parent);
+}
+
+// ---------------------------------------------------------------- the steps every action shares
+
+bool WorkspaceActions::begin(bool allowed)
+{
+    if (!allowed || busy_ || !screen_)
+        return false;
+    busy_ = true;
+    emit busyChanged(true);
+    return true;
+}
+
+void WorkspaceActions::end()
+{
+    if (!std::exchange(busy_, false))
+        return;
+    emit busyChanged(false);
+}
+
+void WorkspaceActions::fail()
+{
+    if (bar_)
+        bar_->error(state::exceptionMessage(std::current_exception()));
+    end();
+}
+
+template <class T, class Next>
+void WorkspaceActions::after(QFuture<T> future, Next next)
+{
+    // Continuations with this as context are dropped when the screen, and with it this object, goes.
+    future.then(this, std::move(next)).onFailed(this, [this] { fail(); });
+}
+
+template <class Dialog, class OnAccept>
+void WorkspaceActions::ask(Dialog* dialog, OnAccept onAccept)
+{
+    connect(dialog, &QDialog::finished, this, [this, dialog, onAccept = std::move(onAccept)](int result) {
+        dialog->deleteLater();
+        if (result != QDialog::Accepted || !screen_) {
+            end();
+            return;
+        }
+        try {
+            onAccept(*dialog);
+        } catch (...) {
+            fail();
+        }
+    });
+    dialog->open();
+}
+
+// ---------------------------------------------------------------- masterlist import
+
+void WorkspaceActions::importMasterlist()
+{
+    if (!begin(container_.read(canManageDataProvider)))
+        return;
+    after(container_.read(clientsRepositoryProvider)->list(false), [this](const std::vector<Client>& clients) {
+        ask(new ImportMasterlistDialog(clients, screen_), [this](const ImportMasterlistDialog& dialog) {
+            const std::optional<Client> chosen = dialog.chosenClient();
+            chooseMasterlistFile(chosen ? MasterlistClient{chosen->id, chosen->name} : MasterlistClient{},
+                                 dialog.replaceExisting());
+        });
+    });
+}
+
+void WorkspaceActions::chooseMasterlistFile(const MasterlistClient& client, bool replace)
+{
+    after(
+        container_.read(fileDialogsProvider)->openFile(screen_, tr("Choose a masterlist file"), kMasterlistExtensions),
+        [this, client, replace](const std::optional<QString>& path) {
+            if (!path)
+                end();
+            else if (replace)
+                confirmReplacement(*path, client);
+            else
+                importFile(*path, client, false);
+        });
+}
+
+// A replacing import removes every client's accounts, not just this file's client: the user
+// confirms how many, counted as the engine will remove them.
+void WorkspaceActions::confirmReplacement(const QString& path, const MasterlistClient& client)
+{
+    after(container_.read(collectionsRepositoryProvider)->bulk().storedAccountCount(),
+          [this, path, client](qint64 stored) {
+              if (stored == 0) {
+                  importFile(path, client, true);
+                  return;
+              }
+              ask(replaceConfirmation(stored, screen_),
+                  [this, path, client](const ConfirmDialog&) { importFile(path, client, true); });
+          });
+}
+
+void WorkspaceActions::importFile(const QString& path, const MasterlistClient& client, bool replace)
+{
+    if (!screen_ || !bar_) {
+        end();
+        return;
+    }
+    after(importMasterlistWithProgress(*screen_, container_, *bar_, path, client, replace), [this] { end(); });
+}
+
+// ---------------------------------------------------------------- distribution
+
+void WorkspaceActions::distribute()
+{
+    if (!begin(container_.read(canAssignProvider)))
+        return;
+    after(settledValue(container_, assignableAgentsProvider), [this](const std::vector<User>& staff) {
+        if (staff.empty()) {
+            if (bar_)
+                bar_->showMessage(tr("Walang assignable na agent/supervisor."), MessageBar::Tone::Neutral);
+            end();
+            return;
+        }
+        offerDistribution(staff);
+    });
+}
+
+void WorkspaceActions::offerDistribution(const std::vector<User>& staff)
+{
+    const qint64 matching = container_.read(accountsMatchCountProvider).valueOr(0);
+    ask(new DistributeDialog(matching, staff, screen_), [this](const DistributeDialog& dialog) {
+        const std::vector<DistributionTarget> targets = dialog.targets();
+        if (targets.empty())
+            end();
+        else
+            runDistribution(targets);
+    });
+}
+
+// The engine checks again, as it deals, that the acting user may assign: a sign-out or a role
+// changed while the dialog was open is refused there, with the reason in the red bar.
+void WorkspaceActions::runDistribution(const std::vector<DistributionTarget>& targets)
+{
+    after(settledValue(container_, accountScopeProvider), [this, targets](const AccountScope& scope) {
+        const AccountsQuery query = container_.read(accountsQueryProvider);
+        const Actor actor = actingUser(container_);
+        after(container_.read(collectionsRepositoryProvider)->bulk().distributeByFilter(query, scope, actor, targets),
+              [this](const DistributionResult& result) {
+                  qint64 total = 0;
+                  for (const DistributionShare& share : result)
+                      total += share.count;
+                  if (bar_) {
+                      bar_->success(tr("Distributed %1 lead(s) sa %2 staff.").arg(total).arg(qint64(result.size())));
+                  }
+                  end();
+              });
+    });
+}
+
+// ---------------------------------------------------------------- clear all
+
+void WorkspaceActions::clearAll()
+{
+    if (!begin(container_.read(canManageDataProvider)))
+        return;
+    // The count clearing removes, soft-deleted accounts included: not the rows of one page.
+    after(container_.read(collectionsRepositoryProvider)->bulk().storedAccountCount(), [this](qint64 stored) {
+        ask(clearAllConfirmation(stored, screen_), [this](const ConfirmDialog&) {
+            const Actor actor = actingUser(container_);
+            after(container_.read(collectionsRepositoryProvider)->bulk().clearAllAccounts(actor),
+                  [this](qint64 cleared) {
+                      if (bar_)
+                          bar_->success(tr("Cleared %1 account(s).").arg(cleared));
+                      end();
+                  });
+        });
+    });
+}
+
+// ---------------------------------------------------------------- the dialer bridge
+
+void WorkspaceActions::exportCallingList()
+{
+    if (!begin(container_.read(canAssignProvider)))
+        return;
+    after(settledValue(container_, accountScopeProvider), [this](const AccountScope& scope) {
+        const Actor actor = actingUser(container_);
+        after(container_.read(collectionsRepositoryProvider)->bulk().exportCallingList(scope, actor),
+              [this](const CallingList& list) {
+                  if (list.count == 0) {
+                      if (bar_)
+                          bar_->warning(tr("No callable accounts to export."));
+                      end();
+                      return;
+                  }
+                  saveCallingList(list);
+              });
+    });
+}
+
+// Tokens handed out by the export stay stored even when the user cancels here: the dialer may
+// still get them with the next export, which repeats them.
+void WorkspaceActions::saveCallingList(const CallingList& list)
+{
+    after(container_.read(fileDialogsProvider)
+              ->saveFile(screen_, tr("Export tokenized calling list"), QStringLiteral("calling-list.csv"), kCsv),
+          [this, list](const std::optional<QString>& path) {
+              if (path) {
+                  writeUtf8File(*path, list.csv);
+                  if (bar_)
+                      bar_->success(tr("Exported %1 tokenized record(s) \u2014 no names/balances.").arg(list.count));
+              }
+              end();
+          });
+}
+
+void WorkspaceActions::importDialerResults()
+{
+    if (!begin(container_.read(canAssignProvider)))
+        return;
+    after(container_.read(fileDialogsProvider)->openFile(screen_, tr("Import dialer results"), kCsv),
+          [this](const std::optional<QString>& path) {
+              if (!path) {
+                  end();
+                  return;
+              }
+              after(readTextFile(*path), [this](const QString& text) {
+                  const Actor actor = actingUser(container_);
+                  after(container_.read(collectionsRepositoryProvider)->bulk().importDialerResults(text, actor),
+                        [this](const DialerImportResult& result) {
+                            if (bar_) {
+                                bar_->success(
+                                    tr("Imported %1 result(s), %2 skipped.").arg(result.applied).arg(result.skipped));
+                            }
+                            end();
+                        });
+              });
+          });
+}
+
+}  // namespace virav

@@ -1,0 +1,64 @@
+#include "features/common/date_field.h"
+
+#include "core/theme/app_theme.h"
+#include "features/common/date_texts.h"
+#include "features/common/line_icons.h"
+#include "features/common/text_button.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace virav {
+
+DateField::DateField(const QString& emptyText, bool clearable, QWidget* parent)
+    : QWidget(parent),
+      emptyText_(emptyText),
+      field_(new QPushButton(this))
+{
+    const AppTheme theme = AppTheme::light();
+    field_->setObjectName(QStringLiteral("dateField"));
+    field_->setCursor(Qt::PointingHandCursor);
+    field_->setAutoDefault(false);
+    field_->setIcon(lineIcon(LineIcon::Calendar, QColor::fromRgba(theme.primary), 18));
+    field_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                         " border-radius: %4px; padding: %5px; text-align: left; %6 }"
+                                         " QPushButton:hover { background: %1; }"
+                                         " QPushButton:focus { border-color: %7; }")
+                              .arg(AppTheme::css(theme.surface), AppTheme::css(theme.ink), AppTheme::css(theme.divider))
+                              .arg(theme.fieldRadius)
+                              .arg(theme.fieldPadding)
+                              .arg(AppTheme::css(theme.body), AppTheme::css(theme.secondary)));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(field_, 1);
+    if (clearable) {
+        clear_ = iconButton(LineIcon::Close, tr("Clear date"), theme.hintInk, 16, this);
+        clear_->setObjectName(QStringLiteral("clearDate"));
+        layout->addWidget(clear_);
+        connect(clear_, &QToolButton::clicked, this, [this] { setDate(std::nullopt); });
+    }
+    connect(field_, &QPushButton::clicked, this, &DateField::pickRequested);
+    display();
+}
+
+void DateField::setDate(const std::optional<QDateTime>& date)
+{
+    date_ = date;
+    display();
+}
+
+QString DateField::text() const
+{
+    return field_->text();
+}
+
+void DateField::display()
+{
+    field_->setText(date_ ? shortDate(date_) : emptyText_);
+    field_->setAccessibleName(field_->text());
+    if (clear_)
+        clear_->setVisible(date_.has_value());
+}
+
+}  // namespace virav

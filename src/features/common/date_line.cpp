@@ -1,0 +1,63 @@
+#include "features/common/date_line.h"
+
+#include "core/theme/app_theme.h"
+#include "features/common/date_texts.h"
+#include "features/common/line_icons.h"
+#include "features/common/text_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace virav {
+
+DateLine::DateLine(Texts texts, QWidget* parent) : QWidget(parent), texts_(std::move(texts)), label_(new QLabel(this))
+{
+    label_->setObjectName(QStringLiteral("dateText"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label_, 1);
+    if (texts_.clearable) {
+        clear_ = iconButton(LineIcon::Close, tr("Clear date"), AppTheme::light().hintInk, 18, this);
+        clear_->setObjectName(QStringLiteral("clearDate"));
+        layout->addWidget(clear_);
+        connect(clear_, &QToolButton::clicked, this, [this] { setDate(std::nullopt); });
+    }
+    pick_ = textButton(tr("Pick"), LineIcon::Calendar, this);
+    pick_->setObjectName(QStringLiteral("pickDate"));
+    layout->addWidget(pick_);
+    connect(pick_, &QToolButton::clicked, this, &DateLine::pickRequested);
+    display();
+}
+
+void DateLine::setDate(const std::optional<QDateTime>& date)
+{
+    if (date == date_)
+        return;
+    date_ = date;
+    display();
+    emit dateChanged(date_);
+}
+
+QString DateLine::text() const
+{
+    return label_->text();
+}
+
+void DateLine::display()
+{
+    const AppTheme theme = AppTheme::light();
+    if (date_) {
+        label_->setText(texts_.prefix + QStringLiteral(": ") + shortDate(date_));
+    } else {
+        label_->setText(texts_.empty);
+    }
+    label_->setStyleSheet(QStringLiteral("color: %1; %2")
+                              .arg(AppTheme::css(date_ ? theme.ink : theme.hintInk), AppTheme::css(theme.body)));
+    if (clear_)
+        clear_->setVisible(date_.has_value());
+    pick_->setText(date_ && texts_.changeCaption ? tr("Change") : tr("Pick"));
+    setAccessibleName(label_->text());
+}
+
+}  // namespace virav

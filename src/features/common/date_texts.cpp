@@ -1,0 +1,35 @@
+#include "features/common/date_texts.h"
+
+#include <QLocale>
+
+namespace virav {
+namespace {
+
+// Fixed English month names, whatever the system's language: the texts are the system's own.
+QString localDate(const std::optional<QDateTime>& when, const QString& format)
+{
+    if (!when)
+        return kMissingValue;
+    return QLocale(QLocale::English).toString(when->toLocalTime().date(), format);
+}
+
+}  // namespace
+
+QString shortDate(const std::optional<QDateTime>& when)
+{
+    return localDate(when, QStringLiteral("MMM d, yyyy"));
+}
+
+QString shortDateTime(const std::optional<QDateTime>& when)
+{
+    if (!when)
+        return kMissingValue;
+    return QLocale(QLocale::English).toString(when->toLocalTime(), QStringLiteral("MMM d, yyyy \u00B7 h:mm AP"));
+}
+
+QString monthDay(const std::optional<QDateTime>& when)
+{
+    return localDate(when, QStringLiteral("MMM d"));
+}
+
+}  // namespace virav

@@ -1,0 +1,129 @@
+#include "features/common/form_fields.h"
+
+#include "core/theme/app_theme.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace virav {
+
+QLabel* textLabel(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    // Texts come from stored data: "<CH Name>" is text, never markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: %1; %2").arg(AppTheme::css(color), AppTheme::css(style)));
+    return label;
+}
+
+QLabel* sectionHeading(const QString& text, QWidget* parent)
+{
+    const AppTheme theme = AppTheme::light();
+    return textLabel(text, theme.ink, {theme.body.size, theme.smallBold.weight}, parent);
+}
+
+namespace {
+
+class ColumnScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        QSize size = QScrollArea::sizeHint();
+        if (widget())
+            size.setHeight(std::min(widget()->sizeHint().height() + 2 * frameWidth(), maximumHeight()));
+        return size;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+QScrollArea* scrollingColumn(QWidget* content, QWidget* parent)
+{
+    auto* scroll = new ColumnScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    content->installEventFilter(scroll);
+    return scroll;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::light().divider)));
+    return line;
+}
+
+void fillWithScrollingColumn(QWidget* tab, QWidget* content)
+{
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrollingColumn(content, tab));
+}
+
+QHBoxLayout* noteBeside(const QString& note, QWidget* action)
+{
+    const AppTheme theme = AppTheme::light();
+    auto* label = textLabel(note, theme.hintInk, theme.small);
+    label->setWordWrap(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label, 1);
+    row->addWidget(action);
+    return row;
+}
+
+QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent)
+{
+    const AppTheme theme = AppTheme::light();
+    auto* box = new QWidget(parent);
+    auto* label = textLabel(caption, theme.captionInk, theme.captionBold, box);
+    label->setBuddy(field);
+    if (field->accessibleName().isEmpty())
+        field->setAccessibleName(caption);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    return box;
+}
+
+QPlainTextEdit* textArea(int lines, QWidget* parent)
+{
+    const AppTheme theme = AppTheme::light();
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setTabChangesFocus(true);  // Tab moves on through the form, as in every other field
+    const QFontMetrics metrics(edit->font());
+    edit->setFixedHeight(lines * metrics.lineSpacing() + 2 * theme.fieldPadding + 8);
+    return edit;
+}
+
+QLineEdit* amountField(const QString& hint, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setPlaceholderText(hint);
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return edit;
+}
+
+}  // namespace virav

@@ -1,0 +1,67 @@
+#include "tables/integrity.h"
+
+namespace virav {
+namespace {
+
+const QString kNotNullable =
+    QStringLiteral("This column is not nullable and doesn't have a default value. Null fields thus can't be inserted.");
+const QString kMissing = QStringLiteral("This value was required, but isn't present");
+
+QString composeMessage(const QString& rowText, const IntegrityFailures& failures)
+{
+    QString message = QStringLiteral("Sorry, ") + rowText + QStringLiteral(" cannot be used for that because: \n");
+    for (const IntegrityFailure& failure : failures)
+        message +=
+            QStringLiteral("\u2022 ") + failure.field + QStringLiteral(": ") + failure.message + QLatin1Char('\n');
+    return message;
+}
+
+const ColumnValue* find(const ColumnValues& values, const ColumnDef& column)
+{
+    for (const ColumnValue& value : values) {
+        if (value.column == &column)
+            return &value;
+    }
+    return nullptr;
+}
+
+std::optional<QString> checkPresent(const ColumnDef& column, const ColumnValue& value)
+{
+    if (value.isExpression())
+        return std::nullopt;
+    const SqlValue& plain = std::get<SqlValue>(value.value);
+    if (isNull(plain))
+        return column.nullable ? std::nullopt : std::optional<QString>(kNotNullable);
+    const auto* text = std::get_if<QString>(&plain);
+    if (!text)
+        return std::nullopt;
+    const auto length = text->size();  // UTF-16 code units
+    if (column.minLength && length < *column.minLength)
+        return QStringLiteral("Must at least be %1 characters long.").arg(*column.minLength);
+    if (column.maxLength && length > *column.maxLength)
+        return QStringLiteral("Must at most be %1 characters long.").arg(*column.maxLength);
+    return std::nullopt;
+}
+
+}  // namespace
+
+IntegrityFailures validateIntegrity(const TableDef& table, const ColumnValues& values, bool isInserting)
+{
+    IntegrityFailures failures;
+    for (const ColumnDef& column : table.columns) {
+        if (const ColumnValue* value = find(values, column)) {
+            if (auto message = checkPresent(column, *value))
+                failures.push_back({column.fieldName, *message});
+        } else if (isInserting && column.isRequired()) {
+            failures.push_back({column.fieldName, kMissing});
+        }
+    }
+    return failures;
+}
+
+InvalidDataError::InvalidDataError(const QString& rowText, const IntegrityFailures& failures)
+    : DatabaseError(composeMessage(rowText, failures)),
+      failures_(failures)
+{}
+
+}  // namespace virav
