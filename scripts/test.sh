@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Exits non-zero when any test fails.
+# Installs what is missing, checks the formatting, builds (warnings are errors when CI is set), and
+# runs every test. Exits non-zero when the formatting differs, the build fails, or any test fails.
 #
 # The tests run in a private D-Bus session with a throwaway gnome-keyring, created and unlocked
 # with a random password, so the secure-store tests use a real Secret Service without touching
@@ -7,6 +8,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+# The code must be formatted as .clang-format says before anything builds; in CI a warning fails
+# the build (see build.sh).
+"$root/scripts/check_format.sh"
 "$root/scripts/build.sh"
 build_dir=${VIRAV_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen

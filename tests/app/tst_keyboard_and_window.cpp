@@ -30,6 +30,13 @@ using namespace virav;
 
 namespace {
 
+// Runs the layouts that showing and resizing left pending, so sizes are final when measured.
+void settleLayouts()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+}
+
 const QString kPassword = QStringLiteral("abcd1234");
 
 // The application as a user meets it: themed, the root page in its own window, the seeded admin.
@@ -293,16 +300,16 @@ void TestKeyboardAndWindow::noPageIsClippedAtTheMinimumSize()
             f.container.notifier(sidebarCollapsedProvider).toggle();
         QTRY_COMPARE(f.shell()->shownSectionId(), section);
     }
-    QTest::qWait(50);  // deferred layouts
-    const QStringList found = clipped(f.root);
-    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n"))));
+    // The page fills in as its data arrives; once it has, nothing may be clipped.
+    QStringList found;
+    QTRY_VERIFY2((settleLayouts(), found = clipped(f.root)).isEmpty(), qPrintable(found.join(QStringLiteral("\n"))));
 }
 
 void TestKeyboardAndWindow::theUserNameFitsAtTheDefaultSize()
 {
     Fixture f;
     QVERIFY(f.signIn());
-    QTest::qWait(50);
+    settleLayouts();
     auto* name = f.shell()->sidebar()->findChild<ElidedLabel*>(QStringLiteral("sidebarUserName"));
     QVERIFY(name);
     QCOMPARE(name->fullText(), QStringLiteral("System Administrator"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/database/app_database.h"
+
 #include <QFuture>
 #include <QTest>
 
@@ -25,6 +27,19 @@ inline void settle()
 {
     QTest::qWait(0);
     QCoreApplication::processEvents();
+}
+
+// Waits until the database has done every job submitted before this call, and everything those
+// jobs' results started on the UI thread (a refresh after a write submits reads, whose results may
+// submit more): a barrier job runs after all of them, and its answer is served after theirs. Use
+// it to show that something did not happen as well as that it did, instead of a fixed pause.
+inline void drainDatabase(AppDatabase& db)
+{
+    constexpr int kRounds = 3;  // a write, the refresh it starts, and what that refresh reads next
+    for (int round = 0; round < kRounds; ++round) {
+        awaitOnUiThread(db.run([](SqlConnection&) {}));
+        settle();
+    }
 }
 
 }  // namespace virav::test

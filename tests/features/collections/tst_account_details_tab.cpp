@@ -14,6 +14,7 @@
 #include "support/audit_log_reader.h"
 #include "support/collections_rows.h"
 #include "support/provider_await.h"
+#include "support/ui_await.h"
 #include "support/sql_statement_log.h"
 #include "support/ui/account_dialog_fixture.h"
 #include "support/ui/user_input.h"
@@ -280,7 +281,7 @@ void TestAccountDetailsTab::aStatusChangeNamesTheUserAndIsAudited()
 
     // Choosing the status already stored changes nothing.
     test::chooseData(*status, QStringLiteral("lost"));
-    QTest::qWait(50);
+    test::drainDatabase(f.temp.db());
     QCOMPARE(f.audit().size(), 1);
 }
 
@@ -306,7 +307,7 @@ void TestAccountDetailsTab::refillingOnRefreshWritesNothing()
     QTRY_COMPARE(o.get<QComboBox>(QStringLiteral("status"))->currentText(), QStringLiteral("Paid"));
     QCOMPARE(o.get<QComboBox>(QStringLiteral("assignedAgent"))->currentText(), QStringLiteral("Unassigned"));
     QVERIFY(o.get<Chip>(QStringLiteral("consentSms"))->isChecked());
-    QTest::qWait(100);
+    test::drainDatabase(f.temp.db());
     QCOMPARE(log.count(u"INSERT"), 0);
     QCOMPARE(log.count(u"UPDATE"), 0);
     QVERIFY(f.audit().isEmpty());

@@ -11,6 +11,7 @@
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/provider_await.h"
+#include "support/ui_await.h"
 #include "support/sql_statement_log.h"
 #include "support/temp_database.h"
 #include "support/ui/test_session.h"
@@ -57,7 +58,7 @@ struct Fixture {
     }
 
     // Lets queued completions arrive, so that a provider that should not reload would have done so.
-    void settleAll() { QTest::qWait(50); }
+    void settleAll() { test::drainDatabase(temp.db()); }
 
     qint64 addAccount(const QString& name, std::optional<qint64> client, std::optional<QString> assignee,
                       const std::function<void(CollectionAccountsCompanion&)>& more = {})

@@ -51,7 +51,7 @@ struct Fixture {
     }
 
     // Lets the change report arrive and every rebuild it started finish.
-    void settleWrites() { QTest::qWait(100); }
+    void settleWrites() { test::drainDatabase(temp.db()); }
 };
 
 const Actor kActor{QStringLiteral("boss"), QStringLiteral("Boss")};
