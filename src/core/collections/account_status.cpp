@@ -5,7 +5,7 @@
 namespace virav {
 namespace {
 
-const CodeTable& table()
+const CodeTable& statusTable()
 {
     static const CodeTable table({
         {AccountStatus::kNew, QStringLiteral("New")},
@@ -22,12 +22,12 @@ const CodeTable& table()
 
 const QStringList& AccountStatus::codes()
 {
-    return table().codes();
+    return statusTable().codes();
 }
 
 QString AccountStatus::label(QStringView code)
 {
-    return table().labelOrCode(code);
+    return statusTable().labelOrCode(code);
 }
 
 const QStringList& AccountStatus::closedCodes()

@@ -1,5 +1,7 @@
 #include "core/collections/cf_rates.h"
 
+#include "core/json/json_whole_number.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -26,35 +28,6 @@ constexpr std::array<DefaultRate, 7> kDefaults{{
     {"150", 3000},
     {"180", 3500},
 }};
-
-constexpr auto kIntMin = std::numeric_limits<int>::min();
-constexpr auto kIntMax = std::numeric_limits<int>::max();
-
-// The whole part of a JSON number, or none for anything else and for a number past the int range.
-// The range is checked before any conversion so that no out-of-range value is ever cast.
-std::optional<int> wholeNumber(const json& value)
-{
-    if (value.is_number_unsigned()) {
-        const auto number = value.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(kIntMax))
-            return std::nullopt;
-        return static_cast<int>(number);
-    }
-    if (value.is_number_integer()) {
-        const auto number = value.get<std::int64_t>();
-        if (number < kIntMin || number > kIntMax)
-            return std::nullopt;
-        return static_cast<int>(number);
-    }
-    if (value.is_number_float()) {
-        const double whole = std::trunc(value.get<double>());
-        // Written so that NaN fails too.
-        if (!(whole >= static_cast<double>(kIntMin) && whole <= static_cast<double>(kIntMax)))
-            return std::nullopt;
-        return static_cast<int>(whole);
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -83,7 +56,7 @@ CfRates CfRates::fromJson(const std::optional<QString>& text)
         const auto found = object.find(rate.bucket.toStdString());
         if (found == object.end() || found->is_null())
             continue;
-        const auto bps = wholeNumber(*found);
+        const auto bps = jsonWholeNumber(*found);
         if (!bps)
             return defaults();
         rate.bps = *bps;

@@ -5,7 +5,7 @@
 namespace virav {
 namespace {
 
-const CodeTable& table()
+const CodeTable& dispositionTable()
 {
     static const CodeTable table({
         {FieldDisposition::kFound, QStringLiteral("Found / Contacted")},
@@ -24,12 +24,12 @@ const CodeTable& table()
 
 const QStringList& FieldDisposition::codes()
 {
-    return table().codes();
+    return dispositionTable().codes();
 }
 
 QString FieldDisposition::label(QStringView code)
 {
-    return table().labelOrCode(code);
+    return dispositionTable().labelOrCode(code);
 }
 
 }  // namespace virav

@@ -1,5 +1,7 @@
 #include "core/compliance/compliance_config.h"
 
+#include "core/json/json_whole_number.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,40 +11,18 @@ namespace {
 
 using nlohmann::json;
 
-constexpr auto kIntMin = std::numeric_limits<int>::min();
-constexpr auto kIntMax = std::numeric_limits<int>::max();
-
 // Leaves the field alone for a missing or null key; returns false for a value that is not a
-// number or whose whole part does not fit an int, which makes the whole text unreadable. The range
-// is checked before any conversion so that no out-of-range value is ever cast.
+// number or whose whole part does not fit an int, which makes the whole text unreadable.
 bool readNumber(const json& object, const char* key, int& field)
 {
     const auto found = object.find(key);
     if (found == object.end() || found->is_null())
         return true;
-    if (found->is_number_unsigned()) {
-        const auto value = found->get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(kIntMax))
-            return false;
-        field = static_cast<int>(value);
-        return true;
-    }
-    if (found->is_number_integer()) {
-        const auto value = found->get<std::int64_t>();
-        if (value < kIntMin || value > kIntMax)
-            return false;
-        field = static_cast<int>(value);
-        return true;
-    }
-    if (found->is_number_float()) {
-        const double whole = std::trunc(found->get<double>());
-        // Written so that NaN fails too.
-        if (!(whole >= static_cast<double>(kIntMin) && whole <= static_cast<double>(kIntMax)))
-            return false;
-        field = static_cast<int>(whole);
-        return true;
-    }
-    return false;
+    const std::optional<int> number = jsonWholeNumber(*found);
+    if (!number)
+        return false;
+    field = *number;
+    return true;
 }
 
 }  // namespace

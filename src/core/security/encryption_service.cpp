@@ -21,9 +21,9 @@ struct CipherContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
-enum class Direction { Decrypt = 0, Encrypt = 1 };  // the values EVP_CipherInit_ex takes
+enum class CipherDirection { Decrypt = 0, Encrypt = 1 };  // the values EVP_CipherInit_ex takes
 
-CipherContext startCipher(Direction direction, const unsigned char* key, const unsigned char* nonce)
+CipherContext startCipher(CipherDirection direction, const unsigned char* key, const unsigned char* nonce)
 {
     CipherContext context(EVP_CIPHER_CTX_new());
     if (!context)
@@ -111,7 +111,7 @@ QString EncryptionService::encrypt(const QString& plaintext) const
     if (RAND_bytes(nonce, nonceSize) != 1)
         throw CryptoError(QStringLiteral("Could not draw a random nonce."));
 
-    const CipherContext context = startCipher(Direction::Encrypt, key_.data(), nonce);
+    const CipherContext context = startCipher(CipherDirection::Encrypt, key_.data(), nonce);
     int written = 0;
     int finalWritten = 0;
     const bool sealedOk = EVP_EncryptUpdate(context.get(), ciphertext, &written, bytesOf(plain), plainSize) == 1 &&
@@ -139,7 +139,7 @@ QString EncryptionService::decrypt(const QString& envelope) const
     std::copy_n(ciphertext + cipherSize, tagSize, tag.begin());
 
     QByteArray plain(cipherSize, Qt::Uninitialized);
-    const CipherContext context = startCipher(Direction::Decrypt, key_.data(), nonce);
+    const CipherContext context = startCipher(CipherDirection::Decrypt, key_.data(), nonce);
     int written = 0;
     if (EVP_DecryptUpdate(context.get(), bytesOf(plain), &written, ciphertext, cipherSize) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1)

@@ -28,6 +28,9 @@ struct AuditEntry {
 class AuditWriter {
 public:
     static void write(SqlConnection& connection, const AuditEntry& entry);
+
+    // A name as the audit details quote it: "Ana".
+    static QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 };
 
 }  // namespace virav

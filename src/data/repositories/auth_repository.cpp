@@ -24,11 +24,6 @@ Actor selfActor(const User& user)
     return {user.uuid, user.name};
 }
 
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 const QString kById = QStringLiteral("id = ?");
 
 QString seedPasswordOrThrow(const SeedPasswordSource& source)
@@ -78,7 +73,7 @@ QFuture<std::optional<User>> AuthRepository::login(const QString& username, cons
         Transaction transaction(c);
         if (!user || !user->isActive) {
             AuditWriter::write(c, userEntry(QStringLiteral("login_failed"), std::nullopt,
-                                            QStringLiteral("No active user named %1.").arg(quoted(username)), {}));
+                                            QStringLiteral("No active user named %1.").arg(AuditWriter::quoted(username)), {}));
             transaction.commit();
             return std::nullopt;
         }
@@ -118,7 +113,7 @@ User AuthRepository::insertUser(SqlConnection& c, const NewUser& user, const QDa
     const User stored = *c.selectRow<User>(QStringLiteral("SELECT * FROM users WHERE id = ?"), {id});
     AuditWriter::write(
         c, userEntry(QStringLiteral("create"), stored.uuid,
-                     QStringLiteral("Created user %1 (%2).").arg(quoted(user.username), app_role::label(user.role)),
+                     QStringLiteral("Created user %1 (%2).").arg(AuditWriter::quoted(user.username), app_role::label(user.role)),
                      actor));
     return stored;
 }
@@ -153,7 +148,7 @@ QFuture<void> AuthRepository::updateUser(const User& user, const UserEdit& edit,
         const QString state = edit.isActive ? QStringLiteral("active") : QStringLiteral("inactive");
         AuditWriter::write(c, userEntry(QStringLiteral("update"), user.uuid,
                                         QStringLiteral("Updated user %1 (%2, %3).")
-                                            .arg(quoted(user.username), app_role::label(edit.role), state),
+                                            .arg(AuditWriter::quoted(user.username), app_role::label(edit.role), state),
                                         actor));
         transaction.commit();
     });
@@ -167,7 +162,7 @@ QFuture<void> AuthRepository::changePassword(const User& user, const QString& ne
         c.update(UsersCompanion{.passwordHash = hash, .updatedAt = now, .syncStatus = QStringLiteral("pending")}, kById,
                  {user.id});
         AuditWriter::write(c, userEntry(QStringLiteral("password_change"), user.uuid,
-                                        QStringLiteral("Changed password for %1.").arg(quoted(user.username)), actor));
+                                        QStringLiteral("Changed password for %1.").arg(AuditWriter::quoted(user.username)), actor));
         transaction.commit();
     });
 }
@@ -185,7 +180,7 @@ QFuture<void> AuthRepository::deleteUser(const User& user, const Actor& actor) c
             },
             kById, {user.id});
         AuditWriter::write(c, userEntry(QStringLiteral("delete"), user.uuid,
-                                        QStringLiteral("Deleted user %1.").arg(quoted(user.username)), actor));
+                                        QStringLiteral("Deleted user %1.").arg(AuditWriter::quoted(user.username)), actor));
         transaction.commit();
     });
 }

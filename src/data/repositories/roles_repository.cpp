@@ -12,11 +12,6 @@ namespace {
 
 const QString kRoleEntity = QStringLiteral("role");
 
-QString quoted(const QString& text)
-{
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 Role insertRole(SqlConnection& c, const NewRole& role, const Actor& actor)
 {
     auto row = RolesCompanion::insert(role.uuid.value_or(platform::newUuid()), role.name);
@@ -25,7 +20,7 @@ Role insertRole(SqlConnection& c, const NewRole& role, const Actor& actor)
     const qint64 id = c.insert(row);
     Role stored = *c.selectRow<Role>(QStringLiteral("SELECT * FROM roles WHERE id = ?"), {id});
     AuditWriter::write(c, {QStringLiteral("create"), kRoleEntity, stored.uuid,
-                           QStringLiteral("Created role %1.").arg(quoted(role.name)), actor});
+                           QStringLiteral("Created role %1.").arg(AuditWriter::quoted(role.name)), actor});
     return stored;
 }
 
@@ -86,7 +81,7 @@ QFuture<void> RolesRepository::updateRole(const Role& role, const QString& name,
             QStringLiteral("id = ?"), {role.id});
         const QString state = isActive ? QStringLiteral("active") : QStringLiteral("inactive");
         AuditWriter::write(c, {QStringLiteral("update"), kRoleEntity, role.uuid,
-                               QStringLiteral("Updated role %1 (%2).").arg(quoted(name), state), actor});
+                               QStringLiteral("Updated role %1 (%2).").arg(AuditWriter::quoted(name), state), actor});
         transaction.commit();
     });
 }
@@ -104,7 +99,7 @@ QFuture<void> RolesRepository::deleteRole(const Role& role, const Actor& actor) 
             },
             QStringLiteral("id = ?"), {role.id});
         AuditWriter::write(c, {QStringLiteral("delete"), kRoleEntity, role.uuid,
-                               QStringLiteral("Deleted role %1.").arg(quoted(role.name)), actor});
+                               QStringLiteral("Deleted role %1.").arg(AuditWriter::quoted(role.name)), actor});
         transaction.commit();
     });
 }
