@@ -52,7 +52,8 @@ struct LetterFontMaker {
         font.setBold(bold);
         font.setItalic(italic);
         font.setUnderline(underline);
-        font.setKerning(true);
+        // No ligatures: a text taken from the PDF (a search, a copy) reads "fi", not one glyph.
+        font.setStyleStrategy(QFont::PreferNoShaping);
         return font;
     }
     QFont make(const RichTextStyle& style) const
