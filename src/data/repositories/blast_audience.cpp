@@ -9,11 +9,16 @@
 namespace virav {
 namespace {
 
-SqlCondition blastAudienceWhere(const BlastOptions& options, const AccountScope& scope, const QDateTime& now)
+// For a count the blast index answers from its own pages. A load in balance order must not start
+// from it: it would sort every match to return the first few, where walking the worklist index in
+// balance order stops after them (1.8 s against 0.2 s for 5,000 of 200,000). The unary plus keeps
+// the planner off the blast index without changing the condition.
+SqlCondition blastAudienceWhere(const BlastOptions& options, const AccountScope& scope, const QDateTime& now,
+                                bool inBalanceOrder)
 {
-    std::vector<SqlCondition> parts{AccountFilter::accountsFilter(options.query(), now),
-                                    AccountFilter::scopeExpr(scope),
-                                    SqlCondition(QStringLiteral("do_not_contact = 0"))};
+    std::vector<SqlCondition> parts{
+        AccountFilter::accountsFilter(options.query(), now), AccountFilter::scopeExpr(scope),
+        SqlCondition(inBalanceOrder ? QStringLiteral("+do_not_contact = 0") : QStringLiteral("do_not_contact = 0"))};
     if (options.channel == BlastTexts::kSms) {
         parts.push_back(SqlCondition(QStringLiteral("mobile IS NOT NULL AND mobile <> ''")));
         if (options.consentFilter())
@@ -33,7 +38,7 @@ BlastAudience::BlastAudience(AppDatabase& database, platform::Clock clock)
 
 QFuture<qint64> BlastAudience::count(const BlastOptions& options, const AccountScope& scope) const
 {
-    const SqlCondition where = blastAudienceWhere(options, scope, clock_());
+    const SqlCondition where = blastAudienceWhere(options, scope, clock_(), false);
     const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE %1").arg(where.sql());
     return database_.run([sql, params = where.params()](SqlConnection& c) {
         return c.selectFirst(sql, params)->integer(u"n").value_or(0);
@@ -43,7 +48,7 @@ QFuture<qint64> BlastAudience::count(const BlastOptions& options, const AccountS
 QFuture<std::vector<CollectionAccount>> BlastAudience::recipients(const BlastOptions& options,
                                                                   const AccountScope& scope, int limit) const
 {
-    const SqlCondition where = blastAudienceWhere(options, scope, clock_());
+    const SqlCondition where = blastAudienceWhere(options, scope, clock_(), true);
     const QString sql = QStringLiteral("SELECT * FROM collection_accounts WHERE %1 ORDER BY %2 LIMIT ?")
                             .arg(where.sql(), AccountFilter::orderBy(options.query().sortRule));
     SqlParams params = where.params();
