@@ -345,6 +345,14 @@ int LetterPdfRenderer::paint(const DemandLetter& letter, QPainter& painter, QPag
     return pages;
 }
 
+QFuture<QByteArray> LetterPdfRenderer::pdfWhenFontsReady(PdfFonts& fonts, const DemandLetter& letter, QObject* context,
+                                                         const QString& title)
+{
+    return fonts.theme().then(context, [letter, title](const std::optional<PdfFontTheme>& theme) {
+        return LetterPdfRenderer(theme).pdf(letter, title);
+    });
+}
+
 QByteArray LetterPdfRenderer::pdf(const DemandLetter& letter, const QString& title) const
 {
     QByteArray bytes;

@@ -4,11 +4,13 @@
 #include "core/pdf_fonts/pdf_fonts.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QStringList>
 
 #include <optional>
 #include <vector>
 
+class QObject;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -34,6 +36,11 @@ public:
     int paint(const DemandLetter& letter, QPainter& painter, QPagedPaintDevice& device) const;
 
     const QStringList& families() const { return families_; }
+
+    // The letter's PDF once the application's font search has finished, built on the UI thread
+    // in the context's lifetime (a closed preview drops it).
+    static QFuture<QByteArray> pdfWhenFontsReady(PdfFonts& fonts, const DemandLetter& letter, QObject* context,
+                                                 const QString& title = {});
 
 private:
     std::vector<int> registeredFonts_;

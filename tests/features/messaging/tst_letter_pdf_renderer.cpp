@@ -1,8 +1,11 @@
 #include "features/messaging/letter_pdf_renderer.h"
 
 #include "support/test_files.h"
+#include "support/ui_await.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -63,6 +66,20 @@ QString pageText(const QString& path, int first, int last)
                     QStringLiteral("-layout"), path, QStringLiteral("-")});
 }
 
+// Where a word stands on the first page: its top left corner in points, or none.
+std::optional<QPointF> wordPosition(const QString& path, const QString& word)
+{
+    const QString html =
+        poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                              QStringLiteral("-l"), QStringLiteral("1"), path, QStringLiteral("-")});
+    const QRegularExpression pattern(
+        QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>%1</word>").arg(QRegularExpression::escape(word)));
+    const QRegularExpressionMatch match = pattern.match(html);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QPointF(match.captured(1).toDouble(), match.captured(2).toDouble());
+}
+
 // Each text in order, each after the one before. Runs of white space count as one blank: the
 // extraction spaces words by their position on the page.
 void verifyInOrder(const QString& extracted, const QStringList& expected)
@@ -88,6 +105,8 @@ private slots:
     void fontsAreEmbedded();
     void noMinimumDueRowWhenZero();
     void longLetterFlowsOntoThreePages();
+    void printerAtItsOwnResolutionGetsTheSameLetter();
+    void pdfWaitsForTheFontSearch();
 };
 
 void TestLetterPdfRenderer::onePageA4WithEverythingInOrder()
@@ -196,6 +215,55 @@ void TestLetterPdfRenderer::longLetterFlowsOntoThreePages()
     // The footer stands on the last page only.
     QVERIFY(!pageText(out.path, 1, 2).contains(QStringLiteral("Note: If payment")));
     QVERIFY(pageText(out.path, 3, 3).contains(QStringLiteral("Note: If payment")));
+}
+
+void TestLetterPdfRenderer::printerAtItsOwnResolutionGetsTheSameLetter()
+{
+    // A printer (or the print preview) paints at its own resolution, inside its own margins.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    QPdfWriter printer(path);
+    printer.setResolution(600);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20)));
+    int pages = 0;
+    {
+        QPainter painter(&printer);
+        pages = LetterPdfRenderer(std::nullopt)
+                    .paint(DemandLetter::build(renderAccount(), QStringLiteral("Pay <Outstanding>."), kRenderDay),
+                           painter, printer);
+    }
+    QCOMPARE(pages, 1);
+    QCOMPARE(pageCount(path), 1);
+    // Everything stands where the letter at 72 dpi without margins puts it.
+    RenderedLetter plain;
+    writeLetter(plain, DemandLetter::build(renderAccount(), QStringLiteral("Pay <Outstanding>."), kRenderDay),
+                std::nullopt);
+    for (const QString& word : {QStringLiteral("ViRAV"), QStringLiteral("Counsel")}) {
+        const auto printed = wordPosition(path, word);
+        const auto expected = wordPosition(plain.path, word);
+        QVERIFY2(printed && expected, qPrintable(word));
+        QVERIFY2((*printed - *expected).manhattanLength() < 2, qPrintable(QStringLiteral("%1 at %2,%3 instead of %4,%5")
+                                                                              .arg(word)
+                                                                              .arg(printed->x())
+                                                                              .arg(printed->y())
+                                                                              .arg(expected->x())
+                                                                              .arg(expected->y())));
+    }
+    verifyInOrder(pageText(path, 1, 1), {"ViRAV", "Outstanding Balance", "₱12,345.67", "Pay ₱12,345.67.",
+                                         "Legal Counsel", "Note: If payment has been made"});
+}
+
+void TestLetterPdfRenderer::pdfWaitsForTheFontSearch()
+{
+    QTemporaryDir fonts;
+    QVERIFY(QFile::copy(kNotoMono, fonts.filePath(QStringLiteral("segoeui.ttf"))));
+    PdfFonts search(fonts.path());
+    QObject context;
+    const QByteArray bytes = test::awaitOnUiThread(LetterPdfRenderer::pdfWhenFontsReady(
+        search, DemandLetter::build(renderAccount(), QStringLiteral("Hi"), kRenderDay), &context));
+    QTemporaryDir dir;
+    const QString path = test::writeTestFile(dir, QStringLiteral("letter.pdf"), bytes);
+    QVERIFY(poppler(QStringLiteral("pdffonts"), {path}).contains(QStringLiteral("NotoSansMono")));
 }
 
 QTEST_MAIN(TestLetterPdfRenderer)
