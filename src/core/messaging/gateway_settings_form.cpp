@@ -86,7 +86,7 @@ QFuture<GatewayTestResult> GatewaySettingsForm::test(const MessagingConfig& stor
                                                      HttpTimeouts timeouts) const
 {
     // The service's futures outlive it, so this client may go when the call returns.
-    MessagingService service(build(stored), std::move(clock), timeouts);
+    MessagingService service(build(stored), clock ? std::move(clock) : platform::systemClock(), timeouts);
     return service.testSms(trimText(testNumber));
 }
 

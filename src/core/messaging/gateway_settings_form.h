@@ -53,7 +53,7 @@ struct GatewaySettingsForm {
     MessagingConfig build(const MessagingConfig& stored) const;
 
     // Tries the settings on screen, saved or not, with a gateway client of their own: nothing is
-    // stored and no shared client is touched. Never fails.
+    // stored and no shared client is touched. Never fails; an empty clock is the system's.
     QFuture<GatewayTestResult> test(const MessagingConfig& stored, platform::Clock clock = platform::systemClock(),
                                     HttpTimeouts timeouts = {}) const;
 

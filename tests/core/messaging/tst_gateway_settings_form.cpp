@@ -191,6 +191,8 @@ void TestGatewaySettingsForm::yeastarTestLogsInAndIgnoresTheTestNumber()
     QCOMPARE(result.detail, QStringLiteral("Connected — token acquired"));
     QCOMPARE(gateway.loginCount(), 1);
     QCOMPARE(gateway.requests().size(), 1);
+    // A caller that gives no clock gets the system's, not a crash of the token's time stamp.
+    QVERIFY(test::awaitOnUiThread(form.test(storedSettings(), {}, kFormTimeouts)).ok);
 }
 
 void TestGatewaySettingsForm::testWithoutUrlAsksNothing()
