@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
   libsqlite3-dev libssl-dev libcrypt-dev qtkeychain-qt6-dev
   nlohmann-json3-dev libzip-dev libexpat1-dev
-  poppler-utils dbus gnome-keyring libsecret-1-0 xvfb xauth
+  poppler-utils fonts-dejavu-core fonts-noto-mono dbus gnome-keyring libsecret-1-0 xvfb xauth
 )
 
 missing=()

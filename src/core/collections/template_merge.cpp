@@ -19,7 +19,7 @@ std::array<Placeholder, 12> placeholderValues(const CollectionAccount& account, 
         {QStringLiteral("<CH Name>"), account.customerName},
         {QStringLiteral("<Customer Name>"), account.customerName},
         {QStringLiteral("<Account No>"), account.accountNo.value_or(QString())},
-        {QStringLiteral("<Card No>"), account.cardNo.value_or(QString())},
+        {QStringLiteral("<Card No>"), TemplateMerge::cardLastFour(account.cardNo.value_or(QString()))},
         {QStringLiteral("<Outstanding>"), Money::format(account.outstandingCents)},
         {QStringLiteral("<Min Due>"), Money::format(account.minDueCents)},
         {QStringLiteral("<Grand Total>"), Money::format(account.grandTotalCents)},
@@ -44,6 +44,16 @@ QString TemplateMerge::merge(const QString& text, const CollectionAccount& accou
 QString TemplateMerge::merge(const QString& text, const CollectionAccount& account, const platform::Clock& clock)
 {
     return merge(text, account, clock().date());
+}
+
+QString TemplateMerge::cardLastFour(QStringView cardNo)
+{
+    QString kept;
+    for (const QChar c : cardNo) {
+        if (c.isLetterOrNumber())
+            kept += c;
+    }
+    return kept.right(4);
 }
 
 QString TemplateMerge::formatDate(const QDate& date)

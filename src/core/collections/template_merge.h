@@ -21,6 +21,11 @@ public:
     static QString merge(const QString& text, const CollectionAccount& account,
                          const platform::Clock& clock = platform::systemClock());
 
+    // What "<Card No>" becomes: the last four letters or digits of the card number, separators
+    // dropped. Every merged text leaves the PC (an SMS, an e-mail, a printed letter), and a whole
+    // card number must not.
+    static QString cardLastFour(QStringView cardNo);
+
     // "<Date>"'s form: "March 1, 2026".
     static QString formatDate(const QDate& date);
 };

@@ -37,6 +37,11 @@ const QStringList& performanceIndexStatements()
         // The campaigns of every client in order.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_campaign "
                        "ON collection_accounts (campaign, deleted_at)"),
+        // A blast's recipients counted under its filters and its consent choice from the index
+        // alone: the worklist indexes hold neither the SMS consent nor the e-mail address.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_blast ON collection_accounts ("
+                       "do_not_contact, deleted_at, consent_sms, client_id, assigned_to, dpd_bucket, campaign, "
+                       "mobile, email)"),
         // The due count, and the follow-up sort.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_follow_up "
                        "ON collection_accounts (next_follow_up, deleted_at)"),

@@ -75,6 +75,15 @@ void TestTemplateMerge::merge_data()
         << QStringLiteral("<ch name> <DATE>") << fullAccount() << QStringLiteral("<ch name> <DATE>");
     QTest::newRow("unknown bracket text stays")
         << QStringLiteral("<Due Date> <CH Name>") << fullAccount() << QStringLiteral("<Due Date> Ana Cruz");
+    CollectionAccount card = fullAccount();
+    card.cardNo = QStringLiteral("4111 1111-1111 1234");
+    QTest::newRow("whole card number leaves only its last four")
+        << QStringLiteral("ending <Card No>") << card << QStringLiteral("ending 1234");
+    card.cardNo = QStringLiteral("REF-7A9Z");
+    QTest::newRow("reference with letters keeps its last four")
+        << QStringLiteral("<Card No>") << card << QStringLiteral("7A9Z");
+    card.cardNo = QStringLiteral("12");
+    QTest::newRow("short card number stays whole") << QStringLiteral("<Card No>") << card << QStringLiteral("12");
     QTest::newRow("single-digit day without zero")
         << QStringLiteral("<Date>") << fullAccount() << QStringLiteral("March 1, 2026");
 }

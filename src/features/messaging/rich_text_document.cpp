@@ -1,0 +1,335 @@
+#include "features/messaging/rich_text_document.h"
+
+#include "core/collections/rich_body.h"
+#include "core/collections/text_trim.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+#include <optional>
+
+namespace virav {
+namespace {
+
+const QString kRichInsert = QStringLiteral("insert");
+const QString kRichAttributes = QStringLiteral("attributes");
+const QString kRichHeader = QStringLiteral("header");
+const QString kRichList = QStringLiteral("list");
+const QString kRichAlign = QStringLiteral("align");
+const QString kRichBold = QStringLiteral("bold");
+const QString kRichItalic = QStringLiteral("italic");
+const QString kRichUnderline = QStringLiteral("underline");
+const QString kRichSize = QStringLiteral("size");
+
+QString richCompactJson(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    // A lone value goes in a list of one, as a JSON document holds only objects and lists.
+    const QString wrapped = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+QJsonValue richParseJson(const QString& text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + "]");
+    return document.isArray() ? document.array().at(0) : QJsonValue();
+}
+
+QJsonObject richObjectProperty(const QTextFormat& format, int property)
+{
+    return format.hasProperty(property) ? richParseJson(format.stringProperty(property)).toObject() : QJsonObject();
+}
+
+std::optional<int> richHeaderOf(const QJsonObject& line)
+{
+    const QJsonValue value = line.value(kRichHeader);
+    if (value.isDouble())
+        return static_cast<int>(value.toDouble());
+    return std::nullopt;
+}
+
+QTextCharFormat richCharFormat(const QJsonObject& attributes, std::optional<int> header)
+{
+    const RichTextStyle style = RichBody::style(attributes, header);
+    QTextCharFormat format;
+    format.setFontWeight(style.bold ? QFont::Bold : QFont::Normal);
+    format.setFontItalic(style.italic);
+    format.setFontUnderline(style.underline);
+    format.setFontPointSize(style.sizePt);
+    if (!attributes.isEmpty())
+        format.setProperty(RichTextDocument::kRunAttributes, richCompactJson(attributes));
+    return format;
+}
+
+Qt::Alignment richAlignmentOf(const QJsonObject& line)
+{
+    const QString align = line.value(kRichAlign).toString();
+    if (align == u"center")
+        return Qt::AlignHCenter;
+    if (align == u"right")
+        return Qt::AlignRight;
+    if (align == u"justify")
+        return Qt::AlignJustify;
+    return Qt::AlignLeft;
+}
+
+QTextListFormat::Style richListStyle(const QString& kind)
+{
+    return kind == u"ordered" ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc;
+}
+
+// Fills a document from operations, a line at a time.
+class RichDocumentLoader {
+public:
+    explicit RichDocumentLoader(QTextDocument& document) : cursor_(&document) {}
+
+    void add(const QJsonObject& op)
+    {
+        const QJsonValue insert = op.value(kRichInsert);
+        const QJsonObject attributes = op.value(kRichAttributes).toObject();
+        if (insert.isString()) {
+            const QStringList pieces = insert.toString().split(QLatin1Char('\n'));
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (!pieces[i].isEmpty()) {
+                    openLine();
+                    pending_.push_back({pieces[i], attributes});
+                }
+                if (i + 1 < pieces.size())
+                    endLine(attributes);
+            }
+            return;
+        }
+        if (insert.isUndefined())
+            return;
+        openLine();
+        pending_.push_back({std::nullopt, attributes, insert});
+    }
+
+    void finish()
+    {
+        if (!pending_.empty())
+            endLine({});
+    }
+
+private:
+    struct Piece {
+        std::optional<QString> text;  // none: an embed
+        QJsonObject attributes;
+        QJsonValue embed;
+    };
+
+    void openLine()
+    {
+        if (lineEnded_) {
+            cursor_.insertBlock(QTextBlockFormat(), QTextCharFormat());
+            lineEnded_ = false;
+        }
+    }
+
+    // The line's attributes decide the header size of its runs, so they are written when the
+    // line ends and its attributes are known.
+    void endLine(const QJsonObject& line)
+    {
+        openLine();
+        const std::optional<int> header = richHeaderOf(line);
+        for (const Piece& piece : pending_) {
+            QTextCharFormat format = richCharFormat(piece.attributes, header);
+            if (piece.text) {
+                cursor_.insertText(*piece.text, format);
+                continue;
+            }
+            format.setObjectType(RichTextDocument::kEmbedObjectType);
+            format.setProperty(RichTextDocument::kEmbed, richCompactJson(piece.embed));
+            cursor_.insertText(QString(QChar::ObjectReplacementCharacter), format);
+        }
+        pending_.clear();
+
+        QTextBlockFormat block;
+        block.setAlignment(richAlignmentOf(line));
+        block.setHeadingLevel(header.value_or(0));
+        if (!line.isEmpty())
+            block.setProperty(RichTextDocument::kLineAttributes, richCompactJson(line));
+        cursor_.setBlockFormat(block);
+        if (line.value(kRichList).isString()) {
+            const QTextListFormat::Style style = richListStyle(line.value(kRichList).toString());
+            const QTextBlock previous = cursor_.block().previous();
+            if (previous.isValid() && previous.textList() && previous.textList()->format().style() == style &&
+                previous.blockFormat().stringProperty(RichTextDocument::kLineAttributes) ==
+                    block.stringProperty(RichTextDocument::kLineAttributes))
+                previous.textList()->add(cursor_.block());
+            else
+                cursor_.createList(style);
+        }
+        lineEnded_ = true;
+    }
+
+    QTextCursor cursor_;
+    std::vector<Piece> pending_;
+    bool lineEnded_ = false;
+};
+
+// The run's attributes as stored, with what the editor shows written over them where the user
+// changed it.
+QJsonObject richRunAttributes(const QTextCharFormat& format, std::optional<int> header)
+{
+    QJsonObject attributes = richObjectProperty(format, RichTextDocument::kRunAttributes);
+    const RichTextStyle expected = RichBody::style(attributes, header);
+    const auto flag = [&attributes](const QString& key, bool value) {
+        if (value)
+            attributes.insert(key, true);
+        else
+            attributes.remove(key);
+    };
+    const bool bold = format.fontWeight() >= QFont::Bold;
+    if (bold != expected.bold)
+        flag(kRichBold, bold);
+    if (format.fontItalic() != expected.italic)
+        flag(kRichItalic, format.fontItalic());
+    if (format.fontUnderline() != expected.underline)
+        flag(kRichUnderline, format.fontUnderline());
+    const double size = format.fontPointSize();
+    if (size > 0 && !qFuzzyCompare(size, expected.sizePt)) {
+        const RichTextStyle plain = RichBody::style(QJsonObject(), header);
+        if (qFuzzyCompare(size, plain.sizePt))
+            attributes.remove(kRichSize);
+        else
+            attributes.insert(kRichSize, size);
+    }
+    return attributes;
+}
+
+QJsonObject richLineAttributes(const QTextBlock& block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    QJsonObject line = richObjectProperty(format, RichTextDocument::kLineAttributes);
+
+    const int heading = format.headingLevel();
+    if (heading != richHeaderOf(line).value_or(0)) {
+        if (heading > 0)
+            line.insert(kRichHeader, heading);
+        else
+            line.remove(kRichHeader);
+    }
+
+    const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
+    if (align != richAlignmentOf(line)) {
+        if (align & Qt::AlignHCenter)
+            line.insert(kRichAlign, QStringLiteral("center"));
+        else if (align & Qt::AlignRight)
+            line.insert(kRichAlign, QStringLiteral("right"));
+        else if (align & Qt::AlignJustify)
+            line.insert(kRichAlign, QStringLiteral("justify"));
+        else
+            line.remove(kRichAlign);
+    }
+
+    const QTextList* list = block.textList();
+    const QJsonValue storedKind = line.value(kRichList);
+    if (!list) {
+        line.remove(kRichList);
+    } else if (!storedKind.isString() || richListStyle(storedKind.toString()) != list->format().style()) {
+        line.insert(kRichList, list->format().style() == QTextListFormat::ListDecimal ? QStringLiteral("ordered")
+                                                                                      : QStringLiteral("bullet"));
+    }
+    return line;
+}
+
+// Collects operations, joining neighbouring texts of equal attributes as the editor's own format
+// does.
+class RichOpsWriter {
+public:
+    void text(const QString& text, const QJsonObject& attributes)
+    {
+        if (text.isEmpty())
+            return;
+        if (!ops_.isEmpty()) {
+            QJsonObject last = ops_.last().toObject();
+            if (last.value(kRichInsert).isString() && last.value(kRichAttributes).toObject() == attributes) {
+                last.insert(kRichInsert, last.value(kRichInsert).toString() + text);
+                ops_.replace(ops_.size() - 1, last);
+                return;
+            }
+        }
+        ops_.append(op(text, attributes));
+    }
+
+    void embed(const QJsonValue& value, const QJsonObject& attributes) { ops_.append(op(value, attributes)); }
+
+    QString json() const { return QString::fromUtf8(QJsonDocument(ops_).toJson(QJsonDocument::Compact)); }
+
+private:
+    static QJsonObject op(const QJsonValue& insert, const QJsonObject& attributes)
+    {
+        QJsonObject result{{kRichInsert, insert}};
+        if (!attributes.isEmpty())
+            result.insert(kRichAttributes, attributes);
+        return result;
+    }
+
+    QJsonArray ops_;
+};
+
+}  // namespace
+
+std::unique_ptr<QTextDocument> RichTextDocument::fromBody(const QString& body)
+{
+    auto document = std::make_unique<QTextDocument>();
+    load(*document, body);
+    return document;
+}
+
+void RichTextDocument::load(QTextDocument& document, const QString& body)
+{
+    document.clear();
+    if (isBlankText(body))
+        return;
+    const auto ops = RichBody::parseOps(body);
+    if (!ops) {
+        QTextCursor(&document).insertText(body, richCharFormat({}, std::nullopt));
+        return;
+    }
+    RichDocumentLoader loader(document);
+    for (const QJsonValue& op : *ops) {
+        if (op.isObject())
+            loader.add(op.toObject());
+    }
+    loader.finish();
+}
+
+QString RichTextDocument::encode(const QTextDocument& document)
+{
+    RichOpsWriter writer;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QJsonObject line = richLineAttributes(block);
+        const std::optional<int> header = richHeaderOf(line);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.hasProperty(kEmbed)) {
+                // Neighbouring embeds of one format share a fragment: one operation per character.
+                const QJsonValue value = richParseJson(format.stringProperty(kEmbed));
+                const QJsonObject attributes = richObjectProperty(format, kRunAttributes);
+                for (qsizetype i = 0; i < fragment.text().size(); ++i)
+                    writer.embed(value, attributes);
+                continue;
+            }
+            writer.text(fragment.text(), richRunAttributes(format, header));
+        }
+        writer.text(QStringLiteral("\n"), line);
+    }
+    return writer.json();
+}
+
+bool RichTextDocument::isBlank(const QTextDocument& document)
+{
+    const QString text = document.toPlainText();
+    return !text.contains(QChar::ObjectReplacementCharacter) && isBlankText(text);
+}
+
+}  // namespace virav

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QTextFormat>
+
+#include <memory>
+
+class QTextDocument;
+
+namespace virav {
+
+// A letter body in the rich editor: the stored list of insert operations opened as a
+// QTextDocument, and the document stored again. Bold, italic, underline, sizes, headers, lists
+// and alignment are shown; every other attribute and every embedded object is carried in the
+// formats unseen, so a body written on another PC comes back from here as it went in.
+class RichTextDocument {
+public:
+    RichTextDocument() = delete;
+
+    // The format properties that carry what the editor does not show.
+    static constexpr int kRunAttributes = QTextFormat::UserProperty + 1;   // char format: the run's JSON object
+    static constexpr int kLineAttributes = QTextFormat::UserProperty + 2;  // block format: the line's JSON object
+    static constexpr int kEmbed = QTextFormat::UserProperty + 3;           // char format: the embed's JSON value
+    static constexpr int kEmbedObjectType = QTextFormat::UserObject + 1;
+
+    // A blank or missing body gives an empty document; a rich body its operations; a plain body
+    // (or operations that cannot be read) the whole text as it stands.
+    static std::unique_ptr<QTextDocument> fromBody(const QString& body);
+    static void load(QTextDocument& document, const QString& body);
+
+    // The document as the JSON text of its operations: the rich stored form.
+    static QString encode(const QTextDocument& document);
+
+    // True when the document holds no text but blanks and no embedded object: a letter that is
+    // only empty lines or formatting is empty.
+    static bool isBlank(const QTextDocument& document);
+};
+
+}  // namespace virav

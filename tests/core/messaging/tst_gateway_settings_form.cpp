@@ -1,0 +1,208 @@
+#include "core/messaging/gateway_settings_form.h"
+
+#include "support/t200_stand_in.h"
+#include "support/ui_await.h"
+#include "support/yeastar_stand_in.h"
+
+#include <QTest>
+
+using namespace virav;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const HttpTimeouts kFormTimeouts{2000ms, 2000ms};
+
+MessagingConfig storedSettings()
+{
+    MessagingConfig stored;
+    stored.smsUrl = QStringLiteral("http://127.0.0.1:9");
+    stored.smsUser = QStringLiteral("old");
+    stored.smsPass = QStringLiteral("stored sms secret");
+    stored.smtpPass = QStringLiteral("stored smtp secret");
+    stored.throttleMs = 7000;
+    stored.smtpPort = 2525;
+    return stored;
+}
+
+}  // namespace
+
+class TestGatewaySettingsForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formShowsStoredSettingsButNoPassword();
+    void typeSwitchProposesItsThrottle();
+    void build_data();
+    void build();
+    void passwords();
+    void throttleOfZeroOrLessIsRefused_data();
+    void throttleOfZeroOrLessIsRefused();
+    void testUsesTheUnsavedT200Settings();
+    void yeastarTestLogsInAndIgnoresTheTestNumber();
+    void testWithoutUrlAsksNothing();
+};
+
+void TestGatewaySettingsForm::formShowsStoredSettingsButNoPassword()
+{
+    const GatewaySettingsForm form = GatewaySettingsForm::fromConfig(storedSettings());
+    QCOMPARE(form.baseUrl, QStringLiteral("http://127.0.0.1:9"));
+    QCOMPARE(form.throttle, QStringLiteral("7000"));
+    QCOMPARE(form.smtpPort, QStringLiteral("2525"));
+    QVERIFY(!form.password);
+    QVERIFY(!form.smtpPassword);
+    // Saved untouched, the form gives back what is stored.
+    QCOMPARE(form.build(storedSettings()), storedSettings());
+}
+
+void TestGatewaySettingsForm::typeSwitchProposesItsThrottle()
+{
+    GatewaySettingsForm form;
+    form.throttle = QStringLiteral("1234");
+    form.testNumber = QStringLiteral("0917");
+    form.chooseGatewayType(GatewaySettingsForm::kYeastar);
+    QCOMPARE(form.throttle, QStringLiteral("4000"));
+    form.throttle = QStringLiteral("999");
+    form.chooseGatewayType(GatewaySettingsForm::kT200);
+    QCOMPARE(form.throttle, QStringLiteral("10000"));
+    form.chooseGatewayType(std::nullopt);
+    QCOMPARE(form.gatewayType, QStringLiteral("t200"));
+    QCOMPARE(form.testNumber, QStringLiteral("0917"));
+}
+
+void TestGatewaySettingsForm::build_data()
+{
+    QTest::addColumn<GatewaySettingsForm>("form");
+    QTest::addColumn<MessagingConfig>("expected");
+
+    GatewaySettingsForm typed;
+    typed.gatewayType = GatewaySettingsForm::kYeastar;
+    typed.baseUrl = QStringLiteral("  http://10.0.0.5:80// ");
+    typed.user = QStringLiteral(" api ");
+    typed.trunk = QStringLiteral("  ");
+    typed.port = QString();
+    typed.reportPort = QStringLiteral(" 8261 ");
+    typed.throttle = QStringLiteral("soon");
+    typed.smtpHost = QStringLiteral(" smtp.example.com ");
+    typed.smtpPort = QString();
+    typed.smtpUser = QStringLiteral(" me ");
+    typed.smtpFrom = QStringLiteral(" me@example.com ");
+    MessagingConfig expected;
+    expected.gatewayType = QStringLiteral("yeastar");
+    expected.smsUrl = QStringLiteral("http://10.0.0.5:80");
+    expected.smsUser = QStringLiteral("api");
+    expected.smsPass = storedSettings().smsPass;
+    expected.smsReportPort = QStringLiteral("8261");
+    expected.smtpHost = QStringLiteral("smtp.example.com");
+    expected.smtpUser = QStringLiteral("me");
+    expected.smtpPass = storedSettings().smtpPass;
+    expected.smtpFrom = QStringLiteral("me@example.com");
+    QTest::newRow("normalised, defaults for blanks and unreadable numbers") << typed << expected;
+
+    GatewaySettingsForm numbers;
+    numbers.throttle = QStringLiteral(" 2500 ");
+    numbers.smtpPort = QStringLiteral("465");
+    numbers.port = QStringLiteral(" 1,2 ");
+    MessagingConfig numbersExpected;
+    numbersExpected.throttleMs = 2500;
+    numbersExpected.smtpPort = 465;
+    numbersExpected.smsPort = QStringLiteral("1,2");
+    numbersExpected.smsPass = storedSettings().smsPass;
+    numbersExpected.smtpPass = storedSettings().smtpPass;
+    QTest::newRow("numbers read") << numbers << numbersExpected;
+}
+
+void TestGatewaySettingsForm::build()
+{
+    QFETCH(GatewaySettingsForm, form);
+    QFETCH(MessagingConfig, expected);
+    QCOMPARE(form.build(storedSettings()), expected);
+}
+
+void TestGatewaySettingsForm::passwords()
+{
+    GatewaySettingsForm form;
+    form.password = QStringLiteral("  new secret ");
+    form.smtpPassword = QString();
+    const MessagingConfig built = form.build(storedSettings());
+    QCOMPARE(built.smsPass, QStringLiteral("  new secret "));
+    // Typed empty is a choice: the stored password goes.
+    QCOMPARE(built.smtpPass, QString());
+}
+
+void TestGatewaySettingsForm::throttleOfZeroOrLessIsRefused_data()
+{
+    QTest::addColumn<QString>("throttle");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("zero") << "0" << true;
+    QTest::newRow("negative") << " -100 " << true;
+    QTest::newRow("one") << "1" << false;
+    QTest::newRow("unreadable takes the default") << "fast" << false;
+}
+
+void TestGatewaySettingsForm::throttleOfZeroOrLessIsRefused()
+{
+    QFETCH(QString, throttle);
+    QFETCH(bool, refused);
+    GatewaySettingsForm form;
+    form.throttle = throttle;
+    QCOMPARE(form.problem().has_value(), refused);
+    if (refused)
+        QCOMPARE(*form.problem(), QStringLiteral("The throttle must be a whole number of milliseconds above 0."));
+}
+
+void TestGatewaySettingsForm::testUsesTheUnsavedT200Settings()
+{
+    test::T200StandIn gateway;
+    GatewaySettingsForm form = GatewaySettingsForm::fromConfig(storedSettings());
+    form.baseUrl = gateway.baseUrl() + QStringLiteral("/");
+    form.user = QStringLiteral("typed");
+    form.testNumber = QStringLiteral(" 09171234567 ");
+
+    const GatewayTestResult result =
+        test::awaitOnUiThread(form.test(storedSettings(), platform::systemClock(), kFormTimeouts));
+    QVERIFY2(result.ok, qPrintable(result.detail));
+    QCOMPARE(gateway.requests().size(), 1);
+    const auto parameters = test::T200StandIn::parameters(gateway.requests().first());
+    QVERIFY(parameters.contains({QStringLiteral("1500101"), QStringLiteral("account=typed")}));
+    // The untouched password is the stored one.
+    QVERIFY(parameters.contains({QStringLiteral("password"), storedSettings().smsPass}));
+    QVERIFY(parameters.contains({QStringLiteral("destination"), QStringLiteral("639171234567")}));
+
+    gateway.setReply(test::StandInReply::answer(500, "busy"));
+    QVERIFY(!test::awaitOnUiThread(form.test(storedSettings(), platform::systemClock(), kFormTimeouts)).ok);
+}
+
+void TestGatewaySettingsForm::yeastarTestLogsInAndIgnoresTheTestNumber()
+{
+    test::YeastarStandIn gateway(QStringLiteral("api"), QStringLiteral("5ebe2294ecd0e0f08eab7690d2a6ee69"));
+    GatewaySettingsForm form;
+    form.chooseGatewayType(GatewaySettingsForm::kYeastar);
+    form.baseUrl = gateway.baseUrl();
+    form.user = QStringLiteral("api");
+    form.password = QStringLiteral("secret");
+    form.testNumber = QStringLiteral("hidden for this type");
+
+    const GatewayTestResult result =
+        test::awaitOnUiThread(form.test(storedSettings(), platform::systemClock(), kFormTimeouts));
+    QVERIFY2(result.ok, qPrintable(result.detail));
+    QCOMPARE(result.detail, QStringLiteral("Connected — token acquired"));
+    QCOMPARE(gateway.loginCount(), 1);
+    QCOMPARE(gateway.requests().size(), 1);
+    // A caller that gives no clock gets the system's, not a crash of the token's time stamp.
+    QVERIFY(test::awaitOnUiThread(form.test(storedSettings(), {}, kFormTimeouts)).ok);
+}
+
+void TestGatewaySettingsForm::testWithoutUrlAsksNothing()
+{
+    GatewaySettingsForm form;
+    form.baseUrl = QStringLiteral("  ");
+    const GatewayTestResult result =
+        test::awaitOnUiThread(form.test(storedSettings(), platform::systemClock(), kFormTimeouts));
+    QCOMPARE(result, (GatewayTestResult{QStringLiteral("No URL set"), false}));
+}
+
+QTEST_MAIN(TestGatewaySettingsForm)
+#include "tst_gateway_settings_form.moc"

@@ -1,0 +1,111 @@
+#include "core/messaging/template_draft.h"
+
+#include <QTest>
+
+using namespace virav;
+
+class TestTemplateDraft : public QObject {
+    Q_OBJECT
+
+private slots:
+    void titlesAndChips();
+    void insertIntoSms_data();
+    void insertIntoSms();
+    void prepare_data();
+    void prepare();
+};
+
+void TestTemplateDraft::titlesAndChips()
+{
+    QCOMPARE(TemplateDraft::title("sms", true), QStringLiteral("Edit SMS Template"));
+    QCOMPARE(TemplateDraft::title("letter", false), QStringLiteral("New Demand Letter Template"));
+    QCOMPARE(TemplateDraft::title("anything", false), QStringLiteral("New SMS Template"));
+    QCOMPARE(TemplateDraft::placeholders().size(), 11);
+    QCOMPARE(TemplateDraft::placeholders().first(), QStringLiteral("<CH Name>"));
+    QCOMPARE(TemplateDraft::placeholders().last(), QStringLiteral("<Date>"));
+    QVERIFY(!TemplateDraft::placeholders().contains(QStringLiteral("<Customer Name>")));
+}
+
+void TestTemplateDraft::insertIntoSms_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+
+    // In "Dear X, pay." with "<CH Name>".
+    QTest::newRow("no caret goes to the end") << -1 << -1 << "Dear X, pay.<CH Name>" << 21;
+    QTest::newRow("at a caret") << 5 << 5 << "Dear <CH Name>X, pay." << 14;
+    QTest::newRow("a selection is replaced") << 5 << 6 << "Dear <CH Name>, pay." << 14;
+    QTest::newRow("a backwards selection too") << 6 << 5 << "Dear <CH Name>, pay." << 14;
+}
+
+void TestTemplateDraft::insertIntoSms()
+{
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QCOMPARE(TemplateDraft::insertIntoSms(QStringLiteral("Dear X, pay."), start, end, QStringLiteral("<CH Name>")),
+             (TemplateDraft::Insertion{text, caret}));
+}
+
+void TestTemplateDraft::prepare_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("letterIsBlank");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("problem");  // empty: stored
+    QTest::addColumn<QString>("storedBody");
+
+    QTest::newRow("sms trimmed") << "sms"
+                                 << " Reminder "
+                                 << "  Pay <Outstanding>.  " << false << " 60 DPD "
+                                 << ""
+                                 << "Pay <Outstanding>.";
+    QTest::newRow("letter stored as encoded") << "letter"
+                                              << "Final"
+                                              << R"([{"insert":" a \n"}])" << false << ""
+                                              << ""
+                                              << R"([{"insert":" a \n"}])";
+    QTest::newRow("blank sms body") << "sms"
+                                    << "Name"
+                                    << " \n " << false << ""
+                                    << "Name and body are required."
+                                    << "";
+    QTest::newRow("letter of empty lines") << "letter"
+                                           << "Name"
+                                           << R"([{"insert":"\n\n"}])" << true << ""
+                                           << "Name and body are required."
+                                           << "";
+    QTest::newRow("blank name") << "sms"
+                                << "  "
+                                << "Hi" << false << ""
+                                << "Name and body are required."
+                                << "";
+}
+
+void TestTemplateDraft::prepare()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, body);
+    QFETCH(bool, letterIsBlank);
+    QFETCH(QString, category);
+    QFETCH(QString, problem);
+    QFETCH(QString, storedBody);
+    const auto result = TemplateDraft::prepare(kind, name, body, letterIsBlank, category);
+    if (!problem.isEmpty()) {
+        QCOMPARE(std::get<QString>(result), problem);
+        return;
+    }
+    const auto& stored = std::get<TemplateDraft::Stored>(result);
+    QCOMPARE(stored.name, name.trimmed());
+    QCOMPARE(stored.body, storedBody);
+    QCOMPARE(stored.category, category.trimmed().isEmpty() ? std::nullopt : std::optional(category.trimmed()));
+}
+
+QTEST_MAIN(TestTemplateDraft)
+#include "tst_template_draft.moc"
