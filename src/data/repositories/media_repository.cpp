@@ -7,8 +7,10 @@
 #include "core/platform/private_files.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/local_time_cache.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -24,6 +26,58 @@ const QString kMediaFileEntity = QStringLiteral("media_file");
 const QString kMediaFolderEntity = QStringLiteral("media_folder");
 const QString kMediaById = QStringLiteral("id = ?");
 const QString kMediaPending = QStringLiteral("pending");
+
+// Listings read through row views by column position: a folder of tens of thousands of files
+// is read without building a named result row for each.
+const QString kMediaFileSelect = QStringLiteral(
+    "SELECT id, uuid, folder_uuid, name, original_name, alt_text, stored_name, mime, extension, size, is_favorite, "
+    "created_by, created_at, updated_at, deleted_at, sync_status FROM media_files ");
+
+QString mediaText(const RowView& row, int column)
+{
+    return QString::fromUtf8(row.utf8(column));
+}
+
+std::optional<QString> mediaOptionalText(const RowView& row, int column)
+{
+    if (row.isNull(column))
+        return std::nullopt;
+    return mediaText(row, column);
+}
+
+std::optional<QDateTime> mediaOptionalTime(const RowView& row, int column, LocalTimeCache& times)
+{
+    if (row.isNull(column))
+        return std::nullopt;
+    return times.at(row.integer(column));
+}
+
+std::vector<MediaFile> selectMediaFiles(SqlConnection& c, const QString& whereAndOrder, const SqlParams& params)
+{
+    std::vector<MediaFile> files;
+    LocalTimeCache times;
+    c.scanRows(kMediaFileSelect + whereAndOrder, params, [&files, &times](const RowView& row) {
+        MediaFile file;
+        file.id = row.integer(0);
+        file.uuid = mediaText(row, 1);
+        file.folderUuid = mediaOptionalText(row, 2);
+        file.name = mediaText(row, 3);
+        file.originalName = mediaText(row, 4);
+        file.altText = mediaOptionalText(row, 5);
+        file.storedName = mediaText(row, 6);
+        file.mime = mediaOptionalText(row, 7);
+        file.extension = mediaOptionalText(row, 8);
+        file.size = row.integer(9);
+        file.isFavorite = row.integer(10) != 0;
+        file.createdBy = mediaOptionalText(row, 11);
+        file.createdAt = times.at(row.integer(12));
+        file.updatedAt = times.at(row.integer(13));
+        file.deletedAt = mediaOptionalTime(row, 14, times);
+        file.syncStatus = mediaText(row, 15);
+        files.push_back(std::move(file));
+    });
+    return files;
+}
 
 QString likeLiteral(const QString& text)
 {
@@ -81,6 +135,74 @@ QFuture<Result> runMediaWork(Work work)
         }
     });
 }
+
+// The rows of copied files, written a batch at a time in one transaction: one commit per file
+// would cost more than the copies. A row that fails keeps the rows before it; its copy and the
+// copies of the rows after it in the batch are removed, so no copy is left without its row.
+class MediaUploadBatch {
+public:
+    explicit MediaUploadBatch(AppDatabase& database) : database_(database) { age_.start(); }
+    MediaUploadBatch(const MediaUploadBatch&) = delete;
+    MediaUploadBatch& operator=(const MediaUploadBatch&) = delete;
+
+    void add(MediaFilesCompanion row, const QString& copy)
+    {
+        rows_.push_back(std::move(row));
+        copies_ << copy;
+    }
+
+    void flushWhenDue()
+    {
+        if (rows_.size() >= 100 || (!rows_.empty() && age_.elapsed() >= 250))
+            flush();
+    }
+
+    void flush()
+    {
+        age_.restart();
+        if (rows_.empty())
+            return;
+        std::vector<MediaFilesCompanion> rows;
+        rows.swap(rows_);
+        QStringList copies;
+        copies.swap(copies_);
+        std::pair<qsizetype, std::exception_ptr> outcome;
+        try {
+            outcome = database_.runAndWait([&rows](SqlConnection& c) -> std::pair<qsizetype, std::exception_ptr> {
+                Transaction transaction(c);
+                qsizetype done = 0;
+                std::exception_ptr failure;
+                for (const MediaFilesCompanion& row : rows) {
+                    try {
+                        c.insert(row);
+                    } catch (...) {
+                        failure = std::current_exception();
+                        break;
+                    }
+                    ++done;
+                }
+                transaction.commit();
+                return {done, failure};
+            });
+        } catch (...) {
+            for (const QString& copy : copies)
+                QFile::remove(copy);
+            throw;
+        }
+        const auto [written, error] = outcome;
+        if (!error)
+            return;
+        for (qsizetype i = written; i < copies.size(); ++i)
+            QFile::remove(copies[i]);
+        std::rethrow_exception(error);
+    }
+
+private:
+    AppDatabase& database_;
+    std::vector<MediaFilesCompanion> rows_;
+    QStringList copies_;
+    QElapsedTimer age_;
+};
 
 QString ensureMediaStore(const QString& folder)
 {
@@ -244,7 +366,7 @@ QFuture<std::vector<MediaFile>> MediaRepository::files(const std::optional<QStri
 {
     return database_.run([folderUuid, listing](SqlConnection& c) {
         SqlParams params;
-        QString sql = QStringLiteral("SELECT * FROM media_files WHERE deleted_at IS NULL AND ");
+        QString sql = QStringLiteral("WHERE deleted_at IS NULL AND ");
         sql += listing.favoritesOnly ? QStringLiteral("is_favorite = 1")
                                      : mediaPlaceCondition(folderUuid, QStringLiteral("folder_uuid"), params);
         const QString search = listing.search.trimmed();
@@ -263,7 +385,7 @@ QFuture<std::vector<MediaFile>> MediaRepository::files(const std::optional<QStri
             sql += QStringLiteral(" ORDER BY size DESC, id");
             break;
         }
-        std::vector<MediaFile> rows = c.selectRows<MediaFile>(sql, params);
+        std::vector<MediaFile> rows = selectMediaFiles(c, sql, params);
         if (listing.filter == MediaFilter::All)
             return rows;
         const bool images = listing.filter == MediaFilter::Images;
@@ -308,6 +430,7 @@ QFuture<UploadResult> MediaRepository::upload(const QStringList& paths, const st
         const QDir store(ensureMediaStore(storeFolder));
         promise.setProgressRange(0, int(paths.size()));
         UploadResult result;
+        MediaUploadBatch batch(*database);
         for (const QString& path : paths) {
             const QFileInfo picked(path);
             const QString extension = media_types::extensionOf(path);
@@ -318,7 +441,11 @@ QFuture<UploadResult> MediaRepository::upload(const QStringList& paths, const st
                 const QString uuid = platform::newUuid();
                 const QString stored = stored_name::make(uuid, extension);
                 const QString target = store.filePath(stored);
-                copyMediaBytes(path, target);
+                // QFile::copy writes through a temporary file: a failed copy leaves nothing.
+                if (!QFile::copy(path, target)) {
+                    batch.flush();
+                    throw MediaCopyError(QStringLiteral("Cannot copy %1 into the media folder.").arg(path));
+                }
                 auto row = MediaFilesCompanion::insert(uuid, picked.fileName(), picked.fileName(), stored);
                 row.folderUuid = folderUuid;
                 row.extension = std::optional<QString>(extension);
@@ -326,16 +453,13 @@ QFuture<UploadResult> MediaRepository::upload(const QStringList& paths, const st
                 row.createdBy = actor.uuid;
                 row.createdAt = now;
                 row.updatedAt = now;
-                try {
-                    database->runAndWait([&row](SqlConnection& c) { c.insert(row); });
-                } catch (...) {
-                    QFile::remove(target);  // no copy without its row
-                    throw;
-                }
+                batch.add(std::move(row), target);
                 ++result.uploaded;
             }
+            batch.flushWhenDue();
             promise.setProgressValue(result.skipped + result.uploaded);
         }
+        batch.flush();
         database->runAndWait([&result, &actor](SqlConnection& c) {
             AuditWriter::write(
                 c,
@@ -409,8 +533,7 @@ QFuture<void> MediaRepository::forceDeleteFile(const MediaFile& file, const Acto
 QFuture<std::vector<MediaFile>> MediaRepository::trashedFiles() const
 {
     return database_.run([](SqlConnection& c) {
-        return c.selectRows<MediaFile>(
-            QStringLiteral("SELECT * FROM media_files WHERE deleted_at IS NOT NULL ORDER BY id"));
+        return selectMediaFiles(c, QStringLiteral("WHERE deleted_at IS NOT NULL ORDER BY id"), {});
     });
 }
 

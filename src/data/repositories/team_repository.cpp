@@ -3,9 +3,42 @@
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
 #include "data/repositories/actor_permissions.h"
+#include "data/repositories/local_time_cache.h"
 
 namespace virav {
 namespace {
+
+// Card lists are read through row views by column position: a year of everyone's cards is read
+// without building a named result row for each.
+std::vector<TimeCard> selectTimeCards(SqlConnection& c, const QString& whereAndOrder, const SqlParams& params)
+{
+    std::vector<TimeCard> cards;
+    LocalTimeCache times;
+    const auto text = [](const RowView& row, int column) { return QString::fromUtf8(row.utf8(column)); };
+    const auto optionalText = [&text](const RowView& row, int column) -> std::optional<QString> {
+        if (row.isNull(column))
+            return std::nullopt;
+        return text(row, column);
+    };
+    c.scanRows(QStringLiteral("SELECT id, uuid, user_uuid, clock_in, clock_out, note, source, created_by, created_at "
+                              "FROM time_cards ") +
+                   whereAndOrder,
+               params, [&](const RowView& row) {
+                   TimeCard card;
+                   card.id = row.integer(0);
+                   card.uuid = text(row, 1);
+                   card.userUuid = text(row, 2);
+                   card.clockIn = times.at(row.integer(3));
+                   if (!row.isNull(4))
+                       card.clockOut = times.at(row.integer(4));
+                   card.note = optionalText(row, 5);
+                   card.source = text(row, 6);
+                   card.createdBy = optionalText(row, 7);
+                   card.createdAt = times.at(row.integer(8));
+                   cards.push_back(std::move(card));
+               });
+    return cards;
+}
 
 std::optional<TimeCard> newestOpenCard(SqlConnection& c, const QString& userUuid)
 {
@@ -32,11 +65,10 @@ QFuture<std::vector<TimeCard>> TeamRepository::timeCards(const std::optional<QSt
 {
     return database_.run([userUuid](SqlConnection& c) {
         if (userUuid) {
-            return c.selectRows<TimeCard>(
-                QStringLiteral("SELECT * FROM time_cards WHERE user_uuid = ? ORDER BY clock_in DESC, id DESC"),
-                {*userUuid});
+            return selectTimeCards(c, QStringLiteral("WHERE user_uuid = ? ORDER BY clock_in DESC, id DESC"),
+                                   {*userUuid});
         }
-        return c.selectRows<TimeCard>(QStringLiteral("SELECT * FROM time_cards ORDER BY clock_in DESC, id DESC"));
+        return selectTimeCards(c, QStringLiteral("ORDER BY clock_in DESC, id DESC"), {});
     });
 }
 
