@@ -4,10 +4,10 @@
 #include "app/virav_app.h"
 #include "core/security/security_errors.h"
 #include "core/state/state.h"
-#include "features/common/roles_providers.h"
 #include "features/auth/login_screen.h"
-#include "features/common/session_provider.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/roles_providers.h"
+#include "features/common/session_provider.h"
 #include "features/shell/app_shell.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
@@ -62,10 +62,12 @@ void TestGallery::signInPageAndShells()
     const auto password = [] { return std::optional<QString>(QStringLiteral("abcd1234")); };
     AuthRepository auth(temp.db(), password);
     test::await(auth.ensureSeeded());
+    const User seeded = test::await(auth.allUsers()).front();
     test::await(auth.createUser({.name = QStringLiteral("Maria Dela Cruz"),
                                  .username = QStringLiteral("maria"),
                                  .password = QStringLiteral("abcd1234"),
-                                 .role = AppRole::Agent}));
+                                 .role = AppRole::Agent},
+                                {seeded.uuid, seeded.name}));
     state::ProviderContainer container({appDatabaseProvider.overrideWithValue(&temp.db())});
     ViravApp root(container);
     render(root, QStringLiteral("sign_in_page"));

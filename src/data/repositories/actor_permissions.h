@@ -27,6 +27,16 @@ public:
     // assign accounts. operation names what was refused, as the start of a sentence ("Exporting
     // the calling list").
     static void requireAssigner(SqlConnection& connection, const Actor& actor, const QString& operation);
+    // Unless the actor is a stored, not deleted super administrator.
+    static void requireSuperAdmin(SqlConnection& connection, const Actor& actor, const QString& operation);
+    // Unless the actor is a stored, not deleted user whose built-in role manages the team.
+    static void requireTeamManager(SqlConnection& connection, const Actor& actor, const QString& operation);
+    // Unless the actor is the stored, not deleted user with that uuid, acting for themself.
+    static void requireSelf(SqlConnection& connection, const Actor& actor, const QString& userUuid,
+                            const QString& operation);
+    // Unless the actor acts for themself or manages the team.
+    static void requireSelfOrTeamManager(SqlConnection& connection, const Actor& actor, const QString& userUuid,
+                                         const QString& operation);
 };
 
 }  // namespace virav

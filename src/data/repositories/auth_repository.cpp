@@ -4,6 +4,7 @@
 #include "core/security/password_hasher.h"
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
+#include "data/repositories/actor_permissions.h"
 #include "tables/users_table.h"
 
 #include <QRegularExpression>
@@ -46,6 +47,32 @@ QString seedPasswordOrThrow(const SeedPasswordSource& source)
                                     QStringLiteral("): set it") + advice);
     }
     return *password;
+}
+
+qint64 authActiveSuperAdmins(SqlConnection& c)
+{
+    return *c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE deleted_at IS NULL AND is_active = 1 "
+                                         "AND role = 'super_admin'"))
+                ->integer(u"n");
+}
+
+std::optional<User> authStoredAccount(SqlConnection& c, qint64 id)
+{
+    return c.selectRow<User>(QStringLiteral("SELECT * FROM users WHERE id = ? AND deleted_at IS NULL"), {id});
+}
+
+void authRequireFreeUsername(SqlConnection& c, const QString& username)
+{
+    const auto holder = c.selectFirst(
+        QStringLiteral("SELECT deleted_at IS NOT NULL AS gone FROM users WHERE username = ? LIMIT 1"), {username});
+    if (!holder)
+        return;
+    if (holder->integer(u"gone") == 1) {
+        throw AccountRuleError(
+            QStringLiteral("The username %1 belongs to a deleted account and cannot be used again. Choose another.")
+                .arg(quoted(username)));
+    }
+    throw AccountRuleError(QStringLiteral("That username is already taken."));
 }
 
 }  // namespace
@@ -122,6 +149,8 @@ QFuture<User> AuthRepository::createUser(const NewUser& user, const Actor& actor
 {
     return database_.run([user, actor, now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
+        ActorPermissions::requireSuperAdmin(c, actor, QStringLiteral("Creating a user"));
+        authRequireFreeUsername(c, user.username);
         User stored = insertUser(c, user, now, actor);
         transaction.commit();
         return stored;
@@ -132,6 +161,13 @@ QFuture<void> AuthRepository::updateUser(const User& user, const UserEdit& edit,
 {
     return database_.run([user, edit, actor, now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
+        ActorPermissions::requireSuperAdmin(c, actor, QStringLiteral("Editing a user"));
+        const std::optional<User> stored = authStoredAccount(c, user.id);
+        const bool removesSuperAdmin = stored && stored->isActive &&
+                                       app_role::fromValue(stored->role) == AppRole::SuperAdmin &&
+                                       (edit.role != AppRole::SuperAdmin || !edit.isActive);
+        if (removesSuperAdmin && authActiveSuperAdmins(c) <= 1)
+            throw AccountRuleError(QStringLiteral("The last active Super Admin cannot be demoted or deactivated."));
         c.update(
             UsersCompanion{
                 .name = edit.name,
@@ -157,6 +193,25 @@ QFuture<void> AuthRepository::updateUser(const User& user, const UserEdit& edit,
 QFuture<void> AuthRepository::changePassword(const User& user, const QString& newPassword, const Actor& actor) const
 {
     return database_.run([user, newPassword, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireSuperAdmin(c, actor, QStringLiteral("Resetting a password"));
+        const QString hash = PasswordHasher::hash(newPassword);
+        Transaction transaction(c);
+        c.update(UsersCompanion{.passwordHash = hash, .updatedAt = now, .syncStatus = QStringLiteral("pending")}, kById,
+                 {user.id});
+        AuditWriter::write(c, userEntry(QStringLiteral("password_change"), user.uuid,
+                                        QStringLiteral("Changed password for %1.").arg(quoted(user.username)), actor));
+        transaction.commit();
+    });
+}
+
+QFuture<void> AuthRepository::changeOwnPassword(const User& user, const QString& oldPassword,
+                                                const QString& newPassword, const Actor& actor) const
+{
+    return database_.run([user, oldPassword, newPassword, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireSelf(c, actor, user.uuid, QStringLiteral("Changing one's own password"));
+        const std::optional<User> stored = authStoredAccount(c, user.id);
+        if (!stored || !PasswordHasher::verify(oldPassword, stored->passwordHash))
+            throw AccountRuleError(QStringLiteral("The old password is incorrect."));
         const QString hash = PasswordHasher::hash(newPassword);
         Transaction transaction(c);
         c.update(UsersCompanion{.passwordHash = hash, .updatedAt = now, .syncStatus = QStringLiteral("pending")}, kById,
@@ -171,6 +226,12 @@ QFuture<void> AuthRepository::deleteUser(const User& user, const Actor& actor) c
 {
     return database_.run([user, actor, now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
+        ActorPermissions::requireSuperAdmin(c, actor, QStringLiteral("Deleting a user"));
+        if (actor.uuid == user.uuid)
+            throw AccountRuleError(QStringLiteral("You cannot delete your own account."));
+        const std::optional<User> stored = authStoredAccount(c, user.id);
+        if (stored && app_role::fromValue(stored->role) == AppRole::SuperAdmin && authActiveSuperAdmins(c) <= 1)
+            throw AccountRuleError(QStringLiteral("You cannot delete the last Super Admin."));
         c.update(
             UsersCompanion{
                 .isActive = false,
@@ -210,12 +271,7 @@ QFuture<std::vector<User>> AuthRepository::allUsers() const
 
 QFuture<qint64> AuthRepository::activeSuperAdminCount() const
 {
-    return database_.run([](SqlConnection& c) {
-        return *c.selectFirst(
-                     QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE deleted_at IS NULL AND is_active = 1 "
-                                    "AND role = 'super_admin'"))
-                    ->integer(u"n");
-    });
+    return database_.run([](SqlConnection& c) { return authActiveSuperAdmins(c); });
 }
 
 QFuture<void> AuthRepository::ensureSeeded() const

@@ -2,8 +2,8 @@
 
 #include "core/access/app_role.h"
 #include "core/platform/clock.h"
-#include "tables/users_table.h"
 #include "data/repositories/audit_writer.h"
+#include "tables/users_table.h"
 
 #include <QFuture>
 #include <QString>
@@ -40,6 +40,14 @@ private:
     Problem problem_;
 };
 
+// A user administration step refused because it would break the accounts: the user name is held,
+// the last active super administrator would go, an administrator would delete themself, or the
+// old password typed is wrong. The message is what the screen shows.
+class AccountRuleError : public std::runtime_error {
+public:
+    explicit AccountRuleError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
 struct NewUser {
     QString name;
     QString username;
@@ -65,7 +73,9 @@ struct UserEdit {
 // Reads and writes user accounts, signs users in and out, seeds the first super admin and writes
 // the audit trail. Holds no state: any number of instances over one database behave as one.
 // Each operation is one job on the database worker; a change and its audit entry are one
-// transaction, so an operation that fails has written nothing.
+// transaction, so an operation that fails has written nothing. Only a stored super administrator
+// creates, edits, deletes accounts and resets passwords (PermissionDeniedError otherwise); people
+// change their own password with the old one.
 class AuthRepository {
 public:
     explicit AuthRepository(AppDatabase& database, SeedPasswordSource seedPassword = environmentSeedPassword(),
@@ -74,9 +84,16 @@ public:
     // The account as read before this sign-in's time was stored, or none when refused.
     QFuture<std::optional<User>> login(const QString& username, const QString& password) const;
     QFuture<void> logout(const User& user) const;
-    QFuture<User> createUser(const NewUser& user, const Actor& actor = {}) const;
+    // Refused when a live or a deleted account holds the user name.
+    QFuture<User> createUser(const NewUser& user, const Actor& actor) const;
+    // Refused when it would demote or deactivate the last active super administrator.
     QFuture<void> updateUser(const User& user, const UserEdit& edit, const Actor& actor) const;
+    // A reset by a super administrator: no old password asked.
     QFuture<void> changePassword(const User& user, const QString& newPassword, const Actor& actor) const;
+    // The signed-in user's own change, checked against the password stored now.
+    QFuture<void> changeOwnPassword(const User& user, const QString& oldPassword, const QString& newPassword,
+                                    const Actor& actor) const;
+    // Refused for oneself and for a super administrator while at most one active one is left.
     QFuture<void> deleteUser(const User& user, const Actor& actor) const;
     QFuture<bool> usernameExists(const QString& username, const std::optional<QString>& exceptUuid) const;
     QFuture<std::vector<User>> allUsers() const;

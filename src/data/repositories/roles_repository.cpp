@@ -3,6 +3,7 @@
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
+#include "data/repositories/actor_permissions.h"
 #include "tables/roles_table.h"
 
 #include <nlohmann/json.hpp>
@@ -22,6 +23,15 @@ Role insertRole(SqlConnection& c, const NewRole& role, const Actor& actor)
     AuditWriter::write(c, {QStringLiteral("create"), kRoleEntity, stored.uuid,
                            QStringLiteral("Created role %1.").arg(AuditWriter::quoted(role.name)), actor});
     return stored;
+}
+
+void requireRoleName(const QString& name)
+{
+    // The table refuses an empty name; a name of blanks would show as an empty card.
+    if (name.trimmed().isEmpty())
+        throw InvalidDataError(
+            QStringLiteral("the role name %1").arg(quoted(name)),
+            {{QStringLiteral("name"), QStringLiteral("A role needs a name that is not only blanks.")}});
 }
 
 QString jsonElementText(const nlohmann::json& element)
@@ -59,6 +69,8 @@ QFuture<Role> RolesRepository::createRole(const NewRole& role, const Actor& acto
 {
     return database_.run([role, actor](SqlConnection& c) {
         Transaction transaction(c);
+        ActorPermissions::requireSuperAdmin(c, actor, QStringLiteral("Creating a role"));
+        requireRoleName(role.name);
         Role stored = insertRole(c, role, actor);
         transaction.commit();
         return stored;
@@ -70,6 +82,8 @@ QFuture<void> RolesRepository::updateRole(const Role& role, const QString& name,
 {
     return database_.run([role, name, permissions, isActive, actor, now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
+        ActorPermissions::requireSuperAdmin(c, actor, QStringLiteral("Editing a role"));
+        requireRoleName(name);
         c.update(
             RolesCompanion{
                 .name = name,
@@ -90,6 +104,7 @@ QFuture<void> RolesRepository::deleteRole(const Role& role, const Actor& actor) 
 {
     return database_.run([role, actor, now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
+        ActorPermissions::requireSuperAdmin(c, actor, QStringLiteral("Deleting a role"));
         c.update(
             RolesCompanion{
                 .isActive = false,

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/platform/clock.h"
-#include "tables/roles_table.h"
 #include "data/repositories/audit_writer.h"
+#include "tables/roles_table.h"
 
 #include <QFuture>
 #include <QString>
@@ -30,7 +30,9 @@ struct NewRole {
 };
 
 // Custom roles: lists, creates, changes, soft-deletes and seeds them, each change with its audit
-// entry in the same transaction.
+// entry in the same transaction. Only a stored super administrator creates, changes or deletes a
+// role (PermissionDeniedError otherwise); a name of only blanks is refused. Deleting a role leaves
+// the accounts that name it as they are: they fall back to their built-in role's sections.
 class RolesRepository {
 public:
     static inline const QString kCollectorUuid = QStringLiteral("role-seed-collector");
@@ -42,7 +44,7 @@ public:
     QFuture<std::vector<Role>> roles() const;
     // Any row with that uuid, deleted ones included; none at once for no uuid.
     QFuture<std::optional<Role>> roleByUuid(const std::optional<QString>& uuid) const;
-    QFuture<Role> createRole(const NewRole& role, const Actor& actor = {}) const;
+    QFuture<Role> createRole(const NewRole& role, const Actor& actor) const;
     QFuture<void> updateRole(const Role& role, const QString& name, const QStringList& permissions, bool isActive,
                              const Actor& actor) const;
     QFuture<void> deleteRole(const Role& role, const Actor& actor) const;

@@ -1,11 +1,15 @@
 #include "data/database/app_database_manager.h"
-#include "tables/users_table.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/auth_repository.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
+#include "tables/users_table.h"
 
 #include <QTest>
+
+#include <functional>
 
 using namespace virav;
 using virav::test::await;
@@ -19,11 +23,24 @@ struct Fixture {
     QDateTime now = kNow;
     std::optional<QString> seedPassword = QStringLiteral("abc12345");
     AuthRepository repository{temp.db(), [this] { return seedPassword; }, [this] { return now; }};
+    std::optional<User> adminRow;
 
+    // The super administrator who runs the administration, stored on first use (so a test of
+    // seeding still starts from an empty table).
+    Actor admin()
+    {
+        if (!adminRow) {
+            adminRow = test::storeUser(temp.db(), {.username = QStringLiteral("root_admin"),
+                                                   .role = AppRole::SuperAdmin,
+                                                   .name = QStringLiteral("Actor"),
+                                                   .uuid = QStringLiteral("a")});
+        }
+        return test::actorOf(*adminRow);
+    }
     User create(const QString& username, const QString& password, AppRole role = AppRole::Agent)
     {
         return await(repository.createUser(
-            {.name = username.toUpper(), .username = username, .password = password, .role = role}));
+            {.name = username.toUpper(), .username = username, .password = password, .role = role}, admin()));
     }
     User reload(const User& user)
     {
@@ -60,6 +77,12 @@ private slots:
     void seedingLeavesANonEmptyTableAlone();
     void seedingNeedsAWellFormedPassword_data();
     void seedingNeedsAWellFormedPassword();
+    void administrationNeedsASuperAdmin_data();
+    void administrationNeedsASuperAdmin();
+    void lastActiveSuperAdminStays_data();
+    void lastActiveSuperAdminStays();
+    void deletingOneselfIsRefused();
+    void ownPasswordChangeNeedsTheOldPassword();
 };
 
 void TestAuthRepository::signIn_data()
@@ -97,7 +120,7 @@ void TestAuthRepository::signIn()
     Fixture f;
     const User admin = f.create(QStringLiteral("admin"), QStringLiteral("secret12"));
     const User carl = f.create(QStringLiteral("carl"), QStringLiteral("secret12"));
-    await(f.repository.updateUser(carl, {.name = carl.name, .isActive = false}, {}));
+    await(f.repository.updateUser(carl, {.name = carl.name, .isActive = false}, f.admin()));
     const int before = f.trail().size();
 
     const std::optional<User> signedIn = await(f.repository.login(username, password));
@@ -147,7 +170,7 @@ void TestAuthRepository::createStoresTheAccountAndItsEntry()
                                                      .email = std::nullopt,
                                                      .phone = QStringLiteral("0917"),
                                                      .roleUuid = QStringLiteral("role-x")},
-                                                    {QStringLiteral("actor-uuid"), QStringLiteral("Actor Name")}));
+                                                    f.admin()));
     QCOMPARE(user.role, QStringLiteral("supervisor"));
     QCOMPARE(user.isActive, true);
     QCOMPARE(user.jobTitle, std::optional<QString>(QStringLiteral("Lead")));
@@ -158,21 +181,35 @@ void TestAuthRepository::createStoresTheAccountAndItsEntry()
     QCOMPARE(user.syncStatus, QStringLiteral("pending"));
     QVERIFY(user.passwordHash.startsWith(QStringLiteral("$2a$10$")));
     QCOMPARE(user.passwordHash.size(), 60);
-    QCOMPARE(
-        f.trail(),
-        QStringList{
-            QStringLiteral("create|user|%1|actor-uuid|Actor Name|Created user \"bea\" (Supervisor).").arg(user.uuid)});
+    QCOMPARE(f.trail(),
+             QStringList{QStringLiteral("create|user|%1|a|Actor|Created user \"bea\" (Supervisor).").arg(user.uuid)});
 }
 
 void TestAuthRepository::takenUsernameFailsAndWritesNothing()
 {
     Fixture f;
     const User gone = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
-    await(f.repository.deleteUser(gone, {}));
+    f.create(QStringLiteral("carl"), QStringLiteral("secret12"));
+    await(f.repository.deleteUser(gone, f.admin()));
     const QStringList before = f.trail();
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, f.create(QStringLiteral("bob"), QStringLiteral("secret12")));
+    // The name check of the form sees live accounts only; the store names the deleted holder.
+    QVERIFY(!await(f.repository.usernameExists(QStringLiteral("bob"), std::nullopt)));
+    try {
+        f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
+        QFAIL("a user name held by a deleted account was given again");
+    } catch (const AccountRuleError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("The username \"bob\" belongs to a deleted account and cannot be used again. "
+                                "Choose another."));
+    }
+    try {
+        f.create(QStringLiteral("carl"), QStringLiteral("secret12"));
+        QFAIL("a user name held by a live account was given again");
+    } catch (const AccountRuleError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("That username is already taken."));
+    }
     QCOMPARE(f.trail(), before);
-    QCOMPARE(f.userCount(), qint64(1));
+    QCOMPARE(f.userCount(), qint64(3));
 }
 
 void TestAuthRepository::passwordOver72BytesIsRefusedBeforeWriting()
@@ -182,12 +219,12 @@ void TestAuthRepository::passwordOver72BytesIsRefusedBeforeWriting()
     QVERIFY(await(f.repository.login(QStringLiteral("bob"), QString(72, QLatin1Char('p')))).has_value());
     const QString tooLong = QString(36, QChar(0x00E9)) + QStringLiteral("a");  // 37 characters, 73 bytes
     QVERIFY_THROWS_EXCEPTION(std::exception, f.create(QStringLiteral("carl"), tooLong));
-    QVERIFY_THROWS_EXCEPTION(std::exception, await(f.repository.changePassword(user, tooLong, {})));
+    QVERIFY_THROWS_EXCEPTION(std::exception, await(f.repository.changePassword(user, tooLong, f.admin())));
     const QStringList before = f.trail();
     // An active account with an over-long password fails the sign-in without an entry.
     QVERIFY_THROWS_EXCEPTION(std::exception, await(f.repository.login(QStringLiteral("bob"), tooLong)));
     QCOMPARE(f.trail(), before);
-    QCOMPARE(f.userCount(), qint64(1));
+    QCOMPARE(f.userCount(), qint64(2));
 }
 
 void TestAuthRepository::changeAndItsEntryAreOneTransaction()
@@ -196,10 +233,10 @@ void TestAuthRepository::changeAndItsEntryAreOneTransaction()
     const User user = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
     test::refuseAuditEntries(f.temp.db());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, f.create(QStringLiteral("carl"), QStringLiteral("secret12")));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(f.repository.deleteUser(user, {})));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(f.repository.deleteUser(user, f.admin())));
     QVERIFY_THROWS_EXCEPTION(DatabaseError,
                              await(f.repository.login(QStringLiteral("bob"), QStringLiteral("secret12"))));
-    QCOMPARE(f.userCount(), qint64(1));
+    QCOMPARE(f.userCount(), qint64(2));
     QCOMPARE(f.reload(user), user);
 }
 
@@ -209,7 +246,8 @@ void TestAuthRepository::editClearsTheCustomRoleAndKeepsTheUsername()
     const User user = await(f.repository.createUser({.name = QStringLiteral("Bob"),
                                                      .username = QStringLiteral("bob"),
                                                      .password = QStringLiteral("secret12"),
-                                                     .roleUuid = QStringLiteral("r1")}));
+                                                     .roleUuid = QStringLiteral("r1")},
+                                                    f.admin()));
     f.now = kNow.addSecs(60);
     await(f.repository.updateUser(user,
                                   {.name = QStringLiteral("Robert"),
@@ -232,10 +270,11 @@ void TestAuthRepository::editClearsTheCustomRoleAndKeepsTheUsername()
              QStringLiteral("update|user|%1|a|Actor|Updated user \"bob\" (Manager, inactive).").arg(user.uuid));
 
     await(f.repository.updateUser(
-        edited, {.name = QStringLiteral("Robert"), .role = AppRole::Admin, .roleUuid = QStringLiteral("r3")}, {}));
+        edited, {.name = QStringLiteral("Robert"), .role = AppRole::Admin, .roleUuid = QStringLiteral("r3")},
+        f.admin()));
     QCOMPARE(f.reload(user).roleUuid, std::optional<QString>(QStringLiteral("r3")));
     QCOMPARE(f.trail().last(),
-             QStringLiteral("update|user|%1|-|-|Updated user \"bob\" (Admin, active).").arg(user.uuid));
+             QStringLiteral("update|user|%1|a|Actor|Updated user \"bob\" (Admin, active).").arg(user.uuid));
 }
 
 void TestAuthRepository::passwordChange()
@@ -257,14 +296,14 @@ void TestAuthRepository::softDeleteHidesTheAccountEverywhere()
     Fixture f;
     f.create(QStringLiteral("root"), QStringLiteral("secret12"), AppRole::SuperAdmin);
     const User boss = f.create(QStringLiteral("boss"), QStringLiteral("secret12"), AppRole::SuperAdmin);
-    QCOMPARE(await(f.repository.activeSuperAdminCount()), qint64(2));
-    await(f.repository.deleteUser(boss, {}));
+    QCOMPARE(await(f.repository.activeSuperAdminCount()), qint64(3));
+    await(f.repository.deleteUser(boss, f.admin()));
     const User deleted = f.reload(boss);
     QCOMPARE(deleted.isActive, false);
     QCOMPARE(deleted.deletedAt, std::optional<QDateTime>(kNow));
     QCOMPARE(deleted.username, QStringLiteral("boss"));
-    QCOMPARE(await(f.repository.activeSuperAdminCount()), qint64(1));
-    QCOMPARE(await(f.repository.allUsers()).size(), size_t(1));
+    QCOMPARE(await(f.repository.activeSuperAdminCount()), qint64(2));
+    QCOMPARE(await(f.repository.allUsers()).size(), size_t(2));
     QVERIFY(!await(f.repository.usernameExists(QStringLiteral("boss"), std::nullopt)));
     QVERIFY(!await(f.repository.login(QStringLiteral("boss"), QStringLiteral("secret12"))).has_value());
     QCOMPARE(f.trail().last(), QStringLiteral("login_failed|user|-|-|-|No active user named \"boss\"."));
@@ -302,8 +341,8 @@ void TestAuthRepository::seedingWritesTheAdminAndTwoEntries()
 void TestAuthRepository::seedingLeavesANonEmptyTableAlone()
 {
     Fixture f;
-    const User only = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
-    await(f.repository.deleteUser(only, {}));
+    // Only a deleted account: the table is not empty.
+    test::storeUser(f.temp.db(), {.username = QStringLiteral("bob"), .deletedAt = kNow});
     f.seedPassword = std::nullopt;  // not even read
     await(f.repository.ensureSeeded());
     QCOMPARE(f.userCount(), qint64(1));
@@ -345,6 +384,159 @@ void TestAuthRepository::seedingNeedsAWellFormedPassword()
     }
     QCOMPARE(f.userCount(), qint64(0));
     QVERIFY(f.trail().isEmpty());
+}
+
+Q_DECLARE_METATYPE(virav::AppRole)
+
+using AdminCall = std::function<QFuture<void>(Fixture&, const User& target, const Actor&)>;
+Q_DECLARE_METATYPE(AdminCall)
+
+void TestAuthRepository::administrationNeedsASuperAdmin_data()
+{
+    QTest::addColumn<AdminCall>("call");
+    QTest::addColumn<QString>("operation");
+    const AdminCall create = [](Fixture& f, const User&, const Actor& actor) {
+        return f.repository
+            .createUser({.name = QStringLiteral("New"),
+                         .username = QStringLiteral("newbie"),
+                         .password = QStringLiteral("pw1234")},
+                        actor)
+            .then([](const User&) {});
+    };
+    const AdminCall edit = [](Fixture& f, const User& target, const Actor& actor) {
+        return f.repository.updateUser(target, {.name = QStringLiteral("Renamed"), .role = AppRole::Admin}, actor);
+    };
+    const AdminCall reset = [](Fixture& f, const User& target, const Actor& actor) {
+        return f.repository.changePassword(target, QStringLiteral("newpass1"), actor);
+    };
+    const AdminCall remove = [](Fixture& f, const User& target, const Actor& actor) {
+        return f.repository.deleteUser(target, actor);
+    };
+    QTest::newRow("create") << create << "Creating a user";
+    QTest::newRow("edit") << edit << "Editing a user";
+    QTest::newRow("reset a password") << reset << "Resetting a password";
+    QTest::newRow("delete") << remove << "Deleting a user";
+}
+
+void TestAuthRepository::administrationNeedsASuperAdmin()
+{
+    QFETCH(AdminCall, call);
+    QFETCH(QString, operation);
+    Fixture f;
+    const User target = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
+    const User admin = f.create(QStringLiteral("admin"), QStringLiteral("secret12"), AppRole::Admin);
+    const User gone = test::storeUser(
+        f.temp.db(), {.username = QStringLiteral("gone"), .role = AppRole::SuperAdmin, .deletedAt = kNow});
+    const QStringList trail = f.trail();
+    const auto users = await(f.repository.allUsers());
+    const std::vector<std::pair<const char*, Actor>> actors{{"nobody", {}},
+                                                            {"an administrator", test::actorOf(admin)},
+                                                            {"an agent", test::actorOf(target)},
+                                                            {"a deleted super admin", test::actorOf(gone)},
+                                                            {"a stranger", {QStringLiteral("x"), QStringLiteral("X")}}};
+    for (const auto& [who, actor] : actors) {
+        try {
+            await(call(f, target, actor));
+            QFAIL(qPrintable(QStringLiteral("%1 was let through").arg(QLatin1String(who))));
+        } catch (const PermissionDeniedError& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), operation + QStringLiteral(" needs a super administrator."));
+        }
+    }
+    QCOMPARE(f.trail(), trail);
+    QCOMPARE(await(f.repository.allUsers()), users);
+    await(call(f, target, f.admin()));
+    QCOMPARE(f.trail().size(), trail.size() + 1);
+}
+
+void TestAuthRepository::lastActiveSuperAdminStays_data()
+{
+    QTest::addColumn<AppRole>("role");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("deletes");
+    QTest::newRow("demoted") << AppRole::Admin << true << false;
+    QTest::newRow("deactivated") << AppRole::SuperAdmin << false << false;
+    QTest::newRow("demoted and deactivated") << AppRole::Agent << false << false;
+    QTest::newRow("deleted") << AppRole::SuperAdmin << true << true;
+}
+
+void TestAuthRepository::lastActiveSuperAdminStays()
+{
+    QFETCH(AppRole, role);
+    QFETCH(bool, active);
+    QFETCH(bool, deletes);
+    Fixture f;
+    // The fixture's administrator is the only active super admin; another one is inactive.
+    const User created = f.create(QStringLiteral("other"), QStringLiteral("secret12"), AppRole::SuperAdmin);
+    await(f.repository.updateUser(created, {.name = created.name, .role = AppRole::SuperAdmin, .isActive = false},
+                                  f.admin()));
+    const User other = f.reload(created);
+    const User last = *f.adminRow;
+    const auto act = [&](const User& target) {
+        return deletes ? f.repository.deleteUser(target, f.admin())
+                       : f.repository.updateUser(target, {.name = target.name, .role = role, .isActive = active},
+                                                 f.admin());
+    };
+    const QStringList trail = f.trail();
+    const QString refusal = deletes ? QStringLiteral("You cannot delete the last Super Admin.")
+                                    : QStringLiteral("The last active Super Admin cannot be demoted or deactivated.");
+    // Deleting the inactive one is refused as well while a single active one is left.
+    const User& refused = deletes ? other : last;
+    try {
+        await(act(refused));
+        QFAIL("the last active super admin was removed");
+    } catch (const AccountRuleError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), refusal);
+    }
+    QCOMPARE(f.trail(), trail);
+    QCOMPARE(f.reload(refused), refused);
+    QCOMPARE(await(f.repository.activeSuperAdminCount()), qint64(1));
+
+    // With a second active one, the same step goes through.
+    const User second = f.create(QStringLiteral("second"), QStringLiteral("secret12"), AppRole::SuperAdmin);
+    await(act(deletes ? second : last));
+    QCOMPARE(await(f.repository.activeSuperAdminCount()), qint64(1));
+}
+
+void TestAuthRepository::deletingOneselfIsRefused()
+{
+    Fixture f;
+    f.create(QStringLiteral("second"), QStringLiteral("secret12"), AppRole::SuperAdmin);
+    const User self = *f.adminRow;
+    QVERIFY_THROWS_EXCEPTION(AccountRuleError, await(f.repository.deleteUser(self, f.admin())));
+    try {
+        await(f.repository.deleteUser(self, f.admin()));
+    } catch (const AccountRuleError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("You cannot delete your own account."));
+    }
+    QCOMPARE(f.reload(self), self);
+}
+
+void TestAuthRepository::ownPasswordChangeNeedsTheOldPassword()
+{
+    Fixture f;
+    const User bob = f.create(QStringLiteral("bob"), QStringLiteral("secret12"));
+    const Actor self = test::actorOf(bob);
+    const QStringList trail = f.trail();
+    try {
+        await(f.repository.changeOwnPassword(bob, QStringLiteral("wrong123"), QStringLiteral("newpass1"), self));
+        QFAIL("a wrong old password was taken");
+    } catch (const AccountRuleError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("The old password is incorrect."));
+    }
+    QCOMPARE(f.reload(bob), bob);
+    QCOMPARE(f.trail(), trail);
+    // Only for oneself, even with the right old password.
+    QVERIFY_THROWS_EXCEPTION(
+        PermissionDeniedError,
+        await(f.repository.changeOwnPassword(bob, QStringLiteral("secret12"), QStringLiteral("newpass1"), f.admin())));
+
+    await(f.repository.changeOwnPassword(bob, QStringLiteral("secret12"), QStringLiteral("newpass1"), self));
+    QVERIFY(await(f.repository.login(QStringLiteral("bob"), QStringLiteral("newpass1"))).has_value());
+    // The old password to type is now the new one.
+    QVERIFY_THROWS_EXCEPTION(AccountRuleError, await(f.repository.changeOwnPassword(bob, QStringLiteral("secret12"),
+                                                                                    QStringLiteral("third333"), self)));
+    await(f.repository.changeOwnPassword(bob, QStringLiteral("newpass1"), QStringLiteral("third333"), self));
+    QVERIFY(await(f.repository.login(QStringLiteral("bob"), QStringLiteral("third333"))).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestAuthRepository)

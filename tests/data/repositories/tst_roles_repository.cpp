@@ -1,13 +1,18 @@
 #include "core/access/app_role.h"
 #include "core/access/app_section.h"
 #include "data/database/app_database_manager.h"
-#include "tables/roles_table.h"
+#include "data/repositories/actor_permissions.h"
+#include "data/repositories/auth_repository.h"
 #include "data/repositories/roles_repository.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
+#include "tables/roles_table.h"
 
 #include <QTest>
+
+#include <functional>
 
 using namespace virav;
 using virav::test::await;
@@ -19,7 +24,10 @@ const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 0, 0));
 struct Fixture {
     test::TempDatabase temp;
     RolesRepository repository{temp.db(), [] { return kNow; }};
-    const Actor actor{QStringLiteral("actor-uuid"), QStringLiteral("Actor")};
+    const Actor actor = test::actorOf(test::storeUser(temp.db(), {.username = QStringLiteral("root_admin"),
+                                                                  .role = AppRole::SuperAdmin,
+                                                                  .name = QStringLiteral("Actor"),
+                                                                  .uuid = QStringLiteral("actor-uuid")}));
 
     qint64 roleCount()
     {
@@ -46,6 +54,11 @@ private slots:
     void appRoleFromValue_data();
     void appRoleFromValue();
     void sectionsInTheirGroups();
+    void roleChangesNeedASuperAdmin_data();
+    void roleChangesNeedASuperAdmin();
+    void blankNameIsRefused();
+    void permissionsKeepTheirOrderAndUnknownKeys();
+    void deletingARoleLeavesItsUsersAsTheyAre();
 };
 
 void TestRolesRepository::seedingWritesTheTwoFixedRoles()
@@ -73,8 +86,8 @@ void TestRolesRepository::seedingWritesTheTwoFixedRoles()
 void TestRolesRepository::seedingLeavesANonEmptyTableAlone()
 {
     Fixture f;
-    const Role role = await(f.repository.createRole({QStringLiteral("Temp"), {}}));
-    await(f.repository.deleteRole(role, {}));
+    const Role role = await(f.repository.createRole({QStringLiteral("Temp"), {}}, f.actor));
+    await(f.repository.deleteRole(role, f.actor));
     await(f.repository.seedRoles());
     QCOMPARE(f.roleCount(), qint64(1));
 }
@@ -94,9 +107,9 @@ void TestRolesRepository::createReadsTheRowBack()
 void TestRolesRepository::createWithATakenUuidWritesNoEntry()
 {
     Fixture f;
-    await(f.repository.createRole({QStringLiteral("A"), {}, QStringLiteral("same")}));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             await(f.repository.createRole({QStringLiteral("B"), {}, QStringLiteral("same")})));
+    await(f.repository.createRole({QStringLiteral("A"), {}, QStringLiteral("same")}, f.actor));
+    QVERIFY_THROWS_EXCEPTION(
+        DatabaseError, await(f.repository.createRole({QStringLiteral("B"), {}, QStringLiteral("same")}, f.actor)));
     QCOMPARE(test::auditTrail(f.temp.db()).size(), 1);
     QCOMPARE(f.roleCount(), qint64(1));
 }
@@ -104,7 +117,7 @@ void TestRolesRepository::createWithATakenUuidWritesNoEntry()
 void TestRolesRepository::updateAndDeleteAreAudited()
 {
     Fixture f;
-    const Role role = await(f.repository.createRole({QStringLiteral("Old"), {QStringLiteral("dashboard")}}));
+    const Role role = await(f.repository.createRole({QStringLiteral("Old"), {QStringLiteral("dashboard")}}, f.actor));
     await(f.repository.updateRole(role, QStringLiteral("New"), {QStringLiteral("reports"), QStringLiteral("expenses")},
                                   false, f.actor));
     auto stored = *await(f.repository.roleByUuid(role.uuid));
@@ -140,23 +153,23 @@ void TestRolesRepository::nameLengthIsChecked()
     QFETCH(bool, accepted);
     Fixture f;
     const QString name(length, QLatin1Char('r'));
-    const Role existing = await(f.repository.createRole({QStringLiteral("Existing"), {}}));
+    const Role existing = await(f.repository.createRole({QStringLiteral("Existing"), {}}, f.actor));
     if (accepted) {
-        await(f.repository.createRole({name, {}}));
-        await(f.repository.updateRole(existing, name, {}, true, {}));
+        await(f.repository.createRole({name, {}}, f.actor));
+        await(f.repository.updateRole(existing, name, {}, true, f.actor));
         QCOMPARE(await(f.repository.roleByUuid(existing.uuid))->name, name);
         return;
     }
-    QVERIFY_THROWS_EXCEPTION(InvalidDataError, await(f.repository.createRole({name, {}})));
-    QVERIFY_THROWS_EXCEPTION(InvalidDataError, await(f.repository.updateRole(existing, name, {}, true, {})));
+    QVERIFY_THROWS_EXCEPTION(InvalidDataError, await(f.repository.createRole({name, {}}, f.actor)));
+    QVERIFY_THROWS_EXCEPTION(InvalidDataError, await(f.repository.updateRole(existing, name, {}, true, f.actor)));
     QCOMPARE(test::auditTrail(f.temp.db()).size(), 1);
 }
 
 void TestRolesRepository::rolesListOrderAndByUuid()
 {
     Fixture f;
-    await(f.repository.createRole({QStringLiteral("Zeta"), {}}));
-    await(f.repository.createRole({QStringLiteral("Alpha"), {}, std::nullopt, false}));
+    await(f.repository.createRole({QStringLiteral("Zeta"), {}}, f.actor));
+    await(f.repository.createRole({QStringLiteral("Alpha"), {}, std::nullopt, false}, f.actor));
     QStringList names;
     for (const Role& role : await(f.repository.roles()))
         names << role.name;
@@ -233,6 +246,94 @@ void TestRolesRepository::sectionsInTheirGroups()
     QVERIFY(!app_section::forKey(u"users").has_value());
     QCOMPARE(app_role::label(AppRole::SuperAdmin), QStringLiteral("Super Admin"));
     QCOMPARE(app_role::value(AppRole::SuperAdmin), QStringLiteral("super_admin"));
+}
+
+using RoleCall = std::function<QFuture<void>(Fixture&, const Role&, const Actor&)>;
+Q_DECLARE_METATYPE(RoleCall)
+
+void TestRolesRepository::roleChangesNeedASuperAdmin_data()
+{
+    QTest::addColumn<RoleCall>("call");
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("create") << RoleCall([](Fixture& f, const Role&, const Actor& actor) {
+        return f.repository.createRole({QStringLiteral("New"), {}}, actor).then([](const Role&) {});
+    }) << "Creating a role";
+    QTest::newRow("edit") << RoleCall([](Fixture& f, const Role& role, const Actor& actor) {
+        return f.repository.updateRole(role, QStringLiteral("Renamed"), {QStringLiteral("reports")}, true, actor);
+    }) << "Editing a role";
+    QTest::newRow("delete") << RoleCall([](Fixture& f, const Role& role, const Actor& actor) {
+        return f.repository.deleteRole(role, actor);
+    }) << "Deleting a role";
+}
+
+void TestRolesRepository::roleChangesNeedASuperAdmin()
+{
+    QFETCH(RoleCall, call);
+    QFETCH(QString, operation);
+    Fixture f;
+    const Role role = await(f.repository.createRole({QStringLiteral("Existing"), {QStringLiteral("media")}}, f.actor));
+    const User admin = test::storeUser(f.temp.db(), {.username = QStringLiteral("admin"), .role = AppRole::Admin});
+    const User agent = test::storeUser(f.temp.db(), {.username = QStringLiteral("agent")});
+    const QStringList trail = test::auditTrail(f.temp.db());
+    for (const Actor& actor : {Actor{}, test::actorOf(admin), test::actorOf(agent)}) {
+        try {
+            await(call(f, role, actor));
+            QFAIL("a role change was let through");
+        } catch (const PermissionDeniedError& error) {
+            QCOMPARE(QString::fromUtf8(error.what()), operation + QStringLiteral(" needs a super administrator."));
+        }
+    }
+    QCOMPARE(test::auditTrail(f.temp.db()), trail);
+    QCOMPARE(await(f.repository.roles()), std::vector<Role>{role});
+}
+
+void TestRolesRepository::blankNameIsRefused()
+{
+    Fixture f;
+    const Role role = await(f.repository.createRole({QStringLiteral("Existing"), {}}, f.actor));
+    QVERIFY_THROWS_EXCEPTION(InvalidDataError, await(f.repository.createRole({QStringLiteral("   "), {}}, f.actor)));
+    QVERIFY_THROWS_EXCEPTION(InvalidDataError,
+                             await(f.repository.updateRole(role, QStringLiteral(" \t"), {}, true, f.actor)));
+    QCOMPARE(await(f.repository.roles()), std::vector<Role>{role});
+    QCOMPARE(f.roleCount(), qint64(1));
+}
+
+void TestRolesRepository::permissionsKeepTheirOrderAndUnknownKeys()
+{
+    Fixture f;
+    const QStringList keys{QStringLiteral("cashflow"), QStringLiteral("dashboard"), QStringLiteral("old_section")};
+    const Role role = await(f.repository.createRole({QStringLiteral("Mixed"), keys}, f.actor));
+    QCOMPARE(RolesRepository::decodePerms(role.permissions), keys);
+    const QStringList reordered{QStringLiteral("old_section"), QStringLiteral("media"), QStringLiteral("cashflow")};
+    await(f.repository.updateRole(role, role.name, reordered, true, f.actor));
+    QCOMPARE(RolesRepository::decodePerms(await(f.repository.roleByUuid(role.uuid))->permissions), reordered);
+    const Role empty = await(f.repository.createRole({QStringLiteral("Nothing"), {}}, f.actor));
+    QCOMPARE(RolesRepository::decodePerms(empty.permissions), QStringList());
+}
+
+void TestRolesRepository::deletingARoleLeavesItsUsersAsTheyAre()
+{
+    Fixture f;
+    const Role role =
+        await(f.repository.createRole({QStringLiteral("Collectors"), {QStringLiteral("accounts")}}, f.actor));
+    AuthRepository auth(f.temp.db(), {}, [] { return kNow; });
+    const User one = await(auth.createUser({.name = QStringLiteral("One"),
+                                            .username = QStringLiteral("one"),
+                                            .password = QStringLiteral("secret12"),
+                                            .roleUuid = role.uuid},
+                                           f.actor));
+    const User two = await(auth.createUser({.name = QStringLiteral("Two"),
+                                            .username = QStringLiteral("two"),
+                                            .password = QStringLiteral("secret12"),
+                                            .roleUuid = role.uuid},
+                                           f.actor));
+    await(f.repository.deleteRole(role, f.actor));
+    QVERIFY(await(f.repository.roles()).empty());
+    QVERIFY(await(f.repository.roleByUuid(role.uuid))->deletedAt.has_value());
+    const auto users = await(auth.allUsers());
+    QCOMPARE(users.size(), size_t(3));
+    QCOMPARE(users[1], one);
+    QCOMPARE(users[2], two);
 }
 
 QTEST_GUILESS_MAIN(TestRolesRepository)

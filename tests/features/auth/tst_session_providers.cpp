@@ -1,13 +1,14 @@
 #include "core/providers/encryption_service_provider.h"
 #include "core/state/state.h"
-#include "tables/roles_table.h"
-#include "tables/users_table.h"
 #include "features/common/roles_providers.h"
 #include "features/common/session_provider.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
 #include "support/ui_await.h"
+#include "support/user_rows.h"
+#include "tables/roles_table.h"
+#include "tables/users_table.h"
 
 #include <QTest>
 
@@ -20,6 +21,9 @@ namespace {
 struct Fixture {
     test::TempDatabase temp;
     state::ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db())}};
+    // Accounts and roles are made by a super administrator.
+    const Actor admin = test::actorOf(
+        test::storeUser(temp.db(), {.username = QStringLiteral("fixture_root"), .role = AppRole::SuperAdmin}));
     AuthRepository& auth() { return *container.read(authRepositoryProvider); }
     SessionController& session() { return container.notifier(sessionProvider); }
     const std::optional<User>& signedIn() { return container.read(sessionProvider); }
@@ -27,7 +31,8 @@ struct Fixture {
     User create(const QString& username, const std::optional<QString>& roleUuid = std::nullopt)
     {
         return await(auth().createUser(
-            {.name = username, .username = username, .password = QStringLiteral("secret12"), .roleUuid = roleUuid}));
+            {.name = username, .username = username, .password = QStringLiteral("secret12"), .roleUuid = roleUuid},
+            admin));
     }
 };
 
@@ -120,7 +125,7 @@ void TestSessionProviders::currentRoleFollowsTheSession()
 {
     Fixture f;
     const Role role = await(f.container.read(rolesRepositoryProvider)
-                                ->createRole({QStringLiteral("Collector"), {QStringLiteral("dashboard")}}));
+                                ->createRole({QStringLiteral("Collector"), {QStringLiteral("dashboard")}}, f.admin));
     f.create(QStringLiteral("bob"), role.uuid);
     f.create(QStringLiteral("ann"));
 
@@ -154,7 +159,7 @@ void TestSessionProviders::allRolesFollowsTheRolesList()
     auto subscription = f.container.listen(allRolesProvider, [](const state::AsyncValue<std::vector<Role>>&) {});
     QTRY_VERIFY(f.container.read(allRolesProvider).hasValue() && !f.container.read(allRolesProvider).isLoading());
     QVERIFY(f.container.read(allRolesProvider).value().empty());
-    await(f.container.read(rolesRepositoryProvider)->createRole({QStringLiteral("Auditor"), {}}));
+    await(f.container.read(rolesRepositoryProvider)->createRole({QStringLiteral("Auditor"), {}}, f.admin));
     f.container.invalidate(rolesListProvider);
     QTRY_COMPARE(f.container.read(allRolesProvider).value().size(), size_t(1));
 }

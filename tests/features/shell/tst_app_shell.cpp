@@ -1,20 +1,21 @@
 #include "app/virav_app.h"
 #include "core/state/state.h"
-#include "tables/roles_table.h"
 #include "data/repositories/roles_repository.h"
-#include "features/common/roles_providers.h"
 #include "features/auth/login_screen.h"
-#include "features/common/session_provider.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/navigation_providers.h"
+#include "features/common/roles_providers.h"
+#include "features/common/session_provider.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/group_header.h"
 #include "features/shell/nav_tile.h"
 #include "features/shell/placeholder_screen.h"
-#include "features/common/navigation_providers.h"
 #include "features/shell/sidebar.h"
 #include "features/shell/top_bar.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
+#include "tables/roles_table.h"
 
 #include <QLabel>
 #include <QTest>
@@ -46,6 +47,9 @@ struct Fixture {
     state::ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db())}};
     AuthRepository auth{temp.db()};
     RolesRepository roles{temp.db()};
+    // Accounts and roles are made by a super administrator.
+    const Actor admin = test::actorOf(
+        test::storeUser(temp.db(), {.username = QStringLiteral("fixture_root"), .role = AppRole::SuperAdmin}));
     ViravApp root{container};
     bool exposed = false;
 
@@ -62,12 +66,13 @@ struct Fixture {
                                .username = username,
                                .password = kPassword,
                                .role = role,
-                               .roleUuid = roleUuid}));
+                               .roleUuid = roleUuid},
+                              admin));
     }
 
     Role addRole(const QStringList& permissions)
     {
-        return await(roles.createRole({QStringLiteral("Custom"), permissions}));
+        return await(roles.createRole({QStringLiteral("Custom"), permissions}, admin));
     }
 
     // Signs in and waits for the shell and the custom role; false when they did not come.
@@ -154,9 +159,9 @@ void TestAppShell::visibleSections()
         const Role custom = f.addRole(permissions);
         roleUuid = custom.uuid;
         if (customRole == QLatin1String("inactive"))
-            await(f.roles.updateRole(custom, custom.name, permissions, false, {}));
+            await(f.roles.updateRole(custom, custom.name, permissions, false, f.admin));
         if (customRole == QLatin1String("deleted"))
-            await(f.roles.deleteRole(custom, {}));
+            await(f.roles.deleteRole(custom, f.admin));
     }
     f.addUser(QStringLiteral("someone"), role, roleUuid);
     QVERIFY(f.signIn(QStringLiteral("someone")));

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/platform/clock.h"
+#include "data/repositories/audit_writer.h"
+#include "tables/leave_requests_table.h"
+#include "tables/time_cards_table.h"
+#include "tables/users_table.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace virav {
+
+class AppDatabase;
+
+// A period whose end lies before its start.
+class InvalidTimeRangeError : public std::runtime_error {
+public:
+    explicit InvalidTimeRangeError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct ManualTimeCard {
+    QString userUuid;
+    QDateTime clockIn;
+    QDateTime clockOut;
+    std::optional<QString> note;
+};
+
+struct NewLeave {
+    QString userUuid;
+    QString type;
+    QDateTime start;
+    QDateTime end;
+    std::optional<QString> reason;
+};
+
+// The closed cards of one person added up, in seconds.
+struct WorkedTime {
+    QString userUuid;
+    qint64 seconds = 0;
+    bool operator==(const WorkedTime&) const = default;
+};
+
+// The staff list, time cards and leave requests. Time cards and leave stay on this PC: no audit
+// entry, no sync column. Who may write is judged from the stored user row of the actor: people
+// clock in and out for themselves only; manual cards and leave reviews are for managers; leave is
+// filed for oneself, or by a manager for anyone.
+class TeamRepository {
+public:
+    explicit TeamRepository(AppDatabase& database, platform::Clock clock = platform::systemClock());
+
+    // Users not deleted, active and inactive, by name in plain text order (capitals first).
+    QFuture<std::vector<User>> staff() const;
+    // Every card, or one person's, newest clock-in first.
+    QFuture<std::vector<TimeCard>> timeCards(const std::optional<QString>& userUuid) const;
+    // The person's newest card without a clock-out.
+    QFuture<std::optional<TimeCard>> openCard(const QString& userUuid) const;
+    // Opens a card unless one is open already (then nothing is written). The check and the insert
+    // are one transaction, so two quick presses open one card.
+    QFuture<void> clockIn(const QString& userUuid, const Actor& actor) const;
+    // Closes the newest open card; nothing when there is none.
+    QFuture<void> clockOut(const QString& userUuid, const Actor& actor) const;
+    // A closed card entered by a manager; refused when the clock-out is before the clock-in.
+    QFuture<void> addManualTimeCard(const ManualTimeCard& card, const Actor& actor) const;
+    // The closed cards' time per person, ordered by each person's most recent closed card,
+    // newest first. Open cards count nowhere.
+    QFuture<std::vector<WorkedTime>> workedHours() const;
+    // Every request, or one person's, newest filed first.
+    QFuture<std::vector<LeaveRequest>> leaveRequests(const std::optional<QString>& userUuid) const;
+    // Files a pending request; refused when it ends before it starts.
+    QFuture<void> fileLeave(const NewLeave& leave, const Actor& actor) const;
+    // Approves or rejects; a second review overwrites the first; an unknown id is a no-op.
+    QFuture<void> reviewLeave(qint64 id, bool approve, const Actor& reviewer) const;
+
+private:
+    AppDatabase& database_;
+    platform::Clock clock_;
+};
+
+}  // namespace virav

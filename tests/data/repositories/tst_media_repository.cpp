@@ -1,0 +1,509 @@
+#include "core/media/stored_name.h"
+#include "core/platform/file_opener.h"
+#include "core/platform/uuid.h"
+#include "data/repositories/media_repository.h"
+#include "support/audit_log_reader.h"
+#include "support/await_future.h"
+#include "support/temp_database.h"
+#include "support/test_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace virav;
+using virav::test::await;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 5, 4), QTime(9, 0, 0));
+
+class RecordingOpener : public platform::FileOpener {
+public:
+    bool openWithDefaultApp(const QString& path) override
+    {
+        opened << path;
+        return true;
+    }
+    QStringList opened;
+};
+
+struct Fixture {
+    test::TempDatabase temp;
+    QTemporaryDir root;
+    QDateTime now = kNow;
+    const Actor actor{QStringLiteral("actor-uuid"), QStringLiteral("Ana")};
+    MediaRepository repository{temp.db(), root.filePath(QStringLiteral("app/media")), [this] { return now; }};
+
+    QString picked(const QString& name, const QByteArray& bytes = QByteArrayLiteral("bytes"))
+    {
+        QDir(root.path()).mkpath(QStringLiteral("picked"));
+        return test::writeTestFile(root, QStringLiteral("picked/") + name, bytes);
+    }
+    QStringList storedCopies() { return QDir(repository.store()).entryList(QDir::Files | QDir::Hidden); }
+    std::vector<MediaFile> allFiles()
+    {
+        return temp.run([](SqlConnection& c) {
+            return c.selectRows<MediaFile>(QStringLiteral("SELECT * FROM media_files ORDER BY id"));
+        });
+    }
+    std::vector<MediaFolder> allFolders()
+    {
+        return temp.run([](SqlConnection& c) {
+            return c.selectRows<MediaFolder>(QStringLiteral("SELECT * FROM media_folders ORDER BY id"));
+        });
+    }
+    // A row written straight into the table, as a pull from another PC could write it.
+    MediaFile storeRow(const QString& name, const std::optional<QString>& folder = std::nullopt,
+                       const QString& storedName = QStringLiteral("x"), qint64 size = 1,
+                       const std::optional<QString>& extension = QStringLiteral("pdf"), qint64 age = 0)
+    {
+        return temp.run([=](SqlConnection& c) {
+            auto row = MediaFilesCompanion::insert(platform::newUuid(), name, name, storedName);
+            row.folderUuid = folder;
+            row.size = size;
+            row.extension = extension;
+            row.createdAt = kNow.addSecs(-age);
+            const qint64 id = c.insert(row);
+            return *c.selectRow<MediaFile>(QStringLiteral("SELECT * FROM media_files WHERE id = ?"), {id});
+        });
+    }
+    MediaFolder folderRow(const QString& name, const std::optional<QString>& parent = std::nullopt,
+                          const std::optional<QString>& uuid = std::nullopt)
+    {
+        return temp.run([=](SqlConnection& c) {
+            auto row = MediaFoldersCompanion::insert(uuid.value_or(platform::newUuid()), name);
+            row.parentUuid = parent;
+            const qint64 id = c.insert(row);
+            return *c.selectRow<MediaFolder>(QStringLiteral("SELECT * FROM media_folders WHERE id = ?"), {id});
+        });
+    }
+    QStringList names(const std::vector<MediaFile>& files)
+    {
+        QStringList list;
+        for (const MediaFile& file : files)
+            list << file.name;
+        return list;
+    }
+    QStringList names(const std::vector<MediaFolder>& folders)
+    {
+        QStringList list;
+        for (const MediaFolder& folder : folders)
+            list << folder.name;
+        return list;
+    }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestMediaRepository : public QObject {
+    Q_OBJECT
+
+private slots:
+    void uploadNamesTheCopyByTheRowsUuid();
+    void uploadTakesAllowedTypesAndSizes_data();
+    void uploadTakesAllowedTypesAndSizes();
+    void uploadingTwiceMakesTwoCopiesAndAnEmptyBatchIsAudited();
+    void failedUploadLeavesNoOrphanCopy();
+    void searchTakesWildcardsLiterally_data();
+    void searchTakesWildcardsLiterally();
+    void sortsFiltersAndFavourites();
+    void statsCountOneFolder();
+    void trashingAFolderTakesItsLiveFilesInOneTransaction();
+    void restoringAFolderLeavesItsFilesInTheTrash();
+    void breadcrumbEndsOnALoop();
+    void destinationsWalkLiveFoldersFromTheRoot();
+    void foldersNamesAreChecked();
+    void editsOfFoldersAndFiles();
+    void storedNamesOutsideTheStoreTouchNothing_data();
+    void storedNamesOutsideTheStoreTouchNothing();
+    void forceDeleteExportAndOpenAStoredCopy();
+};
+
+void TestMediaRepository::uploadNamesTheCopyByTheRowsUuid()
+{
+    Fixture f;
+    const QString path = f.picked(QStringLiteral("Scan.PDF"), QByteArrayLiteral("%PDF-1.4 scan"));
+    QFuture<UploadResult> upload = f.repository.upload({path}, std::nullopt, f.actor);
+    QCOMPARE(await(upload), (UploadResult{0, 1}));
+    QCOMPARE(upload.progressMaximum(), 1);
+    QCOMPARE(upload.progressValue(), 1);
+    const auto files = f.allFiles();
+    QCOMPARE(files.size(), size_t(1));
+    const MediaFile& file = files.front();
+    QCOMPARE(file.storedName, file.uuid + QStringLiteral(".pdf"));
+    QVERIFY(stored_name::isValid(file.storedName));
+    QCOMPARE(file.name, QStringLiteral("Scan.PDF"));
+    QCOMPARE(file.originalName, QStringLiteral("Scan.PDF"));
+    QCOMPARE(file.extension, std::optional<QString>(QStringLiteral("pdf")));
+    QCOMPARE(file.size, qint64(13));
+    QCOMPARE(file.folderUuid, std::optional<QString>());
+    QCOMPARE(file.createdBy, std::optional<QString>(QStringLiteral("actor-uuid")));
+    QCOMPARE(file.createdAt, kNow);
+    QCOMPARE(file.mime, std::optional<QString>());
+    QCOMPARE(f.storedCopies(), QStringList{file.storedName});
+    QCOMPARE(readAll(*f.repository.absolutePath(file)), QByteArrayLiteral("%PDF-1.4 scan"));
+    QCOMPARE(test::auditTrail(f.temp.db()),
+             QStringList{QStringLiteral("upload|media_file|-|actor-uuid|Ana|Uploaded 1 file(s), 0 skipped.")});
+}
+
+void TestMediaRepository::uploadTakesAllowedTypesAndSizes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("uploaded");
+    QTest::newRow("photo.JPEG") << "photo.JPEG" << qint64(10) << true;
+    QTest::newRow("no extension") << "notes" << qint64(10) << false;
+    QTest::newRow("tar.gz") << "archive.tar.gz" << qint64(10) << false;
+    QTest::newRow("executable") << "setup.exe" << qint64(10) << false;
+    QTest::newRow("only a leading dot") << ".pdf" << qint64(10) << false;
+    QTest::newRow("empty file") << "empty.txt" << qint64(0) << true;
+    QTest::newRow("exactly 50 MiB") << "big.zip" << qint64(52428800) << true;
+    QTest::newRow("one byte more") << "bigger.zip" << qint64(52428801) << false;
+}
+
+void TestMediaRepository::uploadTakesAllowedTypesAndSizes()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(bool, uploaded);
+    Fixture f;
+    const QString path = f.picked(name, {});
+    QVERIFY(QFile::resize(path, size));
+    const QString missing = f.root.filePath(QStringLiteral("picked/gone.pdf"));
+    const UploadResult result = await(f.repository.upload({path, missing}, QStringLiteral("folder-1"), f.actor));
+    QCOMPARE(result, (UploadResult{uploaded ? 1 : 2, uploaded ? 1 : 0}));
+    QCOMPARE(f.allFiles().size(), size_t(uploaded ? 1 : 0));
+    QCOMPARE(f.storedCopies().size(), uploaded ? 1 : 0);
+    if (uploaded) {
+        QCOMPARE(f.allFiles().front().size, size);
+        QCOMPARE(f.allFiles().front().folderUuid, std::optional<QString>(QStringLiteral("folder-1")));
+        QCOMPARE(QFileInfo(*f.repository.absolutePath(f.allFiles().front())).size(), size);
+    }
+}
+
+void TestMediaRepository::uploadingTwiceMakesTwoCopiesAndAnEmptyBatchIsAudited()
+{
+    Fixture f;
+    const QString path = f.picked(QStringLiteral("a.png"));
+    await(f.repository.upload({path, path}, std::nullopt, f.actor));
+    const auto files = f.allFiles();
+    QCOMPARE(files.size(), size_t(2));
+    QVERIFY(files[0].uuid != files[1].uuid);
+    QCOMPARE(f.storedCopies().size(), 2);
+    QCOMPARE(await(f.repository.upload({}, std::nullopt, {})), (UploadResult{0, 0}));
+    QCOMPARE(test::auditTrail(f.temp.db()).last(),
+             QStringLiteral("upload|media_file|-|-|-|Uploaded 0 file(s), 0 skipped."));
+}
+
+void TestMediaRepository::failedUploadLeavesNoOrphanCopy()
+{
+    Fixture f;
+    f.temp.run([](SqlConnection& c) {
+        c.execute(QStringLiteral("CREATE TEMP TRIGGER refuse_bad_media BEFORE INSERT ON media_files "
+                                 "WHEN NEW.name = 'bad.pdf' BEGIN SELECT RAISE(ABORT, 'media refused'); END"));
+    });
+    const QStringList paths{f.picked(QStringLiteral("good.pdf")), f.picked(QStringLiteral("bad.pdf")),
+                            f.picked(QStringLiteral("later.pdf"))};
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(f.repository.upload(paths, std::nullopt, f.actor)));
+    const auto files = f.allFiles();
+    QCOMPARE(f.names(files), QStringList{QStringLiteral("good.pdf")});
+    QCOMPARE(f.storedCopies(), QStringList{files.front().storedName});
+    QCOMPARE(test::auditTrail(f.temp.db()), QStringList());
+}
+
+void TestMediaRepository::searchTakesWildcardsLiterally_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("found");  // by name
+    const QStringList all{QStringLiteral("100% done.pdf"), QStringLiteral("Report.PDF"), QStringLiteral("a_b.txt"),
+                          QStringLiteral("ab.txt"), QStringLiteral("back\\slash.txt")};
+    QTest::newRow("nothing") << "" << all;
+    QTest::newRow("only blanks") << "   " << all;
+    QTest::newRow("percent sign") << "%" << QStringList{QStringLiteral("100% done.pdf")};
+    QTest::newRow("underscore") << "_" << QStringList{QStringLiteral("a_b.txt")};
+    QTest::newRow("underscore between") << "a_b" << QStringList{QStringLiteral("a_b.txt")};
+    QTest::newRow("backslash") << "\\" << QStringList{QStringLiteral("back\\slash.txt")};
+    QTest::newRow("letter case ignored") << " report " << QStringList{QStringLiteral("Report.PDF")};
+    QTest::newRow("no match") << "zzz" << QStringList();
+}
+
+void TestMediaRepository::searchTakesWildcardsLiterally()
+{
+    QFETCH(QString, search);
+    QFETCH(QStringList, found);
+    Fixture f;
+    for (const QString& name : {QStringLiteral("100% done.pdf"), QStringLiteral("Report.PDF"),
+                                QStringLiteral("a_b.txt"), QStringLiteral("ab.txt"), QStringLiteral("back\\slash.txt")})
+        f.storeRow(name);
+    f.storeRow(QStringLiteral("elsewhere_%.pdf"), QStringLiteral("other-folder"));
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.search = search, .sort = MediaSort::Name}))), found);
+}
+
+void TestMediaRepository::sortsFiltersAndFavourites()
+{
+    Fixture f;
+    const MediaFolder trashed = f.folderRow(QStringLiteral("Old"));
+    f.storeRow(QStringLiteral("b.png"), std::nullopt, QStringLiteral("x"), 30, QStringLiteral("png"), 10);
+    f.storeRow(QStringLiteral("a.pdf"), std::nullopt, QStringLiteral("x"), 20, QStringLiteral("pdf"), 30);
+    f.storeRow(QStringLiteral("C.bin"), std::nullopt, QStringLiteral("x"), 10, std::nullopt, 20);
+    const MediaFile inTrashedFolder = f.storeRow(QStringLiteral("kept.pdf"), trashed.uuid);
+    const MediaFile rootFavourite =
+        f.storeRow(QStringLiteral("fav.JPG"), std::nullopt, QStringLiteral("x"), 5, QStringLiteral("JPG"), 40);
+    await(f.repository.softDeleteFolder(trashed, f.actor));
+    await(f.repository.restoreFile(f.allFiles()[3]));  // live again, its folder still in the trash
+    await(f.repository.toggleFavorite(inTrashedFolder));
+    await(f.repository.toggleFavorite(rootFavourite));
+
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt))),
+             (QStringList{QStringLiteral("b.png"), QStringLiteral("C.bin"), QStringLiteral("a.pdf"),
+                          QStringLiteral("fav.JPG")}));
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.sort = MediaSort::Name}))),
+             (QStringList{QStringLiteral("C.bin"), QStringLiteral("a.pdf"), QStringLiteral("b.png"),
+                          QStringLiteral("fav.JPG")}));
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.sort = MediaSort::SizeDesc}))),
+             (QStringList{QStringLiteral("b.png"), QStringLiteral("a.pdf"), QStringLiteral("C.bin"),
+                          QStringLiteral("fav.JPG")}));
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.filter = MediaFilter::Images}))),
+             (QStringList{QStringLiteral("b.png"), QStringLiteral("fav.JPG")}));
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.filter = MediaFilter::Docs}))),
+             (QStringList{QStringLiteral("C.bin"), QStringLiteral("a.pdf")}));
+    QCOMPARE(
+        f.names(await(f.repository.files(QStringLiteral("any"), {.sort = MediaSort::Name, .favoritesOnly = true}))),
+        (QStringList{QStringLiteral("fav.JPG"), QStringLiteral("kept.pdf")}));
+}
+
+void TestMediaRepository::statsCountOneFolder()
+{
+    Fixture f;
+    const MediaFolder a = f.folderRow(QStringLiteral("A"));
+    f.folderRow(QStringLiteral("A1"), a.uuid);
+    f.folderRow(QStringLiteral("B"));
+    f.storeRow(QStringLiteral("1.pdf"), a.uuid, QStringLiteral("x"), 100);
+    f.storeRow(QStringLiteral("2.pdf"), a.uuid, QStringLiteral("x"), 23);
+    await(f.repository.softDeleteFile(f.storeRow(QStringLiteral("3.pdf"), a.uuid, QStringLiteral("x"), 1000), {}));
+    f.storeRow(QStringLiteral("root.pdf"), std::nullopt, QStringLiteral("x"), 7);
+    QCOMPARE(await(f.repository.stats(a.uuid)), (MediaStats{1, 2, 123}));
+    QCOMPARE(await(f.repository.stats(std::nullopt)), (MediaStats{2, 1, 7}));
+    QCOMPARE(await(f.repository.stats(QStringLiteral("nowhere"))), (MediaStats{0, 0, 0}));
+}
+
+void TestMediaRepository::trashingAFolderTakesItsLiveFilesInOneTransaction()
+{
+    Fixture f;
+    const MediaFolder folder = f.folderRow(QStringLiteral("Docs"));
+    const MediaFolder sub = f.folderRow(QStringLiteral("Sub"), folder.uuid);
+    f.storeRow(QStringLiteral("in.pdf"), folder.uuid);
+    f.storeRow(QStringLiteral("deeper.pdf"), sub.uuid);
+    f.now = kNow.addSecs(-60);
+    await(f.repository.softDeleteFile(f.storeRow(QStringLiteral("earlier.pdf"), folder.uuid), f.actor));
+
+    test::refuseAuditEntries(f.temp.db(), QStringLiteral("delete"));
+    f.now = kNow;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(f.repository.softDeleteFolder(folder, f.actor)));
+    QVERIFY(!f.allFolders().front().deletedAt.has_value());
+    QVERIFY(!f.allFiles().front().deletedAt.has_value());
+
+    f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("DROP TRIGGER refuse_audit")); });
+    await(f.repository.softDeleteFolder(folder, f.actor));
+    QCOMPARE(f.allFolders()[0].deletedAt, std::optional<QDateTime>(kNow));
+    QVERIFY(!f.allFolders()[1].deletedAt.has_value());
+    const auto files = f.allFiles();
+    QCOMPARE(files[0].deletedAt, std::optional<QDateTime>(kNow));
+    QVERIFY(!files[1].deletedAt.has_value());
+    QCOMPARE(files[2].deletedAt, std::optional<QDateTime>(kNow.addSecs(-60)));
+    QCOMPARE(test::auditTrail(f.temp.db()).last(),
+             QStringLiteral("delete|media_folder|%1|actor-uuid|Ana|Moved folder to trash: Docs").arg(folder.uuid));
+    QCOMPARE(f.names(await(f.repository.trashedFolders())), QStringList{QStringLiteral("Docs")});
+    QCOMPARE(f.names(await(f.repository.trashedFiles())),
+             (QStringList{QStringLiteral("in.pdf"), QStringLiteral("earlier.pdf")}));
+}
+
+void TestMediaRepository::restoringAFolderLeavesItsFilesInTheTrash()
+{
+    Fixture f;
+    const MediaFolder folder = f.folderRow(QStringLiteral("Docs"));
+    const MediaFile file = f.storeRow(QStringLiteral("in.pdf"), folder.uuid);
+    await(f.repository.softDeleteFile(file, f.actor));
+    await(f.repository.softDeleteFolder(folder, f.actor));
+    await(f.repository.restoreFolder(f.allFolders().front()));
+    QCOMPARE(f.names(await(f.repository.folders(std::nullopt))), QStringList{QStringLiteral("Docs")});
+    QCOMPARE(await(f.repository.files(folder.uuid)).size(), size_t(0));
+    QCOMPARE(f.names(await(f.repository.trashedFiles())), QStringList{QStringLiteral("in.pdf")});
+    await(f.repository.restoreFile(file));
+    QCOMPARE(f.names(await(f.repository.files(folder.uuid))), QStringList{QStringLiteral("in.pdf")});
+    QCOMPARE(f.allFiles().front().syncStatus, QStringLiteral("pending"));
+}
+
+void TestMediaRepository::breadcrumbEndsOnALoop()
+{
+    Fixture f;
+    const MediaFolder a = f.folderRow(QStringLiteral("A"));
+    const MediaFolder b = f.folderRow(QStringLiteral("B"), a.uuid);
+    const MediaFolder c = f.folderRow(QStringLiteral("C"), b.uuid);
+    await(f.repository.softDeleteFolder(b, {}));
+    QCOMPARE(f.names(await(f.repository.breadcrumb(c.uuid))),
+             (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    QCOMPARE(await(f.repository.breadcrumb(std::nullopt)).size(), size_t(0));
+    f.folderRow(QStringLiteral("Orphan"), QStringLiteral("no-such-folder"), QStringLiteral("orphan"));
+    QCOMPARE(f.names(await(f.repository.breadcrumb(QStringLiteral("orphan")))), QStringList{QStringLiteral("Orphan")});
+
+    f.folderRow(QStringLiteral("X"), QStringLiteral("loop-y"), QStringLiteral("loop-x"));
+    f.folderRow(QStringLiteral("Y"), QStringLiteral("loop-x"), QStringLiteral("loop-y"));
+    // Each folder of the loop once, the asked one last.
+    QCOMPARE(f.names(await(f.repository.breadcrumb(QStringLiteral("loop-x")))),
+             (QStringList{QStringLiteral("Y"), QStringLiteral("X")}));
+}
+
+void TestMediaRepository::destinationsWalkLiveFoldersFromTheRoot()
+{
+    Fixture f;
+    const MediaFolder b = f.folderRow(QStringLiteral("B"));
+    const MediaFolder a = f.folderRow(QStringLiteral("A"));
+    f.folderRow(QStringLiteral("A2"), a.uuid);
+    const MediaFolder a1 = f.folderRow(QStringLiteral("A1"), a.uuid);
+    f.folderRow(QStringLiteral("A1x"), a1.uuid);
+    const MediaFolder gone = f.folderRow(QStringLiteral("Gone"), b.uuid);
+    f.folderRow(QStringLiteral("Inside gone"), gone.uuid);
+    await(f.repository.softDeleteFolder(gone, {}));
+    f.folderRow(QStringLiteral("Orphan"), QStringLiteral("no-such-folder"));
+    f.folderRow(QStringLiteral("X"), QStringLiteral("loop-y"), QStringLiteral("loop-x"));
+    f.folderRow(QStringLiteral("Y"), QStringLiteral("loop-x"), QStringLiteral("loop-y"));
+    QCOMPARE(f.names(await(f.repository.destinationFolders())),
+             (QStringList{QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("A1x"), QStringLiteral("A2"),
+                          QStringLiteral("B")}));
+}
+
+void TestMediaRepository::foldersNamesAreChecked()
+{
+    Fixture f;
+    const MediaFolder made = await(f.repository.createFolder(QStringLiteral("Scans"), QStringLiteral("p"), f.actor));
+    QCOMPARE(made.parentUuid, std::optional<QString>(QStringLiteral("p")));
+    QCOMPARE(made.createdBy, std::optional<QString>(QStringLiteral("actor-uuid")));
+    QCOMPARE(made.createdAt, kNow);
+    QCOMPARE(made.sharedAll, false);
+    QCOMPARE(made.syncStatus, QStringLiteral("pending"));
+    QCOMPARE(test::auditTrail(f.temp.db()),
+             QStringList{QStringLiteral("create|media_folder|%1|actor-uuid|Ana|New folder: Scans").arg(made.uuid)});
+    QVERIFY_THROWS_EXCEPTION(InvalidDataError, await(f.repository.createFolder(QString(), std::nullopt, f.actor)));
+    QVERIFY_THROWS_EXCEPTION(InvalidDataError,
+                             await(f.repository.createFolder(QString(201, QLatin1Char('n')), std::nullopt, f.actor)));
+    QVERIFY_THROWS_EXCEPTION(InvalidDataError, await(f.repository.renameFolder(made, QString())));
+    await(f.repository.createFolder(QString(200, QLatin1Char('n')), std::nullopt, f.actor));
+    QCOMPARE(f.allFolders().size(), size_t(2));
+    QCOMPARE(test::auditTrail(f.temp.db()).size(), 2);
+}
+
+void TestMediaRepository::editsOfFoldersAndFiles()
+{
+    Fixture f;
+    const MediaFolder folder = f.folderRow(QStringLiteral("Old"));
+    f.now = kNow.addSecs(30);
+    await(f.repository.renameFolder(folder, QStringLiteral("New")));
+    await(f.repository.toggleShareAll(folder));
+    await(f.repository.toggleShareAll(folder));  // the same stale record: shared again, not back
+    const MediaFolder edited = f.allFolders().front();
+    QCOMPARE(edited.name, QStringLiteral("New"));
+    QCOMPARE(edited.sharedAll, true);
+    QCOMPARE(edited.updatedAt, kNow.addSecs(30));
+
+    const MediaFile file = f.storeRow(QStringLiteral("scan.pdf"));
+    await(f.repository.renameFile(file, QStringLiteral("scan.txt")));
+    await(f.repository.moveFile(file, folder.uuid));
+    await(f.repository.toggleFavorite(file));
+    await(f.repository.toggleFavorite(file));
+    const MediaFile moved = f.allFiles().front();
+    QCOMPARE(moved.name, QStringLiteral("scan.txt"));
+    QCOMPARE(moved.extension, std::optional<QString>(QStringLiteral("pdf")));
+    QCOMPARE(moved.folderUuid, std::optional<QString>(folder.uuid));
+    QCOMPARE(moved.isFavorite, true);
+    await(f.repository.moveFile(moved, std::nullopt));
+    QCOMPARE(f.allFiles().front().folderUuid, std::optional<QString>());
+    QCOMPARE(test::auditTrail(f.temp.db()), QStringList());
+}
+
+void TestMediaRepository::storedNamesOutsideTheStoreTouchNothing_data()
+{
+    QTest::addColumn<QString>("storedName");  // SENTINEL stands for the sentinel's absolute path
+    QTest::newRow("empty") << "";
+    QTest::newRow("dot") << ".";
+    QTest::newRow("dot dot") << "..";
+    QTest::newRow("parent step") << "../sentinel.txt";
+    QTest::newRow("two parent steps") << "../../outside/sentinel.txt";
+    QTest::newRow("down and up") << "x/../../sentinel.txt";
+    QTest::newRow("absolute") << "SENTINEL";
+    QTest::newRow("backslash parent step") << "..\\sentinel.txt";
+    QTest::newRow("drive") << "C:sentinel.txt";
+    QTest::newRow("NUL") << QStringLiteral("../sentinel.txt") + QChar(0) + QStringLiteral(".pdf");
+    QTest::newRow("uuid form behind a parent step") << "../0f8e2b9c-3d4a-4b5c-8d6e-7f8091a2b3c4.pdf";
+    QTest::newRow("the store folder itself") << "../media";
+}
+
+void TestMediaRepository::storedNamesOutsideTheStoreTouchNothing()
+{
+    QFETCH(QString, storedName);
+    Fixture f;
+    const QString store = f.repository.store();
+    QDir(f.root.path()).mkpath(QStringLiteral("outside"));
+    const QString sentinel = test::writeTestFile(f.root, QStringLiteral("app/sentinel.txt"), "keep me");
+    const QString farSentinel = test::writeTestFile(f.root, QStringLiteral("outside/sentinel.txt"), "keep me too");
+    const QString neighbour = test::writeTestFile(
+        f.root, QStringLiteral("app/media/0f8e2b9c-3d4a-4b5c-8d6e-7f8091a2b3c4.pdf"), "a neighbour");
+    storedName.replace(QStringLiteral("SENTINEL"), sentinel);
+    const MediaFile file = f.storeRow(QStringLiteral("hostile.pdf"), std::nullopt, storedName);
+
+    QCOMPARE(f.repository.absolutePath(file), std::optional<QString>());
+    RecordingOpener opener;
+    QVERIFY(!f.repository.open(file, opener));
+    QCOMPARE(opener.opened, QStringList());
+    const QString destination = f.root.filePath(QStringLiteral("exported.pdf"));
+    QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(file, destination)));
+    QVERIFY(!QFileInfo::exists(destination));
+    await(f.repository.forceDeleteFile(file, f.actor));
+
+    QCOMPARE(f.allFiles().size(), size_t(0));
+    QCOMPARE(readAll(sentinel), QByteArrayLiteral("keep me"));
+    QCOMPARE(readAll(farSentinel), QByteArrayLiteral("keep me too"));
+    QCOMPARE(readAll(neighbour), QByteArrayLiteral("a neighbour"));
+    QVERIFY(QFileInfo(store).isDir());
+    QCOMPARE(test::auditTrail(f.temp.db()),
+             QStringList{QStringLiteral("force_delete|media_file|%1|actor-uuid|Ana|Permanently deleted: hostile.pdf")
+                             .arg(file.uuid)});
+}
+
+void TestMediaRepository::forceDeleteExportAndOpenAStoredCopy()
+{
+    Fixture f;
+    await(f.repository.upload({f.picked(QStringLiteral("memo.docx"), "memo")}, std::nullopt, f.actor));
+    const MediaFile file = f.allFiles().front();
+    const QString copy = *f.repository.absolutePath(file);
+    QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(f.repository.store()).absoluteFilePath());
+
+    RecordingOpener opener;
+    QVERIFY(f.repository.open(file, opener));
+    QCOMPARE(opener.opened, QStringList{copy});
+
+    const QString destination = test::writeTestFile(f.root, QStringLiteral("memo copy.docx"), "older and longer");
+    await(f.repository.exportFile(file, destination));
+    QCOMPARE(readAll(destination), QByteArrayLiteral("memo"));
+    QCOMPARE(test::auditTrail(f.temp.db()).last(),
+             QStringLiteral("export|media_file|%1|-|-|Exported file: memo.docx").arg(file.uuid));
+
+    await(f.repository.forceDeleteFile(file, f.actor));
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(f.allFiles().size(), size_t(0));
+    QVERIFY(!f.repository.open(file, opener));
+    QCOMPARE(opener.opened.size(), 1);
+    QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(file, destination)));
+    QCOMPARE(readAll(destination), QByteArrayLiteral("memo"));
+}
+
+QTEST_GUILESS_MAIN(TestMediaRepository)
+#include "tst_media_repository.moc"

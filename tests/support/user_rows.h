@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/access/app_role.h"
+#include "data/database/app_database.h"
+#include "data/repositories/audit_writer.h"
+#include "tables/users_table.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace virav::test {
+
+struct UserRow {
+    QString username;
+    AppRole role = AppRole::Agent;
+    QString name;  // the user name when empty
+    bool isActive = true;
+    std::optional<QDateTime> deletedAt;
+    std::optional<QString> uuid;  // a new one when none
+};
+
+// Writes a user row straight through the table layer, without the access rules and the audit
+// entry of the user administration: for fixtures that only need people to exist. The password
+// hash is a placeholder that no password matches.
+User storeUser(AppDatabase& database, const UserRow& row);
+
+inline Actor actorOf(const User& user)
+{
+    return {user.uuid, user.name};
+}
+
+}  // namespace virav::test
