@@ -79,13 +79,11 @@ std::vector<MediaFile> selectMediaFiles(SqlConnection& c, const QString& whereAn
     return files;
 }
 
-QString likeLiteral(const QString& text)
+// The search as a bound LIKE pattern: a percent sign or underscore the user types is a wildcard,
+// as the office expects of the library's search box.
+QString mediaNamePattern(const QString& text)
 {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    return QLatin1Char('%') + text + QLatin1Char('%');
 }
 
 QString mediaPlaceCondition(const std::optional<QString>& uuid, const QString& column, SqlParams& params)
@@ -371,8 +369,8 @@ QFuture<std::vector<MediaFile>> MediaRepository::files(const std::optional<QStri
                                      : mediaPlaceCondition(folderUuid, QStringLiteral("folder_uuid"), params);
         const QString search = listing.search.trimmed();
         if (!search.isEmpty()) {
-            sql += QStringLiteral(" AND name LIKE ? ESCAPE '\\'");
-            params.push_back(likeLiteral(search));
+            sql += QStringLiteral(" AND name LIKE ?");
+            params.push_back(mediaNamePattern(search));
         }
         switch (listing.sort) {
         case MediaSort::Newest:

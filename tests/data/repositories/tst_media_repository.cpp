@@ -112,8 +112,8 @@ private slots:
     void uploadTakesAllowedTypesAndSizes();
     void uploadingTwiceMakesTwoCopiesAndAnEmptyBatchIsAudited();
     void failedUploadLeavesNoOrphanCopy();
-    void searchTakesWildcardsLiterally_data();
-    void searchTakesWildcardsLiterally();
+    void searchTreatsPercentAndUnderscoreAsWildcards_data();
+    void searchTreatsPercentAndUnderscoreAsWildcards();
     void sortsFiltersAndFavourites();
     void statsCountOneFolder();
     void trashingAFolderTakesItsLiveFilesInOneTransaction();
@@ -219,7 +219,7 @@ void TestMediaRepository::failedUploadLeavesNoOrphanCopy()
     QCOMPARE(test::auditTrail(f.temp.db()), QStringList());
 }
 
-void TestMediaRepository::searchTakesWildcardsLiterally_data()
+void TestMediaRepository::searchTreatsPercentAndUnderscoreAsWildcards_data()
 {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QStringList>("found");  // by name
@@ -227,15 +227,15 @@ void TestMediaRepository::searchTakesWildcardsLiterally_data()
                           QStringLiteral("ab.txt"), QStringLiteral("back\\slash.txt")};
     QTest::newRow("nothing") << "" << all;
     QTest::newRow("only blanks") << "   " << all;
-    QTest::newRow("percent sign") << "%" << QStringList{QStringLiteral("100% done.pdf")};
-    QTest::newRow("underscore") << "_" << QStringList{QStringLiteral("a_b.txt")};
-    QTest::newRow("underscore between") << "a_b" << QStringList{QStringLiteral("a_b.txt")};
+    QTest::newRow("percent sign matches every file") << "%" << all;
+    QTest::newRow("underscore matches any one character") << "a_b" << QStringList{QStringLiteral("a_b.txt")};
+    QTest::newRow("underscore stands for one letter") << "r_p" << QStringList{QStringLiteral("Report.PDF")};
     QTest::newRow("backslash") << "\\" << QStringList{QStringLiteral("back\\slash.txt")};
     QTest::newRow("letter case ignored") << " report " << QStringList{QStringLiteral("Report.PDF")};
     QTest::newRow("no match") << "zzz" << QStringList();
 }
 
-void TestMediaRepository::searchTakesWildcardsLiterally()
+void TestMediaRepository::searchTreatsPercentAndUnderscoreAsWildcards()
 {
     QFETCH(QString, search);
     QFETCH(QStringList, found);
