@@ -1,6 +1,7 @@
 #include "support/sync_hub_process.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -65,10 +66,19 @@ void SyncHubProcess::restart()
     start();
 }
 
+void SyncHubProcess::wipe()
+{
+    stop();
+    for (const QString suffix : {"", "-wal", "-shm"})
+        QFile::remove(logPath() + suffix);
+    start();
+}
+
 void SyncHubProcess::start()
 {
-    hub_ = std::make_unique<hub::HubProcess>(hub::HubProcess::Options{
-        QStringLiteral(VIRAV_SYNC_HUB), logPath(), options_.token, options_.pageRows, /*control=*/true});
+    hub_ = std::make_unique<hub::HubProcess>(hub::HubProcess::Options{QStringLiteral(VIRAV_SYNC_HUB), logPath(),
+                                                                      options_.token, options_.pageRows,
+                                                                      /*control=*/true, options_.extraArguments});
 }
 
 void SyncHubProcess::stop()

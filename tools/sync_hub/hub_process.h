@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace hub {
 
@@ -15,6 +16,7 @@ public:
         QString token;    // empty: none required
         int pageRows = 50000;
         bool control = false;  // the /_control/ endpoints
+        QStringList extraArguments;  // further options: limits, a clock offset
     };
 
     // Starts it and waits until it listens; throws std::runtime_error when it does not.

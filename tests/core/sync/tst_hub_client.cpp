@@ -149,7 +149,7 @@ void TestHubClient::anUnverifiedCertificateIsRefused()
         failure = error.message();
     }
     QVERIFY(handshakeStarted);
-    QCOMPARE(failure, QStringLiteral("Secure connection to the hub at 127.0.0.1:%1 failed").arg(server.serverPort()));
+    QCOMPARE(failure, QStringLiteral("The secure (TLS) connection to the hub at 127.0.0.1:%1 failed").arg(server.serverPort()));
 }
 
 QTEST_MAIN(TestHubClient)
