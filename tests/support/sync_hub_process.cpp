@@ -66,6 +66,18 @@ void SyncHubProcess::restart()
     start();
 }
 
+qint64 SyncHubProcess::memoryKiB() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(hub_->pid()));
+    if (!status.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the hub's memory");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    }
+    throw std::runtime_error("the hub's memory is not reported");
+}
+
 void SyncHubProcess::wipe()
 {
     stop();

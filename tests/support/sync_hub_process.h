@@ -49,6 +49,9 @@ public:
     // "http://127.0.0.1:<port>"
     QString url() const;
     QString logPath() const { return dir_.filePath(QStringLiteral("hub.db")); }
+    quint16 port() const { return hub_->port(); }
+    // The program's address space (what it has reserved) in KiB, from /proc.
+    qint64 memoryKiB() const;
 
     // Stops the program and starts it again on the same change log (and a new port).
     void restart();

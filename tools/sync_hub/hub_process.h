@@ -15,7 +15,7 @@ public:
         QString dbPath;   // its change log
         QString token;    // empty: none required
         int pageRows = 50000;
-        bool control = false;  // the /_control/ endpoints
+        bool control = false;        // the /_control/ endpoints
         QStringList extraArguments;  // further options: limits, a clock offset
     };
 
@@ -26,6 +26,7 @@ public:
     HubProcess& operator=(const HubProcess&) = delete;
 
     quint16 port() const { return port_; }
+    qint64 pid() const { return process_.processId(); }
     QString url() const;
 
 private:

@@ -4,6 +4,7 @@
 #include "core/network/json_answer.h"
 #include "core/sync/sync_error.h"
 
+#include <QLocale>
 #include <QNetworkRequest>
 
 namespace virav {
@@ -38,7 +39,14 @@ std::optional<QDateTime> hubTimeOf(const QByteArray& date)
 {
     if (date.isEmpty())
         return std::nullopt;
-    const QDateTime parsed = QDateTime::fromString(QString::fromLatin1(date), Qt::RFC2822Date);
+    // HTTP's own form ("Tue, 15 Dec 2026 08:45:02 GMT"), else the mail form with a numeric zone.
+    const QString text = QString::fromLatin1(date).trimmed();
+    QDateTime parsed = QLocale::c().toDateTime(text, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+    if (parsed.isValid()) {
+        parsed.setTimeSpec(Qt::UTC);
+        return parsed;
+    }
+    parsed = QDateTime::fromString(text, Qt::RFC2822Date);
     if (!parsed.isValid())
         return std::nullopt;
     return parsed;

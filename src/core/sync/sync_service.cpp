@@ -71,9 +71,14 @@ private:
     void checkTime() const
     {
         if (deadline_.hasExpired())
-            throw SyncError(QStringLiteral("The synchronisation was stopped after %1 minutes. The next one goes on "
-                                           "from where this one stopped.")
-                                .arg(std::chrono::duration_cast<std::chrono::minutes>(maxDuration_).count()));
+            throw SyncError(
+                QStringLiteral("The synchronisation was stopped after %1. The next one goes on from "
+                               "where this one stopped.")
+                    .arg(maxDuration_ >= std::chrono::minutes(2)
+                             ? QStringLiteral("%1 minutes")
+                                   .arg(std::chrono::duration_cast<std::chrono::minutes>(maxDuration_).count())
+                             : QStringLiteral("%1 seconds")
+                                   .arg(std::chrono::duration_cast<std::chrono::seconds>(maxDuration_).count())));
     }
 
     void receiveBatch(QFuture<PendingBatch> collected)
@@ -164,8 +169,8 @@ private:
         const int refused = answer.refused;
         const std::optional<std::string> logId = answer.page.logId;
         next(store_.applyPulled(std::move(answer.page), cursor),
-             [this, cursor, skipped, unopened, refused, logId, following = std::move(following)](
-                 ApplyOutcome outcome) mutable {
+             [this, cursor, skipped, unopened, refused, logId,
+              following = std::move(following)](ApplyOutcome outcome) mutable {
                  if (outcome.logReplaced) {
                      startOver(*logId);
                      return;
