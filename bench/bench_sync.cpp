@@ -157,30 +157,38 @@ Floor measureFloor(const QString& hubUrl, const QString& scratchPath)
         sendRaw(network, hubUrl + QStringLiteral("/health"), &page);
     floor.postSeconds = secondsSince(start);
 
+    // The rows are split out of each page before the clock runs: the floor is SQLite's insert alone.
     sqlite3* db = nullptr;
     sqlite3_open(scratchPath.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE rows (uuid TEXT NOT NULL UNIQUE, row TEXT NOT NULL)",
-                 nullptr, nullptr, nullptr);
-    start = SteadyClock::now();
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE rows (uuid TEXT NOT NULL, row TEXT NOT NULL)", nullptr,
+                 nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT OR REPLACE INTO rows SELECT rows.value ->> '$.uuid', rows.value FROM json_each(?1, "
-                       "'$.changes') AS tables, json_each(tables.value) AS rows",
-                       -1, &insert, nullptr);
-    for (const QByteArray& page : pages) {
-        sqlite3_bind_text(insert, 1, page.constData(), int(page.size()), SQLITE_STATIC);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
+    sqlite3_prepare_v2(db, "INSERT INTO rows (uuid, row) VALUES (?, ?)", -1, &insert, nullptr);
+    for (QByteArray& page : pages) {
+        std::vector<std::pair<std::string, std::string>> rows;
+        const auto parsed = nlohmann::json::parse(page.constData(), page.constData() + page.size(), nullptr, false);
+        page = QByteArray();
+        if (parsed.is_object() && parsed.contains("changes")) {
+            for (const auto& [table, list] : parsed["changes"].items()) {
+                for (const auto& row : list)
+                    rows.emplace_back(row.value("uuid", std::string()), row.dump());
+            }
+        }
+        start = SteadyClock::now();
+        for (const auto& [uuid, text] : rows) {
+            sqlite3_bind_text(insert, 1, uuid.data(), int(uuid.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 2, text.data(), int(text.size()), SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        floor.insertSeconds += secondsSince(start);
+        floor.rows += qint64(rows.size());
     }
     sqlite3_finalize(insert);
+    start = SteadyClock::now();
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    floor.insertSeconds = secondsSince(start);
-    sqlite3_stmt* count = nullptr;
-    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM rows", -1, &count, nullptr);
-    sqlite3_step(count);
-    floor.rows = sqlite3_column_int64(count, 0);
-    sqlite3_finalize(count);
+    floor.insertSeconds += secondsSince(start);
     sqlite3_close(db);
     return floor;
 }
