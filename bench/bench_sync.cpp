@@ -11,6 +11,7 @@
 // both PCs, so every row is sealed on the way out and opened on the way in.
 
 #include "core/security/secure_store.h"
+#include "core/sync/sync_crypto.h"
 #include "data/database/app_database.h"
 #include "data/database/performance_indexes.h"
 #include "data/repositories/sync_repository.h"
@@ -242,6 +243,15 @@ int main(int argc, char** argv)
     portfolio.open(QDateTime::currentSecsSinceEpoch());
     first.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
     markOnlyAccountsAndActivitiesPending(first);
+    if (sealed) {
+        // This PC has synchronised under the passphrase before: a new passphrase would send every
+        // row of every pushed table again, and only the portfolio is to be measured.
+        const std::string fingerprint = SyncCrypto::fromPassphrase(passphrase).fingerprint();
+        first.runAndWait([fingerprint](SqlConnection& c) {
+            c.execute(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('sync_key_fingerprint', ?)"),
+                      {QString::fromStdString(fingerprint)});
+        });
+    }
 
     QTemporaryDir dir;
     // Bodies as large as a pull page, for the floor's posts.
