@@ -1,6 +1,9 @@
 // Times synchronisation against the stand-in hub on loopback: a PC pushing its pending accounts and
 // activities, a second, empty PC pulling and writing them, and a synchronisation with nothing to
-// move. Prints the figures and each step's peak memory.
+// move. Prints the figures and each step's peak memory, and beside push and pull the floor they are
+// measured against in the same run: the same bytes over loopback (every pull page fetched raw from
+// the hub, and posted back to it) plus a plain SQLite insert of the same rows (uuid and row text
+// into a fresh table, SQLite splitting the pages itself).
 //
 //   bench_sync [accounts] [activities] [database file] [--sealed]
 //
@@ -8,6 +11,7 @@
 // both PCs, so every row is sealed on the way out and opened on the way in.
 
 #include "core/security/secure_store.h"
+#include "core/sync/sync_crypto.h"
 #include "data/database/app_database.h"
 #include "data/database/performance_indexes.h"
 #include "data/repositories/sync_repository.h"
@@ -20,7 +24,12 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
@@ -31,8 +40,10 @@ using namespace virav::bench;
 namespace {
 
 constexpr double kAimBulkSeconds = 60;
-constexpr double kAimNothingMs = 200;
-constexpr long kAimPeakMiB = 1024;
+constexpr double kAimFloorTimes = 3;        // plain push and pull, against the floor
+constexpr double kAimSealedFloorTimes = 4;  // sealed
+constexpr double kAimNothingMs = 10;
+constexpr long kAimPeakMiB = 600;
 
 // The secure store of a benchmark PC: in memory, every future finished at once.
 class BenchSecureStore final : public SecureStore {
@@ -81,12 +92,14 @@ struct Pc {
     SyncRepository repository;
 };
 
-SyncResult timedSync(Pc& pc, const char* what, double aimSeconds)
+SyncResult timedSync(Pc& pc, const char* what, double aimSeconds, double* elapsed = nullptr)
 {
     resetPeakResident();
     const auto start = SteadyClock::now();
     const SyncResult result = wait(pc.repository.syncNow());
     const double seconds = secondsSince(start);
+    if (elapsed)
+        *elapsed = seconds;
     const long peakMiB = peakResidentKiB() / 1024;
     if (!result.ok) {
         std::printf("  %-30s FAILED: %s\n", what, qPrintable(result.message));
@@ -96,6 +109,96 @@ SyncResult timedSync(Pc& pc, const char* what, double aimSeconds)
                 result.pulled, result.skipped, seconds, peakMiB,
                 seconds <= aimSeconds && peakMiB <= kAimPeakMiB ? "ok" : "ABOVE AIM");
     return result;
+}
+
+// The floor of moving these rows: the bytes over loopback and a plain insert of the rows.
+struct Floor {
+    qint64 bytes = 0;
+    qint64 rows = 0;
+    double fetchSeconds = 0;
+    double postSeconds = 0;
+    double insertSeconds = 0;
+};
+
+QByteArray sendRaw(QNetworkAccessManager& network, const QString& url, const QByteArray* body)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    QNetworkReply* reply = body ? network.post(request, *body) : network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    return answer;
+}
+
+Floor measureFloor(const QString& hubUrl, const QString& scratchPath)
+{
+    Floor floor;
+    QNetworkAccessManager network;
+    std::vector<QByteArray> pages;
+    auto start = SteadyClock::now();
+    for (qint64 since = 0;;) {
+        QByteArray page =
+            sendRaw(network, hubUrl + QStringLiteral("/sync/pull?since=%1&device_id=floor").arg(since), nullptr);
+        const auto head =
+            nlohmann::json::parse(page.left(200).left(page.indexOf(",\"changes\"")) + "}", nullptr, false);
+        floor.bytes += page.size();
+        pages.push_back(std::move(page));
+        if (!head.is_object() || !head.value("has_more", false))
+            break;
+        since = head.value("server_seq", since);
+    }
+    floor.fetchSeconds = secondsSince(start);
+
+    start = SteadyClock::now();
+    for (const QByteArray& page : pages)
+        sendRaw(network, hubUrl + QStringLiteral("/health"), &page);
+    floor.postSeconds = secondsSince(start);
+
+    // The rows are split out of each page before the clock runs: the floor is SQLite's insert alone.
+    sqlite3* db = nullptr;
+    sqlite3_open(scratchPath.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; CREATE TABLE rows (uuid TEXT NOT NULL, row TEXT NOT NULL)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO rows (uuid, row) VALUES (?, ?)", -1, &insert, nullptr);
+    for (QByteArray& page : pages) {
+        std::vector<std::pair<std::string, std::string>> rows;
+        const auto parsed = nlohmann::json::parse(page.constData(), page.constData() + page.size(), nullptr, false);
+        page = QByteArray();
+        if (parsed.is_object() && parsed.contains("changes")) {
+            for (const auto& [table, list] : parsed["changes"].items()) {
+                for (const auto& row : list)
+                    rows.emplace_back(row.value("uuid", std::string()), row.dump());
+            }
+        }
+        start = SteadyClock::now();
+        for (const auto& [uuid, text] : rows) {
+            sqlite3_bind_text(insert, 1, uuid.data(), int(uuid.size()), SQLITE_STATIC);
+            sqlite3_bind_text(insert, 2, text.data(), int(text.size()), SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        floor.insertSeconds += secondsSince(start);
+        floor.rows += qint64(rows.size());
+    }
+    sqlite3_finalize(insert);
+    start = SteadyClock::now();
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    floor.insertSeconds += secondsSince(start);
+    sqlite3_close(db);
+    return floor;
+}
+
+void printAgainstFloor(const char* what, double seconds, double floorSeconds, double aimTimes)
+{
+    const double times = seconds / floorSeconds;
+    std::printf("  %-30s %7.1f s  floor %6.1f s  %5.1f x the floor (aim %.0f x)   %s\n", what, seconds, floorSeconds,
+                times, aimTimes, times <= aimTimes ? "ok" : "ABOVE AIM");
 }
 
 void nothingToMove(Pc& pc, const char* what)
@@ -140,9 +243,24 @@ int main(int argc, char** argv)
     portfolio.open(QDateTime::currentSecsSinceEpoch());
     first.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
     markOnlyAccountsAndActivitiesPending(first);
+    if (sealed) {
+        // This PC has synchronised under the passphrase before: a new passphrase would send every
+        // row of every pushed table again, and only the portfolio is to be measured.
+        const std::string fingerprint = SyncCrypto::fromPassphrase(passphrase).fingerprint();
+        first.runAndWait([fingerprint](SqlConnection& c) {
+            c.execute(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('sync_key_fingerprint', ?)"),
+                      {QString::fromStdString(fingerprint)});
+        });
+    }
 
     QTemporaryDir dir;
-    const hub::HubProcess hub({QStringLiteral(VIRAV_SYNC_HUB), dir.filePath(QStringLiteral("hub.db"))});
+    // Bodies as large as a pull page, for the floor's posts.
+    const hub::HubProcess hub({QStringLiteral(VIRAV_SYNC_HUB),
+                               dir.filePath(QStringLiteral("hub.db")),
+                               {},
+                               50000,
+                               false,
+                               {QStringLiteral("--max-body-mib"), QStringLiteral("512")}});
     AppDatabase second(dir.filePath(QStringLiteral("second.db")));
     second.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
     Pc pushing(first, hub.url(), passphrase);
@@ -151,8 +269,18 @@ int main(int argc, char** argv)
     std::printf("\nsynchronisation through the stand-in hub on loopback%s (aims: %.0f s and %ld MiB each; "
                 "%.0f ms with nothing to move)\n",
                 sealed ? ", sealed" : "", kAimBulkSeconds, kAimPeakMiB, kAimNothingMs);
-    timedSync(pushing, "push from the first PC", kAimBulkSeconds);
-    timedSync(pulling, "pull into the empty PC", kAimBulkSeconds);
+    double pushSeconds = 0;
+    double pullSeconds = 0;
+    timedSync(pushing, "push from the first PC", kAimBulkSeconds, &pushSeconds);
+    timedSync(pulling, "pull into the empty PC", kAimBulkSeconds, &pullSeconds);
+
+    const Floor floor = measureFloor(hub.url(), dir.filePath(QStringLiteral("floor.db")));
+    std::printf("\n  the floor: %lld rows, %.1f MiB; fetched in %.1f s, posted in %.1f s, inserted plainly in %.1f s\n",
+                floor.rows, double(floor.bytes) / (1 << 20), floor.fetchSeconds, floor.postSeconds,
+                floor.insertSeconds);
+    const double aimTimes = sealed ? kAimSealedFloorTimes : kAimFloorTimes;
+    printAgainstFloor("push from the first PC", pushSeconds, floor.postSeconds + floor.insertSeconds, aimTimes);
+    printAgainstFloor("pull into the empty PC", pullSeconds, floor.fetchSeconds + floor.insertSeconds, aimTimes);
 
     std::printf("\n  %-52s %9s %9s\n", "nothing to move (10 runs)", "median ms", "max ms");
     nothingToMove(pushing, "the first PC");

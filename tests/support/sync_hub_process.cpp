@@ -1,6 +1,7 @@
 #include "support/sync_hub_process.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -65,10 +66,31 @@ void SyncHubProcess::restart()
     start();
 }
 
+qint64 SyncHubProcess::memoryKiB() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(hub_->pid()));
+    if (!status.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the hub's memory");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong();
+    }
+    throw std::runtime_error("the hub's memory is not reported");
+}
+
+void SyncHubProcess::wipe()
+{
+    stop();
+    for (const QString suffix : {"", "-wal", "-shm"})
+        QFile::remove(logPath() + suffix);
+    start();
+}
+
 void SyncHubProcess::start()
 {
-    hub_ = std::make_unique<hub::HubProcess>(hub::HubProcess::Options{
-        QStringLiteral(VIRAV_SYNC_HUB), logPath(), options_.token, options_.pageRows, /*control=*/true});
+    hub_ = std::make_unique<hub::HubProcess>(hub::HubProcess::Options{QStringLiteral(VIRAV_SYNC_HUB), logPath(),
+                                                                      options_.token, options_.pageRows,
+                                                                      /*control=*/true, options_.extraArguments});
 }
 
 void SyncHubProcess::stop()

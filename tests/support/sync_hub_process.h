@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,7 @@ public:
     struct Options {
         QString token;  // empty: no token required
         int pageRows = 5000;
+        QStringList extraArguments;  // the hub's limits, a clock offset: see tools/sync_hub/main.cpp
     };
 
     SyncHubProcess();
@@ -47,9 +49,14 @@ public:
     // "http://127.0.0.1:<port>"
     QString url() const;
     QString logPath() const { return dir_.filePath(QStringLiteral("hub.db")); }
+    quint16 port() const { return hub_->port(); }
+    // The program's address space (what it has reserved) in KiB, from /proc.
+    qint64 memoryKiB() const;
 
     // Stops the program and starts it again on the same change log (and a new port).
     void restart();
+    // Stops it, deletes its change log and starts it on a new, empty one (and a new port).
+    void wipe();
 
     // A fault for a path, as tools/sync_hub/fault_plan.h reads it: {"path": ..., "action": ...}.
     void setFault(const nlohmann::json& faultJson);

@@ -9,22 +9,23 @@ namespace virav {
 char* toString(const SyncResult& result)
 {
     return QTest::toString(QStringLiteral("SyncResult(ok %1, pushed %2, pulled %3, serverSeq %4, skipped %5, "
-                                          "unopened %6, message \"%7\")")
+                                          "unopened %6, refused %8, message \"%7\")")
                                .arg(result.ok)
                                .arg(result.pushed)
                                .arg(result.pulled)
                                .arg(result.serverSeq)
                                .arg(result.skipped)
                                .arg(result.unopened)
-                               .arg(result.message));
+                               .arg(result.message)
+                               .arg(result.refused));
 }
 
 }  // namespace virav
 
 namespace virav::test {
 
-SyncPc::SyncPc(HttpTimeouts timeouts, PushLimits limits)
-    : repository_(temp_.db(), secureStore_, HubClient(timeouts), platform::systemClock(), limits)
+SyncPc::SyncPc(HttpTimeouts timeouts, PushLimits limits, qint64 maxAnswerBytes)
+    : repository_(temp_.db(), secureStore_, HubClient(timeouts, maxAnswerBytes), platform::systemClock(), limits)
 {}
 
 void SyncPc::connect(const QString& hubUrl, const QString& token, const QString& passphrase)

@@ -22,7 +22,8 @@ namespace virav::test {
 // sync repository.
 class SyncPc {
 public:
-    explicit SyncPc(HttpTimeouts timeouts = HubClient::kDefaultTimeouts, PushLimits limits = {});
+    explicit SyncPc(HttpTimeouts timeouts = HubClient::kDefaultTimeouts, PushLimits limits = {},
+                    qint64 maxAnswerBytes = HubClient::kDefaultMaxAnswerBytes);
 
     AppDatabase& db() { return temp_.db(); }
     TempDatabase& temp() { return temp_; }

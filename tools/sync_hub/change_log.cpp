@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QUuid>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,22 @@ ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
     file_.execute("CREATE TABLE IF NOT EXISTS changes ("
                   "seq INTEGER PRIMARY KEY AUTOINCREMENT, device_id TEXT NOT NULL, table_name TEXT NOT NULL, "
                   "row TEXT NOT NULL, received_at INTEGER NOT NULL)");
+    // The log's identity: made with the file, so a wiped or replaced log has another one and a PC
+    // whose cursor belongs to the old log knows to start again.
+    file_.execute("CREATE TABLE IF NOT EXISTS log_identity (id TEXT NOT NULL)");
+    SqliteTransaction transaction(file_);
+    {
+        SqliteStatement select(file_, "SELECT id FROM log_identity LIMIT 1");
+        if (select.step())
+            logId_ = select.text(0);
+    }
+    if (logId_.isEmpty()) {
+        logId_ = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        SqliteStatement insert(file_, "INSERT INTO log_identity (id) VALUES (?)");
+        insert.bind(1, std::string_view(logId_.constData(), size_t(logId_.size())));
+        insert.step();
+    }
+    transaction.commit();
 }
 
 qint64 ChangeLog::append(const PushedRows& pushed)
@@ -75,7 +92,7 @@ QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits
         covered = seq;
     }
     const qint64 serverSeq = covered ? *covered : lastSeq();
-    QByteArray answer = "{\"server_seq\":" + QByteArray::number(serverSeq) +
+    QByteArray answer = "{\"log_id\":\"" + logId_ + "\",\"server_seq\":" + QByteArray::number(serverSeq) +
                         ",\"has_more\":" + (more ? "true" : "false") + ",\"changes\":{";
     answer.reserve(answer.size() + bytes + rows + 64 * qsizetype(tables.size()));
     bool first = true;

@@ -25,15 +25,19 @@ public:
     // Appends the rows of a push in one transaction; answers the last sequence number.
     qint64 append(const PushedRows& pushed);
 
-    // The answer to a pull: {"server_seq": n, "has_more": b, "changes": {"<table>": [row, ...]}},
+    // The answer to a pull: {"log_id": id, "server_seq": n, "has_more": b, "changes": {"<table>": [row, ...]}},
     // with the rows after `since` that other devices pushed, in sequence order, grouped by table in
     // the order the tables first appear. server_seq is the last number the page covers.
     QByteArray pull(qint64 since, const std::string& deviceId, PageLimits limits);
 
     qint64 lastSeq();
 
+    // A random text made with the log's file; every answer carries it as "log_id".
+    const QByteArray& logId() const { return logId_; }
+
 private:
     SqliteFile file_;
+    QByteArray logId_;
 };
 
 }  // namespace hub

@@ -1,14 +1,19 @@
 #include "hub_http_server.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 namespace hub {
 namespace {
 
 constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+constexpr qint64 kReserveLimit = qint64(1) << 20;
 
 QByteArray reasonPhrase(int status)
 {
@@ -31,15 +36,25 @@ QByteArray reasonPhrase(int status)
         return "Content Too Large";
     case 500:
         return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
     default:
         return "Status";
     }
 }
 
+// The HTTP date of now, moved by the hub's clock offset (tests give the hub a clock that is off).
+QByteArray httpDate(qint64 clockOffsetSeconds)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc().addSecs(clockOffsetSeconds);
+    return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
+}
+
 QByteArray head(int status, const QByteArray& contentType, qsizetype length,
-                const QList<QPair<QByteArray, QByteArray>>& extraHeaders)
+                const QList<QPair<QByteArray, QByteArray>>& extraHeaders, qint64 clockOffsetSeconds)
 {
     QByteArray text = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    text += "Date: " + httpDate(clockOffsetSeconds) + "\r\n";
     text += "Content-Type: " + contentType + "\r\n";
     text += "Content-Length: " + QByteArray::number(length) + "\r\n";
     for (const auto& [name, value] : extraHeaders)
@@ -93,7 +108,9 @@ QByteArray HttpRequest::header(const QByteArray& name) const
     return {};
 }
 
-ReplyChannel::ReplyChannel(QTcpSocket* socket) : socket_(socket)
+ReplyChannel::ReplyChannel(QTcpSocket* socket, qint64 clockOffsetSeconds)
+    : socket_(socket),
+      clockOffsetSeconds_(clockOffsetSeconds)
 {}
 
 bool ReplyChannel::isOpen() const
@@ -106,7 +123,7 @@ void ReplyChannel::answer(int status, const QByteArray& contentType, const QByte
 {
     if (!isOpen())
         return;
-    socket_->write(head(status, contentType, body.size(), extraHeaders));
+    socket_->write(head(status, contentType, body.size(), extraHeaders, clockOffsetSeconds_));
     socket_->write(body);
     socket_->disconnectFromHost();  // after the buffered answer has gone out
 }
@@ -121,16 +138,16 @@ void ReplyChannel::closeMidAnswer(int status, const QByteArray& body)
 {
     if (!isOpen())
         return;
-    socket_->write(head(status, "application/json", body.size(), {}));
+    socket_->write(head(status, "application/json", body.size(), {}, clockOffsetSeconds_));
     socket_->write(body.left(body.size() / 2));
     socket_->flush();
     socket_->disconnectFromHost();
 }
 
-HubHttpServer::HubHttpServer(Handler handler, qint64 maxBodyBytes, QObject* parent)
+HubHttpServer::HubHttpServer(Handler handler, ServerLimits limits, QObject* parent)
     : QObject(parent),
       handler_(std::move(handler)),
-      maxBodyBytes_(maxBodyBytes)
+      limits_(limits)
 {
     connect(&server_, &QTcpServer::newConnection, this, &HubHttpServer::onNewConnection);
 }
@@ -143,11 +160,27 @@ bool HubHttpServer::listen(const QHostAddress& address, quint16 port)
 void HubHttpServer::onNewConnection()
 {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {  // parented to server_
+        connect(socket, &QObject::destroyed, this, [this] { --openSockets_; });
+        ++openSockets_;
+        if (openSockets_ > limits_.maxConnections) {
+            // Full: whoever holds the other connections must not keep every PC out for long, and
+            // this one is told so at once.
+            ReplyChannel(socket, limits_.clockOffsetSeconds)
+                .answer(503, "application/json", R"({"error":"too many connections"})");
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(limits_.requestTimeoutMs, socket, [socket] { socket->abort(); });
+            continue;
+        }
         connections_.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             connections_.remove(socket);
             socket->deleteLater();
+        });
+        // A request must arrive whole within the time-out: a half-sent or idle one is cut off.
+        QTimer::singleShot(limits_.requestTimeoutMs, socket, [this, socket] {
+            if (connections_.remove(socket) > 0)
+                socket->abort();
         });
     }
 }
@@ -161,7 +194,11 @@ void HubHttpServer::onReadyRead(QTcpSocket* socket)
     incoming.buffer += socket->readAll();
     auto refuse = [this, socket](int status) {
         connections_.remove(socket);
-        ReplyChannel(socket).answer(status, "application/json", R"({"error":"bad request"})");
+        ReplyChannel(socket, limits_.clockOffsetSeconds)
+            .answer(status, "application/json",
+                    status == 401 ? R"({"error":"unauthorized"})"
+                    : status == 413 ? R"({"error":"the body is too large"})"
+                                    : R"({"error":"bad request"})");
     };
     if (!incoming.headRead) {
         const qsizetype headEnd = incoming.buffer.indexOf("\r\n\r\n");
@@ -195,12 +232,21 @@ void HubHttpServer::onReadyRead(QTcpSocket* socket)
             refuse(400);
             return;
         }
-        if (incoming.length > maxBodyBytes_) {
+        // The token first: a body is never read, nor room made for it, for a client without it.
+        if (headCheck_) {
+            if (const int refused = headCheck_(incoming.request); refused != 0) {
+                refuse(refused);
+                return;
+            }
+        }
+        if (incoming.length > limits_.maxBodyBytes) {
             refuse(413);
             return;
         }
         incoming.buffer.remove(0, headEnd + 4);
-        incoming.buffer.reserve(incoming.length);  // a large push body then grows without being moved
+        // Room for what has come, not for what is promised: a declared length costs nothing until
+        // the bytes arrive.
+        incoming.buffer.reserve(std::min<qint64>(incoming.length, kReserveLimit));
         incoming.headRead = true;
     }
     if (incoming.buffer.size() < incoming.length)
@@ -208,7 +254,7 @@ void HubHttpServer::onReadyRead(QTcpSocket* socket)
     HttpRequest request = std::move(incoming.request);
     request.body = incoming.buffer.left(incoming.length);
     connections_.remove(socket);
-    handler_(request, std::make_shared<ReplyChannel>(socket));
+    handler_(request, std::make_shared<ReplyChannel>(socket, limits_.clockOffsetSeconds));
 }
 
 }  // namespace hub

@@ -33,7 +33,7 @@ struct HttpRequest {
 // answer closes the connection. Doing nothing leaves the client waiting.
 class ReplyChannel {
 public:
-    explicit ReplyChannel(QTcpSocket* socket);
+    ReplyChannel(QTcpSocket* socket, qint64 clockOffsetSeconds);
 
     void answer(int status, const QByteArray& contentType, const QByteArray& body,
                 const QList<QPair<QByteArray, QByteArray>>& extraHeaders = {});
@@ -45,9 +45,18 @@ public:
 
 private:
     QPointer<QTcpSocket> socket_;
+    qint64 clockOffsetSeconds_;
 };
 
 using ReplyChannelPtr = std::shared_ptr<ReplyChannel>;
+
+// What one client may take of the server.
+struct ServerLimits {
+    qint64 maxBodyBytes = qint64(64) << 20;  // larger bodies are refused with 413 before they are read
+    int maxConnections = 64;                 // open at once; one more is answered 503 and closed
+    int requestTimeoutMs = 30000;            // for the whole request to arrive; then it is cut off
+    qint64 clockOffsetSeconds = 0;           // added to the Date header's clock
+};
 
 // A small HTTP/1.1 server: one request per connection, the body by Content-Length.
 class HubHttpServer : public QObject {
@@ -55,8 +64,13 @@ class HubHttpServer : public QObject {
 
 public:
     using Handler = std::function<void(const HttpRequest&, const ReplyChannelPtr&)>;
+    // Called once a request's head has arrived, before its body is read: a status to refuse it
+    // with, or 0 to read on.
+    using HeadCheck = std::function<int(const HttpRequest&)>;
 
-    HubHttpServer(Handler handler, qint64 maxBodyBytes, QObject* parent = nullptr);
+    HubHttpServer(Handler handler, ServerLimits limits, QObject* parent = nullptr);
+
+    void setHeadCheck(HeadCheck check) { headCheck_ = std::move(check); }
 
     bool listen(const QHostAddress& address, quint16 port);
     quint16 port() const { return server_.serverPort(); }
@@ -68,7 +82,9 @@ private:
 
     QTcpServer server_;
     Handler handler_;
-    qint64 maxBodyBytes_;
+    HeadCheck headCheck_;
+    ServerLimits limits_;
+    int openSockets_ = 0;
     // A request on its way in: the head once it is complete, then the body as it arrives.
     struct Incoming {
         QByteArray buffer;

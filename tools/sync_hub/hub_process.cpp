@@ -17,6 +17,7 @@ HubProcess::HubProcess(const Options& options)
                           options.dbPath,           QStringLiteral("--page-rows"), QString::number(options.pageRows)};
     if (options.control)
         arguments << QStringLiteral("--control");
+    arguments << options.extraArguments;
     process_.start(options.program, arguments);
 
     static const QRegularExpression listening(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)"));

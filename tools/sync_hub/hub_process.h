@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 namespace hub {
 
@@ -14,7 +15,8 @@ public:
         QString dbPath;   // its change log
         QString token;    // empty: none required
         int pageRows = 50000;
-        bool control = false;  // the /_control/ endpoints
+        bool control = false;        // the /_control/ endpoints
+        QStringList extraArguments;  // further options: limits, a clock offset
     };
 
     // Starts it and waits until it listens; throws std::runtime_error when it does not.
@@ -24,6 +26,7 @@ public:
     HubProcess& operator=(const HubProcess&) = delete;
 
     quint16 port() const { return port_; }
+    qint64 pid() const { return process_.processId(); }
     QString url() const;
 
 private:

@@ -96,12 +96,23 @@ HubRoutes::Answer HubRoutes::route(const HttpRequest& request)
     if (path.startsWith("/_control/") && options_.control)
         return control(request);
     if (path == "/health")
-        return {200, R"({"ok":true})"};
+        return {200, R"({"ok":true,"log_id":")" + log_.logId() + R"("})"};
     if (path != "/sync/push" && path != "/sync/pull")
         return {404, error("not found")};
     if (!authorized(request))
         return {401, error("unauthorized")};
     return path == "/sync/push" ? push(request) : pull(request);
+}
+
+int HubRoutes::checkHead(const HttpRequest& request) const
+{
+    const QByteArray path = request.path();
+    if ((path == "/sync/push" || path == "/sync/pull") && !authorized(request)) {
+        std::printf("%s %s refused: no valid token\n", request.method.constData(), path.constData());
+        std::fflush(stdout);
+        return 401;
+    }
+    return 0;
 }
 
 bool HubRoutes::authorized(const HttpRequest& request) const
@@ -122,8 +133,11 @@ HubRoutes::Answer HubRoutes::push(const HttpRequest& request)
         return {400, error(refused.what())};
     }
     const qint64 seq = log_.append(pushed);
-    return {200, QByteArray::fromStdString(
-                     nlohmann::json{{"ok", true}, {"accepted", pushed.rowCount()}, {"server_seq", seq}}.dump())};
+    return {200, QByteArray::fromStdString(nlohmann::json{{"ok", true},
+                                                          {"log_id", log_.logId().toStdString()},
+                                                          {"accepted", pushed.rowCount()},
+                                                          {"server_seq", seq}}
+                                               .dump())};
 }
 
 HubRoutes::Answer HubRoutes::pull(const HttpRequest& request)

@@ -29,6 +29,8 @@ public:
     HubRoutes(ChangeLog& log, HubOptions options);
 
     void handle(const HttpRequest& request, const ReplyChannelPtr& channel);
+    // Before the body is read: 401 for a sync request without the token, else 0.
+    int checkHead(const HttpRequest& request) const;
 
 private:
     struct Answer {

@@ -3,7 +3,9 @@
 //   virav_sync_hub [--bind 0.0.0.0] [--port 8765] [--db virav_sync_hub.db] [--token-file FILE]
 //
 // With a token (the file's first line, or the environment variable VIRAV_HUB_TOKEN), every sync
-// request must carry "authorization: Bearer <token>". It prints "listening on http://<address>:<port>"
+// request must carry "authorization: Bearer <token>"; it is checked before the body is read.
+// Bodies over --max-body-mib are refused with 413 unread, a request must arrive whole within
+// --request-timeout-ms, and at most --max-connections are open at once. It prints "listening on http://<address>:<port>"
 // once it accepts connections, then one line per request.
 
 #include "change_log.h"
@@ -58,6 +60,14 @@ int main(int argc, char** argv)
         {QStringLiteral("page-rows"), QStringLiteral("Most rows in one pull answer."), QStringLiteral("rows"),
          QStringLiteral("50000")},
         {QStringLiteral("control"), QStringLiteral("Serve the /_control/ endpoints that tests steer the hub with.")},
+        {QStringLiteral("max-body-mib"), QStringLiteral("Largest request body taken, in MiB."), QStringLiteral("MiB"),
+         QStringLiteral("64")},
+        {QStringLiteral("max-connections"), QStringLiteral("Connections open at once."), QStringLiteral("count"),
+         QStringLiteral("64")},
+        {QStringLiteral("request-timeout-ms"), QStringLiteral("Time for a whole request to arrive."),
+         QStringLiteral("ms"), QStringLiteral("30000")},
+        {QStringLiteral("clock-offset"), QStringLiteral("Seconds added to the clock of the Date header (tests)."),
+         QStringLiteral("seconds"), QStringLiteral("0")},
     });
     options.process(app);
 
@@ -68,9 +78,15 @@ int main(int argc, char** argv)
         hubOptions.page.rows = std::max(1, options.value(QStringLiteral("page-rows")).toInt());
         hub::ChangeLog log(options.value(QStringLiteral("db")));
         hub::HubRoutes routes(log, hubOptions);
+        hub::ServerLimits limits;
+        limits.maxBodyBytes = std::max<qint64>(1, options.value(QStringLiteral("max-body-mib")).toLongLong()) << 20;
+        limits.maxConnections = std::max(1, options.value(QStringLiteral("max-connections")).toInt());
+        limits.requestTimeoutMs = std::max(1, options.value(QStringLiteral("request-timeout-ms")).toInt());
+        limits.clockOffsetSeconds = options.value(QStringLiteral("clock-offset")).toLongLong();
         hub::HubHttpServer server([&routes](const hub::HttpRequest& request,
                                             const hub::ReplyChannelPtr& channel) { routes.handle(request, channel); },
-                                  qint64(512) << 20);
+                                  limits);
+        server.setHeadCheck([&routes](const hub::HttpRequest& request) { return routes.checkHead(request); });
         const QHostAddress address(options.value(QStringLiteral("bind")));
         if (!server.listen(address, quint16(options.value(QStringLiteral("port")).toUInt()))) {
             std::fprintf(stderr, "hub: cannot listen: %s\n", qPrintable(server.errorString()));

@@ -57,8 +57,12 @@ public:
                 fail("a text holds a control character");
             if (byte == '\\') {
                 ++p_;
-                if (p_ == end_ || !std::strchr("\"\\/bfnrtu", *p_))
+                if (p_ == end_ || *p_ == '\0' || !std::strchr("\"\\/bfnrtu", *p_))
                     fail("a text holds a bad escape");
+                if (*p_ == 'u') {
+                    escapedCodeUnit();
+                    continue;
+                }
             }
             ++p_;
         }
@@ -102,6 +106,42 @@ public:
     [[noreturn]] static void fail(const char* reason) { throw std::invalid_argument(reason); }
 
 private:
+    // Four hex digits after "\\u" (p_ on the "u"), leaving p_ after them; a surrogate must come
+    // in a pair, high then low, or every PC that pulls the row would fail to read the whole page.
+    void escapedCodeUnit()
+    {
+        const unsigned unit = hexDigits();
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            fail("a text holds a lone low surrogate");
+        if (unit < 0xD800 || unit > 0xDBFF)
+            return;
+        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
+            fail("a text holds a lone high surrogate");
+        ++p_;
+        const unsigned low = hexDigits();
+        if (low < 0xDC00 || low > 0xDFFF)
+            fail("a text holds a lone high surrogate");
+    }
+
+    unsigned hexDigits()
+    {
+        ++p_;  // the "u"
+        if (end_ - p_ < 4)
+            fail("a text holds a bad \\u escape");
+        unsigned value = 0;
+        for (int i = 0; i < 4; ++i, ++p_) {
+            const char c = *p_;
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0)
+                fail("a text holds a bad \\u escape");
+            value = value * 16 + unsigned(digit);
+        }
+        return value;
+    }
+
     // A number, true, false or null: the characters they may hold, then checked as JSON.
     void scalar()
     {

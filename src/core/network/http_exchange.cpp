@@ -23,16 +23,19 @@ bool isConnectionFailure(QNetworkReply::NetworkError error)
 }  // namespace
 
 QFuture<HttpAnswer> HttpExchange::start(const QNetworkRequest& request, Verb verb, const QByteArray& body,
-                                        HttpTimeouts timeouts, HttpPeer peer)
+                                        HttpTimeouts timeouts, HttpPeer peer, std::optional<qint64> maxAnswerBytes)
 {
     // Owned by itself: it lives until the reply has finished and then calls deleteLater().
-    auto* exchange = new HttpExchange(timeouts, std::move(peer));
+    auto* exchange = new HttpExchange(timeouts, std::move(peer), maxAnswerBytes);
     QFuture<HttpAnswer> future = exchange->promise_.future();
     exchange->send(request, verb, body);
     return future;
 }
 
-HttpExchange::HttpExchange(HttpTimeouts timeouts, HttpPeer peer) : timeouts_(timeouts), peer_(std::move(peer))
+HttpExchange::HttpExchange(HttpTimeouts timeouts, HttpPeer peer, std::optional<qint64> maxAnswerBytes)
+    : timeouts_(timeouts),
+      peer_(std::move(peer)),
+      maxAnswerBytes_(maxAnswerBytes)
 {
     // The peers sit on the office network; a proxy between would only get in the way. A redirect
     // would carry the request, and any access token in it, to an address nobody configured.
@@ -48,7 +51,22 @@ void HttpExchange::send(const QNetworkRequest& request, Verb verb, const QByteAr
     reply_ = verb == Verb::Post ? manager_.post(request, body) : manager_.get(request);
     connect(reply_, &QNetworkReply::requestSent, this, &HttpExchange::onRequestSent);
     connect(reply_, &QNetworkReply::finished, this, &HttpExchange::onFinished);
+    if (maxAnswerBytes_) {
+        connect(reply_, &QNetworkReply::metaDataChanged, this, &HttpExchange::checkSize);
+        connect(reply_, &QNetworkReply::readyRead, this, &HttpExchange::checkSize);
+    }
     timer_.start(timeouts_.connect);
+}
+
+void HttpExchange::checkSize()
+{
+    if (phase_ == Phase::Done || tooLarge_)
+        return;
+    const QVariant declared = reply_->header(QNetworkRequest::ContentLengthHeader);
+    if (reply_->bytesAvailable() > *maxAnswerBytes_ || (declared.isValid() && declared.toLongLong() > *maxAnswerBytes_)) {
+        tooLarge_ = true;
+        reply_->abort();  // finishes the reply, which lands in onFinished
+    }
 }
 
 void HttpExchange::onRequestSent()
@@ -90,11 +108,15 @@ HttpAnswer HttpExchange::answer() const
     if (expiredIn_)
         throw HttpConnectionError(QStringLiteral("The %1 at %2 did not answer within %3")
                                       .arg(peer_.noun, peer_.where, seconds(timeouts_.response)));
+    if (tooLarge_)
+        throw HttpConnectionError(QStringLiteral("The %1 at %2 sent an answer larger than %3 MiB; it was not read")
+                                      .arg(peer_.noun, peer_.where)
+                                      .arg(double(*maxAnswerBytes_) / double(1 << 20), 0, 'g', 4));
     const QNetworkReply::NetworkError error = reply_->error();
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isConnectionFailure(error) || !status.isValid())
         throw HttpConnectionError(networkErrorText());
-    return HttpAnswer{status.toInt(), reply_->readAll()};
+    return HttpAnswer{status.toInt(), reply_->readAll(), reply_->rawHeader(QByteArrayLiteral("date"))};
 }
 
 // Qt's own error strings repeat the whole address, query and all, so the texts are our own.
@@ -110,12 +132,26 @@ QString HttpExchange::networkErrorText() const
     case QNetworkReply::HostNotFoundError:
         return QStringLiteral("%1 host not found: %2").arg(noun.left(1).toUpper() + noun.mid(1), where);
     case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("Secure connection to the %1 at %2 failed").arg(noun, where);
+        return QStringLiteral("The secure (TLS) connection to the %1 at %2 failed").arg(noun, where);
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::TemporaryNetworkFailureError:
         return QStringLiteral("No network to reach the %1 at %2").arg(noun, where);
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("The connection to the %1 at %2 timed out").arg(noun, where);
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("The request to the %1 at %2 was cancelled").arg(noun, where);
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return QStringLiteral("The %1 at %2 did not answer in HTTP").arg(noun, where);
+    case QNetworkReply::UnknownNetworkError:
+        // Qt reports an unreachable network or host, and an answer it cannot read, this way.
+        return QStringLiteral("The %1 at %2 could not be reached, or its answer could not be read").arg(noun, where);
     default:
-        return QStringLiteral("Network error %1 talking to the %2 at %3").arg(int(reply_->error())).arg(noun, where);
+        if (int(reply_->error()) >= int(QNetworkReply::ProxyConnectionRefusedError) &&
+            int(reply_->error()) <= int(QNetworkReply::UnknownProxyError))
+            return QStringLiteral("A proxy stood between this PC and the %1 at %2").arg(noun, where);
+        return QStringLiteral("The connection to the %1 at %2 failed").arg(noun, where);
     }
 }
 

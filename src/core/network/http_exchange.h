@@ -49,13 +49,17 @@ class HttpExchange final : public QObject {
 public:
     enum class Verb { Get, Post };
 
+    // With a limit, an answer whose body is larger fails as soon as that is known (its declared
+    // length, or the bytes that have arrived), and no more of it is read.
     static QFuture<HttpAnswer> start(const QNetworkRequest& request, Verb verb, const QByteArray& body,
-                                     HttpTimeouts timeouts, HttpPeer peer);
+                                     HttpTimeouts timeouts, HttpPeer peer,
+                                     std::optional<qint64> maxAnswerBytes = std::nullopt);
 
 private:
     enum class Phase { Connecting, AwaitingAnswer, Done };
 
-    HttpExchange(HttpTimeouts timeouts, HttpPeer peer);
+    HttpExchange(HttpTimeouts timeouts, HttpPeer peer, std::optional<qint64> maxAnswerBytes);
+    void checkSize();
     void send(const QNetworkRequest& request, Verb verb, const QByteArray& body);
     void onRequestSent();
     void onTimeout();
@@ -70,6 +74,8 @@ private:
     QNetworkReply* reply_ = nullptr;  // owned by manager_
     Phase phase_ = Phase::Connecting;
     std::optional<Phase> expiredIn_;
+    std::optional<qint64> maxAnswerBytes_;
+    bool tooLarge_ = false;
     QPromise<HttpAnswer> promise_;
 };
 

@@ -18,6 +18,7 @@ struct HttpTimeouts {
 struct HttpAnswer {
     int status = 0;
     QByteArray body;
+    QByteArray date;  // the "Date" header as sent; empty when there was none
 };
 
 }  // namespace virav

@@ -4,6 +4,7 @@
 #include "core/network/json_answer.h"
 #include "core/sync/sync_error.h"
 
+#include <QLocale>
 #include <QNetworkRequest>
 
 namespace virav {
@@ -11,6 +12,8 @@ namespace {
 
 // A failing hub may answer with a whole page of HTML; the message line needs its start only.
 constexpr qsizetype kBodyTextLimit = 500;
+// A token this short could turn up in any text by chance; it is looked for only in its header form.
+constexpr qsizetype kShortestEchoedToken = 8;
 
 QString bodyText(const QByteArray& body)
 {
@@ -20,32 +23,56 @@ QString bodyText(const QByteArray& body)
     return text;
 }
 
-QByteArray checkedBody(const HttpAnswer& answer)
+// The body of a failed answer as the failure text shows it. A body that repeats the token is not
+// shown at all: nothing is masked, so nothing about the token can be read from what is left.
+QString failureBody(const QByteArray& body, const std::optional<QString>& token)
 {
-    if (answer.status < 200 || answer.status > 299)
-        throw SyncError(QStringLiteral("HTTP %1: %2").arg(answer.status).arg(bodyText(answer.body)), answer.status);
-    return answer.body;
+    if (token && !token->isEmpty()) {
+        const QByteArray secret = token->toUtf8();
+        if (body.contains("Bearer " + secret) || (secret.size() >= kShortestEchoedToken && body.contains(secret)))
+            return QStringLiteral("(the hub's answer repeats the access token and is not shown)");
+    }
+    return bodyText(body);
+}
+
+std::optional<QDateTime> hubTimeOf(const QByteArray& date)
+{
+    if (date.isEmpty())
+        return std::nullopt;
+    // HTTP's own form ("Tue, 15 Dec 2026 08:45:02 GMT"), else the mail form with a numeric zone.
+    const QString text = QString::fromLatin1(date).trimmed();
+    QDateTime parsed = QLocale::c().toDateTime(text, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+    if (parsed.isValid()) {
+        parsed.setTimeSpec(Qt::UTC);
+        return parsed;
+    }
+    parsed = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
 }
 
 }  // namespace
 
-HubClient::HubClient(HttpTimeouts timeouts) : timeouts_(timeouts)
+HubClient::HubClient(HttpTimeouts timeouts, qint64 maxAnswerBytes)
+    : timeouts_(timeouts),
+      maxAnswerBytes_(maxAnswerBytes)
 {}
 
 QFuture<QByteArray> HubClient::get(const HubAddress& hub, const QString& pathAndQuery,
                                    const std::optional<QString>& token) const
 {
-    return send(hub, pathAndQuery, nullptr, token);
+    return exchange(hub, pathAndQuery, nullptr, token).then([](const HubReply& reply) { return reply.body; });
 }
 
 QFuture<QByteArray> HubClient::post(const HubAddress& hub, const QString& path, const QByteArray& body,
                                     const std::optional<QString>& token) const
 {
-    return send(hub, path, &body, token);
+    return exchange(hub, path, &body, token).then([](const HubReply& reply) { return reply.body; });
 }
 
-QFuture<QByteArray> HubClient::send(const HubAddress& hub, const QString& pathAndQuery, const QByteArray* body,
-                                    const std::optional<QString>& token) const
+QFuture<HubReply> HubClient::exchange(const HubAddress& hub, const QString& pathAndQuery, const QByteArray* body,
+                                      const std::optional<QString>& token) const
 {
     QNetworkRequest request(hub.url(pathAndQuery));
     // On HTTP/2 Qt does not report when the request has gone out, and the two time-outs hinge on it.
@@ -56,9 +83,14 @@ QFuture<QByteArray> HubClient::send(const HubAddress& hub, const QString& pathAn
         request.setRawHeader(QByteArrayLiteral("authorization"), QByteArrayLiteral("Bearer ") + token->toUtf8());
     const auto verb = body ? HttpExchange::Verb::Post : HttpExchange::Verb::Get;
     return HttpExchange::start(request, verb, body ? *body : QByteArray(), timeouts_,
-                               HttpPeer{QStringLiteral("hub"), hub.where()})
+                               HttpPeer{QStringLiteral("hub"), hub.where()}, maxAnswerBytes_)
         .onFailed([](const HttpConnectionError& error) -> HttpAnswer { throw SyncError(error.message()); })
-        .then([](const HttpAnswer& answer) { return checkedBody(answer); });
+        .then([token](const HttpAnswer& answer) {
+            if (answer.status < 200 || answer.status > 299)
+                throw SyncError(QStringLiteral("HTTP %1: %2").arg(answer.status).arg(failureBody(answer.body, token)),
+                                answer.status);
+            return HubReply{answer.body, hubTimeOf(answer.date)};
+        });
 }
 
 RowMap HubClient::readAnswer(const QByteArray& body, const QString& what)

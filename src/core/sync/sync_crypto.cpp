@@ -4,6 +4,7 @@
 #include "core/sync/sync_error.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <cstring>
 
@@ -25,14 +26,28 @@ QByteArray deriveKey(const QString& passphrase)
     return key;
 }
 
+std::string keyFingerprint(const QByteArray& key)
+{
+    static constexpr char kLabel[] = "virav:sync:key-fingerprint";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), reinterpret_cast<const unsigned char*>(kLabel),
+              std::strlen(kLabel), digest, &length))
+        throw CryptoError(QStringLiteral("Deriving the sync key failed."));
+    return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex().toStdString();
+}
+
 }  // namespace
 
-SyncCrypto::SyncCrypto(EncryptionService cipher) : cipher_(std::move(cipher))
+SyncCrypto::SyncCrypto(EncryptionService cipher, std::string fingerprint)
+    : cipher_(std::move(cipher)),
+      fingerprint_(std::move(fingerprint))
 {}
 
 SyncCrypto SyncCrypto::fromPassphrase(const QString& passphrase)
 {
-    return SyncCrypto(EncryptionService(deriveKey(passphrase)));
+    const QByteArray key = deriveKey(passphrase);
+    return SyncCrypto(EncryptionService(key), keyFingerprint(key));
 }
 
 RowMap SyncCrypto::seal(const RowMap& row) const

@@ -37,10 +37,15 @@ public:
     // True when the row carries a non-empty `enc` text.
     static bool isSealed(const RowMap& row);
 
+    // Tells keys apart without revealing them: an HMAC of a fixed label under the key, in hex. The
+    // same passphrase gives the same fingerprint on every PC.
+    const std::string& fingerprint() const { return fingerprint_; }
+
 private:
-    explicit SyncCrypto(EncryptionService cipher);
+    SyncCrypto(EncryptionService cipher, std::string fingerprint);
 
     EncryptionService cipher_;
+    std::string fingerprint_;
 };
 
 }  // namespace virav

@@ -30,18 +30,3 @@ private:
 };
 
 }  // namespace virav
-
-namespace virav {
-
-// The text with every occurrence of each non-empty secret replaced, for texts that are shown or
-// stored (a hub may echo a request's headers in its error page).
-inline QString withoutSecrets(QString text, std::initializer_list<std::optional<QString>> secrets)
-{
-    for (const std::optional<QString>& secret : secrets) {
-        if (secret && !secret->isEmpty())
-            text.replace(*secret, QStringLiteral("[hidden]"));
-    }
-    return text;
-}
-
-}  // namespace virav

@@ -65,14 +65,28 @@ struct PulledTable {
     std::vector<RowMap> rows;
 };
 
+// A sealed row that cannot be opened here (no passphrase, or another one), kept aside with what
+// the hub can read of it until the passphrase changes or a later copy of the record arrives.
+struct HeldRow {
+    QString table;
+    std::string uuid;
+    qint64 updatedAt = 0;
+    std::string json;  // the sealed row as it came
+};
+
 struct PulledPage {
     std::vector<PulledTable> tables;
+    std::vector<HeldRow> held;         // to keep aside
+    std::optional<std::string> logId;  // the identity of the hub's log that the page comes from
 };
 
 // What writing one page of pulled rows did.
 struct ApplyOutcome {
     int written = 0;  // inserted or overwritten
     int failed = 0;   // refused: a value that does not fit its column, a constraint, a bad uuid
+    // The page came from another log than the cursor's (the hub's log was wiped or replaced):
+    // nothing of it was written.
+    bool logReplaced = false;
 };
 
 }  // namespace virav

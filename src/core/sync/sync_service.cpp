@@ -5,6 +5,8 @@
 #include "core/sync/settled_future.h"
 #include "core/sync/sync_error.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QPromise>
 #include <QThreadPool>
 #include <QUrl>
@@ -23,19 +25,22 @@ const QString kPushPath = QStringLiteral("/sync/push");
 class SyncRun final : public QObject {
 public:
     static QFuture<SyncResult> start(SyncLocalStore& store, const HubClient& client, PushLimits limits,
-                                     SyncRequest request)
+                                     std::chrono::milliseconds maxDuration, SyncRequest request)
     {
-        auto* run = new SyncRun(store, client, limits, std::move(request));
+        auto* run = new SyncRun(store, client, limits, maxDuration, std::move(request));
         QFuture<SyncResult> future = run->promise_.future();
         run->begin();
         return future;
     }
 
 private:
-    SyncRun(SyncLocalStore& store, const HubClient& client, PushLimits limits, SyncRequest request)
+    SyncRun(SyncLocalStore& store, const HubClient& client, PushLimits limits, std::chrono::milliseconds maxDuration,
+            SyncRequest request)
         : store_(store),
           client_(client),
           limits_(limits),
+          maxDuration_(maxDuration),
+          deadline_(maxDuration),
           request_(std::move(request)),
           pullFrom_(request_.cursor)
     {
@@ -62,6 +67,20 @@ private:
 
     void collectNext() { receiveBatch(store_.collectPending(PushPosition(), limits_)); }
 
+    // A hub that keeps asking for more work ends the synchronisation here; what was done stays.
+    void checkTime() const
+    {
+        if (deadline_.hasExpired())
+            throw SyncError(
+                QStringLiteral("The synchronisation was stopped after %1. The next one goes on from "
+                               "where this one stopped.")
+                    .arg(maxDuration_ >= std::chrono::minutes(2)
+                             ? QStringLiteral("%1 minutes")
+                                   .arg(std::chrono::duration_cast<std::chrono::minutes>(maxDuration_).count())
+                             : QStringLiteral("%1 seconds")
+                                   .arg(std::chrono::duration_cast<std::chrono::seconds>(maxDuration_).count())));
+    }
+
     void receiveBatch(QFuture<PendingBatch> collected)
     {
         next(std::move(collected), [this](PendingBatch batch) {
@@ -76,6 +95,7 @@ private:
 
     void push(PendingBatch batch)
     {
+        checkTime();
         auto shared = std::make_shared<const PendingBatch>(std::move(batch));
         QFuture<PendingBatch> following = store_.collectPending(shared->next, limits_);
         auto body = QtConcurrent::run([shared, crypto = request_.crypto, deviceId = request_.deviceId] {
@@ -113,9 +133,15 @@ private:
 
     // The page travels between threads behind a pointer: a continuation gets a copy of the
     // future's result, and a page can hold tens of thousands of rows.
-    QFuture<std::shared_ptr<PullAnswer>> fetchPage(qint64 from) const
+    QFuture<std::shared_ptr<PullAnswer>> fetchPage(qint64 from)
     {
-        return client_.get(*hub_, SyncService::pullPath(from, request_.deviceId), request_.token)
+        return client_.exchange(*hub_, SyncService::pullPath(from, request_.deviceId), nullptr, request_.token)
+            .then(this,
+                  [this](const HubReply& reply) {
+                      if (reply.hubTime && !result_.hubClockOffset)
+                          result_.hubClockOffset = QDateTime::currentDateTimeUtc().secsTo(*reply.hubTime);
+                      return reply.body;
+                  })
             .then(QThreadPool::globalInstance(), [from, crypto = request_.crypto](const QByteArray& body) {
                 return std::make_shared<PullAnswer>(PullAnswer::read(body, from, crypto.get()));
             });
@@ -128,31 +154,95 @@ private:
 
     void apply(PullAnswer answer)
     {
-        // A page with rows that cannot be opened here keeps the cursor before it, for good in this
-        // synchronisation: once the passphrase is right, the next one brings those rows.
-        if (answer.unopened > 0)
-            cursorHeld_ = true;
-        const std::optional<qint64> cursor = cursorHeld_ ? std::nullopt : std::optional<qint64>(answer.serverSeq);
-        if (cursor)
-            result_.serverSeq = *cursor;
-        result_.skipped += answer.skipped();
-        result_.unopened += answer.unopened;
-        const bool more = answer.hasMore && answer.serverSeq > pullFrom_;
-        const qint64 nextFrom = answer.serverSeq;
+        // Rows that cannot be opened are kept aside with the page: the cursor always moves on.
+        const qint64 cursor = answer.serverSeq;
+        // A page without rows ends the pull, whatever it says of more: a hub that keeps saying so
+        // would otherwise be asked for ever.
+        const bool more = answer.hasMore && answer.rows > 0 && answer.serverSeq > pullFrom_;
         std::optional<QFuture<std::shared_ptr<PullAnswer>>> following;
-        if (more)
-            following = fetchPage(nextFrom);
+        if (more) {
+            checkTime();
+            following = fetchPage(cursor);
+        }
+        const int skipped = answer.skipped();
+        const int unopened = answer.unopened;
+        const int refused = answer.refused;
+        const std::optional<std::string> logId = answer.page.logId;
         next(store_.applyPulled(std::move(answer.page), cursor),
-             [this, nextFrom, following = std::move(following)](ApplyOutcome outcome) mutable {
-                 result_.pulled += outcome.written;
-                 result_.skipped += outcome.failed;
-                 if (!following) {
-                     finish();
+             [this, cursor, skipped, unopened, refused, logId,
+              following = std::move(following)](ApplyOutcome outcome) mutable {
+                 if (outcome.logReplaced) {
+                     startOver(*logId);
                      return;
                  }
-                 pullFrom_ = nextFrom;
+                 result_.serverSeq = cursor;
+                 result_.skipped += skipped + outcome.failed;
+                 result_.unopened += unopened;
+                 result_.refused += refused;
+                 result_.pulled += outcome.written;
+                 if (!following) {
+                     retryHeld();
+                     return;
+                 }
+                 pullFrom_ = cursor;
                  receivePage(std::move(*following));
              });
+    }
+
+    // The hub's log is not the one the cursor belongs to: every row goes out again and the pull
+    // starts again from its beginning, once in a synchronisation.
+    void startOver(const std::string& logId)
+    {
+        if (startedOver_)
+            throw SyncError(QStringLiteral("The hub's log changed during the synchronisation. Sync again."));
+        startedOver_ = true;
+        next(store_.startOverWithLog(logId), [this] {
+            pullFrom_ = 0;
+            result_.serverSeq = 0;
+            collected_ = false;
+            collectNext();
+        });
+    }
+
+    // ---- rows kept aside: once the passphrase has changed, those it opens are written
+
+    void retryHeld()
+    {
+        if (!request_.retryHeld || !request_.crypto) {
+            finish();
+            return;
+        }
+        next(store_.heldRows(), [this](std::vector<HeldRow> held) {
+            if (held.empty()) {
+                finish();
+                return;
+            }
+            auto opened = QtConcurrent::run([held = std::move(held), crypto = request_.crypto] {
+                PulledPage page;
+                for (const HeldRow& row : held) {
+                    try {
+                        RowMap plain = crypto->open(RowMap::parse(row.json));
+                        if (page.tables.empty() || page.tables.back().table != row.table)
+                            page.tables.push_back({row.table, {}});
+                        page.tables.back().rows.push_back(std::move(plain));
+                    } catch (const std::exception&) {
+                        // still not this key's: it stays aside
+                    }
+                }
+                return page;
+            });
+            next(std::move(opened), [this](PulledPage page) {
+                if (page.tables.empty()) {
+                    finish();
+                    return;
+                }
+                next(store_.applyPulled(std::move(page), std::nullopt), [this](ApplyOutcome outcome) {
+                    result_.pulled += outcome.written;
+                    result_.skipped += outcome.failed;
+                    finish();
+                });
+            });
+        });
     }
 
     // ---- plumbing
@@ -165,7 +255,12 @@ private:
             if (settled_)
                 return;  // an earlier step failed; this one's work is dropped
             try {
-                onValue(takeSettled(done));
+                if constexpr (std::is_void_v<T>) {
+                    takeSettled(done);
+                    onValue();
+                } else {
+                    onValue(takeSettled(done));
+                }
             } catch (...) {
                 fail(std::current_exception());
             }
@@ -191,10 +286,12 @@ private:
     SyncLocalStore& store_;
     const HubClient client_;
     const PushLimits limits_;
+    const std::chrono::milliseconds maxDuration_;
+    const QDeadlineTimer deadline_;
     const SyncRequest request_;
     std::optional<HubAddress> hub_;
     qint64 pullFrom_;
-    bool cursorHeld_ = false;
+    bool startedOver_ = false;
     bool collected_ = false;  // every pending row has been read for the push
     int marking_ = 0;         // batches the hub took whose mark has not ended
     bool settled_ = false;    // the promise has its result or its failure
@@ -204,17 +301,19 @@ private:
 
 }  // namespace
 
-SyncService::SyncService(SyncLocalStore& store, HubClient client, PushLimits limits)
+SyncService::SyncService(SyncLocalStore& store, HubClient client, PushLimits limits,
+                         std::chrono::milliseconds maxDuration)
     : store_(store),
       client_(client),
-      limits_(limits)
+      limits_(limits),
+      maxDuration_(maxDuration)
 {}
 
 SyncService::~SyncService() = default;
 
 QFuture<SyncResult> SyncService::syncOnce(SyncRequest request)
 {
-    return SyncRun::start(store_, client_, limits_, std::move(request));
+    return SyncRun::start(store_, client_, limits_, maxDuration_, std::move(request));
 }
 
 QString SyncService::pullPath(qint64 since, const QString& deviceId)
@@ -246,14 +345,14 @@ QFuture<std::optional<QString>> SyncService::checkConnection(const QString& hubA
                   } catch (...) {
                       return QtFuture::makeReadyFuture(Answer(kCannotReach));
                   }
-                  return client.get(hub, probe, token).then(context, [token](QFuture<QByteArray> pulled) -> Answer {
+                  return client.get(hub, probe, token).then(context, [](QFuture<QByteArray> pulled) -> Answer {
                       try {
                           HubClient::readAnswer(takeSettled(pulled), QStringLiteral("the pull"));
                           return std::nullopt;
                       } catch (const SyncError& error) {
                           if (error.httpStatus() == 401)
                               return kWrongToken;
-                          return kEndpointFailed + withoutSecrets(error.message(), {token});
+                          return kEndpointFailed + error.message();
                       }
                   });
               })

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@ struct SyncRequest {
     QString hubAddress;
     qint64 cursor = 0;  // the pull position saved after the last synchronisation
     std::optional<QString> token;
+    bool retryHeld = false;  // the passphrase changed: try the rows kept aside again
 };
 
 // Exchanges records between this PC's database and the office hub. A synchronisation pushes the
@@ -31,7 +33,12 @@ struct SyncRequest {
 // must outlive every synchronisation started on it.
 class SyncService {
 public:
-    explicit SyncService(SyncLocalStore& store, HubClient client = HubClient(), PushLimits limits = {});
+    // Longest a synchronisation may run: a hub that keeps saying it has more ends it here (the
+    // next one goes on from the cursor it reached).
+    static constexpr std::chrono::milliseconds kDefaultMaxDuration = std::chrono::minutes(30);
+
+    explicit SyncService(SyncLocalStore& store, HubClient client = HubClient(), PushLimits limits = {},
+                         std::chrono::milliseconds maxDuration = kDefaultMaxDuration);
     ~SyncService();
     SyncService(const SyncService&) = delete;
     SyncService& operator=(const SyncService&) = delete;
@@ -57,6 +64,7 @@ private:
     SyncLocalStore& store_;
     HubClient client_;
     PushLimits limits_;
+    std::chrono::milliseconds maxDuration_;
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>();  // continuations die with the service
 };
 

@@ -3,6 +3,7 @@
 #include "data/database/app_database.h"
 #include "data/database/bulk_write_cache.h"
 #include "data/repositories/pending_sync_rows.h"
+#include "data/repositories/sync_hub_memory.h"
 #include "data/repositories/pulled_rows_writer.h"
 #include "data/repositories/sync_state_row.h"
 
@@ -31,11 +32,46 @@ QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional
     return database_.run([shared, cursor, now = clock_()](SqlConnection& c) {
         const BulkWriteCache cache(c);
         Transaction transaction(c);
+        if (shared->logId) {
+            const std::optional<std::string> known = SyncHubMemory::logId(c);
+            if (known && *known != *shared->logId)
+                return ApplyOutcome{.logReplaced = true};
+            if (!known)
+                SyncHubMemory::setLogId(c, *shared->logId);
+        }
         const ApplyOutcome outcome = PulledRowsWriter(c).write(*shared);
+        SyncHubMemory::release(c, *shared);
+        SyncHubMemory::hold(c, shared->held);
         if (cursor)
             SyncStateRow::saveCursor(c, *cursor, now);
         transaction.commit();
         return outcome;
+    });
+}
+
+QFuture<void> LocalSyncStore::startOverWithLog(std::string logId)
+{
+    return database_.run([logId = std::move(logId), now = clock_()](SqlConnection& c) {
+        Transaction transaction(c);
+        SyncHubMemory::markAllPending(c);
+        SyncHubMemory::setLogId(c, logId);
+        SyncStateRow::saveCursor(c, 0, now);
+        transaction.commit();
+    });
+}
+
+QFuture<std::vector<HeldRow>> LocalSyncStore::heldRows()
+{
+    return database_.run([](SqlConnection& c) { return SyncHubMemory::held(c); });
+}
+
+QFuture<bool> LocalSyncStore::adoptSealingKey(std::string fingerprint)
+{
+    return database_.run([fingerprint = std::move(fingerprint)](SqlConnection& c) {
+        Transaction transaction(c);
+        const bool changed = SyncHubMemory::adoptKey(c, fingerprint);
+        transaction.commit();
+        return changed;
     });
 }
 

@@ -35,6 +35,19 @@ QString markSql(const SyncTable& table)
         .arg(quoteIdentifier(table.name()), table.rowJsonSql());
 }
 
+// A row edited while its push was on its way, in the same second as the pushed copy, would reach
+// the other PCs with the same updated_at as that copy, and a tie is decided by content, not by
+// order: it goes out again one second later than the pushed copy, so that it wins everywhere.
+QString laterSql(const SyncTable& table)
+{
+    return QStringLiteral(
+               "UPDATE %1 SET \"updated_at\" = \"updated_at\" + 1 FROM (SELECT \"value\" ->> 0 AS \"pushed_id\", "
+               "\"value\" ->> 1 AS \"pushed_row\" FROM json_each(?)) AS \"pushed\" WHERE %1.\"id\" = "
+               "\"pushed\".\"pushed_id\" AND %1.\"sync_status\" = 'pending' AND %1.\"updated_at\" = "
+               "(\"pushed\".\"pushed_row\" ->> '$.updated_at') AND %2 <> \"pushed\".\"pushed_row\"")
+        .arg(quoteIdentifier(table.name()), table.rowJsonSql());
+}
+
 // [[row number, "JSON text"], ...]
 std::string pushedPairs(const std::vector<PendingRow>& rows)
 {
@@ -99,7 +112,14 @@ int PendingSyncRows::markSynced(SqlConnection& connection, const PendingBatch& b
         statement.bindText(1, QByteArrayView(pairs.data(), qsizetype(pairs.size())));
         while (statement.step()) {
         }
-        marked += connection.changes();
+        const int markedHere = connection.changes();
+        marked += markedHere;
+        if (markedHere < int(pending.rows.size())) {
+            Statement later(connection.handle(), laterSql(*table));
+            later.bindText(1, QByteArrayView(pairs.data(), qsizetype(pairs.size())));
+            while (later.step()) {
+            }
+        }
     }
     transaction.commit();
     return marked;

@@ -13,6 +13,19 @@ const QString kUuid = QStringLiteral("uuid");
 const QString kUpdatedAt = QStringLiteral("updated_at");
 const QString kSyncStatus = QStringLiteral("sync_status");
 
+// A value as its column holds it, so that a row read here and the same row from the wire compare
+// alike: reals as reals, integers as integers.
+RowMap tieValue(const RowMap& value, const ColumnDef& column)
+{
+    if (value.is_null())
+        return value;
+    if (column.kind == ColumnKind::Real && value.is_number())
+        return value.get<double>();
+    if (column.kind != ColumnKind::Text && value.is_number())
+        return value.get<qint64>();
+    return value;
+}
+
 }  // namespace
 
 PulledRowsWriter::PulledRowsWriter(SqlConnection& connection) : connection_(connection)
@@ -83,6 +96,9 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         sql.localTime->reset();
         if (exists && localTime > incomingTime)
             return Fate::Ignored;
+        // A row without a time (0) keeps overwriting an undated one, as it always did.
+        if (exists && localTime == incomingTime && incomingTime != 0 && !incomingWinsTie(table, uuidBytes))
+            return Fate::Ignored;
         Statement& write = exists ? *sql.update : *sql.insert;
         const int bound = bindValues(write, table, !exists);
         if (exists)
@@ -100,6 +116,40 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
             throw;
         return Fate::Failed;
     }
+}
+
+bool PulledRowsWriter::incomingWinsTie(const SyncTable& table, QByteArrayView uuid)
+{
+    const std::string name = table.name().toStdString();
+    auto found = localRows_.find(name);
+    if (found == localRows_.end()) {
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE \"uuid\" = ?")
+                                .arg(table.rowJsonSql(), quoteIdentifier(table.name()));
+        found = localRows_.emplace(name, std::make_unique<Statement>(connection_.handle(), sql)).first;
+    }
+    Statement& select = *found->second;
+    select.bindText(1, uuid);
+    RowMap local;
+    if (select.step()) {
+        const QByteArrayView text = select.view().utf8(0);
+        local = RowMap::parse(std::string_view(text.data(), size_t(text.size())), nullptr, false);
+    }
+    select.reset();
+    if (!local.is_object())
+        return true;
+    // The larger of the two rows' texts, over the members the incoming row carries, wins.
+    RowMap incomingTie = RowMap::object();
+    RowMap localTie = RowMap::object();
+    for (size_t i = 0; i < values_.size(); ++i) {
+        if (!values_[i])
+            continue;
+        const ColumnDef& column = *table.columns()[i];
+        const std::string& key = table.keys()[i];
+        incomingTie[key] = tieValue(*values_[i], column);
+        const auto stored = local.find(key);
+        localTie[key] = stored == local.end() ? RowMap() : tieValue(*stored, column);
+    }
+    return incomingTie.dump() >= localTie.dump();
 }
 
 int PulledRowsWriter::bindValues(Statement& statement, const SyncTable& table, bool withUuid)

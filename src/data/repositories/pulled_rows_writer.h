@@ -21,8 +21,8 @@ class SyncTable;
 class PulledRowsWriter {
 public:
     enum class Fate {
-        Written,  // inserted, or overwritten a local row that was not newer
-        Ignored,  // no uuid, or the local row is newer
+        Written,  // inserted, or overwritten a local row that was older, or as old and losing the tie
+        Ignored,  // no uuid, or the local row is newer or as old and winning the tie
         Failed,   // a value that does not fit its column, a uuid that is no text, a refused write
     };
 
@@ -44,11 +44,15 @@ private:
         std::unique_ptr<Statement> update;
     };
     Statements& statementsFor(const SyncTable& table, const QByteArray& present);
+    // On equal updated_at, whether the incoming row wins: the same rule on every PC, so that two
+    // PCs that changed one record in the same second end with the same copy.
+    bool incomingWinsTie(const SyncTable& table, QByteArrayView uuid);
     // Binds the present values in column order (uuid only when asked); answers how many.
     int bindValues(Statement& statement, const SyncTable& table, bool withUuid);
 
     SqlConnection& connection_;
     std::unordered_map<std::string, Statements> statements_;
+    std::unordered_map<std::string, std::unique_ptr<Statement>> localRows_;  // a row's JSON text by uuid, per table
     std::vector<const RowMap*> values_;  // the present members of the row being written, by column
 };
 

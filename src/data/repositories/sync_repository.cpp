@@ -6,6 +6,7 @@
 #include "data/database/app_database.h"
 #include "data/repositories/sync_state_row.h"
 
+#include <QCryptographicHash>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace virav {
@@ -13,22 +14,16 @@ namespace {
 
 using CryptoPtr = std::shared_ptr<const SyncCrypto>;
 
-// What a synchronisation has read from the secure store so far: the values to use, and the
-// secrets that must not appear in a failure text.
-struct SyncSettings {
-    std::optional<QString> token;
-    std::optional<QString> passphrase;
-    CryptoPtr crypto;
-};
-
 // The key derivation costs tens of milliseconds: off the UI thread.
-QFuture<CryptoPtr> cryptoFor(const std::optional<QString>& passphrase)
+QFuture<CryptoPtr> deriveCrypto(const QString& passphrase)
 {
-    if (!passphrase)
-        return QtFuture::makeReadyFuture(CryptoPtr());
-    return QtConcurrent::run([passphrase = *passphrase] {
-        return std::make_shared<const SyncCrypto>(SyncCrypto::fromPassphrase(passphrase));
-    });
+    return QtConcurrent::run(
+        [passphrase] { return std::make_shared<const SyncCrypto>(SyncCrypto::fromPassphrase(passphrase)); });
+}
+
+QByteArray passphraseDigest(const QString& passphrase)
+{
+    return QCryptographicHash::hash(passphrase.toUtf8(), QCryptographicHash::Sha256);
 }
 
 }  // namespace
@@ -61,8 +56,23 @@ QFuture<void> SyncRepository::setServerUrl(const QString& address) const
 QFuture<std::shared_ptr<const SyncCrypto>> SyncRepository::crypto() const
 {
     return secrets_.passphrase()
-        .then(context_.get(), [](const std::optional<QString>& passphrase) { return cryptoFor(passphrase); })
+        .then(context_.get(), [this](const std::optional<QString>& passphrase) { return cryptoFor(passphrase); })
         .unwrap();
+}
+
+// Derived once per passphrase: a synchronisation with nothing to move then costs no derivation.
+QFuture<std::shared_ptr<const SyncCrypto>> SyncRepository::cryptoFor(const std::optional<QString>& passphrase) const
+{
+    if (!passphrase)
+        return QtFuture::makeReadyFuture(CryptoPtr());
+    const QByteArray digest = passphraseDigest(*passphrase);
+    if (keyCache_->crypto && keyCache_->passphraseDigest == digest)
+        return QtFuture::makeReadyFuture(keyCache_->crypto);
+    return deriveCrypto(*passphrase).then(context_.get(), [cache = keyCache_, digest](const CryptoPtr& crypto) {
+        cache->passphraseDigest = digest;
+        cache->crypto = crypto;
+        return crypto;
+    });
 }
 
 QFuture<SyncResult> SyncRepository::syncNow()
@@ -73,34 +83,35 @@ QFuture<SyncResult> SyncRepository::syncNow()
               [this, context](const SyncStateData& row) -> QFuture<SyncResult> {
                   if (row.serverUrl.trimmed().isEmpty())
                       return QtFuture::makeReadyFuture(SyncResult::failure(kNoServer, 0));
-                  auto settings = std::make_shared<SyncSettings>();
+                  auto request = std::make_shared<SyncRequest>(
+                      SyncRequest{nullptr, row.deviceId, row.serverUrl, row.lastPulledSeq, std::nullopt, false});
                   return secrets_.token()
                       .then(context,
-                            [this, settings](const std::optional<QString>& token) {
-                                settings->token = token;
+                            [this, request](const std::optional<QString>& token) {
+                                request->token = token;
                                 return secrets_.passphrase();
                             })
                       .unwrap()
+                      .then(context, [this](const std::optional<QString>& passphrase) { return cryptoFor(passphrase); })
+                      .unwrap()
                       .then(context,
-                            [settings](const std::optional<QString>& passphrase) {
-                                settings->passphrase = passphrase;
-                                return cryptoFor(passphrase);
+                            [this, request](const CryptoPtr& crypto) {
+                                request->crypto = crypto;
+                                return store_.adoptSealingKey(crypto ? crypto->fingerprint() : std::string());
                             })
                       .unwrap()
                       .then(context,
-                            [this, settings, row](const CryptoPtr& crypto) {
-                                return service_.syncOnce(
-                                    {crypto, row.deviceId, row.serverUrl, row.lastPulledSeq, settings->token});
+                            [this, request](bool newKey) {
+                                request->retryHeld = newKey;
+                                return service_.syncOnce(*request);
                             })
                       .unwrap()
                       .then(context,
-                            [this, settings, row](QFuture<SyncResult> done) {
+                            [this, row](QFuture<SyncResult> done) {
                                 try {
                                     return recordSuccess(row.id, takeSettled(done));
                                 } catch (...) {
-                                    const QString text = state::exceptionMessage(std::current_exception());
-                                    return recordFailure(row.id,
-                                                         withoutSecrets(text, {settings->token, settings->passphrase}));
+                                    return recordFailure(row.id, state::exceptionMessage(std::current_exception()));
                                 }
                             })
                       .unwrap();

@@ -8,6 +8,7 @@
 #include "data/repositories/local_sync_store.h"
 #include "data/repositories/sync_secrets.h"
 
+#include <QByteArray>
 #include <QFuture>
 #include <QObject>
 #include <QString>
@@ -54,6 +55,7 @@ public:
     const SyncSecrets& secrets() const { return secrets_; }
 
 private:
+    QFuture<std::shared_ptr<const SyncCrypto>> cryptoFor(const std::optional<QString>& passphrase) const;
     QFuture<SyncResult> recordSuccess(qint64 stateId, const SyncResult& result) const;
     QFuture<SyncResult> recordFailure(qint64 stateId, const QString& message) const;
 
@@ -62,6 +64,12 @@ private:
     platform::Clock clock_;
     LocalSyncStore store_;
     SyncService service_;
+    // The sealing object of the latest passphrase, known by a digest of it; touched on the UI thread.
+    struct KeyCache {
+        QByteArray passphraseDigest;
+        std::shared_ptr<const SyncCrypto> crypto;
+    };
+    std::shared_ptr<KeyCache> keyCache_ = std::make_shared<KeyCache>();
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>();  // continuations die with the repository
 };
 

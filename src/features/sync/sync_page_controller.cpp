@@ -4,6 +4,8 @@
 #include "core/sync/settled_future.h"
 #include "features/sync/sync_providers.h"
 
+#include <cstdlib>
+
 namespace virav {
 namespace {
 
@@ -105,12 +107,26 @@ SyncMessage SyncPageController::resultMessage(const SyncResult& result)
     if (result.skipped >= 1)
         text += QStringLiteral(", skipped %1").arg(result.skipped);
     text += QLatin1Char('.');
-    if (result.unopened == 0)
-        return {text, Tone::Success};
-    text += QStringLiteral(" %1 sealed record(s) could not be opened: check that the passphrase is the same as on "
-                           "the other PCs. They will come again with the next sync.")
-                .arg(result.unopened);
-    return {text, Tone::Warning};
+    Tone tone = Tone::Success;
+    if (result.unopened > 0) {
+        text += QStringLiteral(" %1 sealed record(s) could not be opened: check that the passphrase is the same as on "
+                               "the other PCs. They are kept, and opened once it is.")
+                    .arg(result.unopened);
+        tone = Tone::Warning;
+    }
+    if (result.refused > 0) {
+        text += QStringLiteral(" %1 record(s) arrived unsealed and were refused: they come from a PC without the "
+                               "passphrase, or from before it was set.")
+                    .arg(result.refused);
+        tone = Tone::Warning;
+    }
+    if (result.hubClockOffset && std::abs(*result.hubClockOffset) > kClockSkewLimitSeconds) {
+        text += QStringLiteral(" This PC's clock differs from the hub's by %1 minutes: set it right, or its edits "
+                               "will win or lose against the other PCs' by that much.")
+                    .arg(std::abs(*result.hubClockOffset) / 60);
+        tone = Tone::Warning;
+    }
+    return {text, tone};
 }
 
 QString SyncPageController::lastSyncText(const std::optional<QDateTime>& lastSyncAt)

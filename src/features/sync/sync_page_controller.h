@@ -49,6 +49,8 @@ class SyncPageController : public state::Notifier<SyncPageState> {
 public:
     static inline const QString kSaved = QStringLiteral("Settings saved.");
     static inline const QString kConnected = QStringLiteral("Connected to the hub.");
+    // More than this between this PC's clock and the hub's is shown in amber.
+    static constexpr qint64 kClockSkewLimitSeconds = 120;
 
     SyncPageState build() override { return {}; }
 

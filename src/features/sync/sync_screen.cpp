@@ -31,6 +31,8 @@ QLabel* text(const QString& value, quint32 color, AppTheme::TextStyle style, QWi
 {
     QLabel* label = styledLabel(value, color, style, parent);
     label->setWordWrap(true);
+    // Texts here carry what a hub answered: markup in them is shown as written, never rendered.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

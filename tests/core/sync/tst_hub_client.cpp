@@ -7,6 +7,8 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <openssl/evp.h>
@@ -69,6 +71,8 @@ private slots:
     void credentialsAreRemovedFromAddressTexts_data();
     void credentialsAreRemovedFromAddressTexts();
     void anUnverifiedCertificateIsRefused();
+    void failuresAreNamedInWords_data();
+    void failuresAreNamedInWords();
 };
 
 void TestHubClient::baseAddress_data()
@@ -149,7 +153,45 @@ void TestHubClient::anUnverifiedCertificateIsRefused()
         failure = error.message();
     }
     QVERIFY(handshakeStarted);
-    QCOMPARE(failure, QStringLiteral("Secure connection to the hub at 127.0.0.1:%1 failed").arg(server.serverPort()));
+    QCOMPARE(failure,
+             QStringLiteral("The secure (TLS) connection to the hub at 127.0.0.1:%1 failed").arg(server.serverPort()));
+}
+
+void TestHubClient::failuresAreNamedInWords_data()
+{
+    QTest::addColumn<QByteArray>("answer");  // what a listening peer sends back; none: nobody listens
+    QTest::addColumn<QString>("message");    // %1: host and port
+    QTest::newRow("refused") << QByteArray() << "The hub at %1 refused the connection";
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n") << "The hub at %1 closed the connection";
+    QTest::newRow("closed without a word") << QByteArray("-") << "The hub at %1 closed the connection";
+}
+
+void TestHubClient::failuresAreNamedInWords()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = server.serverPort();
+    if (answer.isEmpty())
+        server.close();  // the port is free again: nothing answers there
+    connect(&server, &QTcpServer::newConnection, this, [&server, answer] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
+            socket->readAll();
+            if (answer != "-")
+                socket->write(answer);
+            socket->disconnectFromHost();
+        });
+    });
+    const HubAddress hub = HubAddress::parse(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    QString failure;
+    try {
+        test::awaitOnUiThread(HubClient({5000ms, 5000ms}).get(hub, QStringLiteral("/health"), std::nullopt));
+    } catch (const SyncError& error) {
+        failure = error.message();
+    }
+    QCOMPARE(failure, message.arg(QStringLiteral("127.0.0.1:%1").arg(port)));
 }
 
 QTEST_MAIN(TestHubClient)

@@ -40,6 +40,8 @@ private slots:
     void tablesKeepTheHubsOrderAndOnlyKeptRows();
     void sealedRowsOpenOnlyWithThePassphrase();
     void plainRowsAreRefusedWhileAPassphraseIsSet();
+    void aRowThatIsNotJsonCostsOnlyThatRow_data();
+    void aRowThatIsNotJsonCostsOnlyThatRow();
 };
 
 void TestPullAnswer::serverSeqBecomesTheCursor_data()
@@ -77,7 +79,7 @@ void TestPullAnswer::malformedAnswersFail_data()
                                      << QStringLiteral("The hub's server_seq is not a number.");
     QTest::newRow("not JSON") << QByteArray("<html>busy</html>")
                               << QStringLiteral("The hub's answer to the pull is not JSON.");
-    QTest::newRow("not UTF-8") << QByteArray("{\"changes\":{\"users\":[{\"name\":\"\xff\"}]}}")
+    QTest::newRow("not UTF-8") << QByteArray("{\"changes\":{\"us\xff\" \"ers\":[{\"name\":\"x\"}]}}")
                                << QStringLiteral("The hub's answer to the pull is not UTF-8 text.");
     QTest::newRow("changes a list") << QByteArray(R"({"changes":[]})")
                                     << QStringLiteral("The hub's changes are not an object.");
@@ -136,6 +138,34 @@ void TestPullAnswer::plainRowsAreRefusedWhileAPassphraseIsSet()
     const PullAnswer plainHere = PullAnswer::read(body, kCursor, nullptr);
     QCOMPARE(plainHere.page.tables.at(0).rows.size(), size_t(2));
     QCOMPARE(plainHere.skipped(), 0);
+}
+
+void TestPullAnswer::aRowThatIsNotJsonCostsOnlyThatRow_data()
+{
+    QTest::addColumn<QByteArray>("badRow");
+    QTest::newRow("bad \\u escape") << QByteArray(R"({"uuid":"x","name":"\uZZ12"})");
+    QTest::newRow("lone high surrogate") << QByteArray(R"({"uuid":"x","name":"\ud800"})");
+    QTest::newRow("lone low surrogate") << QByteArray(R"({"uuid":"x","name":"\udc00 and } ] , text"})");
+    QTest::newRow("not UTF-8") << QByteArray("{\"uuid\":\"x\",\"name\":\"\xff\"}");
+    QTest::newRow("cut short") << QByteArray(R"({"uuid":"x","name":tru})");
+}
+
+void TestPullAnswer::aRowThatIsNotJsonCostsOnlyThatRow()
+{
+    QFETCH(QByteArray, badRow);
+    const QByteArray body = R"({"log_id":"L1","server_seq":12,"has_more":true,"changes":{"roles":[{"uuid":"a"},)" +
+                            badRow + R"(,{"uuid":"b"}],"users":[{"uuid":"u"}]}})";
+    const PullAnswer answer = PullAnswer::read(body, kCursor, nullptr);
+    QCOMPARE(answer.undecodable, 1);
+    QCOMPARE(answer.skipped(), 1);
+    QCOMPARE(answer.rows, 4);
+    QCOMPARE(answer.serverSeq, qint64(12));
+    QVERIFY(answer.hasMore);
+    QVERIFY(answer.page.logId == std::optional<std::string>("L1"));
+    QCOMPARE(answer.page.tables.size(), size_t(2));
+    QCOMPARE(answer.page.tables[0].rows.size(), size_t(2));
+    QVERIFY(answer.page.tables[0].rows[1]["uuid"] == "b");
+    QCOMPARE(answer.page.tables[1].table, QStringLiteral("users"));
 }
 
 QTEST_GUILESS_MAIN(TestPullAnswer)

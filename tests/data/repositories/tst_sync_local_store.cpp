@@ -261,8 +261,12 @@ void TestSyncLocalStore::lastWriterWins_data()
     const std::optional<qint64> none;
     QTest::newRow("older incoming stays out")
         << std::optional<qint64>(200) << R"({"uuid":"A","customer_name":"new","updated_at":100})" << 0 << 0 << "old";
-    QTest::newRow("equal times: incoming wins")
-        << std::optional<qint64>(200) << R"({"uuid":"A","customer_name":"new","updated_at":200})" << 1 << 0 << "new";
+    // Every PC breaks a tie the same way: the greater copy, by its JSON text, wins.
+    QTest::newRow("equal times: the greater incoming copy wins")
+        << std::optional<qint64>(200) << R"({"uuid":"A","customer_name":"very new","updated_at":200})" << 1 << 0
+        << "very new";
+    QTest::newRow("equal times: the greater local copy stays")
+        << std::optional<qint64>(200) << R"({"uuid":"A","customer_name":"new","updated_at":200})" << 0 << 0 << "old";
     QTest::newRow("newer incoming wins") << std::optional<qint64>(200)
                                          << R"({"uuid":"A","customer_name":"new","updated_at":201})" << 1 << 0 << "new";
     QTest::newRow("no updated_at against a dated row")

@@ -1,14 +1,14 @@
 #include "core/platform/uuid.h"
 #include "core/sync/sync_service.h"
 #include "data/database/app_database_manager.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/collection_activities_table.h"
-#include "tables/users_table.h"
 #include "data/repositories/sync_secrets.h"
 #include "support/collections_rows.h"
 #include "support/sync_hub_process.h"
 #include "support/sync_pc.h"
 #include "support/ui_await.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/users_table.h"
 
 #include "support/json_text.h"
 #include <QRegularExpression>
@@ -72,6 +72,8 @@ private slots:
     void serverSeqMovesTheCursor();
     void lastErrorKeeps200Characters();
     void secretsNeverReachFailureTexts();
+    void failureTextsAreNotMaskedLetterByLetter_data();
+    void failureTextsAreNotMaskedLetterByLetter();
     void aSuccessClearsTheLastError();
     void testConnectionMessages_data();
     void testConnectionMessages();
@@ -330,7 +332,8 @@ void TestSyncRepository::secretsNeverReachFailureTexts()
     hub.setFault(
         {{"path", "/sync/pull"}, {"status", 500}, {"body", "Bearer tok-123 does not open pass-456 for ops:pw-987"}});
     const SyncResult result = pc.sync();
-    QCOMPARE(result.message, QStringLiteral("HTTP 500: Bearer [hidden] does not open [hidden] for ops:pw-987"));
+    // Nothing is masked: an answer that repeats the token is not shown at all.
+    QCOMPARE(result.message, QStringLiteral("HTTP 500: (the hub's answer repeats the access token and is not shown)"));
     const SyncStateData state = pc.state();
     QVERIFY(!state.serverUrl.contains(QStringLiteral("pw-987")));
     QVERIFY(!state.lastError->contains(QStringLiteral("tok-123")));
@@ -338,6 +341,46 @@ void TestSyncRepository::secretsNeverReachFailureTexts()
     // The credentials typed into the address never reached the hub either.
     for (const test::HubRequest& request : hub.requests())
         QVERIFY(!request.hasHeader("authorization") || request.header("authorization") == "Bearer tok-123");
+}
+
+void TestSyncRepository::failureTextsAreNotMaskedLetterByLetter_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one-letter token") << "e"
+                                      << ""
+                                      << "Sync service unavailable"
+                                      << "HTTP 503: Sync service unavailable";
+    QTest::newRow("passphrase that is a common word") << "t0ken-xyz"
+                                                      << "hub"
+                                                      << "Sync hub unavailable"
+                                                      << "HTTP 503: Sync hub unavailable";
+    QTest::newRow("short token echoed in its header") << "e"
+                                                      << ""
+                                                      << "got Bearer e"
+                                                      << "HTTP 503: (the hub's answer repeats the access token and "
+                                                         "is not shown)";
+    QTest::newRow("token echoed alone") << "t0ken-xyz"
+                                        << ""
+                                        << "unknown token t0ken-xyz"
+                                        << "HTTP 503: (the hub's answer repeats the access token and is not shown)";
+}
+
+void TestSyncRepository::failureTextsAreNotMaskedLetterByLetter()
+{
+    QFETCH(QString, token);
+    QFETCH(QString, passphrase);
+    QFETCH(QString, body);
+    QFETCH(QString, message);
+    SyncHubProcess hub({.token = token});
+    SyncPc pc;
+    pc.connect(hub.url(), token, passphrase);
+    hub.setFault({{"path", "/sync/pull"}, {"status", 503}, {"body", body.toStdString()}});
+    const SyncResult result = pc.sync();
+    QCOMPARE(result.message, message);
+    QCOMPARE(pc.state().lastError, std::optional<QString>(message));
 }
 
 void TestSyncRepository::aSuccessClearsTheLastError()

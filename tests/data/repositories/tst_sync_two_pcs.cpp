@@ -198,8 +198,11 @@ void TestSyncTwoPcs::rowsUnopenedUnderAWrongPassphraseComeOnceItIsRight()
     QCOMPARE(unopened.pulled, 0);
     QCOMPARE(unopened.skipped, 5);
     QCOMPARE(unopened.unopened, 5);
-    QCOMPARE(unopened.serverSeq, qint64(0));  // held before the first page that could not be opened
-    QCOMPARE(b.state().lastPulledSeq, qint64(0));
+    QCOMPARE(unopened.serverSeq, qint64(5));  // kept aside: the cursor moves on
+    QCOMPARE(b.state().lastPulledSeq, qint64(5));
+    const SyncResult again = b.sync();  // nothing new: the kept rows are not pulled again
+    QCOMPARE(again.pulled, 0);
+    QCOMPARE(again.skipped, 0);
 
     b.connect(hub.url(), {}, QStringLiteral("right"));
     const SyncResult opened = b.sync();

@@ -38,7 +38,8 @@ struct Fixture {
     }
 };
 
-SyncResult synced(int pushed, int pulled, int skipped, int unopened = 0)
+SyncResult synced(int pushed, int pulled, int skipped, int unopened = 0, int refused = 0,
+                  std::optional<qint64> hubClockOffset = std::nullopt)
 {
     SyncResult result;
     result.ok = true;
@@ -46,6 +47,8 @@ SyncResult synced(int pushed, int pulled, int skipped, int unopened = 0)
     result.pulled = pulled;
     result.skipped = skipped;
     result.unopened = unopened;
+    result.refused = refused;
+    result.hubClockOffset = hubClockOffset;
     return result;
 }
 
@@ -78,7 +81,25 @@ void TestSyncPageController::resultMessages_data()
     QTest::newRow("rows that could not be opened")
         << synced(0, 1, 3, 3)
         << "Synced — pushed 0, pulled 1, skipped 3. 3 sealed record(s) could not be opened: check that the "
-           "passphrase is the same as on the other PCs. They will come again with the next sync."
+           "passphrase is the same as on the other PCs. They are kept, and opened once it is."
+        << int(Tone::Warning);
+    // A refusal is never shown as a success.
+    QTest::newRow("rows refused as unsealed")
+        << synced(0, 0, 2, 0, 2)
+        << "Synced — pushed 0, pulled 0, skipped 2. 2 record(s) arrived unsealed and were refused: they come from a PC "
+           "without the passphrase, or from before it was set."
+        << int(Tone::Warning);
+    QTest::newRow("clock two minutes off")
+        << synced(0, 0, 0, 0, 0, 120) << "Synced — pushed 0, pulled 0." << int(Tone::Success);
+    QTest::newRow("clock ahead of the hub")
+        << synced(1, 0, 0, 0, 0, -600)
+        << "Synced — pushed 1, pulled 0. This PC's clock differs from the hub's by 10 minutes: set it right, or its "
+           "edits will win or lose against the other PCs' by that much."
+        << int(Tone::Warning);
+    QTest::newRow("clock behind the hub")
+        << synced(0, 0, 0, 0, 0, 121)
+        << "Synced — pushed 0, pulled 0. This PC's clock differs from the hub's by 2 minutes: set it right, or its "
+           "edits will win or lose against the other PCs' by that much."
         << int(Tone::Warning);
     QTest::newRow("failed") << SyncResult::failure(QStringLiteral("HTTP 500: boom"), 4) << "Sync failed: HTTP 500: boom"
                             << int(Tone::Error);

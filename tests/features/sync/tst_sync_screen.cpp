@@ -2,7 +2,6 @@
 #include "core/providers/secure_store_provider.h"
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
-#include "tables/collection_accounts_table.h"
 #include "data/repositories/sync_secrets.h"
 #include "data/repositories/sync_state_row.h"
 #include "features/common/app_database_provider.h"
@@ -15,6 +14,7 @@
 #include "support/sync_hub_process.h"
 #include "support/temp_database.h"
 #include "support/ui/widget_lookup.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +96,8 @@ private slots:
     void testConnectionSaysWhatItFound();
     void syncNowShowsTheOutcomeAndWhereItLeftThings();
     void aFailedSyncShowsTheWholeTextAndTheLastError();
+    void markupFromTheHubIsShownAsWritten();
+    void aClockFarFromTheHubsIsShownInAmber();
     void buttonsWaitWhileAnActionRuns();
     void laterRefreshesKeepTheTypedAddress();
     void aSyncOutlivesItsPage();
@@ -235,6 +237,33 @@ void TestSyncScreen::aFailedSyncShowsTheWholeTextAndTheLastError()
     hub.clearFaults();
     QCOMPARE(f.press("syncNowButton"), QStringLiteral("Synced — pushed 0, pulled 0."));
     QVERIFY(!f.label("lastError")->isVisibleTo(f.screen.get()));
+}
+
+void TestSyncScreen::markupFromTheHubIsShownAsWritten()
+{
+    test::SyncHubProcess hub;
+    const QString page = QStringLiteral(R"(</p><p style="color:#2E7D5B">Synced — pushed 9, pulled 9.</p>)");
+    hub.setFault(
+        {{"path", "/sync/pull"}, {"status", 502}, {"content_type", "text/html"}, {"body", page.toStdString()}});
+    Fixture f;
+    f.open();
+    f.type("hubAddressField", hub.url());
+    QCOMPARE(f.press("syncNowButton"), QStringLiteral("Sync failed: HTTP 502: ") + page);
+    QVERIFY(f.lineIn("messageLine", kTheme.danger));
+    for (const char* name : {"messageLine", "lastError"})
+        QCOMPARE(f.label(name)->textFormat(), Qt::PlainText);
+}
+
+void TestSyncScreen::aClockFarFromTheHubsIsShownInAmber()
+{
+    test::SyncHubProcess hub({.extraArguments = {QStringLiteral("--clock-offset"), QStringLiteral("-900")}});
+    Fixture f;
+    f.open();
+    f.type("hubAddressField", hub.url());
+    const QString line = f.press("syncNowButton");
+    QVERIFY2(line.startsWith(QStringLiteral("Synced — pushed 0, pulled 0. This PC's clock differs from the hub's by ")),
+             qPrintable(line));
+    QVERIFY(f.lineIn("messageLine", kTheme.warning));
 }
 
 void TestSyncScreen::buttonsWaitWhileAnActionRuns()

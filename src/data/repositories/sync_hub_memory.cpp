@@ -1,0 +1,119 @@
+#include "data/repositories/sync_hub_memory.h"
+
+#include "data/database/sql_connection.h"
+#include "data/repositories/sync_tables.h"
+
+namespace virav {
+namespace {
+
+const QString kLogIdKey = QStringLiteral("sync_hub_log_id");
+const QString kKeyFingerprintKey = QStringLiteral("sync_key_fingerprint");
+// Held rows: "sync_held:<table>:<uuid>". The prefix's range of the primary key finds them all.
+const QString kHeldPrefix = QStringLiteral("sync_held:");
+const QString kHeldEnd = QStringLiteral("sync_held;");
+
+std::optional<QString> settingText(SqlConnection& connection, const QString& key)
+{
+    const auto row = connection.selectFirst(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), {key});
+    if (!row)
+        return std::nullopt;
+    return row->text(u"value");
+}
+
+void setSetting(SqlConnection& connection, const QString& key, const QString& value)
+{
+    connection.execute(QStringLiteral("INSERT INTO app_settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO "
+                                      "UPDATE SET value = excluded.value, updated_at = CAST(strftime('%s', 'now') AS "
+                                      "INTEGER)"),
+                       {key, value});
+}
+
+QString heldKey(const QString& table, const std::string& uuid)
+{
+    return kHeldPrefix + table + QLatin1Char(':') + QString::fromStdString(uuid);
+}
+
+}  // namespace
+
+std::optional<std::string> SyncHubMemory::logId(SqlConnection& connection)
+{
+    const std::optional<QString> stored = settingText(connection, kLogIdKey);
+    if (!stored || stored->isEmpty())
+        return std::nullopt;
+    return stored->toStdString();
+}
+
+void SyncHubMemory::setLogId(SqlConnection& connection, const std::string& logId)
+{
+    setSetting(connection, kLogIdKey, QString::fromStdString(logId));
+}
+
+bool SyncHubMemory::adoptKey(SqlConnection& connection, const std::string& fingerprint)
+{
+    const QString current = QString::fromStdString(fingerprint);
+    const std::optional<QString> stored = settingText(connection, kKeyFingerprintKey);
+    if (stored && *stored == current)
+        return false;
+    setSetting(connection, kKeyFingerprintKey, current);
+    if (current.isEmpty())
+        return false;  // rows go out plain from now on; those already out stay as they went
+    markAllPending(connection);
+    return true;
+}
+
+void SyncHubMemory::markAllPending(SqlConnection& connection)
+{
+    for (const SyncTable* table : SyncTables::pushList())
+        connection.execute(QStringLiteral("UPDATE %1 SET \"sync_status\" = 'pending' WHERE \"sync_status\" <> 'pending'")
+                               .arg(quoteIdentifier(table->name())));
+}
+
+void SyncHubMemory::hold(SqlConnection& connection, const std::vector<HeldRow>& rows)
+{
+    for (const HeldRow& row : rows) {
+        if (!SyncTables::find(row.table))
+            continue;
+        connection.execute(
+            QStringLiteral("INSERT INTO app_settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = "
+                           "excluded.value WHERE COALESCE(json_extract(app_settings.value, '$.updated_at'), 0) <= ?"),
+            {heldKey(row.table, row.uuid), QString::fromStdString(row.json), row.updatedAt});
+    }
+}
+
+void SyncHubMemory::release(SqlConnection& connection, const PulledPage& page)
+{
+    if (!connection.selectFirst(QStringLiteral("SELECT 1 FROM app_settings WHERE key >= ? AND key < ? LIMIT 1"),
+                                {kHeldPrefix, kHeldEnd}))
+        return;
+    for (const PulledTable& table : page.tables) {
+        for (const RowMap& row : table.rows) {
+            const auto uuid = row.find("uuid");
+            if (uuid == row.end() || !uuid->is_string())
+                continue;
+            const auto updatedAt = row.find("updated_at");
+            const qint64 time =
+                updatedAt != row.end() && updatedAt->is_number_integer() ? updatedAt->get<qint64>() : 0;
+            connection.execute(QStringLiteral("DELETE FROM app_settings WHERE key = ? AND "
+                                              "COALESCE(json_extract(value, '$.updated_at'), 0) <= ?"),
+                               {heldKey(table.table, uuid->get<std::string>()), time});
+        }
+    }
+}
+
+std::vector<HeldRow> SyncHubMemory::held(SqlConnection& connection)
+{
+    std::vector<HeldRow> rows;
+    for (const ResultRow& row :
+         connection.select(QStringLiteral("SELECT key, value FROM app_settings WHERE key >= ? AND key < ? ORDER BY key"),
+                           {kHeldPrefix, kHeldEnd})) {
+        const QString key = row.text(u"key").value_or(QString()).mid(kHeldPrefix.size());
+        const qsizetype colon = key.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        HeldRow held{key.left(colon), key.mid(colon + 1).toStdString(), 0, row.text(u"value").value_or(QString()).toStdString()};
+        rows.push_back(std::move(held));
+    }
+    return rows;
+}
+
+}  // namespace virav

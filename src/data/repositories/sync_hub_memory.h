@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/sync/sync_rows.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace virav {
+
+class SqlConnection;
+
+// What this PC remembers of the hub beyond its cursor, inside jobs on the database worker: the
+// identity of the hub's log the cursor belongs to, the fingerprint of the key its rows were last
+// sealed under, and the sealed rows it could not open. Kept as entries of the settings table.
+class SyncHubMemory {
+public:
+    static std::optional<std::string> logId(SqlConnection& connection);
+    static void setLogId(SqlConnection& connection, const std::string& logId);
+
+    // Records the fingerprint of the key rows are now sealed under ("" for none). True when a key
+    // was set or changed since the last time: every row of the push list is then pending again,
+    // to go out under the new key.
+    static bool adoptKey(SqlConnection& connection, const std::string& fingerprint);
+
+    // Every row of the push-list tables pending again.
+    static void markAllPending(SqlConnection& connection);
+
+    // Keeps the rows aside (those of tables that are syncable here), each replacing an older
+    // kept copy of the same record.
+    static void hold(SqlConnection& connection, const std::vector<HeldRow>& rows);
+    // Drops kept rows that a row of the page replaces: same table and uuid, updated_at the same
+    // or later.
+    static void release(SqlConnection& connection, const PulledPage& page);
+    static std::vector<HeldRow> held(SqlConnection& connection);
+};
+
+}  // namespace virav
