@@ -1,18 +1,38 @@
 #include "data/repositories/actor_permissions.h"
 
+#include "core/access/app_role.h"
 #include "core/collections/collections_capabilities.h"
 #include "data/database/sql_connection.h"
 #include "tables/users_table.h"
 
 namespace virav {
+namespace {
+
+std::optional<User> storedActingUser(SqlConnection& connection, const Actor& actor)
+{
+    if (!actor.uuid)
+        return std::nullopt;
+    return connection.selectRow<User>(
+        QStringLiteral("SELECT * FROM users WHERE uuid = ? AND deleted_at IS NULL LIMIT 1"), {*actor.uuid});
+}
+
+}  // namespace
+
+void ActorPermissions::requireAdministrator(SqlConnection& connection, const Actor& actor, const QString& operation)
+{
+    const std::optional<User> user = storedActingUser(connection, actor);
+    const bool allowed =
+        user && user->isActive &&
+        (app_role::fromValue(user->role) == AppRole::SuperAdmin || app_role::fromValue(user->role) == AppRole::Admin);
+    if (!allowed) {
+        throw PermissionDeniedError(
+            QStringLiteral("%1 needs the super administrator or an administrator.").arg(operation));
+    }
+}
 
 void ActorPermissions::requireAssigner(SqlConnection& connection, const Actor& actor, const QString& operation)
 {
-    const std::optional<User> user =
-        actor.uuid
-            ? connection.selectRow<User>(
-                  QStringLiteral("SELECT * FROM users WHERE uuid = ? AND deleted_at IS NULL LIMIT 1"), {*actor.uuid})
-            : std::nullopt;
+    const std::optional<User> user = storedActingUser(connection, actor);
     if (!CollectionsCapabilities::canAssign(user)) {
         throw PermissionDeniedError(
             QStringLiteral("%1 needs a user who may assign accounts (an administrator, supervisor or manager).")

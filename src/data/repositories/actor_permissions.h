@@ -27,6 +27,9 @@ public:
     // assign accounts. operation names what was refused, as the start of a sentence ("Exporting
     // the calling list").
     static void requireAssigner(SqlConnection& connection, const Actor& actor, const QString& operation);
+    // Throws PermissionDeniedError unless the actor is a stored, not deleted, active user whose
+    // role is the super administrator or an administrator.
+    static void requireAdministrator(SqlConnection& connection, const Actor& actor, const QString& operation);
 };
 
 }  // namespace virav

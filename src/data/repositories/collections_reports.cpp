@@ -304,6 +304,8 @@ QFuture<CommissionReport> CollectionsReports::commissionReport(qint64 baseAllowa
     const Range range = secondsOf(from, to);
     return database_.run([range, baseAllowanceCents, agentRatePct](SqlConnection& c) {
         report_math::requireValidRate(agentRatePct);
+        // A negative rate would charge agents for what they collected.
+        const double ratePct = std::max(agentRatePct, 0.0);
         // Each fee is rounded before it is added, so the payments are read one by one; a range
         // holds far fewer payments than activities.
         std::vector<CommissionGroup> groups;
@@ -327,8 +329,7 @@ QFuture<CommissionReport> CollectionsReports::commissionReport(qint64 baseAllowa
         CommissionReport report;
         for (const CommissionGroup& group : groups) {
             report.rows.push_back({group.name, group.payments, group.collectedCents, group.cfCents,
-                                   report_math::commissionCents(group.collectedCents, agentRatePct),
-                                   baseAllowanceCents});
+                                   report_math::commissionCents(group.collectedCents, ratePct), baseAllowanceCents});
         }
         std::stable_sort(report.rows.begin(), report.rows.end(), [](const CommissionRow& a, const CommissionRow& b) {
             return a.collectedCents > b.collectedCents;

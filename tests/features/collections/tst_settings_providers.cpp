@@ -6,6 +6,7 @@
 #include "support/await_future.h"
 #include "support/memory_secure_store.h"
 #include "support/provider_await.h"
+#include "support/stored_compliance.h"
 #include "support/t200_stand_in.h"
 #include "support/temp_database.h"
 #include "support/ui_await.h"
@@ -34,10 +35,7 @@ struct Fixture {
         test::awaitOnUiThread(MessagingSettingsStore(temp.db(), secrets).setMessagingConfig(config, Actor{}));
     }
 
-    void saveCompliance(const ComplianceConfig& config)
-    {
-        test::await(ComplianceSettingsStore(temp.db()).setComplianceConfig(config, Actor{}));
-    }
+    void saveCompliance(const ComplianceConfig& config) { test::storeComplianceRow(temp.db(), config); }
 };
 
 SendResult send(MessagingService& service)
