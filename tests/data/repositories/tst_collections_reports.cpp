@@ -141,6 +141,7 @@ private slots:
     void commissionGroupsFeesAndTotal();
     void commissionRoundsEachFeeBeforeAdding();
     void commissionRejectsARateThatIsNotANumber();
+    void negativeRateEarnsNoCommission();
     void roundingHalfAwayFromZero_data();
     void roundingHalfAwayFromZero();
 };
@@ -409,6 +410,15 @@ void TestCollectionsReports::commissionRejectsARateThatIsNotANumber()
                                                         0, kFrom, kTo, std::numeric_limits<double>::quiet_NaN())));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                              await(f.reports.commissionReport(0, kFrom, kTo, std::numeric_limits<double>::infinity())));
+}
+
+void TestCollectionsReports::negativeRateEarnsNoCommission()
+{
+    Fixture f;
+    f.payment(QStringLiteral("ana"), QStringLiteral("Ana"), 100000, kMidMonth, 1500);
+    const CommissionReport report = await(f.reports.commissionReport(2000, kFrom, kTo, -5.0));
+    QCOMPARE(commissionTexts(report),
+             (QStringList{"Ana n1 100000 cf15000 com0 base2000", "TOTAL n1 100000 cf15000 com0 base2000"}));
 }
 
 void TestCollectionsReports::roundingHalfAwayFromZero_data()
