@@ -17,7 +17,9 @@ class AppDatabase;
 // the commission. Every agent and every account counts: the reports are not scoped to the user.
 // Ranges include both ends to the second. Each operation is one job that reads afresh.
 //
-// The totals are counted by the database. Where a record names a row, "first" and "last" mean in
+// The totals are counted by the database: whole days of a range from the per-day figures that
+// triggers keep in step with the activities (collection_activity_days), the parts of days at its
+// ends from the activities themselves. Where a record names a row, "first" and "last" mean in
 // the order the records were written (their row id), whatever order a query reads them in.
 class CollectionsReports {
 public:
