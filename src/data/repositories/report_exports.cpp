@@ -98,7 +98,10 @@ QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTi
             QStringLiteral("SELECT a.occurred_at, acc.customer_name, a.agent_name, a.type, a.direction, a.disposition,"
                            " a.connected, a.disposition_group, a.attempt_no, a.response_type, a.remarks"
                            " FROM collection_activities AS a"
-                           " LEFT JOIN collection_accounts AS acc ON acc.uuid = a.account_uuid"
+                           // Without statistics SQLite would take the unique uuid index and read
+                           // a wide account row for every activity.
+                           " LEFT JOIN collection_accounts AS acc INDEXED BY idx_collection_accounts_uuid_name"
+                           " ON acc.uuid = a.account_uuid"
                            " WHERE a.deleted_at IS NULL AND a.type IN (?, ?, ?) AND a.occurred_at BETWEEN ? AND ?"
                            " ORDER BY a.occurred_at DESC, a.id DESC"),
             params, [&](const RowView& row) {
