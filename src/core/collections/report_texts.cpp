@@ -77,14 +77,24 @@ const QStringList& ReportTexts::callLogHeader()
     return header;
 }
 
+QString ReportTexts::callLogDate(const QDateTime& time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
 QStringList ReportTexts::callLogFields(const CallLogLine& line)
+{
+    return callLogFields(line, callLogDate(line.occurredAt));
+}
+
+QStringList ReportTexts::callLogFields(const CallLogLine& line, const QString& dateText)
 {
     const auto orEmpty = [](const std::optional<QString>& text) { return text.value_or(QString()); };
     QString connected;
     if (line.connected)
         connected = *line.connected ? QStringLiteral("Yes") : QStringLiteral("No");
     return {
-        line.occurredAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+        dateText,
         line.customerName,
         orEmpty(line.agentName),
         line.type,

@@ -55,6 +55,10 @@ public:
     static const QStringList& callLogHeader();
     // The eleven fields of one line, unquoted.
     static QStringList callLogFields(const CallLogLine& line);
+    // The same with the date column given, for a writer that formats each minute once.
+    static QStringList callLogFields(const CallLogLine& line, const QString& dateText);
+    // "yyyy-MM-dd HH:mm" in local time.
+    static QString callLogDate(const QDateTime& time);
 };
 
 }  // namespace virav

@@ -9,6 +9,7 @@
 
 #include <QSaveFile>
 
+#include <limits>
 #include <stdexcept>
 
 namespace virav {
@@ -94,6 +95,10 @@ QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTi
         CsvFileSink sink(path);
         sink.line(ReportTexts::callLogHeader());
         qint64 written = 0;
+        // Lines come newest first, many in the same minute: each minute's date text is made once.
+        // A UTC minute always reads as the same local minute, as time zones differ by whole minutes.
+        qint64 lastMinute = std::numeric_limits<qint64>::min();
+        QString lastDate;
         c.scanRows(
             QStringLiteral("SELECT a.occurred_at, acc.customer_name, a.agent_name, a.type, a.direction, a.disposition,"
                            " a.connected, a.disposition_group, a.attempt_no, a.response_type, a.remarks"
@@ -106,7 +111,12 @@ QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTi
                            " ORDER BY a.occurred_at DESC, a.id DESC"),
             params, [&](const RowView& row) {
                 CallLogLine line;
-                line.occurredAt = QDateTime::fromSecsSinceEpoch(row.integer(0));
+                const qint64 seconds = row.integer(0);
+                const qint64 minute = seconds >= 0 ? seconds / 60 : (seconds - 59) / 60;
+                if (minute != lastMinute) {
+                    lastMinute = minute;
+                    lastDate = ReportTexts::callLogDate(QDateTime::fromSecsSinceEpoch(minute * 60));
+                }
                 line.customerName = row.isNull(1) ? CollectionsReports::kNoAccountName : reportExportText(row, 1);
                 line.agentName = reportExportOptionalText(row, 2);
                 line.type = reportExportText(row, 3);
@@ -119,7 +129,7 @@ QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTi
                     line.attemptNo = row.integer(8);
                 line.responseType = reportExportOptionalText(row, 9);
                 line.remarks = reportExportOptionalText(row, 10);
-                sink.line(ReportTexts::callLogFields(line));
+                sink.line(ReportTexts::callLogFields(line, lastDate));
                 ++written;
             });
         sink.commit();
