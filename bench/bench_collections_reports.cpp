@@ -71,6 +71,14 @@ void measureRange(const CollectionsReports& reports, const char* title, const QD
              kAimMs);
 }
 
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // What a screen waits for before it shows its figures: the reports screen loads the summary and
 // the agents table together, the commission screen its report.
 void measureScreens(const CollectionsReports& reports, const char* title, const QDateTime& from, const QDateTime& to)
@@ -95,13 +103,17 @@ void measureExport(AppDatabase& db, const QDateTime& from, const QDateTime& to)
     const ReportExports exports(db);
     resetPeakResident();
     const long before = residentKiB();
+    const double cpuBefore = processCpuMs();
     const auto start = SteadyClock::now();
     const qint64 written = exports.exportCallLogs(path, from, to).result();
     const double ms = millisecondsSince(start);
+    const double cpuMs = processCpuMs() - cpuBefore;
     const long peakMiB = peakResidentKiB() / 1024;
     std::printf("  call-log export of the month: %lld records, %.1f MiB file, %.0f ms (aim %.0f ms) %s\n",
                 static_cast<long long>(written), double(QFileInfo(path).size()) / (1024.0 * 1024.0), ms, kExportAimMs,
                 ms <= kExportAimMs ? "ok" : "ABOVE AIM");
+    // On a shared machine the wall time includes waiting for a core; the CPU time does not.
+    std::printf("  CPU time of the export (all threads): %.0f ms\n", cpuMs);
     std::printf("  peak resident memory during the export: %ld MiB (%ld MiB before; aim %ld MiB) %s\n", peakMiB,
                 before / 1024, kExportAimMiB, peakMiB <= kExportAimMiB ? "ok" : "ABOVE AIM");
 }
