@@ -47,6 +47,14 @@ void generate(SqlConnection& c, int accounts)
     transaction.commit();
 }
 
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -81,6 +89,7 @@ int main(int argc, char** argv)
     const qint64 toReset = remap.accountsToReset(1).result();
     qint64 reports = 0;
     qint64 lastDone = 0;
+    const double cpuBefore = processCpuMs();
     const auto start = SteadyClock::now();
     QFuture<qint64> applying = remap.applyMappingToExisting(1, Actor{}, [&](qint64 done, qint64) {
         ++reports;
@@ -94,11 +103,14 @@ int main(int argc, char** argv)
     loop.exec();
     QCoreApplication::processEvents();
     const double ms = millisecondsSince(start);
+    const double cpuMs = processCpuMs() - cpuBefore;
     std::printf("  column remap of %lld accounts (%lld counted ahead): %.0f ms, %lld progress reports, last at %lld"
                 " (aim %.0f ms) %s\n",
                 static_cast<long long>(applying.result()), static_cast<long long>(toReset), ms,
                 static_cast<long long>(reports), static_cast<long long>(lastDone), kRemapAimMs,
                 ms <= kRemapAimMs ? "ok" : "ABOVE AIM");
+    // On a shared machine the wall time includes waiting for a core; the CPU time does not.
+    std::printf("  CPU time of the remap (all threads): %.0f ms\n", cpuMs);
     std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());
     return 0;
 }
