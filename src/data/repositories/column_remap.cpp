@@ -3,6 +3,7 @@
 #include "core/collections/ml_field.h"
 #include "core/collections/text_trim.h"
 #include "data/database/app_database.h"
+#include "data/database/bulk_write_cache.h"
 #include "tables/client_column_maps_table.h"
 #include "tables/collection_accounts_table.h"
 
@@ -75,6 +76,9 @@ QFuture<qint64> ColumnRemap::applyMappingToExisting(qint64 clientId, const Actor
             context.get(), [progress, done, total] { progress(done, total); }, Qt::QueuedConnection);
     };
     return database_.run([clientId, actor, now = clock_(), report = std::move(report)](SqlConnection& c) -> qint64 {
+        // The rewrite touches the wide account indexes all over: their pages stay in memory until
+        // the commit instead of being spilled and read back.
+        const BulkWriteCache cache(c);
         Transaction transaction(c);
         const ColumnMap columnMap = MasterlistImport::readColumnMap(c, clientId);
         if (columnMap.empty())
