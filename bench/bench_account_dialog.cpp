@@ -12,19 +12,20 @@
 #include "data/database/app_database.h"
 #include "data/repositories/collections_query.h"
 #include "data/repositories/compliance_settings_store.h"
-#include "features/common/session_provider.h"
 #include "features/collections/account/account_detail_dialog.h"
-#include "features/collections/state/account_detail_providers.h"
-#include "features/collections/account/details_tab.h"
 #include "features/collections/account/activity_tab.h"
-#include "features/collections/state/account_list_providers.h"
+#include "features/collections/account/details_tab.h"
 #include "features/collections/actions/log_activity_dialog.h"
+#include "features/collections/state/account_detail_providers.h"
+#include "features/collections/state/account_list_providers.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/busy_button.h"
 #include "features/common/load_state_view.h"
+#include "features/common/session_provider.h"
 #include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "tables/app_settings_table.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -78,10 +79,11 @@ int main(int argc, char** argv)
     AppDatabase& db = portfolio.db();
     const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());
     // Calls are allowed at any hour, so that every save goes through whenever the bench runs.
-    ComplianceSettingsStore(db)
-        .setComplianceConfig(
-            ComplianceConfig{.callWindowStartHour = 0, .callWindowEndHour = 24, .dailyFreqCap = 1000000}, {})
-        .waitForFinished();
+    // Written as a fixture: the settings dialog offers no window that ends at midnight.
+    db.runAndWait([json = ComplianceConfig{.callWindowStartHour = 0, .callWindowEndHour = 24, .dailyFreqCap = 1000000}
+                              .toJsonText()](SqlConnection& c) {
+        c.insertOrUpdate(AppSettingsCompanion{.key = ComplianceSettingsStore::kSettingsKey, .value = json});
+    });
 
     state::ProviderContainer container(
         {appDatabaseProvider.overrideWithValue(&db),

@@ -4,8 +4,12 @@
 //
 // The generator writes activities in random order of time, the worst case for reading one month:
 // its rows lie all over the table. The application writes an activity when it happens, so a
-// month's rows mostly lie together; the second round measures that, after rewriting the
-// activities in order of occurrence.
+// month's rows mostly lie together; with VIRAV_BENCH_REWRITE=1 a second round measures that,
+// after rewriting the activities in order of occurrence (several minutes).
+//
+// Also: the reports and commission screens' figures for the last whole calendar month and the last
+// six whole months (aim 300 ms), and the call-log export of that month to a file, streamed (aim
+// 3 s and 300 MiB peak).
 //
 //   bench_collections_reports [accounts] [activities] [database file]
 //
@@ -14,12 +18,16 @@
 
 #include "data/database/app_database.h"
 #include "data/database/performance_indexes.h"
-#include "tables/collection_activities_table.h"
 #include "data/repositories/collections_reports.h"
+#include "data/repositories/report_exports.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/process_memory.h"
+#include "tables/collection_activities_table.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -29,6 +37,9 @@ using namespace virav::bench;
 namespace {
 
 constexpr double kAimMs = 500;
+constexpr double kScreenAimMs = 300;
+constexpr double kExportAimMs = 3000;
+constexpr long kExportAimMiB = 300;
 
 // Writes the activities again in order of occurrence, with new ids, as the application would
 // have written them.
@@ -60,6 +71,53 @@ void measureRange(const CollectionsReports& reports, const char* title, const QD
              kAimMs);
 }
 
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// What a screen waits for before it shows its figures: the reports screen loads the summary and
+// the agents table together, the commission screen its report.
+void measureScreens(const CollectionsReports& reports, const char* title, const QDateTime& from, const QDateTime& to)
+{
+    std::printf("  %s (%s to %s)\n", title, qPrintable(from.toString(Qt::ISODate)),
+                qPrintable(to.toString(Qt::ISODate)));
+    printRow("reports screen (summary and per-agent)", measure([&] {
+                 auto summary = reports.reportSummary(from, to);
+                 auto agents = reports.agentReport(from, to);
+                 summary.waitForFinished();
+                 agents.waitForFinished();
+             }),
+             kScreenAimMs);
+    printRow("commission screen", measure([&] { reports.commissionReport(0, from, to, 5.0).waitForFinished(); }),
+             kScreenAimMs);
+}
+
+void measureExport(AppDatabase& db, const QDateTime& from, const QDateTime& to)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("call-logs.csv"));
+    const ReportExports exports(db);
+    resetPeakResident();
+    const long before = residentKiB();
+    const double cpuBefore = processCpuMs();
+    const auto start = SteadyClock::now();
+    const qint64 written = exports.exportCallLogs(path, from, to).result();
+    const double ms = millisecondsSince(start);
+    const double cpuMs = processCpuMs() - cpuBefore;
+    const long peakMiB = peakResidentKiB() / 1024;
+    std::printf("  call-log export of the month: %lld records, %.1f MiB file, %.0f ms (aim %.0f ms) %s\n",
+                static_cast<long long>(written), double(QFileInfo(path).size()) / (1024.0 * 1024.0), ms, kExportAimMs,
+                ms <= kExportAimMs ? "ok" : "ABOVE AIM");
+    // On a shared machine the wall time includes waiting for a core; the CPU time does not.
+    std::printf("  CPU time of the export (all threads): %.0f ms\n", cpuMs);
+    std::printf("  peak resident memory during the export: %ld MiB (%ld MiB before; aim %ld MiB) %s\n", peakMiB,
+                before / 1024, kExportAimMiB, peakMiB <= kExportAimMiB ? "ok" : "ABOVE AIM");
+}
+
 void measureAll(const CollectionsReports& reports, const QDateTime& now)
 {
     measureRange(reports, "the last 30 days (a month of activities)", now.addDays(-30), now);
@@ -81,8 +139,22 @@ int main(int argc, char** argv)
     db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
 
     const CollectionsReports reports(db);
+    const QDate thisMonth(now.date().year(), now.date().month(), 1);
+    const QDateTime monthFrom(thisMonth.addMonths(-1), QTime(0, 0, 0));
+    const QDateTime monthTo(thisMonth.addDays(-1), QTime(23, 59, 59));
+    const QDateTime halfYearFrom(thisMonth.addMonths(-6), QTime(0, 0, 0));
+    std::printf("\n  %-52s %9s %9s   (aim: %.0f ms)\n", "screens, local calendar months", "median ms", "max ms",
+                kScreenAimMs);
+    measureScreens(reports, "last whole month", monthFrom, monthTo);
+    measureScreens(reports, "last six whole months", halfYearFrom, monthTo);
+    measureExport(db, monthFrom, monthTo);
+
     std::printf("\n  %-52s %9s %9s   (aim: %.0f ms)\n", "activities as stored", "median ms", "max ms", kAimMs);
     measureAll(reports, now);
+    if (qEnvironmentVariableIntValue("VIRAV_BENCH_REWRITE") != 1) {
+        std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());
+        return 0;
+    }
 
     const auto rewriting = SteadyClock::now();
     db.runAndWait(rewriteInOrderOfOccurrence);

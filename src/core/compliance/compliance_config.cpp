@@ -2,6 +2,8 @@
 
 #include "core/json/json_whole_number.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -77,6 +79,34 @@ ComplianceConfig ComplianceConfig::copyWith(const ComplianceConfigChange& change
         .killSwitch = change.killSwitch.value_or(killSwitch),
         .pastDueOverrideDays = change.pastDueOverrideDays.value_or(pastDueOverrideDays),
     };
+}
+
+std::optional<QString> ComplianceConfig::validationError() const
+{
+    const auto isHour = [](int hour) { return hour >= 0 && hour <= 23; };
+    if (!isHour(callWindowStartHour) || !isHour(callWindowEndHour))
+        return QCoreApplication::translate("ComplianceConfig", "The call window hours must be from 0 to 23.");
+    if (callWindowEndHour <= callWindowStartHour)
+        return QCoreApplication::translate("ComplianceConfig", "The call window must end after it starts.");
+    if (dailyFreqCap < 0)
+        return QCoreApplication::translate("ComplianceConfig", "The daily contact cap cannot be negative.");
+    if (pastDueOverrideDays < 0)
+        return QCoreApplication::translate("ComplianceConfig", "The past-due override cannot be negative.");
+    return std::nullopt;
+}
+
+QString ComplianceConfig::summaryLine() const
+{
+    return QCoreApplication::translate("ComplianceConfig",
+                                       "Contact only %1\u2013%2. Exception: >%3 days past due or with consent.")
+        .arg(hourLabel(callWindowStartHour), hourLabel(callWindowEndHour))
+        .arg(pastDueOverrideDays);
+}
+
+QString ComplianceConfig::hourLabel(int hour)
+{
+    const int onClock = hour % 12 == 0 ? 12 : hour % 12;
+    return QStringLiteral("%1:00 %2").arg(onClock).arg(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
 }  // namespace virav

@@ -17,8 +17,8 @@ struct ComplianceConfigChange {
     std::optional<int> pastDueOverrideDays;
 };
 
-// The agency's contact rules. Values are taken as the settings dialog hands them over: nothing
-// here validates a range, so an hour of 25 or a negative cap is stored and used as it is.
+// The agency's contact rules. Reading a stored text takes the values as they are; a save is refused
+// unless validationError() finds nothing (see ComplianceSettingsStore).
 struct ComplianceConfig {
     int callWindowStartHour = 6;   // first hour inside the call window, local time
     int callWindowEndHour = 22;    // the window closes at the start of this hour
@@ -41,6 +41,15 @@ struct ComplianceConfig {
     QString toJsonText() const;
 
     ComplianceConfig copyWith(const ComplianceConfigChange& change) const;
+
+    // Why these settings cannot be saved, or none: hours outside 0 to 23, a window whose end is
+    // not after its start, a negative daily cap or past-due override.
+    std::optional<QString> validationError() const;
+
+    // "Contact only 6:00 AM–10:00 PM. Exception: >15 days past due or with consent."
+    QString summaryLine() const;
+    // 0 reads "12:00 AM", 11 "11:00 AM", 12 "12:00 PM", 13 "1:00 PM".
+    static QString hourLabel(int hour);
 
     bool operator==(const ComplianceConfig&) const = default;
 };

@@ -1,7 +1,7 @@
 #include "data/database/performance_indexes.h"
 
-#include "tables/database_error.h"
 #include "data/database/sql_connection.h"
+#include "tables/database_error.h"
 
 namespace virav {
 
@@ -49,6 +49,10 @@ const QStringList& performanceIndexStatements()
         // activities, from the index alone.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_activities_range ON collection_activities ("
                        "occurred_at, type, deleted_at, connected, disposition_group, ptp_kept, agent_uuid)"),
+        // The customer names of the call log and its export: a look-up per activity reads this
+        // small index instead of a page of the wide account rows.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_uuid_name "
+                       "ON collection_accounts (uuid, customer_name)"),
         // The history of one account.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_activities_account "
                        "ON collection_activities (account_uuid, occurred_at)"),

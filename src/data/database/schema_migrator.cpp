@@ -1,9 +1,10 @@
 #include "data/database/schema_migrator.h"
 
+#include "data/database/activity_day_figures.h"
 #include "data/database/performance_indexes.h"
 #include "data/database/sql_connection.h"
-#include "tables/table_info.h"
 #include "tables/app_tables.h"
+#include "tables/table_info.h"
 
 #include <functional>
 #include <stdexcept>
@@ -159,6 +160,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {27, {create("client_column_maps")}},
         {28, {create("sync_state")}},
         {29, {fixSeededRoleUuids}},
+        {30, {create("collection_activity_days"), ActivityDayFigures::rebuild, ActivityDayFigures::createTriggers}},
     };
     return steps;
 }
@@ -197,6 +199,7 @@ void SchemaMigrator::onCreate(SqlConnection& connection) const
 {
     for (const TableInfo* table : tables_.allSchemaEntities())
         connection.execute(table->definition().createTableSql());
+    ActivityDayFigures::createTriggers(connection);
 }
 
 void SchemaMigrator::onUpgrade(SqlConnection& connection, int from, int to) const

@@ -7,7 +7,6 @@
 #include "tables/users_table.h"
 
 namespace virav {
-
 namespace {
 
 std::optional<User> permissionsStoredActor(SqlConnection& connection, const Actor& actor)
@@ -19,6 +18,18 @@ std::optional<User> permissionsStoredActor(SqlConnection& connection, const Acto
 }
 
 }  // namespace
+
+void ActorPermissions::requireAdministrator(SqlConnection& connection, const Actor& actor, const QString& operation)
+{
+    const std::optional<User> user = permissionsStoredActor(connection, actor);
+    const bool allowed =
+        user && user->isActive &&
+        (app_role::fromValue(user->role) == AppRole::SuperAdmin || app_role::fromValue(user->role) == AppRole::Admin);
+    if (!allowed) {
+        throw PermissionDeniedError(
+            QStringLiteral("%1 needs the super administrator or an administrator.").arg(operation));
+    }
+}
 
 void ActorPermissions::requireAssigner(SqlConnection& connection, const Actor& actor, const QString& operation)
 {

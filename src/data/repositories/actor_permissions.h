@@ -37,6 +37,9 @@ public:
     // Unless the actor acts for themself or manages the team.
     static void requireSelfOrTeamManager(SqlConnection& connection, const Actor& actor, const QString& userUuid,
                                          const QString& operation);
+    // Throws PermissionDeniedError unless the actor is a stored, not deleted, active user whose
+    // role is the super administrator or an administrator.
+    static void requireAdministrator(SqlConnection& connection, const Actor& actor, const QString& operation);
 };
 
 }  // namespace virav

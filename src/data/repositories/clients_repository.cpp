@@ -3,6 +3,7 @@
 #include "core/collections/text_trim.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/audit_writer.h"
 #include "tables/client_assignments_table.h"
 #include "tables/client_field_configs_table.h"
 #include "tables/clients_table.h"
@@ -57,6 +58,32 @@ bool countRawKeys(const QString& raw, std::vector<DetectedField>& fields)
     return true;
 }
 
+std::optional<Client> selectClientById(SqlConnection& c, qint64 id)
+{
+    return c.selectRow<Client>(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {id});
+}
+
+void writeClientAudit(SqlConnection& c, const QString& action, const Client& client, const QString& details,
+                      const Actor& actor)
+{
+    AuditWriter::write(c, {action, QStringLiteral("client"), client.uuid, details, actor});
+}
+
+// An assignment names its user and client in the details: a user by name with the uuid, a client
+// by name; a client id that no client has (the assignment table does not insist) by its number.
+void writeAssignmentAudit(SqlConnection& c, const QString& action, qint64 clientId, const QString& pattern,
+                          const QString& userUuid, const Actor& actor)
+{
+    const auto client = selectClientById(c, clientId);
+    const QString clientName = client ? client->name : QStringLiteral("#%1").arg(clientId);
+    const auto user = c.selectFirst(QStringLiteral("SELECT name FROM users WHERE uuid = ? LIMIT 1"), {userUuid});
+    const auto userName = user ? user->text(u"name") : std::nullopt;
+    const QString userText = userName ? QStringLiteral("%1 (%2)").arg(*userName, userUuid) : userUuid;
+    AuditWriter::write(c,
+                       {action, QStringLiteral("client"), client ? std::optional<QString>(client->uuid) : std::nullopt,
+                        pattern.arg(userText, clientName), actor});
+}
+
 std::vector<ClientFieldConfig> readFieldConfig(SqlConnection& c, qint64 clientId)
 {
     return c.selectRows<ClientFieldConfig>(
@@ -79,24 +106,27 @@ QFuture<std::vector<Client>> ClientsRepository::list(bool includeInactive) const
 
 QFuture<std::optional<Client>> ClientsRepository::byId(qint64 id) const
 {
-    return database_.run([id](SqlConnection& c) {
-        return c.selectRow<Client>(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {id});
-    });
+    return database_.run([id](SqlConnection& c) { return selectClientById(c, id); });
 }
 
-QFuture<Client> ClientsRepository::create(const ClientInput& input) const
+QFuture<Client> ClientsRepository::create(const ClientInput& input, const Actor& actor) const
 {
     auto row = ClientsCompanion::insert(platform::newUuid(), trimText(input.name));
     row.code = trimmedOrNone(input.code);
     row.notes = trimmedOrNone(input.notes);
     row.targetLeads = input.targetLeads;
-    return database_.run([row](SqlConnection& c) {
+    return database_.run([row, actor](SqlConnection& c) {
+        Transaction transaction(c);
         const qint64 id = c.insert(row);
-        return *c.selectRow<Client>(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {id});
+        Client created = *selectClientById(c, id);
+        writeClientAudit(c, QStringLiteral("create"), created, QStringLiteral("Created client %1.").arg(created.name),
+                         actor);
+        transaction.commit();
+        return created;
     });
 }
 
-QFuture<void> ClientsRepository::update(qint64 id, const ClientInput& input) const
+QFuture<void> ClientsRepository::update(qint64 id, const ClientInput& input, const Actor& actor) const
 {
     const ClientsCompanion row{
         .name = trimText(input.name),
@@ -105,33 +135,63 @@ QFuture<void> ClientsRepository::update(qint64 id, const ClientInput& input) con
         .notes = trimmedOrNone(input.notes),
         .updatedAt = clock_(),
     };
-    return database_.run([row, id](SqlConnection& c) { c.update(row, QStringLiteral("id = ?"), {id}); });
+    return database_.run([row, id, actor](SqlConnection& c) {
+        Transaction transaction(c);
+        c.update(row, QStringLiteral("id = ?"), {id});
+        const auto updated = selectClientById(c, id);
+        if (!updated)
+            return;
+        writeClientAudit(c, QStringLiteral("update"), *updated, QStringLiteral("Updated client %1.").arg(updated->name),
+                         actor);
+        transaction.commit();
+    });
 }
 
-QFuture<void> ClientsRepository::setActive(qint64 id, bool active) const
+QFuture<void> ClientsRepository::setActive(qint64 id, bool active, const Actor& actor) const
 {
     const ClientsCompanion row{.isActive = active, .updatedAt = clock_()};
-    return database_.run([row, id](SqlConnection& c) { c.update(row, QStringLiteral("id = ?"), {id}); });
+    return database_.run([row, id, active, actor](SqlConnection& c) {
+        Transaction transaction(c);
+        c.update(row, QStringLiteral("id = ?"), {id});
+        const auto client = selectClientById(c, id);
+        if (!client)
+            return;
+        writeClientAudit(c, active ? QStringLiteral("activate") : QStringLiteral("deactivate"), *client,
+                         (active ? QStringLiteral("Activated client %1.") : QStringLiteral("Deactivated client %1."))
+                             .arg(client->name),
+                         actor);
+        transaction.commit();
+    });
 }
 
-QFuture<void> ClientsRepository::assignUser(qint64 clientId, const QString& userUuid) const
+QFuture<void> ClientsRepository::assignUser(qint64 clientId, const QString& userUuid, const Actor& actor) const
 {
-    return database_.run([clientId, userUuid](SqlConnection& c) {
+    return database_.run([clientId, userUuid, actor](SqlConnection& c) {
         // One job: nothing can slip in between the look-up and the insert.
+        Transaction transaction(c);
         const auto existing = c.selectFirst(
             QStringLiteral("SELECT id FROM client_assignments WHERE client_id = ? AND user_uuid = ? LIMIT 1"),
             {clientId, userUuid});
         if (existing)
             return;
         c.insert(ClientAssignmentsCompanion::insert(platform::newUuid(), clientId, userUuid));
+        writeAssignmentAudit(c, QStringLiteral("assign_user"), clientId,
+                             QStringLiteral("Assigned user %1 to client %2."), userUuid, actor);
+        transaction.commit();
     });
 }
 
-QFuture<void> ClientsRepository::unassignUser(qint64 clientId, const QString& userUuid) const
+QFuture<void> ClientsRepository::unassignUser(qint64 clientId, const QString& userUuid, const Actor& actor) const
 {
-    return database_.run([clientId, userUuid](SqlConnection& c) {
+    return database_.run([clientId, userUuid, actor](SqlConnection& c) {
+        Transaction transaction(c);
         c.execute(QStringLiteral("DELETE FROM client_assignments WHERE client_id = ? AND user_uuid = ?"),
                   {clientId, userUuid});
+        if (c.changes() == 0)
+            return;
+        writeAssignmentAudit(c, QStringLiteral("unassign_user"), clientId,
+                             QStringLiteral("Removed user %1 from client %2."), userUuid, actor);
+        transaction.commit();
     });
 }
 

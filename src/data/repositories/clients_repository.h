@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/collections/client_fields.h"
 #include "core/platform/clock.h"
+#include "data/repositories/audit_writer.h"
 #include "tables/client_field_configs_table.h"
 #include "tables/clients_table.h"
 
@@ -24,23 +26,6 @@ struct ClientInput {
     std::optional<qint64> targetLeads;
 };
 
-// One row of a client's field configuration to be saved.
-struct FieldConfigInput {
-    QString fieldKey;
-    QString label;  // as typed; a blank label shows the field key
-    bool visible = true;
-    qint64 sortOrder = 0;
-};
-
-// A raw column found in a client's accounts: filled of total accounts hold a non-blank value.
-struct DetectedField {
-    QString key;
-    qint64 filled = 0;
-    qint64 total = 0;
-
-    bool operator==(const DetectedField&) const = default;
-};
-
 // The raw columns of a client's accounts, and how many accounts had raw data that is not a JSON
 // object. Such an account still counts in every field's total.
 struct FieldDetection {
@@ -57,7 +42,10 @@ struct VisibleField {
 };
 
 // The agency's creditor clients, the users assigned to them, and how their accounts' raw imported
-// columns are shown. Writes no audit entries. Each operation is one job on the database worker.
+// columns are shown. Each operation is one job on the database worker. Every change of a client or
+// of its assignments writes its audit entry (entity "client", the client's uuid, the acting user)
+// in the same transaction, so a change is never kept without its entry; a call that changes
+// nothing writes none.
 class ClientsRepository {
 public:
     explicit ClientsRepository(AppDatabase& database, platform::Clock clock = platform::systemClock());
@@ -65,15 +53,18 @@ public:
     // Active clients first, then by name in character-code order.
     QFuture<std::vector<Client>> list(bool includeInactive = true) const;
     QFuture<std::optional<Client>> byId(qint64 id) const;
-    // Inserts a new active client and returns the stored row.
-    QFuture<Client> create(const ClientInput& input) const;
-    // Rewrites name, code, notes and target; a blank code or notes clears it. An unknown id changes nothing.
-    QFuture<void> update(qint64 id, const ClientInput& input) const;
-    QFuture<void> setActive(qint64 id, bool active) const;
+    // Inserts a new active client and returns the stored row. Audit "create".
+    QFuture<Client> create(const ClientInput& input, const Actor& actor) const;
+    // Rewrites name, code, notes and target; a blank code or notes clears it. An unknown id
+    // changes nothing. Audit "update".
+    QFuture<void> update(qint64 id, const ClientInput& input, const Actor& actor) const;
+    // Audit "activate" or "deactivate", also when the flag was set already (the user asked).
+    QFuture<void> setActive(qint64 id, bool active, const Actor& actor) const;
 
-    // Adds the pair unless it is assigned already.
-    QFuture<void> assignUser(qint64 clientId, const QString& userUuid) const;
-    QFuture<void> unassignUser(qint64 clientId, const QString& userUuid) const;
+    // Adds the pair unless it is assigned already. Audit "assign_user" when added.
+    QFuture<void> assignUser(qint64 clientId, const QString& userUuid, const Actor& actor) const;
+    // Audit "unassign_user" when a pair was removed.
+    QFuture<void> unassignUser(qint64 clientId, const QString& userUuid, const Actor& actor) const;
     QFuture<std::set<qint64>> clientIdsForUser(const QString& userUuid) const;
     QFuture<std::set<QString>> userUuidsForClient(qint64 clientId) const;
 

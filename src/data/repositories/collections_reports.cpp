@@ -2,6 +2,7 @@
 
 #include "core/collections/activity_type.h"
 #include "core/collections/disposition.h"
+#include "data/database/activity_day_figures.h"
 #include "data/database/app_database.h"
 #include "tables/collection_activities_table.h"
 #include "tables/field_visits_table.h"
@@ -55,6 +56,31 @@ Range secondsOf(const QDateTime& from, const QDateTime& to)
     return {from.toSecsSinceEpoch(), to.toSecsSinceEpoch()};
 }
 
+// A range as whole UTC days, read from collection_activity_days, and the parts before the first
+// and after the last whole day, read from the activities. A range shorter than a day, or one
+// starting before 1970, is read from the activities alone.
+struct DaySplit {
+    std::optional<std::pair<qint64, qint64>> days;
+    std::vector<Range> edges;
+};
+
+DaySplit splitIntoDays(const Range& range)
+{
+    constexpr qint64 kDay = ActivityDayFigures::kDaySeconds;
+    if (range.from < 0 || range.to < range.from)
+        return {std::nullopt, {range}};
+    const qint64 firstDay = (range.from + kDay - 1) / kDay;
+    const qint64 lastDay = (range.to + 1) / kDay - 1;
+    if (firstDay > lastDay)
+        return {std::nullopt, {range}};
+    DaySplit split{std::pair(firstDay, lastDay), {}};
+    if (range.from < firstDay * kDay)
+        split.edges.push_back({range.from, firstDay * kDay - 1});
+    if ((lastDay + 1) * kDay <= range.to)
+        split.edges.push_back({(lastDay + 1) * kDay, range.to});
+    return split;
+}
+
 SqlParams contactParams(const Range& range)
 {
     const QStringList& contact = ActivityType::contactAttemptCodes();
@@ -90,6 +116,26 @@ public:
             ++row.tpc;
         else if (group == groupPtp_)
             ++row.ptp;
+    }
+
+    // One row of collection_activity_days, as agentReport reads it; firstOfDay(day, key) recounts
+    // a first activity that is not known.
+    template <class FirstOfDay>
+    void addDay(const RowView& day, FirstOfDay firstOfDay)
+    {
+        const QByteArrayView key = day.utf8(0);
+        Entry& entry = entryOf(key);
+        const qint64 firstId = day.isNull(1) ? firstOfDay(day.integer(9), key) : day.integer(1);
+        if (firstId > 0)
+            entry.firstActivityId = std::min(entry.firstActivityId, firstId);
+        AgentReportRow& row = entry.row;
+        row.attempts += day.integer(2);
+        row.connected += day.integer(3);
+        row.unconnected += day.integer(4);
+        row.rpc += day.integer(5);
+        row.tpc += day.integer(6);
+        row.ptp += day.integer(7);
+        row.ptpKept += day.integer(8);
     }
 
     void addPayments(const ResultRow& group)
@@ -208,21 +254,40 @@ QFuture<ReportSummary> CollectionsReports::reportSummary(const QDateTime& from, 
     const Range range = secondsOf(from, to);
     return database_.run([range](SqlConnection& c) {
         ReportSummary summary;
-        SqlParams contactCountParams = contactParams(range);
-        contactCountParams.insert(contactCountParams.end(),
-                                  {Disposition::kGroupRpc, Disposition::kGroupTpc, Disposition::kGroupPtp});
-        // Aggregates without GROUP BY always give their one row.
-        const auto contacts = c.selectFirst(kContactCounts, contactCountParams);
-        summary.contacts = count(*contacts, u"attempts");
-        summary.connected = count(*contacts, u"connected");
-        summary.unconnected = count(*contacts, u"unconnected");
-        summary.rpc = count(*contacts, u"rpc");
-        summary.tpc = count(*contacts, u"tpc");
-        summary.ptp = count(*contacts, u"ptp");
+        const DaySplit split = splitIntoDays(range);
+        for (const Range& edge : split.edges) {
+            SqlParams contactCountParams = contactParams(edge);
+            contactCountParams.insert(contactCountParams.end(),
+                                      {Disposition::kGroupRpc, Disposition::kGroupTpc, Disposition::kGroupPtp});
+            // Aggregates without GROUP BY always give their one row.
+            const auto contacts = c.selectFirst(kContactCounts, contactCountParams);
+            summary.contacts += count(*contacts, u"attempts");
+            summary.connected += count(*contacts, u"connected");
+            summary.unconnected += count(*contacts, u"unconnected");
+            summary.rpc += count(*contacts, u"rpc");
+            summary.tpc += count(*contacts, u"tpc");
+            summary.ptp += count(*contacts, u"ptp");
 
-        const auto promises = c.selectFirst(kPromiseMarks, {range.from, range.to});
-        summary.ptpKept = count(*promises, u"kept");
-        summary.ptpBroken = count(*promises, u"broken");
+            const auto promises = c.selectFirst(kPromiseMarks, {edge.from, edge.to});
+            summary.ptpKept += count(*promises, u"kept");
+            summary.ptpBroken += count(*promises, u"broken");
+        }
+        if (split.days) {
+            const auto days = c.selectFirst(
+                QStringLiteral("SELECT SUM(attempts) AS attempts, SUM(connected) AS connected,"
+                               " SUM(unconnected) AS unconnected, SUM(rpc) AS rpc, SUM(tpc) AS tpc, SUM(ptp) AS ptp,"
+                               " SUM(ptp_kept) AS kept, SUM(ptp_broken) AS broken"
+                               " FROM collection_activity_days WHERE day BETWEEN ? AND ?"),
+                {split.days->first, split.days->second});
+            summary.contacts += count(*days, u"attempts");
+            summary.connected += count(*days, u"connected");
+            summary.unconnected += count(*days, u"unconnected");
+            summary.rpc += count(*days, u"rpc");
+            summary.tpc += count(*days, u"tpc");
+            summary.ptp += count(*days, u"ptp");
+            summary.ptpKept += count(*days, u"kept");
+            summary.ptpBroken += count(*days, u"broken");
+        }
 
         const auto payments =
             c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n, SUM(amount_cents) AS collected ") + kPaymentsInRange,
@@ -238,7 +303,25 @@ QFuture<std::vector<AgentReportRow>> CollectionsReports::agentReport(const QDate
     const Range range = secondsOf(from, to);
     return database_.run([range](SqlConnection& c) {
         AgentTally tally;
-        c.scanRows(kAgentActivities, {range.from, range.to}, [&tally](const RowView& row) { tally.addActivity(row); });
+        const DaySplit split = splitIntoDays(range);
+        for (const Range& edge : split.edges)
+            c.scanRows(kAgentActivities, {edge.from, edge.to},
+                       [&tally](const RowView& row) { tally.addActivity(row); });
+        if (split.days) {
+            // A day whose first activity was removed recounts it from that day's activities.
+            const auto firstOfDay = [&c](qint64 day, QByteArrayView agentKey) {
+                constexpr qint64 kDay = ActivityDayFigures::kDaySeconds;
+                const auto row = c.selectFirst(
+                    QStringLiteral("SELECT MIN(id) AS id FROM collection_activities WHERE deleted_at IS NULL"
+                                   " AND occurred_at BETWEEN ? AND ? AND COALESCE(agent_uuid, '__system__') = ?"),
+                    {day * kDay, day * kDay + kDay - 1, QString::fromUtf8(agentKey)});
+                return row ? row->integer(u"id").value_or(0) : 0;
+            };
+            c.scanRows(QStringLiteral("SELECT agent_key, first_id, attempts, connected, unconnected, rpc, tpc, ptp,"
+                                      " ptp_kept, day FROM collection_activity_days WHERE day BETWEEN ? AND ?"),
+                       {split.days->first, split.days->second},
+                       [&](const RowView& row) { tally.addDay(row, firstOfDay); });
+        }
         // With MIN(id) as its only MIN or MAX, SQLite takes agent_name from the group's first row.
         c.forEachRow(QStringLiteral("SELECT COALESCE(agent_uuid, '%1') AS agent_key, MIN(id) AS first_id, agent_name,"
                                     " COUNT(*) AS n, SUM(amount_cents) AS collected %2 GROUP BY agent_key")
@@ -304,6 +387,8 @@ QFuture<CommissionReport> CollectionsReports::commissionReport(qint64 baseAllowa
     const Range range = secondsOf(from, to);
     return database_.run([range, baseAllowanceCents, agentRatePct](SqlConnection& c) {
         report_math::requireValidRate(agentRatePct);
+        // A negative rate would charge agents for what they collected.
+        const double ratePct = std::max(agentRatePct, 0.0);
         // Each fee is rounded before it is added, so the payments are read one by one; a range
         // holds far fewer payments than activities.
         std::vector<CommissionGroup> groups;
@@ -327,8 +412,7 @@ QFuture<CommissionReport> CollectionsReports::commissionReport(qint64 baseAllowa
         CommissionReport report;
         for (const CommissionGroup& group : groups) {
             report.rows.push_back({group.name, group.payments, group.collectedCents, group.cfCents,
-                                   report_math::commissionCents(group.collectedCents, agentRatePct),
-                                   baseAllowanceCents});
+                                   report_math::commissionCents(group.collectedCents, ratePct), baseAllowanceCents});
         }
         std::stable_sort(report.rows.begin(), report.rows.end(), [](const CommissionRow& a, const CommissionRow& b) {
             return a.collectedCents > b.collectedCents;

@@ -17,7 +17,9 @@ class AppDatabase;
 // the commission. Every agent and every account counts: the reports are not scoped to the user.
 // Ranges include both ends to the second. Each operation is one job that reads afresh.
 //
-// The totals are counted by the database. Where a record names a row, "first" and "last" mean in
+// The totals are counted by the database: whole days of a range from the per-day figures that
+// triggers keep in step with the activities (collection_activity_days), the parts of days at its
+// ends from the activities themselves. Where a record names a row, "first" and "last" mean in
 // the order the records were written (their row id), whatever order a query reads them in.
 class CollectionsReports {
 public:
@@ -44,7 +46,8 @@ public:
     QFuture<std::vector<VisitEntry>> allVisits(const std::optional<QString>& status = std::nullopt) const;
     // Per credited agent ("Unassigned" without one), each named by its last payment in range and
     // sorted by amount collected, highest first; the fee uses each payment's own stored rate.
-    // A rate that is not a number fails the future with std::invalid_argument.
+    // A negative rate counts as 0; a rate that is not a number fails the future with
+    // std::invalid_argument.
     QFuture<CommissionReport> commissionReport(qint64 baseAllowanceCents, const QDateTime& from, const QDateTime& to,
                                                double agentRatePct) const;
 

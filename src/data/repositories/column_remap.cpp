@@ -3,15 +3,33 @@
 #include "core/collections/ml_field.h"
 #include "core/collections/text_trim.h"
 #include "data/database/app_database.h"
+#include "data/database/bulk_write_cache.h"
 #include "tables/client_column_maps_table.h"
 #include "tables/collection_accounts_table.h"
 
 #include <QHash>
+#include <QMetaObject>
+#include <QObject>
+
+#include <algorithm>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
 namespace virav {
 namespace {
+
+const QString kRemapPending = QStringLiteral("pending");
+
+qint64 countRemapAccounts(SqlConnection& c, qint64 clientId)
+{
+    return c
+        .selectFirst(
+            QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE client_id = ? AND deleted_at IS NULL"),
+            {clientId})
+        ->integer(u"n")
+        .value_or(0);
+}
 
 QString valueText(const nlohmann::ordered_json& value)
 {
@@ -41,13 +59,31 @@ QFuture<void> ColumnRemap::saveColumnMap(qint64 clientId, const ColumnMapInput& 
     });
 }
 
-QFuture<qint64> ColumnRemap::applyMappingToExisting(qint64 clientId, const Actor& actor) const
+QFuture<qint64> ColumnRemap::accountsToReset(qint64 clientId) const
 {
-    return database_.run([clientId, actor, now = clock_()](SqlConnection& c) -> qint64 {
+    return database_.run([clientId](SqlConnection& c) { return countRemapAccounts(c, clientId); });
+}
+
+QFuture<qint64> ColumnRemap::applyMappingToExisting(qint64 clientId, const Actor& actor, RemapProgress progress) const
+{
+    // Created on the calling thread and living there; reports posted to it arrive in order, and
+    // before the future's continuation, which is posted later from the same job.
+    std::shared_ptr<QObject> context(new QObject, [](QObject* object) { object->deleteLater(); });
+    auto report = [context, progress = std::move(progress)](qint64 done, qint64 total) {
+        if (!progress)
+            return;
+        QMetaObject::invokeMethod(
+            context.get(), [progress, done, total] { progress(done, total); }, Qt::QueuedConnection);
+    };
+    return database_.run([clientId, actor, now = clock_(), report = std::move(report)](SqlConnection& c) -> qint64 {
+        // The rewrite touches the wide account indexes all over: their pages stay in memory until
+        // the commit instead of being spilled and read back.
+        const BulkWriteCache cache(c);
         Transaction transaction(c);
         const ColumnMap columnMap = MasterlistImport::readColumnMap(c, clientId);
         if (columnMap.empty())
             return 0;
+        const qint64 total = countRemapAccounts(c, clientId);
         // Chunks keep only a slice of the raw texts in memory; the whole remap is still one
         // transaction, so it never stops half-way.
         qint64 updated = 0;
@@ -62,10 +98,13 @@ QFuture<qint64> ColumnRemap::applyMappingToExisting(qint64 clientId, const Actor
                 break;
             for (const ResultRow& account : chunk) {
                 lastId = account.integer(u"id").value_or(0);
-                c.update(updateFromMap(decodeRaw(account.text(u"raw_data")), columnMap, now), QStringLiteral("id = ?"),
-                         {lastId});
+                CollectionAccountsCompanion update =
+                    updateFromMap(decodeRaw(account.text(u"raw_data")), columnMap, now);
+                update.syncStatus = kRemapPending;
+                c.update(update, QStringLiteral("id = ?"), {lastId});
             }
             updated += qint64(chunk.size());
+            report(updated, std::max(total, updated));
         }
         if (updated == 0)
             return 0;

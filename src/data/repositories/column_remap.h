@@ -1,14 +1,16 @@
 #pragma once
 
+#include "core/collections/column_alignment.h"
 #include "core/platform/clock.h"
-#include "tables/collection_accounts_table.h"
 #include "data/repositories/audit_writer.h"
 #include "data/repositories/masterlist_import.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QDateTime>
 #include <QFuture>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -28,8 +30,8 @@ public:
 // An account's imported row: header to cell text, in the order the import wrote them.
 using RawRecord = std::vector<std::pair<QString, QString>>;
 
-// A column map as the column alignment edits it: per field key a header, or none to unmap.
-using ColumnMapInput = std::map<QString, std::optional<QString>>;
+// (accounts rewritten so far, accounts to rewrite).
+using RemapProgress = std::function<void(qint64 done, qint64 total)>;
 
 // A client's saved column map, and re-deriving the fields of the client's imported accounts from
 // their raw data through it, without importing the file again.
@@ -43,11 +45,18 @@ public:
     // stored, the header trimmed; the rest are left out, which unmaps them. Not audited.
     QFuture<void> saveColumnMap(qint64 clientId, const ColumnMapInput& columnMap) const;
 
+    // How many accounts applyMappingToExisting would rewrite, and so whose balances it re-derives
+    // from their raw data: the client's live accounts.
+    QFuture<qint64> accountsToReset(qint64 clientId) const;
+
     // Rewrites the mapped fields of every live account of the client from its raw data and gives
-    // the number of accounts. All or nothing: one transaction, so an account whose raw data cannot
-    // be decoded leaves every account as it was and writes no audit entry. Without a saved map or
-    // without accounts it gives 0 and writes nothing.
-    QFuture<qint64> applyMappingToExisting(qint64 clientId, const Actor& actor) const;
+    // the number of accounts. Each rewritten account is marked pending with updated_at now, so the
+    // synchronisation sends it to the other PCs. All or nothing: one transaction, so an account
+    // whose raw data cannot be decoded leaves every account as it was and writes no audit entry.
+    // Without a saved map or without accounts it gives 0 and writes nothing. Progress (done,
+    // total) is reported after every kChunkAccounts accounts, on the thread that called this (it
+    // must run an event loop), all before the future finishes.
+    QFuture<qint64> applyMappingToExisting(qint64 clientId, const Actor& actor, RemapProgress progress = {}) const;
 
     // None or "" give an empty record. Values become texts: strings as they are, numbers and
     // booleans in their JSON form, null as "null". Throws RawDataError for anything but an object.

@@ -1,9 +1,11 @@
 #include "data/repositories/compliance_settings_store.h"
 
 #include "data/database/app_database.h"
+#include "data/repositories/actor_permissions.h"
 #include "tables/app_settings_table.h"
 #include "tables/collection_accounts_table.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace virav {
@@ -52,7 +54,10 @@ QFuture<ComplianceConfig> ComplianceSettingsStore::complianceConfig() const
 QFuture<void> ComplianceSettingsStore::setComplianceConfig(const ComplianceConfig& config, const Actor& actor) const
 {
     return database_.run(
-        [json = config.toJsonText(), detail = auditDetail(config), now = clock_(), actor](SqlConnection& c) {
+        [config, json = config.toJsonText(), detail = auditDetail(config), now = clock_(), actor](SqlConnection& c) {
+            ActorPermissions::requireAdministrator(c, actor, QStringLiteral("Changing the compliance settings"));
+            if (const auto error = config.validationError())
+                throw std::invalid_argument(error->toStdString());
             Transaction transaction(c);
             c.insertOrUpdate(AppSettingsCompanion{.key = kSettingsKey, .value = json, .updatedAt = now});
             AuditWriter::write(

@@ -3,8 +3,8 @@
 #include "core/compliance/compliance.h"
 #include "core/compliance/compliance_config.h"
 #include "core/platform/clock.h"
-#include "tables/collection_accounts_table.h"
 #include "data/repositories/audit_writer.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QFuture>
 #include <QString>
@@ -26,7 +26,10 @@ public:
     // The stored settings; the defaults when there is no row or its text is unreadable.
     QFuture<ComplianceConfig> complianceConfig() const;
 
-    // Replaces the row and writes the audit entry in one transaction: both or neither.
+    // Replaces the row and writes the audit entry in one transaction: both or neither. Only the
+    // super administrator and administrators may, judged by the actor's stored user row
+    // (PermissionDeniedError otherwise); settings with a validationError() are refused with
+    // std::invalid_argument carrying that message. A refused call writes nothing.
     QFuture<void> setComplianceConfig(const ComplianceConfig& config, const Actor& actor) const;
 
     // Today's calls, texts and field visits on the account, by any agent, not soft-deleted,

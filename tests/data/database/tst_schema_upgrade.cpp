@@ -81,10 +81,10 @@ void TestSchemaUpgrade::upgradesToTheSameSchema()
     AppDatabase database(path);
     const QStringList shape = database.runAndWait([](SqlConnection& c) { return test::schemaShape(c); });
     const QStringList expected = freshShape();
-    QCOMPARE(shape.size(), 38);
+    QCOMPARE(shape.size(), 39);
     for (int i = 0; i < shape.size(); ++i)
         QCOMPARE(shape[i], expected[i]);
-    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 29);
+    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 30);
     QVERIFY(database.runAndWait([](SqlConnection& c) { return hasTokenIndex(c); }));
     const auto foreignKeys = database.runAndWait(
         [](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
@@ -240,7 +240,7 @@ void TestSchemaUpgrade::interruptedUpgradeGivesTheSameResult()
     AppDatabase interrupted(interruptedPath);
     const auto dump = [](SqlConnection& c) { return test::sqliteMaster(c); };
     QCOMPARE(interrupted.runAndWait(dump), straight.runAndWait(dump));
-    QCOMPARE(interrupted.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 29);
+    QCOMPARE(interrupted.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 30);
 }
 
 // Every step runs in one transaction with the version: a step that fails undoes the steps before

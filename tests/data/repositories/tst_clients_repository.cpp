@@ -1,8 +1,9 @@
-#include "tables/clients_table.h"
 #include "data/repositories/clients_repository.h"
+#include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "tables/clients_table.h"
 
 #include <QTest>
 
@@ -12,6 +13,7 @@ using test::await;
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 15), QTime(10, 0, 0));
+const Actor kActor{QStringLiteral("admin-1"), QStringLiteral("Ada Admin")};
 
 struct Fixture {
     test::TempDatabase temp;
@@ -76,13 +78,17 @@ private slots:
     void detectFields();
     void detectFieldsLooksAtLiveAccountsOfTheClientOnly();
     void accountCounts();
+    void everyChangeWritesItsAuditEntry();
+    void refusedAuditEntryKeepsTheChangeOut_data();
+    void refusedAuditEntryKeepsTheChangeOut();
 };
 
 void TestClientsRepository::createTrimsAndReadsBack()
 {
     Fixture f;
     const Client created = await(f.clients.create(
-        {QString::fromUtf8("\u00A0 Acme Bank \t"), QStringLiteral("   "), QStringLiteral("  first notes "), 120}));
+        {QString::fromUtf8("\u00A0 Acme Bank \t"), QStringLiteral("   "), QStringLiteral("  first notes "), 120},
+        kActor));
     QCOMPARE(created.name, QStringLiteral("Acme Bank"));
     QCOMPARE(created.code, std::nullopt);
     QCOMPARE(created.notes, std::optional<QString>(QStringLiteral("first notes")));
@@ -97,10 +103,10 @@ void TestClientsRepository::updateRewritesAllFourAndKeepsActive()
 {
     Fixture f;
     const Client created =
-        await(f.clients.create({QStringLiteral("Acme"), QStringLiteral("AC"), QStringLiteral("n"), 5}));
-    await(f.clients.setActive(created.id, false));
-    await(
-        f.clients.update(created.id, {QStringLiteral(" Acme Two "), QStringLiteral(" "), std::nullopt, std::nullopt}));
+        await(f.clients.create({QStringLiteral("Acme"), QStringLiteral("AC"), QStringLiteral("n"), 5}, kActor));
+    await(f.clients.setActive(created.id, false, kActor));
+    await(f.clients.update(created.id, {QStringLiteral(" Acme Two "), QStringLiteral(" "), std::nullopt, std::nullopt},
+                           kActor));
     const Client updated = *await(f.clients.byId(created.id));
     QCOMPARE(updated.name, QStringLiteral("Acme Two"));
     QCOMPARE(updated.code, std::nullopt);
@@ -111,8 +117,8 @@ void TestClientsRepository::updateRewritesAllFourAndKeepsActive()
     QCOMPARE(updated.uuid, created.uuid);
 
     // An id that no client has changes nothing and reports nothing.
-    await(f.clients.update(created.id + 1, {QStringLiteral("Ghost"), {}, {}, {}}));
-    await(f.clients.setActive(created.id + 1, true));
+    await(f.clients.update(created.id + 1, {QStringLiteral("Ghost"), {}, {}, {}}, kActor));
+    await(f.clients.setActive(created.id + 1, true, kActor));
     QCOMPARE(await(f.clients.list()).size(), size_t(1));
 }
 
@@ -120,9 +126,9 @@ void TestClientsRepository::listOrderAndActiveOnly()
 {
     Fixture f;
     for (const char* name : {"beta", "Zulu", "Alpha", "alpha"})
-        await(f.clients.create({QString::fromLatin1(name), {}, {}, {}}));
-    const Client inactive = await(f.clients.create({QStringLiteral("Aardvark"), {}, {}, {}}));
-    await(f.clients.setActive(inactive.id, false));
+        await(f.clients.create({QString::fromLatin1(name), {}, {}, {}}, kActor));
+    const Client inactive = await(f.clients.create({QStringLiteral("Aardvark"), {}, {}, {}}, kActor));
+    await(f.clients.setActive(inactive.id, false, kActor));
 
     auto names = [](const std::vector<Client>& clients) {
         QStringList list;
@@ -137,10 +143,10 @@ void TestClientsRepository::listOrderAndActiveOnly()
 void TestClientsRepository::assignmentsAreIdempotent()
 {
     Fixture f;
-    await(f.clients.assignUser(1, QStringLiteral("u1")));
-    await(f.clients.assignUser(1, QStringLiteral("u1")));
-    await(f.clients.assignUser(2, QStringLiteral("u1")));
-    await(f.clients.assignUser(1, QStringLiteral("u2")));
+    await(f.clients.assignUser(1, QStringLiteral("u1"), kActor));
+    await(f.clients.assignUser(1, QStringLiteral("u1"), kActor));
+    await(f.clients.assignUser(2, QStringLiteral("u1"), kActor));
+    await(f.clients.assignUser(1, QStringLiteral("u2"), kActor));
     const qint64 rows = f.temp.run([](SqlConnection& c) {
         return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM client_assignments"))->integer(u"n").value_or(0);
     });
@@ -148,8 +154,8 @@ void TestClientsRepository::assignmentsAreIdempotent()
     QCOMPARE(await(f.clients.clientIdsForUser(QStringLiteral("u1"))), (std::set<qint64>{1, 2}));
     QCOMPARE(await(f.clients.userUuidsForClient(1)), (std::set<QString>{QStringLiteral("u1"), QStringLiteral("u2")}));
 
-    await(f.clients.unassignUser(1, QStringLiteral("u1")));
-    await(f.clients.unassignUser(1, QStringLiteral("never-assigned")));
+    await(f.clients.unassignUser(1, QStringLiteral("u1"), kActor));
+    await(f.clients.unassignUser(1, QStringLiteral("never-assigned"), kActor));
     QCOMPARE(await(f.clients.clientIdsForUser(QStringLiteral("u1"))), (std::set<qint64>{2}));
     QCOMPARE(await(f.clients.userUuidsForClient(1)), (std::set<QString>{QStringLiteral("u2")}));
     QCOMPARE(await(f.clients.clientIdsForUser(QStringLiteral("nobody"))), std::set<qint64>{});
@@ -274,3 +280,72 @@ void TestClientsRepository::accountCounts()
 
 QTEST_GUILESS_MAIN(TestClientsRepository)
 #include "tst_clients_repository.moc"
+
+void TestClientsRepository::everyChangeWritesItsAuditEntry()
+{
+    Fixture f;
+    test::insertRow(f.temp,
+                    test::userRow(QStringLiteral("u1"), QStringLiteral("Mia Manager"), QStringLiteral("manager")));
+    const Client client = await(f.clients.create({QStringLiteral(" Acme "), QStringLiteral("AC"), {}, {}}, kActor));
+    await(f.clients.update(client.id, {QStringLiteral("Acme Bank"), QStringLiteral("AC"), {}, 100}, kActor));
+    await(f.clients.setActive(client.id, false, kActor));
+    await(f.clients.setActive(client.id, true, kActor));
+    await(f.clients.assignUser(client.id, QStringLiteral("u1"), kActor));
+    await(f.clients.assignUser(client.id, QStringLiteral("u1"), kActor));  // already assigned: no change
+    await(f.clients.assignUser(client.id, QStringLiteral("u9"), Actor{}));
+    await(f.clients.unassignUser(client.id, QStringLiteral("u1"), kActor));
+    await(f.clients.unassignUser(client.id, QStringLiteral("u1"), kActor));  // nothing to remove
+    await(f.clients.update(client.id + 1, {QStringLiteral("Ghost"), {}, {}, {}}, kActor));
+    await(f.clients.setActive(client.id + 1, false, kActor));
+
+    const QString who = QStringLiteral("admin-1|Ada Admin|");
+    const QString entity = QStringLiteral("client|") + client.uuid + u'|';
+    QCOMPARE(test::auditTrail(f.temp.db()),
+             QStringList({
+                 QStringLiteral("create|") + entity + who + QStringLiteral("Created client Acme."),
+                 QStringLiteral("update|") + entity + who + QStringLiteral("Updated client Acme Bank."),
+                 QStringLiteral("deactivate|") + entity + who + QStringLiteral("Deactivated client Acme Bank."),
+                 QStringLiteral("activate|") + entity + who + QStringLiteral("Activated client Acme Bank."),
+                 QStringLiteral("assign_user|") + entity + who +
+                     QStringLiteral("Assigned user Mia Manager (u1) to client Acme Bank."),
+                 QStringLiteral("assign_user|") + entity + QStringLiteral("-|-|Assigned user u9 to client Acme Bank."),
+                 QStringLiteral("unassign_user|") + entity + who +
+                     QStringLiteral("Removed user Mia Manager (u1) from client Acme Bank."),
+             }));
+}
+
+void TestClientsRepository::refusedAuditEntryKeepsTheChangeOut_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const char* action : {"create", "update", "deactivate", "assign_user", "unassign_user"})
+        QTest::newRow(action) << QString::fromLatin1(action);
+}
+
+// The change and its entry are one transaction: when the entry cannot be written, the change is
+// not kept either, and the caller hears of the failure.
+void TestClientsRepository::refusedAuditEntryKeepsTheChangeOut()
+{
+    QFETCH(QString, action);
+    Fixture f;
+    const Client client = await(f.clients.create({QStringLiteral("Acme"), QStringLiteral("AC"), {}, 7}, kActor));
+    await(f.clients.assignUser(client.id, QStringLiteral("kept"), kActor));
+    test::refuseAuditEntries(f.temp.db(), action);
+
+    const auto attempt = [&]() -> QFuture<void> {
+        if (action == QLatin1String("create"))
+            return f.clients.create({QStringLiteral("Other"), {}, {}, {}}, kActor).then([](const Client&) {});
+        if (action == QLatin1String("update"))
+            return f.clients.update(client.id, {QStringLiteral("Renamed"), {}, {}, {}}, kActor);
+        if (action == QLatin1String("deactivate"))
+            return f.clients.setActive(client.id, false, kActor);
+        if (action == QLatin1String("assign_user"))
+            return f.clients.assignUser(client.id, QStringLiteral("new"), kActor);
+        return f.clients.unassignUser(client.id, QStringLiteral("kept"), kActor);
+    };
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(attempt()));
+
+    const auto clients = await(f.clients.list());
+    QCOMPARE(clients.size(), size_t(1));
+    QCOMPARE(clients.front(), client);
+    QCOMPARE(await(f.clients.userUuidsForClient(client.id)), std::set<QString>{QStringLiteral("kept")});
+}

@@ -1,12 +1,12 @@
 #include "core/collections/account_scope.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/users_table.h"
 #include "data/repositories/account_filter.h"
 #include "data/repositories/clients_repository.h"
 #include "data/repositories/collections_query.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/users_table.h"
 
 #include <QTest>
 
@@ -358,7 +358,7 @@ void TestCollectionsQuery::scope()
 
     ClientsRepository clients(f.temp.db());
     for (const qint64 id : assignedClients)
-        await(clients.assignUser(id, me));
+        await(clients.assignUser(id, me, Actor{}));
     std::optional<User> user;
     if (!role.isEmpty()) {
         user = User{};

@@ -1,11 +1,12 @@
 #include "core/platform/uuid.h"
-#include "tables/collection_activities_table.h"
-#include "tables/collection_payments_table.h"
-#include "tables/field_visits_table.h"
+#include "data/database/activity_day_figures.h"
 #include "data/repositories/collections_reports.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "tables/collection_activities_table.h"
+#include "tables/collection_payments_table.h"
+#include "tables/field_visits_table.h"
 
 #include <QTest>
 
@@ -141,6 +142,8 @@ private slots:
     void commissionGroupsFeesAndTotal();
     void commissionRoundsEachFeeBeforeAdding();
     void commissionRejectsARateThatIsNotANumber();
+    void negativeRateEarnsNoCommission();
+    void dayFiguresEqualAPlainRecount();
     void roundingHalfAwayFromZero_data();
     void roundingHalfAwayFromZero();
 };
@@ -409,6 +412,140 @@ void TestCollectionsReports::commissionRejectsARateThatIsNotANumber()
                                                         0, kFrom, kTo, std::numeric_limits<double>::quiet_NaN())));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                              await(f.reports.commissionReport(0, kFrom, kTo, std::numeric_limits<double>::infinity())));
+}
+
+void TestCollectionsReports::negativeRateEarnsNoCommission()
+{
+    Fixture f;
+    f.payment(QStringLiteral("ana"), QStringLiteral("Ana"), 100000, kMidMonth, 1500);
+    const CommissionReport report = await(f.reports.commissionReport(2000, kFrom, kTo, -5.0));
+    QCOMPARE(commissionTexts(report),
+             (QStringList{"Ana n1 100000 cf15000 com0 base2000", "TOTAL n1 100000 cf15000 com0 base2000"}));
+}
+
+namespace {
+
+// The summary and agent rows of a range counted the plain way, from every live activity.
+std::pair<ReportSummary, QStringList> plainRecount(test::TempDatabase& temp, const QDateTime& from, const QDateTime& to)
+{
+    const auto rows = temp.run([&](SqlConnection& c) {
+        return c.selectRows<CollectionActivity>(
+            QStringLiteral(
+                "SELECT * FROM collection_activities WHERE deleted_at IS NULL AND occurred_at BETWEEN ? AND ?"),
+            {from.toSecsSinceEpoch(), to.toSecsSinceEpoch()});
+    });
+    ReportSummary summary;
+    std::map<QString, AgentReportRow> agents;
+    for (const CollectionActivity& a : rows) {
+        AgentReportRow& agent = agents[a.agentUuid.value_or(QStringLiteral("-"))];
+        agent.agentName = a.agentName.value_or(CollectionsReports::kSystemName);
+        if (a.ptpKept == std::optional<bool>(true)) {
+            ++summary.ptpKept;
+            ++agent.ptpKept;
+        }
+        if (a.ptpKept == std::optional<bool>(false))
+            ++summary.ptpBroken;
+        if (a.type != u"call" && a.type != u"sms" && a.type != u"field")
+            continue;
+        ++summary.contacts;
+        ++agent.attempts;
+        if (a.connected) {
+            ++(*a.connected ? summary.connected : summary.unconnected);
+            ++(*a.connected ? agent.connected : agent.unconnected);
+        }
+        const QString group = a.dispositionGroup.value_or(QString());
+        if (group == u"rpc") {
+            ++summary.rpc;
+            ++agent.rpc;
+        } else if (group == u"tpc") {
+            ++summary.tpc;
+            ++agent.tpc;
+        } else if (group == u"ptp") {
+            ++summary.ptp;
+            ++agent.ptp;
+        }
+    }
+    QStringList texts;
+    for (const auto& [key, row] : agents)
+        texts << agentText(row);
+    texts.sort();
+    return {summary, texts};
+}
+
+// The per-day table as text, "first" standing for a known first activity that must match.
+QStringList dayTable(test::TempDatabase& temp)
+{
+    return temp.run([](SqlConnection& c) {
+        QStringList lines;
+        c.forEachRow(QStringLiteral("SELECT * FROM collection_activity_days ORDER BY day, agent_key"), {},
+                     [&lines](const ResultRow& row) {
+                         QStringList parts;
+                         for (const char* column : {"day", "agent_key", "activities", "attempts", "connected",
+                                                    "unconnected", "rpc", "tpc", "ptp", "ptp_kept", "ptp_broken"})
+                             parts << row.text(QString::fromLatin1(column)).value_or(QStringLiteral("NULL"));
+                         lines << parts.join(u' ');
+                     });
+        return lines;
+    });
+}
+
+}  // namespace
+
+// The reports read whole days from the per-day table, kept in step by triggers through inserts,
+// updates, soft and hard deletes; whatever happened, they must equal a count of the activities.
+void TestCollectionsReports::dayFiguresEqualAPlainRecount()
+{
+    Fixture f;
+    const QDateTime start(QDate(2026, 3, 10), QTime(0, 0, 0));
+    const QStringList types{"call", "sms", "field", "note", "payment", "call"};
+    const QStringList groups{"rpc", "tpc", "ptp", "other", ""};
+    const std::optional<QString> agents[] = {QStringLiteral("ana"), QStringLiteral("ben"), std::nullopt};
+    f.temp.run([&](SqlConnection& c) {
+        Transaction transaction(c);
+        for (int i = 0; i < 600; ++i) {
+            auto row = test::activityRow(QStringLiteral("acc"), types[i % types.size()]);
+            row.agentUuid = agents[i % 3];
+            row.agentName =
+                agents[i % 3] ? std::optional<QString>(*agents[i % 3] + QStringLiteral(" name")) : std::nullopt;
+            row.occurredAt = start.addSecs(qint64(i) * 719);  // about five days, every hour of them
+            if (i % 4 != 3)
+                row.connected = std::optional<bool>(i % 4 == 0);
+            if (!groups[i % 5].isEmpty())
+                row.dispositionGroup = std::optional<QString>(groups[i % 5]);
+            if (i % 9 < 2)
+                row.ptpKept = std::optional<bool>(i % 9 == 0);
+            c.insert(row);
+        }
+        transaction.commit();
+    });
+    f.temp.run([&](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_activities SET deleted_at = 1 WHERE id % 7 = 0"));
+        c.execute(QStringLiteral("DELETE FROM collection_activities WHERE id % 11 = 0"));
+        c.execute(QStringLiteral("UPDATE collection_activities SET ptp_kept = (id % 2) WHERE id % 5 = 0"));
+        c.execute(
+            QStringLiteral("UPDATE collection_activities SET occurred_at = occurred_at + 86400 WHERE id % 13 = 0"));
+        c.execute(QStringLiteral(
+            "UPDATE collection_activities SET agent_uuid = 'ben', agent_name = 'ben name' WHERE id % 17 = 0"));
+        c.execute(QStringLiteral("UPDATE collection_activities SET deleted_at = NULL WHERE id % 21 = 0"));
+    });
+
+    const std::pair<QDateTime, QDateTime> ranges[] = {
+        {start, QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59))},               // whole local days
+        {start.addSecs(13 * 3600 + 1800), start.addSecs(3 * 86400 + 8 * 3600)},  // parts of days at both ends
+        {start.addSecs(3600), start.addSecs(5 * 3600)},                          // within one day
+        {start.addDays(-30), start.addDays(30)},                                 // everything
+    };
+    for (const auto& [from, to] : ranges) {
+        const auto [summary, agentRows] = plainRecount(f.temp, from, to);
+        QCOMPARE(await(f.reports.reportSummary(from, to)), summary);
+        QStringList reported = agentTexts(await(f.reports.agentReport(from, to)));
+        reported.sort();
+        QCOMPARE(reported, agentRows);
+    }
+
+    const QStringList kept = dayTable(f.temp);
+    f.temp.run([](SqlConnection& c) { ActivityDayFigures::rebuild(c); });
+    QCOMPARE(kept, dayTable(f.temp));
 }
 
 void TestCollectionsReports::roundingHalfAwayFromZero_data()

@@ -1,11 +1,12 @@
-#include "tables/client_column_maps_table.h"
-#include "tables/collection_accounts_table.h"
 #include "data/repositories/column_remap.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "tables/client_column_maps_table.h"
+#include "tables/collection_accounts_table.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -291,14 +292,24 @@ void TestColumnRemap::applyUpdatesEveryLiveAccountOfTheClient()
     await(f.remap.saveColumnMap(kClient, {{QStringLiteral("customerName"), QStringLiteral("Debtor")},
                                           {QStringLiteral("outstandingCents"), QStringLiteral("Balance")}}));
 
-    QCOMPARE(await(f.remap.applyMappingToExisting(kClient, kActor)), qint64(1001));
+    // The red confirmation names how many balances the apply resets, before anything changes.
+    QCOMPARE(await(f.remap.accountsToReset(kClient)), qint64(1001));
+    QCOMPARE(await(f.remap.accountsToReset(99)), qint64(0));
+
+    std::vector<std::pair<qint64, qint64>> reports;
+    QCOMPARE(await(f.remap.applyMappingToExisting(
+                 kClient, kActor, [&reports](qint64 done, qint64 total) { reports.emplace_back(done, total); })),
+             qint64(1001));
+    QCoreApplication::processEvents();  // the reports are posted to this thread
+    QCOMPARE(reports, (std::vector<std::pair<qint64, qint64>>{{500, 1001}, {1000, 1001}, {1001, 1001}}));
     qint64 updated = 0;
     for (const CollectionAccount& account : f.accounts()) {
         const bool touched = account.clientId == kClient && !account.deletedAt;
         QCOMPARE(account.customerName, touched ? QStringLiteral("Ben") : QStringLiteral("Old name"));
         QCOMPARE(account.outstandingCents, touched ? qint64(700) : qint64(1));
         QCOMPARE(account.updatedAt, touched ? kNow : kImported);
-        QCOMPARE(account.syncStatus, QStringLiteral("synced"));
+        // A rewritten account goes to the other PCs at the next synchronisation.
+        QCOMPARE(account.syncStatus, touched ? QStringLiteral("pending") : QStringLiteral("synced"));
         QCOMPARE(account.rawData, std::optional<QString>(raw));
         updated += touched ? 1 : 0;
     }

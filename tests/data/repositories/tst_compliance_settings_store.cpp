@@ -1,10 +1,12 @@
-#include "tables/app_settings_table.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/collection_activities_table.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/compliance_settings_store.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
+#include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "tables/app_settings_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
 
 #include <QTest>
 #include <QUuid>
@@ -23,9 +25,30 @@ const QDateTime kNow(QDate(2026, 3, 2), QTime(23, 0, 0));
 const QDateTime kMidnight(QDate(2026, 3, 2), QTime(0, 0, 0));
 const QString kAccount = QStringLiteral("acc-1");
 
+const Actor kAdmin{QStringLiteral("actor-uuid"), QStringLiteral("Actor")};
+const Actor kSuperAdmin{QStringLiteral("super-uuid"), QStringLiteral("Sam Super")};
+
 struct Fixture {
     test::TempDatabase temp;
     ComplianceSettingsStore store{temp.db(), [] { return kNow; }};
+
+    Fixture()
+    {
+        test::insertRow(temp,
+                        test::userRow(QStringLiteral("actor-uuid"), QStringLiteral("Actor"), QStringLiteral("admin")));
+        test::insertRow(temp, test::userRow(QStringLiteral("super-uuid"), QStringLiteral("Sam Super"),
+                                            QStringLiteral("super_admin")));
+        for (const char* role : {"supervisor", "manager", "agent"})
+            test::insertRow(
+                temp, test::userRow(QString::fromLatin1(role), QStringLiteral("A user"), QString::fromLatin1(role)));
+        auto gone = test::userRow(QStringLiteral("deleted-admin"), QStringLiteral("Gone"), QStringLiteral("admin"));
+        gone.deletedAt = std::optional<QDateTime>(kNow);
+        test::insertRow(temp, gone);
+        auto inactive =
+            test::userRow(QStringLiteral("inactive-admin"), QStringLiteral("Idle"), QStringLiteral("admin"));
+        inactive.isActive = false;
+        test::insertRow(temp, inactive);
+    }
 
     void logActivity(const QString& account, const QString& type, const QDateTime& occurredAt,
                      const std::optional<QDateTime>& deletedAt = std::nullopt)
@@ -68,6 +91,8 @@ private slots:
     void saveStoresTheRowAndAudits_data();
     void saveStoresTheRowAndAudits();
     void secondSaveReplacesTheRow();
+    void refusedSaveWritesNothing_data();
+    void refusedSaveWritesNothing();
     void attemptsTodayCountsOnlyTodaysLiveContacts();
     void checkContact_data();
     void checkContact();
@@ -91,11 +116,12 @@ void TestComplianceSettingsStore::saveStoresTheRowAndAudits_data()
         << QStringLiteral("{\"callWindowStartHour\":8,\"callWindowEndHour\":20,\"dailyFreqCap\":2,"
                           "\"killSwitch\":false,\"pastDueOverrideDays\":30}")
         << QStringLiteral("compliance_config|system|-|actor-uuid|Actor|Updated compliance settings.");
-    QTest::newRow("kill switch on, nobody signed in")
-        << ComplianceConfig{6, 22, 3, true, 15} << Actor{}
+    QTest::newRow("kill switch on, by the super administrator")
+        << ComplianceConfig{6, 22, 3, true, 15} << kSuperAdmin
         << QStringLiteral("{\"callWindowStartHour\":6,\"callWindowEndHour\":22,\"dailyFreqCap\":3,"
                           "\"killSwitch\":true,\"pastDueOverrideDays\":15}")
-        << QStringLiteral("compliance_config|system|-|-|-|Updated compliance settings (KILL SWITCH ON).");
+        << QStringLiteral(
+               "compliance_config|system|-|super-uuid|Sam Super|Updated compliance settings (KILL SWITCH ON).");
 }
 
 void TestComplianceSettingsStore::saveStoresTheRowAndAudits()
@@ -119,13 +145,67 @@ void TestComplianceSettingsStore::saveStoresTheRowAndAudits()
 void TestComplianceSettingsStore::secondSaveReplacesTheRow()
 {
     Fixture f;
-    test::await(f.store.setComplianceConfig({1, 2, 3, true, 4}, {}));
+    test::await(f.store.setComplianceConfig({1, 2, 3, true, 4}, kAdmin));
     const ComplianceConfig second{9, 17, 1, false, 60};
-    test::await(f.store.setComplianceConfig(second, {}));
+    test::await(f.store.setComplianceConfig(second, kSuperAdmin));
 
     QCOMPARE(f.settingsRows().size(), size_t(1));
     QCOMPARE(test::await(f.store.complianceConfig()), second);
     QCOMPARE(test::auditTrail(f.temp.db()).size(), 2);
+}
+
+void TestComplianceSettingsStore::refusedSaveWritesNothing_data()
+{
+    QTest::addColumn<ComplianceConfig>("config");
+    QTest::addColumn<Actor>("actor");
+    QTest::addColumn<bool>("permission");  // refused for who saves, else for the values
+    QTest::addColumn<QString>("message");
+
+    const ComplianceConfig valid{8, 20, 2, true, 30};
+    const QString denied =
+        QStringLiteral("Changing the compliance settings needs the super administrator or an administrator.");
+    QTest::newRow("nobody signed in") << valid << Actor{} << true << denied;
+    for (const char* role : {"supervisor", "manager", "agent"})
+        QTest::newRow(role) << valid << Actor{QString::fromLatin1(role), QStringLiteral("A user")} << true << denied;
+    QTest::newRow("deleted administrator") << valid << Actor{QStringLiteral("deleted-admin"), {}} << true << denied;
+    QTest::newRow("inactive administrator") << valid << Actor{QStringLiteral("inactive-admin"), {}} << true << denied;
+    QTest::newRow("unknown user") << valid << Actor{QStringLiteral("stranger"), QStringLiteral("Admin")} << true
+                                  << denied;
+
+    QTest::newRow("negative cap") << ComplianceConfig{8, 20, -1, false, 30} << kAdmin << false
+                                  << QStringLiteral("The daily contact cap cannot be negative.");
+    QTest::newRow("negative override") << ComplianceConfig{8, 20, 3, false, -1} << kAdmin << false
+                                       << QStringLiteral("The past-due override cannot be negative.");
+    QTest::newRow("end equals start") << ComplianceConfig{9, 9, 3, false, 15} << kAdmin << false
+                                      << QStringLiteral("The call window must end after it starts.");
+    QTest::newRow("end before start") << ComplianceConfig{22, 6, 3, false, 15} << kSuperAdmin << false
+                                      << QStringLiteral("The call window must end after it starts.");
+    QTest::newRow("hour past 23") << ComplianceConfig{6, 24, 3, false, 15} << kAdmin << false
+                                  << QStringLiteral("The call window hours must be from 0 to 23.");
+}
+
+void TestComplianceSettingsStore::refusedSaveWritesNothing()
+{
+    QFETCH(ComplianceConfig, config);
+    QFETCH(Actor, actor);
+    QFETCH(bool, permission);
+    QFETCH(QString, message);
+    Fixture f;
+    const ComplianceConfig before{7, 19, 4, false, 20};
+    test::await(f.store.setComplianceConfig(before, kAdmin));
+
+    try {
+        test::await(f.store.setComplianceConfig(config, actor));
+        QFAIL("the save went through");
+    } catch (const PermissionDeniedError& error) {
+        QVERIFY(permission);
+        QCOMPARE(QString::fromStdString(error.what()), message);
+    } catch (const std::invalid_argument& error) {
+        QVERIFY(!permission);
+        QCOMPARE(QString::fromStdString(error.what()), message);
+    }
+    QCOMPARE(test::await(f.store.complianceConfig()), before);
+    QCOMPARE(test::auditTrail(f.temp.db()).size(), 1);
 }
 
 void TestComplianceSettingsStore::attemptsTodayCountsOnlyTodaysLiveContacts()

@@ -1,13 +1,11 @@
 #include "core/state/state.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/users_table.h"
-#include "features/common/session_provider.h"
 #include "features/collections/state/account_detail_providers.h"
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/state/account_scope_providers.h"
-#include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/state/collections_repository_providers.h"
+#include "features/collections/workspace/accounts_query_controller.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/session_provider.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/provider_await.h"
@@ -15,6 +13,8 @@
 #include "support/sql_statement_log.h"
 #include "support/temp_database.h"
 #include "support/ui/test_session.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/users_table.h"
 
 #include <QTest>
 
@@ -140,7 +140,7 @@ void TestAccountState::scopeFollowsTheSignedInUser()
     f.addAccount(QStringLiteral("Mine"), 1, QStringLiteral("agent-1"));
     f.addAccount(QStringLiteral("Colleague's"), 1, QStringLiteral("agent-2"));
     f.addAccount(QStringLiteral("Other client"), 2, QStringLiteral("agent-1"));
-    test::await(ClientsRepository(f.temp.db()).assignUser(1, QStringLiteral("agent-1")));
+    test::await(ClientsRepository(f.temp.db()).assignUser(1, QStringLiteral("agent-1"), Actor{}));
     const auto page = f.watch(accountsProvider);
     f.watch(accessibleClientScopeProvider);
 

@@ -6,10 +6,12 @@
 #include "support/await_future.h"
 #include "support/memory_secure_store.h"
 #include "support/provider_await.h"
+#include "support/stored_compliance.h"
 #include "support/t200_stand_in.h"
 #include "support/temp_database.h"
 #include "support/ui_await.h"
 #include "support/yeastar_stand_in.h"
+#include "tables/app_settings_table.h"
 
 #include <QTest>
 
@@ -34,10 +36,7 @@ struct Fixture {
         test::awaitOnUiThread(MessagingSettingsStore(temp.db(), secrets).setMessagingConfig(config, Actor{}));
     }
 
-    void saveCompliance(const ComplianceConfig& config)
-    {
-        test::await(ComplianceSettingsStore(temp.db()).setComplianceConfig(config, Actor{}));
-    }
+    void saveCompliance(const ComplianceConfig& config) { test::storeComplianceRow(temp.db(), config); }
 };
 
 SendResult send(MessagingService& service)
@@ -54,6 +53,7 @@ private slots:
     void newConfigurationRestartsTheT200Ports();
     void newConfigurationDropsTheYeastarLogin();
     void complianceConfigIsReadAfreshByTheNextWatcher();
+    void cfRatesAreTheStoredOnes();
 };
 
 void TestSettingsProviders::newConfigurationRestartsTheT200Ports()
@@ -134,6 +134,20 @@ void TestSettingsProviders::complianceConfigIsReadAfreshByTheNextWatcher()
     }
     QVERIFY(QTest::qWaitFor([&] { return !f.container.exists(complianceConfigProvider); }, 1000));
     QCOMPARE(test::settled(f.container, complianceConfigProvider).dailyFreqCap, 7);
+}
+
+void TestSettingsProviders::cfRatesAreTheStoredOnes()
+{
+    Fixture f;
+    QCOMPARE(test::settled(f.container, cfRatesProvider), CfRates::defaults());
+    f.temp.db().runAndWait([](SqlConnection& c) {
+        c.insertOrUpdate(
+            AppSettingsCompanion{.key = CfRates::kSettingsKey, .value = QStringLiteral(R"({"current":1000})")});
+    });
+    f.container.invalidate(cfRatesProvider);
+    const CfRates rates = test::settled(f.container, cfRatesProvider);
+    QCOMPARE(rates.rateFor(u"current"), 1000);
+    QCOMPARE(rates.rateFor(u"30"), CfRates::defaults().rateFor(u"30"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsProviders)

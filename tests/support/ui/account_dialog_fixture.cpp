@@ -5,7 +5,6 @@
 #include "core/platform/uuid.h"
 #include "core/providers/clock_provider.h"
 #include "core/providers/secure_store_provider.h"
-#include "tables/users_table.h"
 #include "data/repositories/collections_repository.h"
 #include "features/collections/account/account_detail_dialog.h"
 #include "features/collections/state/account_detail_providers.h"
@@ -16,7 +15,9 @@
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/provider_await.h"
+#include "support/stored_compliance.h"
 #include "support/ui_await.h"
+#include "tables/users_table.h"
 
 #include <ctime>
 
@@ -110,7 +111,7 @@ void AccountDialogFixture::addAgent(const QString& uuid, const QString& name)
 
 void AccountDialogFixture::storeCompliance(const ComplianceConfig& config)
 {
-    await(ComplianceSettingsStore(temp.db()).setComplianceConfig(config, actor()));
+    storeComplianceRow(temp.db(), config);
 }
 
 void AccountDialogFixture::storeMessaging(const MessagingConfig& config)

@@ -1,7 +1,8 @@
 #include "features/collections/state/settings_providers.h"
 
-#include "features/common/async_inputs.h"
+#include "features/collections/state/collections_repository_providers.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/async_inputs.h"
 
 namespace virav::detail {
 
@@ -34,6 +35,12 @@ QFuture<ComplianceConfig> buildComplianceConfig(state::Ref& ref)
 {
     ref.watchTables({QStringLiteral("app_settings")});
     return ref.watch(complianceSettingsStoreProvider)->complianceConfig();
+}
+
+QFuture<CfRates> buildCfRates(state::Ref& ref)
+{
+    ref.watchTables({QStringLiteral("app_settings")});
+    return ref.watch(collectionsRepositoryProvider)->payments().cfRates();
 }
 
 }  // namespace virav::detail

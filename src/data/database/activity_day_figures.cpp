@@ -1,0 +1,99 @@
+#include "data/database/activity_day_figures.h"
+
+#include "data/database/sql_connection.h"
+
+namespace virav {
+namespace {
+
+// The contribution of one activity row (NEW or OLD) to its day: the columns after day, agent_key
+// and first_id, in table order.
+QString dayContribution(const QString& row)
+{
+    return QStringLiteral("1, (%1.type IN ('call', 'sms', 'field')),"
+                          " (%1.type IN ('call', 'sms', 'field') AND %1.connected IS 1),"
+                          " (%1.type IN ('call', 'sms', 'field') AND %1.connected IS 0),"
+                          " (%1.type IN ('call', 'sms', 'field') AND %1.disposition_group IS 'rpc'),"
+                          " (%1.type IN ('call', 'sms', 'field') AND %1.disposition_group IS 'tpc'),"
+                          " (%1.type IN ('call', 'sms', 'field') AND %1.disposition_group IS 'ptp'),"
+                          " (%1.ptp_kept IS 1), (%1.ptp_kept IS 0)")
+        .arg(row);
+}
+
+// Adds NEW to its day.
+QString addNewToItsDay()
+{
+    return QStringLiteral(
+               "INSERT INTO collection_activity_days (day, agent_key, first_id, activities, attempts, connected,"
+               " unconnected, rpc, tpc, ptp, ptp_kept, ptp_broken)"
+               " VALUES (NEW.occurred_at / 86400, COALESCE(NEW.agent_uuid, '__system__'), NEW.id, %1)"
+               " ON CONFLICT (day, agent_key) DO UPDATE SET"
+               " first_id = CASE WHEN first_id IS NULL THEN NULL ELSE MIN(first_id, excluded.first_id) END,"
+               " activities = activities + 1, attempts = attempts + excluded.attempts,"
+               " connected = connected + excluded.connected, unconnected = unconnected + excluded.unconnected,"
+               " rpc = rpc + excluded.rpc, tpc = tpc + excluded.tpc, ptp = ptp + excluded.ptp,"
+               " ptp_kept = ptp_kept + excluded.ptp_kept, ptp_broken = ptp_broken + excluded.ptp_broken;")
+        .arg(dayContribution(QStringLiteral("NEW")));
+}
+
+// Takes OLD out of its day; a day left without activities goes. The day forgets its first
+// activity when that is the one leaving; an update that keeps the activity live in the same day
+// and agent leaves it known.
+QString takeOldFromItsDay(bool update)
+{
+    const QString staysPut =
+        update ? QStringLiteral(" AND NOT (NEW.deleted_at IS NULL AND NEW.occurred_at / 86400 = OLD.occurred_at / 86400"
+                                " AND COALESCE(NEW.agent_uuid, '__system__') = COALESCE(OLD.agent_uuid, '__system__'))")
+               : QString();
+    return QStringLiteral("UPDATE collection_activity_days SET"
+                          " first_id = CASE WHEN first_id = OLD.id%1 THEN NULL ELSE first_id END,"
+                          " activities = activities - 1,"
+                          " attempts = attempts - (OLD.type IN ('call', 'sms', 'field')),"
+                          " connected = connected - (OLD.type IN ('call', 'sms', 'field') AND OLD.connected IS 1),"
+                          " unconnected = unconnected - (OLD.type IN ('call', 'sms', 'field') AND OLD.connected IS 0),"
+                          " rpc = rpc - (OLD.type IN ('call', 'sms', 'field') AND OLD.disposition_group IS 'rpc'),"
+                          " tpc = tpc - (OLD.type IN ('call', 'sms', 'field') AND OLD.disposition_group IS 'tpc'),"
+                          " ptp = ptp - (OLD.type IN ('call', 'sms', 'field') AND OLD.disposition_group IS 'ptp'),"
+                          " ptp_kept = ptp_kept - (OLD.ptp_kept IS 1), ptp_broken = ptp_broken - (OLD.ptp_kept IS 0)"
+                          " WHERE day = OLD.occurred_at / 86400 AND agent_key = COALESCE(OLD.agent_uuid, '__system__');"
+                          " DELETE FROM collection_activity_days WHERE day = OLD.occurred_at / 86400"
+                          " AND agent_key = COALESCE(OLD.agent_uuid, '__system__') AND activities <= 0;")
+        .arg(staysPut);
+}
+
+const QString kCountedColumns =
+    QStringLiteral("occurred_at, deleted_at, type, connected, disposition_group, ptp_kept, agent_uuid");
+
+}  // namespace
+
+void ActivityDayFigures::createTriggers(SqlConnection& connection)
+{
+    connection.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS collection_activity_days_insert AFTER INSERT ON"
+                                      " collection_activities WHEN NEW.deleted_at IS NULL BEGIN %1 END")
+                           .arg(addNewToItsDay()));
+    connection.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS collection_activity_days_delete AFTER DELETE ON"
+                                      " collection_activities WHEN OLD.deleted_at IS NULL BEGIN %1 END")
+                           .arg(takeOldFromItsDay(false)));
+    // An update is the old row taken out and the new one added; the two run in either order.
+    connection.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS collection_activity_days_update_old AFTER UPDATE OF"
+                                      " %1 ON collection_activities WHEN OLD.deleted_at IS NULL BEGIN %2 END")
+                           .arg(kCountedColumns, takeOldFromItsDay(true)));
+    connection.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS collection_activity_days_update_new AFTER UPDATE OF"
+                                      " %1 ON collection_activities WHEN NEW.deleted_at IS NULL BEGIN %2 END")
+                           .arg(kCountedColumns, addNewToItsDay()));
+}
+
+void ActivityDayFigures::rebuild(SqlConnection& connection)
+{
+    connection.execute(QStringLiteral("DELETE FROM collection_activity_days"));
+    connection.execute(QStringLiteral(
+        "INSERT INTO collection_activity_days (day, agent_key, first_id, activities, attempts,"
+        " connected, unconnected, rpc, tpc, ptp, ptp_kept, ptp_broken)"
+        " SELECT occurred_at / 86400, COALESCE(agent_uuid, '__system__'), MIN(id), COUNT(*),"
+        " SUM(c), SUM(c AND connected IS 1), SUM(c AND connected IS 0), SUM(c AND disposition_group IS 'rpc'),"
+        " SUM(c AND disposition_group IS 'tpc'), SUM(c AND disposition_group IS 'ptp'),"
+        " SUM(ptp_kept IS 1), SUM(ptp_kept IS 0)"
+        " FROM (SELECT *, type IN ('call', 'sms', 'field') AS c FROM collection_activities"
+        " WHERE deleted_at IS NULL) GROUP BY 1, 2"));
+}
+
+}  // namespace virav

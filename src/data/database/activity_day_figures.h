@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace virav {
+
+class SqlConnection;
+
+// The per-day figures of collection_activity_days: the triggers that keep them in step with every
+// write of collection_activities (an insert, an update of a counted column, a soft or hard
+// delete), and the recount from the activities themselves.
+class ActivityDayFigures {
+public:
+    ActivityDayFigures() = delete;
+
+    static constexpr qint64 kDaySeconds = 86400;
+    static inline const QString kSystemKey = QStringLiteral("__system__");
+
+    static void createTriggers(SqlConnection& connection);
+    // Replaces the table's rows with a recount of the live activities.
+    static void rebuild(SqlConnection& connection);
+};
+
+}  // namespace virav

@@ -1,0 +1,172 @@
+#include "core/platform/uuid.h"
+#include "data/repositories/report_exports.h"
+#include "support/await_future.h"
+#include "support/collections_rows.h"
+#include "support/temp_database.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace virav;
+using test::await;
+
+namespace {
+
+const QDateTime kFrom(QDate(2026, 3, 1), QTime(0, 0, 0));
+const QDateTime kTo(QDate(2026, 3, 31), QTime(23, 59, 59));
+
+struct Fixture {
+    test::TempDatabase temp;
+    ReportExports exports{temp.db()};
+    QTemporaryDir dir;
+
+    QString account(const QString& name)
+    {
+        auto row = test::accountRow(name);
+        test::insertRow(temp, row);
+        return row.uuid.value();
+    }
+
+    void activities(int count, const QString& accountUuid, const QString& type, const QDateTime& at,
+                    bool deleted = false)
+    {
+        temp.run([=](SqlConnection& c) {
+            Transaction transaction(c);
+            for (int i = 0; i < count; ++i) {
+                auto row = test::activityRow(accountUuid, type);
+                row.occurredAt = at.addSecs(i);
+                if (deleted)
+                    row.deletedAt = std::optional<QDateTime>(at);
+                c.insert(row);
+            }
+            transaction.commit();
+        });
+    }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("<missing>");
+    return file.readAll();
+}
+
+}  // namespace
+
+class TestReportExports : public QObject {
+    Q_OBJECT
+
+private slots:
+    void callLogExportWritesEveryRecordOfTheRange();
+    void callLogExactBytes();
+    void emptyRangeWritesTheHeaderAlone();
+    void unwritablePathFailsAndLeavesNothing();
+    void commissionFileExactBytes();
+};
+
+void TestReportExports::callLogExportWritesEveryRecordOfTheRange()
+{
+    Fixture f;
+    const QString acc = f.account(QStringLiteral("Ana"));
+    // More than the screen's 2000, over the whole range to its last second.
+    f.activities(1500, acc, QStringLiteral("call"), kFrom);
+    f.activities(600, acc, QStringLiteral("sms"), kTo.addSecs(-599));
+    f.activities(3, acc, QStringLiteral("field"), QDateTime(QDate(2026, 3, 15), QTime(9, 0)));
+    // Not in the file: outside the range, deleted, not a contact attempt.
+    f.activities(2, acc, QStringLiteral("call"), kFrom.addSecs(-2));
+    f.activities(1, acc, QStringLiteral("call"), kTo.addSecs(1));
+    f.activities(4, acc, QStringLiteral("call"), kFrom, true);
+    f.activities(5, acc, QStringLiteral("note"), kFrom);
+
+    const QString path = f.path("call-logs.csv");
+    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo)), qint64(2103));
+    const QList<QByteArray> lines = fileBytes(path).split('\n');
+    QCOMPARE(lines.size(), 2104);
+    // Newest first: the last second of the range leads, the first second ends the file.
+    QVERIFY(lines.at(1).startsWith(kTo.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toUtf8() + ",Ana,,sms,"));
+    QVERIFY(lines.last().startsWith(kFrom.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toUtf8() + ",Ana,,call,"));
+}
+
+void TestReportExports::callLogExactBytes()
+{
+    Fixture f;
+    const QString acc = f.account(QStringLiteral("Cruz, Ana"));
+    const QDateTime first(QDate(2026, 3, 2), QTime(8, 5, 0));
+    const QDateTime second(QDate(2026, 3, 2), QTime(17, 45, 30));
+    f.temp.run([&](SqlConnection& c) {
+        auto call = test::activityRow(acc, QStringLiteral("call"));
+        call.occurredAt = first;
+        call.agentName = std::optional<QString>(QStringLiteral("Ben \"B\" Reyes"));
+        call.direction = std::optional<QString>(QStringLiteral("out"));
+        call.connected = std::optional<bool>(true);
+        call.dispositionGroup = std::optional<QString>(QStringLiteral("ptp"));
+        call.attemptNo = std::optional<qint64>(2);
+        call.responseType = std::optional<QString>(QStringLiteral("ptp"));
+        call.remarks = std::optional<QString>(QStringLiteral("pays Friday\nafter payday"));
+        c.insert(call);
+        auto sms = test::activityRow(QStringLiteral("no-such-account"), QStringLiteral("sms"));
+        sms.occurredAt = second;
+        sms.remarks = std::nullopt;
+        c.insert(sms);
+    });
+
+    const QString path = f.path("exact.csv");
+    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo)), qint64(2));
+    const QByteArray expected =
+        "Date,Customer,Agent,Type,Direction,Disposition,Connected,Group,AttemptNo,Response,Remarks\n"
+        "2026-03-02 17:45,\xE2\x80\x94,,sms,,,,,,,\n"
+        "2026-03-02 08:05,\"Cruz, Ana\",\"Ben \"\"B\"\" Reyes\",call,out,,Yes,ptp,2,Promise to Pay,"
+        "\"pays Friday\nafter payday\"";
+    QCOMPARE(fileBytes(path), expected);
+}
+
+void TestReportExports::emptyRangeWritesTheHeaderAlone()
+{
+    Fixture f;
+    const QString path = f.path("empty.csv");
+    {
+        // A longer file there before is replaced, not overwritten in part.
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(4096, 'x'));
+    }
+    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo)), qint64(0));
+    QCOMPARE(fileBytes(path),
+             QByteArray("Date,Customer,Agent,Type,Direction,Disposition,Connected,Group,AttemptNo,Response,Remarks"));
+}
+
+void TestReportExports::unwritablePathFailsAndLeavesNothing()
+{
+    Fixture f;
+    const QString path = f.path("missing-folder/call-logs.csv");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(f.exports.exportCallLogs(path, kFrom, kTo)));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, ReportExports::writeCommissionCsv(path, {}));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestReportExports::commissionFileExactBytes()
+{
+    Fixture f;
+    CommissionReport report;
+    report.rows = {{QStringLiteral("Reyes, Ben"), 3, 2000000, 300000, 100000, 50000},
+                   {QStringLiteral("Ana"), 1, 0, 0, 0, 50000}};
+    report.total = {QStringLiteral("TOTAL"), 4, 2000000, 300000, 100000, 100000};
+    const QString path = f.path("commission-report.csv");
+    QCOMPARE(ReportExports::writeCommissionCsv(path, report), qint64(2));
+    QCOMPARE(fileBytes(path), QByteArray("Agent,Payments,Collected (AC),Actual CF,Eff Rate %,Commission,Base Allowance,"
+                                         "Payout\n"
+                                         "\"Reyes, Ben\",3,\"20,000.00\",\"3,000.00\",15.00,\"1,000.00\",500.00,"
+                                         "\"1,000.00\"\n"
+                                         "Ana,1,0.00,0.00,0.00,0.00,500.00,500.00\n"
+                                         "TOTAL,4,\"20,000.00\",\"3,000.00\",,\"1,000.00\",\"1,000.00\",\"1,500.00\""));
+}
+
+QTEST_GUILESS_MAIN(TestReportExports)
+#include "tst_report_exports.moc"
