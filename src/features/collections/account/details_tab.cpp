@@ -348,8 +348,12 @@ void DetailsTab::showArrangement()
         latest.hasValue() && !latest.hasError() ? latest.value() : std::nullopt;
     const auto [text, color] = arrangementLook(arrangement);
     arrangement_->setText(text);
-    arrangement_->setStyleSheet(
-        QStringLiteral("color: %1; %2").arg(AppTheme::css(color), AppTheme::css(AppTheme::light().body)));
+    const AppTheme& theme = AppTheme::light();
+    const TextTone tone = color == theme.danger    ? TextTone::Danger
+                          : color == theme.success ? TextTone::Success
+                          : color == theme.warning ? TextTone::Warning
+                                                   : TextTone::Hint;
+    setTextTone(*arrangement_, tone);
     arrangementButton_->setText(arrangement ? tr("Update") : tr("Set"));
 }
 
