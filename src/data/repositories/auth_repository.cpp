@@ -70,7 +70,7 @@ void authRequireFreeUsername(SqlConnection& c, const QString& username)
     if (holder->integer(u"gone") == 1) {
         throw AccountRuleError(
             QStringLiteral("The username %1 belongs to a deleted account and cannot be used again. Choose another.")
-                .arg(quoted(username)));
+                .arg(AuditWriter::quoted(username)));
     }
     throw AccountRuleError(QStringLiteral("That username is already taken."));
 }
@@ -199,7 +199,7 @@ QFuture<void> AuthRepository::changePassword(const User& user, const QString& ne
         c.update(UsersCompanion{.passwordHash = hash, .updatedAt = now, .syncStatus = QStringLiteral("pending")}, kById,
                  {user.id});
         AuditWriter::write(c, userEntry(QStringLiteral("password_change"), user.uuid,
-                                        QStringLiteral("Changed password for %1.").arg(quoted(user.username)), actor));
+                                        QStringLiteral("Changed password for %1.").arg(AuditWriter::quoted(user.username)), actor));
         transaction.commit();
     });
 }

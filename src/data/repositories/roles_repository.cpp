@@ -30,7 +30,7 @@ void requireRoleName(const QString& name)
     // The table refuses an empty name; a name of blanks would show as an empty card.
     if (name.trimmed().isEmpty())
         throw InvalidDataError(
-            QStringLiteral("the role name %1").arg(quoted(name)),
+            QStringLiteral("the role name %1").arg(AuditWriter::quoted(name)),
             {{QStringLiteral("name"), QStringLiteral("A role needs a name that is not only blanks.")}});
 }
 

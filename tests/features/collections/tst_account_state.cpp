@@ -13,6 +13,7 @@
 #include "support/sql_statement_log.h"
 #include "support/temp_database.h"
 #include "support/ui/test_session.h"
+#include "tables/client_field_configs_table.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
 
@@ -95,7 +96,7 @@ private slots:
     void queryChangeRecomputesTheMatchCount();
     void campaignsFollowTheQueryClientOnly();
     void accountFamiliesKeepTheirValueUntilInvalidated();
-    void versionBumpRecomputesEveryLoadedClientsVisibleFields();
+    void aFieldConfigChangeRecomputesEveryLoadedClientsVisibleFields();
 };
 
 void TestAccountState::nobodySignedIn()
@@ -386,7 +387,7 @@ void TestAccountState::accountFamiliesKeepTheirValueUntilInvalidated()
     QCOMPARE(test::settled(f.container, accountActivitiesProvider(uuid)).size(), size_t(1));
 }
 
-void TestAccountState::versionBumpRecomputesEveryLoadedClientsVisibleFields()
+void TestAccountState::aFieldConfigChangeRecomputesEveryLoadedClientsVisibleFields()
 {
     Fixture f;
     const ClientsRepository clients(f.temp.db());
@@ -401,7 +402,9 @@ void TestAccountState::versionBumpRecomputesEveryLoadedClientsVisibleFields()
     f.settleAll();
     QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(1))->size(), size_t(1));
 
-    f.container.notifier(clientFieldConfigVersionProvider).bump();
+    // Only the change notice of the configurations table refreshes: the fixture's container hears
+    // of no writes by itself.
+    f.container.tablesChanged({QString::fromLatin1(ClientFieldConfigsTable::kSqlName)});
     QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(1))->size(), size_t(0));
     const std::vector<VisibleField> expected{{QStringLiteral("b"), QStringLiteral("B")}};
     QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(2)), std::optional(expected));

@@ -2,15 +2,17 @@
 
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "features/collections/account/history_tiles.h"
 #include "features/collections/state/account_detail_providers.h"
 #include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/form_fields.h"
-#include "features/collections/account/history_tiles.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 #include "features/common/tile_list.h"
 
 #include <QHBoxLayout>
@@ -58,14 +60,14 @@ QWidget* emptyHistory()
     empty->setObjectName(QStringLiteral("emptyHistory"));
     auto* icon = new QLabel(empty);
     icon->setPixmap(lineIcon(LineIcon::History, QColor::fromRgba(theme.hintInk), 48).pixmap(48, 48));
-    auto* hint = textLabel(QObject::tr("Click \"Log Action\" to record a call, PTP, or note."), theme.hintInk,
-                           theme.caption, empty);
+    auto* hint = styledLabel(QObject::tr("Click \"Log Action\" to record a call, PTP, or note."), TextRole::Caption,
+                             TextTone::Hint, empty);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     auto* layout = new QVBoxLayout(empty);
     layout->addStretch();
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addWidget(textLabel(QObject::tr("No activity yet."), theme.captionInk, theme.body, empty), 0,
+    layout->addWidget(styledLabel(QObject::tr("No activity yet."), TextRole::Body, TextTone::Caption, empty), 0,
                       Qt::AlignHCenter);
     // Full width, centred by its own alignment: a wrapping label squeezed to its hint is cut.
     layout->addWidget(hint);
@@ -88,7 +90,7 @@ ActivityTab::ActivityTab(state::ProviderContainer& container, const QString& acc
     list_->setAccessibleName(tr("History"));
     states_ = new LoadStateView(list_, emptyHistory(), this);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*layout, Space::None);
     layout->addWidget(states_);
     container_.listen(
         accountActivitiesProvider(accountUuid_), this, [this](const auto&) { showActivities(); }, true);
@@ -124,7 +126,7 @@ QWidget* ActivityTab::promiseButtons(const CollectionActivity& promise)
     kept->setEnabled(!writing);
     broken->setEnabled(!writing);
     auto* layout = new QHBoxLayout(buttons);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*layout, Space::None);
     layout->setSpacing(8);
     layout->addWidget(kept);
     layout->addWidget(broken);

@@ -6,22 +6,24 @@
 #include "core/money/money.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
-#include "features/collections/state/account_detail_providers.h"
 #include "features/collections/account/account_display.h"
 #include "features/collections/account/full_record.h"
+#include "features/collections/actions/arrangement_dialog.h"
+#include "features/collections/actions/tracker_fields_dialog.h"
+#include "features/collections/state/account_detail_providers.h"
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/state/account_scope_providers.h"
 #include "features/collections/state/acting_user.h"
-#include "features/collections/actions/arrangement_dialog.h"
 #include "features/collections/state/collections_repository_providers.h"
-#include "features/common/form_fields.h"
-#include "features/collections/actions/tracker_fields_dialog.h"
 #include "features/common/flow_layout.h"
+#include "features/common/form_fields.h"
 #include "features/common/icon_pill.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
 #include "features/common/text_button.h"
+#include "features/common/theme_roles.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -121,7 +123,7 @@ QWidget* DetailsTab::controlRow()
     const AppTheme theme = AppTheme::light();
     auto* row = new QWidget;
     auto* flow = new FlowLayout(row, 16, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*flow, Space::None);
     assignment_ = comboNamed(QStringLiteral("assignedAgent"));
     assignmentBox_ = labelled(tr("Assigned agent"), assignment_);
     assigneeChip_ = new IconPill(LineIcon::Person, QString(), theme.captionInk);
@@ -140,14 +142,14 @@ QWidget* DetailsTab::flagRow()
     const AppTheme theme = AppTheme::light();
     auto* row = new QWidget;
     auto* flow = new FlowLayout(row, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*flow, Space::None);
     doNotContact_ = new Chip(tr("Do Not Contact"), theme.danger);
     doNotContact_->setObjectName(QStringLiteral("doNotContact"));
     consentCall_ = new Chip(tr("Consent: Call"), theme.primary);
     consentCall_->setObjectName(QStringLiteral("consentCall"));
     consentSms_ = new Chip(tr("Consent: SMS"), theme.primary);
     consentSms_->setObjectName(QStringLiteral("consentSms"));
-    attempts_ = textLabel(QString(), theme.hintInk, theme.captionBold);
+    attempts_ = styledLabel(QString(), TextRole::CaptionStrong, TextTone::Hint);
     attempts_->setObjectName(QStringLiteral("attempts"));
     for (Chip* chip : {doNotContact_, consentCall_, consentSms_}) {
         flow->addWidget(chip);
@@ -163,14 +165,14 @@ QWidget* DetailsTab::arrangementRow()
     auto* row = new QWidget;
     auto* icon = new QLabel(row);
     icon->setPixmap(lineIcon(LineIcon::Handshake, QColor::fromRgba(theme.primary), 20).pixmap(20, 20));
-    arrangement_ = textLabel(QString(), theme.hintInk, theme.body, row);
+    arrangement_ = styledLabel(QString(), TextRole::Body, TextTone::Hint, row);
     arrangement_->setObjectName(QStringLiteral("arrangement"));
     arrangementButton_ = textButton(tr("Set"), LineIcon::Edit, row);
     arrangementButton_->setObjectName(QStringLiteral("arrangementButton"));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*layout, Space::None);
     layout->addWidget(icon);
-    layout->addWidget(textLabel(tr("Payment Arrangement: "), theme.ink, {theme.body.size, theme.captionBold.weight}));
+    layout->addWidget(styledLabel(tr("Payment Arrangement: "), TextRole::BodyStrong));
     layout->addWidget(arrangement_, 1);
     layout->addWidget(arrangementButton_);
     connect(arrangementButton_, &QToolButton::clicked, this, &DetailsTab::openArrangement);
@@ -186,7 +188,7 @@ QWidget* DetailsTab::trackerHeader()
     auto* edit = textButton(tr("Edit tracker"), std::nullopt, row);
     edit->setObjectName(QStringLiteral("editTracker"));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*layout, Space::None);
     layout->addWidget(icon);
     layout->addWidget(sectionHeading(tr("Tracker")), 1);
     layout->addWidget(edit);
@@ -199,7 +201,7 @@ QWidget* DetailsTab::rowsBlock()
     const AppTheme theme = AppTheme::light();
     auto* block = new QWidget;
     auto* column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*column, Space::None);
     column->setSpacing(6);
     std::map<QString, QString> labels;
     for (const DetailRow& row : rowsFor(CollectionAccount{}))
@@ -212,14 +214,14 @@ QWidget* DetailsTab::rowsBlock()
             column->addSpacing(kGroupGap);
         for (const QString& name : groups[group]) {
             auto* row = new QWidget(block);
-            auto* label = textLabel(labels.at(name), theme.hintInk, theme.captionBold, row);
+            auto* label = styledLabel(labels.at(name), TextRole::CaptionStrong, TextTone::Hint, row);
             label->setFixedWidth(kDetailLabelWidth);
-            auto* value = textLabel(QString(), theme.ink, theme.body, row);
+            auto* value = styledLabel(QString(), TextRole::Body, row);
             value->setObjectName(name);
             value->setWordWrap(true);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
             auto* layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
+            setLayoutMargins(*layout, Space::None);
             layout->addWidget(label, 0, Qt::AlignTop);
             layout->addWidget(value, 1, Qt::AlignTop);
             column->addWidget(row);
@@ -346,8 +348,12 @@ void DetailsTab::showArrangement()
         latest.hasValue() && !latest.hasError() ? latest.value() : std::nullopt;
     const auto [text, color] = arrangementLook(arrangement);
     arrangement_->setText(text);
-    arrangement_->setStyleSheet(
-        QStringLiteral("color: %1; %2").arg(AppTheme::css(color), AppTheme::css(AppTheme::light().body)));
+    const AppTheme& theme = AppTheme::light();
+    const TextTone tone = color == theme.danger    ? TextTone::Danger
+                          : color == theme.success ? TextTone::Success
+                          : color == theme.warning ? TextTone::Warning
+                                                   : TextTone::Hint;
+    setTextTone(*arrangement_, tone);
     arrangementButton_->setText(arrangement ? tr("Update") : tr("Set"));
 }
 

@@ -6,6 +6,8 @@
 #include "features/collections/account/account_display.h"
 #include "features/common/form_fields.h"
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,8 +69,8 @@ void AgingBar::paintEvent(QPaintEvent*)
     painter.drawText(QRect(0, 0, kBucketLabelWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, label_);
     painter.drawText(QRect(width() - kAmountWidth, 0, kAmountWidth, height()), Qt::AlignRight | Qt::AlignVCenter,
                      amount_);
-    const QRectF track(kBucketLabelWidth, (height() - kBarHeight) / 2.0, width() - kBucketLabelWidth - kAmountWidth - kRowGap,
-                       kBarHeight);
+    const QRectF track(kBucketLabelWidth, (height() - kBarHeight) / 2.0,
+                       width() - kBucketLabelWidth - kAmountWidth - kRowGap, kBarHeight);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(theme.divider));
     painter.drawRoundedRect(track, kBarHeight / 2.0, kBarHeight / 2.0);
@@ -122,12 +124,12 @@ QLabel* DpdTab::stat(const QString& caption, const QString& name, QLayout* row)
         QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
             .arg(box->objectName(), AppTheme::css(AppTheme::tint(theme.primary, 4)), AppTheme::css(theme.divider))
             .arg(theme.fieldRadius));
-    auto* value = textLabel(QString(), theme.primary, {theme.heading.size, theme.smallBold.weight}, box);
+    auto* value = styledLabel(QString(), TextRole::HeadingStrong, TextTone::Primary, box);
     value->setObjectName(name);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(2);
-    layout->addWidget(textLabel(caption, theme.hintInk, theme.caption, box));
+    layout->addWidget(styledLabel(caption, TextRole::Caption, TextTone::Hint, box));
     layout->addWidget(value);
     row->addWidget(box);
     return value;
@@ -137,11 +139,11 @@ QLabel* DpdTab::line(const QString& label, const QString& name, QVBoxLayout* col
 {
     const AppTheme theme = AppTheme::light();
     auto* row = new QWidget;
-    auto* value = textLabel(QString(), theme.ink, {theme.body.size, theme.captionBold.weight}, row);
+    auto* value = styledLabel(QString(), TextRole::BodyStrong, row);
     value->setObjectName(name);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(textLabel(label, theme.hintInk, theme.body, row));
+    setLayoutMargins(*layout, Space::None);
+    layout->addWidget(styledLabel(label, TextRole::Body, TextTone::Hint, row));
     layout->addStretch();
     layout->addWidget(value);
     column->addWidget(row);

@@ -9,13 +9,15 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "features/collections/account/message_history.h"
+#include "features/collections/actions/template_picker.h"
 #include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/form_fields.h"
-#include "features/collections/account/message_history.h"
-#include "features/collections/actions/template_picker.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +34,7 @@ EmailTab::EmailTab(state::ProviderContainer& container, const CollectionAccount&
       container_(container),
       account_(account),
       messageBar_(messageBar),
-      to_(textLabel(QString(), AppTheme::light().captionInk, AppTheme::light().caption)),
+      to_(styledLabel(QString(), TextRole::Caption)),
       subject_(new QLineEdit),
       message_(textArea(6)),
       log_(new QPushButton(tr("Log Email")))

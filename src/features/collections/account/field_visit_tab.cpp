@@ -2,12 +2,14 @@
 
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
-#include "features/collections/state/account_detail_providers.h"
-#include "features/collections/actions/field_dialog.h"
-#include "features/common/form_fields.h"
 #include "features/collections/account/history_tiles.h"
+#include "features/collections/actions/field_dialog.h"
+#include "features/collections/state/account_detail_providers.h"
+#include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 #include "features/common/tile_list.h"
 
 #include <QHBoxLayout>
@@ -30,7 +32,7 @@ FieldVisitTab::FieldVisitTab(state::ProviderContainer& container, const Collecti
     record->setAutoDefault(false);
     list_->setObjectName(QStringLiteral("visitList"));
     list_->setAccessibleName(tr("Field visits"));
-    auto* empty = textLabel(tr("No field visits yet."), theme.captionInk, theme.body);
+    auto* empty = styledLabel(tr("No field visits yet."), TextRole::Body, TextTone::Caption);
     empty->setObjectName(QStringLiteral("noVisits"));
     empty->setAlignment(Qt::AlignCenter);
     states_ = new LoadStateView(list_, empty, this);

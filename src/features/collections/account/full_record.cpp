@@ -2,11 +2,13 @@
 
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
-#include "features/collections/state/account_detail_providers.h"
 #include "features/collections/account/account_display.h"
+#include "features/collections/state/account_detail_providers.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -47,7 +49,7 @@ FullRecord::FullRecord(state::ProviderContainer& container, QWidget* parent)
                                .arg(AppTheme::css(theme.primary), AppTheme::css(theme.captionBold),
                                     AppTheme::css(AppTheme::tint(theme.secondary, 25))));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*layout, Space::None);
     layout->addWidget(toggle_, 0, Qt::AlignLeft);
     connect(toggle_, &QToolButton::toggled, this, [this, theme](bool open) {
         toggle_->setIcon(
@@ -132,10 +134,10 @@ void FullRecord::buildBody()
     grid->setColumnMinimumWidth(0, kFieldLabelWidth);
     grid->setColumnStretch(1, 1);
     for (int row = 0; row < int(rows_.size()); ++row) {
-        auto* label = textLabel(rows_[size_t(row)].first, theme.hintInk, theme.captionBold, body_);
+        auto* label = styledLabel(rows_[size_t(row)].first, TextRole::CaptionStrong, TextTone::Hint, body_);
         label->setFixedWidth(kFieldLabelWidth);
         label->setWordWrap(true);
-        auto* value = textLabel(rows_[size_t(row)].second, theme.ink, theme.caption, body_);
+        auto* value = styledLabel(rows_[size_t(row)].second, TextRole::Caption, TextTone::Ink, body_);
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(label, row, 0, Qt::AlignTop);

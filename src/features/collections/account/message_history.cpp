@@ -2,9 +2,11 @@
 
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "features/collections/account/history_tiles.h"
 #include "features/collections/state/account_detail_providers.h"
 #include "features/common/form_fields.h"
-#include "features/collections/account/history_tiles.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 #include "features/common/tile_list.h"
 
 #include <QLabel>
@@ -18,14 +20,14 @@ MessageHistory::MessageHistory(state::ProviderContainer& container, const QStrin
       container_(container),
       accountUuid_(accountUuid),
       type_(type),
-      empty_(textLabel(tr("No messages logged yet."), AppTheme::light().hintInk, AppTheme::light().caption, this)),
+      empty_(styledLabel(tr("No messages logged yet."), TextRole::Caption, TextTone::Hint, this)),
       list_(new TileListView(this))
 {
     empty_->setObjectName(QStringLiteral("noMessages"));
     list_->setObjectName(QStringLiteral("messageList"));
     list_->setFitsContents(true);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*layout, Space::None);
     layout->addWidget(empty_);
     layout->addWidget(list_);
     container_.listen(

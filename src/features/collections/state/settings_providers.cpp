@@ -3,6 +3,7 @@
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/async_inputs.h"
+#include "tables/app_settings_table.h"
 
 namespace virav::detail {
 
@@ -19,7 +20,7 @@ std::shared_ptr<const ComplianceSettingsStore> buildComplianceSettingsStore(stat
 
 QFuture<MessagingConfig> buildMessagingConfig(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("app_settings")});
+    ref.watchTables<AppSettingsTable>();
     return ref.watch(messagingSettingsStoreProvider)->messagingConfig();
 }
 
@@ -33,13 +34,13 @@ QFuture<std::shared_ptr<MessagingService>> buildMessagingService(state::Ref& ref
 
 QFuture<ComplianceConfig> buildComplianceConfig(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("app_settings")});
+    ref.watchTables<AppSettingsTable>();
     return ref.watch(complianceSettingsStoreProvider)->complianceConfig();
 }
 
 QFuture<CfRates> buildCfRates(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("app_settings")});
+    ref.watchTables<AppSettingsTable>();
     return ref.watch(collectionsRepositoryProvider)->payments().cfRates();
 }
 
