@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 
@@ -256,7 +255,10 @@ QFuture<void> ExpensesRepository::exportCsv(const ExpensesQuery& query, const QS
 
 QFuture<ExpenseAttachments> ExpensesRepository::copyAttachments(const QStringList& paths) const
 {
-    return QtConcurrent::run([store = attachments_, paths] { return store.copyFiles(paths); });
+    // A continuation on the thread pool rather than QtConcurrent::run, which would turn the
+    // failure into an exception without its message.
+    return QtFuture::makeReadyFuture().then(QtFuture::Launch::Async,
+                                            [store = attachments_, paths] { return store.copyFiles(paths); });
 }
 
 }  // namespace virav

@@ -1,0 +1,107 @@
+#include "data/repositories/dashboard_repository.h"
+
+#include "core/finance/cents_sum.h"
+#include "core/finance/date_window.h"
+#include "data/database/app_database.h"
+
+namespace virav {
+namespace {
+
+qint64 dashboardCount(SqlConnection& c, const QString& sql, const SqlParams& params = {})
+{
+    const auto row = c.selectFirst(sql, params);
+    return row ? row->integer(u"n").value_or(0) : 0;
+}
+
+// Outstanding amounts of the counted invoices (not cancelled, owing at least a centavo after every
+// live payment against them, whatever its date) by whole days past due, and the contacts owing on
+// at least one invoice a day or more overdue.
+void addInvoiceFigures(SqlConnection& c, const QDateTime& now, DashboardData& data)
+{
+    const QString owed = QStringLiteral(
+        "WITH paid(invoice_uuid, cents) AS (SELECT invoice_uuid, SUM(amount_cents) FROM crm_payments "
+        "WHERE deleted_at IS NULL AND invoice_uuid IS NOT NULL GROUP BY invoice_uuid), "
+        "owed(contact_uuid, days, cents) AS (SELECT i.contact_uuid, (? - COALESCE(i.due_date, i.invoice_date)) / 86400, "
+        "i.total_cents - COALESCE(paid.cents, 0) FROM crm_invoices i LEFT JOIN paid ON paid.invoice_uuid = i.uuid "
+        "WHERE i.deleted_at IS NULL AND i.status <> 'cancelled') ");
+    const SqlParams params{qint64(now.toSecsSinceEpoch())};
+    // SQLite's integer division truncates toward zero, as the aging rule does for both signs.
+    c.scanRows(owed + QStringLiteral("SELECT CASE WHEN days <= 0 THEN 0 WHEN days <= 30 THEN 1 WHEN days <= 60 "
+                                     "THEN 31 WHEN days <= 90 THEN 61 ELSE 91 END AS bucket, SUM(cents) "
+                                     "FROM owed WHERE cents >= 1 GROUP BY bucket"),
+               params, [&data](const RowView& row) {
+                   data.aging.add(row.integer(0), row.integer(1));
+                   data.outstandingCents = addCents(data.outstandingCents, row.integer(1));
+               });
+    data.overdueContacts = dashboardCount(
+        c, owed + QStringLiteral("SELECT COUNT(DISTINCT contact_uuid) AS n FROM owed WHERE cents >= 1 AND days >= 1"),
+        params);
+}
+
+// The six trend months, oldest first; the last is the current month.
+void addPaymentMonths(SqlConnection& c, const QDateTime& now, DashboardData& data)
+{
+    QStringList rows;
+    SqlParams params;
+    for (int back = DashboardRepository::kTrendMonths - 1; back >= 0; --back) {
+        const DateWindow window = DateWindow::monthShifted(now.date(), -back);
+        rows << QStringLiteral("(%1, ?, ?)").arg(data.trend.size());
+        params.push_back(window.startSecs());
+        params.push_back(window.endSecs());
+        data.trend.push_back({window.start.date().month(), 0});
+    }
+    c.scanRows(QStringLiteral("WITH months(m, lo, hi) AS (VALUES %1) SELECT months.m, SUM(p.amount_cents) FROM months "
+                              "JOIN crm_payments p ON p.payment_date BETWEEN months.lo AND months.hi "
+                              "WHERE p.deleted_at IS NULL GROUP BY months.m")
+                   .arg(rows.join(u',')),
+               params, [&data](const RowView& row) { data.trend[size_t(row.integer(0))].cents = row.integer(1); });
+    data.collectedMonthCents = data.trend.back().cents;
+}
+
+}  // namespace
+
+DashboardRepository::DashboardRepository(AppDatabase& database, platform::Clock clock)
+    : database_(database),
+      clock_(std::move(clock))
+{}
+
+const QStringList& DashboardRepository::readTables()
+{
+    static const QStringList tables{QStringLiteral("crm_contacts"), QStringLiteral("crm_invoices"),
+                                    QStringLiteral("crm_payments"), QStringLiteral("leads"),
+                                    QStringLiteral("crm_tasks"),    QStringLiteral("operational_expenses")};
+    return tables;
+}
+
+QFuture<DashboardData> DashboardRepository::load() const
+{
+    return database_.run([now = clock_()](SqlConnection& c) { return load(c, now); });
+}
+
+DashboardData DashboardRepository::load(SqlConnection& c, const QDateTime& now)
+{
+    DashboardData data;
+    // The stages in the order each is first met among the contacts (by row number).
+    c.forEachRow(
+        QStringLiteral("SELECT stage, COUNT(*) AS n, MIN(id) AS first FROM crm_contacts "
+                       "WHERE deleted_at IS NULL GROUP BY stage ORDER BY first"),
+        {}, [&data](const ResultRow& row) {
+            data.stageCounts.push_back({row.text(u"stage").value_or(QString()), row.integer(u"n").value_or(0)});
+            data.totalContacts += row.integer(u"n").value_or(0);
+        });
+    addInvoiceFigures(c, now, data);
+    addPaymentMonths(c, now, data);
+    data.unreadLeads =
+        dashboardCount(c, QStringLiteral("SELECT COUNT(*) AS n FROM leads WHERE deleted_at IS NULL AND is_read = 0"));
+    data.openTasks = dashboardCount(
+        c, QStringLiteral("SELECT COUNT(*) AS n FROM crm_tasks WHERE deleted_at IS NULL AND completed_at IS NULL"));
+    const DateWindow month = DateWindow::month(now.date());
+    data.expensesMonthCents = dashboardCount(c,
+                                             QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) AS n FROM "
+                                                            "operational_expenses WHERE deleted_at IS NULL "
+                                                            "AND expense_date BETWEEN ? AND ?"),
+                                             {month.startSecs(), month.endSecs()});
+    return data;
+}
+
+}  // namespace virav
