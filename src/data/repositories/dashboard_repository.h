@@ -9,6 +9,7 @@
 namespace virav {
 
 class AppDatabase;
+class SqlConnection;
 
 // The figures of the home dashboard over the live customer-relationship records and this month's
 // expenses, counted and summed by the database in one job. Reads only.
