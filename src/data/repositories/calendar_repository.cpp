@@ -77,22 +77,36 @@ QDateTime calendarDate(const ResultRow& row, QStringView column)
     return QDateTime::fromSecsSinceEpoch(row.integer(column).value_or(0));
 }
 
+QString calendarUtf8(const RowView& row, int column)
+{
+    const QByteArrayView bytes = row.utf8(column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+// The texts of one kind of account date, looked up once per load rather than per event.
+void addAccountDateEvents(SqlConnection& c, const QString& sql, const SqlParams& span, const QString& type,
+                          const QString& subtitle, bool withAmount, std::vector<CalendarEvent>& events)
+{
+    c.scanRows(sql, span, [&](const RowView& row) {
+        std::optional<qint64> amount;
+        if (withAmount && !row.isNull(3))
+            amount = row.integer(3);
+        events.push_back({type, QDateTime::fromSecsSinceEpoch(row.integer(2)), calendarUtf8(row, 1), subtitle,
+                          calendarUtf8(row, 0), amount});
+    });
+}
+
 void addAccountDates(SqlConnection& c, const SqlParams& span, std::vector<CalendarEvent>& events)
 {
-    c.forEachRow(QStringLiteral("SELECT uuid, customer_name, next_follow_up FROM collection_accounts "
-                                "WHERE deleted_at IS NULL AND next_follow_up BETWEEN ? AND ?"),
-                 span, [&events](const ResultRow& row) {
-                     events.push_back({CalendarEventType::kFollowUp, calendarDate(row, u"next_follow_up"),
-                                       row.text(u"customer_name").value_or(QString()), calendarText("Follow-up"),
-                                       row.text(u"uuid"), std::nullopt});
-                 });
-    c.forEachRow(QStringLiteral("SELECT uuid, customer_name, ptp_date, ptp_amount_cents FROM collection_accounts "
-                                "WHERE deleted_at IS NULL AND ptp_date BETWEEN ? AND ?"),
-                 span, [&events](const ResultRow& row) {
-                     events.push_back({CalendarEventType::kPtp, calendarDate(row, u"ptp_date"),
-                                       row.text(u"customer_name").value_or(QString()), calendarText("Promise to Pay"),
-                                       row.text(u"uuid"), row.integer(u"ptp_amount_cents")});
-                 });
+    addAccountDateEvents(c,
+                         QStringLiteral("SELECT uuid, customer_name, next_follow_up FROM collection_accounts "
+                                        "WHERE deleted_at IS NULL AND next_follow_up BETWEEN ? AND ?"),
+                         span, CalendarEventType::kFollowUp, calendarText("Follow-up"), false, events);
+    addAccountDateEvents(
+        c,
+        QStringLiteral("SELECT uuid, customer_name, ptp_date, ptp_amount_cents FROM collection_accounts "
+                       "WHERE deleted_at IS NULL AND ptp_date BETWEEN ? AND ?"),
+        span, CalendarEventType::kPtp, calendarText("Promise to Pay"), true, events);
 }
 
 struct AccountRecord {
@@ -111,8 +125,9 @@ void addAccountRecords(SqlConnection& c, const QString& type, const std::vector<
     for (const AccountRecord& record : records)
         uuids.insert(record.accountUuid);
     const QHash<QString, QString> names = uuids.isEmpty() ? QHash<QString, QString>() : accountNames(c, uuids);
+    const QString unknown = calendarText("Account");
     for (const AccountRecord& record : records) {
-        events.push_back({type, record.date, names.value(record.accountUuid, calendarText("Account")), record.subtitle,
+        events.push_back({type, record.date, names.value(record.accountUuid, unknown), record.subtitle,
                           record.accountUuid, record.amountCents});
     }
 }
@@ -120,15 +135,14 @@ void addAccountRecords(SqlConnection& c, const QString& type, const std::vector<
 void addVisits(SqlConnection& c, const SqlParams& span, std::vector<CalendarEvent>& events)
 {
     std::vector<AccountRecord> visits;
+    const QString visit = calendarText("Field visit");
     c.forEachRow(QStringLiteral("SELECT account_uuid, scheduled_date, area FROM field_visits "
                                 "WHERE deleted_at IS NULL AND scheduled_date BETWEEN ? AND ?"),
-                 span, [&visits](const ResultRow& row) {
+                 span, [&visits, &visit](const ResultRow& row) {
                      const QString area = row.text(u"area").value_or(QString());
-                     visits.push_back({row.text(u"account_uuid").value_or(QString()),
-                                       calendarDate(row, u"scheduled_date"),
-                                       area.isEmpty() ? calendarText("Field visit")
-                                                      : calendarText("Field visit") + QStringLiteral(" \u00b7 ") + area,
-                                       std::nullopt});
+                     visits.push_back(
+                         {row.text(u"account_uuid").value_or(QString()), calendarDate(row, u"scheduled_date"),
+                          area.isEmpty() ? visit : visit + QStringLiteral(" \u00b7 ") + area, std::nullopt});
                  });
     addAccountRecords(c, CalendarEventType::kVisit, visits, events);
 }
@@ -137,12 +151,12 @@ void addArrangements(SqlConnection& c, const SqlParams& span, std::vector<Calend
 {
     // Only arrangements that are not deleted: a withdrawn arrangement is not due.
     std::vector<AccountRecord> arrangements;
+    const QString due = calendarText("Arrangement due");
     c.forEachRow(QStringLiteral("SELECT account_uuid, first_due_date, amount_cents FROM payment_arrangements "
                                 "WHERE deleted_at IS NULL AND first_due_date BETWEEN ? AND ?"),
-                 span, [&arrangements](const ResultRow& row) {
+                 span, [&arrangements, &due](const ResultRow& row) {
                      arrangements.push_back({row.text(u"account_uuid").value_or(QString()),
-                                             calendarDate(row, u"first_due_date"), calendarText("Arrangement due"),
-                                             row.integer(u"amount_cents")});
+                                             calendarDate(row, u"first_due_date"), due, row.integer(u"amount_cents")});
                  });
     addAccountRecords(c, CalendarEventType::kArrangement, arrangements, events);
 }

@@ -172,7 +172,10 @@ std::vector<UnreadableAmount> unreadableRecords(SqlConnection& c, const DateWind
         SqlParams params;
         if (source.date) {
             const QString date = QString::fromLatin1(source.date);
-            condition = QStringLiteral("(%1 BETWEEN ? AND ? AND %2) OR typeof(%1) <> 'integer'").arg(date, condition);
+            // A text date sorts after every number, so "date >= ''" finds them through the date's
+            // index; a real one sorts among the numbers and is checked with the year's records.
+            condition = QStringLiteral("(%1 BETWEEN ? AND ? AND (%2 OR typeof(%1) <> 'integer')) OR %1 >= ''")
+                            .arg(date, condition);
             params = {year.startSecs(), year.endSecs()};
         }
         c.forEachRow(

@@ -4,6 +4,8 @@
 #include "core/finance/date_window.h"
 #include "data/database/app_database.h"
 
+#include <QSet>
+
 namespace virav {
 namespace {
 
@@ -18,24 +20,26 @@ qint64 dashboardCount(SqlConnection& c, const QString& sql, const SqlParams& par
 // at least one invoice a day or more overdue.
 void addInvoiceFigures(SqlConnection& c, const QDateTime& now, DashboardData& data)
 {
-    const QString owed = QStringLiteral(
-        "WITH paid(invoice_uuid, cents) AS (SELECT invoice_uuid, SUM(amount_cents) FROM crm_payments "
-        "WHERE deleted_at IS NULL AND invoice_uuid IS NOT NULL GROUP BY invoice_uuid), "
-        "owed(contact_uuid, days, cents) AS (SELECT i.contact_uuid, (? - COALESCE(i.due_date, i.invoice_date)) / 86400, "
-        "i.total_cents - COALESCE(paid.cents, 0) FROM crm_invoices i LEFT JOIN paid ON paid.invoice_uuid = i.uuid "
-        "WHERE i.deleted_at IS NULL AND i.status <> 'cancelled') ");
-    const SqlParams params{qint64(now.toSecsSinceEpoch())};
-    // SQLite's integer division truncates toward zero, as the aging rule does for both signs.
-    c.scanRows(owed + QStringLiteral("SELECT CASE WHEN days <= 0 THEN 0 WHEN days <= 30 THEN 1 WHEN days <= 60 "
-                                     "THEN 31 WHEN days <= 90 THEN 61 ELSE 91 END AS bucket, SUM(cents) "
-                                     "FROM owed WHERE cents >= 1 GROUP BY bucket"),
-               params, [&data](const RowView& row) {
-                   data.aging.add(row.integer(0), row.integer(1));
-                   data.outstandingCents = addCents(data.outstandingCents, row.integer(1));
+    // Each invoice's payments are summed through the payments' invoice index, so only the payments
+    // of live invoices are read; the owing invoices come back with their whole days past due
+    // (SQLite's integer division truncates toward zero, as the aging rule does for both signs).
+    QSet<QString> overdue;
+    c.scanRows(QStringLiteral("SELECT contact_uuid, days, owed FROM (SELECT i.contact_uuid, "
+                              "(? - COALESCE(i.due_date, i.invoice_date)) / 86400 AS days, i.total_cents - "
+                              "COALESCE((SELECT SUM(p.amount_cents) FROM crm_payments p WHERE p.invoice_uuid = i.uuid "
+                              "AND p.deleted_at IS NULL), 0) AS owed FROM crm_invoices i "
+                              "WHERE i.deleted_at IS NULL AND i.status <> 'cancelled') WHERE owed >= 1"),
+               {qint64(now.toSecsSinceEpoch())}, [&](const RowView& row) {
+                   const qint64 days = row.integer(1);
+                   const qint64 owed = row.integer(2);
+                   data.aging.add(days, owed);
+                   data.outstandingCents = addCents(data.outstandingCents, owed);
+                   if (days >= 1) {
+                       const QByteArrayView contact = row.utf8(0);
+                       overdue.insert(QString::fromUtf8(contact.data(), contact.size()));
+                   }
                });
-    data.overdueContacts = dashboardCount(
-        c, owed + QStringLiteral("SELECT COUNT(DISTINCT contact_uuid) AS n FROM owed WHERE cents >= 1 AND days >= 1"),
-        params);
+    data.overdueContacts = overdue.size();
 }
 
 // The six trend months, oldest first; the last is the current month.
