@@ -3,6 +3,7 @@
 #include "data/database/app_database.h"
 
 #include <QCoreApplication>
+#include <QTimeZone>
 
 #include <sqlite3.h>
 
@@ -72,9 +73,16 @@ QHash<QString, QString> userNames(SqlConnection& c, const QSet<QString>& uuids)
     return names;
 }
 
-QDateTime calendarDate(const ResultRow& row, QStringView column)
+// The local time zone's rules, looked up once per load: converting tens of thousands of stamps to
+// local time one by one makes the C library check the zone file for each of them.
+QDateTime calendarDate(qint64 secs, const QTimeZone& zone)
 {
-    return QDateTime::fromSecsSinceEpoch(row.integer(column).value_or(0));
+    return QDateTime::fromSecsSinceEpoch(secs, zone);
+}
+
+QDateTime calendarDate(const ResultRow& row, QStringView column, const QTimeZone& zone)
+{
+    return calendarDate(row.integer(column).value_or(0), zone);
 }
 
 QString calendarUtf8(const RowView& row, int column)
@@ -85,28 +93,29 @@ QString calendarUtf8(const RowView& row, int column)
 
 // The texts of one kind of account date, looked up once per load rather than per event.
 void addAccountDateEvents(SqlConnection& c, const QString& sql, const SqlParams& span, const QString& type,
-                          const QString& subtitle, bool withAmount, std::vector<CalendarEvent>& events)
+                          const QString& subtitle, bool withAmount, const QTimeZone& zone,
+                          std::vector<CalendarEvent>& events)
 {
     c.scanRows(sql, span, [&](const RowView& row) {
         std::optional<qint64> amount;
         if (withAmount && !row.isNull(3))
             amount = row.integer(3);
-        events.push_back({type, QDateTime::fromSecsSinceEpoch(row.integer(2)), calendarUtf8(row, 1), subtitle,
-                          calendarUtf8(row, 0), amount});
+        events.push_back(
+            {type, calendarDate(row.integer(2), zone), calendarUtf8(row, 1), subtitle, calendarUtf8(row, 0), amount});
     });
 }
 
-void addAccountDates(SqlConnection& c, const SqlParams& span, std::vector<CalendarEvent>& events)
+void addAccountDates(SqlConnection& c, const SqlParams& span, const QTimeZone& zone, std::vector<CalendarEvent>& events)
 {
     addAccountDateEvents(c,
                          QStringLiteral("SELECT uuid, customer_name, next_follow_up FROM collection_accounts "
                                         "WHERE deleted_at IS NULL AND next_follow_up BETWEEN ? AND ?"),
-                         span, CalendarEventType::kFollowUp, calendarText("Follow-up"), false, events);
+                         span, CalendarEventType::kFollowUp, calendarText("Follow-up"), false, zone, events);
     addAccountDateEvents(
         c,
         QStringLiteral("SELECT uuid, customer_name, ptp_date, ptp_amount_cents FROM collection_accounts "
                        "WHERE deleted_at IS NULL AND ptp_date BETWEEN ? AND ?"),
-        span, CalendarEventType::kPtp, calendarText("Promise to Pay"), true, events);
+        span, CalendarEventType::kPtp, calendarText("Promise to Pay"), true, zone, events);
 }
 
 struct AccountRecord {
@@ -132,36 +141,37 @@ void addAccountRecords(SqlConnection& c, const QString& type, const std::vector<
     }
 }
 
-void addVisits(SqlConnection& c, const SqlParams& span, std::vector<CalendarEvent>& events)
+void addVisits(SqlConnection& c, const SqlParams& span, const QTimeZone& zone, std::vector<CalendarEvent>& events)
 {
     std::vector<AccountRecord> visits;
     const QString visit = calendarText("Field visit");
     c.forEachRow(QStringLiteral("SELECT account_uuid, scheduled_date, area FROM field_visits "
                                 "WHERE deleted_at IS NULL AND scheduled_date BETWEEN ? AND ?"),
-                 span, [&visits, &visit](const ResultRow& row) {
+                 span, [&visits, &visit, &zone](const ResultRow& row) {
                      const QString area = row.text(u"area").value_or(QString());
                      visits.push_back(
-                         {row.text(u"account_uuid").value_or(QString()), calendarDate(row, u"scheduled_date"),
+                         {row.text(u"account_uuid").value_or(QString()), calendarDate(row, u"scheduled_date", zone),
                           area.isEmpty() ? visit : visit + QStringLiteral(" \u00b7 ") + area, std::nullopt});
                  });
     addAccountRecords(c, CalendarEventType::kVisit, visits, events);
 }
 
-void addArrangements(SqlConnection& c, const SqlParams& span, std::vector<CalendarEvent>& events)
+void addArrangements(SqlConnection& c, const SqlParams& span, const QTimeZone& zone, std::vector<CalendarEvent>& events)
 {
     // Only arrangements that are not deleted: a withdrawn arrangement is not due.
     std::vector<AccountRecord> arrangements;
     const QString due = calendarText("Arrangement due");
     c.forEachRow(QStringLiteral("SELECT account_uuid, first_due_date, amount_cents FROM payment_arrangements "
                                 "WHERE deleted_at IS NULL AND first_due_date BETWEEN ? AND ?"),
-                 span, [&arrangements, &due](const ResultRow& row) {
+                 span, [&arrangements, &due, &zone](const ResultRow& row) {
                      arrangements.push_back({row.text(u"account_uuid").value_or(QString()),
-                                             calendarDate(row, u"first_due_date"), due, row.integer(u"amount_cents")});
+                                             calendarDate(row, u"first_due_date", zone), due,
+                                             row.integer(u"amount_cents")});
                  });
     addAccountRecords(c, CalendarEventType::kArrangement, arrangements, events);
 }
 
-void addLeave(SqlConnection& c, const SqlParams& span, std::vector<CalendarEvent>& events)
+void addLeave(SqlConnection& c, const SqlParams& span, const QTimeZone& zone, std::vector<CalendarEvent>& events)
 {
     struct Leave {
         QString userUuid;
@@ -172,9 +182,9 @@ void addLeave(SqlConnection& c, const SqlParams& span, std::vector<CalendarEvent
     // Overlapping the span: starting no later than its end and ending no earlier than its start.
     c.forEachRow(QStringLiteral("SELECT user_uuid, type, start_date FROM leave_requests "
                                 "WHERE status = 'approved' AND start_date <= ? AND end_date >= ?"),
-                 {span[1], span[0]}, [&leaves](const ResultRow& row) {
+                 {span[1], span[0]}, [&leaves, &zone](const ResultRow& row) {
                      leaves.push_back({row.text(u"user_uuid").value_or(QString()),
-                                       row.text(u"type").value_or(QString()), calendarDate(row, u"start_date")});
+                                       row.text(u"type").value_or(QString()), calendarDate(row, u"start_date", zone)});
                  });
     if (leaves.empty())
         return;
@@ -211,10 +221,11 @@ std::vector<CalendarEvent> CalendarRepository::events(SqlConnection& c, const QD
 {
     const SqlParams span{qint64(start.toSecsSinceEpoch()), qint64(end.toSecsSinceEpoch())};
     std::vector<CalendarEvent> events;
-    addAccountDates(c, span, events);
-    addVisits(c, span, events);
-    addArrangements(c, span, events);
-    addLeave(c, span, events);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    addAccountDates(c, span, zone, events);
+    addVisits(c, span, zone, events);
+    addArrangements(c, span, zone, events);
+    addLeave(c, span, zone, events);
     return events;
 }
 
