@@ -79,8 +79,12 @@ const QStringList& performanceIndexStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_crm_payments_invoice "
                        "ON crm_payments (invoice_uuid, deleted_at, amount_cents)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_crm_invoices_date ON crm_invoices (invoice_date, deleted_at)"),
+        // The calendar's follow-ups and promises carry what their events show, so a month with
+        // tens of thousands of them never reads the wide account rows.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_ptp "
-                       "ON collection_accounts (ptp_date, deleted_at)"),
+                       "ON collection_accounts (ptp_date, deleted_at, uuid, customer_name, ptp_amount_cents)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_follow_up_events "
+                       "ON collection_accounts (next_follow_up, deleted_at, uuid, customer_name)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_field_visits_scheduled "
                        "ON field_visits (scheduled_date, deleted_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payment_arrangements_due "

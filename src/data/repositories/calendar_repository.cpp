@@ -105,16 +105,19 @@ void addAccountDateEvents(SqlConnection& c, const QString& sql, const SqlParams&
     });
 }
 
+// "+deleted_at" keeps the planner on the date's own index: with statistics that show most accounts
+// without a promise it would otherwise skip-scan the promise index for the follow-ups, which reads
+// every account.
 void addAccountDates(SqlConnection& c, const SqlParams& span, const QTimeZone& zone, std::vector<CalendarEvent>& events)
 {
     addAccountDateEvents(c,
                          QStringLiteral("SELECT uuid, customer_name, next_follow_up FROM collection_accounts "
-                                        "WHERE deleted_at IS NULL AND next_follow_up BETWEEN ? AND ?"),
+                                        "WHERE +deleted_at IS NULL AND next_follow_up BETWEEN ? AND ?"),
                          span, CalendarEventType::kFollowUp, calendarText("Follow-up"), false, zone, events);
     addAccountDateEvents(
         c,
         QStringLiteral("SELECT uuid, customer_name, ptp_date, ptp_amount_cents FROM collection_accounts "
-                       "WHERE deleted_at IS NULL AND ptp_date BETWEEN ? AND ?"),
+                       "WHERE +deleted_at IS NULL AND ptp_date BETWEEN ? AND ?"),
         span, CalendarEventType::kPtp, calendarText("Promise to Pay"), true, zone, events);
 }
 
