@@ -42,8 +42,13 @@ qint64 roundedPercent(qint64 count, qint64 total)
 
 QString ChartValues::monthAbbreviation(int month)
 {
-    static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* const kNames[] = {
+        QT_TRANSLATE_NOOP("ChartValues", "Jan"), QT_TRANSLATE_NOOP("ChartValues", "Feb"),
+        QT_TRANSLATE_NOOP("ChartValues", "Mar"), QT_TRANSLATE_NOOP("ChartValues", "Apr"),
+        QT_TRANSLATE_NOOP("ChartValues", "May"), QT_TRANSLATE_NOOP("ChartValues", "Jun"),
+        QT_TRANSLATE_NOOP("ChartValues", "Jul"), QT_TRANSLATE_NOOP("ChartValues", "Aug"),
+        QT_TRANSLATE_NOOP("ChartValues", "Sep"), QT_TRANSLATE_NOOP("ChartValues", "Oct"),
+        QT_TRANSLATE_NOOP("ChartValues", "Nov"), QT_TRANSLATE_NOOP("ChartValues", "Dec")};
     if (month < 1 || month > 12)
         return {};
     return QCoreApplication::translate("ChartValues", kNames[month - 1]);

@@ -36,8 +36,8 @@ QString calendarLeaveLabel(const QString& code)
 
 // Runs sqlTemplate ("... IN (%1) ...") once per batch of keys, each batch within the connection's
 // limit on bound values.
-void forEachKeyBatch(SqlConnection& c, const QStringList& keys, const QString& sqlTemplate,
-                     const std::function<void(const ResultRow&)>& onRow)
+void calendarKeyBatches(SqlConnection& c, const QStringList& keys, const QString& sqlTemplate,
+                        const std::function<void(const ResultRow&)>& onRow)
 {
     const int limit = std::max(1, std::min(sqlite3_limit(c.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1), 1000));
     for (qsizetype first = 0; first < keys.size(); first += limit) {
@@ -51,25 +51,26 @@ void forEachKeyBatch(SqlConnection& c, const QStringList& keys, const QString& s
     }
 }
 
-QHash<QString, QString> accountNames(SqlConnection& c, const QSet<QString>& uuids)
+QHash<QString, QString> calendarAccountNames(SqlConnection& c, const QSet<QString>& uuids)
 {
     QHash<QString, QString> names;
-    forEachKeyBatch(c, QStringList(uuids.begin(), uuids.end()),
-                    QStringLiteral("SELECT uuid, customer_name FROM collection_accounts WHERE uuid IN (%1)"),
-                    [&names](const ResultRow& row) {
-                        names.insert(row.text(u"uuid").value_or(QString()),
-                                     row.text(u"customer_name").value_or(QString()));
-                    });
+    calendarKeyBatches(c, QStringList(uuids.begin(), uuids.end()),
+                       QStringLiteral("SELECT uuid, customer_name FROM collection_accounts WHERE uuid IN (%1)"),
+                       [&names](const ResultRow& row) {
+                           names.insert(row.text(u"uuid").value_or(QString()),
+                                        row.text(u"customer_name").value_or(QString()));
+                       });
     return names;
 }
 
-QHash<QString, QString> userNames(SqlConnection& c, const QSet<QString>& uuids)
+QHash<QString, QString> calendarUserNames(SqlConnection& c, const QSet<QString>& uuids)
 {
     QHash<QString, QString> names;
-    forEachKeyBatch(c, QStringList(uuids.begin(), uuids.end()),
-                    QStringLiteral("SELECT uuid, name FROM users WHERE uuid IN (%1)"), [&names](const ResultRow& row) {
-                        names.insert(row.text(u"uuid").value_or(QString()), row.text(u"name").value_or(QString()));
-                    });
+    calendarKeyBatches(c, QStringList(uuids.begin(), uuids.end()),
+                       QStringLiteral("SELECT uuid, name FROM users WHERE uuid IN (%1)"),
+                       [&names](const ResultRow& row) {
+                           names.insert(row.text(u"uuid").value_or(QString()), row.text(u"name").value_or(QString()));
+                       });
     return names;
 }
 
@@ -92,9 +93,9 @@ QString calendarUtf8(const RowView& row, int column)
 }
 
 // The texts of one kind of account date, looked up once per load rather than per event.
-void addAccountDateEvents(SqlConnection& c, const QString& sql, const SqlParams& span, const QString& type,
-                          const QString& subtitle, bool withAmount, const QTimeZone& zone,
-                          std::vector<CalendarEvent>& events)
+void addCalendarAccountDateEvents(SqlConnection& c, const QString& sql, const SqlParams& span, const QString& type,
+                                  const QString& subtitle, bool withAmount, const QTimeZone& zone,
+                                  std::vector<CalendarEvent>& events)
 {
     c.scanRows(sql, span, [&](const RowView& row) {
         std::optional<qint64> amount;
@@ -108,20 +109,21 @@ void addAccountDateEvents(SqlConnection& c, const QString& sql, const SqlParams&
 // "+deleted_at" keeps the planner on the date's own index: with statistics that show most accounts
 // without a promise it would otherwise skip-scan the promise index for the follow-ups, which reads
 // every account.
-void addAccountDates(SqlConnection& c, const SqlParams& span, const QTimeZone& zone, std::vector<CalendarEvent>& events)
+void addCalendarAccountDates(SqlConnection& c, const SqlParams& span, const QTimeZone& zone,
+                             std::vector<CalendarEvent>& events)
 {
-    addAccountDateEvents(c,
-                         QStringLiteral("SELECT uuid, customer_name, next_follow_up FROM collection_accounts "
-                                        "WHERE +deleted_at IS NULL AND next_follow_up BETWEEN ? AND ?"),
-                         span, CalendarEventType::kFollowUp, calendarText("Follow-up"), false, zone, events);
-    addAccountDateEvents(
+    addCalendarAccountDateEvents(c,
+                                 QStringLiteral("SELECT uuid, customer_name, next_follow_up FROM collection_accounts "
+                                                "WHERE +deleted_at IS NULL AND next_follow_up BETWEEN ? AND ?"),
+                                 span, CalendarEventType::kFollowUp, calendarText("Follow-up"), false, zone, events);
+    addCalendarAccountDateEvents(
         c,
         QStringLiteral("SELECT uuid, customer_name, ptp_date, ptp_amount_cents FROM collection_accounts "
                        "WHERE +deleted_at IS NULL AND ptp_date BETWEEN ? AND ?"),
         span, CalendarEventType::kPtp, calendarText("Promise to Pay"), true, zone, events);
 }
 
-struct AccountRecord {
+struct CalendarAccountRecord {
     QString accountUuid;
     QDateTime date;
     QString subtitle;
@@ -130,23 +132,24 @@ struct AccountRecord {
 
 // Events of records that belong to an account, titled with its customer's name ("Account" when
 // no account has the uuid).
-void addAccountRecords(SqlConnection& c, const QString& type, const std::vector<AccountRecord>& records,
-                       std::vector<CalendarEvent>& events)
+void addCalendarAccountRecords(SqlConnection& c, const QString& type, const std::vector<CalendarAccountRecord>& records,
+                               std::vector<CalendarEvent>& events)
 {
     QSet<QString> uuids;
-    for (const AccountRecord& record : records)
+    for (const CalendarAccountRecord& record : records)
         uuids.insert(record.accountUuid);
-    const QHash<QString, QString> names = uuids.isEmpty() ? QHash<QString, QString>() : accountNames(c, uuids);
+    const QHash<QString, QString> names = uuids.isEmpty() ? QHash<QString, QString>() : calendarAccountNames(c, uuids);
     const QString unknown = calendarText("Account");
-    for (const AccountRecord& record : records) {
+    for (const CalendarAccountRecord& record : records) {
         events.push_back({type, record.date, names.value(record.accountUuid, unknown), record.subtitle,
                           record.accountUuid, record.amountCents});
     }
 }
 
-void addVisits(SqlConnection& c, const SqlParams& span, const QTimeZone& zone, std::vector<CalendarEvent>& events)
+void addCalendarVisits(SqlConnection& c, const SqlParams& span, const QTimeZone& zone,
+                       std::vector<CalendarEvent>& events)
 {
-    std::vector<AccountRecord> visits;
+    std::vector<CalendarAccountRecord> visits;
     const QString visit = calendarText("Field visit");
     c.forEachRow(QStringLiteral("SELECT account_uuid, scheduled_date, area FROM field_visits "
                                 "WHERE deleted_at IS NULL AND scheduled_date BETWEEN ? AND ?"),
@@ -156,13 +159,14 @@ void addVisits(SqlConnection& c, const SqlParams& span, const QTimeZone& zone, s
                          {row.text(u"account_uuid").value_or(QString()), calendarDate(row, u"scheduled_date", zone),
                           area.isEmpty() ? visit : visit + QStringLiteral(" \u00b7 ") + area, std::nullopt});
                  });
-    addAccountRecords(c, CalendarEventType::kVisit, visits, events);
+    addCalendarAccountRecords(c, CalendarEventType::kVisit, visits, events);
 }
 
-void addArrangements(SqlConnection& c, const SqlParams& span, const QTimeZone& zone, std::vector<CalendarEvent>& events)
+void addCalendarArrangements(SqlConnection& c, const SqlParams& span, const QTimeZone& zone,
+                             std::vector<CalendarEvent>& events)
 {
     // Only arrangements that are not deleted: a withdrawn arrangement is not due.
-    std::vector<AccountRecord> arrangements;
+    std::vector<CalendarAccountRecord> arrangements;
     const QString due = calendarText("Arrangement due");
     c.forEachRow(QStringLiteral("SELECT account_uuid, first_due_date, amount_cents FROM payment_arrangements "
                                 "WHERE deleted_at IS NULL AND first_due_date BETWEEN ? AND ?"),
@@ -171,10 +175,11 @@ void addArrangements(SqlConnection& c, const SqlParams& span, const QTimeZone& z
                                              calendarDate(row, u"first_due_date", zone), due,
                                              row.integer(u"amount_cents")});
                  });
-    addAccountRecords(c, CalendarEventType::kArrangement, arrangements, events);
+    addCalendarAccountRecords(c, CalendarEventType::kArrangement, arrangements, events);
 }
 
-void addLeave(SqlConnection& c, const SqlParams& span, const QTimeZone& zone, std::vector<CalendarEvent>& events)
+void addCalendarLeave(SqlConnection& c, const SqlParams& span, const QTimeZone& zone,
+                      std::vector<CalendarEvent>& events)
 {
     struct Leave {
         QString userUuid;
@@ -194,7 +199,7 @@ void addLeave(SqlConnection& c, const SqlParams& span, const QTimeZone& zone, st
     QSet<QString> uuids;
     for (const Leave& leave : leaves)
         uuids.insert(leave.userUuid);
-    const QHash<QString, QString> names = userNames(c, uuids);
+    const QHash<QString, QString> names = calendarUserNames(c, uuids);
     for (const Leave& leave : leaves) {
         events.push_back({CalendarEventType::kLeave, leave.start, names.value(leave.userUuid, calendarText("Staff")),
                           calendarText("Leave") + QStringLiteral(" \u00b7 ") + calendarLeaveLabel(leave.type),
@@ -225,10 +230,10 @@ std::vector<CalendarEvent> CalendarRepository::events(SqlConnection& c, const QD
     const SqlParams span{qint64(start.toSecsSinceEpoch()), qint64(end.toSecsSinceEpoch())};
     std::vector<CalendarEvent> events;
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    addAccountDates(c, span, zone, events);
-    addVisits(c, span, zone, events);
-    addArrangements(c, span, zone, events);
-    addLeave(c, span, zone, events);
+    addCalendarAccountDates(c, span, zone, events);
+    addCalendarVisits(c, span, zone, events);
+    addCalendarArrangements(c, span, zone, events);
+    addCalendarLeave(c, span, zone, events);
     return events;
 }
 
@@ -242,12 +247,12 @@ QFuture<QHash<QString, CollectionAccount>> CalendarRepository::accountsByUuids(c
 QHash<QString, CollectionAccount> CalendarRepository::accountsByUuids(SqlConnection& c, const QSet<QString>& uuids)
 {
     QHash<QString, CollectionAccount> accounts;
-    forEachKeyBatch(c, QStringList(uuids.begin(), uuids.end()),
-                    QStringLiteral("SELECT * FROM collection_accounts WHERE uuid IN (%1)"),
-                    [&accounts](const ResultRow& row) {
-                        CollectionAccount account = CollectionAccountsTable::mapRow(row);
-                        accounts.insert(account.uuid, std::move(account));
-                    });
+    calendarKeyBatches(c, QStringList(uuids.begin(), uuids.end()),
+                       QStringLiteral("SELECT * FROM collection_accounts WHERE uuid IN (%1)"),
+                       [&accounts](const ResultRow& row) {
+                           CollectionAccount account = CollectionAccountsTable::mapRow(row);
+                           accounts.insert(account.uuid, std::move(account));
+                       });
     return accounts;
 }
 

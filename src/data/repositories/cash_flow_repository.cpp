@@ -18,11 +18,11 @@ const QString kCashFlowPending = QStringLiteral("pending");
 // The twelve months of a year as a table of (m, lo, hi), m from 0, bounds in Unix seconds, both
 // included: joined on a date column it sorts each record into its local month through the date's
 // index.
-struct YearMonths {
+struct CashFlowYearMonths {
     QString cte;
     SqlParams params;
 
-    explicit YearMonths(int year)
+    explicit CashFlowYearMonths(int year)
     {
         QStringList rows;
         for (int month = 0; month < 12; ++month) {
@@ -35,7 +35,7 @@ struct YearMonths {
     }
 };
 
-MonthSums paymentsByMonth(SqlConnection& c, const YearMonths& months)
+MonthSums cashFlowPaymentsByMonth(SqlConnection& c, const CashFlowYearMonths& months)
 {
     MonthSums sums{};
     c.scanRows(months.cte + QStringLiteral("SELECT months.m, SUM(p.amount_cents) FROM months "
@@ -46,7 +46,7 @@ MonthSums paymentsByMonth(SqlConnection& c, const YearMonths& months)
     return sums;
 }
 
-void addExpenses(SqlConnection& c, const YearMonths& months, CashFlowReport& report)
+void addCashFlowExpenses(SqlConnection& c, const CashFlowYearMonths& months, CashFlowReport& report)
 {
     std::vector<CategoryRow> rows;
     QHash<QString, size_t> rowOf;
@@ -87,7 +87,7 @@ void addExpenses(SqlConnection& c, const YearMonths& months, CashFlowReport& rep
         report.categoryRows.push_back(std::move(entry.second));
 }
 
-void addClients(SqlConnection& c, const DateWindow& year, CashFlowReport& report)
+void addCashFlowClients(SqlConnection& c, const DateWindow& year, CashFlowReport& report)
 {
     QHash<QString, size_t> rowOf;
     std::vector<std::pair<QString, ClientRow>> rows;
@@ -127,7 +127,7 @@ void addClients(SqlConnection& c, const DateWindow& year, CashFlowReport& report
         report.clientRows.push_back(std::move(entry.second));
 }
 
-void addPayables(SqlConnection& c, CashFlowReport& report)
+void addCashFlowPayables(SqlConnection& c, CashFlowReport& report)
 {
     c.forEachRow(QStringLiteral("SELECT po_number, supplier_name, balance_cents FROM crm_po_documents "
                                 "WHERE deleted_at IS NULL AND typeof(balance_cents) = 'integer' AND balance_cents >= 1 "
@@ -141,7 +141,7 @@ void addPayables(SqlConnection& c, CashFlowReport& report)
 }
 
 template <class Row>
-std::vector<Row> readableHandKept(SqlConnection& c, const QString& table, qint64& sum)
+std::vector<Row> readableHandKeptRows(SqlConnection& c, const QString& table, qint64& sum)
 {
     auto rows = c.selectRows<Row>(QStringLiteral("SELECT * FROM %1 WHERE deleted_at IS NULL "
                                                  "AND typeof(amount_cents) = 'integer' ORDER BY sort_order, id")
@@ -152,7 +152,7 @@ std::vector<Row> readableHandKept(SqlConnection& c, const QString& table, qint64
 }
 
 // Live records of the year (or of no readable date) whose amount or date is no number.
-std::vector<UnreadableAmount> unreadableRecords(SqlConnection& c, const DateWindow& year)
+std::vector<UnreadableAmount> cashFlowUnreadableRecords(SqlConnection& c, const DateWindow& year)
 {
     struct Source {
         const char* table;
@@ -188,7 +188,7 @@ std::vector<UnreadableAmount> unreadableRecords(SqlConnection& c, const DateWind
 }
 
 // Years from `from` on that hold a record of the table's date column, one index probe per year.
-void collectYears(SqlConnection& c, const QString& table, const QString& column, QSet<int>& years)
+void collectCashFlowYears(SqlConnection& c, const QString& table, const QString& column, QSet<int>& years)
 {
     const QString sql = QStringLiteral("SELECT MIN(%2) AS first FROM %1 WHERE %2 > ? AND %2 <= ?").arg(table, column);
     qint64 after = std::numeric_limits<qint64>::min();
@@ -229,19 +229,19 @@ QFuture<CashFlowReport> CashFlowRepository::report(int year) const
 {
     return database_.run([year](SqlConnection& c) {
         CashFlowReport report;
-        const YearMonths months(year);
+        const CashFlowYearMonths months(year);
         const DateWindow window = DateWindow::year(year);
-        report.salesByMonth = paymentsByMonth(c, months);
+        report.salesByMonth = cashFlowPaymentsByMonth(c, months);
         for (const qint64 cents : report.salesByMonth)
             report.salesCents = addCents(report.salesCents, cents);
-        addExpenses(c, months, report);
+        addCashFlowExpenses(c, months, report);
         for (const qint64 cents : report.expensesByMonth)
             report.expensesCents = addCents(report.expensesCents, cents);
-        addClients(c, window, report);
-        addPayables(c, report);
-        report.funds = readableHandKept<FundAccount>(c, QStringLiteral("fund_accounts"), report.fundsCents);
-        report.liabilities = readableHandKept<Liability>(c, QStringLiteral("liabilities"), report.liabilitiesCents);
-        report.unreadable = unreadableRecords(c, window);
+        addCashFlowClients(c, window, report);
+        addCashFlowPayables(c, report);
+        report.funds = readableHandKeptRows<FundAccount>(c, QStringLiteral("fund_accounts"), report.fundsCents);
+        report.liabilities = readableHandKeptRows<Liability>(c, QStringLiteral("liabilities"), report.liabilitiesCents);
+        report.unreadable = cashFlowUnreadableRecords(c, window);
         return report;
     });
 }
@@ -250,8 +250,8 @@ QFuture<std::vector<int>> CashFlowRepository::availableYears() const
 {
     return database_.run([currentYear = defaultYear(clock_())](SqlConnection& c) {
         QSet<int> years{currentYear};
-        collectYears(c, QStringLiteral("crm_payments"), QStringLiteral("payment_date"), years);
-        collectYears(c, QStringLiteral("operational_expenses"), QStringLiteral("expense_date"), years);
+        collectCashFlowYears(c, QStringLiteral("crm_payments"), QStringLiteral("payment_date"), years);
+        collectCashFlowYears(c, QStringLiteral("operational_expenses"), QStringLiteral("expense_date"), years);
         std::vector<int> list(years.begin(), years.end());
         std::sort(list.begin(), list.end(), std::greater<>());
         return list;

@@ -18,7 +18,7 @@ qint64 dashboardCount(SqlConnection& c, const QString& sql, const SqlParams& par
 // Outstanding amounts of the counted invoices (not cancelled, owing at least a centavo after every
 // live payment against them, whatever its date) by whole days past due, and the contacts owing on
 // at least one invoice a day or more overdue.
-void addInvoiceFigures(SqlConnection& c, const QDateTime& now, DashboardData& data)
+void addDashboardInvoiceFigures(SqlConnection& c, const QDateTime& now, DashboardData& data)
 {
     // Each invoice's payments are summed through the payments' invoice index, so only the payments
     // of live invoices are read; the owing invoices come back with their whole days past due
@@ -43,7 +43,7 @@ void addInvoiceFigures(SqlConnection& c, const QDateTime& now, DashboardData& da
 }
 
 // The six trend months, oldest first; the last is the current month.
-void addPaymentMonths(SqlConnection& c, const QDateTime& now, DashboardData& data)
+void addDashboardPaymentMonths(SqlConnection& c, const QDateTime& now, DashboardData& data)
 {
     QStringList rows;
     SqlParams params;
@@ -93,8 +93,8 @@ DashboardData DashboardRepository::load(SqlConnection& c, const QDateTime& now)
             data.stageCounts.push_back({row.text(u"stage").value_or(QString()), row.integer(u"n").value_or(0)});
             data.totalContacts += row.integer(u"n").value_or(0);
         });
-    addInvoiceFigures(c, now, data);
-    addPaymentMonths(c, now, data);
+    addDashboardInvoiceFigures(c, now, data);
+    addDashboardPaymentMonths(c, now, data);
     data.unreadLeads =
         dashboardCount(c, QStringLiteral("SELECT COUNT(*) AS n FROM leads WHERE deleted_at IS NULL AND is_read = 0"));
     data.openTasks = dashboardCount(

@@ -44,7 +44,7 @@ std::vector<OperationalExpense> selectExpenses(SqlConnection& c, const ExpensesQ
         where.params());
 }
 
-std::vector<ExpenseCategory> selectCategories(SqlConnection& c)
+std::vector<ExpenseCategory> selectExpenseCategories(SqlConnection& c)
 {
     return c.selectRows<ExpenseCategory>(
         QStringLiteral("SELECT * FROM expense_categories WHERE deleted_at IS NULL ORDER BY sort_order ASC, title ASC"));
@@ -63,7 +63,7 @@ OperationalExpensesCompanion expenseFields(const ExpenseValues& values)
     return row;
 }
 
-void requireOneRow(int changed, const QString& message)
+void requireOneExpenseRow(int changed, const QString& message)
 {
     if (changed != 1)
         throw DatabaseError(message);
@@ -79,7 +79,7 @@ QString expenseCsvAmount(qint64 cents)
            QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
-void writeWholeFile(const QString& path, const QByteArray& bytes)
+void writeExpenseCsvFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -107,7 +107,7 @@ QFuture<void> ExpensesRepository::seedCategories() const
 
 QFuture<std::vector<ExpenseCategory>> ExpensesRepository::categories() const
 {
-    return database_.run([](SqlConnection& c) { return selectCategories(c); });
+    return database_.run([](SqlConnection& c) { return selectExpenseCategories(c); });
 }
 
 QFuture<ExpenseCategory> ExpensesRepository::createCategory(const QString& title, const QString& reportGroup) const
@@ -129,7 +129,7 @@ QFuture<void> ExpensesRepository::updateCategory(const ExpenseCategory& category
         row.reportGroup = reportGroup;
         row.updatedAt = now;
         row.syncStatus = kExpensesPending;
-        requireOneRow(c.update(row, QStringLiteral("id = ?"), {id}), kCategoryGone);
+        requireOneExpenseRow(c.update(row, QStringLiteral("id = ?"), {id}), kCategoryGone);
     });
 }
 
@@ -140,7 +140,7 @@ QFuture<void> ExpensesRepository::deleteCategory(const ExpenseCategory& category
         row.deletedAt = std::optional<QDateTime>(now);
         row.updatedAt = now;
         row.syncStatus = kExpensesPending;
-        requireOneRow(c.update(row, QStringLiteral("id = ?"), {id}), kCategoryGone);
+        requireOneExpenseRow(c.update(row, QStringLiteral("id = ?"), {id}), kCategoryGone);
     });
 }
 
@@ -194,7 +194,7 @@ QFuture<void> ExpensesRepository::updateExpense(const OperationalExpense& expens
         row.updatedAt = now;
         row.syncStatus = kExpensesPending;
         Transaction transaction(c);
-        requireOneRow(c.update(row, QStringLiteral("id = ?"), {id}), kExpenseGone);
+        requireOneExpenseRow(c.update(row, QStringLiteral("id = ?"), {id}), kExpenseGone);
         AuditWriter::write(c, {QStringLiteral("update"), kAuditEntity, uuid,
                                QStringLiteral("Updated expense: ") + values.title, actor});
         transaction.commit();
@@ -210,7 +210,7 @@ QFuture<void> ExpensesRepository::deleteExpense(const OperationalExpense& expens
             row.updatedAt = now;
             row.syncStatus = kExpensesPending;
             Transaction transaction(c);
-            requireOneRow(c.update(row, QStringLiteral("id = ?"), {id}), kExpenseGone);
+            requireOneExpenseRow(c.update(row, QStringLiteral("id = ?"), {id}), kExpenseGone);
             AuditWriter::write(
                 c, {QStringLiteral("delete"), kAuditEntity, uuid, QStringLiteral("Deleted expense: ") + title, actor});
             transaction.commit();
@@ -244,13 +244,14 @@ QString ExpensesRepository::csvFileName(const QDate& today)
 
 QFuture<QString> ExpensesRepository::buildCsv(const ExpensesQuery& query) const
 {
-    return database_.run([query](SqlConnection& c) { return csvText(selectExpenses(c, query), selectCategories(c)); });
+    return database_.run(
+        [query](SqlConnection& c) { return csvText(selectExpenses(c, query), selectExpenseCategories(c)); });
 }
 
 QFuture<void> ExpensesRepository::exportCsv(const ExpensesQuery& query, const QString& path) const
 {
     return buildCsv(query).then(QtFuture::Launch::Async,
-                                [path](const QString& text) { writeWholeFile(path, text.toUtf8()); });
+                                [path](const QString& text) { writeExpenseCsvFile(path, text.toUtf8()); });
 }
 
 QFuture<ExpenseAttachments> ExpensesRepository::copyAttachments(const QStringList& paths) const
