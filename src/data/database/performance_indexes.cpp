@@ -78,6 +78,26 @@ const QStringList& performanceIndexStatements()
                        "ON payment_arrangements (id) WHERE sync_status = 'pending'"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_message_templates_pending "
                        "ON message_templates (id) WHERE sync_status = 'pending'"),
+        // The back office over years of records: an expenses month and its search, the cash-flow
+        // months and clients of a year, the dashboard's paid-per-invoice and trend months, and the
+        // calendar's three months, each read from a date range (or an invoice) instead of the table.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_operational_expenses_date "
+                       "ON operational_expenses (expense_date, deleted_at)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_crm_payments_date "
+                       "ON crm_payments (payment_date, deleted_at, amount_cents, contact_uuid)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_crm_payments_invoice "
+                       "ON crm_payments (invoice_uuid, deleted_at, amount_cents)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_crm_invoices_date ON crm_invoices (invoice_date, deleted_at)"),
+        // The calendar's follow-ups and promises carry what their events show, so a month with
+        // tens of thousands of them never reads the wide account rows.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_ptp "
+                       "ON collection_accounts (ptp_date, deleted_at, uuid, customer_name, ptp_amount_cents)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_follow_up_events "
+                       "ON collection_accounts (next_follow_up, deleted_at, uuid, customer_name)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_field_visits_scheduled "
+                       "ON field_visits (scheduled_date, deleted_at)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payment_arrangements_due "
+                       "ON payment_arrangements (first_due_date, deleted_at)"),
     };
     return statements;
 }

@@ -16,6 +16,7 @@ QFuture<void> ExpensesSeed::seedCategories() const
 
 void ExpensesSeed::seedCategories(SqlConnection& connection)
 {
+    Transaction transaction(connection);
     if (connection.managers().expenseCategories().count() > 0)
         return;
     const auto& defaults = defaultCategories();
@@ -26,6 +27,7 @@ void ExpensesSeed::seedCategories(SqlConnection& connection)
         row.sortOrder = qint64(order);
         connection.insert(row);
     }
+    transaction.commit();
 }
 
 const std::vector<DefaultCategory>& ExpensesSeed::defaultCategories()

@@ -25,8 +25,8 @@ public:
     explicit ExpensesSeed(AppDatabase& database);
 
     // Writes the defaults into an expense_categories table that has no row at all (soft-deleted
-    // rows count). One insert each, without a transaction; a failing insert ends the operation.
-    // Writes no audit entry.
+    // rows count), all in one transaction: a failing insert leaves the table empty, and the next
+    // start seeds it whole. Writes no audit entry.
     QFuture<void> seedCategories() const;
 
     // The same inside a job already running on the database worker.

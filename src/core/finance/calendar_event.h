@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/finance/date_window.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace virav {
+
+// One scheduled thing on the calendar.
+struct CalendarEvent {
+    QString type;  // "followup", "ptp", "visit", "arrangement" or "leave"
+    QDateTime date;
+    QString title;
+    QString subtitle;
+    std::optional<QString> accountUuid;  // none for leave
+    std::optional<qint64> amountCents;
+
+    bool operator==(const CalendarEvent&) const = default;
+};
+
+class CalendarEventType {
+public:
+    CalendarEventType() = delete;
+
+    static inline const QString kFollowUp = QStringLiteral("followup");
+    static inline const QString kPtp = QStringLiteral("ptp");
+    static inline const QString kVisit = QStringLiteral("visit");
+    static inline const QString kArrangement = QStringLiteral("arrangement");
+    static inline const QString kLeave = QStringLiteral("leave");
+
+    // The kinds in their fixed order (the chips' order, and the order events are gathered in).
+    static const QStringList& codes();
+    // A code without a label is shown as stored.
+    static QString label(const QString& code);
+};
+
+// The span of events a calendar month loads: the first day of the month before to the last day of
+// the month after, three whole months around the one shown.
+DateWindow calendarSpan(QDate month);
+
+// The events of a loaded span by calendar day, less the hidden kinds: what the grid marks and what
+// the day list shows.
+class CalendarDays {
+public:
+    static constexpr int kMaxDots = 4;
+
+    CalendarDays() = default;
+    CalendarDays(const std::vector<CalendarEvent>& events, const QSet<QString>& hiddenKinds);
+
+    // The day's shown events in gathering order (empty when none).
+    std::vector<CalendarEvent> group(QDate day) const;
+    // The day's shown events sorted by time, as the day list shows them.
+    std::vector<CalendarEvent> dayList(QDate day) const;
+    // The kinds of the day's first events in group order, at most kMaxDots: one dot each.
+    QStringList dots(QDate day) const;
+
+private:
+    QHash<QDate, std::vector<CalendarEvent>> days_;
+};
+
+}  // namespace virav

@@ -1,0 +1,259 @@
+#include "data/repositories/calendar_repository.h"
+
+#include "data/database/app_database.h"
+
+#include <QCoreApplication>
+#include <QTimeZone>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace virav {
+namespace {
+
+QString calendarText(const char* text)
+{
+    return QCoreApplication::translate("CalendarRepository", text);
+}
+
+// The leave type labels of the leave screens, for the leave events' subtitles.
+QString calendarLeaveLabel(const QString& code)
+{
+    if (code == QLatin1String("vacation"))
+        return QCoreApplication::translate("LeaveType", "Vacation");
+    if (code == QLatin1String("sick"))
+        return QCoreApplication::translate("LeaveType", "Sick");
+    if (code == QLatin1String("emergency"))
+        return QCoreApplication::translate("LeaveType", "Emergency");
+    if (code == QLatin1String("unpaid"))
+        return QCoreApplication::translate("LeaveType", "Unpaid");
+    if (code == QLatin1String("other"))
+        return QCoreApplication::translate("LeaveType", "Other");
+    return code;
+}
+
+// Runs sqlTemplate ("... IN (%1) ...") once per batch of keys, each batch within the connection's
+// limit on bound values.
+void calendarKeyBatches(SqlConnection& c, const QStringList& keys, const QString& sqlTemplate,
+                        const std::function<void(const ResultRow&)>& onRow)
+{
+    const int limit = std::max(1, std::min(sqlite3_limit(c.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1), 1000));
+    for (qsizetype first = 0; first < keys.size(); first += limit) {
+        const qsizetype count = std::min<qsizetype>(limit, keys.size() - first);
+        SqlParams params;
+        params.reserve(size_t(count));
+        for (qsizetype i = first; i < first + count; ++i)
+            params.emplace_back(keys[i]);
+        QStringList marks(count, QStringLiteral("?"));
+        c.forEachRow(sqlTemplate.arg(marks.join(u',')), params, onRow);
+    }
+}
+
+QHash<QString, QString> calendarAccountNames(SqlConnection& c, const QSet<QString>& uuids)
+{
+    QHash<QString, QString> names;
+    calendarKeyBatches(c, QStringList(uuids.begin(), uuids.end()),
+                       QStringLiteral("SELECT uuid, customer_name FROM collection_accounts WHERE uuid IN (%1)"),
+                       [&names](const ResultRow& row) {
+                           names.insert(row.text(u"uuid").value_or(QString()),
+                                        row.text(u"customer_name").value_or(QString()));
+                       });
+    return names;
+}
+
+QHash<QString, QString> calendarUserNames(SqlConnection& c, const QSet<QString>& uuids)
+{
+    QHash<QString, QString> names;
+    calendarKeyBatches(c, QStringList(uuids.begin(), uuids.end()),
+                       QStringLiteral("SELECT uuid, name FROM users WHERE uuid IN (%1)"),
+                       [&names](const ResultRow& row) {
+                           names.insert(row.text(u"uuid").value_or(QString()), row.text(u"name").value_or(QString()));
+                       });
+    return names;
+}
+
+// The local time zone's rules, looked up once per load: converting tens of thousands of stamps to
+// local time one by one makes the C library check the zone file for each of them.
+QDateTime calendarDate(qint64 secs, const QTimeZone& zone)
+{
+    return QDateTime::fromSecsSinceEpoch(secs, zone);
+}
+
+QDateTime calendarDate(const ResultRow& row, QStringView column, const QTimeZone& zone)
+{
+    return calendarDate(row.integer(column).value_or(0), zone);
+}
+
+QString calendarUtf8(const RowView& row, int column)
+{
+    const QByteArrayView bytes = row.utf8(column);
+    return QString::fromUtf8(bytes.data(), bytes.size());
+}
+
+// The texts of one kind of account date, looked up once per load rather than per event.
+void addCalendarAccountDateEvents(SqlConnection& c, const QString& sql, const SqlParams& span, const QString& type,
+                                  const QString& subtitle, bool withAmount, const QTimeZone& zone,
+                                  std::vector<CalendarEvent>& events)
+{
+    c.scanRows(sql, span, [&](const RowView& row) {
+        std::optional<qint64> amount;
+        if (withAmount && !row.isNull(3))
+            amount = row.integer(3);
+        events.push_back(
+            {type, calendarDate(row.integer(2), zone), calendarUtf8(row, 1), subtitle, calendarUtf8(row, 0), amount});
+    });
+}
+
+// "+deleted_at" keeps the planner on the date's own index: with statistics that show most accounts
+// without a promise it would otherwise skip-scan the promise index for the follow-ups, which reads
+// every account.
+void addCalendarAccountDates(SqlConnection& c, const SqlParams& span, const QTimeZone& zone,
+                             std::vector<CalendarEvent>& events)
+{
+    addCalendarAccountDateEvents(c,
+                                 QStringLiteral("SELECT uuid, customer_name, next_follow_up FROM collection_accounts "
+                                                "WHERE +deleted_at IS NULL AND next_follow_up BETWEEN ? AND ?"),
+                                 span, CalendarEventType::kFollowUp, calendarText("Follow-up"), false, zone, events);
+    addCalendarAccountDateEvents(
+        c,
+        QStringLiteral("SELECT uuid, customer_name, ptp_date, ptp_amount_cents FROM collection_accounts "
+                       "WHERE +deleted_at IS NULL AND ptp_date BETWEEN ? AND ?"),
+        span, CalendarEventType::kPtp, calendarText("Promise to Pay"), true, zone, events);
+}
+
+struct CalendarAccountRecord {
+    QString accountUuid;
+    QDateTime date;
+    QString subtitle;
+    std::optional<qint64> amountCents;
+};
+
+// Events of records that belong to an account, titled with its customer's name ("Account" when
+// no account has the uuid).
+void addCalendarAccountRecords(SqlConnection& c, const QString& type, const std::vector<CalendarAccountRecord>& records,
+                               std::vector<CalendarEvent>& events)
+{
+    QSet<QString> uuids;
+    for (const CalendarAccountRecord& record : records)
+        uuids.insert(record.accountUuid);
+    const QHash<QString, QString> names = uuids.isEmpty() ? QHash<QString, QString>() : calendarAccountNames(c, uuids);
+    const QString unknown = calendarText("Account");
+    for (const CalendarAccountRecord& record : records) {
+        events.push_back({type, record.date, names.value(record.accountUuid, unknown), record.subtitle,
+                          record.accountUuid, record.amountCents});
+    }
+}
+
+void addCalendarVisits(SqlConnection& c, const SqlParams& span, const QTimeZone& zone,
+                       std::vector<CalendarEvent>& events)
+{
+    std::vector<CalendarAccountRecord> visits;
+    const QString visit = calendarText("Field visit");
+    c.forEachRow(QStringLiteral("SELECT account_uuid, scheduled_date, area FROM field_visits "
+                                "WHERE deleted_at IS NULL AND scheduled_date BETWEEN ? AND ?"),
+                 span, [&visits, &visit, &zone](const ResultRow& row) {
+                     const QString area = row.text(u"area").value_or(QString());
+                     visits.push_back(
+                         {row.text(u"account_uuid").value_or(QString()), calendarDate(row, u"scheduled_date", zone),
+                          area.isEmpty() ? visit : visit + QStringLiteral(" \u00b7 ") + area, std::nullopt});
+                 });
+    addCalendarAccountRecords(c, CalendarEventType::kVisit, visits, events);
+}
+
+void addCalendarArrangements(SqlConnection& c, const SqlParams& span, const QTimeZone& zone,
+                             std::vector<CalendarEvent>& events)
+{
+    // Only arrangements that are not deleted: a withdrawn arrangement is not due.
+    std::vector<CalendarAccountRecord> arrangements;
+    const QString due = calendarText("Arrangement due");
+    c.forEachRow(QStringLiteral("SELECT account_uuid, first_due_date, amount_cents FROM payment_arrangements "
+                                "WHERE deleted_at IS NULL AND first_due_date BETWEEN ? AND ?"),
+                 span, [&arrangements, &due, &zone](const ResultRow& row) {
+                     arrangements.push_back({row.text(u"account_uuid").value_or(QString()),
+                                             calendarDate(row, u"first_due_date", zone), due,
+                                             row.integer(u"amount_cents")});
+                 });
+    addCalendarAccountRecords(c, CalendarEventType::kArrangement, arrangements, events);
+}
+
+void addCalendarLeave(SqlConnection& c, const SqlParams& span, const QTimeZone& zone,
+                      std::vector<CalendarEvent>& events)
+{
+    struct Leave {
+        QString userUuid;
+        QString type;
+        QDateTime start;
+    };
+    std::vector<Leave> leaves;
+    // Overlapping the span: starting no later than its end and ending no earlier than its start.
+    c.forEachRow(QStringLiteral("SELECT user_uuid, type, start_date FROM leave_requests "
+                                "WHERE status = 'approved' AND start_date <= ? AND end_date >= ?"),
+                 {span[1], span[0]}, [&leaves, &zone](const ResultRow& row) {
+                     leaves.push_back({row.text(u"user_uuid").value_or(QString()),
+                                       row.text(u"type").value_or(QString()), calendarDate(row, u"start_date", zone)});
+                 });
+    if (leaves.empty())
+        return;
+    QSet<QString> uuids;
+    for (const Leave& leave : leaves)
+        uuids.insert(leave.userUuid);
+    const QHash<QString, QString> names = calendarUserNames(c, uuids);
+    for (const Leave& leave : leaves) {
+        events.push_back({CalendarEventType::kLeave, leave.start, names.value(leave.userUuid, calendarText("Staff")),
+                          calendarText("Leave") + QStringLiteral(" \u00b7 ") + calendarLeaveLabel(leave.type),
+                          std::nullopt, std::nullopt});
+    }
+}
+
+}  // namespace
+
+CalendarRepository::CalendarRepository(AppDatabase& database) : database_(database)
+{}
+
+const QStringList& CalendarRepository::readTables()
+{
+    static const QStringList tables{QStringLiteral("collection_accounts"), QStringLiteral("field_visits"),
+                                    QStringLiteral("payment_arrangements"), QStringLiteral("leave_requests"),
+                                    QStringLiteral("users")};
+    return tables;
+}
+
+QFuture<std::vector<CalendarEvent>> CalendarRepository::events(const QDateTime& start, const QDateTime& end) const
+{
+    return database_.run([start, end](SqlConnection& c) { return events(c, start, end); });
+}
+
+std::vector<CalendarEvent> CalendarRepository::events(SqlConnection& c, const QDateTime& start, const QDateTime& end)
+{
+    const SqlParams span{qint64(start.toSecsSinceEpoch()), qint64(end.toSecsSinceEpoch())};
+    std::vector<CalendarEvent> events;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    addCalendarAccountDates(c, span, zone, events);
+    addCalendarVisits(c, span, zone, events);
+    addCalendarArrangements(c, span, zone, events);
+    addCalendarLeave(c, span, zone, events);
+    return events;
+}
+
+QFuture<QHash<QString, CollectionAccount>> CalendarRepository::accountsByUuids(const QSet<QString>& uuids) const
+{
+    if (uuids.isEmpty())
+        return QtFuture::makeReadyFuture(QHash<QString, CollectionAccount>());
+    return database_.run([uuids](SqlConnection& c) { return accountsByUuids(c, uuids); });
+}
+
+QHash<QString, CollectionAccount> CalendarRepository::accountsByUuids(SqlConnection& c, const QSet<QString>& uuids)
+{
+    QHash<QString, CollectionAccount> accounts;
+    calendarKeyBatches(c, QStringList(uuids.begin(), uuids.end()),
+                       QStringLiteral("SELECT * FROM collection_accounts WHERE uuid IN (%1)"),
+                       [&accounts](const ResultRow& row) {
+                           CollectionAccount account = CollectionAccountsTable::mapRow(row);
+                           accounts.insert(account.uuid, std::move(account));
+                       });
+    return accounts;
+}
+
+}  // namespace virav

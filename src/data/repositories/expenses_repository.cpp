@@ -1,0 +1,265 @@
+#include "data/repositories/expenses_repository.h"
+
+#include "core/platform/uuid.h"
+#include "data/database/app_database.h"
+#include "data/repositories/expenses_seed.h"
+#include "data/repositories/sql_condition.h"
+#include "data/xlsx_reader/csv_writer.h"
+
+#include <QHash>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace virav {
+namespace {
+
+const QString kExpensesPending = QStringLiteral("pending");
+const QString kExpenseGone = QStringLiteral("The expense no longer exists.");
+const QString kCategoryGone = QStringLiteral("The category no longer exists.");
+
+SqlCondition expensesCondition(const ExpensesQuery& query)
+{
+    std::vector<SqlCondition> parts{SqlCondition(QStringLiteral("deleted_at IS NULL"))};
+    if (query.from)
+        parts.emplace_back(QStringLiteral("expense_date >= ?"), SqlParams{qint64(query.from->toSecsSinceEpoch())});
+    if (query.to)
+        parts.emplace_back(QStringLiteral("expense_date <= ?"), SqlParams{qint64(query.to->toSecsSinceEpoch())});
+    if (query.categoryUuid)
+        parts.emplace_back(QStringLiteral("category_uuid = ?"), SqlParams{*query.categoryUuid});
+    const QString search = query.search.trimmed();
+    if (!search.isEmpty()) {
+        // "%" and "_" typed by the user keep their wildcard meaning; the text is a bound value.
+        const QString pattern = u'%' + search + u'%';
+        parts.emplace_back(QStringLiteral("title LIKE ? OR description LIKE ?"), SqlParams{pattern, pattern});
+    }
+    return SqlCondition::allOf(parts);
+}
+
+std::vector<OperationalExpense> selectExpenses(SqlConnection& c, const ExpensesQuery& query)
+{
+    const SqlCondition where = expensesCondition(query);
+    return c.selectRows<OperationalExpense>(
+        QStringLiteral("SELECT * FROM operational_expenses WHERE %1 ORDER BY expense_date DESC").arg(where.sql()),
+        where.params());
+}
+
+std::vector<ExpenseCategory> selectExpenseCategories(SqlConnection& c)
+{
+    return c.selectRows<ExpenseCategory>(
+        QStringLiteral("SELECT * FROM expense_categories WHERE deleted_at IS NULL ORDER BY sort_order ASC, title ASC"));
+}
+
+OperationalExpensesCompanion expenseFields(const ExpenseValues& values)
+{
+    OperationalExpensesCompanion row;
+    row.expenseDate = values.expenseDate;
+    row.categoryUuid = values.categoryUuid;
+    row.title = values.title;
+    row.description = values.description;
+    row.amountCents = values.amountCents;
+    row.attachments = ExpenseAttachmentsJson::encode(values.attachments);
+    row.teamUserUuid = std::optional<QString>();
+    return row;
+}
+
+void requireOneExpenseRow(int changed, const QString& message)
+{
+    if (changed != 1)
+        throw DatabaseError(message);
+}
+
+QString expenseCsvAmount(qint64 cents)
+{
+    // Centavos as pesos with two decimals, no grouping: integer arithmetic, so no rounding and no
+    // overflow at the extremes of 64 bits.
+    const bool negative = cents < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(cents) : quint64(cents);
+    return (negative ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) + u'.' +
+           QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+void writeExpenseCsvFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+}  // namespace
+
+ExpensesRepository::ExpensesRepository(AppDatabase& database, ExpenseAttachmentStore attachments, platform::Clock clock)
+    : database_(database),
+      attachments_(std::move(attachments)),
+      clock_(std::move(clock))
+{}
+
+const QStringList& ExpensesRepository::readTables()
+{
+    static const QStringList tables{QStringLiteral("operational_expenses"), QStringLiteral("expense_categories")};
+    return tables;
+}
+
+QFuture<void> ExpensesRepository::seedCategories() const
+{
+    return database_.run([](SqlConnection& c) { ExpensesSeed::seedCategories(c); });
+}
+
+QFuture<std::vector<ExpenseCategory>> ExpensesRepository::categories() const
+{
+    return database_.run([](SqlConnection& c) { return selectExpenseCategories(c); });
+}
+
+QFuture<ExpenseCategory> ExpensesRepository::createCategory(const QString& title, const QString& reportGroup) const
+{
+    return database_.run([title, reportGroup](SqlConnection& c) {
+        auto row = ExpenseCategoriesCompanion::insert(platform::newUuid(), title);
+        row.reportGroup = reportGroup;
+        const qint64 id = c.insert(row);
+        return *c.selectRow<ExpenseCategory>(QStringLiteral("SELECT * FROM expense_categories WHERE id = ?"), {id});
+    });
+}
+
+QFuture<void> ExpensesRepository::updateCategory(const ExpenseCategory& category, const QString& title,
+                                                 const QString& reportGroup) const
+{
+    return database_.run([id = category.id, title, reportGroup, now = clock_()](SqlConnection& c) {
+        ExpenseCategoriesCompanion row;
+        row.title = title;
+        row.reportGroup = reportGroup;
+        row.updatedAt = now;
+        row.syncStatus = kExpensesPending;
+        requireOneExpenseRow(c.update(row, QStringLiteral("id = ?"), {id}), kCategoryGone);
+    });
+}
+
+QFuture<void> ExpensesRepository::deleteCategory(const ExpenseCategory& category) const
+{
+    return database_.run([id = category.id, now = clock_()](SqlConnection& c) {
+        ExpenseCategoriesCompanion row;
+        row.deletedAt = std::optional<QDateTime>(now);
+        row.updatedAt = now;
+        row.syncStatus = kExpensesPending;
+        requireOneExpenseRow(c.update(row, QStringLiteral("id = ?"), {id}), kCategoryGone);
+    });
+}
+
+QFuture<std::vector<OperationalExpense>> ExpensesRepository::expenses(const ExpensesQuery& query) const
+{
+    return database_.run([query](SqlConnection& c) { return selectExpenses(c, query); });
+}
+
+QFuture<qint64> ExpensesRepository::totalCents(const ExpensesQuery& query) const
+{
+    return database_.run([query](SqlConnection& c) {
+        const SqlCondition where = expensesCondition(query);
+        // An amount that is no integer fails the list that shows it; the total fails with it
+        // rather than counting it as 0.
+        const auto row =
+            c.selectFirst(QStringLiteral("SELECT COALESCE(SUM(amount_cents), 0) AS total, "
+                                         "COALESCE(SUM(typeof(amount_cents) <> 'integer'), 0) AS unreadable "
+                                         "FROM operational_expenses WHERE %1")
+                              .arg(where.sql()),
+                          where.params());
+        if (row->integer(u"unreadable").value_or(0) > 0)
+            throw ValueReadError(QStringLiteral("An expense amount cannot be read."));
+        return row->integer(u"total").value_or(0);
+    });
+}
+
+QFuture<OperationalExpense> ExpensesRepository::createExpense(const Actor& actor, const ExpenseValues& values) const
+{
+    return database_.run([actor, values, now = clock_()](SqlConnection& c) {
+        OperationalExpensesCompanion row = expenseFields(values);
+        row.uuid = platform::newUuid();
+        row.createdBy = actor.uuid;
+        row.createdAt = now;
+        row.updatedAt = now;
+        Transaction transaction(c);
+        const qint64 id = c.insert(row);
+        OperationalExpense stored =
+            *c.selectRow<OperationalExpense>(QStringLiteral("SELECT * FROM operational_expenses WHERE id = ?"), {id});
+        AuditWriter::write(c, {QStringLiteral("create"), kAuditEntity, stored.uuid,
+                               QStringLiteral("New expense: ") + stored.title, actor});
+        transaction.commit();
+        return stored;
+    });
+}
+
+QFuture<void> ExpensesRepository::updateExpense(const OperationalExpense& expense, const Actor& actor,
+                                                const ExpenseValues& values) const
+{
+    return database_.run([id = expense.id, uuid = expense.uuid, actor, values, now = clock_()](SqlConnection& c) {
+        OperationalExpensesCompanion row = expenseFields(values);
+        row.updatedAt = now;
+        row.syncStatus = kExpensesPending;
+        Transaction transaction(c);
+        requireOneExpenseRow(c.update(row, QStringLiteral("id = ?"), {id}), kExpenseGone);
+        AuditWriter::write(c, {QStringLiteral("update"), kAuditEntity, uuid,
+                               QStringLiteral("Updated expense: ") + values.title, actor});
+        transaction.commit();
+    });
+}
+
+QFuture<void> ExpensesRepository::deleteExpense(const OperationalExpense& expense, const Actor& actor) const
+{
+    return database_.run(
+        [id = expense.id, uuid = expense.uuid, title = expense.title, actor, now = clock_()](SqlConnection& c) {
+            OperationalExpensesCompanion row;
+            row.deletedAt = std::optional<QDateTime>(now);
+            row.updatedAt = now;
+            row.syncStatus = kExpensesPending;
+            Transaction transaction(c);
+            requireOneExpenseRow(c.update(row, QStringLiteral("id = ?"), {id}), kExpenseGone);
+            AuditWriter::write(
+                c, {QStringLiteral("delete"), kAuditEntity, uuid, QStringLiteral("Deleted expense: ") + title, actor});
+            transaction.commit();
+        });
+}
+
+QString ExpensesRepository::csvText(const std::vector<OperationalExpense>& expenses,
+                                    const std::vector<ExpenseCategory>& categories)
+{
+    QHash<QString, QString> titles;
+    for (const ExpenseCategory& category : categories) {
+        if (!category.deletedAt)
+            titles.insert(category.uuid, category.title);
+    }
+    Grid lines;
+    lines.reserve(qsizetype(expenses.size()) + 1);
+    lines.push_back({QStringLiteral("Date"), QStringLiteral("Category"), QStringLiteral("Title"),
+                     QStringLiteral("Description"), QStringLiteral("Amount")});
+    for (const OperationalExpense& expense : expenses) {
+        lines.push_back({expense.expenseDate.toString(QStringLiteral("yyyy-MM-dd")),
+                         expense.categoryUuid ? titles.value(*expense.categoryUuid) : QString(), expense.title,
+                         expense.description.value_or(QString()), expenseCsvAmount(expense.amountCents)});
+    }
+    return CsvWriter(CsvFormat::crLfKeepingEdgeSpaces()).text(lines);
+}
+
+QString ExpensesRepository::csvFileName(const QDate& today)
+{
+    return QStringLiteral("expenses_") + today.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv");
+}
+
+QFuture<QString> ExpensesRepository::buildCsv(const ExpensesQuery& query) const
+{
+    return database_.run(
+        [query](SqlConnection& c) { return csvText(selectExpenses(c, query), selectExpenseCategories(c)); });
+}
+
+QFuture<void> ExpensesRepository::exportCsv(const ExpensesQuery& query, const QString& path) const
+{
+    return buildCsv(query).then(QtFuture::Launch::Async,
+                                [path](const QString& text) { writeExpenseCsvFile(path, text.toUtf8()); });
+}
+
+QFuture<ExpenseAttachments> ExpensesRepository::copyAttachments(const QStringList& paths) const
+{
+    // A continuation on the thread pool rather than QtConcurrent::run, which would turn the
+    // failure into an exception without its message.
+    return QtFuture::makeReadyFuture().then(QtFuture::Launch::Async,
+                                            [store = attachments_, paths] { return store.copyFiles(paths); });
+}
+
+}  // namespace virav

@@ -1,0 +1,191 @@
+#include "core/platform/uuid.h"
+#include "data/repositories/calendar_repository.h"
+#include "support/await_future.h"
+#include "support/collections_rows.h"
+#include "support/temp_database.h"
+#include "tables/field_visits_table.h"
+#include "tables/leave_requests_table.h"
+#include "tables/payment_arrangements_table.h"
+
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace virav;
+using test::await;
+
+namespace {
+
+const QDateTime kDeleted(QDate(2026, 1, 2), QTime(8, 0));
+
+QDateTime at(int year, int month, int day, int hour = 9, int minute = 0, int second = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+struct CalendarFixture {
+    test::TempDatabase temp;
+    CalendarRepository repository{temp.db()};
+
+    QString account(const QString& name, const std::optional<QDateTime>& followUp,
+                    const std::optional<QDateTime>& ptp = std::nullopt, std::optional<qint64> ptpCents = std::nullopt,
+                    bool deleted = false)
+    {
+        auto row = test::accountRow(name);
+        row.nextFollowUp = followUp;
+        row.ptpDate = ptp;
+        row.ptpAmountCents = ptpCents;
+        if (deleted)
+            row.deletedAt = std::optional<QDateTime>(kDeleted);
+        test::insertRow(temp, row);
+        return row.uuid.value();
+    }
+    void visit(const QString& accountUuid, const QDateTime& when, const std::optional<QString>& area)
+    {
+        auto row = FieldVisitsCompanion::insert(platform::newUuid(), accountUuid);
+        row.scheduledDate = std::optional<QDateTime>(when);
+        row.area = area;
+        test::insertRow(temp, row);
+    }
+    void arrangement(const QString& accountUuid, const QDateTime& due, qint64 cents, bool deleted = false)
+    {
+        auto row = PaymentArrangementsCompanion::insert(platform::newUuid(), accountUuid);
+        row.firstDueDate = std::optional<QDateTime>(due);
+        row.amountCents = cents;
+        if (deleted)
+            row.deletedAt = std::optional<QDateTime>(kDeleted);
+        test::insertRow(temp, row);
+    }
+    void leave(const QString& userUuid, const QString& type, const QDateTime& start, const QDateTime& end,
+               const QString& status)
+    {
+        auto row = LeaveRequestsCompanion::insert(platform::newUuid(), userUuid, type, start, end);
+        row.status = status;
+        test::insertRow(temp, row);
+    }
+    std::vector<CalendarEvent> month(QDate month)
+    {
+        const DateWindow span = calendarSpan(month);
+        return await(repository.events(span.start, span.end));
+    }
+};
+
+QStringList describe(const std::vector<CalendarEvent>& events)
+{
+    QStringList lines;
+    for (const CalendarEvent& e : events) {
+        lines << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                     .arg(e.type, e.date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), e.title, e.subtitle,
+                          e.accountUuid ? QStringLiteral("account") : QStringLiteral("-"),
+                          e.amountCents ? QString::number(*e.amountCents) : QStringLiteral("-"));
+    }
+    return lines;
+}
+
+}  // namespace
+
+class TestCalendarRepository : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void januaryLoadsDecemberToFebruary();
+    void eachKindInItsFixedOrder();
+    void deletedRecordsAndMissingAccounts();
+    void approvedLeaveOnItsStartDay();
+    void accountsByUuidsIsSplitUnderTheVariableLimit();
+};
+
+void TestCalendarRepository::initTestCase()
+{
+    qputenv("TZ", "Asia/Manila");
+}
+
+void TestCalendarRepository::januaryLoadsDecemberToFebruary()
+{
+    CalendarFixture f;
+    f.account("Before", at(2025, 11, 30, 23, 59, 59));
+    f.account("First", at(2025, 12, 1, 0, 0, 0));
+    f.account("Last", at(2026, 2, 28, 23, 59, 59));
+    f.account("After", at(2026, 3, 1, 0, 0, 0));
+    f.account("None", std::nullopt);
+    QStringList titles;
+    for (const CalendarEvent& e : f.month(QDate(2026, 1, 1)))
+        titles << e.title;
+    titles.sort();
+    QCOMPARE(titles, (QStringList{"First", "Last"}));
+}
+
+void TestCalendarRepository::eachKindInItsFixedOrder()
+{
+    CalendarFixture f;
+    test::insertRow(f.temp, test::userRow(QStringLiteral("u1"), QStringLiteral("Bea Santos"), QStringLiteral("agent")));
+    f.leave("u1", "vacation", at(2026, 3, 2, 0), at(2026, 3, 4, 0), "approved");
+    const QString both = f.account("Juan Dela Cruz", at(2026, 3, 10, 17, 30), at(2026, 3, 12, 0), 150000);
+    f.arrangement(both, at(2026, 3, 20, 0), 0);
+    f.visit(both, at(2026, 3, 11, 10), QStringLiteral("Quezon City"));
+    f.visit(both, at(2026, 3, 11, 11), QStringLiteral(""));
+    f.account("No amount", std::nullopt, at(2026, 3, 13, 0));
+    QCOMPARE(describe(f.month(QDate(2026, 3, 1))),
+             (QStringList{"followup|2026-03-10 17:30:00|Juan Dela Cruz|Follow-up|account|-",
+                          "ptp|2026-03-12 00:00:00|Juan Dela Cruz|Promise to Pay|account|150000",
+                          "ptp|2026-03-13 00:00:00|No amount|Promise to Pay|account|-",
+                          "visit|2026-03-11 10:00:00|Juan Dela Cruz|Field visit \u00b7 Quezon City|account|-",
+                          "visit|2026-03-11 11:00:00|Juan Dela Cruz|Field visit|account|-",
+                          "arrangement|2026-03-20 00:00:00|Juan Dela Cruz|Arrangement due|account|0",
+                          "leave|2026-03-02 00:00:00|Bea Santos|Leave \u00b7 Vacation|-|-"}));
+}
+
+void TestCalendarRepository::deletedRecordsAndMissingAccounts()
+{
+    CalendarFixture f;
+    const QString gone = f.account("Gone Account", at(2026, 3, 10), at(2026, 3, 11), 500, true);
+    f.visit(gone, at(2026, 3, 12), std::nullopt);
+    f.visit(QStringLiteral("no-such-account"), at(2026, 3, 13), std::nullopt);
+    f.arrangement(gone, at(2026, 3, 14), 700, true);
+    f.arrangement(QStringLiteral("no-such-account"), at(2026, 3, 15), 800);
+    const auto events = f.month(QDate(2026, 3, 1));
+    QCOMPARE(describe(events), (QStringList{"visit|2026-03-12 09:00:00|Gone Account|Field visit|account|-",
+                                            "visit|2026-03-13 09:00:00|Account|Field visit|account|-",
+                                            "arrangement|2026-03-15 09:00:00|Account|Arrangement due|account|800"}));
+    QCOMPARE(events[1].accountUuid, std::optional<QString>("no-such-account"));
+}
+
+void TestCalendarRepository::approvedLeaveOnItsStartDay()
+{
+    CalendarFixture f;
+    test::insertRow(f.temp, test::userRow(QStringLiteral("u1"), QStringLiteral("Bea Santos"), QStringLiteral("agent")));
+    f.leave("u1", "sick", at(2026, 1, 28, 0), at(2026, 2, 3, 0), "approved");
+    f.leave("u1", "vacation", at(2026, 2, 10, 0), at(2026, 2, 11, 0), "pending");
+    f.leave("u1", "vacation", at(2026, 2, 12, 0), at(2026, 2, 13, 0), "rejected");
+    f.leave("ghost", "sabbatical", at(2026, 4, 30, 0), at(2026, 5, 2, 0), "approved");
+    f.leave("u1", "other", at(2026, 1, 1, 0), at(2026, 1, 31, 23, 59, 59), "approved");
+    QCOMPARE(describe(f.month(QDate(2026, 3, 1))),
+             (QStringList{"leave|2026-01-28 00:00:00|Bea Santos|Leave \u00b7 Sick|-|-",
+                          "leave|2026-04-30 00:00:00|Staff|Leave \u00b7 sabbatical|-|-"}));
+}
+
+void TestCalendarRepository::accountsByUuidsIsSplitUnderTheVariableLimit()
+{
+    CalendarFixture f;
+    QSet<QString> uuids;
+    for (int i = 0; i < 10; ++i)
+        uuids.insert(f.account(QStringLiteral("Account %1").arg(i), std::nullopt, std::nullopt, std::nullopt, i == 3));
+    uuids.insert(QStringLiteral("unknown"));
+    for (const QString& uuid : uuids)
+        f.visit(uuid, at(2026, 3, 12), std::nullopt);
+    f.temp.run([](SqlConnection& c) { sqlite3_limit(c.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 3); });
+    const auto accounts = await(f.repository.accountsByUuids(uuids));
+    QCOMPARE(accounts.size(), 10);
+    for (auto it = accounts.cbegin(); it != accounts.cend(); ++it)
+        QCOMPARE(it.value().uuid, it.key());
+    QVERIFY(await(f.repository.accountsByUuids({})).isEmpty());
+    // The visits' titles come through the same batches.
+    int titled = 0;
+    for (const CalendarEvent& e : f.month(QDate(2026, 3, 1)))
+        titled += e.title.startsWith(QStringLiteral("Account ")) ? 1 : 0;
+    QCOMPARE(titled, 10);
+}
+
+QTEST_GUILESS_MAIN(TestCalendarRepository)
+#include "tst_calendar_repository.moc"
