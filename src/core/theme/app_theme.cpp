@@ -114,6 +114,13 @@ QString AppTheme::styleSheet(const QString& fontFamily, const ArrowImages& arrow
                             "QPushButton[%1=\"%5\"]:hover { background: %7; }\n")
                  .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kDangerOutlinedButton), css(danger),
                       css(tint(danger, 8)), QLatin1String(kDangerButton), css(surface), css(tint(danger, 85)));
+    // After the kinds above, which would otherwise win: a disabled button of any kind looks disabled.
+    sheet += QStringLiteral("QPushButton[%1=\"%2\"]:disabled, QPushButton[%1=\"%3\"]:disabled"
+                            " { background: transparent; color: %4; border-color: %5; }\n"
+                            "QPushButton[%1=\"%6\"]:disabled { background: %7; color: %8; }\n")
+                 .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kOutlinedButton),
+                      QLatin1String(kDangerOutlinedButton), css(hintInk), css(divider), QLatin1String(kDangerButton),
+                      css(tint(danger, 60)), css(withAlpha(surface, 0xCC)));
     sheet += QStringLiteral("QPushButton:focus, QToolButton:focus { border: %1px solid %2; }\n")
                  .arg(focusBorder)
                  .arg(css(focusRing()));

@@ -1,7 +1,9 @@
 #include "features/common/form_fields.h"
 
+#include "core/money/money.h"
 #include "core/theme/app_theme.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -92,18 +94,42 @@ QHBoxLayout* noteBeside(const QString& note, QWidget* action)
     return row;
 }
 
-QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent)
+QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style, QWidget* parent)
 {
     const AppTheme theme = AppTheme::light();
-    auto* box = new QWidget(parent);
-    auto* label = textLabel(caption, theme.captionInk, theme.captionBold, box);
+    QLabel* label = nullptr;
+    switch (style) {
+    case CaptionStyle::Form:
+        label = textLabel(caption, theme.captionInk, theme.captionBold, parent);
+        break;
+    case CaptionStyle::Strong:
+        label = textLabel(caption, theme.ink, theme.captionBold, parent);
+        label->setWordWrap(true);
+        break;
+    case CaptionStyle::Page:
+        label = textLabel(caption, theme.ink, {theme.label.size, 600}, parent);
+        label->setWordWrap(true);
+        break;
+    }
     label->setBuddy(field);
     if (field->accessibleName().isEmpty())
         field->setAccessibleName(caption);
+    return label;
+}
+
+QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent, CaptionStyle style, const QString& help)
+{
+    const AppTheme theme = AppTheme::light();
+    auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(label);
+    layout->addWidget(fieldCaption(caption, field, style, box));
+    if (!help.isEmpty()) {
+        auto* note = textLabel(help, theme.captionInk, theme.caption, box);
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     layout->addWidget(field);
     return box;
 }
@@ -116,6 +142,12 @@ QPlainTextEdit* textArea(int lines, QWidget* parent)
     const QFontMetrics metrics(edit->font());
     edit->setFixedHeight(lines * metrics.lineSpacing() + 2 * theme.fieldPadding + 8);
     return edit;
+}
+
+QString amountTooLargeText()
+{
+    return QCoreApplication::translate("virav::FormFields", "Enter an amount of at most %1.")
+        .arg(Money::format(kLargestFormAmountCents));
 }
 
 QLineEdit* amountField(const QString& hint, QWidget* parent)

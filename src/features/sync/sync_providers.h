@@ -5,8 +5,8 @@
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "data/repositories/sync_repository.h"
-#include "features/common/int_bump.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/int_bump.h"
 
 #include <memory>
 

@@ -23,6 +23,7 @@ namespace virav {
 class ActivityTab;
 class DetailsTab;
 class DpdTab;
+class ElidedLabel;
 class EmailTab;
 class FieldVisitTab;
 class HeaderStrip;
@@ -74,7 +75,7 @@ private:
 
     state::ProviderContainer& container_;
     CollectionAccount shown_;
-    QLabel* name_;
+    ElidedLabel* name_;
     StatusChip* status_;
     HeaderStrip* header_;
     QTabWidget* tabs_;

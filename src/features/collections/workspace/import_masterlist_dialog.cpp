@@ -10,16 +10,16 @@
 
 namespace virav {
 ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients, QWidget* parent)
-    : QDialog(parent),
+    : FormDialog(parent),
       clients_(std::move(activeClients))
 {
     const AppTheme theme = AppTheme::light();
     setObjectName(QStringLiteral("ImportMasterlistDialog"));
     setWindowTitle(tr("Import Masterlist"));
-    setModal(true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
+    this->layout()->setContentsMargins(24, 24, 24, 20);
+    this->layout()->setSpacing(32);  // the rows' 12 and 8 more above the buttons
+    QVBoxLayout* layout = &body();
     layout->setSpacing(12);
     QLabel* intro =
         themedParagraph(QStringLiteral("introText"),
@@ -37,16 +37,14 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
                                "mix."),
                             theme.warning, theme.label, this));
     } else {
-        QLabel* caption = themedParagraph(QStringLiteral("clientLabel"), tr("Client (endorser) *"), theme.ink,
-                                          theme.captionBold, this);
         client_ = new QComboBox(this);
         client_->setObjectName(QStringLiteral("clientChoice"));
-        client_->setAccessibleName(caption->text());
         client_->setToolTip(tr("Which client gave this masterlist?"));
         client_->addItem(tr("\u2014 Select client \u2014"));
         for (const Client& client : clients_)
             client_->addItem(client.name, client.id);
-        caption->setBuddy(client_);
+        QLabel* caption = fieldCaption(tr("Client (endorser) *"), client_, CaptionStyle::Strong, this);
+        caption->setObjectName(QStringLiteral("clientLabel"));
         layout->addSpacing(6);
         layout->addWidget(caption);
         layout->addWidget(client_);
@@ -63,8 +61,7 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
                            "updated masterlist."),
                         theme.captionInk, theme.caption, this));
 
-    layout->addSpacing(8);
-    addDialogButtons(*this, *layout, tr("Choose file"), QStringLiteral("chooseFileButton"));
+    addButtons(tr("Choose file"), QStringLiteral("chooseFileButton"));
 
     if (client_)
         client_->setFocus();
