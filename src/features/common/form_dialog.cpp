@@ -2,16 +2,20 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/busy_button.h"
-#include "features/common/elided_label.h"
 #include "features/common/focus_parking.h"
 #include "features/common/message_bar.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
+#include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace virav {
 namespace {
@@ -20,12 +24,64 @@ constexpr int kFormCaptionGap = 4;  // between a caption and its field
 constexpr int kFormRowGap = 12;     // between one row of the form and the next
 constexpr int kFormFrameSpacing = 16;
 
-// A heading that never asks for more width than the body has: it is cut to the width it gets.
-class FormHeading : public ElidedLabel {
+// "Cancel" before the primary button, at the right, on every platform: the order the rest of the
+// application has. The button box asks its style for the order; this one answers for it alone.
+class FormButtonOrderStyle : public QProxyStyle {
 public:
-    using ElidedLabel::ElidedLabel;
+    using QProxyStyle::QProxyStyle;
 
-    QSize sizeHint() const override { return {minimumSizeHint().width(), ElidedLabel::sizeHint().height()}; }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::GnomeLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// A heading that wraps between words, and is cut with "…" where a word alone is wider than its
+// line; the whole text stays in its tooltip and accessible name.
+class FormHeading : public QLabel {
+public:
+    explicit FormHeading(QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+
+    void setFullText(const QString& text)
+    {
+        full_ = text;
+        setToolTip(text);
+        setAccessibleName(text);
+        refresh();
+    }
+
+    // Any width will do: what does not fit wraps or is cut.
+    QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        refresh();
+    }
+
+private:
+    void refresh()
+    {
+        const int width = contentsRect().width();
+        const QFontMetrics metrics(font());
+        const QStringList words = full_.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool wraps = width <= 0 || std::all_of(words.begin(), words.end(), [&](const QString& word) {
+                               return metrics.horizontalAdvance(word) <= width;
+                           });
+        const QString shown = wraps ? full_ : metrics.elidedText(full_, Qt::ElideRight, width);
+        if (shown != text())
+            setText(shown);
+    }
+
+    QString full_;
 };
 
 }  // namespace
@@ -44,9 +100,9 @@ FormDialog::FormDialog(QWidget* parent)
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
     bodyLayout_->setSpacing(kFormRowGap);
     buttons_->setObjectName(QStringLiteral("dialogButtons"));
-    // "Cancel" before the primary button on every platform, as the rest of the application has it.
-    buttons_->setStyleSheet(
-        QStringLiteral("QDialogButtonBox { button-layout: %1; }").arg(int(QDialogButtonBox::GnomeLayout)));
+    auto* order = new FormButtonOrderStyle;
+    order->setParent(buttons_);
+    buttons_->setStyle(order);
     frame_->addWidget(body_);
     frame_->addWidget(messageBar_);
     frame_->addWidget(buttons_);
@@ -57,14 +113,15 @@ FormDialog::FormDialog(QWidget* parent)
 void FormDialog::setHeading(const QString& text, AppTheme::TextStyle style)
 {
     if (!heading_) {
-        heading_ = new FormHeading(this);
+        auto* heading = new FormHeading(this);
+        heading_ = heading;
         heading_->setObjectName(QStringLiteral("dialogTitle"));
-        heading_->setTextFormat(Qt::PlainText);
+        heading_->setMaximumWidth(headingWidth_);
         heading_->setStyleSheet(
             QStringLiteral("color: %1; %2").arg(AppTheme::css(AppTheme::light().ink), AppTheme::css(style)));
         frame_->insertWidget(0, heading_);
     }
-    heading_->setFullText(text);
+    static_cast<FormHeading*>(heading_)->setFullText(text);
 }
 
 QFormLayout& FormDialog::form()
@@ -102,6 +159,20 @@ void FormDialog::addRow(QWidget* widget)
     QBoxLayout* row = spacedRow();
     row->addWidget(widget);
     form().addRow(row);
+    // A row the dialog hides takes no room, its spacing included.
+    spacedRows_.insert(widget, row);
+    widget->installEventFilter(this);
+    form().setRowVisible(row, !widget->isHidden());
+}
+
+bool FormDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (QLayout* row = spacedRows_.value(widget))
+            form().setRowVisible(row, !widget->isHidden());
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FormDialog::addRow(QLayout* layout)
@@ -114,6 +185,14 @@ void FormDialog::addRow(QLayout* layout)
 void FormDialog::setBodyWidth(int width)
 {
     body_->setFixedWidth(width);
+    limitHeading(width);
+}
+
+void FormDialog::limitHeading(int width)
+{
+    headingWidth_ = width;
+    if (heading_)
+        heading_->setMaximumWidth(width);
 }
 
 void FormDialog::setScrolling(int maximumHeight)
@@ -123,27 +202,37 @@ void FormDialog::setScrolling(int maximumHeight)
     auto* scroll = scrollingColumn(body_, this);
     scroll->setObjectName(QStringLiteral("formScroll"));
     frame_->insertWidget(index, scroll);
-    if (body_->minimumWidth() == body_->maximumWidth())
+    if (body_->minimumWidth() == body_->maximumWidth()) {
         scroll->setFixedWidth(body_->width() + scroll->verticalScrollBar()->sizeHint().width());
+        limitHeading(scroll->width());
+    }
     scroll->setMaximumHeight(maximumHeight);
 }
 
 void FormDialog::addButtons(const QString& primaryText, const QString& primaryName, const QString& cancelText)
 {
-    cancel_ = buttons_->addButton(cancelText.isEmpty() ? tr("Cancel") : cancelText, QDialogButtonBox::RejectRole);
+    // Made whole before the box takes them: the style sheet reads the button kind when it polishes.
+    cancel_ = new QPushButton(cancelText.isEmpty() ? tr("Cancel") : cancelText, buttons_);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     cancel_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
     cancel_->setAutoDefault(false);
     primary_ = new BusyButton(primaryText, buttons_);
     primary_->setObjectName(primaryName);
+    buttons_->addButton(cancel_, QDialogButtonBox::RejectRole);
     buttons_->addButton(primary_, QDialogButtonBox::AcceptRole);
     primary_->setDefault(true);
+    setButtonGap(frame_->spacing());
     buttons_->show();
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(primary_, &QPushButton::clicked, this, [this] {
         if (!isBusy())
             save();
     });
+}
+
+void FormDialog::setButtonGap(int gap)
+{
+    buttons_->layout()->setSpacing(gap);
 }
 
 void FormDialog::save()

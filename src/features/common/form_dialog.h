@@ -5,10 +5,12 @@
 
 #include <QDialog>
 #include <QFuture>
+#include <QHash>
 
 class QBoxLayout;
 class QDialogButtonBox;
 class QFormLayout;
+class QLabel;
 class QLayout;
 class QPushButton;
 class QVBoxLayout;
@@ -16,7 +18,6 @@ class QVBoxLayout;
 namespace virav {
 
 class BusyButton;
-class ElidedLabel;
 class MessageBar;
 
 // The base of every dialog that writes. Top to bottom: an optional one-line heading, the body (a
@@ -66,6 +67,9 @@ protected:
     void addButtons(const QString& primaryText, const QString& primaryName = QStringLiteral("saveButton"),
                     const QString& cancelText = QString());
 
+    // The room between the buttons (at first the frame's spacing).
+    void setButtonGap(int gap);
+
     // The primary button's action; by default the dialog is accepted.
     virtual void save();
     // Runs the write and closes with true when it succeeds.
@@ -87,12 +91,18 @@ protected:
     // Shows the busy state: by default the body and both buttons are disabled.
     virtual void showBusy(bool busy);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The heading is no wider than the body.
+    void limitHeading(int width);
     // Room above a row after the first, so rows stand apart more than a caption from its field.
     QBoxLayout* spacedRow();
 
     QVBoxLayout* frame_;
-    ElidedLabel* heading_ = nullptr;
+    QLabel* heading_ = nullptr;
+    int headingWidth_ = QWIDGETSIZE_MAX;
+    QHash<QWidget*, QLayout*> spacedRows_;
     QWidget* body_;
     QVBoxLayout* bodyLayout_;
     QFormLayout* form_ = nullptr;

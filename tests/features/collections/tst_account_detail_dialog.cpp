@@ -503,7 +503,7 @@ void TestAccountDetailDialog::aLongNameKeepsTheDialogInShape()
     QFETCH(QString, name);
     test::AccountDialogFixture f;
     QWidget parent;
-    parent.resize(960, 600);
+    parent.resize(parent.screen()->availableGeometry().size());  // the dialog follows its window
     parent.show();
     AccountDetailDialog dialog(f.container, f.addAccount(name), &parent);
     dialog.show();

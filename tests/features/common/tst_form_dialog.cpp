@@ -1,3 +1,4 @@
+#include "app/theme_installer.h"
 #include "core/theme/app_theme.h"
 #include "features/common/action_runner.h"
 #include "features/common/busy_button.h"
@@ -66,6 +67,8 @@ class TestFormDialog : public QObject {
     Q_OBJECT
 
 private slots:
+    // As the application shows them: Fusion under the theme's style sheet.
+    void initTestCase() { ThemeInstaller::apply(*qApp, AppTheme::light()); }
     void fieldsAreCaptionedOnce();
     void enterSavesEscapeWritesNothing();
     void aWriteThatSucceedsCloses();

@@ -6,6 +6,7 @@
 #include "features/common/tile_list.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPromise>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,7 +53,9 @@ TemplateChooserDialog::TemplateChooserDialog(std::vector<MessageTemplate> templa
 
     // Choosing is the action: no button row.
     setHeading(tr("Choose template"), theme.heading);
-    body().setSpacing(-1);  // the style's spacing, as a plain column has
+    // The style's spacing, as a plain column has.
+    layout()->setSpacing(-1);
+    body().setSpacing(-1);
     body().addWidget(list_, 1);
     body().addWidget(divider());
     body().addWidget(manage, 0, Qt::AlignLeft);

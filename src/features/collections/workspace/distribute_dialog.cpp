@@ -157,7 +157,7 @@ DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable
     estimate_ = themedParagraph(QStringLiteral("estimateText"), {}, theme.captionInk, theme.caption, this);
 
     layout()->setContentsMargins(24, 24, 24, 20);
-    layout()->setSpacing(26);  // the rows' 10 and 6 more above the buttons
+    layout()->setSpacing(16);  // 6 more above the buttons than between the rows
     body().setSpacing(10);
     body().addWidget(intro);
     body().addWidget(selectAll_);
@@ -165,6 +165,7 @@ DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable
     body().addWidget(list_, 1);
     body().addWidget(estimate_);
     addButtons(QString(), QStringLiteral("distributeButton"));
+    setButtonGap(10);
 
     connect(selectAll_, &QCheckBox::clicked, this, &DistributeDialog::setEveryPick);
     connect(model_, &QStandardItemModel::itemChanged, this, &DistributeDialog::showPicks);

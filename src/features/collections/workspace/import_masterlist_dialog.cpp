@@ -18,7 +18,7 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
     setWindowTitle(tr("Import Masterlist"));
 
     this->layout()->setContentsMargins(24, 24, 24, 20);
-    this->layout()->setSpacing(32);  // the rows' 12 and 8 more above the buttons
+    this->layout()->setSpacing(20);  // 8 more above the buttons than between the rows
     QVBoxLayout* layout = &body();
     layout->setSpacing(12);
     QLabel* intro =
@@ -62,6 +62,7 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
                         theme.captionInk, theme.caption, this));
 
     addButtons(tr("Choose file"), QStringLiteral("chooseFileButton"));
+    setButtonGap(12);
 
     if (client_)
         client_->setFocus();
