@@ -94,7 +94,6 @@ QFuture<void> SyncPageController::save(const SyncFields& fields)
     if (!begin(false))
         return QtFuture::makeReadyFuture();
     return saveFields(fields).then(context_.get(), [this](QFuture<void> saved) {
-        ref().notifier(syncStateRefreshProvider).bump();
         try {
             takeSettled(saved);
             finish(SyncMessage{kSaved, Tone::Success});
@@ -125,7 +124,6 @@ QFuture<void> SyncPageController::syncNow(const SyncFields& fields)
         .then(context_.get(), [repository] { return repository->syncNow(); })
         .unwrap()
         .then(context_.get(), [this](QFuture<SyncResult> synced) {
-            ref().notifier(syncStateRefreshProvider).bump();
             try {
                 finish(resultMessage(takeSettled(synced)));
             } catch (...) {
