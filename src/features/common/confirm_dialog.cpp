@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/busy_button.h"
 #include "features/common/dialog_parts.h"
+#include "features/common/theme_roles.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,8 +19,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     setObjectName(QStringLiteral("ConfirmDialog"));
     setWindowTitle(title);
 
-    layout()->setContentsMargins(24, 24, 24, 20);
-    layout()->setSpacing(20);
+    setLayoutMargins(*layout(), Space::Section, Space::Section, Space::Section, Space::XLarge);
+    setLayoutSpacing(*layout(), Space::XLarge);
     text_ = themedParagraph(QStringLiteral("confirmText"), text, theme.ink, theme.body, this);
     text_->setMinimumWidth(380);
     body().addWidget(text_);

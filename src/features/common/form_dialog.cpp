@@ -4,6 +4,7 @@
 #include "features/common/busy_button.h"
 #include "features/common/focus_parking.h"
 #include "features/common/message_bar.h"
+#include "features/common/theme_roles.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -20,9 +21,8 @@
 namespace virav {
 namespace {
 
-constexpr int kFormCaptionGap = 4;  // between a caption and its field
-constexpr int kFormRowGap = 12;     // between one row of the form and the next
-constexpr int kFormFrameSpacing = 16;
+constexpr Space kFormCaptionGap = Space::Tight;  // between a caption and its field
+constexpr Space kFormRowGap = Space::Medium;     // between one row of the form and the next
 
 // "Cancel" before the primary button, at the right, on every platform: the order the rest of the
 // application has. The button box asks its style for the order; this one answers for it alone.
@@ -96,9 +96,9 @@ FormDialog::FormDialog(QWidget* parent)
       runner_(new ActionRunner(*messageBar_, this))
 {
     setModal(true);
-    frame_->setSpacing(kFormFrameSpacing);
-    bodyLayout_->setContentsMargins(0, 0, 0, 0);
-    bodyLayout_->setSpacing(kFormRowGap);
+    setLayoutSpacing(*frame_, Space::Large);
+    setLayoutMargins(*bodyLayout_, Space::None);
+    setLayoutSpacing(*bodyLayout_, kFormRowGap);
     buttons_->setObjectName(QStringLiteral("dialogButtons"));
     auto* order = new FormButtonOrderStyle;
     order->setParent(buttons_);
@@ -110,17 +110,16 @@ FormDialog::FormDialog(QWidget* parent)
     connect(runner_, &ActionRunner::busyChanged, this, &FormDialog::showBusy);
 }
 
-void FormDialog::setHeading(const QString& text, AppTheme::TextStyle style)
+void FormDialog::setHeading(const QString& text, TextRole role)
 {
     if (!heading_) {
         auto* heading = new FormHeading(this);
         heading_ = heading;
         heading_->setObjectName(QStringLiteral("dialogTitle"));
         heading_->setMaximumWidth(headingWidth_);
-        heading_->setStyleSheet(
-            QStringLiteral("color: %1; %2").arg(AppTheme::css(AppTheme::light().ink), AppTheme::css(style)));
         frame_->insertWidget(0, heading_);
     }
+    setTextRole(*heading_, role);
     static_cast<FormHeading*>(heading_)->setFullText(text);
 }
 
@@ -132,7 +131,7 @@ QFormLayout& FormDialog::form()
         form_->setRowWrapPolicy(QFormLayout::WrapAllRows);
         form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
         form_->setLabelAlignment(Qt::AlignLeft);
-        form_->setVerticalSpacing(kFormCaptionGap);
+        form_->setVerticalSpacing(space(kFormCaptionGap));
         bodyLayout_->addLayout(form_);
     }
     return *form_;
@@ -142,7 +141,7 @@ QBoxLayout* FormDialog::spacedRow()
 {
     auto* row = new QVBoxLayout;
     row->setSpacing(0);
-    row->setContentsMargins(0, form().rowCount() > 0 ? kFormRowGap - kFormCaptionGap : 0, 0, 0);
+    row->setContentsMargins(0, form().rowCount() > 0 ? space(kFormRowGap) - space(kFormCaptionGap) : 0, 0, 0);
     return row;
 }
 
@@ -150,7 +149,7 @@ void FormDialog::addField(const QString& caption, QWidget* field)
 {
     QLabel* label = fieldCaption(caption, field, CaptionStyle::Form, body_);
     if (form().rowCount() > 0)
-        label->setContentsMargins(0, kFormRowGap - kFormCaptionGap, 0, 0);
+        label->setContentsMargins(0, space(kFormRowGap) - space(kFormCaptionGap), 0, 0);
     form().addRow(label, field);
 }
 

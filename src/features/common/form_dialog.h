@@ -46,7 +46,7 @@ protected:
     explicit FormDialog(QWidget* parent);
 
     // The heading over the body ("dialogTitle").
-    void setHeading(const QString& text, AppTheme::TextStyle style);
+    void setHeading(const QString& text, TextRole role = TextRole::Heading);
     // The column between the heading and the message bar.
     QVBoxLayout& body() const { return *bodyLayout_; }
     QWidget& bodyWidget() const { return *body_; }

@@ -2,6 +2,8 @@
 
 #include "core/money/money.h"
 #include "core/theme/app_theme.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -96,18 +98,17 @@ QHBoxLayout* noteBeside(const QString& note, QWidget* action)
 
 QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style, QWidget* parent)
 {
-    const AppTheme theme = AppTheme::light();
     QLabel* label = nullptr;
     switch (style) {
     case CaptionStyle::Form:
-        label = textLabel(caption, theme.captionInk, theme.captionBold, parent);
+        label = styledLabel(caption, TextRole::CaptionStrong, parent);
         break;
     case CaptionStyle::Strong:
-        label = textLabel(caption, theme.ink, theme.captionBold, parent);
+        label = styledLabel(caption, TextRole::CaptionStrong, TextTone::Ink, parent);
         label->setWordWrap(true);
         break;
     case CaptionStyle::Page:
-        label = textLabel(caption, theme.ink, {theme.label.size, 600}, parent);
+        label = styledLabel(caption, TextRole::FieldLabel, parent);
         label->setWordWrap(true);
         break;
     }
@@ -119,14 +120,13 @@ QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style,
 
 QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent, CaptionStyle style, const QString& help)
 {
-    const AppTheme theme = AppTheme::light();
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    setLayoutMargins(*layout, Space::None);
+    setLayoutSpacing(*layout, Space::Tight);
     layout->addWidget(fieldCaption(caption, field, style, box));
     if (!help.isEmpty()) {
-        auto* note = textLabel(help, theme.captionInk, theme.caption, box);
+        auto* note = styledLabel(help, TextRole::Caption, box);
         note->setWordWrap(true);
         layout->addWidget(note);
     }

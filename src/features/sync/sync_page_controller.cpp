@@ -93,14 +93,7 @@ QFuture<void> SyncPageController::save(const SyncFields& fields)
 {
     if (!begin(false))
         return QtFuture::makeReadyFuture();
-    return saveFields(fields).then(context_.get(), [this](QFuture<void> saved) {
-        try {
-            takeSettled(saved);
-            finish(SyncMessage{kSaved, Tone::Success});
-        } catch (...) {
-            runner_->fail(std::current_exception());
-        }
-    });
+    return runner_->after(saveFields(fields), [this] { finish(SyncMessage{kSaved, Tone::Success}); });
 }
 
 QFuture<void> SyncPageController::testConnection(const SyncFields& fields)
@@ -120,16 +113,9 @@ QFuture<void> SyncPageController::syncNow(const SyncFields& fields)
     if (!begin(true))
         return QtFuture::makeReadyFuture();
     const std::shared_ptr<SyncRepository> repository = ref().read(syncRepositoryProvider);
-    return saveFields(fields)
-        .then(context_.get(), [repository] { return repository->syncNow(); })
-        .unwrap()
-        .then(context_.get(), [this](QFuture<SyncResult> synced) {
-            try {
-                finish(resultMessage(takeSettled(synced)));
-            } catch (...) {
-                runner_->fail(std::current_exception());
-            }
-        });
+    return runner_->after(
+        saveFields(fields).then(context_.get(), [repository] { return repository->syncNow(); }).unwrap(),
+        [this](const SyncResult& result) { finish(resultMessage(result)); });
 }
 
 SyncMessage SyncPageController::resultMessage(const SyncResult& result)

@@ -30,7 +30,7 @@ class NoteDialog : public FormDialog {
 public:
     explicit NoteDialog(const QString& heading = QStringLiteral("Note")) : FormDialog(nullptr), note(new QLineEdit)
     {
-        setHeading(heading, AppTheme::light().heading);
+        setHeading(heading);
         note->setObjectName(QStringLiteral("note"));
         addField(QStringLiteral("Note"), note);
         addField(QStringLiteral("Second"), second);

@@ -15,7 +15,7 @@ AccountActionDialog::AccountActionDialog(state::ProviderContainer& container, co
 {
     const QString title = name + QStringLiteral(" \u2014 ") + account.customerName;
     setWindowTitle(title);
-    setHeading(title, AppTheme::light().heading);
+    setHeading(title);
     // The dialog is as large as its form: it grows when fields appear, up to the form's maximum.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setBodyWidth(contentWidth);

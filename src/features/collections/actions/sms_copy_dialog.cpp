@@ -25,7 +25,7 @@ SmsCopyDialog::SmsCopyDialog(const QString& templateName, const QString& text, Q
     setObjectName(QStringLiteral("SmsCopyDialog"));
     setWindowTitle(templateName);
     const AppTheme theme = AppTheme::light();
-    setHeading(templateName, theme.heading);
+    setHeading(templateName);
     text_->setObjectName(QStringLiteral("filledText"));
     text_->setWordWrap(true);
     text_->setFixedWidth(kSmsCopyTextWidth);

@@ -52,7 +52,7 @@ TemplateChooserDialog::TemplateChooserDialog(std::vector<MessageTemplate> templa
     manage->setToolTip(tr("The templates manager is not available yet."));
 
     // Choosing is the action: no button row.
-    setHeading(tr("Choose template"), theme.heading);
+    setHeading(tr("Choose template"));
     // The style's spacing, as a plain column has.
     layout()->setSpacing(-1);
     body().setSpacing(-1);

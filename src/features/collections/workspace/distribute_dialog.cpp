@@ -5,6 +5,7 @@
 #include "features/common/busy_button.h"
 #include "features/common/dialog_parts.h"
 #include "features/common/pill.h"
+#include "features/common/theme_roles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -156,16 +157,16 @@ DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable
 
     estimate_ = themedParagraph(QStringLiteral("estimateText"), {}, theme.captionInk, theme.caption, this);
 
-    layout()->setContentsMargins(24, 24, 24, 20);
-    layout()->setSpacing(16);  // 6 more above the buttons than between the rows
-    body().setSpacing(10);
+    setLayoutMargins(*layout(), Space::Section, Space::Section, Space::Section, Space::XLarge);
+    setLayoutSpacing(*layout(), Space::Large);  // a little more above the buttons than between the rows
+    setLayoutSpacing(body(), Space::Regular);
     body().addWidget(intro);
     body().addWidget(selectAll_);
     body().addWidget(divider);
     body().addWidget(list_, 1);
     body().addWidget(estimate_);
     addButtons(QString(), QStringLiteral("distributeButton"));
-    setButtonGap(10);
+    setButtonGap(space(Space::Regular));
 
     connect(selectAll_, &QCheckBox::clicked, this, &DistributeDialog::setEveryPick);
     connect(model_, &QStandardItemModel::itemChanged, this, &DistributeDialog::showPicks);

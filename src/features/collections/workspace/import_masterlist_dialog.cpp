@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/dialog_parts.h"
+#include "features/common/theme_roles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,10 +18,10 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
     setObjectName(QStringLiteral("ImportMasterlistDialog"));
     setWindowTitle(tr("Import Masterlist"));
 
-    this->layout()->setContentsMargins(24, 24, 24, 20);
-    this->layout()->setSpacing(20);  // 8 more above the buttons than between the rows
+    setLayoutMargins(*this->layout(), Space::Section, Space::Section, Space::Section, Space::XLarge);
+    setLayoutSpacing(*this->layout(), Space::XLarge);  // more above the buttons than between the rows
     QVBoxLayout* layout = &body();
-    layout->setSpacing(12);
+    setLayoutSpacing(*layout, Space::Medium);
     QLabel* intro =
         themedParagraph(QStringLiteral("introText"),
                         tr("Choose a .csv or .xlsx masterlist file. Columns are auto-mapped (Account No, "
@@ -62,7 +63,7 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
                         theme.captionInk, theme.caption, this));
 
     addButtons(tr("Choose file"), QStringLiteral("chooseFileButton"));
-    setButtonGap(12);
+    setButtonGap(space(Space::Medium));
 
     if (client_)
         client_->setFocus();
