@@ -34,6 +34,8 @@ SmsCopyDialog::SmsCopyDialog(const QString& templateName, const QString& text, Q
     addButtons(tr("Copy"), QStringLiteral("copyButton"), tr("Close"));
     cancelButton().setObjectName(QStringLiteral("closeButton"));
     primaryButton().setIcon(lineIcon(LineIcon::Copy, QColor::fromRgba(theme.surface), 18));
+    // Enter copies: the focus starts on "Copy", not on the selectable text.
+    primaryButton().setFocus();
 }
 
 void SmsCopyDialog::save()
