@@ -39,6 +39,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace virav {
@@ -134,7 +135,8 @@ AccountDetailDialog::AccountDetailDialog(state::ProviderContainer& container, co
     ensurePolished();
     actions->setMinimumHeight(actions->layout()->heightForWidth(content_->width()));
 
-    buildTab(Details);
+    // Each tab is built when it is first shown: the dialog's frame opens at once, the Details tab
+    // in the next turn of the event loop.
     connect(tabs_, &QTabWidget::currentChanged, this, &AccountDetailDialog::buildTab);
     container_.listen(
         singleAccountProvider(shown_.uuid), this, [this](const auto&) { showAccount(); }, true);
@@ -223,6 +225,20 @@ void AccountDetailDialog::buildTab(int index)
         break;
     }
     page->layout()->addWidget(tab);
+}
+
+void AccountDetailDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (std::exchange(shownOnce_, true))
+        return;
+    QTimer::singleShot(0, this, [this] { buildTab(tabs_->currentIndex()); });
+}
+
+DetailsTab& AccountDetailDialog::detailsTab()
+{
+    buildTab(Details);
+    return *details_;
 }
 
 void AccountDetailDialog::showTab(Tab tab)

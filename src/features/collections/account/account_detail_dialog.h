@@ -55,7 +55,7 @@ public:
 
     // Selects a tab, building it on first use.
     void showTab(Tab tab);
-    DetailsTab& detailsTab() const { return *details_; }
+    DetailsTab& detailsTab();
     DpdTab& dpdTab();
     SmsTab& smsTab();
     EmailTab& emailTab();
@@ -66,6 +66,9 @@ public:
     QFuture<std::optional<MessageTemplate>> pickTemplate(std::vector<MessageTemplate> templates);
     // The "SMS" action: fills a chosen SMS template for the account and offers it for copying.
     void sms();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* actionRow();
@@ -88,6 +91,7 @@ private:
     EmailTab* email_ = nullptr;
     FieldVisitTab* fieldVisit_ = nullptr;
     ActivityTab* history_ = nullptr;
+    bool shownOnce_ = false;
 };
 
 }  // namespace virav
