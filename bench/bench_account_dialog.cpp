@@ -1,6 +1,7 @@
 // Times the account detail dialog over a large collections database, offscreen: opening it on an
 // account until its Details tab shows what the database holds, and saving a logged call until the
-// dialog shows the new attempt. Prints the figures (aim: 100 ms at the median).
+// dialog shows the new attempt. Prints the figures (aim: 100 ms at the median, and no single turn of
+// the event loop while it opens above 50 ms).
 //
 //   bench_account_dialog [accounts] [activities] [database file]
 //
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -41,15 +43,26 @@ namespace {
 
 constexpr int kSamples = 40;
 constexpr double kAimMs = 100;
+constexpr double kLongestBlockMs = 50;  // the window answers the user within this, always
 
-// Serves the event loop until the condition holds.
+// Serves the event loop until the condition holds; longest grows to the longest single turn of
+// the loop, the longest the window could not answer the user.
+template <class Condition>
+void serveUntil(Condition condition, double& longest)
+{
+    while (!condition()) {
+        const auto turn = SteadyClock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longest = std::max(longest, millisecondsSince(turn));
+        QThread::yieldCurrentThread();
+    }
+}
+
 template <class Condition>
 void serveUntil(Condition condition)
 {
-    while (!condition()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::yieldCurrentThread();
-    }
+    double ignored = 0;
+    serveUntil(condition, ignored);
 }
 
 template <class T>
@@ -104,16 +117,19 @@ int main(int argc, char** argv)
             sample.push_back(account);
     }
 
-    std::vector<double> opening, history, saving;
+    std::vector<double> opening, openBlocks, history, saving;
     // The first round warms the caches and is not counted.
     for (size_t i = 0; i <= sample.size(); ++i) {
         const CollectionAccount& account = sample[i == 0 ? 0 : i - 1];
         auto start = SteadyClock::now();
         auto dialog = std::make_unique<AccountDetailDialog>(container, account, &window);
         dialog->show();
-        serveUntil([&] { return detailsShown(container, account); });
+        double block = millisecondsSince(start);
+        serveUntil([&] { return detailsShown(container, account) && dialog->findChild<DetailsTab*>(); }, block);
+        auto turn = SteadyClock::now();
         QCoreApplication::processEvents();
         dialog->repaint();
+        block = std::max(block, millisecondsSince(turn));
         const double open = millisecondsSince(start);
 
         start = SteadyClock::now();
@@ -139,6 +155,7 @@ int main(int argc, char** argv)
 
         if (i > 0) {
             opening.push_back(open);
+            openBlocks.push_back(block);
             history.push_back(historyShown);
             saving.push_back(saved);
         }
@@ -155,6 +172,9 @@ int main(int argc, char** argv)
     };
     row("open, Details tab showing the stored account", opening);
     row("History tab, first shown", history);
+    const Stats blocks = stats(openBlocks);
+    std::printf("  %-52s %9.2f %9.2f   %s\n", "open, longest UI-thread block", blocks.median, blocks.max,
+                blocks.max < kLongestBlockMs ? "ok" : "ABOVE AIM (50 ms)");
     row("save a logged call, dialog showing the new attempt", saving);
     std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());
     return 0;

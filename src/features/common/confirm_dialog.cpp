@@ -1,7 +1,9 @@
 #include "features/common/confirm_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/busy_button.h"
 #include "features/common/dialog_parts.h"
+#include "features/common/theme_roles.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,33 +13,40 @@ namespace virav {
 
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel, Kind kind,
                              QWidget* parent)
-    : QDialog(parent)
+    : FormDialog(parent)
 {
     const AppTheme theme = AppTheme::light();
     setObjectName(QStringLiteral("ConfirmDialog"));
     setWindowTitle(title);
-    setModal(true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(20);
+    setLayoutMargins(*layout(), Space::Section, Space::Section, Space::Section, Space::XLarge);
+    setLayoutSpacing(*layout(), Space::XLarge);
     text_ = themedParagraph(QStringLiteral("confirmText"), text, theme.ink, theme.body, this);
     text_->setMinimumWidth(380);
-    layout->addWidget(text_);
-    confirm_ = addDialogButtons(*this, *layout, confirmLabel, QStringLiteral("confirmButton"));
+    body().addWidget(text_);
+    addButtons(confirmLabel, QStringLiteral("confirmButton"));
     if (kind == Kind::Destructive) {
-        confirm_->setStyleSheet(
+        primaryButton().setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; }"
                            " QPushButton:hover { background: %3; }")
                 .arg(AppTheme::css(theme.danger), AppTheme::css(theme.surface), AppTheme::css(theme.darkRed)));
+        // Cancel takes Enter while it has the focus, and it has it first.
+        cancelButton().setAutoDefault(true);
+        cancelButton().setFocus();
+        return;
     }
     // Enter confirms; the first Tab reaches "Cancel".
-    confirm_->setFocus();
+    primaryButton().setFocus();
 }
 
 QString ConfirmDialog::text() const
 {
     return text_->text();
+}
+
+QPushButton& ConfirmDialog::confirmButton() const
+{
+    return primaryButton();
 }
 
 }  // namespace virav

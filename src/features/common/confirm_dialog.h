@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "features/common/form_dialog.h"
 
 class QLabel;
 class QPushButton;
@@ -8,9 +8,11 @@ class QPushButton;
 namespace virav {
 
 // Asks the user to confirm an action: a title, one paragraph, "Cancel" and one primary button,
-// which is red when the action destroys data. The primary button is the default (Enter); Esc,
-// "Cancel" and closing the window reject. Open it with open() and act on accepted().
-class ConfirmDialog : public QDialog {
+// which is red when the action destroys data. Esc, "Cancel" and closing the window reject. The
+// primary button is the default (Enter), except that a destructive confirmation opens with the
+// focus on "Cancel", where Enter cancels: one key press never destroys data. Open it with open()
+// and act on accepted().
+class ConfirmDialog : public FormDialog {
     Q_OBJECT
 
 public:
@@ -20,11 +22,10 @@ public:
                   QWidget* parent = nullptr);
 
     QString text() const;
-    QPushButton& confirmButton() const { return *confirm_; }
+    QPushButton& confirmButton() const;
 
 private:
     QLabel* text_ = nullptr;
-    QPushButton* confirm_ = nullptr;
 };
 
 }  // namespace virav

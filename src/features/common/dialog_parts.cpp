@@ -1,10 +1,7 @@
 #include "features/common/dialog_parts.h"
 
-#include <QBoxLayout>
 #include <QCheckBox>
-#include <QDialog>
 #include <QLabel>
-#include <QPushButton>
 
 namespace virav {
 
@@ -33,27 +30,6 @@ QCheckBox* themedCheckBox(const QString& objectName, const QString& text, AppThe
                            .arg(AppTheme::css(theme.focusRing())));
     box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return box;
-}
-
-QPushButton* addDialogButtons(QDialog& dialog, QBoxLayout& layout, const QString& primaryText,
-                              const QString& primaryName)
-{
-    auto* cancel = new QPushButton(QDialog::tr("Cancel"), &dialog);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
-    cancel->setAutoDefault(false);
-    auto* primary = new QPushButton(primaryText, &dialog);
-    primary->setObjectName(primaryName);
-    primary->setDefault(true);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(primary, &QPushButton::clicked, &dialog, &QDialog::accept);
-
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(cancel);
-    row->addWidget(primary);
-    layout.addLayout(row);
-    return primary;
 }
 
 }  // namespace virav

@@ -4,11 +4,8 @@
 
 #include <QString>
 
-class QBoxLayout;
 class QCheckBox;
-class QDialog;
 class QLabel;
-class QPushButton;
 class QWidget;
 
 namespace virav {
@@ -20,11 +17,5 @@ QLabel* themedParagraph(const QString& objectName, const QString& text, quint32 
 // A check box of a dialog in a text style, with the theme's focus ring around it while it has the
 // keyboard focus (the style's own hint only shows after a Tab).
 QCheckBox* themedCheckBox(const QString& objectName, const QString& text, AppTheme::TextStyle style, QWidget* parent);
-
-// The closing row of a dialog, at the right: an outlined "Cancel" ("cancelButton") that rejects,
-// then the primary button (primaryName), which accepts and is the default (Enter). Returns the
-// primary button.
-QPushButton* addDialogButtons(QDialog& dialog, QBoxLayout& layout, const QString& primaryText,
-                              const QString& primaryName);
 
 }  // namespace virav

@@ -1,7 +1,11 @@
 #include "features/common/form_fields.h"
 
+#include "core/money/money.h"
 #include "core/theme/app_theme.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -92,18 +96,40 @@ QHBoxLayout* noteBeside(const QString& note, QWidget* action)
     return row;
 }
 
-QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent)
+QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style, QWidget* parent)
 {
-    const AppTheme theme = AppTheme::light();
-    auto* box = new QWidget(parent);
-    auto* label = textLabel(caption, theme.captionInk, theme.captionBold, box);
+    QLabel* label = nullptr;
+    switch (style) {
+    case CaptionStyle::Form:
+        label = styledLabel(caption, TextRole::CaptionStrong, parent);
+        break;
+    case CaptionStyle::Strong:
+        label = styledLabel(caption, TextRole::CaptionStrong, TextTone::Ink, parent);
+        label->setWordWrap(true);
+        break;
+    case CaptionStyle::Page:
+        label = styledLabel(caption, TextRole::FieldLabel, parent);
+        label->setWordWrap(true);
+        break;
+    }
     label->setBuddy(field);
     if (field->accessibleName().isEmpty())
         field->setAccessibleName(caption);
+    return label;
+}
+
+QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent, CaptionStyle style, const QString& help)
+{
+    auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(label);
+    setLayoutMargins(*layout, Space::None);
+    setLayoutSpacing(*layout, Space::Tight);
+    layout->addWidget(fieldCaption(caption, field, style, box));
+    if (!help.isEmpty()) {
+        auto* note = styledLabel(help, TextRole::Caption, box);
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    }
     layout->addWidget(field);
     return box;
 }
@@ -116,6 +142,12 @@ QPlainTextEdit* textArea(int lines, QWidget* parent)
     const QFontMetrics metrics(edit->font());
     edit->setFixedHeight(lines * metrics.lineSpacing() + 2 * theme.fieldPadding + 8);
     return edit;
+}
+
+QString amountTooLargeText()
+{
+    return QCoreApplication::translate("virav::FormFields", "Enter an amount of at most %1.")
+        .arg(Money::format(kLargestFormAmountCents));
 }
 
 QLineEdit* amountField(const QString& hint, QWidget* parent)

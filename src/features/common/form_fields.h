@@ -16,11 +16,27 @@ namespace virav {
 
 // The pieces the account dialogs build their forms from.
 
-// A caption over a field, in the form's label style; it names the field for assistive technology.
-QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent = nullptr);
+// How a field's caption looks: Form in dialogs, Strong where it stands alone over its field, Page
+// on a full page's form.
+enum class CaptionStyle { Form, Strong, Page };
+
+// The caption of a field: it is the field's buddy and names the field for assistive technology
+// (unless the field has a name of its own). Every labelled field is captioned through this.
+QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style = CaptionStyle::Form,
+                     QWidget* parent = nullptr);
+
+// A caption over a field, with a help text between them when there is one.
+QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent = nullptr,
+                  CaptionStyle style = CaptionStyle::Form, const QString& help = {});
 
 // A multi-line text box of the given height in lines.
 QPlainTextEdit* textArea(int lines, QWidget* parent = nullptr);
+
+// The largest amount a form takes, ₱999,999,999,999.99: far above any balance an agency carries,
+// and small enough that sums and balances of such amounts stay exact.
+inline constexpr qint64 kLargestFormAmountCents = 99'999'999'999'999;
+// The amber refusal of an amount above it.
+QString amountTooLargeText();
 
 // A one-line field for an amount in pesos, with a hint; what is typed is read with Money::parse.
 QLineEdit* amountField(const QString& hint, QWidget* parent = nullptr);

@@ -30,7 +30,10 @@ quint32 toneColor(MessageBar::Tone tone, const AppTheme& theme)
 
 }  // namespace
 
-MessageBar::MessageBar(QWidget* owner) : QFrame(owner), label_(new QLabel(this))
+MessageBar::MessageBar(QWidget* owner, Placement placement)
+    : QFrame(owner),
+      label_(new QLabel(this)),
+      placement_(placement)
 {
     Q_ASSERT(owner);
     setObjectName(QStringLiteral("messageBar"));
@@ -43,7 +46,10 @@ MessageBar::MessageBar(QWidget* owner) : QFrame(owner), label_(new QLabel(this))
     hideTimer_.setSingleShot(true);
     hideTimer_.setInterval(kDefaultDurationMs);
     connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
-    owner->installEventFilter(this);
+    if (placement_ == Placement::Floating)
+        owner->installEventFilter(this);
+    else
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     hide();
 }
 
@@ -58,9 +64,13 @@ void MessageBar::showMessage(const QString& text, Tone tone)
                        " #messageText { color: %2; %3 }")
             .arg(AppTheme::css(toneColor(tone, theme)), AppTheme::css(theme.surface), AppTheme::css(theme.body)));
     setAccessibleName(text);
-    place();
-    show();
-    raise();
+    if (placement_ == Placement::Floating) {
+        place();
+        show();
+        raise();
+    } else {
+        show();
+    }
     hideTimer_.start();
     QAccessibleEvent alert(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);

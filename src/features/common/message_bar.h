@@ -9,17 +9,21 @@ namespace virav {
 
 // The coloured line that tells the outcome of an action: green for success, amber for missing or
 // invalid input, red for errors, navy otherwise. It floats at the bottom of the widget it belongs
-// to and hides after four seconds; a newer message replaces the one showing.
+// to, or takes its own room in a layout (a dialog's, where floating would cover its buttons), and
+// hides after four seconds; a newer message replaces the one showing.
 class MessageBar : public QFrame {
     Q_OBJECT
 
 public:
     enum class Tone { Neutral, Success, Warning, Error };
 
+    enum class Placement { Floating, InLayout };
+
     static constexpr int kDefaultDurationMs = 4000;
 
-    // Floats over owner (a screen or a dialog) and follows its size.
-    explicit MessageBar(QWidget* owner);
+    // Floating: over owner (a screen) and follows its size. InLayout: the owner puts it in a
+    // layout, where it takes room only while it shows.
+    explicit MessageBar(QWidget* owner, Placement placement = Placement::Floating);
 
     void showMessage(const QString& text, Tone tone);
     void success(const QString& text) { showMessage(text, Tone::Success); }
@@ -42,6 +46,7 @@ private:
     void place();
 
     QLabel* label_;
+    Placement placement_;
     QTimer hideTimer_;
     Tone tone_ = Tone::Neutral;
     QString lastText_;

@@ -16,7 +16,50 @@ SyncMessage errorMessage(const std::exception_ptr& error)
     return {QStringLiteral("Error: ") + state::exceptionMessage(error), Tone::Error};
 }
 
+Tone syncTone(ActionRunner::Tone tone)
+{
+    switch (tone) {
+    case ActionRunner::Tone::Warning:
+        return Tone::Warning;
+    case ActionRunner::Tone::Error:
+        return Tone::Error;
+    case ActionRunner::Tone::Success:
+    case ActionRunner::Tone::Neutral:
+        break;
+    }
+    return Tone::Success;
+}
+
+ActionRunner::Tone runnerTone(Tone tone)
+{
+    switch (tone) {
+    case Tone::Warning:
+        return ActionRunner::Tone::Warning;
+    case Tone::Error:
+        return ActionRunner::Tone::Error;
+    case Tone::Success:
+        break;
+    }
+    return ActionRunner::Tone::Success;
+}
+
 }  // namespace
+
+SyncPageController::SyncPageController()
+    : runner_(new ActionRunner(
+          [this](const QString& text, ActionRunner::Tone tone) {
+              SyncPageState next = state();
+              next.message = SyncMessage{text, syncTone(tone)};
+              setState(next);
+          },
+          context_.get()))
+{
+    QObject::connect(runner_, &ActionRunner::busyChanged, context_.get(), [this](bool busy) {
+        SyncPageState next = state();
+        next.busy = busy;
+        setState(next);
+    });
+}
 
 QFuture<StoredSyncSecrets> SyncPageController::open()
 {
@@ -52,14 +95,7 @@ QFuture<void> SyncPageController::save(const SyncFields& fields)
 {
     if (!begin(false))
         return QtFuture::makeReadyFuture();
-    return saveFields(fields).then(context_.get(), [this](QFuture<void> saved) {
-        try {
-            takeSettled(saved);
-            end(SyncMessage{kSaved, Tone::Success});
-        } catch (...) {
-            endWithError(std::current_exception());
-        }
-    });
+    return runner_->after(saveFields(fields), [this] { finish(SyncMessage{kSaved, Tone::Success}); });
 }
 
 QFuture<void> SyncPageController::testConnection(const SyncFields& fields)
@@ -67,16 +103,10 @@ QFuture<void> SyncPageController::testConnection(const SyncFields& fields)
     if (!begin(true))
         return QtFuture::makeReadyFuture();
     const std::shared_ptr<SyncRepository> repository = ref().read(syncRepositoryProvider);
-    return saveFields(fields)
-        .then(context_.get(), [repository] { return repository->testConnection(); })
-        .unwrap()
-        .then(context_.get(), [this](QFuture<std::optional<QString>> tested) {
-            try {
-                const std::optional<QString> problem = takeSettled(tested);
-                end(problem ? SyncMessage{*problem, Tone::Error} : SyncMessage{kConnected, Tone::Success});
-            } catch (...) {
-                endWithError(std::current_exception());
-            }
+    return runner_->after(
+        saveFields(fields).then(context_.get(), [repository] { return repository->testConnection(); }).unwrap(),
+        [this](const std::optional<QString>& problem) {
+            finish(problem ? SyncMessage{*problem, Tone::Error} : SyncMessage{kConnected, Tone::Success});
         });
 }
 
@@ -85,16 +115,9 @@ QFuture<void> SyncPageController::syncNow(const SyncFields& fields)
     if (!begin(true))
         return QtFuture::makeReadyFuture();
     const std::shared_ptr<SyncRepository> repository = ref().read(syncRepositoryProvider);
-    return saveFields(fields)
-        .then(context_.get(), [repository] { return repository->syncNow(); })
-        .unwrap()
-        .then(context_.get(), [this](QFuture<SyncResult> synced) {
-            try {
-                end(resultMessage(takeSettled(synced)));
-            } catch (...) {
-                endWithError(std::current_exception());
-            }
-        });
+    return runner_->after(
+        saveFields(fields).then(context_.get(), [repository] { return repository->syncNow(); }).unwrap(),
+        [this](const SyncResult& result) { finish(resultMessage(result)); });
 }
 
 SyncMessage SyncPageController::resultMessage(const SyncResult& result)
@@ -136,13 +159,13 @@ QString SyncPageController::lastSyncText(const std::optional<QDateTime>& lastSyn
 
 bool SyncPageController::begin(bool clearMessage)
 {
-    if (state().busy)
+    if (!runner_->begin())
         return false;
-    SyncPageState next = state();
-    next.busy = true;
-    if (clearMessage)
+    if (clearMessage) {
+        SyncPageState next = state();
         next.message.reset();
-    setState(next);
+        setState(next);
+    }
     return true;
 }
 
@@ -163,17 +186,9 @@ QFuture<void> SyncPageController::saveFields(const SyncFields& fields)
         });
 }
 
-void SyncPageController::end(std::optional<SyncMessage> message)
+void SyncPageController::finish(const SyncMessage& message)
 {
-    SyncPageState next = state();
-    next.busy = false;
-    next.message = std::move(message);
-    setState(next);
-}
-
-void SyncPageController::endWithError(const std::exception_ptr& error)
-{
-    end(errorMessage(error));
+    runner_->finish(message.text, runnerTone(message.tone));
 }
 
 }  // namespace virav

@@ -2,6 +2,7 @@
 
 #include "core/state/notifier.h"
 #include "core/sync/sync_result.h"
+#include "features/common/action_runner.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -47,6 +48,8 @@ struct StoredSyncSecrets {
 // opened meanwhile shows the buttons disabled, and no second synchronisation can start.
 class SyncPageController : public state::Notifier<SyncPageState> {
 public:
+    SyncPageController();
+
     static inline const QString kSaved = QStringLiteral("Settings saved.");
     static inline const QString kConnected = QStringLiteral("Connected to the hub.");
     // More than this between this PC's clock and the hub's is shown in amber.
@@ -73,10 +76,10 @@ public:
 private:
     bool begin(bool clearMessage);
     QFuture<void> saveFields(const SyncFields& fields);
-    void end(std::optional<SyncMessage> message);
-    void endWithError(const std::exception_ptr& error);
+    void finish(const SyncMessage& message);
 
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>();  // continuations die with the controller
+    ActionRunner* runner_;  // a child of context_: the busy flag and the outcome line
 };
 
 inline const state::NotifierProvider<SyncPageController> syncPageProvider{"syncPageProvider"};

@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/busy_spinner.h"
 #include "features/common/focus_parking.h"
+#include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/styled_label.h"
@@ -34,27 +35,6 @@ QLabel* text(const QString& value, quint32 color, AppTheme::TextStyle style, QWi
     // Texts here carry what a hub answered: markup in them is shown as written, never rendered.
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-// A field's label, its help text when it has one, and the field; the label names the field for
-// screen readers.
-QWidget* fieldBlock(const QString& labelText, const QString& help, QLineEdit* field, QWidget* parent)
-{
-    const AppTheme theme = AppTheme::light();
-    auto* block = new QWidget(parent);
-    auto* layout = new QVBoxLayout(block);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* label = text(labelText, theme.ink, theme.label, block);
-    label->setStyleSheet(label->styleSheet() + QStringLiteral(" font-weight: 600;"));
-    label->setBuddy(field);
-    layout->addWidget(label);
-    if (!help.isEmpty())
-        layout->addWidget(text(help, theme.captionInk, theme.caption, block));
-    field->setParent(block);
-    field->setAccessibleName(labelText);
-    layout->addWidget(field);
-    return block;
 }
 
 // An information row: the label in a fixed-width grey column, the value as selectable text.
@@ -183,17 +163,15 @@ QWidget* SyncScreen::makeContent()
     layout->addWidget(infoRow(tr("This PC (device id)"), deviceId_, card));
 
     address_ = lineField(QStringLiteral("hubAddressField"), QStringLiteral("http://192.168.1.10:8765"), false);
-    layout->addWidget(fieldBlock(tr("Sync hub address"), QString(), address_, card));
+    layout->addWidget(labelled(tr("Sync hub address"), address_, card, CaptionStyle::Page));
     token_ = lineField(QStringLiteral("accessTokenField"), tr("Paste the token from the hub"), true);
-    layout->addWidget(fieldBlock(
-        tr("Access token"),
-        tr("Shared secret with the hub. Without it, anyone on the office network can download the whole database."),
-        token_, card));
+    layout->addWidget(labelled(
+        tr("Access token"), token_, card, CaptionStyle::Page,
+        tr("Shared secret with the hub. Without it, anyone on the office network can download the whole database.")));
     passphrase_ = lineField(QStringLiteral("passphraseField"), tr("Same passphrase on every PC"), true);
-    layout->addWidget(fieldBlock(tr("Encryption passphrase"),
-                                 tr("Encrypts every record before it leaves this PC, so the server never sees borrower "
-                                    "data. Must be EXACTLY the same on all PCs. Leave blank to send unencrypted."),
-                                 passphrase_, card));
+    layout->addWidget(labelled(tr("Encryption passphrase"), passphrase_, card, CaptionStyle::Page,
+                               tr("Encrypts every record before it leaves this PC, so the server never sees borrower "
+                                  "data. Must be EXACTLY the same on all PCs. Leave blank to send unencrypted.")));
 
     auto* encryptionLine = new QWidget(card);
     auto* encryptionLayout = new QHBoxLayout(encryptionLine);

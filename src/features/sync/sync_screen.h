@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/state/async_value.h"
-#include "tables/sync_state_table.h"
 #include "features/sync/sync_page_controller.h"
+#include "tables/sync_state_table.h"
 
 #include <QWidget>
 

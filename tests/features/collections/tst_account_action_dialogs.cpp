@@ -1,18 +1,18 @@
-#include "tables/collection_payments_table.h"
-#include "tables/payment_arrangements_table.h"
 #include "features/collections/actions/arrangement_dialog.h"
-#include "features/common/date_field.h"
-#include "features/common/date_line.h"
 #include "features/collections/actions/endorse_dialog.h"
 #include "features/collections/actions/record_payment_dialog.h"
 #include "features/collections/actions/tracker_fields_dialog.h"
 #include "features/common/busy_button.h"
+#include "features/common/date_field.h"
+#include "features/common/date_line.h"
 #include "features/common/message_bar.h"
 #include "support/collections_rows.h"
 #include "support/ui/account_dialog_fixture.h"
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
 #include "support/worker_gate.h"
+#include "tables/collection_payments_table.h"
+#include "tables/payment_arrangements_table.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -88,6 +89,9 @@ private slots:
     void trackerAmounts();
     void trackerLevelSuggestions();
     void trackerFieldDate();
+    void amountsAreBounded_data();
+    void amountsAreBounded();
+    void aLongNameKeepsTheDialogOnScreen();
 };
 
 void TestAccountActionDialogs::paymentAmounts_data()
@@ -417,6 +421,88 @@ void TestAccountActionDialogs::trackerFieldDate()
     QCOMPARE(saved.fieldDate, std::nullopt);
     // The status field did not change: its date stays.
     QCOMPARE(saved.statusDate, account.statusDate);
+}
+
+void TestAccountActionDialogs::amountsAreBounded_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    const QString atMost = QStringLiteral("Enter an amount of at most \u20B1999,999,999,999.99.");
+    QTest::newRow("payment of 90 quadrillion") << "payment"
+                                               << "amount"
+                                               << "90,000,000,000,000,000" << atMost;
+    QTest::newRow("payment just above the bound") << "payment"
+                                                  << "amount"
+                                                  << "1,000,000,000,000" << atMost;
+    QTest::newRow("payment at the bound") << "payment"
+                                          << "amount"
+                                          << "999,999,999,999.99" << QString();
+    QTest::newRow("arrangement of 90 quadrillion") << "arrangement"
+                                                   << "amount"
+                                                   << "90000000000000000" << atMost;
+    QTest::newRow("plus OB too large") << "tracker"
+                                       << "plusOb"
+                                       << "1000000000000" << atMost;
+    QTest::newRow("discount too large") << "tracker"
+                                        << "discount"
+                                        << "1000000000000" << atMost;
+    QTest::newRow("negative discount") << "tracker"
+                                       << "discount"
+                                       << "-500"
+                                       << "The discounted amount cannot be below zero.";
+}
+
+void TestAccountActionDialogs::amountsAreBounded()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    test::AccountDialogFixture f;
+    const CollectionAccount account = indebted(f);
+    std::unique_ptr<AccountActionDialog> shown;
+    if (dialog == u"payment")
+        shown = std::make_unique<RecordPaymentDialog>(f.container, account);
+    else if (dialog == u"arrangement")
+        shown = std::make_unique<ArrangementDialog>(f.container, account, std::nullopt);
+    else
+        shown = std::make_unique<TrackerFieldsDialog>(f.container, account);
+    QSignalSpy accepted(shown.get(), &QDialog::accepted);
+    shown->show();
+    test::child<QLineEdit>(*shown, field)->setText(typed);
+    QTest::mouseClick(&shown->primaryButton(), Qt::LeftButton);
+    if (refusal.isEmpty()) {
+        QTRY_COMPARE(accepted.size(), 1);
+        QCOMPARE(f.stored(account).outstandingCents, qint64(0));
+        return;
+    }
+    QCOMPARE(shown->messageBar().lastText(), refusal);
+    QCOMPARE(shown->messageBar().tone(), MessageBar::Tone::Warning);
+    QVERIFY(!shown->isBusy());
+    QVERIFY(shown->isVisible());
+    QTest::qWait(50);  // proves nothing is written
+    QCOMPARE(f.stored(account), account);
+    QVERIFY(test::allRows<CollectionPayment>(f.temp).empty());
+    QVERIFY(test::allRows<PaymentArrangement>(f.temp).empty());
+}
+
+void TestAccountActionDialogs::aLongNameKeepsTheDialogOnScreen()
+{
+    test::AccountDialogFixture f;
+    const QString name(300, QLatin1Char('M'));
+    const CollectionAccount account = f.addAccount(name);
+    Opened<RecordPaymentDialog> o(f.container, account);
+    QVERIFY(QTest::qWaitForWindowExposed(&o.dialog));
+    const QRect screen = o.dialog.screen()->availableGeometry();
+    QVERIFY2(o.dialog.width() <= screen.width(), qPrintable(QString::number(o.dialog.width())));
+    QVERIFY(o.dialog.height() <= screen.height());
+    auto* title = o.get<QLabel>(QStringLiteral("dialogTitle"));
+    QCOMPARE(title->accessibleName(), QStringLiteral("Record Payment \u2014 ") + name);
+    QCOMPARE(title->toolTip(), title->accessibleName());
+    QVERIFY(o.dialog.rect().contains(
+        QRect(o.dialog.primaryButton().mapTo(&o.dialog, QPoint(0, 0)), o.dialog.primaryButton().size())));
 }
 
 QTEST_MAIN(TestAccountActionDialogs)

@@ -1,15 +1,15 @@
 #include "core/theme/app_theme.h"
 #include "features/collections/account/account_detail_dialog.h"
-#include "features/collections/state/account_detail_providers.h"
+#include "features/collections/account/activity_tab.h"
 #include "features/collections/account/details_tab.h"
 #include "features/collections/account/dpd_tab.h"
 #include "features/collections/account/field_visit_tab.h"
 #include "features/collections/account/header_strip.h"
-#include "features/collections/account/activity_tab.h"
 #include "features/collections/actions/endorse_dialog.h"
 #include "features/collections/actions/field_dialog.h"
 #include "features/collections/actions/log_activity_dialog.h"
 #include "features/collections/actions/record_payment_dialog.h"
+#include "features/collections/state/account_detail_providers.h"
 #include "features/common/busy_button.h"
 #include "features/common/load_state_view.h"
 #include "features/common/tile_list.h"
@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -92,6 +93,8 @@ private slots:
     void openingWritesNothing();
     void showsTheNewStateAfterEachAction();
     void demandLetterIsNotAvailableYet();
+    void aLongNameKeepsTheDialogInShape_data();
+    void aLongNameKeepsTheDialogInShape();
 };
 
 void TestAccountDetailDialog::contentFollowsTheWindow_data()
@@ -486,6 +489,38 @@ void TestAccountDetailDialog::demandLetterIsNotAvailableYet()
     const auto* letter = test::child<QPushButton>(*opened.dialog, QStringLiteral("demandLetter"));
     QVERIFY(!letter->isEnabled());
     QCOMPARE(letter->toolTip(), QStringLiteral("Demand letters are not available yet."));
+}
+
+void TestAccountDetailDialog::aLongNameKeepsTheDialogInShape_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("300 characters without a space") << QString(300, QLatin1Char('M'));
+    QTest::newRow("many words") << QStringLiteral("Juan dela Cruz ").repeated(20).trimmed();
+}
+
+void TestAccountDetailDialog::aLongNameKeepsTheDialogInShape()
+{
+    QFETCH(QString, name);
+    test::AccountDialogFixture f;
+    QWidget parent;
+    parent.resize(parent.screen()->availableGeometry().size());  // the dialog follows its window
+    parent.show();
+    AccountDetailDialog dialog(f.container, f.addAccount(name), &parent);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY2(dialog.width() <= dialog.screen()->availableGeometry().width(),
+             qPrintable(QString::number(dialog.width())));
+    const auto box = [&dialog](const QWidget* widget) {
+        return QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+    };
+    const QRect tabs = box(test::child<QWidget>(dialog, QStringLiteral("detailTabs")));
+    const QRect actions = box(test::child<QWidget>(dialog, QStringLiteral("logAction"))->parentWidget());
+    QVERIFY(!actions.intersects(tabs));
+    QVERIFY(dialog.rect().contains(actions));
+    auto* title = test::child<QLabel>(dialog, QStringLiteral("customerName"));
+    QCOMPARE(title->accessibleName(), name);
+    QCOMPARE(title->toolTip(), name);
+    QVERIFY(dialog.rect().contains(box(title)));
 }
 
 QTEST_MAIN(TestAccountDetailDialog)

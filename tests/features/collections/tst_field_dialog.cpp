@@ -1,8 +1,6 @@
-#include "tables/field_visits_table.h"
-#include "tables/skiptrace_logs_table.h"
 #include "features/collections/account/account_display.h"
-#include "features/common/date_line.h"
 #include "features/collections/actions/field_dialog.h"
+#include "features/common/date_line.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
 #include "features/common/tile_list.h"
@@ -11,7 +9,11 @@
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
 #include "support/worker_gate.h"
+#include "tables/field_visits_table.h"
+#include "tables/skiptrace_logs_table.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -70,6 +72,7 @@ private slots:
     void oneSaveAtATime();
     void aFailedSaveSaysWhyAndKeepsTheEntries();
     void keyboard();
+    void aChipToggledThroughAssistiveTechnologySwitchesTheMode();
 };
 
 void TestFieldDialog::aResultRightAwayIsAFoundVisitInTheAccountsArea()
@@ -269,6 +272,24 @@ void TestFieldDialog::keyboard()
     QTest::keyClick(address, Qt::Key_Escape);
     QVERIFY(!o.dialog.isVisible());
     QCOMPARE(o.dialog.result(), int(QDialog::Rejected));
+}
+
+void TestFieldDialog::aChipToggledThroughAssistiveTechnologySwitchesTheMode()
+{
+    test::AccountDialogFixture f;
+    Opened o(f, accountInMakati(f));
+    QVERIFY(QTest::qWaitForWindowExposed(&o.dialog));
+    auto* schedule = o.get<Chip>(QStringLiteral("scheduleMode"));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(schedule);
+    QVERIFY(face && face->actionInterface());
+    face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(schedule->isChecked());
+    QCOMPARE(o.get<QPushButton>(QStringLiteral("saveVisit"))->text(), QStringLiteral("Schedule Visit"));
+    QVERIFY(o.get<QWidget>(QStringLiteral("scheduleDate"))->isVisibleTo(&o.dialog));
+    QVERIFY(!o.get<QWidget>(QStringLiteral("notes"))->isVisibleTo(&o.dialog));
+    // And back, by the program this time.
+    o.get<Chip>(QStringLiteral("recordMode"))->toggle();
+    QCOMPARE(o.get<QPushButton>(QStringLiteral("saveVisit"))->text(), QStringLiteral("Save Result"));
 }
 
 QTEST_MAIN(TestFieldDialog)

@@ -1,7 +1,7 @@
 #include "core/compliance/compliance_config.h"
-#include "features/common/date_line.h"
 #include "features/collections/actions/log_activity_dialog.h"
 #include "features/common/busy_button.h"
+#include "features/common/date_line.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
 #include "support/collections_rows.h"
@@ -11,7 +11,10 @@
 #include "support/ui_await.h"
 #include "support/worker_gate.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -75,6 +78,9 @@ class TestLogActionDialog : public QObject {
     Q_OBJECT
 
 private slots:
+    void aChipToggledAnyWayDrivesTheForm_data();
+    void aChipToggledAnyWayDrivesTheForm();
+    void theMessageBarKeepsClearOfTheButtons();
     void aBlockedContactShowsTheReasonAndIsRefused();
     void smsIsJudgedOnSmsConsent();
     void promiseTypeBringsThePromiseFields();
@@ -343,6 +349,66 @@ void TestLogActionDialog::keyboard()
     QTest::keyClick(&o.type(), Qt::Key_Return);
     QTRY_COMPARE(o.accepted.size(), 1);
     QCOMPARE(f.activities().size(), size_t(1));
+}
+
+void TestLogActionDialog::aChipToggledAnyWayDrivesTheForm_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("mouse") << "mouse";
+    QTest::newRow("keyboard") << "keyboard";
+    QTest::newRow("assistive technology") << "accessible";
+    QTest::newRow("program") << "toggle";
+}
+
+void TestLogActionDialog::aChipToggledAnyWayDrivesTheForm()
+{
+    QFETCH(QString, how);
+    test::AccountDialogFixture f;
+    Opened o(f, callOnlyAccount(f));
+    QVERIFY(QTest::qWaitForWindowExposed(&o.dialog));
+    auto* inbound = o.get<Chip>(QStringLiteral("inbound"));
+    auto* responseType = o.get<QComboBox>(QStringLiteral("responseType"));
+    QVERIFY(!responseType->isVisibleTo(&o.dialog));
+
+    if (how == u"mouse") {
+        QTest::mouseClick(inbound, Qt::LeftButton);
+    } else if (how == u"keyboard") {
+        inbound->setFocus();
+        QTest::keyClick(inbound, Qt::Key_Space);
+    } else if (how == u"accessible") {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(inbound);
+        QVERIFY(face && face->actionInterface());
+        QVERIFY(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    } else {
+        inbound->toggle();
+    }
+    QTRY_VERIFY(inbound->isChecked());
+    QVERIFY(responseType->isVisibleTo(&o.dialog));
+    test::chooseData(*responseType, responseType->itemData(1).toString());
+    o.waitForCheck();
+    o.save();
+    QTRY_COMPARE(o.accepted.size(), 1);
+    QCOMPARE(f.activities().back().direction, std::optional<QString>(QStringLiteral("in")));
+}
+
+void TestLogActionDialog::theMessageBarKeepsClearOfTheButtons()
+{
+    test::AccountDialogFixture f;
+    Opened o(f, callOnlyAccount(f));
+    QVERIFY(QTest::qWaitForWindowExposed(&o.dialog));
+    test::chooseData(o.type(), QStringLiteral("ptp"));
+    o.get<QLineEdit>(QStringLiteral("ptpAmount"))->setText(QStringLiteral("-1"));
+    o.waitForCheck();
+    o.save();
+    QCOMPARE(o.dialog.messageBar().text(), QStringLiteral("Enter a valid amount."));
+    // The dialog makes room for the bar: it lies between the form and the buttons, over neither.
+    QTRY_VERIFY(o.dialog.messageBar().isVisible());
+    QTRY_VERIFY(o.dialog.buttonBox().geometry().top() >= o.dialog.messageBar().geometry().bottom());
+    const QRect bar = o.dialog.messageBar().geometry();
+    QVERIFY(!bar.intersects(QRect(o.dialog.buttonBox().geometry())));
+    QVERIFY(!bar.intersects(o.get<QWidget>(QStringLiteral("formScroll"))->geometry()));
+    QVERIFY(o.dialog.rect().contains(bar));
 }
 
 QTEST_MAIN(TestLogActionDialog)

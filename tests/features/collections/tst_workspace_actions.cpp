@@ -1,8 +1,4 @@
 #include "core/state/state.h"
-#include "tables/clients_table.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/collection_activities_table.h"
-#include "tables/users_table.h"
 #include "data/repositories/collections_repository.h"
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/workspace/accounts_query_controller.h"
@@ -25,6 +21,10 @@
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
+#include "tables/clients_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/users_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,6 +168,8 @@ private slots:
     void importForAChosenActiveClient();
     void importCancelledAtTheFileDialog();
     void importFailureShowsItsOwnText();
+    void anImportThatStoresNothingSaysWhy_data();
+    void anImportThatStoresNothingSaysWhy();
     void replacingAsksWithTheStoredCount_data();
     void replacingAsksWithTheStoredCount();
     void replacingAnEmptyStoreAsksNothing();
@@ -301,6 +303,33 @@ void TestWorkspaceActions::importFailureShowsItsOwnText()
     QVERIFY(f.accounts().empty());
 }
 
+void TestWorkspaceActions::anImportThatStoresNothingSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no name column") << QByteArray("Account No,Outstanding Amount\nA-1,10\nA-2,20\n")
+                                    << "Nothing imported: none of the 2 row(s) has a customer name. Check that the "
+                                       "file has a Customer Name column and that its rows are filled in.";
+    QTest::newRow("names left blank") << QByteArray("Customer Name,Account No\n,A-1\n")
+                                      << "Nothing imported: none of the 1 row(s) has a customer name. Check that the "
+                                         "file has a Customer Name column and that its rows are filled in.";
+    QTest::newRow("only a header") << QByteArray("Customer Name,Account No\n")
+                                   << "Nothing imported: the file has no rows under its header.";
+}
+
+void TestWorkspaceActions::anImportThatStoresNothingSaysWhy()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    Fixture f;
+    f.files->answer(f.writeFile(QStringLiteral("list.csv"), file));
+    QVERIFY(f.chooseImport());
+    QVERIFY(f.finished());
+    QCOMPARE(f.message(), message);
+    QCOMPARE(f.bar->tone(), Tone::Warning);
+    QVERIFY(f.accounts().empty());
+}
+
 void TestWorkspaceActions::replacingAsksWithTheStoredCount_data()
 {
     QTest::addColumn<bool>("confirm");
@@ -315,8 +344,8 @@ void TestWorkspaceActions::replacingAsksWithTheStoredCount_data()
                                << "Imported: 2 account(s). Skipped: 1.";
     QTest::newRow("cancelled") << false << kMasterlist << before << QString();
     // A file without accounts replaces nothing.
-    QTest::newRow("confirmed, empty file")
-        << true << QByteArray("Customer Name\n") << before << "Imported: 0 account(s). Skipped: 0.";
+    QTest::newRow("confirmed, empty file") << true << QByteArray("Customer Name\n") << before
+                                           << "Nothing imported: the file has no rows under its header.";
 }
 
 void TestWorkspaceActions::replacingAsksWithTheStoredCount()

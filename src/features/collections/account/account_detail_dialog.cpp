@@ -6,28 +6,30 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
-#include "features/collections/state/account_detail_providers.h"
-#include "features/collections/account/details_tab.h"
 #include "features/collections/account/account_display.h"
+#include "features/collections/account/activity_tab.h"
+#include "features/collections/account/details_tab.h"
 #include "features/collections/account/dpd_tab.h"
 #include "features/collections/account/email_tab.h"
 #include "features/collections/account/field_visit_tab.h"
 #include "features/collections/account/header_strip.h"
-#include "features/collections/account/activity_tab.h"
 #include "features/collections/account/sms_tab.h"
-#include "features/collections/state/collections_repository_providers.h"
+#include "features/collections/account/status_chip.h"
 #include "features/collections/actions/endorse_dialog.h"
 #include "features/collections/actions/field_dialog.h"
-#include "features/common/form_fields.h"
 #include "features/collections/actions/log_activity_dialog.h"
 #include "features/collections/actions/record_payment_dialog.h"
 #include "features/collections/actions/sms_copy_dialog.h"
-#include "features/collections/account/status_chip.h"
 #include "features/collections/actions/template_chooser_dialog.h"
+#include "features/collections/state/account_detail_providers.h"
+#include "features/collections/state/collections_repository_providers.h"
+#include "features/common/elided_label.h"
 #include "features/common/flow_layout.h"
+#include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
 #include "features/common/text_button.h"
 
 #include <QGuiApplication>
@@ -37,6 +39,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace virav {
@@ -78,7 +81,7 @@ AccountDetailDialog::AccountDetailDialog(state::ProviderContainer& container, co
     : QDialog(parent),
       container_(container),
       shown_(account),
-      name_(textLabel(account.customerName, AppTheme::light().ink, AppTheme::light().title)),
+      name_(new ElidedLabel),
       status_(new StatusChip(account.status)),
       header_(new HeaderStrip),
       tabs_(new QTabWidget),
@@ -90,7 +93,11 @@ AccountDetailDialog::AccountDetailDialog(state::ProviderContainer& container, co
     setModal(true);
     const AppTheme theme = AppTheme::light();
     name_->setObjectName(QStringLiteral("customerName"));
-    name_->setWordWrap(true);
+    // One line, cut with "…" when long (the whole name in its tooltip): a long name neither widens
+    // the dialog nor pushes the action row over the tabs.
+    name_->setTextFormat(Qt::PlainText);
+    name_->setStyleSheet(textStyleSheet(theme.ink, theme.title));
+    name_->setFullText(account.customerName);
     status_->setObjectName(QStringLiteral("statusChip"));
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(name_, 1);
@@ -128,7 +135,8 @@ AccountDetailDialog::AccountDetailDialog(state::ProviderContainer& container, co
     ensurePolished();
     actions->setMinimumHeight(actions->layout()->heightForWidth(content_->width()));
 
-    buildTab(Details);
+    // Each tab is built when it is first shown: the dialog's frame opens at once, the Details tab
+    // in the next turn of the event loop.
     connect(tabs_, &QTabWidget::currentChanged, this, &AccountDetailDialog::buildTab);
     container_.listen(
         singleAccountProvider(shown_.uuid), this, [this](const auto&) { showAccount(); }, true);
@@ -219,6 +227,20 @@ void AccountDetailDialog::buildTab(int index)
     page->layout()->addWidget(tab);
 }
 
+void AccountDetailDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (std::exchange(shownOnce_, true))
+        return;
+    QTimer::singleShot(0, this, [this] { buildTab(tabs_->currentIndex()); });
+}
+
+DetailsTab& AccountDetailDialog::detailsTab()
+{
+    buildTab(Details);
+    return *details_;
+}
+
 void AccountDetailDialog::showTab(Tab tab)
 {
     buildTab(tab);
@@ -262,7 +284,7 @@ void AccountDetailDialog::showAccount()
     const auto& stored = container_.read(singleAccountProvider(shown_.uuid));
     if (stored.hasValue() && stored.value())
         shown_ = *stored.value();
-    name_->setText(shown_.customerName);
+    name_->setFullText(shown_.customerName);
     status_->setStatus(shown_.status);
     header_->setAccount(shown_, container_.read(clockProvider)());
     if (details_)

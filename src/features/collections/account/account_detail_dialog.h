@@ -23,6 +23,7 @@ namespace virav {
 class ActivityTab;
 class DetailsTab;
 class DpdTab;
+class ElidedLabel;
 class EmailTab;
 class FieldVisitTab;
 class HeaderStrip;
@@ -54,7 +55,7 @@ public:
 
     // Selects a tab, building it on first use.
     void showTab(Tab tab);
-    DetailsTab& detailsTab() const { return *details_; }
+    DetailsTab& detailsTab();
     DpdTab& dpdTab();
     SmsTab& smsTab();
     EmailTab& emailTab();
@@ -66,6 +67,9 @@ public:
     // The "SMS" action: fills a chosen SMS template for the account and offers it for copying.
     void sms();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* actionRow();
     void buildTab(int index);
@@ -74,7 +78,7 @@ private:
 
     state::ProviderContainer& container_;
     CollectionAccount shown_;
-    QLabel* name_;
+    ElidedLabel* name_;
     StatusChip* status_;
     HeaderStrip* header_;
     QTabWidget* tabs_;
@@ -87,6 +91,7 @@ private:
     EmailTab* email_ = nullptr;
     FieldVisitTab* fieldVisit_ = nullptr;
     ActivityTab* history_ = nullptr;
+    bool shownOnce_ = false;
 };
 
 }  // namespace virav

@@ -9,8 +9,8 @@
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/date_line.h"
 #include "features/common/form_fields.h"
-#include "features/common/pick_day.h"
 #include "features/common/message_bar.h"
+#include "features/common/pick_day.h"
 #include "features/common/pill.h"
 
 #include <QCheckBox>
@@ -49,15 +49,15 @@ ArrangementDialog::ArrangementDialog(state::ProviderContainer& container, const 
 
     if (latest_) {
         const AppTheme theme = AppTheme::light();
-        form().addWidget(currentBox(*latest_));
-        form().addWidget(divider());
-        form().addWidget(textLabel(tr("Or create a new arrangement:"), theme.captionInk, theme.caption));
+        body().insertWidget(0, currentBox(*latest_));
+        body().insertWidget(1, divider());
+        body().insertWidget(2, textLabel(tr("Or create a new arrangement:"), theme.captionInk, theme.caption));
     }
-    form().addWidget(labelled(tr("Amount (\u20B1)"), amount_));
-    form().addWidget(labelled(tr("Schedule"), schedule_));
-    form().addWidget(firstDue_);
-    form().addWidget(signed_);
-    form().addWidget(labelled(tr("Notes (optional)"), notes_));
+    addField(tr("Amount (\u20B1)"), amount_);
+    addField(tr("Schedule"), schedule_);
+    addRow(firstDue_);
+    addRow(signed_);
+    addField(tr("Notes (optional)"), notes_);
     setScrolling(kArrangementMaximumFormHeight);
     addActions(tr("Close"), tr("Save Arrangement"));
     connect(firstDue_, &DateLine::pickRequested, this, &ArrangementDialog::pickFirstDue);
@@ -125,6 +125,10 @@ void ArrangementDialog::save()
     const std::optional<qint64> cents = Money::parse(amount_->text());
     if (!cents || *cents <= 0) {
         refuse(tr("Enter a valid amount."));
+        return;
+    }
+    if (*cents > kLargestFormAmountCents) {
+        refuse(amountTooLargeText());
         return;
     }
     submit(container()

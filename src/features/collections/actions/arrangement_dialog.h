@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tables/payment_arrangements_table.h"
 #include "features/collections/actions/account_action_dialog.h"
+#include "tables/payment_arrangements_table.h"
 
 #include <optional>
 

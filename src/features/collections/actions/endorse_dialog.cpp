@@ -36,9 +36,9 @@ EndorseDialog::EndorseDialog(state::ProviderContainer& container, const Collecti
     notes_->setObjectName(QStringLiteral("notes"));
     notes_->setPlaceholderText(tr("Reason / instructions for the receiving team"));
 
-    form().addWidget(currently);
-    form().addWidget(labelled(tr("Endorse to team"), team_));
-    form().addWidget(labelled(tr("Endorsement notes (optional)"), notes_));
+    body().insertWidget(0, currently);
+    addField(tr("Endorse to team"), team_);
+    addField(tr("Endorsement notes (optional)"), notes_);
     addActions(tr("Cancel"), tr("Endorse"));
 }
 

@@ -5,16 +5,18 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "features/collections/account/history_tiles.h"
 #include "features/collections/state/account_detail_providers.h"
 #include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/date_line.h"
+#include "features/common/elided_label.h"
 #include "features/common/form_fields.h"
-#include "features/collections/account/history_tiles.h"
-#include "features/common/pick_day.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/pick_day.h"
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
 #include "features/common/text_button.h"
 #include "features/common/tile_list.h"
 
@@ -67,20 +69,21 @@ void showHistory(const state::AsyncValue<std::vector<Row>>& rows, QLabel* empty,
 }  // namespace
 
 FieldDialog::FieldDialog(state::ProviderContainer& container, const CollectionAccount& account, QWidget* parent)
-    : QDialog(parent),
+    : FormDialog(parent),
       container_(container),
       account_(account),
-      tabs_(new QTabWidget),
-      messageBar_(new MessageBar(this))
+      tabs_(new QTabWidget)
 {
     setObjectName(QStringLiteral("FieldDialog"));
     const AppTheme theme = AppTheme::light();
     const QString title = tr("Field \u2014 %1").arg(account.customerName);
     setWindowTitle(title);
-    setModal(true);
     resize(kDialogSize);
 
-    auto* heading = textLabel(title, theme.ink, {theme.heading.size, theme.smallBold.weight});
+    // One line, cut with "…" when the name is long: the dialog keeps its width.
+    auto* heading = new ElidedLabel;
+    heading->setStyleSheet(textStyleSheet(theme.ink, {theme.heading.size, theme.smallBold.weight}));
+    heading->setFullText(title);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     auto* close = iconButton(LineIcon::Close, tr("Close"), theme.captionInk, 20);
     close->setObjectName(QStringLiteral("closeButton"));
@@ -95,9 +98,10 @@ FieldDialog::FieldDialog(state::ProviderContainer& container, const CollectionAc
     for (int tab = 0; tab < tabs_->count(); ++tab)
         tabs_->tabBar()->setTabTextColor(tab, QColor::fromRgba(theme.primary));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(header);
-    layout->addWidget(tabs_, 1);
+    // Each tab saves with its own button and the dialog stays open: no button row.
+    body().setSpacing(-1);  // the style's spacing, as a plain column has
+    body().addLayout(header);
+    body().addWidget(tabs_, 1);
 
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     connect(tabs_, &QTabWidget::currentChanged, this, &FieldDialog::makeTabDefault);
@@ -176,8 +180,11 @@ QWidget* FieldDialog::visitTab()
     layout->addWidget(visits_);
     layout->addStretch();
 
-    connect(modes, &QButtonGroup::buttonClicked, this,
-            [this](QAbstractButton* chip) { setRecordMode(chip == recordChip_); });
+    // Whatever checks a chip (a click, Space, assistive technology) switches the mode.
+    connect(modes, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* chip, bool checked) {
+        if (checked)
+            setRecordMode(chip == recordChip_);
+    });
     connect(scheduleDate_, &DateLine::pickRequested, this, [this] {
         pickDay(container_, this, DayLimits::visitSchedule(container_.read(clockProvider)()),
                 [this](const QDateTime& day) { scheduleDate_->setDate(day); });
@@ -234,34 +241,28 @@ void FieldDialog::setRecordMode(bool record)
     saveVisit_->setText(record ? tr("Save Result") : tr("Schedule Visit"));
 }
 
-void FieldDialog::setBusy(bool busy)
+void FieldDialog::showBusy(bool busy)
 {
-    busy_ = busy;
     saveVisit_->setEnabled(!busy);
     addSkiptrace_->setEnabled(!busy);
 }
 
 void FieldDialog::afterSave(QFuture<void> write, std::function<void()> saved)
 {
-    setBusy(true);
-    write
-        .then(this,
-              [this, saved = std::move(saved)] {
-                  setBusy(false);
-                  saved();
-              })
-        .onFailed(this, [this](const std::exception& error) {
-            setBusy(false);
-            messageBar_->error(QString::fromUtf8(error.what()));
-        });
+    if (!runner().begin())
+        return;
+    runner().after(std::move(write), [this, saved = std::move(saved)] {
+        runner().finish();
+        saved();
+    });
 }
 
 void FieldDialog::saveVisit()
 {
-    if (busy_)
+    if (isBusy())
         return;
     if (!recordMode_ && !scheduleDate_->date()) {
-        messageBar_->warning(tr("Pick a schedule date."));
+        messageBar().warning(tr("Pick a schedule date."));
         return;
     }
     VisitInput visit;
@@ -282,12 +283,12 @@ void FieldDialog::saveVisit()
 
 void FieldDialog::saveSkiptrace()
 {
-    if (busy_)
+    if (isBusy())
         return;
     const auto contact = givenText(foundContact_->text());
     const auto address = givenText(foundAddress_->text());
     if (!contact && !address) {
-        messageBar_->warning(tr("Enter a found contact or address."));
+        messageBar().warning(tr("Enter a found contact or address."));
         return;
     }
     afterSave(container_.read(collectionsRepositoryProvider)

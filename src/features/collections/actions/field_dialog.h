@@ -2,7 +2,8 @@
 
 #include "tables/collection_accounts_table.h"
 
-#include <QDialog>
+#include "features/common/form_dialog.h"
+
 #include <QFuture>
 
 #include <functional>
@@ -23,27 +24,26 @@ namespace virav {
 
 class Chip;
 class DateLine;
-class MessageBar;
 class TileListView;
 
 // The field agent's dialog for one account: the "Visit" tab records the result of a visit or
 // schedules one, the "Skiptrace" tab adds a found contact or address; each lists the account's
 // history under its form. It stays open after each save, so that several entries can be made, and
 // closes with no result. One save at a time: both tabs' buttons are disabled while either runs.
-class FieldDialog : public QDialog {
+class FieldDialog : public FormDialog {
     Q_OBJECT
 
 public:
     FieldDialog(state::ProviderContainer& container, const CollectionAccount& account, QWidget* parent = nullptr);
 
-    MessageBar& messageBar() const { return *messageBar_; }
-    bool isBusy() const { return busy_; }
+protected:
+    // Only the saving buttons wait: the fields stay open for the next entry.
+    void showBusy(bool busy) override;
 
 private:
     QWidget* visitTab();
     QWidget* skiptraceTab();
     void setRecordMode(bool record);
-    void setBusy(bool busy);
     void saveVisit();
     void saveSkiptrace();
     void afterSave(QFuture<void> write, std::function<void()> saved);
@@ -54,7 +54,6 @@ private:
     state::ProviderContainer& container_;
     const CollectionAccount account_;
     bool recordMode_ = true;
-    bool busy_ = false;
 
     QTabWidget* tabs_;
     Chip* recordChip_;
@@ -75,7 +74,6 @@ private:
     QPushButton* addSkiptrace_;
     QLabel* noSkiptraces_;
     TileListView* skiptraces_;
-    MessageBar* messageBar_;
 };
 
 }  // namespace virav

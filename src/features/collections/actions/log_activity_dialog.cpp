@@ -10,12 +10,12 @@
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/collections/state/collections_repository_providers.h"
+#include "features/collections/state/settings_providers.h"
 #include "features/common/date_line.h"
 #include "features/common/form_fields.h"
-#include "features/common/pick_day.h"
-#include "features/collections/state/settings_providers.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/pick_day.h"
 #include "features/common/pill.h"
 
 #include <QButtonGroup>
@@ -127,21 +127,24 @@ LogActivityDialog::LogActivityDialog(state::ProviderContainer& container, const 
     remarks_->setObjectName(QStringLiteral("remarks"));
     followUp_->setObjectName(QStringLiteral("followUp"));
 
-    form().addWidget(banner_);
-    form().addWidget(labelled(tr("Action type"), typeBox_));
-    form().addLayout(directionRow);
-    form().addWidget(responseRow_);
-    form().addWidget(labelled(tr("Disposition / Result"), disposition_));
-    form().addWidget(ptpRow_);
-    form().addWidget(labelled(tr("Remarks / Notes"), remarks_));
-    form().addWidget(followUp_);
-    form().addStretch();
+    // Above the form: while hidden it takes no room.
+    body().insertWidget(0, banner_);
+    addField(tr("Action type"), typeBox_);
+    addRow(directionRow);
+    addRow(responseRow_);
+    addField(tr("Disposition / Result"), disposition_);
+    addRow(ptpRow_);
+    addField(tr("Remarks / Notes"), remarks_);
+    addRow(followUp_);
     setScrolling(kLogActionMaximumFormHeight);
     addActions(tr("Cancel"), tr("Save"));
 
     connect(typeBox_, &QComboBox::activated, this,
             [this](int index) { chooseType(typeBox_->itemData(index).toString()); });
-    connect(directions, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* button) {
+    // Whatever checks a chip (a click, Space, assistive technology) sets the direction.
+    connect(directions, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* button, bool checked) {
+        if (!checked)
+            return;
         direction_ = button == inbound_ ? Direction::kIn : Direction::kOut;
         showState();
     });
@@ -243,9 +246,9 @@ void LogActivityDialog::save()
     std::optional<qint64> promised;
     if (isPtp() && !isBlankText(ptpAmount_->text())) {
         promised = Money::parse(ptpAmount_->text());
-        if (!promised || *promised <= 0) {
+        if (!promised || *promised <= 0 || *promised > kLargestFormAmountCents) {
             setBusy(false);
-            refuse(tr("Enter a valid amount."));
+            refuse(promised && *promised > 0 ? amountTooLargeText() : tr("Enter a valid amount."));
             return;
         }
     }

@@ -68,14 +68,14 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer& container, co
     dateField_->setDate(date_);
     remarks_->setObjectName(QStringLiteral("remarks"));
 
-    form().addWidget(balanceBox(account, this));
-    form().addWidget(labelled(tr("Amount collected (\u20B1)"), amount_));
+    body().insertWidget(0, balanceBox(account, this));
+    addField(tr("Amount collected (\u20B1)"), amount_);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(labelled(tr("Method"), method_), 1);
     row->addWidget(labelled(tr("Date"), dateField_), 1);
-    form().addLayout(row);
-    form().addWidget(labelled(tr("Remarks (optional)"), remarks_));
+    addRow(row);
+    addField(tr("Remarks (optional)"), remarks_);
     addActions(tr("Cancel"), tr("Save Payment"));
     connect(dateField_, &DateField::pickRequested, this, &RecordPaymentDialog::pickDate);
     amount_->setFocus();
@@ -96,6 +96,10 @@ void RecordPaymentDialog::save()
     const std::optional<qint64> cents = Money::parse(amount_->text());
     if (!cents || *cents <= 0) {
         refuse(tr("Enter a valid amount."));
+        return;
+    }
+    if (*cents > kLargestFormAmountCents) {
+        refuse(amountTooLargeText());
         return;
     }
     const QString method = method_->currentData().toString();

@@ -6,6 +6,7 @@
 #include "features/common/tile_list.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPromise>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,13 +31,12 @@ Tile templateTile(const MessageTemplate& messageTemplate)
 }  // namespace
 
 TemplateChooserDialog::TemplateChooserDialog(std::vector<MessageTemplate> templates, QWidget* parent)
-    : QDialog(parent),
+    : FormDialog(parent),
       templates_(std::move(templates)),
       list_(new TileListView)
 {
     setObjectName(QStringLiteral("TemplateChooserDialog"));
     setWindowTitle(tr("Choose template"));
-    setModal(true);
     resize(kChooserSize);
     const AppTheme theme = AppTheme::light();
     list_->setObjectName(QStringLiteral("templateList"));
@@ -51,11 +51,14 @@ TemplateChooserDialog::TemplateChooserDialog(std::vector<MessageTemplate> templa
     manage->setEnabled(false);
     manage->setToolTip(tr("The templates manager is not available yet."));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(textLabel(tr("Choose template"), theme.ink, theme.heading));
-    layout->addWidget(list_, 1);
-    layout->addWidget(divider());
-    layout->addWidget(manage, 0, Qt::AlignLeft);
+    // Choosing is the action: no button row.
+    setHeading(tr("Choose template"));
+    // The style's spacing, as a plain column has.
+    layout()->setSpacing(-1);
+    body().setSpacing(-1);
+    body().addWidget(list_, 1);
+    body().addWidget(divider());
+    body().addWidget(manage, 0, Qt::AlignLeft);
 
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
     connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { choose(index.row()); });

@@ -2,7 +2,8 @@
 
 #include "tables/message_templates_table.h"
 
-#include <QDialog>
+#include "features/common/form_dialog.h"
+
 #include <QFuture>
 
 #include <optional>
@@ -15,7 +16,7 @@ class TileListView;
 // "Choose template": the given templates in their order (name, and category beneath when there
 // is one), then "Manage templates…". Choosing one closes the chooser with it; Esc closes it with
 // none.
-class TemplateChooserDialog : public QDialog {
+class TemplateChooserDialog : public FormDialog {
     Q_OBJECT
 
 public:

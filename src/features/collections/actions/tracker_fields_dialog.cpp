@@ -78,16 +78,16 @@ TrackerFieldsDialog::TrackerFieldsDialog(state::ProviderContainer& container, co
     auto* note = textLabel(tr("Date of Status auto-updates when you change Status Field."), theme.hintInk, theme.small);
     note->setWordWrap(true);
 
-    form().addWidget(labelled(tr("Campaign"), campaign_));
-    form().addWidget(labelled(tr("Level / Stage"), level_));
+    addField(tr("Campaign"), campaign_);
+    addField(tr("Level / Stage"), level_);
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(12);
     amounts->addWidget(labelled(tr("Plus OB (\u20B1)"), plusOb_), 1);
     amounts->addWidget(labelled(tr("Discounted Amount (\u20B1)"), discount_), 1);
-    form().addLayout(amounts);
-    form().addWidget(labelled(tr("Date Field"), fieldDate_));
-    form().addWidget(labelled(tr("Status Field"), statusField_));
-    form().addWidget(note);
+    addRow(amounts);
+    addField(tr("Date Field"), fieldDate_);
+    addField(tr("Status Field"), statusField_);
+    addRow(note);
     setScrolling(kTrackerMaximumFormHeight);
     addActions(tr("Cancel"), tr("Save"));
     connect(fieldDate_, &DateField::pickRequested, this, &TrackerFieldsDialog::pickFieldDate);
@@ -119,6 +119,15 @@ void TrackerFieldsDialog::save()
     const std::optional<qint64> discount = trackerAmount(discount_->text());
     if (!plusOb || !discount) {
         refuse(tr("Enter a valid amount."));
+        return;
+    }
+    if (*discount < 0) {
+        refuse(tr("The discounted amount cannot be below zero."));
+        return;
+    }
+    if (*plusOb < -kLargestFormAmountCents || *plusOb > kLargestFormAmountCents ||
+        *discount > kLargestFormAmountCents) {
+        refuse(amountTooLargeText());
         return;
     }
     submit(container()

@@ -2,8 +2,10 @@
 
 #include "core/access/app_role.h"
 #include "core/theme/app_theme.h"
+#include "features/common/busy_button.h"
 #include "features/common/dialog_parts.h"
 #include "features/common/pill.h"
+#include "features/common/theme_roles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -110,7 +112,7 @@ private:
 }  // namespace
 
 DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable, QWidget* parent)
-    : QDialog(parent),
+    : FormDialog(parent),
       matching_(matching),
       users_(std::move(assignable)),
       model_(new QStandardItemModel(this))
@@ -118,7 +120,6 @@ DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable
     const AppTheme theme = AppTheme::light();
     setObjectName(QStringLiteral("DistributeDialog"));
     setWindowTitle(tr("Distribute leads"));
-    setModal(true);
 
     QLabel* intro =
         themedParagraph(QStringLiteral("introText"),
@@ -156,16 +157,16 @@ DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable
 
     estimate_ = themedParagraph(QStringLiteral("estimateText"), {}, theme.captionInk, theme.caption, this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(10);
-    layout->addWidget(intro);
-    layout->addWidget(selectAll_);
-    layout->addWidget(divider);
-    layout->addWidget(list_, 1);
-    layout->addWidget(estimate_);
-    layout->addSpacing(6);
-    distribute_ = addDialogButtons(*this, *layout, QString(), QStringLiteral("distributeButton"));
+    setLayoutMargins(*layout(), Space::Section, Space::Section, Space::Section, Space::XLarge);
+    setLayoutSpacing(*layout(), Space::Large);  // a little more above the buttons than between the rows
+    setLayoutSpacing(body(), Space::Regular);
+    body().addWidget(intro);
+    body().addWidget(selectAll_);
+    body().addWidget(divider);
+    body().addWidget(list_, 1);
+    body().addWidget(estimate_);
+    addButtons(QString(), QStringLiteral("distributeButton"));
+    setButtonGap(space(Space::Regular));
 
     connect(selectAll_, &QCheckBox::clicked, this, &DistributeDialog::setEveryPick);
     connect(model_, &QStandardItemModel::itemChanged, this, &DistributeDialog::showPicks);
@@ -226,8 +227,8 @@ void DistributeDialog::showPicks()
     const QString estimate = estimateText(matching_, picked);
     estimate_->setText(estimate);
     estimate_->setVisible(!estimate.isEmpty());
-    distribute_->setText(buttonText(matching_, picked));
-    distribute_->setEnabled(matching_ > 0 && picked >= 1);
+    primaryButton().setText(buttonText(matching_, picked));
+    primaryButton().setEnabled(matching_ > 0 && picked >= 1);
 }
 
 }  // namespace virav

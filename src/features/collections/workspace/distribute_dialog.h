@@ -1,16 +1,15 @@
 #pragma once
 
-#include "tables/users_table.h"
 #include "data/repositories/collections_bulk.h"
+#include "tables/users_table.h"
 
-#include <QDialog>
+#include "features/common/form_dialog.h"
 
 #include <vector>
 
 class QCheckBox;
 class QLabel;
 class QListView;
-class QPushButton;
 class QStandardItemModel;
 
 namespace virav {
@@ -18,7 +17,7 @@ namespace virav {
 // Who receives the accounts that match the workspace's filters: one check box per assignable
 // user, "Select all", the share each picked user can expect, and the button that deals them.
 // Nobody is picked at first; the button needs at least one pick and at least one account.
-class DistributeDialog : public QDialog {
+class DistributeDialog : public FormDialog {
     Q_OBJECT
 
 public:
@@ -46,7 +45,6 @@ private:
     QCheckBox* selectAll_;
     QListView* list_;
     QLabel* estimate_;
-    QPushButton* distribute_;
 };
 
 }  // namespace virav

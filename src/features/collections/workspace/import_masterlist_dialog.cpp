@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/dialog_parts.h"
+#include "features/common/theme_roles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,17 +11,17 @@
 
 namespace virav {
 ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients, QWidget* parent)
-    : QDialog(parent),
+    : FormDialog(parent),
       clients_(std::move(activeClients))
 {
     const AppTheme theme = AppTheme::light();
     setObjectName(QStringLiteral("ImportMasterlistDialog"));
     setWindowTitle(tr("Import Masterlist"));
-    setModal(true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 20);
-    layout->setSpacing(12);
+    setLayoutMargins(*this->layout(), Space::Section, Space::Section, Space::Section, Space::XLarge);
+    setLayoutSpacing(*this->layout(), Space::XLarge);  // more above the buttons than between the rows
+    QVBoxLayout* layout = &body();
+    setLayoutSpacing(*layout, Space::Medium);
     QLabel* intro =
         themedParagraph(QStringLiteral("introText"),
                         tr("Choose a .csv or .xlsx masterlist file. Columns are auto-mapped (Account No, "
@@ -37,16 +38,14 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
                                "mix."),
                             theme.warning, theme.label, this));
     } else {
-        QLabel* caption = themedParagraph(QStringLiteral("clientLabel"), tr("Client (endorser) *"), theme.ink,
-                                          theme.captionBold, this);
         client_ = new QComboBox(this);
         client_->setObjectName(QStringLiteral("clientChoice"));
-        client_->setAccessibleName(caption->text());
         client_->setToolTip(tr("Which client gave this masterlist?"));
         client_->addItem(tr("\u2014 Select client \u2014"));
         for (const Client& client : clients_)
             client_->addItem(client.name, client.id);
-        caption->setBuddy(client_);
+        QLabel* caption = fieldCaption(tr("Client (endorser) *"), client_, CaptionStyle::Strong, this);
+        caption->setObjectName(QStringLiteral("clientLabel"));
         layout->addSpacing(6);
         layout->addWidget(caption);
         layout->addWidget(client_);
@@ -63,8 +62,8 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
                            "updated masterlist."),
                         theme.captionInk, theme.caption, this));
 
-    layout->addSpacing(8);
-    addDialogButtons(*this, *layout, tr("Choose file"), QStringLiteral("chooseFileButton"));
+    addButtons(tr("Choose file"), QStringLiteral("chooseFileButton"));
+    setButtonGap(space(Space::Medium));
 
     if (client_)
         client_->setFocus();

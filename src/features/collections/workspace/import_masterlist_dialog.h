@@ -2,7 +2,7 @@
 
 #include "tables/clients_table.h"
 
-#include <QDialog>
+#include "features/common/form_dialog.h"
 
 #include <optional>
 #include <vector>
@@ -15,7 +15,7 @@ namespace virav {
 // The first step of a masterlist import: which client (endorser) the file comes from, and whether
 // it replaces every stored account. Without active clients it says so and offers no choice; a
 // client is optional either way. Accepted with "Choose file".
-class ImportMasterlistDialog : public QDialog {
+class ImportMasterlistDialog : public FormDialog {
     Q_OBJECT
 
 public:

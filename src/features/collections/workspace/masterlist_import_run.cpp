@@ -2,18 +2,39 @@
 
 #include "core/state/exception_message.h"
 #include "core/state/provider_container.h"
-#include "features/common/session_provider.h"
 #include "features/collections/state/account_scope_providers.h"
 #include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/collections/workspace/import_progress_dialog.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/message_bar.h"
+#include "features/common/session_provider.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 
 namespace virav {
+
+QString importOutcomeText(const ImportResult& result)
+{
+    if (result.imported > 0)
+        return QStringLiteral("Imported: %1 account(s). Skipped: %2.").arg(result.imported).arg(result.skipped);
+    // Rows are left out only for want of a customer name: say so, so the user can mend the file.
+    if (result.skipped > 0) {
+        return QCoreApplication::translate("virav::MasterlistImport",
+                                           "Nothing imported: none of the %1 row(s) has a customer name. Check that "
+                                           "the file has a Customer Name column and that its rows are filled in.")
+            .arg(result.skipped);
+    }
+    return QCoreApplication::translate("virav::MasterlistImport",
+                                       "Nothing imported: the file has no rows under its header.");
+}
+
+MessageBar::Tone importOutcomeTone(const ImportResult& result)
+{
+    return result.imported > 0 ? MessageBar::Tone::Success : MessageBar::Tone::Warning;
+}
 
 QFuture<void> importMasterlistWithProgress(QWidget& screen, state::ProviderContainer& container, MessageBar& bar,
                                            const QString& path, const MasterlistClient& client, bool replace)
@@ -36,16 +57,12 @@ QFuture<void> importMasterlistWithProgress(QWidget& screen, state::ProviderConta
     };
     return container.read(collectionsRepositoryProvider)
         ->masterlist()
-        .importMasterlistFile(path, actingUser(container), client.name, client.id, report,
-                              replace)
+        .importMasterlistFile(path, actingUser(container), client.name, client.id, report, replace)
         .then(&screen,
               [closeProgress, messages](const ImportResult& result) {
                   closeProgress();
-                  if (messages) {
-                      messages->success(QStringLiteral("Imported: %1 account(s). Skipped: %2.")
-                                            .arg(result.imported)
-                                            .arg(result.skipped));
-                  }
+                  if (messages)
+                      messages->showMessage(importOutcomeText(result), importOutcomeTone(result));
               })
         .onFailed(&screen, [closeProgress, messages] {
             closeProgress();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/repositories/masterlist_import.h"
+#include "features/common/message_bar.h"
+
 #include <QFuture>
 #include <QString>
 
@@ -13,13 +16,16 @@ class ProviderContainer;
 
 namespace virav {
 
-class MessageBar;
-
 // The client whose accounts a masterlist holds; both none for accounts without a client.
 struct MasterlistClient {
     std::optional<qint64> id;
     std::optional<QString> name;
 };
+
+// What an import's outcome says: "Imported: 3 account(s). Skipped: 1." in green, or, when nothing
+// was stored, why, in amber.
+QString importOutcomeText(const ImportResult& result);
+MessageBar::Tone importOutcomeTone(const ImportResult& result);
 
 // Imports the file at path for the client as the signed-in user, first removing every stored
 // account when replace is set, behind the progress dialog, and tells the outcome in bar:

@@ -3,18 +3,19 @@
 #include "core/state/exception_message.h"
 #include "core/state/provider_container.h"
 #include "data/xlsx_reader/csv_reader.h"
-#include "features/common/session_provider.h"
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/state/account_scope_providers.h"
-#include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
+#include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/workspace/distribute_dialog.h"
 #include "features/collections/workspace/import_masterlist_dialog.h"
 #include "features/collections/workspace/masterlist_import_run.h"
+#include "features/common/action_runner.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/message_bar.h"
+#include "features/common/session_provider.h"
 #include "features/common/settled_value.h"
 
 #include <QLocale>
@@ -63,8 +64,16 @@ WorkspaceActions::WorkspaceActions(state::ProviderContainer& container, QWidget&
     : QObject(&screen),
       container_(container),
       screen_(&screen),
-      bar_(&bar)
-{}
+      bar_(&bar),
+      runner_(new ActionRunner(bar, this))
+{
+    connect(runner_, &ActionRunner::busyChanged, this, &WorkspaceActions::busyChanged);
+}
+
+bool WorkspaceActions::isBusy() const
+{
+    return runner_->isBusy();
+}
 
 // ---------------------------------------------------------------- the confirmations
 
@@ -92,50 +101,7 @@ ConfirmDialog* WorkspaceActions::clearAllConfirmation(qint64 stored, QWidget* pa
 
 bool WorkspaceActions::begin(bool allowed)
 {
-    if (!allowed || busy_ || !screen_)
-        return false;
-    busy_ = true;
-    emit busyChanged(true);
-    return true;
-}
-
-void WorkspaceActions::end()
-{
-    if (!std::exchange(busy_, false))
-        return;
-    emit busyChanged(false);
-}
-
-void WorkspaceActions::fail()
-{
-    if (bar_)
-        bar_->error(state::exceptionMessage(std::current_exception()));
-    end();
-}
-
-template <class T, class Next>
-void WorkspaceActions::after(QFuture<T> future, Next next)
-{
-    // Continuations with this as context are dropped when the screen, and with it this object, goes.
-    future.then(this, std::move(next)).onFailed(this, [this] { fail(); });
-}
-
-template <class Dialog, class OnAccept>
-void WorkspaceActions::ask(Dialog* dialog, OnAccept onAccept)
-{
-    connect(dialog, &QDialog::finished, this, [this, dialog, onAccept = std::move(onAccept)](int result) {
-        dialog->deleteLater();
-        if (result != QDialog::Accepted || !screen_) {
-            end();
-            return;
-        }
-        try {
-            onAccept(*dialog);
-        } catch (...) {
-            fail();
-        }
-    });
-    dialog->open();
+    return allowed && screen_ && runner_->begin();
 }
 
 // ---------------------------------------------------------------- masterlist import
@@ -144,8 +110,8 @@ void WorkspaceActions::importMasterlist()
 {
     if (!begin(container_.read(canManageDataProvider)))
         return;
-    after(container_.read(clientsRepositoryProvider)->list(false), [this](const std::vector<Client>& clients) {
-        ask(new ImportMasterlistDialog(clients, screen_), [this](const ImportMasterlistDialog& dialog) {
+    runner_->after(container_.read(clientsRepositoryProvider)->list(false), [this](const std::vector<Client>& clients) {
+        runner_->ask(new ImportMasterlistDialog(clients, screen_), [this](const ImportMasterlistDialog& dialog) {
             const std::optional<Client> chosen = dialog.chosenClient();
             chooseMasterlistFile(chosen ? MasterlistClient{chosen->id, chosen->name} : MasterlistClient{},
                                  dialog.replaceExisting());
@@ -155,11 +121,11 @@ void WorkspaceActions::importMasterlist()
 
 void WorkspaceActions::chooseMasterlistFile(const MasterlistClient& client, bool replace)
 {
-    after(
+    runner_->after(
         container_.read(fileDialogsProvider)->openFile(screen_, tr("Choose a masterlist file"), kMasterlistExtensions),
         [this, client, replace](const std::optional<QString>& path) {
             if (!path)
-                end();
+                runner_->finish();
             else if (replace)
                 confirmReplacement(*path, client);
             else
@@ -171,24 +137,25 @@ void WorkspaceActions::chooseMasterlistFile(const MasterlistClient& client, bool
 // confirms how many, counted as the engine will remove them.
 void WorkspaceActions::confirmReplacement(const QString& path, const MasterlistClient& client)
 {
-    after(container_.read(collectionsRepositoryProvider)->bulk().storedAccountCount(),
-          [this, path, client](qint64 stored) {
-              if (stored == 0) {
-                  importFile(path, client, true);
-                  return;
-              }
-              ask(replaceConfirmation(stored, screen_),
-                  [this, path, client](const ConfirmDialog&) { importFile(path, client, true); });
-          });
+    runner_->after(container_.read(collectionsRepositoryProvider)->bulk().storedAccountCount(),
+                   [this, path, client](qint64 stored) {
+                       if (stored == 0) {
+                           importFile(path, client, true);
+                           return;
+                       }
+                       runner_->ask(replaceConfirmation(stored, screen_),
+                                    [this, path, client](const ConfirmDialog&) { importFile(path, client, true); });
+                   });
 }
 
 void WorkspaceActions::importFile(const QString& path, const MasterlistClient& client, bool replace)
 {
     if (!screen_ || !bar_) {
-        end();
+        runner_->finish();
         return;
     }
-    after(importMasterlistWithProgress(*screen_, container_, *bar_, path, client, replace), [this] { end(); });
+    runner_->after(importMasterlistWithProgress(*screen_, container_, *bar_, path, client, replace),
+                   [this] { runner_->finish(); });
 }
 
 // ---------------------------------------------------------------- distribution
@@ -197,11 +164,9 @@ void WorkspaceActions::distribute()
 {
     if (!begin(container_.read(canAssignProvider)))
         return;
-    after(settledValue(container_, assignableAgentsProvider), [this](const std::vector<User>& staff) {
+    runner_->after(settledValue(container_, assignableAgentsProvider), [this](const std::vector<User>& staff) {
         if (staff.empty()) {
-            if (bar_)
-                bar_->showMessage(tr("Walang assignable na agent/supervisor."), MessageBar::Tone::Neutral);
-            end();
+            runner_->finish(tr("Walang assignable na agent/supervisor."), MessageBar::Tone::Neutral);
             return;
         }
         offerDistribution(staff);
@@ -211,10 +176,10 @@ void WorkspaceActions::distribute()
 void WorkspaceActions::offerDistribution(const std::vector<User>& staff)
 {
     const qint64 matching = container_.read(accountsMatchCountProvider).valueOr(0);
-    ask(new DistributeDialog(matching, staff, screen_), [this](const DistributeDialog& dialog) {
+    runner_->ask(new DistributeDialog(matching, staff, screen_), [this](const DistributeDialog& dialog) {
         const std::vector<DistributionTarget> targets = dialog.targets();
         if (targets.empty())
-            end();
+            runner_->finish();
         else
             runDistribution(targets);
     });
@@ -224,19 +189,18 @@ void WorkspaceActions::offerDistribution(const std::vector<User>& staff)
 // changed while the dialog was open is refused there, with the reason in the red bar.
 void WorkspaceActions::runDistribution(const std::vector<DistributionTarget>& targets)
 {
-    after(settledValue(container_, accountScopeProvider), [this, targets](const AccountScope& scope) {
+    runner_->after(settledValue(container_, accountScopeProvider), [this, targets](const AccountScope& scope) {
         const AccountsQuery query = container_.read(accountsQueryProvider);
         const Actor actor = actingUser(container_);
-        after(container_.read(collectionsRepositoryProvider)->bulk().distributeByFilter(query, scope, actor, targets),
-              [this](const DistributionResult& result) {
-                  qint64 total = 0;
-                  for (const DistributionShare& share : result)
-                      total += share.count;
-                  if (bar_) {
-                      bar_->success(tr("Distributed %1 lead(s) sa %2 staff.").arg(total).arg(qint64(result.size())));
-                  }
-                  end();
-              });
+        runner_->after(
+            container_.read(collectionsRepositoryProvider)->bulk().distributeByFilter(query, scope, actor, targets),
+            [this](const DistributionResult& result) {
+                qint64 total = 0;
+                for (const DistributionShare& share : result)
+                    total += share.count;
+                runner_->finish(tr("Distributed %1 lead(s) sa %2 staff.").arg(total).arg(qint64(result.size())),
+                                MessageBar::Tone::Success);
+            });
     });
 }
 
@@ -247,15 +211,13 @@ void WorkspaceActions::clearAll()
     if (!begin(container_.read(canManageDataProvider)))
         return;
     // The count clearing removes, soft-deleted accounts included: not the rows of one page.
-    after(container_.read(collectionsRepositoryProvider)->bulk().storedAccountCount(), [this](qint64 stored) {
-        ask(clearAllConfirmation(stored, screen_), [this](const ConfirmDialog&) {
+    runner_->after(container_.read(collectionsRepositoryProvider)->bulk().storedAccountCount(), [this](qint64 stored) {
+        runner_->ask(clearAllConfirmation(stored, screen_), [this](const ConfirmDialog&) {
             const Actor actor = actingUser(container_);
-            after(container_.read(collectionsRepositoryProvider)->bulk().clearAllAccounts(actor),
-                  [this](qint64 cleared) {
-                      if (bar_)
-                          bar_->success(tr("Cleared %1 account(s).").arg(cleared));
-                      end();
-                  });
+            runner_->after(container_.read(collectionsRepositoryProvider)->bulk().clearAllAccounts(actor),
+                           [this](qint64 cleared) {
+                               runner_->finish(tr("Cleared %1 account(s).").arg(cleared), MessageBar::Tone::Success);
+                           });
         });
     });
 }
@@ -266,18 +228,16 @@ void WorkspaceActions::exportCallingList()
 {
     if (!begin(container_.read(canAssignProvider)))
         return;
-    after(settledValue(container_, accountScopeProvider), [this](const AccountScope& scope) {
+    runner_->after(settledValue(container_, accountScopeProvider), [this](const AccountScope& scope) {
         const Actor actor = actingUser(container_);
-        after(container_.read(collectionsRepositoryProvider)->bulk().exportCallingList(scope, actor),
-              [this](const CallingList& list) {
-                  if (list.count == 0) {
-                      if (bar_)
-                          bar_->warning(tr("No callable accounts to export."));
-                      end();
-                      return;
-                  }
-                  saveCallingList(list);
-              });
+        runner_->after(container_.read(collectionsRepositoryProvider)->bulk().exportCallingList(scope, actor),
+                       [this](const CallingList& list) {
+                           if (list.count == 0) {
+                               runner_->finish(tr("No callable accounts to export."), MessageBar::Tone::Warning);
+                               return;
+                           }
+                           saveCallingList(list);
+                       });
     });
 }
 
@@ -285,40 +245,41 @@ void WorkspaceActions::exportCallingList()
 // still get them with the next export, which repeats them.
 void WorkspaceActions::saveCallingList(const CallingList& list)
 {
-    after(container_.read(fileDialogsProvider)
-              ->saveFile(screen_, tr("Export tokenized calling list"), QStringLiteral("calling-list.csv"), kCsv),
-          [this, list](const std::optional<QString>& path) {
-              if (path) {
-                  writeUtf8File(*path, list.csv);
-                  if (bar_)
-                      bar_->success(tr("Exported %1 tokenized record(s) \u2014 no names/balances.").arg(list.count));
-              }
-              end();
-          });
+    runner_->after(
+        container_.read(fileDialogsProvider)
+            ->saveFile(screen_, tr("Export tokenized calling list"), QStringLiteral("calling-list.csv"), kCsv),
+        [this, list](const std::optional<QString>& path) {
+            if (!path) {
+                runner_->finish();
+                return;
+            }
+            writeUtf8File(*path, list.csv);
+            runner_->finish(tr("Exported %1 tokenized record(s) \u2014 no names/balances.").arg(list.count),
+                            MessageBar::Tone::Success);
+        });
 }
 
 void WorkspaceActions::importDialerResults()
 {
     if (!begin(container_.read(canAssignProvider)))
         return;
-    after(container_.read(fileDialogsProvider)->openFile(screen_, tr("Import dialer results"), kCsv),
-          [this](const std::optional<QString>& path) {
-              if (!path) {
-                  end();
-                  return;
-              }
-              after(readTextFile(*path), [this](const QString& text) {
-                  const Actor actor = actingUser(container_);
-                  after(container_.read(collectionsRepositoryProvider)->bulk().importDialerResults(text, actor),
-                        [this](const DialerImportResult& result) {
-                            if (bar_) {
-                                bar_->success(
-                                    tr("Imported %1 result(s), %2 skipped.").arg(result.applied).arg(result.skipped));
-                            }
-                            end();
-                        });
-              });
-          });
+    runner_->after(container_.read(fileDialogsProvider)->openFile(screen_, tr("Import dialer results"), kCsv),
+                   [this](const std::optional<QString>& path) {
+                       if (!path) {
+                           runner_->finish();
+                           return;
+                       }
+                       runner_->after(readTextFile(*path), [this](const QString& text) {
+                           const Actor actor = actingUser(container_);
+                           runner_->after(
+                               container_.read(collectionsRepositoryProvider)->bulk().importDialerResults(text, actor),
+                               [this](const DialerImportResult& result) {
+                                   runner_->finish(
+                                       tr("Imported %1 result(s), %2 skipped.").arg(result.applied).arg(result.skipped),
+                                       MessageBar::Tone::Success);
+                               });
+                       });
+                   });
 }
 
 }  // namespace virav

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "data/repositories/collections_bulk.h"
 #include "tables/clients_table.h"
 #include "tables/users_table.h"
-#include "data/repositories/collections_bulk.h"
 
 #include <QFuture>
 #include <QObject>
@@ -20,6 +20,7 @@ class ProviderContainer;
 
 namespace virav {
 
+class ActionRunner;
 class ConfirmDialog;
 class MessageBar;
 struct MasterlistClient;
@@ -46,7 +47,7 @@ public:
     void exportCallingList();
     void importDialerResults();
 
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
 
     // The confirmations before stored accounts go, stating how many: every stored account, as the
     // engine removes them (soft-deleted ones included), not the rows on screen.
@@ -58,17 +59,8 @@ signals:
     void busyChanged(bool busy);
 
 private:
+    // Starts an action the user may run, unless one runs already.
     bool begin(bool allowed);
-    void end();
-    // In a failure handler: "Error: <message>" and the end of the action.
-    void fail();
-    // next(value) once the future has its value, unless the screen has closed; a failure of the
-    // future or of next ends the action with the red bar.
-    template <class T, class Next>
-    void after(QFuture<T> future, Next next);
-    // onAccept(dialog) when the dialog is accepted; otherwise the action ends.
-    template <class Dialog, class OnAccept>
-    void ask(Dialog* dialog, OnAccept onAccept);
 
     void chooseMasterlistFile(const MasterlistClient& client, bool replace);
     void confirmReplacement(const QString& path, const MasterlistClient& client);
@@ -80,7 +72,7 @@ private:
     state::ProviderContainer& container_;
     QPointer<QWidget> screen_;
     QPointer<MessageBar> bar_;
-    bool busy_ = false;
+    ActionRunner* runner_;
 };
 
 }  // namespace virav

@@ -1,0 +1,264 @@
+#include "features/common/form_dialog.h"
+
+#include "core/theme/app_theme.h"
+#include "features/common/busy_button.h"
+#include "features/common/focus_parking.h"
+#include "features/common/message_bar.h"
+#include "features/common/theme_roles.h"
+
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace virav {
+namespace {
+
+constexpr Space kFormCaptionGap = Space::Tight;  // between a caption and its field
+constexpr Space kFormRowGap = Space::Medium;     // between one row of the form and the next
+
+// "Cancel" before the primary button, at the right, on every platform: the order the rest of the
+// application has. The button box asks its style for the order; this one answers for it alone.
+class FormButtonOrderStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::GnomeLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+// A heading that wraps between words, and is cut with "…" where a word alone is wider than its
+// line; the whole text stays in its tooltip and accessible name.
+class FormHeading : public QLabel {
+public:
+    explicit FormHeading(QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+    }
+
+    void setFullText(const QString& text)
+    {
+        full_ = text;
+        setToolTip(text);
+        setAccessibleName(text);
+        refresh();
+    }
+
+    // Any width will do: what does not fit wraps or is cut.
+    QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        refresh();
+    }
+
+private:
+    void refresh()
+    {
+        const int width = contentsRect().width();
+        const QFontMetrics metrics(font());
+        const QStringList words = full_.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool wraps = width <= 0 || std::all_of(words.begin(), words.end(), [&](const QString& word) {
+                               return metrics.horizontalAdvance(word) <= width;
+                           });
+        const QString shown = wraps ? full_ : metrics.elidedText(full_, Qt::ElideRight, width);
+        if (shown != text())
+            setText(shown);
+    }
+
+    QString full_;
+};
+
+}  // namespace
+
+FormDialog::FormDialog(QWidget* parent)
+    : QDialog(parent),
+      frame_(new QVBoxLayout(this)),
+      body_(new QWidget(this)),
+      bodyLayout_(new QVBoxLayout(body_)),
+      messageBar_(new MessageBar(this, MessageBar::Placement::InLayout)),
+      buttons_(new QDialogButtonBox(this)),
+      runner_(new ActionRunner(*messageBar_, this))
+{
+    setModal(true);
+    setLayoutSpacing(*frame_, Space::Large);
+    setLayoutMargins(*bodyLayout_, Space::None);
+    setLayoutSpacing(*bodyLayout_, kFormRowGap);
+    buttons_->setObjectName(QStringLiteral("dialogButtons"));
+    auto* order = new FormButtonOrderStyle;
+    order->setParent(buttons_);
+    buttons_->setStyle(order);
+    frame_->addWidget(body_);
+    frame_->addWidget(messageBar_);
+    frame_->addWidget(buttons_);
+    buttons_->hide();
+    connect(runner_, &ActionRunner::busyChanged, this, &FormDialog::showBusy);
+}
+
+void FormDialog::setHeading(const QString& text, TextRole role)
+{
+    if (!heading_) {
+        auto* heading = new FormHeading(this);
+        heading_ = heading;
+        heading_->setObjectName(QStringLiteral("dialogTitle"));
+        heading_->setMaximumWidth(headingWidth_);
+        frame_->insertWidget(0, heading_);
+    }
+    setTextRole(*heading_, role);
+    static_cast<FormHeading*>(heading_)->setFullText(text);
+}
+
+QFormLayout& FormDialog::form()
+{
+    if (!form_) {
+        form_ = new QFormLayout;
+        form_->setContentsMargins(0, 0, 0, 0);
+        form_->setRowWrapPolicy(QFormLayout::WrapAllRows);
+        form_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        form_->setLabelAlignment(Qt::AlignLeft);
+        form_->setVerticalSpacing(space(kFormCaptionGap));
+        bodyLayout_->addLayout(form_);
+    }
+    return *form_;
+}
+
+QBoxLayout* FormDialog::spacedRow()
+{
+    auto* row = new QVBoxLayout;
+    row->setSpacing(0);
+    row->setContentsMargins(0, form().rowCount() > 0 ? space(kFormRowGap) - space(kFormCaptionGap) : 0, 0, 0);
+    return row;
+}
+
+void FormDialog::addField(const QString& caption, QWidget* field)
+{
+    QLabel* label = fieldCaption(caption, field, CaptionStyle::Form, body_);
+    if (form().rowCount() > 0)
+        label->setContentsMargins(0, space(kFormRowGap) - space(kFormCaptionGap), 0, 0);
+    form().addRow(label, field);
+}
+
+void FormDialog::addRow(QWidget* widget)
+{
+    QBoxLayout* row = spacedRow();
+    row->addWidget(widget);
+    form().addRow(row);
+    // A row the dialog hides takes no room, its spacing included.
+    spacedRows_.insert(widget, row);
+    widget->installEventFilter(this);
+    form().setRowVisible(row, !widget->isHidden());
+}
+
+bool FormDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (QLayout* row = spacedRows_.value(widget))
+            form().setRowVisible(row, !widget->isHidden());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FormDialog::addRow(QLayout* layout)
+{
+    QBoxLayout* row = spacedRow();
+    row->addLayout(layout);
+    form().addRow(row);
+}
+
+void FormDialog::setBodyWidth(int width)
+{
+    body_->setFixedWidth(width);
+    limitHeading(width);
+}
+
+void FormDialog::limitHeading(int width)
+{
+    headingWidth_ = width;
+    if (heading_)
+        heading_->setMaximumWidth(width);
+}
+
+void FormDialog::setScrolling(int maximumHeight)
+{
+    // The body keeps its place in the frame; only its parent changes.
+    const int index = frame_->indexOf(body_);
+    auto* scroll = scrollingColumn(body_, this);
+    scroll->setObjectName(QStringLiteral("formScroll"));
+    frame_->insertWidget(index, scroll);
+    if (body_->minimumWidth() == body_->maximumWidth()) {
+        scroll->setFixedWidth(body_->width() + scroll->verticalScrollBar()->sizeHint().width());
+        limitHeading(scroll->width());
+    }
+    scroll->setMaximumHeight(maximumHeight);
+}
+
+void FormDialog::addButtons(const QString& primaryText, const QString& primaryName, const QString& cancelText)
+{
+    // Made whole before the box takes them: the style sheet reads the button kind when it polishes.
+    cancel_ = new QPushButton(cancelText.isEmpty() ? tr("Cancel") : cancelText, buttons_);
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
+    cancel_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
+    cancel_->setAutoDefault(false);
+    primary_ = new BusyButton(primaryText, buttons_);
+    primary_->setObjectName(primaryName);
+    buttons_->addButton(cancel_, QDialogButtonBox::RejectRole);
+    buttons_->addButton(primary_, QDialogButtonBox::AcceptRole);
+    primary_->setDefault(true);
+    setButtonGap(frame_->spacing());
+    buttons_->show();
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(primary_, &QPushButton::clicked, this, [this] {
+        if (!isBusy())
+            save();
+    });
+}
+
+void FormDialog::setButtonGap(int gap)
+{
+    buttons_->layout()->setSpacing(gap);
+}
+
+void FormDialog::save()
+{
+    accept();
+}
+
+void FormDialog::refuse(const QString& text)
+{
+    messageBar_->warning(text);
+}
+
+void FormDialog::setBusy(bool busy)
+{
+    if (busy)
+        runner_->begin();
+    else
+        runner_->finish();
+}
+
+void FormDialog::showBusy(bool busy)
+{
+    setEnabledKeepingFocus(*body_, !busy);
+    if (primary_)
+        primary_->setBusy(busy);
+    if (cancel_)
+        cancel_->setEnabled(!busy);
+}
+
+}  // namespace virav

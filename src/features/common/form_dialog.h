@@ -1,0 +1,116 @@
+#pragma once
+
+#include "features/common/action_runner.h"
+#include "features/common/form_fields.h"
+
+#include <QDialog>
+#include <QFuture>
+#include <QHash>
+
+class QBoxLayout;
+class QDialogButtonBox;
+class QFormLayout;
+class QLabel;
+class QLayout;
+class QPushButton;
+class QVBoxLayout;
+
+namespace virav {
+
+class BusyButton;
+class MessageBar;
+
+// The base of every dialog that writes. Top to bottom: an optional one-line heading, the body (a
+// column that holds the form of labelled fields and whatever else the dialog shows), the message
+// bar in a room of its own, and the button box with "Cancel" and the primary button. The primary
+// button is the default (Enter) and runs save(); Esc and "Cancel" close with no result and write
+// nothing. submit(write) marks the dialog busy (the form and both buttons disabled, a spinner on
+// the primary button) and closes it with the result true when the write succeeds; a failed write
+// shows "Error: " and its message in red and leaves the dialog open with every entry kept and
+// usable again. refuse(text) tells in amber what the form cannot take.
+//
+// The dialog never grows past the screen: the heading is cut with "…" (the whole of it in its
+// tooltip and accessible name), and a form given a height limit scrolls.
+class FormDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    MessageBar& messageBar() const { return *messageBar_; }
+    QDialogButtonBox& buttonBox() const { return *buttons_; }
+    // Both exist once addButtons has run.
+    BusyButton& primaryButton() const { return *primary_; }
+    QPushButton& cancelButton() const { return *cancel_; }
+    bool isBusy() const { return runner_->isBusy(); }
+
+protected:
+    explicit FormDialog(QWidget* parent);
+
+    // The heading over the body ("dialogTitle").
+    void setHeading(const QString& text, TextRole role = TextRole::Heading);
+    // The column between the heading and the message bar.
+    QVBoxLayout& body() const { return *bodyLayout_; }
+    QWidget& bodyWidget() const { return *body_; }
+    // The form: labelled fields, one under the other, each caption over its field. Placed in the
+    // body where it is first asked for.
+    QFormLayout& form();
+    // A field with its caption as the next row of the form.
+    void addField(const QString& caption, QWidget* field);
+    // A row of the form that is not one labelled field (a note, a box, fields side by side).
+    void addRow(QWidget* widget);
+    void addRow(QLayout* layout);
+    // Gives the body a fixed width.
+    void setBodyWidth(int width);
+    // Lets the body scroll when it is taller than maximumHeight.
+    void setScrolling(int maximumHeight);
+    // The button box: "Cancel" (cancelText, "cancelButton") then the primary button (primaryText,
+    // primaryName). Call it after the body is filled, so that Tab follows the page.
+    void addButtons(const QString& primaryText, const QString& primaryName = QStringLiteral("saveButton"),
+                    const QString& cancelText = QString());
+
+    // The room between the buttons (at first the frame's spacing).
+    void setButtonGap(int gap);
+
+    // The primary button's action; by default the dialog is accepted.
+    virtual void save();
+    // Runs the write and closes with true when it succeeds.
+    template <class T>
+    void submit(QFuture<T> write)
+    {
+        // A dialog already busy (waiting for something before the write) stays busy.
+        runner_->begin();
+        runner_->after(std::move(write), [this](auto&&...) {
+            runner_->finish();
+            accept();
+        });
+    }
+    // An amber message for input the dialog refuses; the dialog stays as it is.
+    void refuse(const QString& text);
+    // Marks the dialog busy while it waits before a write (the write then goes through submit).
+    void setBusy(bool busy);
+    ActionRunner& runner() const { return *runner_; }
+    // Shows the busy state: by default the body and both buttons are disabled.
+    virtual void showBusy(bool busy);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The heading is no wider than the body.
+    void limitHeading(int width);
+    // Room above a row after the first, so rows stand apart more than a caption from its field.
+    QBoxLayout* spacedRow();
+
+    QVBoxLayout* frame_;
+    QLabel* heading_ = nullptr;
+    int headingWidth_ = QWIDGETSIZE_MAX;
+    QHash<QWidget*, QLayout*> spacedRows_;
+    QWidget* body_;
+    QVBoxLayout* bodyLayout_;
+    QFormLayout* form_ = nullptr;
+    MessageBar* messageBar_;
+    QDialogButtonBox* buttons_;
+    QPushButton* cancel_ = nullptr;
+    BusyButton* primary_ = nullptr;
+    ActionRunner* runner_;
+};
+
+}  // namespace virav

@@ -1,0 +1,327 @@
+#include "app/theme_installer.h"
+#include "core/theme/app_theme.h"
+#include "features/common/action_runner.h"
+#include "features/common/busy_button.h"
+#include "features/common/confirm_dialog.h"
+#include "features/common/form_dialog.h"
+#include "features/common/message_bar.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPromise>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+using namespace virav;
+
+namespace {
+
+// A form with one field whose save hands the write to the test, or refuses an empty field.
+class NoteDialog : public FormDialog {
+public:
+    explicit NoteDialog(const QString& heading = QStringLiteral("Note")) : FormDialog(nullptr), note(new QLineEdit)
+    {
+        setHeading(heading);
+        note->setObjectName(QStringLiteral("note"));
+        addField(QStringLiteral("Note"), note);
+        addField(QStringLiteral("Second"), second);
+        addButtons(QStringLiteral("Save"));
+    }
+
+    QLineEdit* note;
+    QLineEdit* second = new QLineEdit;
+    QPromise<void> write;
+    int saves = 0;
+
+protected:
+    void save() override
+    {
+        ++saves;
+        if (note->text().isEmpty()) {
+            refuse(QStringLiteral("Enter a note."));
+            return;
+        }
+        write = QPromise<void>();
+        write.start();
+        submit(write.future());
+    }
+};
+
+QRect inDialog(const QWidget& dialog, const QWidget& widget)
+{
+    return QRect(widget.mapTo(&dialog, QPoint(0, 0)), widget.size());
+}
+
+}  // namespace
+
+class TestFormDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    // As the application shows them: Fusion under the theme's style sheet.
+    void initTestCase() { ThemeInstaller::apply(*qApp, AppTheme::light()); }
+    void fieldsAreCaptionedOnce();
+    void enterSavesEscapeWritesNothing();
+    void aWriteThatSucceedsCloses();
+    void aWriteThatFailsKeepsTheForm();
+    void theMessageBarHasItsOwnRoom();
+    void aLongHeadingStaysOnScreen();
+    void runnerRunsOneActionAndTellsItsOutcome_data();
+    void runnerRunsOneActionAndTellsItsOutcome();
+    void runnerStepsDieWithTheirOwner();
+    void confirmationsEnter_data();
+    void confirmationsEnter();
+    void aDisabledButtonLooksDisabled_data();
+    void aDisabledButtonLooksDisabled();
+};
+
+void TestFormDialog::fieldsAreCaptionedOnce()
+{
+    NoteDialog dialog;
+    auto* caption = qobject_cast<QLabel*>(dialog.findChild<QFormLayout*>()->labelForField(dialog.note));
+    QVERIFY(caption);
+    QCOMPARE(caption->text(), QStringLiteral("Note"));
+    QCOMPARE(caption->buddy(), dialog.note);
+    QCOMPARE(dialog.note->accessibleName(), QStringLiteral("Note"));
+    QCOMPARE(dialog.second->accessibleName(), QStringLiteral("Second"));
+    // Cancel comes before the primary button, on screen and for Tab.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.cancelButton().x() < dialog.primaryButton().x());
+    QCOMPARE(dialog.cancelButton().nextInFocusChain(), &dialog.primaryButton());
+}
+
+void TestFormDialog::enterSavesEscapeWritesNothing()
+{
+    {
+        NoteDialog dialog;
+        QSignalSpy rejected(&dialog, &QDialog::rejected);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.note->setFocus();
+        QTest::keyClicks(dialog.note, QStringLiteral("x"));
+        QTest::keyClick(dialog.note, Qt::Key_Escape);
+        QCOMPARE(rejected.size(), 1);
+        QCOMPARE(dialog.saves, 0);
+    }
+    NoteDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.note->setFocus();
+    QTest::keyClicks(dialog.note, QStringLiteral("x"));
+    QTest::keyClick(dialog.note, Qt::Key_Return);
+    QCOMPARE(dialog.saves, 1);
+    QVERIFY(dialog.isBusy());
+    // A second Enter while the write runs saves nothing more.
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QCOMPARE(dialog.saves, 1);
+}
+
+void TestFormDialog::aWriteThatSucceedsCloses()
+{
+    NoteDialog dialog;
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.show();
+    dialog.note->setText(QStringLiteral("called"));
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+    QVERIFY(dialog.isBusy());
+    QVERIFY(dialog.primaryButton().isBusy());
+    QVERIFY(!dialog.cancelButton().isEnabled());
+    QVERIFY(!dialog.note->isEnabled());
+    dialog.write.finish();
+    QTRY_COMPARE(accepted.size(), 1);
+    QVERIFY(!dialog.isBusy());
+}
+
+void TestFormDialog::aWriteThatFailsKeepsTheForm()
+{
+    NoteDialog dialog;
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    dialog.note->setText(QStringLiteral("called"));
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+    dialog.write.setException(std::make_exception_ptr(std::runtime_error("disk full")));
+    dialog.write.finish();
+    QTRY_VERIFY(!dialog.isBusy());
+    QCOMPARE(dialog.messageBar().text(), QStringLiteral("Error: disk full"));
+    QCOMPARE(dialog.messageBar().tone(), MessageBar::Tone::Error);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(dialog.note->isEnabled());
+    QCOMPARE(dialog.note->text(), QStringLiteral("called"));
+    QVERIFY(dialog.cancelButton().isEnabled());
+    QVERIFY(dialog.primaryButton().isEnabled());
+}
+
+void TestFormDialog::theMessageBarHasItsOwnRoom()
+{
+    NoteDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);  // empty: refused
+    QCOMPARE(dialog.messageBar().text(), QStringLiteral("Enter a note."));
+    QCOMPARE(dialog.messageBar().tone(), MessageBar::Tone::Warning);
+    QTRY_VERIFY(dialog.messageBar().isVisible());
+    QTRY_VERIFY(dialog.buttonBox().geometry().top() >= dialog.messageBar().geometry().bottom());
+    const QRect bar = inDialog(dialog, dialog.messageBar());
+    for (QWidget* covered :
+         std::initializer_list<QWidget*>{&dialog.cancelButton(), &dialog.primaryButton(), dialog.note, dialog.second})
+        QVERIFY2(!bar.intersects(inDialog(dialog, *covered)), qPrintable(covered->objectName()));
+}
+
+void TestFormDialog::aLongHeadingStaysOnScreen()
+{
+    const QString name(300, QLatin1Char('W'));
+    NoteDialog dialog(name);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.width() <= dialog.screen()->availableGeometry().width());
+    auto* heading = dialog.findChild<QLabel*>(QStringLiteral("dialogTitle"));
+    QVERIFY(heading);
+    QVERIFY(heading->text().endsWith(QChar(0x2026)));
+    QCOMPARE(heading->toolTip(), name);
+    QCOMPARE(heading->accessibleName(), name);
+    // The buttons are inside the dialog, not pushed off its edge.
+    QVERIFY(dialog.rect().contains(inDialog(dialog, dialog.primaryButton())));
+}
+
+void TestFormDialog::runnerRunsOneActionAndTellsItsOutcome_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("tone");
+    QTest::newRow("done") << false << "Done: 7." << int(MessageBar::Tone::Success);
+    QTest::newRow("failed") << true << "Error: hub down" << int(MessageBar::Tone::Error);
+}
+
+void TestFormDialog::runnerRunsOneActionAndTellsItsOutcome()
+{
+    QFETCH(bool, fails);
+    QFETCH(QString, text);
+    QFETCH(int, tone);
+    QObject owner;
+    QStringList told;
+    QList<int> tones;
+    ActionRunner runner(
+        [&](const QString& message, ActionRunner::Tone given) {
+            told << message;
+            tones << int(given);
+        },
+        &owner);
+    QSignalSpy busy(&runner, &ActionRunner::busyChanged);
+
+    QVERIFY(runner.begin());
+    QVERIFY(!runner.begin());  // one at a time
+    QPromise<int> step;
+    step.start();
+    bool nextRan = false;
+    runner.after(step.future(), [&](int value) {
+        nextRan = true;
+        runner.finish(QStringLiteral("Done: %1.").arg(value), ActionRunner::Tone::Success);
+    });
+    if (fails)
+        step.setException(std::make_exception_ptr(std::runtime_error("hub down")));
+    else
+        step.addResult(7);
+    step.finish();
+    QTRY_VERIFY(!runner.isBusy());
+    QCOMPARE(nextRan, !fails);
+    QCOMPARE(told, QStringList{text});
+    QCOMPARE(tones, QList<int>{tone});
+    QCOMPARE(busy.size(), 2);
+    QCOMPARE(busy.at(0).at(0).toBool(), true);
+    QCOMPARE(busy.at(1).at(0).toBool(), false);
+    // A step that throws fails the action too.
+    QVERIFY(runner.begin());
+    runner.after(QtFuture::makeReadyFuture(), [] { throw std::runtime_error("bad file"); });
+    QTRY_VERIFY(!runner.isBusy());
+    QCOMPARE(told.back(), QStringLiteral("Error: bad file"));
+}
+
+void TestFormDialog::runnerStepsDieWithTheirOwner()
+{
+    bool ran = false;
+    QPromise<void> step;
+    step.start();
+    {
+        QObject owner;
+        auto* runner = new ActionRunner([](const QString&, ActionRunner::Tone) {}, &owner);
+        QVERIFY(runner->begin());
+        runner->after(step.future(), [&] { ran = true; });
+    }
+    step.finish();
+    QTest::qWait(20);  // proves a step that must not run stays dropped
+    QVERIFY(!ran);
+}
+
+void TestFormDialog::confirmationsEnter_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("result");
+    QTest::newRow("destructive: Enter cancels")
+        << int(ConfirmDialog::Kind::Destructive) << "cancelButton" << int(QDialog::Rejected);
+    QTest::newRow("normal: Enter confirms")
+        << int(ConfirmDialog::Kind::Normal) << "confirmButton" << int(QDialog::Accepted);
+}
+
+void TestFormDialog::confirmationsEnter()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, focused);
+    QFETCH(int, result);
+    QWidget parent;
+    parent.show();
+    ConfirmDialog dialog(QStringLiteral("Clear All Accounts?"), QStringLiteral("Sure?"), QStringLiteral("Delete all"),
+                         ConfirmDialog::Kind(kind), &parent);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(dialog.focusWidget());
+    QCOMPARE(dialog.focusWidget()->objectName(), focused);
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.front().front().toInt(), result);
+}
+
+void TestFormDialog::aDisabledButtonLooksDisabled_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("filled") << QString();
+    QTest::newRow("outlined") << QString::fromLatin1(AppTheme::kOutlinedButton);
+    QTest::newRow("danger outlined") << QString::fromLatin1(AppTheme::kDangerOutlinedButton);
+    QTest::newRow("danger") << QString::fromLatin1(AppTheme::kDangerButton);
+}
+
+void TestFormDialog::aDisabledButtonLooksDisabled()
+{
+    QFETCH(QString, kind);
+    QWidget page;
+    page.setStyleSheet(AppTheme::light().styleSheet(QApplication::font().family(), {}));
+    auto* layout = new QVBoxLayout(&page);
+    QPushButton* buttons[2];
+    for (QPushButton*& button : buttons) {
+        button = new QPushButton(QStringLiteral("Compliance"), &page);
+        if (!kind.isEmpty())
+            button->setProperty(AppTheme::kButtonStyleProperty, kind);
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(button);
+    }
+    buttons[1]->setEnabled(false);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(buttons[0]->size(), buttons[1]->size());
+    QVERIFY(buttons[0]->grab().toImage() != buttons[1]->grab().toImage());
+}
+
+QTEST_MAIN(TestFormDialog)
+#include "tst_form_dialog.moc"
