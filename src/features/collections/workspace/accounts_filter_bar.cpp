@@ -6,14 +6,14 @@
 #include "core/collections/team.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
-#include "tables/clients_table.h"
-#include "tables/users_table.h"
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/state/account_scope_providers.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/workspace/segregation_strip.h"
 #include "features/common/flow_layout.h"
 #include "features/common/pill.h"
+#include "tables/clients_table.h"
+#include "tables/users_table.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -72,8 +72,6 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     search_->setProperty(AppTheme::kDenseProperty, true);
     search_->setMinimumWidth(200);
     client_ = combo(QStringLiteral("clientFilter"), tr("Client"), this);
-    // Someone without assigned clients gets a filter without items; say so rather than show a blank box.
-    client_->setPlaceholderText(tr("No clients"));
     status_ = combo(QStringLiteral("statusFilter"), tr("Status"), this);
     status_->addItem(tr("All"));
     for (const QString& code : AccountStatus::codes())
@@ -205,6 +203,9 @@ void AccountsFilterBar::fillClients()
                 client_->addItem(client.name, client.id);
         }
     }
+    // Someone without assigned clients gets a filter without items: it says so. Someone with clients
+    // who picked none sees the filter's name, not a claim that there are none.
+    client_->setPlaceholderText(client_->count() == 0 ? tr("No clients") : tr("Client"));
     const std::optional<qint64> chosen = container_.read(accountsQueryProvider).clientId;
     const int found = client_->findData(orNull(chosen));
     client_->setCurrentIndex(found >= 0 ? found : (everyClient ? 0 : -1));
