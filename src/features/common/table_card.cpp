@@ -3,7 +3,11 @@
 #include "features/common/load_state_view.h"
 #include "features/common/pager_bar.h"
 
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace virav {
 
@@ -26,6 +30,25 @@ TableCard::TableCard(QWidget* empty, QWidget* parent) : QWidget(parent), view_(n
         if (paging_.setPage)
             paging_.setPage(page);
     });
+}
+
+void TableCard::setMinimumRows(int rows)
+{
+    minimumRows_ = rows;
+    updateGeometry();
+}
+
+QSize TableCard::minimumSizeHint() const
+{
+    const QSize base = QWidget::minimumSizeHint();
+    if (minimumRows_ <= 0)
+        return base;
+    const bool scrollBarShown = view_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+    const int table = 2 * view_->frameWidth() + view_->horizontalHeader()->sizeHint().height() +
+                      minimumRows_ * view_->verticalHeader()->defaultSectionSize() +
+                      (scrollBarShown ? view_->horizontalScrollBar()->sizeHint().height() : 0);
+    const int spacing = std::max(0, states_->widget(int(LoadStateView::Showing::Content))->layout()->spacing());
+    return {base.width(), std::max(base.height(), pager_->sizeHint().height() + spacing + table)};
 }
 
 void TableCard::followState(std::optional<bool> empty, bool failed, bool loading, const QString& error)

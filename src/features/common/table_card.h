@@ -45,6 +45,10 @@ public:
     PagerBar& pager() const { return *pager_; }
     const LoadStateView& states() const { return *states_; }
 
+    // The card never gets so short that fewer rows show (with the pager, headings and scrollbar).
+    void setMinimumRows(int rows);
+    QSize minimumSizeHint() const override;
+
     // Shows the page of rows in model with model's declared columns; the pager and the sort arrow
     // follow paging, read again whenever one of the watched state objects changes.
     template <class Row, class... Watched>
@@ -110,6 +114,7 @@ private:
     std::vector<ColumnSort> sorts_;
     std::function<void()> showRows_;
     std::optional<qint64> rowsOnPage_;
+    int minimumRows_ = 0;
 };
 
 }  // namespace virav

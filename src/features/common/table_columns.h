@@ -46,15 +46,15 @@ struct TableColumn {
     // Numbers read right-aligned.
     bool numeric = false;
     // The text colour as 0xAARRGGBB, or none for the view's own.
-    std::function<std::optional<quint32>(const Row&)> color = {};
+    std::function<std::optional<quint32>(const Row&)> color;
     // Drawn as a pill in its colour instead of as text.
     bool pill = false;
     // The weight of the text, or none for the view's own font.
-    std::function<std::optional<QFont::Weight>(const Row&)> weight = {};
+    std::function<std::optional<QFont::Weight>(const Row&)> weight;
     // What assistive technology reads; the text when none is given.
-    std::function<QString(const Row&)> accessibleText = {};
-    ColumnSort sort = {};
-    ColumnWidth width = {};
+    std::function<QString(const Row&)> accessibleText;
+    ColumnSort sort;
+    ColumnWidth width;
 
     Qt::Alignment alignment() const { return Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft); }
 };
