@@ -135,9 +135,7 @@ void DataTableView::keepUnderCap(int column, int newSize)
 {
     if (column < 0 || column >= int(looks_.size()))
         return;
-    const int cap = looks_[size_t(column)].width.fixed > 0
-                        ? std::min(looks_[size_t(column)].width.fixed, looks_[size_t(column)].width.cap)
-                        : looks_[size_t(column)].width.cap;
+    const int cap = looks_[size_t(column)].width.cap;
     if (newSize > cap)
         horizontalHeader()->resizeSection(column, cap);
 }
