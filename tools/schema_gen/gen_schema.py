@@ -251,6 +251,8 @@ def header(t):
     w("")
     w(f"class {t.table_class} final : public {t.declaration} {{")
     w("public:")
+    w("    // The table's name in SQL, for naming the table by its type (state that watches it).")
+    w(f"    static constexpr char kSqlName[] = {cpp_string(t.sql)};")
     w(f"    using Row = {t.row};")
     if t.companion:
         w(f"    using Companion = {t.companion};")

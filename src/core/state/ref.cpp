@@ -12,7 +12,7 @@ void Ref::onDispose(std::function<void()> callback)
     element_.addDisposeCallback(std::move(callback));
 }
 
-void Ref::watchTables(const QStringList& tables)
+void Ref::watchTableNames(const QStringList& tables)
 {
     element_.watchTables(tables);
 }

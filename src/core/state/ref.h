@@ -46,7 +46,10 @@ public:
 
     // Rebuilds this provider after a committed write to any of these database tables, as the
     // database reports through ProviderContainer::tablesChanged. Recorded anew on every build.
-    void watchTables(const QStringList& tables);
+    // Tables are named by their generated classes (ref.watchTables<ClientsTable, UsersTable>()), so
+    // a misspelt table fails to compile instead of never refreshing.
+    template <class... Tables>
+    requires(sizeof...(Tables) > 0) void watchTables() { watchTableNames({QString::fromLatin1(Tables::kSqlName)...}); }
     // Tells the container that these tables changed (the bridge from the database calls it).
     void tablesChanged(const QSet<QString>& tables);
 
@@ -56,6 +59,7 @@ public:
     void invalidate(const ProviderBase& provider);
 
 private:
+    void watchTableNames(const QStringList& tables);
     ElementBase& watchElement(const ProviderBase& provider);
     ElementBase& readElement(const ProviderBase& provider);
 

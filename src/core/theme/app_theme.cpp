@@ -10,9 +10,9 @@ quint32 withAlpha(quint32 argb, int alpha)
 
 }  // namespace
 
-AppTheme AppTheme::light()
+const AppTheme& AppTheme::light()
 {
-    return AppTheme{
+    static const AppTheme theme{
         .preferredFontFamily = QStringLiteral("Segoe UI"),
         .primary = 0xFF13294B,
         .secondary = 0xFFC79A3B,
@@ -30,16 +30,30 @@ AppTheme AppTheme::light()
         .darkRed = 0xFFD32F2F,
         .deepPurple = 0xFF673AB7,
         .teal = 0xFF009688,
+        .primaryLight = 0xFF1D3A66,
+        .primaryDeep = 0xFF0C1C34,
+        .accentInk = 0xFF8A6A22,
+        .onDark = 0xFFFFFFFF,
+        .onDarkSoft = 0xB8FFFFFF,
+        .onDarkMuted = 0x96FFFFFF,
+        .onDarkRule = 0x1FFFFFFF,
+        .display = {26, 700},
         .title = {22, 700},
+        .headline = {20, 700},
         .heading = {16, 600},
+        .headingStrong = {16, 700},
         .figure = {20, 700},
         .cardLabel = {13, 700},
         .body = {14, 400},
+        .bodyStrong = {14, 600},
+        .fieldLabel = {13, 600},
         .label = {13, 400},
         .caption = {12, 400},
         .captionBold = {12, 600},
         .small = {11, 400},
         .smallBold = {11, 700},
+        .spacing = {2, 4, 6, 8, 10, 12, 16, 20, 24, 32},
+        .brandCardRadius = 18,
         .cardRadius = 12,
         .buttonRadius = 8,
         .buttonPaddingX = 20,
@@ -49,6 +63,192 @@ AppTheme AppTheme::light()
         .fieldRadius = 8,
         .fieldPadding = 14,
     };
+    return theme;
+}
+
+AppTheme::TextStyle AppTheme::textStyle(TextRole role) const
+{
+    switch (role) {
+    case TextRole::Display:
+        return display;
+    case TextRole::Title:
+        return title;
+    case TextRole::Headline:
+        return headline;
+    case TextRole::Figure:
+        return figure;
+    case TextRole::Heading:
+        return heading;
+    case TextRole::HeadingStrong:
+        return headingStrong;
+    case TextRole::Body:
+    case TextRole::Subtitle:
+        return body;
+    case TextRole::BodyStrong:
+        return bodyStrong;
+    case TextRole::Lead:
+        return {heading.size, body.weight};
+    case TextRole::FieldLabel:
+        return fieldLabel;
+    case TextRole::Label:
+        return label;
+    case TextRole::CardLabel:
+        return cardLabel;
+    case TextRole::Caption:
+        return caption;
+    case TextRole::CaptionStrong:
+        return captionBold;
+    case TextRole::Small:
+        return small;
+    case TextRole::SmallStrong:
+        return smallBold;
+    }
+    return body;
+}
+
+quint32 AppTheme::textColor(TextRole role) const
+{
+    switch (role) {
+    case TextRole::Subtitle:
+    case TextRole::Lead:
+        return mutedInk;
+    case TextRole::Caption:
+    case TextRole::CaptionStrong:
+        return captionInk;
+    case TextRole::Small:
+    case TextRole::SmallStrong:
+        return hintInk;
+    default:
+        return ink;
+    }
+}
+
+quint32 AppTheme::toneColor(TextTone tone) const
+{
+    switch (tone) {
+    case TextTone::Ink:
+        return ink;
+    case TextTone::Muted:
+        return mutedInk;
+    case TextTone::Caption:
+        return captionInk;
+    case TextTone::Hint:
+        return hintInk;
+    case TextTone::Primary:
+        return primary;
+    case TextTone::Accent:
+        return secondary;
+    case TextTone::Success:
+        return success;
+    case TextTone::Warning:
+        return warning;
+    case TextTone::Danger:
+        return danger;
+    case TextTone::OnDark:
+        return onDark;
+    case TextTone::OnDarkMuted:
+        return onDarkMuted;
+    }
+    return ink;
+}
+
+int AppTheme::space(Space gap) const
+{
+    switch (gap) {
+    case Space::None:
+        return 0;
+    case Space::Hairline:
+        return spacing.hairline;
+    case Space::Tight:
+        return spacing.tight;
+    case Space::Compact:
+        return spacing.compact;
+    case Space::Small:
+        return spacing.small;
+    case Space::Regular:
+        return spacing.regular;
+    case Space::Medium:
+        return spacing.medium;
+    case Space::Large:
+        return spacing.large;
+    case Space::XLarge:
+        return spacing.xLarge;
+    case Space::Section:
+        return spacing.section;
+    case Space::Page:
+        return spacing.page;
+    }
+    return 0;
+}
+
+QLatin1StringView AppTheme::textRoleName(TextRole role)
+{
+    switch (role) {
+    case TextRole::Display:
+        return QLatin1StringView("display");
+    case TextRole::Title:
+        return QLatin1StringView("title");
+    case TextRole::Headline:
+        return QLatin1StringView("headline");
+    case TextRole::Figure:
+        return QLatin1StringView("figure");
+    case TextRole::Heading:
+        return QLatin1StringView("heading");
+    case TextRole::HeadingStrong:
+        return QLatin1StringView("headingStrong");
+    case TextRole::Body:
+        return QLatin1StringView("body");
+    case TextRole::BodyStrong:
+        return QLatin1StringView("bodyStrong");
+    case TextRole::Subtitle:
+        return QLatin1StringView("subtitle");
+    case TextRole::Lead:
+        return QLatin1StringView("lead");
+    case TextRole::FieldLabel:
+        return QLatin1StringView("fieldLabel");
+    case TextRole::Label:
+        return QLatin1StringView("label");
+    case TextRole::CardLabel:
+        return QLatin1StringView("cardLabel");
+    case TextRole::Caption:
+        return QLatin1StringView("caption");
+    case TextRole::CaptionStrong:
+        return QLatin1StringView("captionStrong");
+    case TextRole::Small:
+        return QLatin1StringView("small");
+    case TextRole::SmallStrong:
+        return QLatin1StringView("smallStrong");
+    }
+    return QLatin1StringView("body");
+}
+
+QLatin1StringView AppTheme::textToneName(TextTone tone)
+{
+    switch (tone) {
+    case TextTone::Ink:
+        return QLatin1StringView("ink");
+    case TextTone::Muted:
+        return QLatin1StringView("muted");
+    case TextTone::Caption:
+        return QLatin1StringView("caption");
+    case TextTone::Hint:
+        return QLatin1StringView("hint");
+    case TextTone::Primary:
+        return QLatin1StringView("primary");
+    case TextTone::Accent:
+        return QLatin1StringView("accent");
+    case TextTone::Success:
+        return QLatin1StringView("success");
+    case TextTone::Warning:
+        return QLatin1StringView("warning");
+    case TextTone::Danger:
+        return QLatin1StringView("danger");
+    case TextTone::OnDark:
+        return QLatin1StringView("onDark");
+    case TextTone::OnDarkMuted:
+        return QLatin1StringView("onDarkMuted");
+    }
+    return QLatin1StringView("ink");
 }
 
 QString AppTheme::css(quint32 argb)
@@ -100,7 +300,7 @@ QString AppTheme::styleSheet(const QString& fontFamily, const ArrowImages& arrow
                  .arg(buttonPaddingX - focusBorder)
                  .arg(buttonFontSize)
                  .arg(buttonFontWeight)
-                 .arg(css(0xFF1D3A66), css(0xFF0C1C34))
+                 .arg(css(primaryLight), css(primaryDeep))
                  .arg(focusBorder);
     sheet += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }\n")
                  .arg(css(withAlpha(primary, 0x99)), css(withAlpha(surface, 0xCC)));
@@ -114,6 +314,14 @@ QString AppTheme::styleSheet(const QString& fontFamily, const ArrowImages& arrow
                             "QPushButton[%1=\"%5\"]:hover { background: %7; }\n")
                  .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kDangerOutlinedButton), css(danger),
                       css(tint(danger, 8)), QLatin1String(kDangerButton), css(surface), css(tint(danger, 85)));
+    // After the variants, so a disabled button of any variant looks disabled: greyed, its outline
+    // faded to the divider.
+    sheet += QStringLiteral("QPushButton[%1=\"%2\"]:disabled, QPushButton[%1=\"%3\"]:disabled"
+                            " { background: transparent; color: %4; border-color: %5; }\n"
+                            "QPushButton[%1=\"%6\"]:disabled { background: %7; color: %8; }\n")
+                 .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kOutlinedButton),
+                      QLatin1String(kDangerOutlinedButton), css(hintInk), css(divider), QLatin1String(kDangerButton),
+                      css(tint(danger, 45)), css(withAlpha(surface, 0xCC)));
     sheet += QStringLiteral("QPushButton:focus, QToolButton:focus { border: %1px solid %2; }\n")
                  .arg(focusBorder)
                  .arg(css(focusRing()));
@@ -154,7 +362,108 @@ QString AppTheme::styleSheet(const QString& fontFamily, const ArrowImages& arrow
                             "QTableView { gridline-color: %3; selection-background-color: %5;"
                             " selection-color: %2; }\n")
                  .arg(css(tint(primary, 4)), css(ink), css(divider), css(captionBold), css(tint(secondary, 22)));
+    sheet += QStringLiteral("QPushButton[%1=\"true\"] { padding: 0 %2px; letter-spacing: 1px; }\n")
+                 .arg(QLatin1String(kLargeButtonProperty))
+                 .arg(buttonPaddingX);
+    // Flat tool buttons: no frame even with the focus, which shows as a gold tint instead.
+    sheet +=
+        QStringLiteral("QToolButton[%1=\"%2\"], QToolButton[%1=\"%3\"]"
+                       " { border: none; border-radius: %4px; background: transparent; }\n"
+                       "QToolButton[%1=\"%2\"]:hover, QToolButton[%1=\"%3\"]:hover { background: %5; }\n"
+                       "QToolButton[%1=\"%2\"]:focus, QToolButton[%1=\"%3\"]:focus"
+                       " { border: none; background: %6; }\n"
+                       "QToolButton[%1=\"%2\"] { color: %7; %8 }\n"
+                       "QToolButton[%1=\"%2\"]:disabled { color: %9; }\n")
+            .arg(QLatin1String(kFlatButtonProperty), QLatin1String(kFlatTextButton), QLatin1String(kFlatIconButton))
+            .arg(buttonRadius)
+            .arg(css(tint(primary, 8)), css(tint(secondary, 25)), css(primary), css(captionBold), css(hintInk));
+    sheet += surfaceRules();
+    sheet += textRoleRules();
     return sheet;
+}
+
+QLatin1StringView AppTheme::surfaceName(Surface surface)
+{
+    switch (surface) {
+    case Surface::Page:
+        return QLatin1StringView("page");
+    case Surface::Plain:
+        return QLatin1StringView("plain");
+    case Surface::Bar:
+        return QLatin1StringView("bar");
+    case Surface::Navy:
+        return QLatin1StringView("navy");
+    case Surface::NavyRule:
+        return QLatin1StringView("navyRule");
+    case Surface::BrandCard:
+        return QLatin1StringView("brandCard");
+    case Surface::SuccessBadge:
+        return QLatin1StringView("successBadge");
+    case Surface::AccentBadge:
+        return QLatin1StringView("accentBadge");
+    case Surface::DangerNotice:
+        return QLatin1StringView("dangerNotice");
+    case Surface::Avatar:
+        return QLatin1StringView("avatar");
+    }
+    return QLatin1StringView("plain");
+}
+
+QString AppTheme::surfaceRules() const
+{
+    const auto rule = [](Surface kind, const QString& declarations) {
+        return QStringLiteral("*[%1=\"%2\"] { %3 }\n")
+            .arg(QLatin1String(kSurfaceProperty), surfaceName(kind), declarations);
+    };
+    const QString navy =
+        QStringLiteral("*[%1=\"%2\"]").arg(QLatin1String(kSurfaceProperty), surfaceName(Surface::Navy));
+    QString rules;
+    rules += rule(Surface::Page, QStringLiteral("background: %1;").arg(css(background)));
+    rules += rule(Surface::Plain, QStringLiteral("background: %1;").arg(css(surface)));
+    rules += rule(Surface::Bar,
+                  QStringLiteral("background: %1; border-bottom: 1px solid %2;").arg(css(surface), css(divider)));
+    rules += rule(Surface::Navy, QStringLiteral("background: %1; border: none;").arg(css(primary)));
+    // Thin scroll bars on navy, the handle a light tint, no arrows.
+    rules += QStringLiteral("%1 QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }\n"
+                            "%1 QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 32px; }\n"
+                            "%1 QScrollBar::add-line:vertical, %1 QScrollBar::sub-line:vertical { height: 0; }\n"
+                            "%1 QScrollBar::add-page:vertical, %1 QScrollBar::sub-page:vertical"
+                            " { background: transparent; }\n")
+                 .arg(navy, css(tint(onDark, 22)));
+    rules += rule(Surface::NavyRule, QStringLiteral("background: %1;").arg(css(onDarkRule)));
+    rules += rule(Surface::BrandCard,
+                  QStringLiteral("background: %1; border-radius: %2px;").arg(css(surface)).arg(brandCardRadius));
+    // Pills: the radius is half their height, set by whoever sizes them.
+    rules +=
+        rule(Surface::SuccessBadge, QStringLiteral("background: %1; border-radius: 14px;").arg(css(tint(success, 12))));
+    rules += rule(Surface::AccentBadge,
+                  QStringLiteral("background: %1; color: %2; border-radius: 13px; padding: 5px 14px; %3")
+                      .arg(css(tint(secondary, 18)), css(accentInk), css(fieldLabel)));
+    rules += rule(Surface::DangerNotice, QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
+                                             .arg(css(tint(danger, 8)), css(danger))
+                                             .arg(buttonRadius));
+    rules += rule(Surface::Avatar, QStringLiteral("background: %1; color: %2; border-radius: 19px; %3")
+                                       .arg(css(secondary), css(primaryDeep), css(headingStrong)));
+    return rules;
+}
+
+QString AppTheme::textRoleRules() const
+{
+    // Tones come after roles: at the same weight the later rule wins, so a tone overrides the
+    // colour of any role.
+    QString rules;
+    for (int role = int(TextRole::Display); role <= int(TextRole::SmallStrong); ++role) {
+        const auto textRole = TextRole(role);
+        rules += QStringLiteral("*[%1=\"%2\"] { color: %3; %4 }\n")
+                     .arg(QLatin1String(kTextRoleProperty), textRoleName(textRole), css(textColor(textRole)),
+                          css(textStyle(textRole)));
+    }
+    for (int tone = int(TextTone::Ink); tone <= int(TextTone::OnDarkMuted); ++tone) {
+        const auto textTone = TextTone(tone);
+        rules += QStringLiteral("*[%1=\"%2\"] { color: %3; }\n")
+                     .arg(QLatin1String(kTextToneProperty), textToneName(textTone), css(toneColor(textTone)));
+    }
+    return rules;
 }
 
 }  // namespace virav

@@ -1,8 +1,76 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 
 namespace virav {
+
+// What a piece of text is: its size, weight and usual colour come from the theme. A widget takes
+// a role through the "textRole" property, which the application style sheet styles.
+enum class TextRole {
+    Display,        // the one big greeting of a page (sign-in)
+    Title,          // a screen's title
+    Headline,       // the title in the top bar
+    Figure,         // a card's big number
+    Heading,        // an empty state's or a dialog section's heading
+    HeadingStrong,  // a heading on a dark band
+    Body,           // ordinary text
+    BodyStrong,     // a name or a list heading in body size
+    Subtitle,       // the muted line under a title
+    Lead,           // a muted message that stands alone in the middle of a page
+    FieldLabel,     // the caption over a field
+    Label,          // notes and messages in a box
+    CardLabel,      // a card's label
+    Caption,        // pager, hints, secondary lines
+    CaptionStrong,  // the pager's page, pills and chips, badges
+    Small,          // badges and strip pills
+    SmallStrong,
+};
+
+// A colour for text that differs from its role's usual one, through the "textTone" property.
+enum class TextTone {
+    Ink,
+    Muted,
+    Caption,
+    Hint,
+    Primary,
+    Accent,  // gold
+    Success,
+    Warning,
+    Danger,
+    OnDark,       // white on navy
+    OnDarkMuted,  // dimmed white on navy
+};
+
+// What a widget's background is, through the "surface" property: the colours, outline and
+// rounding of the band or box it draws.
+enum class Surface {
+    Page,          // the page background behind cards
+    Plain,         // white, no outline
+    Bar,           // white with the divider under it (the top bar)
+    Navy,          // the sidebar's navy, with thin light scroll bars
+    NavyRule,      // a thin rule on navy
+    BrandCard,     // the white card of the product mark
+    SuccessBadge,  // a pill tinted green (the offline badge)
+    AccentBadge,   // a pill tinted gold with dark gold text (a schedule)
+    DangerNotice,  // a red-outlined box tinted red (a refused sign-in)
+    Avatar,        // a gold disc with the user's initial
+};
+
+// The gaps of the spacing scale, for layout margins and spacings.
+enum class Space {
+    None,      // 0
+    Hairline,  // 2
+    Tight,     // 4
+    Compact,   // 6
+    Small,     // 8
+    Regular,   // 10
+    Medium,    // 12
+    Large,     // 16
+    XLarge,    // 20
+    Section,   // 24
+    Page,      // 32
+};
 
 // The application's one visual theme, as values: colours (0xAARRGGBB), corner radii, paddings and
 // the style sheet built from them. It needs no GUI library, so the values can be read anywhere;
@@ -15,6 +83,8 @@ namespace virav {
 //   QPushButton  buttonStyle = "danger"     the primary button of a destructive confirmation (red)
 //   QFrame       card = true                a white card with the divider border
 //   QLineEdit, QComboBox  dense = true      the compact field of a filter row
+//   any widget   textRole = TextRole name   the text's size, weight and colour (textRoleName)
+//   any widget   textTone = TextTone name   the text's colour, over its role's (textToneName)
 struct AppTheme {
     static constexpr char kButtonStyleProperty[] = "buttonStyle";
     static constexpr char kOutlinedButton[] = "outlined";
@@ -22,9 +92,17 @@ struct AppTheme {
     static constexpr char kDangerButton[] = "danger";
     static constexpr char kCardProperty[] = "card";
     static constexpr char kDenseProperty[] = "dense";
+    static constexpr char kTextRoleProperty[] = "textRole";
+    static constexpr char kTextToneProperty[] = "textTone";
+    static constexpr char kSurfaceProperty[] = "surface";
+    static constexpr char kLargeButtonProperty[] = "large";  // QPushButton: the tall, spaced sign-in button
+    // QToolButton flatButton = "text" | "icon": flat until pointed at, the focus a gold tint.
+    static constexpr char kFlatButtonProperty[] = "flatButton";
+    static constexpr char kFlatTextButton[] = "text";
+    static constexpr char kFlatIconButton[] = "icon";
 
-    // The light theme every screen is designed against.
-    static AppTheme light();
+    // The light theme every screen is designed against; made once, never changed.
+    static const AppTheme& light();
 
     QString preferredFontFamily;
 
@@ -43,24 +121,52 @@ struct AppTheme {
     quint32 deepOrange;
     quint32 darkRed;
     quint32 deepPurple;
-    quint32 teal;  // an account endorsed to another team
+    quint32 teal;          // an account endorsed to another team
+    quint32 primaryLight;  // a hovered primary button; the light end of navy gradients
+    quint32 primaryDeep;   // a pressed primary button; the dark end of navy gradients
+    quint32 accentInk;     // dark gold text on a gold tint
+    quint32 onDark;        // text on navy
+    quint32 onDarkSoft;    // icons and rows on navy that are not the current one
+    quint32 onDarkMuted;   // secondary text on navy
+    quint32 onDarkRule;    // rules and hover backgrounds on navy
 
     // Type by role: a size in pixels and a CSS weight.
     struct TextStyle {
         int size;
         int weight;
     };
-    TextStyle title;        // a screen's title
-    TextStyle heading;      // an empty state's or a dialog section's heading
-    TextStyle figure;       // a card's big number
-    TextStyle cardLabel;    // a card's label
-    TextStyle body;         // ordinary text
-    TextStyle label;        // field labels, notes
+    TextStyle display;   // the sign-in greeting
+    TextStyle title;     // a screen's title
+    TextStyle headline;  // the top bar's title
+    TextStyle heading;   // an empty state's or a dialog section's heading
+    TextStyle headingStrong;
+    TextStyle figure;     // a card's big number
+    TextStyle cardLabel;  // a card's label
+    TextStyle body;       // ordinary text
+    TextStyle bodyStrong;
+    TextStyle fieldLabel;   // the caption over a form field
+    TextStyle label;        // notes, messages in a box
     TextStyle caption;      // pager, hints, secondary lines
     TextStyle captionBold;  // the pager's page, pills and chips
     TextStyle small;        // badges and strip pills
     TextStyle smallBold;
 
+    // The spacing scale, in pixels, in the order of Space.
+    struct Spacing {
+        int hairline;
+        int tight;
+        int compact;
+        int small;
+        int regular;
+        int medium;
+        int large;
+        int xLarge;
+        int section;
+        int page;
+    };
+    Spacing spacing;
+
+    int brandCardRadius;
     int cardRadius;
     int buttonRadius;
     int buttonPaddingX;
@@ -81,6 +187,16 @@ struct AppTheme {
     // platform's sans-serif where that is not installed).
     QString styleSheet(const QString& fontFamily, const ArrowImages& arrows = {}) const;
 
+    // A role's type and usual colour, a tone's colour and a gap of the scale.
+    TextStyle textStyle(TextRole role) const;
+    quint32 textColor(TextRole role) const;
+    quint32 toneColor(TextTone tone) const;
+    int space(Space gap) const;
+    // The property values that name a role and a tone ("title", "captionStrong", "onDark").
+    static QLatin1StringView textRoleName(TextRole role);
+    static QLatin1StringView textToneName(TextTone tone);
+    static QLatin1StringView surfaceName(Surface surface);
+
     // The outline of the control that has the keyboard focus, on light and on navy surfaces.
     quint32 focusRing() const { return secondary; }
     static constexpr int kFocusRingWidth = 2;
@@ -88,6 +204,11 @@ struct AppTheme {
     // A flat icon button (QToolButton): no frame until it is hovered (the given background) or has
     // the focus (the ring), drawn inside its size so neither moves anything.
     QString iconButtonStyleSheet(quint32 hoverBackground, int padding) const;
+
+    // The rules that give text roles and tones their look, part of the application style sheet.
+    QString textRoleRules() const;
+    // The rules of the surfaces, part of the application style sheet.
+    QString surfaceRules() const;
 
     // "#RRGGBB" or, with transparency, "rgba(r, g, b, a)" for style sheets.
     static QString css(quint32 argb);

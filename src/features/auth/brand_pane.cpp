@@ -1,5 +1,9 @@
 #include "features/auth/brand_pane.h"
 
+#include "core/theme/app_theme.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
+
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -9,9 +13,10 @@
 namespace virav {
 namespace {
 
-const QColor kNavy = QColor::fromRgba(0xFF13294B);
-const QColor kDeepNavy = QColor::fromRgba(0xFF0C1C34);
-const QColor kGold = QColor::fromRgba(0xFFC79A3B);
+QColor brandColor(quint32 AppTheme::*color)
+{
+    return QColor::fromRgba(AppTheme::light().*color);
+}
 
 // The product mark drawn in code: a navy shield holding a gold upward tick, beside the name.
 // Sized for a 260-wide card.
@@ -37,14 +42,15 @@ protected:
         shield.lineTo(box.left(), box.top() + 12);
         shield.closeSubpath();
         QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, kNavy.lighter(125));
-        fill.setColorAt(1, kDeepNavy);
+        fill.setColorAt(0, brandColor(&AppTheme::primary).lighter(125));
+        fill.setColorAt(1, brandColor(&AppTheme::primaryDeep));
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawPath(shield);
 
         // The tick climbs from low left to high right: accounts recovered.
-        QPen tick(kGold, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        const QColor gold = brandColor(&AppTheme::secondary);
+        QPen tick(gold, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         painter.setPen(tick);
         painter.setBrush(Qt::NoBrush);
         const QPointF points[] = {
@@ -56,7 +62,7 @@ protected:
         name.setWeight(QFont::Black);
         name.setLetterSpacing(QFont::AbsoluteSpacing, 1);
         painter.setFont(name);
-        painter.setPen(kNavy);
+        painter.setPen(brandColor(&AppTheme::primary));
         painter.drawText(QRectF(100, 24, 160, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ViRAV"));
 
         QFont small = font();
@@ -64,7 +70,7 @@ protected:
         small.setWeight(QFont::DemiBold);
         small.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
         painter.setFont(small);
-        painter.setPen(kGold.darker(115));
+        painter.setPen(gold.darker(115));
         painter.drawText(QRectF(102, 70, 158, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("COLLECTION"));
         painter.drawText(QRectF(102, 84, 158, 16), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("& RECOVERY"));
     }
@@ -81,20 +87,18 @@ BrandPane::BrandPane(QWidget* parent) : QWidget(parent)
 
     auto* card = new QWidget(this);
     card->setObjectName(QStringLiteral("brandCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#brandCard { background: white; border-radius: 18px; }"));
+    setSurface(*card, Surface::BrandCard);
     auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(20, 18, 20, 18);
+    cardLayout->setContentsMargins(space(Space::XLarge), 18, space(Space::XLarge), 18);
     cardLayout->addWidget(new ProductMark(card));
     layout->addWidget(card, 0, Qt::AlignHCenter);
 
-    auto* tagline = new QLabel(QString::fromUtf8(kTagline).toUpper(), this);
+    auto* tagline = styledLabel(QString::fromUtf8(kTagline).toUpper(), TextRole::CaptionStrong, TextTone::Accent, this);
     tagline->setObjectName(QStringLiteral("brandTagline"));
     tagline->setAlignment(Qt::AlignCenter);
     QFont spaced = tagline->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 3);
     tagline->setFont(spaced);
-    tagline->setStyleSheet(QStringLiteral("color: #C79A3B; font-size: 12px; font-weight: 600;"));
     layout->addWidget(tagline, 0, Qt::AlignHCenter);
 }
 
@@ -102,9 +106,9 @@ void BrandPane::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, QColor::fromRgba(0xFF1D3A66));
-    gradient.setColorAt(0.55, kNavy);
-    gradient.setColorAt(1, kDeepNavy);
+    gradient.setColorAt(0, brandColor(&AppTheme::primaryLight));
+    gradient.setColorAt(0.55, brandColor(&AppTheme::primary));
+    gradient.setColorAt(1, brandColor(&AppTheme::primaryDeep));
     painter.fillRect(rect(), gradient);
 }
 

@@ -3,9 +3,11 @@
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/brand_pane.h"
-#include "features/common/session_provider.h"
 #include "features/common/busy_spinner.h"
 #include "features/common/line_icons.h"
+#include "features/common/session_provider.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QAction>
 #include <QFrame>
@@ -20,23 +22,13 @@
 namespace virav {
 namespace {
 
-const AppTheme kTheme = AppTheme::light();
-
-QLabel* styledLabel(const QString& text, const QString& style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setStyleSheet(style);
-    return label;
-}
-
 // The message under a field. Its line is kept while it is hidden, so the form does not jump
 // when it appears.
 QLabel* fieldMessage(const QString& objectName, const QString& text, QWidget* parent)
 {
-    auto* label = styledLabel(
-        text, QStringLiteral("color: %1; font-size: 12px; padding-left: 4px;").arg(AppTheme::css(kTheme.danger)),
-        parent);
+    auto* label = styledLabel(text, TextRole::Caption, TextTone::Danger, parent);
     label->setObjectName(objectName);
+    label->setContentsMargins(space(Space::Tight), 0, 0, 0);
     QSizePolicy policy = label->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     label->setSizePolicy(policy);
@@ -49,7 +41,7 @@ QLineEdit* field(const QString& objectName, const QString& hint, LineIcon icon, 
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
-    edit->addAction(lineIcon(icon, QColor::fromRgba(kTheme.mutedInk), 20), QLineEdit::LeadingPosition);
+    edit->addAction(lineIcon(icon, QColor::fromRgba(AppTheme::light().mutedInk), 20), QLineEdit::LeadingPosition);
     return edit;
 }
 
@@ -59,8 +51,8 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
 {
     setObjectName(QStringLiteral("loginScreen"));
     auto* split = new QHBoxLayout(this);
-    split->setContentsMargins(0, 0, 0, 0);
-    split->setSpacing(0);
+    setLayoutMargins(*split, Space::None);
+    setLayoutSpacing(*split, Space::None);
     split->addWidget(new BrandPane(this), 5);
 
     auto* scroll = new QScrollArea(this);
@@ -68,46 +60,42 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);  // the form scrolls with the focus; the pane is no Tab stop
-    scroll->setStyleSheet(QStringLiteral("#loginFormPane, #loginFormCanvas { background: white; }"));
+    setSurface(*scroll, Surface::Plain);
     split->addWidget(scroll, 4);
 
     auto* canvas = new QWidget(scroll);
     canvas->setObjectName(QStringLiteral("loginFormCanvas"));
+    setSurface(*canvas, Surface::Plain);
     auto* centring = new QGridLayout(canvas);
-    centring->setContentsMargins(32, 32, 32, 32);
+    setLayoutMargins(*centring, Space::Page);
     auto* form = new QWidget(canvas);
     form->setMaximumWidth(kFormMaxWidth);
     centring->addWidget(form, 0, 0, Qt::AlignCenter);
     scroll->setWidget(canvas);
 
     auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    setLayoutMargins(*column, Space::None);
+    setLayoutSpacing(*column, Space::None);
 
-    column->addWidget(styledLabel(
-        QStringLiteral("Welcome back"),
-        QStringLiteral("color: %1; font-size: 26px; font-weight: bold;").arg(AppTheme::css(kTheme.ink)), form));
-    column->addSpacing(6);
+    column->addWidget(styledLabel(QStringLiteral("Welcome back"), TextRole::Display, form));
+    addLayoutGap(*column, Space::Compact);
     auto* subtitle =
-        styledLabel(QStringLiteral("Sign in to access the Collection & Recovery System."),
-                    QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::css(kTheme.mutedInk)), form);
+        styledLabel(QStringLiteral("Sign in to access the Collection & Recovery System."), TextRole::Subtitle, form);
     subtitle->setWordWrap(true);  // so a narrow window narrows the form instead of scrolling it sideways
     column->addWidget(subtitle);
-    column->addSpacing(32);
+    addLayoutGap(*column, Space::Page);
 
-    const QString labelStyle =
-        QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(AppTheme::css(kTheme.ink));
-    column->addWidget(styledLabel(QStringLiteral("Username"), labelStyle, form));
-    column->addSpacing(8);
+    column->addWidget(styledLabel(QStringLiteral("Username"), TextRole::FieldLabel, form));
+    addLayoutGap(*column, Space::Small);
     username_ = field(QStringLiteral("usernameField"), QStringLiteral("Enter your username"), LineIcon::Person, form);
     column->addWidget(username_);
     usernameMessage_ = fieldMessage(QStringLiteral("usernameMessage"), QStringLiteral("Username is required"), form);
-    column->addSpacing(4);
+    addLayoutGap(*column, Space::Tight);
     column->addWidget(usernameMessage_);
-    column->addSpacing(16);
+    addLayoutGap(*column, Space::Large);
 
-    column->addWidget(styledLabel(QStringLiteral("Password"), labelStyle, form));
-    column->addSpacing(8);
+    column->addWidget(styledLabel(QStringLiteral("Password"), TextRole::FieldLabel, form));
+    addLayoutGap(*column, Space::Small);
     password_ = field(QStringLiteral("passwordField"), QStringLiteral("Enter your password"), LineIcon::Lock, form);
     eye_ = password_->addAction(QIcon(), QLineEdit::TrailingPosition);
     eye_->setObjectName(QStringLiteral("passwordVisibility"));
@@ -115,37 +103,33 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     setPasswordHidden(true);
     column->addWidget(password_);
     passwordMessage_ = fieldMessage(QStringLiteral("passwordMessage"), QStringLiteral("Password is required"), form);
-    column->addSpacing(4);
+    addLayoutGap(*column, Space::Tight);
     column->addWidget(passwordMessage_);
-    column->addSpacing(20);
+    addLayoutGap(*column, Space::XLarge);
 
     errorBox_ = new QFrame(form);
     errorBox_->setObjectName(QStringLiteral("loginErrorBox"));
-    const quint32 tint = (kTheme.danger & 0x00FFFFFF) | 0x14000000;
-    errorBox_->setStyleSheet(
-        QStringLiteral("#loginErrorBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
-            .arg(AppTheme::css(tint), AppTheme::css(kTheme.danger)));
+    setSurface(*errorBox_, Surface::DangerNotice);
     auto* errorLayout = new QHBoxLayout(errorBox_);
-    errorLayout->setContentsMargins(12, 10, 12, 10);
-    errorLayout->setSpacing(10);
+    setLayoutMargins(*errorLayout, Space::Medium, Space::Regular);
+    setLayoutSpacing(*errorLayout, Space::Regular);
     auto* errorIcon = new QLabel(errorBox_);
-    errorIcon->setPixmap(lineIcon(LineIcon::Error, QColor::fromRgba(kTheme.danger), 20).pixmap(20, 20));
-    errorLabel_ = styledLabel(
-        QString(), QStringLiteral("color: %1; font-size: 13px;").arg(AppTheme::css(kTheme.danger)), errorBox_);
+    errorIcon->setPixmap(lineIcon(LineIcon::Error, QColor::fromRgba(AppTheme::light().danger), 20).pixmap(20, 20));
+    errorLabel_ = styledLabel(QString(), TextRole::Label, TextTone::Danger, errorBox_);
     errorLabel_->setObjectName(QStringLiteral("loginErrorText"));
     errorLabel_->setWordWrap(true);
     errorLayout->addWidget(errorIcon, 0, Qt::AlignTop);
     errorLayout->addWidget(errorLabel_, 1);
     errorBox_->hide();
     column->addWidget(errorBox_);
-    column->addSpacing(16);
+    addLayoutGap(*column, Space::Large);
 
     signIn_ = new QPushButton(QStringLiteral("SIGN IN"), form);
     signIn_->setObjectName(QStringLiteral("signInButton"));
     signIn_->setFixedHeight(50);
     signIn_->setCursor(Qt::PointingHandCursor);
     signIn_->setAutoDefault(true);  // Enter presses it when it has the focus, as Space does
-    signIn_->setStyleSheet(QStringLiteral("QPushButton { padding: 0 20px; letter-spacing: 1px; }"));
+    signIn_->setProperty(AppTheme::kLargeButtonProperty, true);
     spinner_ = new BusySpinner(Qt::white, 20, signIn_);
     spinner_->setObjectName(QStringLiteral("signInSpinner"));
     spinner_->hide();
@@ -188,7 +172,8 @@ void LoginScreen::setPasswordHidden(bool hidden)
 {
     password_->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
     // The eye shows what a press will do: open while hidden, crossed out while shown.
-    eye_->setIcon(lineIcon(hidden ? LineIcon::Eye : LineIcon::EyeOff, QColor::fromRgba(kTheme.mutedInk), 20));
+    eye_->setIcon(
+        lineIcon(hidden ? LineIcon::Eye : LineIcon::EyeOff, QColor::fromRgba(AppTheme::light().mutedInk), 20));
     eye_->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
 }
 

@@ -4,6 +4,7 @@
 #include "features/common/date_texts.h"
 #include "features/common/line_icons.h"
 #include "features/common/text_button.h"
+#include "features/common/theme_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,8 +15,9 @@ namespace virav {
 DateLine::DateLine(Texts texts, QWidget* parent) : QWidget(parent), texts_(std::move(texts)), label_(new QLabel(this))
 {
     label_->setObjectName(QStringLiteral("dateText"));
+    label_->setTextFormat(Qt::PlainText);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*layout, Space::None);
     layout->addWidget(label_, 1);
     if (texts_.clearable) {
         clear_ = iconButton(LineIcon::Close, tr("Clear date"), AppTheme::light().hintInk, 18, this);
@@ -46,14 +48,16 @@ QString DateLine::text() const
 
 void DateLine::display()
 {
-    const AppTheme theme = AppTheme::light();
     if (date_) {
         label_->setText(texts_.prefix + QStringLiteral(": ") + shortDate(date_));
     } else {
         label_->setText(texts_.empty);
     }
-    label_->setStyleSheet(QStringLiteral("color: %1; %2")
-                              .arg(AppTheme::css(date_ ? theme.ink : theme.hintInk), AppTheme::css(theme.body)));
+    setTextRole(*label_, TextRole::Body);
+    if (date_)
+        clearTextTone(*label_);
+    else
+        setTextTone(*label_, TextTone::Hint);
     if (clear_)
         clear_->setVisible(date_.has_value());
     pick_->setText(date_ && texts_.changeCaption ? tr("Change") : tr("Pick"));

@@ -2,11 +2,11 @@
 
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
+#include "data/repositories/roles_repository.h"
+#include "features/common/app_database_provider.h"
+#include "features/common/session_provider.h"
 #include "tables/roles_table.h"
 #include "tables/users_table.h"
-#include "data/repositories/roles_repository.h"
-#include "features/common/session_provider.h"
-#include "features/common/app_database_provider.h"
 
 #include <memory>
 #include <optional>
@@ -22,7 +22,7 @@ inline const state::Provider<std::shared_ptr<RolesRepository>> rolesRepositoryPr
 inline const state::FutureProvider<std::vector<Role>> rolesListProvider{
     "rolesListProvider",
     [](state::Ref& ref) {
-        ref.watchTables({QStringLiteral("roles")});
+        ref.watchTables<RolesTable>();
         return ref.watch(rolesRepositoryProvider)->roles();
     },
     state::Lifetime::AutoDispose};

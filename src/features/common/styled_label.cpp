@@ -1,8 +1,35 @@
 #include "features/common/styled_label.h"
 
+#include "features/common/theme_roles.h"
+
 #include <QLabel>
 
 namespace virav {
+namespace {
+
+QLabel* plainStyledLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+}  // namespace
+
+QLabel* styledLabel(const QString& text, TextRole role, QWidget* parent)
+{
+    QLabel* label = plainStyledLabel(text, parent);
+    setTextRole(*label, role);
+    return label;
+}
+
+QLabel* styledLabel(const QString& text, TextRole role, TextTone tone, QWidget* parent)
+{
+    QLabel* label = styledLabel(text, role, parent);
+    setTextTone(*label, tone);
+    return label;
+}
 
 QString textStyleSheet(quint32 color, AppTheme::TextStyle style)
 {
@@ -11,7 +38,7 @@ QString textStyleSheet(quint32 color, AppTheme::TextStyle style)
 
 QLabel* styledLabel(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = plainStyledLabel(text, parent);
     label->setStyleSheet(textStyleSheet(color, style));
     return label;
 }

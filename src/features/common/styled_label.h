@@ -9,10 +9,18 @@ class QWidget;
 
 namespace virav {
 
-// "color: …; font-size: …; font-weight: …;": text in a colour and a text style of the theme.
-QString textStyleSheet(quint32 color, AppTheme::TextStyle style);
+// The one label helper. Its text is plain: names, notes and a server's error text are text, never
+// markup ("<CH Name>" shows as typed). Where markup is meant, say so with setTextFormat(Qt::RichText).
 
-// A label showing text in a colour and a text style of the theme.
+// A label in a text role of the theme, optionally in another tone than the role's own.
+QLabel* styledLabel(const QString& text, TextRole role, QWidget* parent = nullptr);
+QLabel* styledLabel(const QString& text, TextRole role, TextTone tone, QWidget* parent = nullptr);
+
+// A label in an explicit colour and text style, for screens not yet on roles.
 QLabel* styledLabel(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent = nullptr);
+
+// "color: …; font-size: …; font-weight: …;": text in a colour and a text style of the theme, for
+// screens not yet on roles.
+QString textStyleSheet(quint32 color, AppTheme::TextStyle style);
 
 }  // namespace virav

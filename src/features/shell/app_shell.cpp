@@ -2,12 +2,14 @@
 
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
-#include "tables/users_table.h"
+#include "features/common/navigation_providers.h"
 #include "features/common/roles_providers.h"
 #include "features/common/session_provider.h"
-#include "features/common/navigation_providers.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 #include "features/shell/sidebar.h"
 #include "features/shell/top_bar.h"
+#include "tables/users_table.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,40 +19,39 @@
 namespace virav {
 
 AppShell::AppShell(state::ProviderContainer& container, ScreenFactory screens, QWidget* parent)
-    : QWidget(parent), container_(container), screens_(std::move(screens))
+    : QWidget(parent),
+      container_(container),
+      screens_(std::move(screens))
 {
-    const AppTheme theme = AppTheme::light();
     setObjectName(QStringLiteral("appShell"));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*outer, Space::None);
     pages_ = new QStackedWidget(this);
     outer->addWidget(pages_);
 
     blank_ = new QWidget(pages_);
     pages_->addWidget(blank_);
 
-    emptyAccess_ = new QLabel(QStringLiteral("No sections available for your role."), pages_);
+    emptyAccess_ = styledLabel(QStringLiteral("No sections available for your role."), TextRole::Lead, pages_);
     emptyAccess_->setObjectName(QStringLiteral("emptyAccess"));
     emptyAccess_->setAlignment(Qt::AlignCenter);
-    emptyAccess_->setStyleSheet(QStringLiteral("color: %1; font-size: 16px;").arg(AppTheme::css(theme.mutedInk)));
     pages_->addWidget(emptyAccess_);
 
     workspace_ = new QWidget(pages_);
     auto* row = new QHBoxLayout(workspace_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    setLayoutMargins(*row, Space::None);
+    setLayoutSpacing(*row, Space::None);
     sidebar_ = new Sidebar(workspace_);
     row->addWidget(sidebar_);
     auto* column = new QVBoxLayout;
-    column->setSpacing(0);
+    setLayoutSpacing(*column, Space::None);
     topBar_ = new TopBar(container_, workspace_);
     column->addWidget(topBar_);
     auto* contentArea = new QWidget(workspace_);
     contentArea->setObjectName(QStringLiteral("contentArea"));
-    contentArea->setAttribute(Qt::WA_StyledBackground);
-    contentArea->setStyleSheet(QStringLiteral("#contentArea { background: %1; }").arg(AppTheme::css(theme.background)));
+    setSurface(*contentArea, Surface::Page);
     contentLayout_ = new QVBoxLayout(contentArea);
-    contentLayout_->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*contentLayout_, Space::None);
     column->addWidget(contentArea, 1);
     row->addLayout(column, 1);
     pages_->addWidget(workspace_);

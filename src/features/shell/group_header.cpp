@@ -1,7 +1,8 @@
 #include "features/shell/group_header.h"
 
-#include "features/common/line_icons.h"
+#include "core/theme/app_theme.h"
 #include "features/common/focus_ring.h"
+#include "features/common/line_icons.h"
 
 #include <QPainter>
 
@@ -28,11 +29,13 @@ void GroupHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor dim(255, 255, 255, underMouse() ? 170 : 120);
+    const AppTheme& theme = AppTheme::light();
+    QColor dim = QColor::fromRgba(theme.onDark);
+    dim.setAlpha(underMouse() ? 170 : 120);
     const QRectF row = QRectF(rect()).adjusted(10, 0, -10, 0);
 
     QFont caps = font();
-    caps.setPixelSize(11);
+    caps.setPixelSize(theme.small.size);
     caps.setWeight(QFont::DemiBold);
     caps.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     painter.setFont(caps);
@@ -42,7 +45,7 @@ void GroupHeader::paintEvent(QPaintEvent*)
     const QRectF chevron(row.right() - 26, row.center().y() - 7, 16, 16);
     paintLineIcon(painter, collapsed_ ? LineIcon::ExpandMore : LineIcon::ExpandLess, chevron, dim);
     if (hasFocus())
-        paintFocusRing(painter, row.adjusted(0, 2, 0, -2), 8);
+        paintFocusRing(painter, row.adjusted(0, 2, 0, -2), theme.buttonRadius);
 }
 
 }  // namespace virav

@@ -1,5 +1,6 @@
 #include "features/shell/nav_tile.h"
 
+#include "core/theme/app_theme.h"
 #include "features/common/focus_ring.h"
 
 #include <QPainter>
@@ -11,12 +12,6 @@ namespace {
 constexpr int kRowMargin = 10;  // between the sidebar's edge and the row
 constexpr int kIconSize = 20;
 constexpr int kNavIconGap = 12;
-const QColor kGold = QColor::fromRgba(0xFFE0BC6A);
-
-QColor dimmedWhite()
-{
-    return QColor(255, 255, 255, 184);
-}
 
 }  // namespace
 
@@ -64,28 +59,33 @@ void NavTile::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF row = QRectF(rect()).adjusted(kRowMargin, 2, -kRowMargin, -2);
 
+    const AppTheme& theme = AppTheme::light();
+    const QColor onDark = QColor::fromRgba(theme.onDark);
+    const QColor dimmed = QColor::fromRgba(theme.onDarkSoft);
     const qreal hover = underMouse() && !shown_ ? 0.5 : 0.0;
     const qreal strength = std::max(highlight_, hover);
     if (strength > 0) {
+        QColor highlight = onDark;
+        highlight.setAlpha(int(0.12 * 255 * strength));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, int(0.12 * 255 * strength)));
-        painter.drawRoundedRect(row, 8, 8);
+        painter.setBrush(highlight);
+        painter.drawRoundedRect(row, theme.buttonRadius, theme.buttonRadius);
     }
 
     const QRectF iconBox(row.left() + contentIndent(), row.center().y() - kIconSize / 2.0, kIconSize, kIconSize);
-    paintLineIcon(painter, item_.icon, iconBox, shown_ ? kGold : dimmedWhite());
+    paintLineIcon(painter, item_.icon, iconBox, shown_ ? QColor::fromRgba(theme.secondary) : dimmed);
 
     QFont labelFont = font();
-    labelFont.setPixelSize(14);
+    labelFont.setPixelSize(theme.body.size);
     labelFont.setWeight(shown_ ? QFont::DemiBold : QFont::Normal);
     painter.setFont(labelFont);
-    painter.setPen(shown_ ? QColor(Qt::white) : dimmedWhite());
+    painter.setPen(shown_ ? onDark : dimmed);
     const QRectF labelBox(iconBox.right() + kNavIconGap, row.top(), row.right() - iconBox.right() - kNavIconGap - 8,
                           row.height());
     painter.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(labelFont).elidedText(item_.label, Qt::ElideRight, int(labelBox.width())));
     if (hasFocus())
-        paintFocusRing(painter, row, 8);
+        paintFocusRing(painter, row, theme.buttonRadius);
 }
 
 }  // namespace virav

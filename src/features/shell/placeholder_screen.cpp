@@ -1,6 +1,8 @@
 #include "features/shell/placeholder_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -17,11 +19,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const AppTheme theme = AppTheme::light();
+        const AppTheme& theme = AppTheme::light();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QColor disc = QColor::fromRgba(theme.primary);
-        disc.setAlpha(20);
+        const QColor disc = QColor::fromRgba(AppTheme::tint(theme.primary, 8));
         painter.setPen(Qt::NoPen);
         painter.setBrush(disc);
         painter.drawEllipse(rect());
@@ -40,33 +41,28 @@ PlaceholderScreen::PlaceholderScreen(const QString& title, LineIcon icon, const 
       icon_(icon),
       scheduleText_(scheduleText)
 {
-    const AppTheme theme = AppTheme::light();
     auto* layout = new QVBoxLayout(this);
     layout->setAlignment(Qt::AlignCenter);
-    layout->setSpacing(0);
+    setLayoutSpacing(*layout, Space::None);
 
     layout->addWidget(new IconDisc(icon, this), 0, Qt::AlignHCenter);
-    layout->addSpacing(20);
+    addLayoutGap(*layout, Space::XLarge);
 
-    auto* heading = new QLabel(title, this);
+    auto* heading = styledLabel(title, TextRole::Display, this);
     heading->setObjectName(QStringLiteral("placeholderTitle"));
-    heading->setStyleSheet(
-        QStringLiteral("font-size: 28px; font-weight: bold; color: %1;").arg(AppTheme::css(theme.ink)));
     layout->addWidget(heading, 0, Qt::AlignHCenter);
-    layout->addSpacing(14);
+    addLayoutGap(*layout, Space::Medium);
 
     auto* pill = new QLabel(QStringLiteral("Scheduled for ") + scheduleText, this);
     pill->setObjectName(QStringLiteral("placeholderSchedule"));
-    pill->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 13px; padding: 5px 14px;"
-                       " font-size: 13px; font-weight: 600;")
-            .arg(AppTheme::css((theme.secondary & 0x00FFFFFF) | 0x2E000000), AppTheme::css(0xFF8A6A22)));
+    pill->setTextFormat(Qt::PlainText);
+    setSurface(*pill, Surface::AccentBadge);
     layout->addWidget(pill, 0, Qt::AlignHCenter);
-    layout->addSpacing(14);
+    addLayoutGap(*layout, Space::Medium);
 
-    auto* note = new QLabel(QStringLiteral("The foundation is ready. This module will be built next."), this);
+    auto* note = styledLabel(QStringLiteral("The foundation is ready. This module will be built next."),
+                             TextRole::Subtitle, this);
     note->setObjectName(QStringLiteral("placeholderNote"));
-    note->setStyleSheet(QStringLiteral("color: %1; font-size: 14px;").arg(AppTheme::css(theme.mutedInk)));
     layout->addWidget(note, 0, Qt::AlignHCenter);
 }
 

@@ -1,8 +1,10 @@
 #include "features/shell/sidebar.h"
 
 #include "core/theme/app_theme.h"
-#include "features/common/line_icons.h"
 #include "features/common/elided_label.h"
+#include "features/common/line_icons.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 #include "features/shell/group_header.h"
 #include "features/shell/nav_tile.h"
 
@@ -19,13 +21,11 @@
 namespace virav {
 namespace {
 
-constexpr auto kNavy = "#13294B";
-
-QFrame* divider(QWidget* parent)
+QFrame* sidebarRule(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 31);"));
+    setSurface(*line, Surface::NavyRule);
     return line;
 }
 
@@ -49,78 +49,72 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("sidebar"));
     setFixedWidth(kWidth);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        QStringLiteral("#sidebar, #sidebarRows, #sidebarScroll { background: %1; border: none; }"
-                       " QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
-                       " QScrollBar::handle:vertical { background: rgba(255, 255, 255, 56); border-radius: 3px;"
-                       " min-height: 32px; }"
-                       " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(QLatin1String(kNavy)));
+    setSurface(*this, Surface::Navy);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    setLayoutMargins(*layout, Space::None);
+    setLayoutSpacing(*layout, Space::None);
 
     auto* titleBlock = new QWidget(this);
     auto* titleLayout = new QVBoxLayout(titleBlock);
-    titleLayout->setContentsMargins(24, 22, 20, 18);
-    titleLayout->setSpacing(4);
-    auto* title = new QLabel(QStringLiteral("Collection & Recovery System"), titleBlock);
+    titleLayout->setContentsMargins(space(Space::Section), 22, space(Space::XLarge), 18);
+    setLayoutSpacing(*titleLayout, Space::Tight);
+    auto* title = styledLabel(QStringLiteral("Collection & Recovery System"), TextRole::HeadingStrong, TextTone::OnDark,
+                              titleBlock);
     title->setObjectName(QStringLiteral("sidebarTitle"));
     title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 16px; font-weight: bold;"));
-    auto* subtitle = new QLabel(QStringLiteral("Admin Panel"), titleBlock);
-    subtitle->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 150); font-size: 12px;"));
+    auto* subtitle = styledLabel(QStringLiteral("Admin Panel"), TextRole::Caption, TextTone::OnDarkMuted, titleBlock);
     titleLayout->addWidget(title);
     titleLayout->addWidget(subtitle);
     layout->addWidget(titleBlock);
-    layout->addWidget(divider(this));
+    layout->addWidget(sidebarRule(this));
 
     auto* scroll = new QScrollArea(this);
     scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    setSurface(*scroll, Surface::Navy);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFocusPolicy(Qt::NoFocus);  // the rows take the focus; the list scrolls to follow it
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rowArea_ = new QWidget(scroll);
     rowArea_->setObjectName(QStringLiteral("sidebarRows"));
+    setSurface(*rowArea_, Surface::Navy);
     rowLayout_ = new QVBoxLayout(rowArea_);
-    rowLayout_->setContentsMargins(0, 10, 0, 10);
-    rowLayout_->setSpacing(0);
+    setLayoutMargins(*rowLayout_, Space::None, Space::Regular);
+    setLayoutSpacing(*rowLayout_, Space::None);
     rowLayout_->addStretch();
     scroll->setWidget(rowArea_);
     layout->addWidget(scroll, 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(sidebarRule(this));
 
     // The name has the block's whole width; the sign-out button sits beside the shorter role line.
     auto* footer = new QWidget(this);
     auto* footerLayout = new QGridLayout(footer);
-    footerLayout->setContentsMargins(16, 12, 8, 12);
-    footerLayout->setHorizontalSpacing(12);
+    setLayoutMargins(*footerLayout, Space::Large, Space::Medium, Space::Small, Space::Medium);
+    footerLayout->setHorizontalSpacing(space(Space::Medium));
     footerLayout->setVerticalSpacing(0);
     avatar_ = new QLabel(footer);
     avatar_->setObjectName(QStringLiteral("sidebarAvatar"));
-    avatar_->setFixedSize(38, 38);
+    avatar_->setTextFormat(Qt::PlainText);
+    avatar_->setFixedSize(38, 38);  // the surface's radius is half of it: a disc
     avatar_->setAlignment(Qt::AlignCenter);
-    avatar_->setStyleSheet(QStringLiteral("background: #C79A3B; color: #0C1C34; border-radius: 19px;"
-                                          " font-size: 16px; font-weight: bold;"));
+    setSurface(*avatar_, Surface::Avatar);
     userName_ = new ElidedLabel(footer);
     userName_->setObjectName(QStringLiteral("sidebarUserName"));
-    userName_->setStyleSheet(QStringLiteral("color: white; font-size: 14px; font-weight: 600;"));
-    roleLabel_ = new QLabel(footer);
+    setTextRole(*userName_, TextRole::BodyStrong);
+    setTextTone(*userName_, TextTone::OnDark);
+    roleLabel_ = styledLabel(QString(), TextRole::Caption, TextTone::OnDarkMuted, footer);
     roleLabel_->setObjectName(QStringLiteral("sidebarRole"));
-    roleLabel_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 150); font-size: 12px;"));
+    const AppTheme& theme = AppTheme::light();
     signOut_ = new QToolButton(footer);
     signOut_->setObjectName(QStringLiteral("signOutButton"));
     signOut_->setToolTip(QStringLiteral("Sign out"));
-    signOut_->setIcon(lineIcon(LineIcon::Logout, QColor(255, 255, 255, 200), 20));
+    signOut_->setIcon(lineIcon(LineIcon::Logout, QColor::fromRgba(theme.onDarkSoft), 20));
     signOut_->setIconSize(QSize(20, 20));
     signOut_->setAutoRaise(true);
     signOut_->setCursor(Qt::PointingHandCursor);
-    signOut_->setStyleSheet(AppTheme::light().iconButtonStyleSheet(0x1FFFFFFF, 6));
+    signOut_->setStyleSheet(theme.iconButtonStyleSheet(theme.onDarkRule, space(Space::Compact)));
     connect(signOut_, &QToolButton::clicked, this, &Sidebar::signOutRequested);
     footerLayout->addWidget(avatar_, 0, 0, 2, 1, Qt::AlignVCenter);
     footerLayout->addWidget(userName_, 0, 1, 1, 2, Qt::AlignBottom);

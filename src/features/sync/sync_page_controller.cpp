@@ -51,7 +51,6 @@ QFuture<void> SyncPageController::save(const SyncFields& fields)
     if (!begin(false))
         return QtFuture::makeReadyFuture();
     return saveFields(fields).then(context_.get(), [this](QFuture<void> saved) {
-        ref().notifier(syncStateRefreshProvider).bump();
         try {
             takeSettled(saved);
             end(SyncMessage{kSaved, Tone::Success});
@@ -88,7 +87,6 @@ QFuture<void> SyncPageController::syncNow(const SyncFields& fields)
         .then(context_.get(), [repository] { return repository->syncNow(); })
         .unwrap()
         .then(context_.get(), [this](QFuture<SyncResult> synced) {
-            ref().notifier(syncStateRefreshProvider).bump();
             try {
                 end(resultMessage(takeSettled(synced)));
             } catch (...) {

@@ -5,8 +5,8 @@
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "data/repositories/sync_repository.h"
-#include "features/common/int_bump.h"
 #include "features/common/app_database_provider.h"
+#include "tables/sync_state_table.h"
 
 #include <memory>
 
@@ -19,16 +19,12 @@ inline const state::Provider<std::shared_ptr<SyncRepository>> syncRepositoryProv
         return std::make_shared<SyncRepository>(*ref.watch(appDatabaseProvider), *ref.watch(secureStoreProvider));
     }};
 
-// Bumped after every save and synchronisation: the sync-state row is read again.
-inline const state::NotifierProvider<IntBump> syncStateRefreshProvider{"syncStateRefreshProvider"};
-
-// This PC's sync-state row (made on first read), for as long as a page shows it; read again after
-// each save and synchronisation, and whenever the row is written.
+// This PC's sync-state row (made on first read), for as long as a page shows it; read again
+// whenever the row is written (a save, a synchronisation).
 inline const state::FutureProvider<SyncStateData> syncStateProvider{
     "syncStateProvider",
     [](state::Ref& ref) {
-        ref.watch(syncStateRefreshProvider);
-        ref.watchTables({QStringLiteral("sync_state")});
+        ref.watchTables<SyncStateTable>();
         return ref.watch(syncRepositoryProvider)->state();
     },
     state::Lifetime::AutoDispose};

@@ -40,6 +40,14 @@ struct Opaque {
 
 const Provider<QString> appDatabaseProvider = Provider<QString>::mustBeOverridden("appDatabaseProvider");
 
+// Stand-ins for generated table classes: only the SQL name matters to the state.
+struct FakeOrdersTable {
+    static constexpr char kSqlName[] = "orders";
+};
+struct FakeCustomersTable {
+    static constexpr char kSqlName[] = "customers";
+};
+
 }  // namespace
 
 class TestStateContainer : public QObject {
@@ -60,6 +68,8 @@ private slots:
     void diamondRebuildsOnce();
     void reentrantChangesDuringNotification();
     void unwatchedDependencyNoLongerRebuilds();
+    void watchedTablesRebuildOnTheirChangesOnly_data();
+    void watchedTablesRebuildOnTheirChangesOnly();
     void invalidateAndRefreshRebuild();
     void disposeCallbacksRunBeforeRebuildAndAtTheEnd();
     void notifierMethodsChangeState();
@@ -344,6 +354,33 @@ void TestStateContainer::unwatchedDependencyNoLongerRebuilds()
     container.notifier(second).set(20);
     QCOMPARE(builds, 3);
     QCOMPARE(container.read(chosen), 20);
+}
+
+void TestStateContainer::watchedTablesRebuildOnTheirChangesOnly_data()
+{
+    QTest::addColumn<QStringList>("changed");
+    QTest::addColumn<int>("builds");
+    QTest::newRow("the first table") << QStringList{"orders"} << 2;
+    QTest::newRow("the second table") << QStringList{"customers"} << 2;
+    QTest::newRow("both at once rebuild once") << QStringList{"customers", "orders"} << 2;
+    QTest::newRow("another table") << QStringList{"payments"} << 1;
+    QTest::newRow("a name that only starts like one") << QStringList{"order"} << 1;
+}
+
+void TestStateContainer::watchedTablesRebuildOnTheirChangesOnly()
+{
+    QFETCH(QStringList, changed);
+    QFETCH(int, builds);
+    int built = 0;
+    const Provider<int> report{"report", [&](Ref& ref) {
+                                   ref.watchTables<FakeOrdersTable, FakeCustomersTable>();
+                                   return ++built;
+                               }};
+    ProviderContainer container;
+    const Subscription subscription = container.listen(report, [](const int&) {});
+    QCOMPARE(built, 1);
+    container.tablesChanged(QSet<QString>(changed.cbegin(), changed.cend()));
+    QCOMPARE(built, builds);
 }
 
 void TestStateContainer::invalidateAndRefreshRebuild()

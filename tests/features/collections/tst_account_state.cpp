@@ -1,19 +1,20 @@
 #include "core/state/state.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/users_table.h"
-#include "features/common/session_provider.h"
 #include "features/collections/state/account_detail_providers.h"
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/state/account_scope_providers.h"
-#include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/state/collections_repository_providers.h"
+#include "features/collections/workspace/accounts_query_controller.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/session_provider.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/provider_await.h"
 #include "support/sql_statement_log.h"
 #include "support/temp_database.h"
 #include "support/ui/test_session.h"
+#include "tables/client_field_configs_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/users_table.h"
 
 #include <QTest>
 
@@ -94,7 +95,7 @@ private slots:
     void queryChangeRecomputesTheMatchCount();
     void campaignsFollowTheQueryClientOnly();
     void accountFamiliesKeepTheirValueUntilInvalidated();
-    void versionBumpRecomputesEveryLoadedClientsVisibleFields();
+    void aFieldConfigChangeRecomputesEveryLoadedClientsVisibleFields();
 };
 
 void TestAccountState::nobodySignedIn()
@@ -385,7 +386,7 @@ void TestAccountState::accountFamiliesKeepTheirValueUntilInvalidated()
     QCOMPARE(test::settled(f.container, accountActivitiesProvider(uuid)).size(), size_t(1));
 }
 
-void TestAccountState::versionBumpRecomputesEveryLoadedClientsVisibleFields()
+void TestAccountState::aFieldConfigChangeRecomputesEveryLoadedClientsVisibleFields()
 {
     Fixture f;
     const ClientsRepository clients(f.temp.db());
@@ -400,7 +401,9 @@ void TestAccountState::versionBumpRecomputesEveryLoadedClientsVisibleFields()
     f.settleAll();
     QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(1))->size(), size_t(1));
 
-    f.container.notifier(clientFieldConfigVersionProvider).bump();
+    // Only the change notice of the configurations table refreshes: the fixture's container hears
+    // of no writes by itself.
+    f.container.tablesChanged({QString::fromLatin1(ClientFieldConfigsTable::kSqlName)});
     QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(1))->size(), size_t(0));
     const std::vector<VisibleField> expected{{QStringLiteral("b"), QStringLiteral("B")}};
     QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(2)), std::optional(expected));

@@ -8,10 +8,10 @@
 #include "support/ui/account_dialog_fixture.h"
 #include "support/ui/widget_lookup.h"
 
+#include "support/await_future.h"
+#include "tables/collection_accounts_table.h"
+
 #include <QLabel>
-
-#include <sqlite3.h>
-
 #include <QTest>
 #include <memory>
 
@@ -21,25 +21,14 @@ namespace {
 
 // The workspace over two accounts, shown with its first page read (the super administrator sees
 // every account).
-// Renames an account through a connection of its own, which the application's change tracking
-// does not see.
-void renameBehindTheApplication(const QString& path, const QString& from, const QString& to)
+// Renames an account through the application's database: a committed write, which the
+// application hears of.
+void renameThroughTheApplication(AppDatabase& database, const QString& from, const QString& to)
 {
-    sqlite3* connection = nullptr;
-    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &connection), SQLITE_OK);
-    const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> closing(connection, &sqlite3_close);
-    sqlite3_stmt* statement = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(connection,
-                                "UPDATE collection_accounts SET customer_name = ?2 WHERE customer_name = ?1", -1,
-                                &statement, nullptr),
-             SQLITE_OK);
-    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> finalizing(statement, &sqlite3_finalize);
-    const QByteArray fromText = from.toUtf8();
-    const QByteArray toText = to.toUtf8();
-    sqlite3_bind_text(statement, 1, fromText.constData(), int(fromText.size()), SQLITE_STATIC);
-    sqlite3_bind_text(statement, 2, toText.constData(), int(toText.size()), SQLITE_STATIC);
-    QCOMPARE(sqlite3_step(statement), SQLITE_DONE);
-    QCOMPARE(sqlite3_changes(connection), 1);
+    const int renamed = test::await(database.run([from, to](SqlConnection& c) {
+        return c.update(CollectionAccountsCompanion{.customerName = to}, QStringLiteral("customer_name = ?"), {from});
+    }));
+    QCOMPARE(renamed, 1);
 }
 
 struct Workspace {
@@ -99,9 +88,9 @@ void TestAccountsScreenOpensAccount::enterOnARowOpensItsAccount()
     QCOMPARE(dialog->shownAccount().customerName, QStringLiteral("Ben Reyes"));
     QCOMPARE(test::child<QLabel>(*dialog, QStringLiteral("customerName"))->text(), QStringLiteral("Ben Reyes"));
 
-    // However it closes, the page is read again, and the dialog is gone: a change made where the
-    // application cannot see it (another program) shows once the dialog closes.
-    renameBehindTheApplication(w.f.temp.path(), QStringLiteral("Ben Reyes"), QStringLiteral("Ben Reyes Jr."));
+    // A write made while the dialog is open shows on the page, and the dialog is gone however it
+    // closes.
+    renameThroughTheApplication(w.f.temp.db(), QStringLiteral("Ben Reyes"), QStringLiteral("Ben Reyes Jr."));
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY(w.row(QStringLiteral("Ben Reyes Jr.")).isValid());
     QTRY_VERIFY(!w.dialog());

@@ -4,10 +4,12 @@
 #include "features/common/app_database_provider.h"
 #include "features/sync/sync_page_controller.h"
 #include "features/sync/sync_providers.h"
+#include "support/await_future.h"
 #include "support/memory_secure_store.h"
 #include "support/sync_hub_process.h"
 #include "support/temp_database.h"
 #include "support/ui_await.h"
+#include "tables/sync_state_table.h"
 
 #include <QTest>
 
@@ -27,7 +29,20 @@ struct Fixture {
 
     SyncPageController& page() { return container.notifier(syncPageProvider); }
     const SyncPageState& pageState() { return container.read(syncPageProvider); }
-    int refreshes() { return container.read(syncStateRefreshProvider); }
+    // How many change notices of the sync-state row reached the state: each one reads it again.
+    int refreshes() const { return *notices; }
+
+    Fixture()
+    {
+        refreshOnDatabaseChanges(container, temp.db());
+        QObject::connect(&temp.db().changes(), &DatabaseChanges::tablesChanged, &container,
+                         [count = notices](const QSet<QString>& tables) {
+                             if (tables.contains(QString::fromLatin1(SyncStateTable::kSqlName)))
+                                 ++*count;
+                         });
+    }
+
+    std::shared_ptr<int> notices = std::make_shared<int>(0);
 
     SyncStateData syncState()
     {
@@ -142,7 +157,7 @@ void TestSyncPageController::saveStoresTheFieldsAndFollowsThePassphrase()
 
     QCOMPARE(f.pageState(),
              (SyncPageState{false, encrypted, SyncMessage{QStringLiteral("Settings saved."), Tone::Success}}));
-    QCOMPARE(f.refreshes(), before + 1);
+    QTRY_COMPARE(f.refreshes(), before + 1);
     QCOMPARE(f.syncState().serverUrl, QStringLiteral("http://hub.office:8765"));
     QVERIFY(!f.secrets.entry(SyncSecrets::kTokenEntry));
     QCOMPARE(f.secrets.entry(SyncSecrets::kPassphraseEntry),
@@ -169,10 +184,15 @@ void TestSyncPageController::syncNowShowsTheOutcomeAndRefreshesTheState()
 
     const SyncStateData before = f.syncState();
     QVERIFY(!before.lastSyncAt);
+    // A page that shows the state from before the synchronisation shows its outcome, without being
+    // opened again: the synchronisation writes the row in several steps, each read again.
+    const Subscription showing = f.container.listen(syncStateProvider, [](const AsyncValue<SyncStateData>&) {});
     const int refreshes = f.refreshes();
     test::awaitOnUiThread(f.page().syncNow(fields), 30000);
     QCOMPARE(f.pageState().message, (SyncMessage{QStringLiteral("Synced — pushed 0, pulled 0."), Tone::Success}));
-    QCOMPARE(f.refreshes(), refreshes + 1);
+    QTRY_VERIFY(f.refreshes() > refreshes);
+    QTRY_VERIFY(!f.container.read(syncStateProvider).isLoading());
+    QVERIFY(f.container.read(syncStateProvider).value().lastSyncAt);
     QVERIFY(f.syncState().lastSyncAt);
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "core/state/family.h"
+#include "data/repositories/clients_repository.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
 #include "tables/field_visits_table.h"
 #include "tables/payment_arrangements_table.h"
 #include "tables/skiptrace_logs_table.h"
-#include "data/repositories/clients_repository.h"
-#include "features/common/int_bump.h"
 
 #include <QString>
 
@@ -38,10 +37,8 @@ inline const state::FutureProviderFamily<std::vector<FieldVisit>, QString> accou
 inline const state::FutureProviderFamily<std::optional<PaymentArrangement>, QString> latestArrangementProvider{
     "latestArrangementProvider", &detail::buildLatestArrangement};
 
-// Bumped by the screen after saving a client's field configuration.
-inline const state::NotifierProvider<IntBump> clientFieldConfigVersionProvider{"clientFieldConfigVersionProvider"};
 // The raw fields to show for a client, or none while the client is unconfigured; every member
-// recomputes when the configuration version is bumped.
+// recomputes after a write to the field configurations.
 inline const state::FutureProviderFamily<std::optional<std::vector<VisibleField>>, qint64> clientVisibleFieldsProvider{
     "clientVisibleFieldsProvider", &detail::buildClientVisibleFields};
 

@@ -2,19 +2,20 @@
 
 #include "core/collections/sort_rule.h"
 
-#include "tables/clients_table.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/users_table.h"
 #include "features/collections/state/account_scope_providers.h"
+#include "features/collections/state/collections_repository_providers.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/common/async_inputs.h"
-#include "features/collections/state/collections_repository_providers.h"
+#include "tables/clients_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/users_table.h"
 
 namespace virav::detail {
 
 QFuture<std::vector<CollectionAccount>> buildAccounts(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("collection_accounts")});
+    ref.watchTables<CollectionAccountsTable>();
     const AccountsQuery query = ref.watch(accountsQueryProvider);
     const auto repository = ref.watch(collectionsRepositoryProvider);
     return withSettled(ref, ref.watch(accountScopeProvider),
@@ -28,7 +29,7 @@ AccountsQuery buildAccountsFilter(state::Ref& ref)
 
 QFuture<DpdBreakdown> buildDpdBreakdown(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("collection_accounts")});
+    ref.watchTables<CollectionAccountsTable>();
     const AccountsQuery filter = ref.watch(accountsFilterProvider);
     const auto repository = ref.watch(collectionsRepositoryProvider);
     return withSettled(ref, ref.watch(accountScopeProvider),
@@ -55,56 +56,56 @@ std::optional<qint64> buildQueryClientId(state::Ref& ref)
 
 QFuture<QStringList> buildCampaigns(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("collection_accounts")});
+    ref.watchTables<CollectionAccountsTable>();
     const std::optional<qint64> clientId = ref.watch(accountsQueryClientIdProvider);
     return ref.watch(collectionsRepositoryProvider)->query().distinctCampaigns(clientId);
 }
 
 QFuture<qint64> buildDueCount(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("collection_accounts")});
+    ref.watchTables<CollectionAccountsTable>();
     return ref.watch(collectionsRepositoryProvider)->summaries().dueCount();
 }
 
 QFuture<CodeCounts> buildTeamCounts(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("collection_accounts")});
+    ref.watchTables<CollectionAccountsTable>();
     return ref.watch(collectionsRepositoryProvider)->summaries().teamCounts();
 }
 
 QFuture<TodaySegregation> buildSegregationToday(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("collection_activities")});
+    ref.watchTables<CollectionActivitiesTable>();
     return ref.watch(collectionsRepositoryProvider)->summaries().segregationToday();
 }
 
 QFuture<std::map<qint64, qint64>> buildClientAccountCounts(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("collection_accounts")});
+    ref.watchTables<CollectionAccountsTable>();
     return ref.watch(clientsRepositoryProvider)->accountCounts();
 }
 
 QFuture<CodeCounts> buildAccountsStatus(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("collection_accounts")});
+    ref.watchTables<CollectionAccountsTable>();
     return ref.watch(collectionsRepositoryProvider)->summaries().statusSummary();
 }
 
 QFuture<std::vector<DpdSummary>> buildAccountsDpd(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("collection_accounts")});
+    ref.watchTables<CollectionAccountsTable>();
     return ref.watch(collectionsRepositoryProvider)->summaries().dpdSummary();
 }
 
 QFuture<std::vector<User>> buildAssignableAgents(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("users")});
+    ref.watchTables<UsersTable>();
     return ref.watch(collectionsRepositoryProvider)->summaries().assignableAgents();
 }
 
 QFuture<std::vector<Client>> buildClients(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("clients")});
+    ref.watchTables<ClientsTable>();
     return ref.watch(clientsRepositoryProvider)->list();
 }
 

@@ -2,9 +2,9 @@
 
 #include "core/collections/collections_capabilities.h"
 #include "core/state/async_element.h"
-#include "tables/users_table.h"
-#include "features/common/session_provider.h"
 #include "features/collections/state/collections_repository_providers.h"
+#include "features/common/session_provider.h"
+#include "tables/users_table.h"
 
 namespace virav::detail {
 

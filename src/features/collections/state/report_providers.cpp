@@ -1,6 +1,11 @@
 #include "features/collections/state/report_providers.h"
 
 #include "features/collections/state/collections_repository_providers.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/collection_payments_table.h"
+#include "tables/field_visits_table.h"
+#include "tables/users_table.h"
 
 namespace virav {
 
@@ -33,30 +38,28 @@ namespace detail {
 
 QFuture<std::vector<VisitEntry>> buildAllVisits(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("field_visits"), QStringLiteral("collection_accounts")});
+    ref.watchTables<FieldVisitsTable, CollectionAccountsTable>();
     const std::optional<QString> status = ref.watch(fieldStatusProvider);
     return ref.watch(collectionsRepositoryProvider)->reports().allVisits(status);
 }
 
 QFuture<std::vector<AgentReportRow>> buildAgentReport(state::Ref& ref)
 {
-    ref.watchTables(
-        {QStringLiteral("collection_activities"), QStringLiteral("collection_payments"), QStringLiteral("users")});
+    ref.watchTables<CollectionActivitiesTable, CollectionPaymentsTable, UsersTable>();
     const ReportRange range = ref.watch(reportRangeProvider);
     return ref.watch(collectionsRepositoryProvider)->reports().agentReport(range.from, range.to);
 }
 
 QFuture<ReportSummary> buildReportSummary(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("collection_activities"), QStringLiteral("collection_payments"),
-                     QStringLiteral("collection_accounts")});
+    ref.watchTables<CollectionActivitiesTable, CollectionPaymentsTable, CollectionAccountsTable>();
     const ReportRange range = ref.watch(reportRangeProvider);
     return ref.watch(collectionsRepositoryProvider)->reports().reportSummary(range.from, range.to);
 }
 
 QFuture<CommissionReport> buildCommissionReport(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("collection_payments"), QStringLiteral("users")});
+    ref.watchTables<CollectionPaymentsTable, UsersTable>();
     const CommissionParams params = ref.watch(commissionParamsProvider);
     return ref.watch(collectionsRepositoryProvider)
         ->reports()

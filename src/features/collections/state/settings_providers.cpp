@@ -1,7 +1,8 @@
 #include "features/collections/state/settings_providers.h"
 
-#include "features/common/async_inputs.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/async_inputs.h"
+#include "tables/app_settings_table.h"
 
 namespace virav::detail {
 
@@ -18,7 +19,7 @@ std::shared_ptr<const ComplianceSettingsStore> buildComplianceSettingsStore(stat
 
 QFuture<MessagingConfig> buildMessagingConfig(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("app_settings")});
+    ref.watchTables<AppSettingsTable>();
     return ref.watch(messagingSettingsStoreProvider)->messagingConfig();
 }
 
@@ -32,7 +33,7 @@ QFuture<std::shared_ptr<MessagingService>> buildMessagingService(state::Ref& ref
 
 QFuture<ComplianceConfig> buildComplianceConfig(state::Ref& ref)
 {
-    ref.watchTables({QStringLiteral("app_settings")});
+    ref.watchTables<AppSettingsTable>();
     return ref.watch(complianceSettingsStoreProvider)->complianceConfig();
 }
 

@@ -126,8 +126,6 @@ void AccountsScreen::openAccount(const CollectionAccount& account)
 {
     auto* dialog = new AccountDetailDialog(container_, account, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // Closing the dialog reads the page again, whatever happened in it (writes also refresh it as they commit).
-    connect(dialog, &QDialog::finished, this, [this] { container_.invalidate(accountsProvider); });
     dialog->open();
 }
 

@@ -1,0 +1,179 @@
+#include "app/theme_installer.h"
+#include "core/theme/app_theme.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace virav;
+
+Q_DECLARE_METATYPE(virav::TextRole)
+Q_DECLARE_METATYPE(virav::TextTone)
+
+namespace {
+
+QColor textColorOf(QLabel& label)
+{
+    label.ensurePolished();
+    return label.palette().color(label.foregroundRole());
+}
+
+QImage shot(QWidget& widget)
+{
+    widget.ensurePolished();
+    widget.resize(widget.sizeHint());
+    return widget.grab().toImage();
+}
+
+}  // namespace
+
+// Text roles, tones and the button variants as the application style sheet draws them.
+class TestThemeRoles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ThemeInstaller::apply(*qApp, AppTheme::light()); }
+    void aRoleGivesItsTypeAndColour_data();
+    void aRoleGivesItsTypeAndColour();
+    void aToneOverridesTheColourEvenAfterShowing_data();
+    void aToneOverridesTheColourEvenAfterShowing();
+    void labelsArePlainTextUnlessAsked();
+    void aDisabledButtonLooksDisabled_data();
+    void aDisabledButtonLooksDisabled();
+    void spacingFollowsTheScale();
+};
+
+void TestThemeRoles::aRoleGivesItsTypeAndColour_data()
+{
+    const AppTheme& theme = AppTheme::light();
+    QTest::addColumn<TextRole>("role");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<quint32>("color");
+    QTest::newRow("display") << TextRole::Display << 26 << 700 << theme.ink;
+    QTest::newRow("title") << TextRole::Title << theme.title.size << theme.title.weight << theme.ink;
+    QTest::newRow("subtitle") << TextRole::Subtitle << theme.body.size << theme.body.weight << theme.mutedInk;
+    QTest::newRow("field label") << TextRole::FieldLabel << 13 << 600 << theme.ink;
+    QTest::newRow("caption") << TextRole::Caption << theme.caption.size << theme.caption.weight << theme.captionInk;
+    QTest::newRow("caption strong") << TextRole::CaptionStrong << theme.captionBold.size << theme.captionBold.weight
+                                    << theme.captionInk;
+    QTest::newRow("small strong") << TextRole::SmallStrong << theme.smallBold.size << theme.smallBold.weight
+                                  << theme.hintInk;
+}
+
+void TestThemeRoles::aRoleGivesItsTypeAndColour()
+{
+    QFETCH(TextRole, role);
+    QFETCH(int, size);
+    QFETCH(int, weight);
+    QFETCH(quint32, color);
+    const std::unique_ptr<QLabel> label(styledLabel(QStringLiteral("Leads"), role));
+    label->ensurePolished();
+    QCOMPARE(label->font().pixelSize(), size);
+    QCOMPARE(label->font().weight(), QFont::Weight(weight));
+    QCOMPARE(textColorOf(*label), QColor::fromRgba(color));
+}
+
+void TestThemeRoles::aToneOverridesTheColourEvenAfterShowing_data()
+{
+    const AppTheme& theme = AppTheme::light();
+    QTest::addColumn<TextRole>("role");
+    QTest::addColumn<TextTone>("tone");
+    QTest::addColumn<quint32>("color");
+    QTest::newRow("danger body") << TextRole::Body << TextTone::Danger << theme.danger;
+    QTest::newRow("success caption") << TextRole::CaptionStrong << TextTone::Success << theme.success;
+    QTest::newRow("muted on navy") << TextRole::Caption << TextTone::OnDarkMuted << theme.onDarkMuted;
+}
+
+void TestThemeRoles::aToneOverridesTheColourEvenAfterShowing()
+{
+    QFETCH(TextRole, role);
+    QFETCH(TextTone, tone);
+    QFETCH(quint32, color);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    QLabel* label = styledLabel(QStringLiteral("Saved."), role, &window);
+    layout->addWidget(label);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QColor before = textColorOf(*label);
+    QCOMPARE(before, QColor::fromRgba(AppTheme::light().textColor(role)));
+
+    setTextTone(*label, tone);
+    QCOMPARE(textColorOf(*label), QColor::fromRgba(color));
+    QCOMPARE(label->font().pixelSize(), AppTheme::light().textStyle(role).size);  // the role stays
+
+    clearTextTone(*label);
+    QCOMPARE(textColorOf(*label), before);
+}
+
+void TestThemeRoles::labelsArePlainTextUnlessAsked()
+{
+    const AppTheme& theme = AppTheme::light();
+    const QString markup = QStringLiteral("<b>hub down</b> <CH Name>");
+    const std::unique_ptr<QLabel> byRole(styledLabel(markup, TextRole::Label));
+    const std::unique_ptr<QLabel> byColour(styledLabel(markup, theme.danger, theme.label));
+    const std::unique_ptr<QLabel> toned(styledLabel(markup, TextRole::Label, TextTone::Danger));
+    for (QLabel* label : {byRole.get(), byColour.get(), toned.get()}) {
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), markup);
+    }
+    // Shown as typed: the tags take room, unlike the same text read as markup.
+    const std::unique_ptr<QLabel> rich(styledLabel(markup, TextRole::Label));
+    rich->setTextFormat(Qt::RichText);
+    QVERIFY(byRole->sizeHint().width() > rich->sizeHint().width());
+}
+
+void TestThemeRoles::aDisabledButtonLooksDisabled_data()
+{
+    QTest::addColumn<QString>("variant");
+    QTest::newRow("primary") << QString();
+    QTest::newRow("outlined") << QString::fromLatin1(AppTheme::kOutlinedButton);
+    QTest::newRow("danger outlined") << QString::fromLatin1(AppTheme::kDangerOutlinedButton);
+    QTest::newRow("danger") << QString::fromLatin1(AppTheme::kDangerButton);
+}
+
+void TestThemeRoles::aDisabledButtonLooksDisabled()
+{
+    QFETCH(QString, variant);
+    QPushButton enabled(QStringLiteral("Compliance"));
+    QPushButton disabled(QStringLiteral("Compliance"));
+    for (QPushButton* button : {&enabled, &disabled}) {
+        if (!variant.isEmpty())
+            button->setProperty(AppTheme::kButtonStyleProperty, variant);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    disabled.setEnabled(false);
+    const QImage on = shot(enabled);
+    const QImage off = shot(disabled);
+    QCOMPARE(off.size(), on.size());
+    // The text itself is drawn in another colour, not only the frame.
+    const QPoint middle(on.width() / 2, on.height() / 2);
+    int differing = 0;
+    for (int x = 0; x < on.width(); ++x) {
+        if (on.pixel(x, middle.y()) != off.pixel(x, middle.y()))
+            ++differing;
+    }
+    QVERIFY2(differing > on.width() / 10, qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(on.width())));
+}
+
+void TestThemeRoles::spacingFollowsTheScale()
+{
+    QWidget box;
+    auto* layout = new QHBoxLayout(&box);
+    setLayoutSpacing(*layout, Space::Medium);
+    setLayoutMargins(*layout, Space::Section, Space::Small);
+    QCOMPARE(layout->spacing(), 12);
+    QCOMPARE(layout->contentsMargins(), QMargins(24, 8, 24, 8));
+    setLayoutMargins(*layout, Space::None, Space::Tight, Space::Page, Space::XLarge);
+    QCOMPARE(layout->contentsMargins(), QMargins(0, 4, 32, 20));
+}
+
+QTEST_MAIN(TestThemeRoles)
+#include "tst_theme_roles.moc"
