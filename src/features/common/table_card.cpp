@@ -2,6 +2,7 @@
 
 #include "features/common/load_state_view.h"
 #include "features/common/pager_bar.h"
+#include "features/common/theme_roles.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -16,12 +17,12 @@ TableCard::TableCard(QWidget* empty, QWidget* parent) : QWidget(parent), view_(n
     pager_->setObjectName(QStringLiteral("pager"));
     auto* content = new QWidget;
     auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*contentLayout, Space::None);
     contentLayout->addWidget(pager_);
     contentLayout->addWidget(view_, 1);
     states_ = new LoadStateView(content, empty, this);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*layout, Space::None);
     layout->addWidget(states_);
 
     connect(view_, &DataTableView::rowOpened, this, &TableCard::rowOpened);

@@ -12,6 +12,7 @@
 #include "features/collections/workspace/segregation_strip.h"
 #include "features/common/flow_layout.h"
 #include "features/common/pill.h"
+#include "features/common/theme_roles.h"
 #include "tables/clients_table.h"
 #include "tables/users_table.h"
 
@@ -102,7 +103,7 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     // The pickers and chips wrap to further lines when the window is narrow instead of squeezing.
     auto* pickers = new QWidget(this);
     auto* pickerFlow = new FlowLayout(pickers, 8, 8);
-    pickerFlow->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*pickerFlow, Space::None);
     for (QWidget* each : std::initializer_list<QWidget*>{client_, status_, agent_, team_, dueToday_, dpdChip_})
         pickerFlow->addWidget(each);
     auto* first = new QHBoxLayout;
@@ -110,13 +111,13 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     first->addWidget(pickers, 3);
     auto* second = new QWidget(this);
     auto* secondFlow = new FlowLayout(second, 8, 8);
-    secondFlow->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*secondFlow, Space::None);
     for (QWidget* each :
          std::initializer_list<QWidget*>{sort_, callable_, fresh_, spillover_, noAddress_, campaign_, segregation_})
         secondFlow->addWidget(each);
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(14, 12, 14, 12);
-    rows->setSpacing(10);
+    setLayoutSpacing(*rows, Space::Regular);
     rows->addLayout(first);
     rows->addWidget(second);
 

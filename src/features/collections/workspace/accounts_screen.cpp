@@ -11,6 +11,7 @@
 #include "features/collections/workspace/dpd_cards.h"
 #include "features/collections/workspace/workspace_actions.h"
 #include "features/common/message_bar.h"
+#include "features/common/theme_roles.h"
 
 #include <QEvent>
 #include <QScrollArea>
@@ -74,7 +75,7 @@ AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* par
     accountsCard->setObjectName(QStringLiteral("accountsCard"));
     accountsCard->setProperty(AppTheme::kCardProperty, true);
     auto* cardLayout = new QVBoxLayout(accountsCard);
-    cardLayout->setContentsMargins(12, 10, 12, 12);
+    setLayoutMargins(*cardLayout, Space::Medium, Space::Regular, Space::Medium, Space::Medium);
     cardLayout->addWidget(table_);
 
     // The header, the cards and the filters take the height they need while the window has it; in a
@@ -82,19 +83,19 @@ AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* par
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("accountsPage"));
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(20, 16, 20, 0);
-    layout->setSpacing(12);
+    setLayoutMargins(*layout, Space::XLarge, Space::Large, Space::XLarge, Space::None);
+    setLayoutSpacing(*layout, Space::Medium);
     layout->addWidget(header_);
     layout->addWidget(cards_);
     layout->addWidget(filters_);
     auto* scroll = new AccountsScreenTopArea(page, this);
     scroll->setObjectName(QStringLiteral("accountsScroll"));
     auto* cardArea = new QVBoxLayout;
-    cardArea->setContentsMargins(20, 0, 20, 16);
+    setLayoutMargins(*cardArea, Space::XLarge, Space::None, Space::XLarge, Space::Large);
     cardArea->addWidget(accountsCard);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(12);
+    setLayoutMargins(*outer, Space::None);
+    setLayoutSpacing(*outer, Space::Medium);
     outer->addWidget(scroll);
     outer->addLayout(cardArea, 1);
     connectBulkActions();
