@@ -1,9 +1,53 @@
 #include "features/common/data_table_view.h"
 
+#include "core/theme/app_theme.h"
+#include "features/common/pill.h"
+
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace virav {
+namespace {
+
+// Pills as PillDelegate draws them; a text cut short by its column shows whole in its tooltip
+// (a cell that shows its whole text needs none).
+class DataTableCellDelegate : public PillDelegate {
+public:
+    using PillDelegate::PillDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid() || index.data(Qt::ToolTipRole).isValid())
+            return PillDelegate::helpEvent(event, view, option, index);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!isCutShort(text, view, option, index)) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+        return true;
+    }
+
+    bool isCutShort(const QString& text, const QAbstractItemView* view, const QStyleOptionViewItem& option,
+                    const QModelIndex& index) const
+    {
+        if (text.isEmpty())
+            return false;
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QStyle* style = view->style();
+        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        return cell.fontMetrics.horizontalAdvance(text) > box.width() - 2 * margin;
+    }
+};
+
+}  // namespace
 
 DataTableView::DataTableView(QWidget* parent) : QTableView(parent)
 {
@@ -13,6 +57,10 @@ DataTableView::DataTableView(QWidget* parent) : QTableView(parent)
     setWordWrap(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Tab leaves the table for the next control; arrows move within it.
+    setTabKeyNavigation(false);
+    setTextElideMode(Qt::ElideRight);
+    setItemDelegate(new DataTableCellDelegate(this));
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
@@ -25,6 +73,85 @@ DataTableView::DataTableView(QWidget* parent) : QTableView(parent)
             emit rowOpened(index.row());
     });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataTableView::onHeadingClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int newSize) { keepUnderCap(column, newSize); });
+}
+
+void DataTableView::setColumnLooks(std::vector<ColumnLook> looks)
+{
+    looks_ = std::move(looks);
+    widthsApplied_ = false;
+    if (isVisible())
+        applyColumnWidths();
+}
+
+int DataTableView::widthFor(int column) const
+{
+    if (column < 0 || column >= int(looks_.size()))
+        return 0;
+    const ColumnLook& look = looks_[size_t(column)];
+    if (look.width.fixed > 0)
+        return std::min(look.width.fixed, look.width.cap);
+    const QHeaderView* heading = horizontalHeader();
+    int width = heading->sectionSizeHint(column);
+    // Room for the sort arrow, which shows only once the column sorts.
+    if (look.sortable && !heading->isSortIndicatorShown())
+        width += heading->sizeHint().height() + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, heading);
+    if (!look.width.sample.isEmpty()) {
+        int cell = 0;
+        if (look.pill) {
+            QFont font = this->font();
+            font.setWeight(QFont::DemiBold);
+            font.setPixelSize(AppTheme::light().captionBold.size);
+            cell = pillSize(look.width.sample, font).width() + 12;
+        } else {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.font.setWeight(look.weight);
+            option.fontMetrics = QFontMetrics(option.font);
+            option.text = look.width.sample;
+            option.features |= QStyleOptionViewItem::HasDisplay;
+            cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+        }
+        width = std::max(width, cell + (showGrid() ? 1 : 0));
+    }
+    return std::min(width, look.width.cap);
+}
+
+void DataTableView::applyColumnWidths()
+{
+    if (looks_.empty())
+        return;
+    widthsApplied_ = true;
+    QHeaderView* heading = horizontalHeader();
+    heading->setSectionResizeMode(QHeaderView::Interactive);
+    heading->setStretchLastSection(false);
+    const int columns = std::min(int(looks_.size()), heading->count());
+    for (int column = 0; column < columns; ++column)
+        heading->resizeSection(column, widthFor(column));
+}
+
+void DataTableView::keepUnderCap(int column, int newSize)
+{
+    if (column < 0 || column >= int(looks_.size()))
+        return;
+    const int cap = looks_[size_t(column)].width.cap;
+    if (newSize > cap)
+        horizontalHeader()->resizeSection(column, cap);
+}
+
+void DataTableView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (!widthsApplied_)
+        applyColumnWidths();
+}
+
+void DataTableView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (widthsApplied_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        applyColumnWidths();
 }
 
 void DataTableView::setSortable(std::function<bool(int column)> sortable)
@@ -59,6 +186,13 @@ void DataTableView::onHeadingClicked(int column)
 
 void DataTableView::keyPressEvent(QKeyEvent* event)
 {
+    // Ctrl+Tab (with Shift: backwards) also leaves the table, as it leaves a text box.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(forward);
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && currentIndex().isValid() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         emit rowOpened(currentIndex().row());

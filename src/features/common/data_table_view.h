@@ -1,14 +1,20 @@
 #pragma once
 
+#include "features/common/table_columns.h"
+
 #include <QTableView>
 
 #include <functional>
+#include <vector>
 
 namespace virav {
 
 // The table of a list screen: whole rows are selected, a row opens with a double click (or a
-// single one, where the screen asks for it) or with Enter, and a click on a sortable heading asks the screen's query controller to sort (the model
-// itself never reorders: the query does, so paging and sorting stay together).
+// single one, where the screen asks for it) or with Enter, and a click on a sortable heading asks
+// the screen's query controller to sort (the model itself never reorders: the query does, so paging
+// and sorting stay together). Arrows move within the table; Tab, Shift+Tab and Ctrl+Tab leave it.
+// Column widths are set once from their declarations, never measured per page; a text longer than
+// its cell elides and shows whole in its tooltip.
 class DataTableView : public QTableView {
     Q_OBJECT
 
@@ -23,15 +29,36 @@ public:
     // A single click opens the row; the second click of a double click then opens nothing more.
     void setOpensOnClick(bool opens) { opensOnClick_ = opens; }
 
+    // What sizes a column: its width rule, and how its cells are drawn (for measuring the sample).
+    struct ColumnLook {
+        ColumnWidth width;
+        QFont::Weight weight = QFont::Normal;
+        bool pill = false;
+        bool sortable = false;
+    };
+    // Sizes the columns from their looks when the view is first shown (at once when it already
+    // is), and again only when its font or style changes. A column is never wider than its cap,
+    // not even when dragged.
+    void setColumnLooks(std::vector<ColumnLook> looks);
+    // The width the look gives column (in the view's current font and style).
+    int widthFor(int column) const;
+
 signals:
     void rowOpened(int row);
     void sortRequested(int column, Qt::SortOrder order);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void onHeadingClicked(int column);
+    void applyColumnWidths();
+    void keepUnderCap(int column, int newSize);
+
+    std::vector<ColumnLook> looks_;
+    bool widthsApplied_ = false;
 
     std::function<bool(int)> sortable_;
     int sortColumn_ = -1;

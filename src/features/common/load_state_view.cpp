@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/busy_spinner.h"
-#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -33,7 +33,8 @@ LoadStateView::LoadStateView(QWidget* content, QWidget* empty, QWidget* parent) 
     error_->setWordWrap(true);
     error_->setAlignment(Qt::AlignCenter);
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    error_->setStyleSheet(textStyleSheet(theme.danger, theme.body));
+    setTextRole(*error_, TextRole::Body);
+    setTextTone(*error_, TextTone::Danger);
     // In the order of Showing.
     addWidget(centred(spinner, this));
     addWidget(centred(error_, this));

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/line_icons.h"
-#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,13 +31,14 @@ PagerBar::PagerBar(QWidget* parent)
       previous_(pageButton(LineIcon::ChevronLeft, tr("Previous page"), QStringLiteral("previousPage"), this)),
       next_(pageButton(LineIcon::ChevronRight, tr("Next page"), QStringLiteral("nextPage"), this))
 {
-    const AppTheme theme = AppTheme::light();
     showing_->setObjectName(QStringLiteral("showing"));
-    showing_->setStyleSheet(textStyleSheet(theme.hintInk, theme.caption));
+    setTextRole(*showing_, TextRole::Caption);
+    setTextTone(*showing_, TextTone::Hint);
     pageLabel_->setObjectName(QStringLiteral("pageText"));
-    pageLabel_->setStyleSheet(textStyleSheet(theme.ink, theme.captionBold));
+    setTextRole(*pageLabel_, TextRole::CaptionStrong);
+    setTextTone(*pageLabel_, TextTone::Ink);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*layout, Space::None);
     layout->addWidget(showing_, 1);
     layout->addWidget(previous_);
     layout->addWidget(pageLabel_);

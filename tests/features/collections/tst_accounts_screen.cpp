@@ -1,18 +1,20 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/state.h"
-#include "tables/clients_table.h"
+#include "data/repositories/clients_repository.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/workspace/accounts_screen.h"
 #include "features/collections/workspace/dpd_cards.h"
 #include "features/collections/workspace/segregation_strip.h"
 #include "features/common/app_database_provider.h"
-#include "features/common/pill.h"
 #include "features/common/navigation_providers.h"
+#include "features/common/pill.h"
+#include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
+#include "tables/clients_table.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -116,6 +118,9 @@ private slots:
     void fullViewTogglesTheSidebar();
     void todaysCountsAndTeams();
     void narrowWindowWrapsTheControlsWithoutOverlap();
+    void clientFilterSaysNoClientsOnlyWhenThereAreNone_data();
+    void clientFilterSaysNoClientsOnlyWhenThereAreNone();
+    void theNextUserStartsWithCleanFilters();
 };
 
 void TestAccountsScreen::controlsFollowTheRole_data()
@@ -334,6 +339,55 @@ void TestAccountsScreen::narrowWindowWrapsTheControlsWithoutOverlap()
                          qPrintable(widget->objectName() + " overlaps " + controls[j].first->objectName()));
         }
     }
+}
+
+void TestAccountsScreen::clientFilterSaysNoClientsOnlyWhenThereAreNone_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<bool>("assigned");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("placeholder");
+
+    QTest::newRow("agent with a client") << "agent" << true << QStringList({"Acme"}) << "Client";
+    QTest::newRow("supervisor with a client") << "supervisor" << true << QStringList({"Acme"}) << "Client";
+    QTest::newRow("agent without clients") << "agent" << false << QStringList() << "No clients";
+}
+
+void TestAccountsScreen::clientFilterSaysNoClientsOnlyWhenThereAreNone()
+{
+    QFETCH(QString, role);
+    QFETCH(bool, assigned);
+    QFETCH(QStringList, items);
+    QFETCH(QString, placeholder);
+    Fixture f(role, QStringLiteral("user-1"));
+    const qint64 acme = f.addClient(QStringLiteral("Acme"));
+    if (assigned)
+        test::await(ClientsRepository(f.temp.db()).assignUser(acme, QStringLiteral("user-1")));
+    f.show();
+    auto* box = f.child<QComboBox>(QStringLiteral("clientFilter"));
+    QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), items);
+    QCOMPARE(box->currentIndex(), -1);
+    QCOMPARE(box->placeholderText(), placeholder);
+}
+
+void TestAccountsScreen::theNextUserStartsWithCleanFilters()
+{
+    Fixture f;
+    const qint64 acme = f.addClient(QStringLiteral("Acme"));
+    f.show();
+    QTest::keyClicks(f.child<QLineEdit>(QStringLiteral("search")), QStringLiteral("dela c"));
+    f.query().setClient(acme);
+    f.query().setDpd(QStringLiteral("30"));
+    f.query().setDueOnly(true);
+    QVERIFY(!(f.current() == AccountsQuery{}));
+
+    auto& session = static_cast<test::TestSession&>(f.container.notifier(sessionProvider));
+    session.signOut();
+    session.signIn(QStringLiteral("u2"), QStringLiteral("agent"));
+
+    QVERIFY(f.current() == AccountsQuery{});
+    QCOMPARE(f.child<QLineEdit>(QStringLiteral("search"))->text(), QString());
+    QVERIFY(!f.child<Chip>(QStringLiteral("dueToday"))->isChecked());
 }
 
 QTEST_MAIN(TestAccountsScreen)

@@ -1,6 +1,4 @@
 #include "core/state/state.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/users_table.h"
 #include "features/collections/workspace/accounts_screen.h"
 #include "features/collections/workspace/accounts_table.h"
 #include "features/collections/workspace/accounts_table_model.h"
@@ -19,6 +17,8 @@
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/users_table.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -6,14 +6,15 @@
 #include "core/collections/team.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
-#include "tables/clients_table.h"
-#include "tables/users_table.h"
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/state/account_scope_providers.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/workspace/segregation_strip.h"
 #include "features/common/flow_layout.h"
 #include "features/common/pill.h"
+#include "features/common/theme_roles.h"
+#include "tables/clients_table.h"
+#include "tables/users_table.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -72,8 +73,6 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     search_->setProperty(AppTheme::kDenseProperty, true);
     search_->setMinimumWidth(200);
     client_ = combo(QStringLiteral("clientFilter"), tr("Client"), this);
-    // Someone without assigned clients gets a filter without items; say so rather than show a blank box.
-    client_->setPlaceholderText(tr("No clients"));
     status_ = combo(QStringLiteral("statusFilter"), tr("Status"), this);
     status_->addItem(tr("All"));
     for (const QString& code : AccountStatus::codes())
@@ -104,7 +103,7 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     // The pickers and chips wrap to further lines when the window is narrow instead of squeezing.
     auto* pickers = new QWidget(this);
     auto* pickerFlow = new FlowLayout(pickers, 8, 8);
-    pickerFlow->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*pickerFlow, Space::None);
     for (QWidget* each : std::initializer_list<QWidget*>{client_, status_, agent_, team_, dueToday_, dpdChip_})
         pickerFlow->addWidget(each);
     auto* first = new QHBoxLayout;
@@ -112,13 +111,13 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     first->addWidget(pickers, 3);
     auto* second = new QWidget(this);
     auto* secondFlow = new FlowLayout(second, 8, 8);
-    secondFlow->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*secondFlow, Space::None);
     for (QWidget* each :
          std::initializer_list<QWidget*>{sort_, callable_, fresh_, spillover_, noAddress_, campaign_, segregation_})
         secondFlow->addWidget(each);
     auto* rows = new QVBoxLayout(this);
     rows->setContentsMargins(14, 12, 14, 12);
-    rows->setSpacing(10);
+    setLayoutSpacing(*rows, Space::Regular);
     rows->addLayout(first);
     rows->addWidget(second);
 
@@ -205,6 +204,9 @@ void AccountsFilterBar::fillClients()
                 client_->addItem(client.name, client.id);
         }
     }
+    // Someone without assigned clients gets a filter without items: it says so. Someone with clients
+    // who picked none sees the filter's name, not a claim that there are none.
+    client_->setPlaceholderText(client_->count() == 0 ? tr("No clients") : tr("Client"));
     const std::optional<qint64> chosen = container_.read(accountsQueryProvider).clientId;
     const int found = client_->findData(orNull(chosen));
     client_->setCurrentIndex(found >= 0 ? found : (everyClient ? 0 : -1));

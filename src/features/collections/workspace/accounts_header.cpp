@@ -2,16 +2,17 @@
 
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
-#include "tables/clients_table.h"
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/state/account_scope_providers.h"
 #include "features/collections/workspace/accounts_query_controller.h"
+#include "features/common/elided_label.h"
 #include "features/common/flow_layout.h"
 #include "features/common/line_icons.h"
+#include "features/common/navigation_providers.h"
 #include "features/common/pill.h"
 #include "features/common/styled_label.h"
-#include "features/common/elided_label.h"
-#include "features/common/navigation_providers.h"
+#include "features/common/theme_roles.h"
+#include "tables/clients_table.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,12 +58,13 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
 
     plainTitle_ = new QWidget(this);
     auto* plain = new QVBoxLayout(plainTitle_);
-    plain->setContentsMargins(0, 0, 0, 0);
-    plain->setSpacing(2);
-    auto* title = styledLabel(tr("Leads"), theme.ink, theme.title, plainTitle_);
+    setLayoutMargins(*plain, Space::None);
+    setLayoutSpacing(*plain, Space::Hairline);
+    auto* title = styledLabel(tr("Leads"), TextRole::Title, plainTitle_);
     title->setObjectName(QStringLiteral("title"));
     plain->addWidget(title);
-    auto* subtitle = styledLabel(tr("Debtor leads by DPD (Days Past Due)."), theme.captionInk, theme.body, plainTitle_);
+    auto* subtitle =
+        styledLabel(tr("Debtor leads by DPD (Days Past Due)."), TextRole::Body, TextTone::Caption, plainTitle_);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     // Wraps rather than slipping under the buttons when the window is narrow.
     subtitle->setWordWrap(true);
@@ -71,7 +73,7 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
 
     clientTitle_ = new QWidget(this);
     auto* clientRow = new QHBoxLayout(clientTitle_);
-    clientRow->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*clientRow, Space::None);
     avatar_ = new QLabel(clientTitle_);
     avatar_->setObjectName(QStringLiteral("clientAvatar"));
     avatar_->setFixedSize(44, 44);
@@ -80,10 +82,11 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
                                .arg(AppTheme::css(AppTheme::tint(theme.primary, 8)), AppTheme::css(theme.primary),
                                     AppTheme::css(theme.heading)));
     auto* nameColumn = new QVBoxLayout;
-    nameColumn->setSpacing(2);
+    setLayoutSpacing(*nameColumn, Space::Hairline);
     auto* nameRow = new QHBoxLayout;
     clientName_ = new ElidedLabel(clientTitle_);
-    clientName_->setStyleSheet(textStyleSheet(theme.primary, theme.title));
+    setTextRole(*clientName_, TextRole::Title);
+    setTextTone(*clientName_, TextTone::Primary);
     clientName_->setObjectName(QStringLiteral("clientName"));
     clientName_->setMinimumWidth(80);
     clientName_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -126,11 +129,11 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
     auto* buttons = new QWidget(this);
     buttons->setObjectName(QStringLiteral("headerButtons"));
     auto* flow = new FlowLayout(buttons, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*flow, Space::None);
     for (QPushButton* each : {fullView_, compliance, dialer_, clearAll_, distribute_, import_})
         flow->addWidget(each);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*row, Space::None);
     row->addWidget(plainTitle_, 1);
     row->addWidget(clientTitle_, 1);
     row->addWidget(buttons);

@@ -1,8 +1,16 @@
 #include "features/collections/workspace/accounts_query_controller.h"
 
+#include "features/common/session_provider.h"
+
 #include <algorithm>
 
 namespace virav {
+
+AccountsQuery AccountsQueryController::build()
+{
+    ref().watch(sessionProvider);
+    return {};
+}
 
 void AccountsQueryController::change(AccountsQueryChange change)
 {

@@ -10,11 +10,11 @@
 namespace virav {
 
 // Holds the accounts query of the workspace. Every setter but setPage goes back to the first page,
-// so a new filter never opens on a page past its end. Watches nothing: the query survives moving
-// between sections and signing out and in.
+// so a new filter never opens on a page past its end. The query survives moving between sections
+// but belongs to the signed-in user: signing out (or in as someone else) starts from a clean query.
 class AccountsQueryController : public state::Notifier<AccountsQuery> {
 public:
-    AccountsQuery build() override { return {}; }
+    AccountsQuery build() override;
 
     // The text as typed; the filter trims it.
     void setSearch(const QString& text);

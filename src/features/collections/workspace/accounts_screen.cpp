@@ -11,11 +11,55 @@
 #include "features/collections/workspace/dpd_cards.h"
 #include "features/collections/workspace/workspace_actions.h"
 #include "features/common/message_bar.h"
+#include "features/common/theme_roles.h"
 
+#include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace virav {
+namespace {
+
+// A scroll area as tall as its page at the current width, which shrinks (and scrolls) only when the
+// window is too short for it and what follows it.
+class AccountsScreenTopArea : public QScrollArea {
+public:
+    AccountsScreenTopArea(QWidget* page, QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setWidget(page);
+        page->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget* page = widget();
+        const int wide = width() - (verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0);
+        const int high = page->hasHeightForWidth() ? page->heightForWidth(wide) : page->sizeHint().height();
+        return {page->sizeHint().width(), high};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        // Enough to see that there is more above the table, and to scroll to it.
+        return {QScrollArea::minimumSizeHint().width(), std::min(sizeHint().height(), 4 * fontMetrics().height())};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The page wraps its controls anew when its width or content changes: its height follows.
+        if (watched == widget() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
 
 AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
@@ -31,29 +75,29 @@ AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* par
     accountsCard->setObjectName(QStringLiteral("accountsCard"));
     accountsCard->setProperty(AppTheme::kCardProperty, true);
     auto* cardLayout = new QVBoxLayout(accountsCard);
-    cardLayout->setContentsMargins(12, 10, 12, 12);
+    setLayoutMargins(*cardLayout, Space::Medium, Space::Regular, Space::Medium, Space::Medium);
     cardLayout->addWidget(table_);
 
-    // The table keeps room for a few rows; a window too short for everything scrolls the page.
-    accountsCard->setMinimumHeight(320);
+    // The header, the cards and the filters take the height they need while the window has it; in a
+    // short window they scroll in their own area so the table below keeps room for a few rows.
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("accountsPage"));
     auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(12);
+    setLayoutMargins(*layout, Space::XLarge, Space::Large, Space::XLarge, Space::None);
+    setLayoutSpacing(*layout, Space::Medium);
     layout->addWidget(header_);
     layout->addWidget(cards_);
     layout->addWidget(filters_);
-    layout->addWidget(accountsCard, 1);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new AccountsScreenTopArea(page, this);
     scroll->setObjectName(QStringLiteral("accountsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(page);
+    auto* cardArea = new QVBoxLayout;
+    setLayoutMargins(*cardArea, Space::XLarge, Space::None, Space::XLarge, Space::Large);
+    cardArea->addWidget(accountsCard);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    setLayoutMargins(*outer, Space::None);
+    setLayoutSpacing(*outer, Space::Medium);
     outer->addWidget(scroll);
+    outer->addLayout(cardArea, 1);
     connectBulkActions();
 
     connect(cards_, &DpdCardsRow::bucketClicked, this, [this](const QString& bucket) {

@@ -2,38 +2,137 @@
 
 #include "core/collections/account_status.h"
 #include "core/collections/dpd.h"
+#include "core/collections/sort_rule.h"
 #include "core/money/money.h"
 #include "features/collections/account/account_display.h"
-
-#include <QColor>
-#include <QFont>
-#include <QLocale>
 
 namespace virav {
 namespace {
 
-QString orMissing(const std::optional<QString>& text)
+using AccountColumn = TableColumn<CollectionAccount>;
+
+QString accountsTableTextOrMissing(const std::optional<QString>& text)
 {
     return text ? *text : kMissingValue;
 }
 
-QString moneyOrMissing(qint64 cents)
+QString accountsTableMoneyOrMissing(qint64 cents)
 {
     return cents == 0 ? kMissingValue : Money::format(cents);
 }
 
-const char* const kHeadings[] = {
-    "Lead",     "Account No", "Card No", "Client",    "Outstanding",    "Min Due",    "Current Due",  "Past Due",
-    "Aging",    "DPD",        "Status",  "Collector", "Branch",         "Mobile",     "Assigned",     "Last Contact",
-    "Next F/U", "Campaign",   "Level",   "Plus OB",   "Discounted Amt", "Date Field", "Status Field", "Date of Status",
-};
-static_assert(std::size(kHeadings) == AccountsTableModel::ColumnCount);
+// A plain text column of an optional field, "—" when missing.
+AccountColumn accountsTableOptionalText(const QString& heading, std::optional<QString> CollectionAccount::*field,
+                                        const QString& sample)
+{
+    return {.heading = heading,
+            .text = [field](const CollectionAccount& a) { return accountsTableTextOrMissing(a.*field); },
+            .width = {.sample = sample}};
+}
+
+AccountColumn accountsTableMoney(const QString& heading, qint64 CollectionAccount::*field, const QString& sample,
+                                 ColumnSort sort = {})
+{
+    return {.heading = heading,
+            .text = [field](const CollectionAccount& a) { return Money::format(a.*field); },
+            .numeric = true,
+            .sort = std::move(sort),
+            .width = {.sample = sample}};
+}
+
+// Samples stand for a long value of each column: widths come from them once, not from each page.
+const QString kAccountsDateSample = QStringLiteral("Sep 30, 2026");
+const QString kAccountsMoneySample = QStringLiteral("\u20B1999,999.99");
 
 }  // namespace
 
 AccountsTableModel::AccountsTableModel(QObject* parent) : RowTableModel<CollectionAccount>(parent)
 {
     today_ = QDate::currentDate();
+    setColumns(declareColumns());
+    Q_ASSERT(columnCount() == ColumnCount);
+}
+
+TableColumns<CollectionAccount> AccountsTableModel::declareColumns()
+{
+    const auto slate = [this](const CollectionAccount&) { return std::optional(theme_.captionInk); };
+    return {
+        .key = [](const CollectionAccount& a) { return a.uuid; },
+        .columns = {
+            {.heading = tr("Lead"),
+             .text = [](const CollectionAccount& a) { return a.customerName; },
+             .weight = [](const CollectionAccount&) { return std::optional(QFont::DemiBold); },
+             .width = {.sample = QStringLiteral("JUAN DELA CRUZ 00")}},
+            accountsTableOptionalText(tr("Account No"), &CollectionAccount::accountNo, QStringLiteral("ACC-000000")),
+            accountsTableOptionalText(tr("Card No"), &CollectionAccount::cardNo, QStringLiteral("4111 **** **** 0000")),
+            accountsTableOptionalText(tr("Client"), &CollectionAccount::client, QStringLiteral("Metro Savings Bank")),
+            accountsTableMoney(tr("Outstanding"), &CollectionAccount::outstandingCents,
+                               QStringLiteral("\u20B19,999,999.99"),
+                               {.descending = SortRule::kBalanceDesc, .ascending = SortRule::kBalanceAsc}),
+            accountsTableMoney(tr("Min Due"), &CollectionAccount::minDueCents, kAccountsMoneySample),
+            accountsTableMoney(tr("Current Due"), &CollectionAccount::currDueCents, kAccountsMoneySample),
+            accountsTableMoney(tr("Past Due"), &CollectionAccount::pastDueCents, kAccountsMoneySample),
+            {.heading = tr("Aging"),
+             .text = [](const CollectionAccount& a) { return QString::number(a.agingDays); },
+             .numeric = true,
+             .sort = {.descending = SortRule::kDpdDesc},
+             .width = {.sample = QStringLiteral("9999")}},
+            {.heading = tr("DPD"),
+             .text = [](const CollectionAccount& a) { return Dpd::label(a.dpdBucket); },
+             .color = [this](const CollectionAccount& a) { return std::optional(dpdColor(a.dpdBucket, theme_)); },
+             .pill = true,
+             .width = {.sample = QStringLiteral("180 DPD")}},
+            {.heading = tr("Status"),
+             .text = [](const CollectionAccount& a) { return AccountStatus::label(a.status); },
+             .color = [this](const CollectionAccount& a) { return std::optional(statusColor(a.status, theme_)); },
+             .pill = true,
+             .width = {.sample = QStringLiteral("In Progress")}},
+            accountsTableOptionalText(tr("Collector"), &CollectionAccount::collector, QStringLiteral("Collector")),
+            accountsTableOptionalText(tr("Branch"), &CollectionAccount::branch, QStringLiteral("Branch")),
+            accountsTableOptionalText(tr("Mobile"), &CollectionAccount::mobile, QStringLiteral("09171234000")),
+            {.heading = tr("Assigned"),
+             .text = [](const CollectionAccount& a) { return accountsTableTextOrMissing(a.assignedName); },
+             .color =
+                 [this](const CollectionAccount& a) {
+                     return std::optional(a.assignedName ? theme_.ink : theme_.hintInk);
+                 },
+             .width = {.sample = QStringLiteral("Liza Navarro")}},
+            {.heading = tr("Last Contact"),
+             .text = [](const CollectionAccount& a) { return shortDate(a.lastContactAt); },
+             .color = slate,
+             .width = {.sample = kAccountsDateSample}},
+            {.heading = tr("Next F/U"),
+             .text = [this](const CollectionAccount& a) { return followUpLook(a.nextFollowUp, today_, theme_).text; },
+             .color =
+                 [this](const CollectionAccount& a) {
+                     return std::optional(followUpLook(a.nextFollowUp, today_, theme_).color);
+                 },
+             .weight =
+                 [this](const CollectionAccount& a) {
+                     return followUpLook(a.nextFollowUp, today_, theme_).bold ? std::optional(QFont::Bold)
+                                                                              : std::nullopt;
+                 },
+             .sort = {.ascending = SortRule::kFollowupAsc},
+             .width = {.sample = QStringLiteral("Mar 30")}},
+            accountsTableOptionalText(tr("Campaign"), &CollectionAccount::campaign, QStringLiteral("Q1 Recovery")),
+            accountsTableOptionalText(tr("Level"), &CollectionAccount::level, QStringLiteral("Level")),
+            {.heading = tr("Plus OB"),
+             .text = [](const CollectionAccount& a) { return accountsTableMoneyOrMissing(a.plusObCents); },
+             .numeric = true,
+             .width = {.sample = kAccountsMoneySample}},
+            {.heading = tr("Discounted Amt"),
+             .text = [](const CollectionAccount& a) { return accountsTableMoneyOrMissing(a.discountAmountCents); },
+             .numeric = true,
+             .width = {.sample = kAccountsMoneySample}},
+            {.heading = tr("Date Field"),
+             .text = [](const CollectionAccount& a) { return shortDate(a.fieldDate); },
+             .width = {.sample = kAccountsDateSample}},
+            accountsTableOptionalText(tr("Status Field"), &CollectionAccount::statusField, QStringLiteral("Status")),
+            {.heading = tr("Date of Status"),
+             .text = [](const CollectionAccount& a) { return shortDate(a.statusDate); },
+             .color = slate,
+             .width = {.sample = kAccountsDateSample}},
+        }};
 }
 
 void AccountsTableModel::setToday(const QDate& today)
@@ -41,148 +140,7 @@ void AccountsTableModel::setToday(const QDate& today)
     if (today == today_)
         return;
     today_ = today;
-    if (!rows().empty())
-        emit dataChanged(index(0, NextFollowUp), index(rowCount() - 1, NextFollowUp));
-}
-
-int AccountsTableModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-bool AccountsTableModel::isNumeric(int column)
-{
-    switch (column) {
-    case Outstanding:
-    case MinDue:
-    case CurrentDue:
-    case PastDue:
-    case Aging:
-    case PlusOb:
-    case DiscountedAmount:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString AccountsTableModel::text(const CollectionAccount& a, int column) const
-{
-    switch (column) {
-    case Lead:
-        return a.customerName;
-    case AccountNo:
-        return orMissing(a.accountNo);
-    case CardNo:
-        return orMissing(a.cardNo);
-    case Client:
-        return orMissing(a.client);
-    case Outstanding:
-        return Money::format(a.outstandingCents);
-    case MinDue:
-        return Money::format(a.minDueCents);
-    case CurrentDue:
-        return Money::format(a.currDueCents);
-    case PastDue:
-        return Money::format(a.pastDueCents);
-    case Aging:
-        return QString::number(a.agingDays);
-    case DpdBucket:
-        return Dpd::label(a.dpdBucket);
-    case Status:
-        return AccountStatus::label(a.status);
-    case Collector:
-        return orMissing(a.collector);
-    case Branch:
-        return orMissing(a.branch);
-    case Mobile:
-        return orMissing(a.mobile);
-    case Assigned:
-        return orMissing(a.assignedName);
-    case LastContact:
-        return shortDate(a.lastContactAt);
-    case NextFollowUp:
-        return followUpLook(a.nextFollowUp, today_, theme_).text;
-    case Campaign:
-        return orMissing(a.campaign);
-    case Level:
-        return orMissing(a.level);
-    case PlusOb:
-        return moneyOrMissing(a.plusObCents);
-    case DiscountedAmount:
-        return moneyOrMissing(a.discountAmountCents);
-    case DateField:
-        return shortDate(a.fieldDate);
-    case StatusField:
-        return orMissing(a.statusField);
-    case DateOfStatus:
-        return shortDate(a.statusDate);
-    default:
-        return {};
-    }
-}
-
-std::optional<quint32> AccountsTableModel::foreground(const CollectionAccount& a, int column) const
-{
-    switch (column) {
-    case DpdBucket:
-        return dpdColor(a.dpdBucket, theme_);
-    case Status:
-        return statusColor(a.status, theme_);
-    case Assigned:
-        return a.assignedName ? theme_.ink : theme_.hintInk;
-    case LastContact:
-    case DateOfStatus:
-        return theme_.captionInk;
-    case NextFollowUp:
-        return followUpLook(a.nextFollowUp, today_, theme_).color;
-    default:
-        return std::nullopt;
-    }
-}
-
-QVariant AccountsTableModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rowCount())
-        return {};
-    const CollectionAccount& account = rowAt(index.row());
-    const int column = index.column();
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return text(account, column);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignVCenter | (isNumeric(column) ? Qt::AlignRight : Qt::AlignLeft));
-    case Qt::ForegroundRole:
-        if (const auto color = foreground(account, column))
-            return QColor::fromRgba(*color);
-        return {};
-    case Qt::FontRole: {
-        const bool followUpBold = column == NextFollowUp && followUpLook(account.nextFollowUp, today_, theme_).bold;
-        if (column != Lead && !followUpBold)
-            return {};
-        QFont font;
-        font.setWeight(column == Lead ? QFont::DemiBold : QFont::Bold);
-        return font;
-    }
-    case PillColorRole:
-        if (column == DpdBucket || column == Status)
-            return foreground(account, column).value_or(theme_.hintInk);
-        return {};
-    default:
-        return {};
-    }
-}
-
-QVariant AccountsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
-        return {};
-    if (role == Qt::DisplayRole)
-        return QString::fromLatin1(kHeadings[section]);
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignVCenter | (isNumeric(section) ? Qt::AlignRight : Qt::AlignLeft));
-    return {};
+    refreshColumn(NextFollowUp);
 }
 
 }  // namespace virav

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "features/collections/account/account_display.h"
 #include "features/common/pill.h"
+#include "features/common/theme_roles.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -97,8 +98,8 @@ DpdCardsRow::DpdCardsRow(QWidget* parent) : QScrollArea(parent), strip_(new QWid
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFixedHeight(DpdCard::kHeight + 14);  // room for the sideways scroll bar
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(10);
+    setLayoutMargins(*layout_, Space::None);
+    setLayoutSpacing(*layout_, Space::Regular);
     layout_->addStretch();
     strip_->setAutoFillBackground(false);
     setWidget(strip_);

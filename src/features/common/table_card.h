@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/state/async_value.h"
+#include "core/state/provider_container.h"
+#include "features/common/data_table_view.h"
+#include "features/common/row_table_model.h"
+
+#include <QWidget>
+
+#include <concepts>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace virav {
+
+class LoadStateView;
+class PagerBar;
+
+// Where a paged list reads its page, its total and its order, and how it asks for others.
+struct TablePaging {
+    // The page shown, counted from 0.
+    std::function<qint64()> page;
+    // Every match of the query when known; while it loads or when it failed the page's rows stand in.
+    std::function<std::optional<qint64>()> total = {};
+    std::function<void(qint64 page)> setPage;
+    // The query's sort rule, and how a click on a heading changes it (none: the headings do not sort).
+    std::function<QString()> sortRule = {};
+    std::function<void(const QString& rule)> setSortRule = {};
+    // Runs before each new page reaches the model (for what the cells compare with, such as today).
+    std::function<void()> beforeRows = {};
+};
+
+// The card of a list screen: the pager line over the table, or a spinner, "Error: …" or the empty
+// state while there is nothing to show. show() wires it to the state objects of the list once; the
+// rows then follow their state object, keeping the selection and scroll position across a reload.
+class TableCard : public QWidget {
+    Q_OBJECT
+
+public:
+    // Takes ownership of empty.
+    explicit TableCard(QWidget* empty, QWidget* parent = nullptr);
+
+    DataTableView& view() const { return *view_; }
+    PagerBar& pager() const { return *pager_; }
+    const LoadStateView& states() const { return *states_; }
+
+    // The card never gets so short that fewer rows show (with the pager, headings and scrollbar).
+    void setMinimumRows(int rows);
+    QSize minimumSizeHint() const override;
+
+    // Shows the page of rows in model with model's declared columns; the pager and the sort arrow
+    // follow paging, read again whenever one of the watched state objects changes.
+    template <class Row, class... Watched>
+    void follow(state::ProviderContainer& container, const state::ProviderOf<state::AsyncValue<std::vector<Row>>>& rows,
+                RowTableModel<Row>& model, TablePaging paging, const Watched&... watched)
+    {
+        paging_ = std::move(paging);
+        view_->setModel(&model);
+        std::vector<DataTableView::ColumnLook> looks;
+        for (const TableColumn<Row>& column : model.columns())
+            looks.push_back({.width = column.width,
+                             .weight = column.weight ? QFont::DemiBold : QFont::Normal,
+                             .pill = column.pill,
+                             .sortable = column.sort.sorts() && bool(paging_.setSortRule)});
+        view_->setColumnLooks(std::move(looks));
+        std::vector<ColumnSort> sorts;
+        for (const TableColumn<Row>& column : model.columns())
+            sorts.push_back(column.sort);
+        setSorts(std::move(sorts));
+        showRows_ = [this, &container, &rows, &model] {
+            const auto& page = container.read(rows);
+            followState(page.hasValue() ? std::optional(page.value().empty()) : std::nullopt, page.hasError(),
+                        page.isLoading(), page.hasError() ? page.errorMessage() : QString());
+            if (!showsRows())
+                return;
+            if (paging_.beforeRows)
+                paging_.beforeRows();
+            if constexpr (std::equality_comparable<Row>) {
+                if (model.rows() != page.value())
+                    model.setRows(page.value());
+            } else {
+                model.setRows(page.value());
+            }
+            rowsOnPage_ = qint64(page.value().size());
+            showPager();
+        };
+        container.listen(rows, this, [this](const auto&) { showRows_(); });
+        (container.listen(watched, this,
+                          [this](const auto&) {
+                              showPager();
+                              showSortIndicator();
+                          }),
+         ...);
+        showRows_();
+        showSortIndicator();
+    }
+
+signals:
+    void rowOpened(int row);
+
+private:
+    void followState(std::optional<bool> empty, bool failed, bool loading, const QString& error);
+    bool showsRows() const;
+    void setSorts(std::vector<ColumnSort> sorts);
+    void showPager();
+    void showSortIndicator();
+    void onSortRequested(int column, Qt::SortOrder order);
+
+    DataTableView* view_;
+    PagerBar* pager_;
+    LoadStateView* states_;
+    TablePaging paging_;
+    std::vector<ColumnSort> sorts_;
+    std::function<void()> showRows_;
+    std::optional<qint64> rowsOnPage_;
+    int minimumRows_ = 0;
+};
+
+}  // namespace virav

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace virav {
+
+// How wide a column is, decided once when the view first shows it: never by measuring the rows of
+// each page, which would cost a text layout per cell per page.
+struct ColumnWidth {
+    static constexpr int kDefaultCap = 280;
+
+    // Pixels, when above 0; the sample is then ignored.
+    int fixed = 0;
+    // Otherwise the wider of the heading and this text in the column's font.
+    QString sample = {};
+    // No column grows past this, whatever its heading or sample; longer texts elide.
+    int cap = kDefaultCap;
+};
+
+// The query's sort rules a click on the heading chooses; an empty rule means the order is not
+// offered, and a column with neither does not sort. A column offering one order uses it for both.
+struct ColumnSort {
+    QString descending = {};
+    QString ascending = {};
+
+    bool sorts() const { return !descending.isEmpty() || !ascending.isEmpty(); }
+    QString ruleFor(Qt::SortOrder order) const
+    {
+        const QString& wanted = order == Qt::DescendingOrder ? descending : ascending;
+        return wanted.isEmpty() ? (order == Qt::DescendingOrder ? ascending : descending) : wanted;
+    }
+};
+
+// One column of a list: everything the model and the view need to show it, declared in one place.
+template <class Row>
+struct TableColumn {
+    // Already translated.
+    QString heading;
+    std::function<QString(const Row&)> text;
+    // Numbers read right-aligned.
+    bool numeric = false;
+    // The text colour as 0xAARRGGBB, or none for the view's own.
+    std::function<std::optional<quint32>(const Row&)> color;
+    // Drawn as a pill in its colour instead of as text.
+    bool pill = false;
+    // The weight of the text, or none for the view's own font.
+    std::function<std::optional<QFont::Weight>(const Row&)> weight;
+    // What assistive technology reads; the text when none is given.
+    std::function<QString(const Row&)> accessibleText;
+    ColumnSort sort;
+    ColumnWidth width;
+
+    Qt::Alignment alignment() const { return Qt::AlignVCenter | (numeric ? Qt::AlignRight : Qt::AlignLeft); }
+};
+
+// The columns of a list and what tells its rows apart: two rows with the same key are the same row,
+// so a reload that brings it back keeps its selection.
+template <class Row>
+struct TableColumns {
+    std::function<QString(const Row&)> key;
+    std::vector<TableColumn<Row>> columns;
+};
+
+}  // namespace virav

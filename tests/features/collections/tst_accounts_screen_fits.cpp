@@ -1,0 +1,88 @@
+#include "app/theme_installer.h"
+#include "core/state/state.h"
+#include "features/collections/workspace/accounts_screen.h"
+#include "features/collections/workspace/accounts_table.h"
+#include "features/collections/workspace/accounts_table_model.h"
+#include "features/common/app_database_provider.h"
+#include "features/common/data_table_view.h"
+#include "features/common/load_state_view.h"
+#include "support/collections_rows.h"
+#include "support/temp_database.h"
+#include "support/ui/test_session.h"
+#include "support/ui/widget_lookup.h"
+#include "support/ui_await.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace virav;
+
+// The workspace in the smallest window, dressed in the application's theme as the user sees it.
+class TestAccountsScreenFits : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ThemeInstaller::apply(*qApp, AppTheme::light()); }
+    void rowsShowWithoutScrollingInTheSmallestWindow_data();
+    void rowsShowWithoutScrollingInTheSmallestWindow();
+};
+
+void TestAccountsScreenFits::rowsShowWithoutScrollingInTheSmallestWindow_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QSize>("size");
+    // The smallest window less the top bar, beside the sidebar and in full view.
+    QTest::newRow("super admin beside the sidebar") << "super_admin" << QSize(704, 536);
+    QTest::newRow("super admin in full view") << "super_admin" << QSize(960, 536);
+    // A taller window than it needs keeps the whole page in sight.
+    QTest::newRow("super admin, tall window") << "super_admin" << QSize(1366, 768);
+}
+
+void TestAccountsScreenFits::rowsShowWithoutScrollingInTheSmallestWindow()
+{
+    QFETCH(QString, role);
+    QFETCH(QSize, size);
+    test::TempDatabase temp;
+    state::ProviderContainer container{
+        {appDatabaseProvider.overrideWithValue(&temp.db()),
+         sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); })}};
+    refreshOnDatabaseChanges(container, temp.db());
+    static_cast<test::TestSession&>(container.notifier(sessionProvider)).signIn(QStringLiteral("u1"), role);
+    for (int i = 0; i < 20; ++i) {
+        auto row = test::accountRow(QStringLiteral("Debtor %1").arg(i));
+        row.assignedTo = std::optional(QStringLiteral("u1"));
+        test::insertRow(temp, row);
+    }
+    AccountsScreen screen(container);
+    screen.resize(size);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QTRY_COMPARE(screen.table().states().showing(), LoadStateView::Showing::Content);
+    test::settle();
+    QCOMPARE(screen.size(), size);
+
+    DataTableView& view = screen.table().view();
+    // At least three whole rows in sight with nothing scrolled: inside every widget that clips them.
+    for (int row = 0; row < 3; ++row) {
+        QRect cell = view.visualRect(screen.table().model().index(row, AccountsTableModel::Lead));
+        const QWidget* clip = view.viewport();
+        bool inSight = clip->rect().contains(cell);
+        while (inSight && clip != &screen) {
+            cell.translate(clip->pos());
+            clip = clip->parentWidget();
+            inSight = clip->rect().contains(cell);
+        }
+        QVERIFY2(inSight, qPrintable(QStringLiteral("row %1 is cut off by %2 (%3 high)")
+                                         .arg(row)
+                                         .arg(clip->objectName())
+                                         .arg(clip->height())));
+    }
+    // What stands above the table scrolls only when the window is too short for it.
+    auto* top = test::child<QScrollArea>(screen, QStringLiteral("accountsScroll"));
+    QCOMPARE(top->verticalScrollBar()->isVisible(), size.height() < 600);
+}
+
+QTEST_MAIN(TestAccountsScreenFits)
+#include "tst_accounts_screen_fits.moc"

@@ -1,0 +1,172 @@
+#include "features/common/data_table_view.h"
+#include "features/common/row_table_model.h"
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+using namespace virav;
+
+namespace {
+
+struct Note {
+    QString key;
+    QString text;
+    bool operator==(const Note&) const = default;
+};
+
+const QString kLongText = QString(300, QLatin1Char('W'));
+
+TableColumns<Note> noteColumns(ColumnWidth textWidth)
+{
+    return {.key = [](const Note& n) { return n.key; },
+            .columns = {
+                {.heading = QStringLiteral("Key"), .text = [](const Note& n) { return n.key; }, .width = {.fixed = 60}},
+                {.heading = QStringLiteral("Text"), .text = [](const Note& n) { return n.text; }, .width = textWidth},
+            }};
+}
+
+// A table between two line edits, as on a screen.
+struct Form {
+    QWidget window;
+    QLineEdit* before = new QLineEdit(&window);
+    DataTableView* table = new DataTableView(&window);
+    QLineEdit* after = new QLineEdit(&window);
+    RowTableModel<Note> model;
+
+    explicit Form(ColumnWidth textWidth = {})
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(table);
+        layout->addWidget(after);
+        model.setColumns(noteColumns(textWidth));
+        model.setRows({{QStringLiteral("a"), QStringLiteral("short")}, {QStringLiteral("b"), kLongText}});
+        table->setModel(&model);
+        std::vector<DataTableView::ColumnLook> looks;
+        for (const auto& column : model.columns())
+            looks.push_back({.width = column.width});
+        table->setColumnLooks(std::move(looks));
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    // The tooltip a hover over the cell shows, or none.
+    QString tooltipAt(int row, int column)
+    {
+        QToolTip::hideText();
+        if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+            return QStringLiteral("(the previous tooltip never closed)");
+        const QPoint at = table->visualRect(model.index(row, column)).center();
+        QHelpEvent event(QEvent::ToolTip, at, table->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(table->viewport(), &event);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+};
+
+}  // namespace
+
+class TestDataTableView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void widthsComeFromTheLooksAndStayUnderTheCap_data();
+    void widthsComeFromTheLooksAndStayUnderTheCap();
+    void draggingPastTheCapStopsAtIt();
+    void aCutTextShowsWholeInItsTooltip();
+    void tabLeavesTheTableAndArrowsMoveWithin_data();
+    void tabLeavesTheTableAndArrowsMoveWithin();
+};
+
+void TestDataTableView::widthsComeFromTheLooksAndStayUnderTheCap_data()
+{
+    QTest::addColumn<int>("fixed");
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<int>("lowest");
+    QTest::addColumn<int>("highest");
+
+    QTest::newRow("fixed") << 90 << QString() << 280 << 90 << 90;
+    QTest::newRow("fixed over the cap") << 500 << QString() << 120 << 120 << 120;
+    QTest::newRow("long sample capped") << 0 << kLongText << 150 << 150 << 150;
+    // The heading alone is a few letters wide; a sample of 20 letters is wider.
+    QTest::newRow("sample wider than the heading") << 0 << QString(20, QLatin1Char('x')) << 400 << 60 << 399;
+}
+
+void TestDataTableView::widthsComeFromTheLooksAndStayUnderTheCap()
+{
+    QFETCH(int, fixed);
+    QFETCH(QString, sample);
+    QFETCH(int, cap);
+    QFETCH(int, lowest);
+    QFETCH(int, highest);
+    Form form({.fixed = fixed, .sample = sample, .cap = cap});
+    const int width = form.table->horizontalHeader()->sectionSize(1);
+    QVERIFY2(width >= lowest && width <= highest, qPrintable(QString::number(width)));
+    QCOMPARE(form.table->horizontalHeader()->sectionSize(0), 60);
+    // A new page measures nothing: the widths stay as they were set.
+    form.model.setRows({{QStringLiteral("c"), kLongText + kLongText}});
+    QCOMPARE(form.table->horizontalHeader()->sectionSize(1), width);
+}
+
+void TestDataTableView::draggingPastTheCapStopsAtIt()
+{
+    Form form({.sample = QStringLiteral("abc"), .cap = 200});
+    form.table->horizontalHeader()->resizeSection(1, 900);
+    QCOMPARE(form.table->horizontalHeader()->sectionSize(1), 200);
+    form.table->horizontalHeader()->resizeSection(1, 150);
+    QCOMPARE(form.table->horizontalHeader()->sectionSize(1), 150);
+}
+
+void TestDataTableView::aCutTextShowsWholeInItsTooltip()
+{
+    Form form({.sample = QStringLiteral("a sample"), .cap = 200});
+    QCOMPARE(form.tooltipAt(1, 1), kLongText);
+    QCOMPARE(form.tooltipAt(0, 1), QString());
+    // Assistive technology reads the whole text too.
+    QCOMPARE(form.model.index(1, 1).data(Qt::AccessibleTextRole).toString(), kLongText);
+}
+
+void TestDataTableView::tabLeavesTheTableAndArrowsMoveWithin_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("currentRow");
+
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << "after" << 0;
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << Qt::KeyboardModifiers(Qt::ShiftModifier) << "before" << 0;
+    QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier) << "after" << 0;
+    QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Backtab)
+                                    << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier) << "before" << 0;
+    QTest::newRow("Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << "table" << 1;
+}
+
+void TestDataTableView::tabLeavesTheTableAndArrowsMoveWithin()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, focus);
+    QFETCH(int, currentRow);
+    Form form;
+    form.window.activateWindow();
+    form.table->setFocus();
+    form.table->setCurrentIndex(form.model.index(0, 0));
+    QTRY_VERIFY(form.table->hasFocus());
+
+    QTest::keyClick(form.table, Qt::Key(key), modifiers);
+
+    const QWidget* expected = focus == u"after"    ? static_cast<QWidget*>(form.after)
+                              : focus == u"before" ? static_cast<QWidget*>(form.before)
+                                                   : static_cast<QWidget*>(form.table);
+    QTRY_COMPARE(QApplication::focusWidget(), expected);
+    QCOMPARE(form.table->currentIndex().row(), currentRow);
+}
+
+QTEST_MAIN(TestDataTableView)
+#include "tst_data_table_view.moc"
