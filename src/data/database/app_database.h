@@ -2,6 +2,7 @@
 
 #include "data/database/database_changes.h"
 #include "data/database/database_worker.h"
+#include "data/database/schema_migrator.h"
 #include "data/database/sql_connection.h"
 #include "tables/app_tables.h"
 
@@ -21,7 +22,7 @@ namespace virav {
 // waits for that. Jobs run one at a time in the order they were submitted.
 class AppDatabase : public AppTables {
 public:
-    static constexpr int kSchemaVersion = 29;
+    static constexpr int kSchemaVersion = SchemaMigrator::kSchemaVersion;
 
     // The file virav.db in the per-user application-support directory.
     AppDatabase();
