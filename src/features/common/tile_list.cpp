@@ -10,7 +10,7 @@ namespace virav {
 namespace {
 
 constexpr int kTileIconGap = 12;
-constexpr int kLineGap = 3;
+constexpr int kTileLineGap = 3;
 constexpr int kTitleGap = 8;
 constexpr int kBadgeSize = 16;
 constexpr int kFooterGap = 6;
@@ -68,7 +68,7 @@ int TileDelegate::tileHeight(const Tile& tile, int width)
     const int textWidth = width - textLeft(tile) - kPaddingX;
     int height = kPaddingY + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0);
     for (const TileLine& line : tile.lines)
-        height += kLineGap + wrappedHeight(line, textWidth);
+        height += kTileLineGap + wrappedHeight(line, textWidth);
     if (tile.footerHeight > 0)
         height += kFooterGap + tile.footerHeight;
     return height + kPaddingY + 1;
@@ -133,7 +133,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     int y = box.top() + kPaddingY + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0);
     const int width = right - left;
     for (const TileLine& line : tile.lines) {
-        y += kLineGap;
+        y += kTileLineGap;
         const int height = wrappedHeight(line, width);
         painter->setFont(themeFont(line.style));
         painter->setPen(QColor::fromRgba(line.color));

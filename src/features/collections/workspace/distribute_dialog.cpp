@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kRoleLabelRole = Qt::UserRole + 1;
 constexpr int kRowPadding = 8;
-constexpr int kLineGap = 2;
+constexpr int kAgentLineGap = 2;
 constexpr int kVisibleRows = 5;
 
 // One assignable user: a check box before the name, the role's label under it. A click anywhere
@@ -63,7 +63,7 @@ public:
         painter->setFont(roleFont);
         painter->setPen(QColor::fromRgba(theme.captionInk));
         painter->drawText(
-            QRect(text.left(), text.top() + nameHeight + kLineGap, text.width(), QFontMetrics(roleFont).height()),
+            QRect(text.left(), text.top() + nameHeight + kAgentLineGap, text.width(), QFontMetrics(roleFont).height()),
             Qt::AlignLeft | Qt::AlignVCenter, index.data(kRoleLabelRole).toString());
         if (item.state & QStyle::State_HasFocus) {
             painter->setPen(QPen(QColor::fromRgba(theme.secondary), 2));
@@ -82,7 +82,7 @@ public:
     {
         const AppTheme theme = AppTheme::light();
         const int lines =
-            QFontMetrics(themeFont(theme.body)).height() + kLineGap + QFontMetrics(themeFont(theme.caption)).height();
+            QFontMetrics(themeFont(theme.body)).height() + kAgentLineGap + QFontMetrics(themeFont(theme.caption)).height();
         return lines + 2 * kRowPadding;
     }
 
