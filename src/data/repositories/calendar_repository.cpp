@@ -1,5 +1,7 @@
 #include "data/repositories/calendar_repository.h"
 
+#include "core/team/leave_type.h"
+
 #include "data/database/app_database.h"
 
 #include <QCoreApplication>
@@ -16,22 +18,6 @@ namespace {
 QString calendarText(const char* text)
 {
     return QCoreApplication::translate("CalendarRepository", text);
-}
-
-// The leave type labels of the leave screens, for the leave events' subtitles.
-QString calendarLeaveLabel(const QString& code)
-{
-    if (code == QLatin1String("vacation"))
-        return QCoreApplication::translate("LeaveType", "Vacation");
-    if (code == QLatin1String("sick"))
-        return QCoreApplication::translate("LeaveType", "Sick");
-    if (code == QLatin1String("emergency"))
-        return QCoreApplication::translate("LeaveType", "Emergency");
-    if (code == QLatin1String("unpaid"))
-        return QCoreApplication::translate("LeaveType", "Unpaid");
-    if (code == QLatin1String("other"))
-        return QCoreApplication::translate("LeaveType", "Other");
-    return code;
 }
 
 // Runs sqlTemplate ("... IN (%1) ...") once per batch of keys, each batch within the connection's
@@ -202,7 +188,7 @@ void addCalendarLeave(SqlConnection& c, const SqlParams& span, const QTimeZone& 
     const QHash<QString, QString> names = calendarUserNames(c, uuids);
     for (const Leave& leave : leaves) {
         events.push_back({CalendarEventType::kLeave, leave.start, names.value(leave.userUuid, calendarText("Staff")),
-                          calendarText("Leave") + QStringLiteral(" \u00b7 ") + calendarLeaveLabel(leave.type),
+                          calendarText("Leave") + QStringLiteral(" \u00b7 ") + leave_type::label(leave.type),
                           std::nullopt, std::nullopt});
     }
 }
