@@ -1,7 +1,6 @@
 #include "data/repositories/calendar_repository.h"
 
 #include "core/team/leave_type.h"
-
 #include "data/database/app_database.h"
 
 #include <QCoreApplication>
