@@ -362,7 +362,7 @@ void TestAccountsScreen::clientFilterSaysNoClientsOnlyWhenThereAreNone()
     Fixture f(role, QStringLiteral("user-1"));
     const qint64 acme = f.addClient(QStringLiteral("Acme"));
     if (assigned)
-        test::await(ClientsRepository(f.temp.db()).assignUser(acme, QStringLiteral("user-1")));
+        test::await(ClientsRepository(f.temp.db()).assignUser(acme, QStringLiteral("user-1"), Actor{}));
     f.show();
     auto* box = f.child<QComboBox>(QStringLiteral("clientFilter"));
     QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), items);
