@@ -136,7 +136,7 @@ void TestAppLauncher::firstAndSecondLaunch()
         AppDatabase& database = *launcher->container()->read(appDatabaseProvider);
         seeded = snapshot(database);
         QCOMPARE(seeded, (QStringList{"users=1", "expense_categories=13", "message_templates=5", "roles=2",
-                                      "audit_logs=4", "version=29"}));
+                                      "audit_logs=4", "version=30"}));
 
         // Signing in shows the shell; signing out brings a fresh sign-in page back.
         // (The session continues on this thread, so the test waits with the event loop running.)

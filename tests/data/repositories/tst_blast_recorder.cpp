@@ -1,6 +1,6 @@
 #include "data/repositories/blast_recorder.h"
 
-#include "data/repositories/compliance_settings_store.h"
+#include "support/stored_compliance.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
@@ -32,8 +32,7 @@ struct RecorderFixture {
 
     void setCompliance(const ComplianceConfigChange& change)
     {
-        ComplianceSettingsStore store(temp.db());
-        test::await(store.setComplianceConfig(ComplianceConfig::defaults().copyWith(change), kBlaster));
+        test::storeComplianceRow(temp.db(), ComplianceConfig::defaults().copyWith(change));
     }
 
     std::vector<CollectionActivity> activities() { return test::allRows<CollectionActivity>(temp); }

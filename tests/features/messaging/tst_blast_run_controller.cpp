@@ -2,8 +2,8 @@
 
 #include "core/providers/clock_provider.h"
 #include "core/state/state.h"
-#include "data/repositories/compliance_settings_store.h"
 #include "features/common/app_database_provider.h"
+#include "support/stored_compliance.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/t200_stand_in.h"
@@ -173,8 +173,7 @@ void TestBlastRunController::refusedRecipientIsSkippedWithoutSending()
 {
     BlastFixture f;
     test::T200StandIn gateway;
-    ComplianceSettingsStore store(f.temp.db());
-    test::await(store.setComplianceConfig(ComplianceConfig::defaults().copyWith({.killSwitch = true}), kBlastActor));
+    test::storeComplianceRow(f.temp.db(), ComplianceConfig::defaults().copyWith({.killSwitch = true}));
 
     QVERIFY(f.controller().start(smsPlan({f.account(QStringLiteral("Ana"))}, true, 20),
                                  {gatewayAt(gateway.baseUrl()), kBlastActor, {}}));
