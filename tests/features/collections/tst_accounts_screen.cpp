@@ -260,7 +260,7 @@ void TestAccountsScreen::clientFilterFollowsTheScope()
         f.addClient(QStringLiteral("Acme"));
         f.show();
         test::settle();
-        QTest::qWait(200);
+        test::drainDatabase(f.temp.db());
         QCOMPARE(f.items(QStringLiteral("clientFilter")), QStringList());
     }
 }
@@ -362,7 +362,7 @@ void TestAccountsScreen::clientFilterSaysNoClientsOnlyWhenThereAreNone()
     Fixture f(role, QStringLiteral("user-1"));
     const qint64 acme = f.addClient(QStringLiteral("Acme"));
     if (assigned)
-        test::await(ClientsRepository(f.temp.db()).assignUser(acme, QStringLiteral("user-1")));
+        test::await(ClientsRepository(f.temp.db()).assignUser(acme, QStringLiteral("user-1"), Actor{}));
     f.show();
     auto* box = f.child<QComboBox>(QStringLiteral("clientFilter"));
     QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), items);
