@@ -1,6 +1,7 @@
 #include "app/step_runner.h"
 #include "scoped_environment.h"
 #include "startup_log_reader.h"
+#include "support/ui_await.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,7 +98,7 @@ void TestStepRunner::aSlowStepTimesOutAndItsLateResultIsDropped()
     }
 
     promise.finish();
-    QTest::qWait(50);  // the late completion gets its chance to log
+    test::settle();  // serves the late completion's continuation, which must not log
     QCOMPARE(f.log(), QStringList{"BEGIN seed-expenses"});
 }
 

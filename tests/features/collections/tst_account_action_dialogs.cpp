@@ -10,6 +10,7 @@
 #include "support/ui/account_dialog_fixture.h"
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
+#include "support/ui_await.h"
 #include "support/worker_gate.h"
 #include "tables/collection_payments_table.h"
 #include "tables/payment_arrangements_table.h"
@@ -118,7 +119,7 @@ void TestAccountActionDialogs::paymentAmounts()
 
     if (cents == 0) {
         o.verifyRefused();
-        QTest::qWait(50);
+        test::drainDatabase(f.temp.db());
         QVERIFY(test::allRows<CollectionPayment>(f.temp).empty());
         return;
     }
@@ -178,7 +179,7 @@ void TestAccountActionDialogs::paymentKeyboard()
         QTest::keyClick(o.dialog.focusWidget(), Qt::Key_Escape);
         QVERIFY(!o.dialog.isVisible());
     }
-    QTest::qWait(50);
+    test::drainDatabase(f.temp.db());
     QVERIFY(test::allRows<CollectionPayment>(f.temp).empty());
 
     Opened<RecordPaymentDialog> o(f.container, indebted(f));
@@ -357,7 +358,7 @@ void TestAccountActionDialogs::trackerAmounts()
     o.save();
     if (!saved) {
         o.verifyRefused();
-        QTest::qWait(50);
+        test::drainDatabase(f.temp.db());
         QCOMPARE(f.stored(account), account);
         return;
     }
@@ -482,7 +483,7 @@ void TestAccountActionDialogs::amountsAreBounded()
     QCOMPARE(shown->messageBar().tone(), MessageBar::Tone::Warning);
     QVERIFY(!shown->isBusy());
     QVERIFY(shown->isVisible());
-    QTest::qWait(50);  // proves nothing is written
+    test::drainDatabase(f.temp.db());  // every write the refusal might have started has run
     QCOMPARE(f.stored(account), account);
     QVERIFY(test::allRows<CollectionPayment>(f.temp).empty());
     QVERIFY(test::allRows<PaymentArrangement>(f.temp).empty());

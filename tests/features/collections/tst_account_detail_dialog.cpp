@@ -366,7 +366,7 @@ void TestAccountDetailDialog::aDoublePressMarksAPromiseOnce()
 
     QTRY_COMPARE(test::rowById<CollectionActivity>(f.temp, id)->ptpKept, std::optional<bool>(true));
     test::settle();
-    QTest::qWait(100);
+    test::drainDatabase(f.temp.db());
     QCOMPARE(f.audit().filter(QStringLiteral("ptp_result")).size(), 1);
 }
 
@@ -417,7 +417,7 @@ void TestAccountDetailDialog::openingWritesNothing()
     for (int tab = 0; tab < AccountDetailDialog::TabCount; ++tab)
         opened.dialog->showTab(AccountDetailDialog::Tab(tab));
     QTRY_COMPARE(opened.dialog->historyTab().states().showing(), LoadStateView::Showing::Content);
-    QTest::qWait(200);
+    test::drainDatabase(f.temp.db());
 
     QCOMPARE(log.count(u"INSERT"), 0);
     QCOMPARE(log.count(u"UPDATE"), 0);

@@ -1,14 +1,13 @@
 #include "core/compliance/compliance_config.h"
 #include "core/messaging/messaging_config.h"
-#include "tables/message_templates_table.h"
 #include "features/collections/account/account_detail_dialog.h"
-#include "features/collections/state/account_detail_providers.h"
 #include "features/collections/account/email_tab.h"
-#include "features/collections/account/sms_tab.h"
 #include "features/collections/account/message_history.h"
+#include "features/collections/account/sms_tab.h"
 #include "features/collections/actions/sms_copy_dialog.h"
 #include "features/collections/actions/template_chooser_dialog.h"
 #include "features/collections/actions/template_picker.h"
+#include "features/collections/state/account_detail_providers.h"
 #include "features/common/message_bar.h"
 #include "features/common/tile_list.h"
 #include "support/collections_rows.h"
@@ -19,6 +18,7 @@
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
 #include "support/yeastar_stand_in.h"
+#include "tables/message_templates_table.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -244,7 +244,7 @@ void TestAccountMessagingTabs::aBlockedSmsIsNeitherSentNorLogged()
     QCOMPARE(opened.bar().lastText(), bar);
     QCOMPARE(opened.bar().tone(), Tone::Error);
     QCOMPARE(gateways.requests(), 0);
-    QTest::qWait(50);
+    test::drainDatabase(f.temp.db());
     QVERIFY(f.activities().empty());
     // What was typed stays, to send once the contact is allowed.
     QCOMPARE(test::child<QPlainTextEdit>(tab, QStringLiteral("smsMessage"))->toPlainText(),
@@ -315,7 +315,7 @@ void TestAccountMessagingTabs::noTemplatesNoDropdown()
     Opened opened(f, accountWithMobile(f, kMobile));
     opened.dialog->showTab(AccountDetailDialog::Sms);
     SmsTab& tab = opened.dialog->smsTab();
-    QTest::qWait(100);
+    test::drainDatabase(f.temp.db());  // the template list has been read and shown
     QVERIFY(!test::child<TemplatePicker>(tab, QStringLiteral("smsTemplates"))->isVisibleTo(&tab));
     sendSms(tab, QStringLiteral("Typed by hand"));
     QTRY_COMPARE(remarksOf(f.activities(), QStringLiteral("sms")), QStringList{QStringLiteral("Typed by hand")});
@@ -383,7 +383,7 @@ void TestAccountMessagingTabs::emailIsLogged()
 
     if (remarks.isEmpty()) {
         QVERIFY(!tab.isLogging());
-        QTest::qWait(50);
+        test::drainDatabase(f.temp.db());
         QVERIFY(f.activities().empty());
         return;
     }

@@ -260,7 +260,7 @@ void TestAccountsScreen::clientFilterFollowsTheScope()
         f.addClient(QStringLiteral("Acme"));
         f.show();
         test::settle();
-        QTest::qWait(200);
+        test::drainDatabase(f.temp.db());
         QCOMPARE(f.items(QStringLiteral("clientFilter")), QStringList());
     }
 }

@@ -8,6 +8,7 @@
 #include "support/ui/account_dialog_fixture.h"
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
+#include "support/ui_await.h"
 #include "support/worker_gate.h"
 #include "tables/field_visits_table.h"
 #include "tables/skiptrace_logs_table.h"
@@ -108,7 +109,7 @@ void TestFieldDialog::aScheduleNeedsADate()
     o.press(QStringLiteral("saveVisit"));
     QCOMPARE(o.dialog.messageBar().lastText(), QStringLiteral("Pick a schedule date."));
     QCOMPARE(o.dialog.messageBar().tone(), MessageBar::Tone::Warning);
-    QTest::qWait(50);
+    test::drainDatabase(f.temp.db());
     QVERIFY(test::allRows<FieldVisit>(f.temp).empty());
 
     auto* date = o.get<DateLine>(QStringLiteral("scheduleDate"));
@@ -207,7 +208,7 @@ void TestFieldDialog::skipTraces()
     if (tile.isEmpty()) {
         QCOMPARE(o.dialog.messageBar().lastText(), QStringLiteral("Enter a found contact or address."));
         QCOMPARE(o.dialog.messageBar().tone(), MessageBar::Tone::Warning);
-        QTest::qWait(50);
+        test::drainDatabase(f.temp.db());
         QVERIFY(test::allRows<SkiptraceLog>(f.temp).empty());
         return;
     }

@@ -1,15 +1,9 @@
 #include "app/theme_installer.h"
 #include "core/compliance/compliance_config.h"
-#include "tables/field_visits_table.h"
-#include "tables/message_templates_table.h"
-#include "tables/payment_arrangements_table.h"
-#include "tables/skiptrace_logs_table.h"
 #include "features/collections/account/account_detail_dialog.h"
-#include "features/collections/state/account_detail_providers.h"
 #include "features/collections/account/details_tab.h"
 #include "features/collections/account/full_record.h"
 #include "features/collections/actions/arrangement_dialog.h"
-#include "features/common/date_line.h"
 #include "features/collections/actions/endorse_dialog.h"
 #include "features/collections/actions/field_dialog.h"
 #include "features/collections/actions/log_activity_dialog.h"
@@ -17,6 +11,8 @@
 #include "features/collections/actions/sms_copy_dialog.h"
 #include "features/collections/actions/template_chooser_dialog.h"
 #include "features/collections/actions/tracker_fields_dialog.h"
+#include "features/collections/state/account_detail_providers.h"
+#include "features/common/date_line.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
 #include "support/collections_rows.h"
@@ -25,6 +21,10 @@
 #include "support/ui/gallery.h"
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
+#include "tables/field_visits_table.h"
+#include "tables/message_templates_table.h"
+#include "tables/payment_arrangements_table.h"
+#include "tables/skiptrace_logs_table.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -188,7 +188,7 @@ void TestGalleryAccountDialog::detailDialogTabs()
     test::settled(f.container, singleAccountProvider(account.uuid));
     shoot(dialog, QStringLiteral("account_dialog_details"));
     test::child<QToolButton>(dialog.detailsTab(), QStringLiteral("fullRecordToggle"))->click();
-    QTest::qWait(50);
+    test::settleLayouts();
     QScrollBar* scroll = dialog.detailsTab().findChild<QScrollArea*>()->verticalScrollBar();
     scroll->setValue(scroll->maximum());
     shoot(dialog, QStringLiteral("account_dialog_details_full_record"));

@@ -1,7 +1,6 @@
 #include "app/theme_installer.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/state.h"
-#include "tables/clients_table.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/workspace/accounts_screen.h"
 #include "features/collections/workspace/accounts_table.h"
@@ -12,6 +11,8 @@
 #include "support/temp_database.h"
 #include "support/ui/gallery.h"
 #include "support/ui/test_session.h"
+#include "support/ui_await.h"
+#include "tables/clients_table.h"
 
 #include <QApplication>
 #include <QTest>
@@ -77,7 +78,7 @@ void shoot(Fixture& f, const QString& name, const std::function<void(AccountsScr
     AccountsScreen screen(f.container);
     screen.resize(1366, 768);
     screen.show();
-    QTest::qWait(300);
+    test::drainDatabase(f.temp.db());
     if (prepare)
         prepare(screen);
     QVERIFY(test::saveGalleryShot(screen, name, {1366, 768}));
@@ -109,7 +110,7 @@ void TestGalleryWorkspace::workspaceStates()
     shoot(f, QStringLiteral("workspace_client_dpd_filter"), [&f](AccountsScreen&) {
         f.container.notifier(accountsQueryProvider).setClient(1);
         f.container.notifier(accountsQueryProvider).setDpd(QStringLiteral("30"));
-        QTest::qWait(300);
+        test::drainDatabase(f.temp.db());
     });
     f.container.notifier(accountsQueryProvider).setClient(std::nullopt);
     f.container.notifier(accountsQueryProvider).setDpd(std::nullopt);
@@ -120,7 +121,7 @@ void TestGalleryWorkspace::workspaceStates()
         f.temp.run(
             [](SqlConnection& c) { c.execute(QStringLiteral("ALTER TABLE collection_accounts RENAME TO gone")); });
         f.container.notifier(accountsQueryProvider).setSearch(QStringLiteral("x"));
-        QTest::qWait(300);
+        test::drainDatabase(f.temp.db());
     });
 }
 

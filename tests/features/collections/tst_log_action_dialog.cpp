@@ -106,7 +106,7 @@ void TestLogActionDialog::aBlockedContactShowsTheReasonAndIsRefused()
     QCOMPARE(o.dialog.messageBar().lastText(), QStringLiteral("Blocked: ") + kDncReason);
     QCOMPARE(o.dialog.messageBar().tone(), MessageBar::Tone::Error);
     QVERIFY(!o.dialog.isBusy());
-    QTest::qWait(50);
+    test::drainDatabase(f.temp.db());
     QVERIFY(f.activities().empty());
     QCOMPARE(o.accepted.size(), 0);
 
@@ -190,7 +190,7 @@ void TestLogActionDialog::promisedAmounts()
         QCOMPARE(o.dialog.messageBar().lastText(), QStringLiteral("Enter a valid amount."));
         QCOMPARE(o.dialog.messageBar().tone(), MessageBar::Tone::Warning);
         QVERIFY(!o.dialog.isBusy());
-        QTest::qWait(50);
+        test::drainDatabase(f.temp.db());
         QVERIFY(f.activities().empty());
         QCOMPARE(o.get<QLineEdit>(QStringLiteral("ptpAmount"))->text(), typed);
         return;
@@ -250,7 +250,7 @@ void TestLogActionDialog::datesWithinTheirLimits()
     // The picker opens at today even with a date set; cancelling keeps the date.
     f.pickers->answer.reset();
     QTest::mouseClick(&followUp->pickButton(), Qt::LeftButton);
-    QTest::qWait(20);
+    test::settle();  // the cancelled pick answers through a queued continuation
     QCOMPARE(followUp->date(), std::optional(QDateTime(QDate(2026, 3, 12), QTime(0, 0))));
     QCOMPARE(f.pickers->requests, (std::vector{limits, limits, limits}));
 
@@ -280,14 +280,14 @@ void TestLogActionDialog::saveWaitsForTheAnswer()
     Opened o(f, account);
     o.save();
     QVERIFY(o.dialog.isBusy());
-    QTest::qWait(50);
+    QTest::qWait(50);  // the worker is held: proves the dialog does not close before the answer
     QCOMPARE(o.accepted.size(), 0);
 
     gate.release();
     if (flagged) {
         QTRY_COMPARE(o.dialog.messageBar().lastText(), QStringLiteral("Blocked: ") + kDncReason);
         QVERIFY(!o.dialog.isBusy());
-        QTest::qWait(50);
+        test::drainDatabase(f.temp.db());
         QVERIFY(f.activities().empty());
     } else {
         QTRY_COMPARE(o.accepted.size(), 1);
@@ -307,7 +307,7 @@ void TestLogActionDialog::anAnswerForAnEarlierTypeNeverCounts()
 
     QTRY_COMPARE(o.dialog.messageBar().lastText(), QStringLiteral("Blocked: ") + kWindowReason);
     QVERIFY(!o.dialog.check()->allowed);
-    QTest::qWait(50);
+    test::drainDatabase(f.temp.db());
     QVERIFY(f.activities().empty());
     QCOMPARE(o.accepted.size(), 0);
 }
@@ -339,7 +339,7 @@ void TestLogActionDialog::keyboard()
         QVERIFY(!o.dialog.isVisible());
         QCOMPARE(o.accepted.size(), 0);
     }
-    QTest::qWait(50);
+    test::drainDatabase(f.temp.db());
     QVERIFY(f.activities().empty());
 
     Opened o(f, f.addAccount(QStringLiteral("Ben")));

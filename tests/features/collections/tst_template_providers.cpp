@@ -1,10 +1,11 @@
 #include "core/state/state.h"
-#include "tables/message_templates_table.h"
 #include "data/repositories/message_templates.h"
 #include "features/collections/state/template_providers.h"
 #include "features/common/app_database_provider.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
+#include "support/ui_await.h"
+#include "tables/message_templates_table.h"
 
 #include <QTest>
 
@@ -80,7 +81,7 @@ void TestTemplateProviders::scopeChangeRecomputesEveryKindShown()
     f.container.notifier(templateScopeProvider).set(2);
     QCOMPARE(f.names(QStringLiteral("sms")), QStringList{"Client 2 SMS"});
     QCOMPARE(f.names(QStringLiteral("letter")), QStringList{});
-    QTest::qWait(50);  // lets every queued notification arrive
+    test::drainDatabase(f.temp.db());  // every list the scope change asked for has arrived
     const int letterLists = f.builds[QStringLiteral("letter")];
 
     // A write is followed by invalidating its kind; the other kind stays as it is.
@@ -89,7 +90,7 @@ void TestTemplateProviders::scopeChangeRecomputesEveryKindShown()
     QStringList sms = f.names(QStringLiteral("sms"));
     sms.sort();  // equal sort orders: no order between them
     QCOMPARE(sms, (QStringList{"Client 2 SMS", "Client 2 second SMS"}));
-    QTest::qWait(50);
+    test::drainDatabase(f.temp.db());
     QCOMPARE(f.builds[QStringLiteral("letter")], letterLists);
 }
 

@@ -764,7 +764,7 @@ void TestWorkspaceActions::dialerNeedsAUserWhoMayAssign()
     QSignalSpy busy(f.actions, &WorkspaceActions::busyChanged);
     f.actions->exportCallingList();
     f.actions->importDialerResults();
-    QTest::qWait(50);
+    test::drainDatabase(f.temp.db());
     QCOMPARE(busy.count(), 0);
     QVERIFY(f.files->requests().empty());
     QCOMPARE(test::rowById<CollectionAccount>(f.temp, id)->token, std::nullopt);
@@ -855,7 +855,7 @@ void TestWorkspaceActions::oneActionAtATime()
     QVERIFY(f.actions->isBusy());
 
     f.actions->exportCallingList();  // ignored while the confirmation is open
-    QTest::qWait(50);
+    test::drainDatabase(f.temp.db());
     QVERIFY(f.files->requests().empty());
     QCOMPARE(f.accounts().front().token, std::nullopt);
 

@@ -5,6 +5,7 @@
 #include "features/common/confirm_dialog.h"
 #include "features/common/form_dialog.h"
 #include "features/common/message_bar.h"
+#include "support/ui_await.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -259,7 +260,7 @@ void TestFormDialog::runnerStepsDieWithTheirOwner()
         runner->after(step.future(), [&] { ran = true; });
     }
     step.finish();
-    QTest::qWait(20);  // proves a step that must not run stays dropped
+    test::settle();  // serves the step's continuation, were it still queued: it must stay dropped
     QVERIFY(!ran);
 }
 

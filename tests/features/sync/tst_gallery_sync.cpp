@@ -10,6 +10,7 @@
 #include "support/sync_hub_process.h"
 #include "support/temp_database.h"
 #include "support/ui/gallery.h"
+#include "support/ui_await.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ void waitIdle(Fixture& f)
 {
     const auto& page = f.container.read(syncPageProvider);
     QVERIFY(QTest::qWaitFor([&] { return !page.busy; }, 30000));
-    QTest::qWait(100);
+    test::drainDatabase(f.temp.db());
 }
 
 void shoot(Fixture& f, const QString& name, const std::function<void(SyncScreen&)>& prepare = {})
@@ -51,7 +52,7 @@ void shoot(Fixture& f, const QString& name, const std::function<void(SyncScreen&
     screen.resize(kShotSize);
     screen.show();
     QVERIFY(QTest::qWaitFor([&] { return !f.container.read(syncStateProvider).isLoading(); }, 10000));
-    QTest::qWait(300);
+    test::drainDatabase(f.temp.db());
     if (prepare)
         prepare(screen);
     QVERIFY(test::saveGalleryShot(screen, name, kShotSize));

@@ -14,6 +14,7 @@
 #include "support/sync_hub_process.h"
 #include "support/temp_database.h"
 #include "support/ui/widget_lookup.h"
+#include "support/ui_await.h"
 #include "tables/collection_accounts_table.h"
 
 #include <QLabel>
@@ -68,7 +69,7 @@ struct Fixture {
         const auto& page = container.read(syncPageProvider);
         if (!QTest::qWaitFor([&] { return !page.busy && page.message; }, kNetworkWaitMs))
             QTest::qFail("the action never ended", __FILE__, __LINE__);
-        QTest::qWait(50);  // the sync-state row is read again
+        test::drainDatabase(temp.db());  // the sync-state row is read again and shown
         return text("messageLine");
     }
 

@@ -1,12 +1,48 @@
 #include "support/ui/gallery.h"
 
+#include "features/common/load_state_view.h"
+
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace virav::test {
+
+namespace {
+
+bool galleryShowsLoading(const QWidget& widget)
+{
+    const QList<LoadStateView*> views = widget.findChildren<LoadStateView*>();
+    return std::any_of(views.begin(), views.end(), [](const LoadStateView* view) {
+        return view->isVisible() && view->showing() == LoadStateView::Showing::Loading;
+    });
+}
+
+// A fade ends; a busy bar's sweep never does, and is drawn as it stands.
+bool galleryIsFading(const QWidget& widget)
+{
+    const QList<QAbstractAnimation*> animations = widget.findChildren<QAbstractAnimation*>();
+    return std::any_of(animations.begin(), animations.end(), [](const QAbstractAnimation* animation) {
+        return animation->state() == QAbstractAnimation::Running && animation->totalDuration() >= 0;
+    });
+}
+
+}  // namespace
+
+void settleLayouts()
+{
+    constexpr int kRounds = 3;  // a layout done can ask its parent for another
+    for (int round = 0; round < kRounds; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
 
 bool saveGalleryShot(QWidget& widget, const QString& name, QSize size)
 {
@@ -19,7 +55,11 @@ bool saveGalleryShot(QWidget& widget, const QString& name, QSize size)
         QTest::qFail(qPrintable(name + QStringLiteral(": the window was never shown")), __FILE__, __LINE__);
         return false;
     }
-    QTest::qWait(300);
+    if (!QTest::qWaitFor([&widget] { return !galleryShowsLoading(widget) && !galleryIsFading(widget); })) {
+        QTest::qFail(qPrintable(name + QStringLiteral(": the screen never finished loading")), __FILE__, __LINE__);
+        return false;
+    }
+    settleLayouts();
     const QImage image = widget.grab().toImage();
     if (image.isNull() || !image.save(QDir(folder).filePath(name + QStringLiteral(".png")))) {
         QTest::qFail(qPrintable(name + QStringLiteral(": the picture could not be saved")), __FILE__, __LINE__);
