@@ -1,5 +1,6 @@
 #include "app/theme_installer.h"
 #include "core/theme/app_theme.h"
+#include "features/common/form_fields.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 
@@ -15,6 +16,7 @@ using namespace virav;
 
 Q_DECLARE_METATYPE(virav::TextRole)
 Q_DECLARE_METATYPE(virav::TextTone)
+Q_DECLARE_METATYPE(virav::Surface)
 
 namespace {
 
@@ -47,6 +49,9 @@ private slots:
     void aDisabledButtonLooksDisabled_data();
     void aDisabledButtonLooksDisabled();
     void spacingFollowsTheScale();
+    void aSurfaceFillsWithItsColour_data();
+    void aSurfaceFillsWithItsColour();
+    void aCompactButtonIsSmaller();
 };
 
 void TestThemeRoles::aRoleGivesItsTypeAndColour_data()
@@ -60,6 +65,8 @@ void TestThemeRoles::aRoleGivesItsTypeAndColour_data()
     QTest::newRow("title") << TextRole::Title << theme.title.size << theme.title.weight << theme.ink;
     QTest::newRow("subtitle") << TextRole::Subtitle << theme.body.size << theme.body.weight << theme.mutedInk;
     QTest::newRow("field label") << TextRole::FieldLabel << 13 << 600 << theme.ink;
+    QTest::newRow("section heading") << TextRole::SectionHeading << theme.body.size << theme.smallBold.weight
+                                     << theme.ink;
     QTest::newRow("caption") << TextRole::Caption << theme.caption.size << theme.caption.weight << theme.captionInk;
     QTest::newRow("caption strong") << TextRole::CaptionStrong << theme.captionBold.size << theme.captionBold.weight
                                     << theme.captionInk;
@@ -115,12 +122,11 @@ void TestThemeRoles::aToneOverridesTheColourEvenAfterShowing()
 
 void TestThemeRoles::labelsArePlainTextUnlessAsked()
 {
-    const AppTheme& theme = AppTheme::light();
     const QString markup = QStringLiteral("<b>hub down</b> <CH Name>");
     const std::unique_ptr<QLabel> byRole(styledLabel(markup, TextRole::Label));
-    const std::unique_ptr<QLabel> byColour(styledLabel(markup, theme.danger, theme.label));
+    const std::unique_ptr<QLabel> heading(sectionHeading(markup));
     const std::unique_ptr<QLabel> toned(styledLabel(markup, TextRole::Label, TextTone::Danger));
-    for (QLabel* label : {byRole.get(), byColour.get(), toned.get()}) {
+    for (QLabel* label : {byRole.get(), heading.get(), toned.get()}) {
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(label->text(), markup);
     }
@@ -137,6 +143,8 @@ void TestThemeRoles::aDisabledButtonLooksDisabled_data()
     QTest::newRow("outlined") << QString::fromLatin1(AppTheme::kOutlinedButton);
     QTest::newRow("danger outlined") << QString::fromLatin1(AppTheme::kDangerOutlinedButton);
     QTest::newRow("danger") << QString::fromLatin1(AppTheme::kDangerButton);
+    QTest::newRow("accent") << QString::fromLatin1(AppTheme::kAccentButton);
+    QTest::newRow("success outlined") << QString::fromLatin1(AppTheme::kSuccessOutlinedButton);
 }
 
 void TestThemeRoles::aDisabledButtonLooksDisabled()
@@ -173,6 +181,56 @@ void TestThemeRoles::spacingFollowsTheScale()
     QCOMPARE(layout->contentsMargins(), QMargins(24, 8, 24, 8));
     setLayoutMargins(*layout, Space::None, Space::Tight, Space::Page, Space::XLarge);
     QCOMPARE(layout->contentsMargins(), QMargins(0, 4, 32, 20));
+}
+
+void TestThemeRoles::aSurfaceFillsWithItsColour_data()
+{
+    const AppTheme& theme = AppTheme::light();
+    QTest::addColumn<Surface>("surface");
+    QTest::addColumn<quint32>("color");
+    QTest::newRow("tinted box") << Surface::TintedBox << AppTheme::tint(theme.primary, 5);
+    QTest::newRow("danger banner") << Surface::DangerBanner << AppTheme::tint(theme.danger, 10);
+    QTest::newRow("client avatar") << Surface::ClientAvatar << AppTheme::tint(theme.primary, 8);
+    QTest::newRow("rule") << Surface::Rule << theme.divider;
+    QTest::newRow("success message") << Surface::MessageSuccess << theme.success;
+    QTest::newRow("error message") << Surface::MessageError << theme.danger;
+}
+
+void TestThemeRoles::aSurfaceFillsWithItsColour()
+{
+    QFETCH(Surface, surface);
+    QFETCH(quint32, color);
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette white = page.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    page.setPalette(white);
+    auto* box = new QWidget(&page);
+    box->setGeometry(0, 0, 60, 60);
+    setSurface(*box, surface);
+    page.resize(60, 60);
+    const QImage image = page.grab().toImage();
+    // Over white, as a tint shows.
+    const QColor over = QColor::fromRgba(color);
+    const double alpha = over.alphaF();
+    const QColor expected =
+        QColor::fromRgbF(float(over.redF() * alpha + (1 - alpha)), float(over.greenF() * alpha + (1 - alpha)),
+                         float(over.blueF() * alpha + (1 - alpha)));
+    const QColor centre = image.pixelColor(30, 30);
+    QVERIFY2(qAbs(centre.red() - expected.red()) <= 2 && qAbs(centre.green() - expected.green()) <= 2 &&
+                 qAbs(centre.blue() - expected.blue()) <= 2,
+             qPrintable(centre.name() + QStringLiteral(" for ") + expected.name()));
+}
+
+void TestThemeRoles::aCompactButtonIsSmaller()
+{
+    QPushButton normal(QStringLiteral("Payment"));
+    QPushButton compact(QStringLiteral("Payment"));
+    compact.setProperty(AppTheme::kCompactButtonProperty, true);
+    normal.ensurePolished();
+    compact.ensurePolished();
+    QVERIFY(compact.sizeHint().height() < normal.sizeHint().height());
+    QVERIFY(compact.sizeHint().width() < normal.sizeHint().width());
 }
 
 QTEST_MAIN(TestThemeRoles)

@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include <utility>
+
 namespace virav {
 namespace {
 
@@ -86,6 +88,8 @@ AppTheme::TextStyle AppTheme::textStyle(TextRole role) const
         return body;
     case TextRole::BodyStrong:
         return bodyStrong;
+    case TextRole::SectionHeading:
+        return {body.size, smallBold.weight};
     case TextRole::Lead:
         return {heading.size, body.weight};
     case TextRole::FieldLabel:
@@ -200,6 +204,8 @@ QLatin1StringView AppTheme::textRoleName(TextRole role)
         return QLatin1StringView("body");
     case TextRole::BodyStrong:
         return QLatin1StringView("bodyStrong");
+    case TextRole::SectionHeading:
+        return QLatin1StringView("sectionHeading");
     case TextRole::Subtitle:
         return QLatin1StringView("subtitle");
     case TextRole::Lead:
@@ -314,14 +320,33 @@ QString AppTheme::styleSheet(const QString& fontFamily, const ArrowImages& arrow
                             "QPushButton[%1=\"%5\"]:hover { background: %7; }\n")
                  .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kDangerOutlinedButton), css(danger),
                       css(tint(danger, 8)), QLatin1String(kDangerButton), css(surface), css(tint(danger, 85)));
+    // Outlined actions in another colour than navy, among a row of them.
+    for (const auto& [variant, color] :
+         {std::pair{kSuccessOutlinedButton, success}, std::pair{kMutedOutlinedButton, hintInk}}) {
+        sheet += QStringLiteral("QPushButton[%1=\"%2\"] { background: transparent; color: %3; border-color: %3; }\n"
+                                "QPushButton[%1=\"%2\"]:hover { background: %4; }\n")
+                     .arg(QLatin1String(kButtonStyleProperty), QLatin1String(variant), css(color), css(tint(color, 8)));
+    }
+    // Pressed, it stays gold; disabled, a paler gold.
+    sheet += QStringLiteral("QPushButton[%1=\"%2\"], QPushButton[%1=\"%2\"]:pressed { background: %3; }\n"
+                            "QPushButton[%1=\"%2\"]:hover { background: %4; }\n"
+                            "QPushButton[%1=\"%2\"]:disabled { background: %5; }\n")
+                 .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kAccentButton), css(secondary),
+                      css(tint(secondary, 85)), css(tint(secondary, 60)));
     // After the variants, so a disabled button of any variant looks disabled: greyed, its outline
     // faded to the divider.
-    sheet += QStringLiteral("QPushButton[%1=\"%2\"]:disabled, QPushButton[%1=\"%3\"]:disabled"
+    // (The grey outlined action already looks unavailable, and keeps its outline.)
+    sheet += QStringLiteral("QPushButton[%1=\"%2\"]:disabled, QPushButton[%1=\"%3\"]:disabled,"
+                            " QPushButton[%1=\"%9\"]:disabled"
                             " { background: transparent; color: %4; border-color: %5; }\n"
                             "QPushButton[%1=\"%6\"]:disabled { background: %7; color: %8; }\n")
                  .arg(QLatin1String(kButtonStyleProperty), QLatin1String(kOutlinedButton),
                       QLatin1String(kDangerOutlinedButton), css(hintInk), css(divider), QLatin1String(kDangerButton),
-                      css(tint(danger, 45)), css(withAlpha(surface, 0xCC)));
+                      css(tint(danger, 45)), css(withAlpha(surface, 0xCC)), QLatin1String(kSuccessOutlinedButton));
+    sheet += QStringLiteral("QPushButton[%1=\"true\"] { padding: %2px %3px; }\n")
+                 .arg(QLatin1String(kCompactButtonProperty))
+                 .arg(buttonPaddingY / 2)
+                 .arg(buttonPaddingX / 2);
     sheet += QStringLiteral("QPushButton:focus, QToolButton:focus { border: %1px solid %2; }\n")
                  .arg(focusBorder)
                  .arg(css(focusRing()));
@@ -405,6 +430,22 @@ QLatin1StringView AppTheme::surfaceName(Surface surface)
         return QLatin1StringView("dangerNotice");
     case Surface::Avatar:
         return QLatin1StringView("avatar");
+    case Surface::Rule:
+        return QLatin1StringView("rule");
+    case Surface::ClientAvatar:
+        return QLatin1StringView("clientAvatar");
+    case Surface::TintedBox:
+        return QLatin1StringView("tintedBox");
+    case Surface::DangerBanner:
+        return QLatin1StringView("dangerBanner");
+    case Surface::MessageNeutral:
+        return QLatin1StringView("messageNeutral");
+    case Surface::MessageSuccess:
+        return QLatin1StringView("messageSuccess");
+    case Surface::MessageWarning:
+        return QLatin1StringView("messageWarning");
+    case Surface::MessageError:
+        return QLatin1StringView("messageError");
     }
     return QLatin1StringView("plain");
 }
@@ -444,6 +485,21 @@ QString AppTheme::surfaceRules() const
                                              .arg(buttonRadius));
     rules += rule(Surface::Avatar, QStringLiteral("background: %1; color: %2; border-radius: 19px; %3")
                                        .arg(css(secondary), css(primaryDeep), css(headingStrong)));
+    rules += rule(Surface::Rule, QStringLiteral("background: %1; border: none;").arg(css(divider)));
+    rules += rule(Surface::ClientAvatar, QStringLiteral("background: %1; color: %2; border-radius: 22px; %3")
+                                             .arg(css(tint(primary, 8)), css(primary), css(heading)));
+    rules += rule(Surface::TintedBox,
+                  QStringLiteral("background: %1; border-radius: %2px;").arg(css(tint(primary, 5))).arg(fieldRadius));
+    rules += rule(Surface::DangerBanner, QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
+                                             .arg(css(tint(danger, 10)), css(tint(danger, 40)))
+                                             .arg(fieldRadius));
+    const auto message = [&](Surface kind, quint32 fill) {
+        return rule(kind, QStringLiteral("background: %1; border-radius: %2px;").arg(css(fill)).arg(fieldRadius));
+    };
+    rules += message(Surface::MessageNeutral, primary);
+    rules += message(Surface::MessageSuccess, success);
+    rules += message(Surface::MessageWarning, warning);
+    rules += message(Surface::MessageError, danger);
     return rules;
 }
 

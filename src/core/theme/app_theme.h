@@ -8,22 +8,23 @@ namespace virav {
 // What a piece of text is: its size, weight and usual colour come from the theme. A widget takes
 // a role through the "textRole" property, which the application style sheet styles.
 enum class TextRole {
-    Display,        // the one big greeting of a page (sign-in)
-    Title,          // a screen's title
-    Headline,       // the title in the top bar
-    Figure,         // a card's big number
-    Heading,        // an empty state's or a dialog section's heading
-    HeadingStrong,  // a heading on a dark band
-    Body,           // ordinary text
-    BodyStrong,     // a name or a list heading in body size
-    Subtitle,       // the muted line under a title
-    Lead,           // a muted message that stands alone in the middle of a page
-    FieldLabel,     // the caption over a field
-    Label,          // notes and messages in a box
-    CardLabel,      // a card's label
-    Caption,        // pager, hints, secondary lines
-    CaptionStrong,  // the pager's page, pills and chips, badges
-    Small,          // badges and strip pills
+    Display,         // the one big greeting of a page (sign-in)
+    Title,           // a screen's title
+    Headline,        // the title in the top bar
+    Figure,          // a card's big number
+    Heading,         // an empty state's or a dialog section's heading
+    HeadingStrong,   // a heading on a dark band
+    Body,            // ordinary text
+    BodyStrong,      // a name or a figure in a box, in body size
+    SectionHeading,  // a bold heading over a list ("History")
+    Subtitle,        // the muted line under a title
+    Lead,            // a muted message that stands alone in the middle of a page
+    FieldLabel,      // the caption over a field
+    Label,           // notes and messages in a box
+    CardLabel,       // a card's label
+    Caption,         // pager, hints, secondary lines
+    CaptionStrong,   // the pager's page, pills and chips, badges
+    Small,           // badges and strip pills
     SmallStrong,
 };
 
@@ -55,6 +56,15 @@ enum class Surface {
     AccentBadge,   // a pill tinted gold with dark gold text (a schedule)
     DangerNotice,  // a red-outlined box tinted red (a refused sign-in)
     Avatar,        // a gold disc with the user's initial
+    Rule,          // a one-pixel divider line
+    ClientAvatar,  // a navy-tinted disc with a client's initial (44 px)
+    TintedBox,     // a box tinted navy: a balance, the arrangement in force
+    DangerBanner,  // a red-tinted box with a soft red outline (a blocked action)
+    // The message bar, filled in its tone's colour; its text takes TextTone::OnDark.
+    MessageNeutral,
+    MessageSuccess,
+    MessageWarning,
+    MessageError,
 };
 
 // The gaps of the spacing scale, for layout margins and spacings.
@@ -81,6 +91,9 @@ enum class Space {
 //   QPushButton  buttonStyle = "outlined"   the secondary (outlined) button
 //   QPushButton  buttonStyle = "dangerOutlined"   a destructive action among others (red outline)
 //   QPushButton  buttonStyle = "danger"     the primary button of a destructive confirmation (red)
+//   QPushButton  buttonStyle = "successOutlined" | "mutedOutlined"   an outlined action in green or grey
+//   QPushButton  buttonStyle = "accent"     a gold primary button (the one action a page is about)
+//   QPushButton  compact = true             half the padding, for rows of many actions
 //   QFrame       card = true                a white card with the divider border
 //   QLineEdit, QComboBox  dense = true      the compact field of a filter row
 //   any widget   textRole = TextRole name   the text's size, weight and colour (textRoleName)
@@ -90,6 +103,10 @@ struct AppTheme {
     static constexpr char kOutlinedButton[] = "outlined";
     static constexpr char kDangerOutlinedButton[] = "dangerOutlined";
     static constexpr char kDangerButton[] = "danger";
+    static constexpr char kSuccessOutlinedButton[] = "successOutlined";
+    static constexpr char kMutedOutlinedButton[] = "mutedOutlined";
+    static constexpr char kAccentButton[] = "accent";
+    static constexpr char kCompactButtonProperty[] = "compact";
     static constexpr char kCardProperty[] = "card";
     static constexpr char kDenseProperty[] = "dense";
     static constexpr char kTextRoleProperty[] = "textRole";

@@ -21,7 +21,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
 
     setLayoutMargins(*layout(), Space::Section, Space::Section, Space::Section, Space::XLarge);
     setLayoutSpacing(*layout(), Space::XLarge);
-    text_ = themedParagraph(QStringLiteral("confirmText"), text, theme.ink, theme.body, this);
+    text_ = themedParagraph(QStringLiteral("confirmText"), text, TextRole::Body, TextTone::Ink, this);
     text_->setMinimumWidth(380);
     body().addWidget(text_);
     addButtons(confirmLabel, QStringLiteral("confirmButton"));

@@ -1,17 +1,17 @@
 #include "features/common/dialog_parts.h"
 
+#include "features/common/styled_label.h"
+
 #include <QCheckBox>
 #include <QLabel>
 
 namespace virav {
 
-QLabel* themedParagraph(const QString& objectName, const QString& text, quint32 color, AppTheme::TextStyle style,
-                        QWidget* parent)
+QLabel* themedParagraph(const QString& objectName, const QString& text, TextRole role, TextTone tone, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    QLabel* label = styledLabel(text, role, tone, parent);
     label->setObjectName(objectName);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; %2").arg(AppTheme::css(color), AppTheme::css(style)));
     return label;
 }
 

@@ -10,9 +10,8 @@ class QWidget;
 
 namespace virav {
 
-// A wrapping paragraph of a dialog in a theme colour and text style, found by its object name.
-QLabel* themedParagraph(const QString& objectName, const QString& text, quint32 color, AppTheme::TextStyle style,
-                        QWidget* parent);
+// A wrapping paragraph of a dialog in a text role and tone, found by its object name; plain text.
+QLabel* themedParagraph(const QString& objectName, const QString& text, TextRole role, TextTone tone, QWidget* parent);
 
 // A check box of a dialog in a text style, with the theme's focus ring around it while it has the
 // keyboard focus (the style's own hint only shows after a Tab).

@@ -17,19 +17,9 @@
 
 namespace virav {
 
-QLabel* textLabel(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    // Texts come from stored data: "<CH Name>" is text, never markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1; %2").arg(AppTheme::css(color), AppTheme::css(style)));
-    return label;
-}
-
 QLabel* sectionHeading(const QString& text, QWidget* parent)
 {
-    const AppTheme theme = AppTheme::light();
-    return textLabel(text, theme.ink, {theme.body.size, theme.smallBold.weight}, parent);
+    return styledLabel(text, TextRole::SectionHeading, parent);
 }
 
 namespace {
@@ -74,7 +64,7 @@ QFrame* divider(QWidget* parent)
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::light().divider)));
+    setSurface(*line, Surface::Rule);
     return line;
 }
 
@@ -87,8 +77,7 @@ void fillWithScrollingColumn(QWidget* tab, QWidget* content)
 
 QHBoxLayout* noteBeside(const QString& note, QWidget* action)
 {
-    const AppTheme theme = AppTheme::light();
-    auto* label = textLabel(note, theme.hintInk, theme.small);
+    auto* label = styledLabel(note, TextRole::Small);
     label->setWordWrap(true);
     auto* row = new QHBoxLayout;
     row->addWidget(label, 1);

@@ -41,9 +41,6 @@ QString amountTooLargeText();
 // A one-line field for an amount in pesos, with a hint; what is typed is read with Money::parse.
 QLineEdit* amountField(const QString& hint, QWidget* parent = nullptr);
 
-// A label in a colour and text style of the theme.
-QLabel* textLabel(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent = nullptr);
-
 // A bold heading over a list ("History", "SMS history").
 QLabel* sectionHeading(const QString& text, QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "features/common/message_bar.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/theme_roles.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -13,19 +14,19 @@ namespace {
 constexpr int kMargin = 16;
 constexpr int kMaxWidth = 640;
 
-quint32 toneColor(MessageBar::Tone tone, const AppTheme& theme)
+Surface messageBarSurface(MessageBar::Tone tone)
 {
     switch (tone) {
     case MessageBar::Tone::Success:
-        return theme.success;
+        return Surface::MessageSuccess;
     case MessageBar::Tone::Warning:
-        return theme.warning;
+        return Surface::MessageWarning;
     case MessageBar::Tone::Error:
-        return theme.danger;
+        return Surface::MessageError;
     case MessageBar::Tone::Neutral:
         break;
     }
-    return theme.primary;
+    return Surface::MessageNeutral;
 }
 
 }  // namespace
@@ -40,6 +41,8 @@ MessageBar::MessageBar(QWidget* owner, Placement placement)
     setAttribute(Qt::WA_StyledBackground);
     label_->setObjectName(QStringLiteral("messageText"));
     label_->setWordWrap(true);
+    setTextRole(*label_, TextRole::Body);
+    setTextTone(*label_, TextTone::OnDark);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(label_);
@@ -55,14 +58,10 @@ MessageBar::MessageBar(QWidget* owner, Placement placement)
 
 void MessageBar::showMessage(const QString& text, Tone tone)
 {
-    const AppTheme theme = AppTheme::light();
     tone_ = tone;
     lastText_ = text;
     label_->setText(text);
-    setStyleSheet(
-        QStringLiteral("#messageBar { background: %1; border-radius: 8px; }"
-                       " #messageText { color: %2; %3 }")
-            .arg(AppTheme::css(toneColor(tone, theme)), AppTheme::css(theme.surface), AppTheme::css(theme.body)));
+    setSurface(*this, messageBarSurface(tone));
     setAccessibleName(text);
     if (placement_ == Placement::Floating) {
         place();

@@ -31,16 +31,4 @@ QLabel* styledLabel(const QString& text, TextRole role, TextTone tone, QWidget* 
     return label;
 }
 
-QString textStyleSheet(quint32 color, AppTheme::TextStyle style)
-{
-    return QStringLiteral("color: %1; %2").arg(AppTheme::css(color), AppTheme::css(style));
-}
-
-QLabel* styledLabel(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent)
-{
-    QLabel* label = plainStyledLabel(text, parent);
-    label->setStyleSheet(textStyleSheet(color, style));
-    return label;
-}
-
 }  // namespace virav

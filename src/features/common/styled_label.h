@@ -16,11 +16,4 @@ namespace virav {
 QLabel* styledLabel(const QString& text, TextRole role, QWidget* parent = nullptr);
 QLabel* styledLabel(const QString& text, TextRole role, TextTone tone, QWidget* parent = nullptr);
 
-// A label in an explicit colour and text style, for screens not yet on roles.
-QLabel* styledLabel(const QString& text, quint32 color, AppTheme::TextStyle style, QWidget* parent = nullptr);
-
-// "color: …; font-size: …; font-weight: …;": text in a colour and a text style of the theme, for
-// screens not yet on roles.
-QString textStyleSheet(quint32 color, AppTheme::TextStyle style);
-
 }  // namespace virav

@@ -8,6 +8,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 #include "features/sync/sync_providers.h"
 
 #include <QEvent>
@@ -28,24 +29,29 @@ constexpr int kButtonIconSize = 18;
 constexpr int kIconTextGap = 4;  // between a push button's icon and its text
 constexpr int kContentMaxWidth = 760;
 
-QLabel* text(const QString& value, quint32 color, AppTheme::TextStyle style, QWidget* parent)
+// Texts here carry what a hub answered: styledLabel shows markup in them as written.
+QLabel* syncText(const QString& value, TextRole role, QWidget* parent)
 {
-    QLabel* label = styledLabel(value, color, style, parent);
+    QLabel* label = styledLabel(value, role, parent);
     label->setWordWrap(true);
-    // Texts here carry what a hub answered: markup in them is shown as written, never rendered.
-    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* syncText(const QString& value, TextRole role, TextTone tone, QWidget* parent)
+{
+    QLabel* label = styledLabel(value, role, tone, parent);
+    label->setWordWrap(true);
     return label;
 }
 
 // An information row: the label in a fixed-width grey column, the value as selectable text.
 QWidget* infoRow(const QString& labelText, QLabel* value, QWidget* parent)
 {
-    const AppTheme theme = AppTheme::light();
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto* label = text(labelText, theme.hintInk, theme.body, row);
+    auto* label = syncText(labelText, TextRole::Body, TextTone::Hint, row);
     label->setWordWrap(false);
     label->setFixedWidth(kInfoLabelWidth);
     layout->addWidget(label, 0, Qt::AlignTop);
@@ -82,18 +88,17 @@ QPushButton* actionButton(const QString& label, const QString& name, QWidget* pa
     return button;
 }
 
-quint32 toneColor(SyncMessage::Tone tone)
+TextTone syncMessageTone(SyncMessage::Tone tone)
 {
-    const AppTheme theme = AppTheme::light();
     switch (tone) {
     case SyncMessage::Tone::Success:
-        return theme.success;
+        return TextTone::Success;
     case SyncMessage::Tone::Warning:
-        return theme.warning;
+        return TextTone::Warning;
     case SyncMessage::Tone::Error:
-        return theme.danger;
+        return TextTone::Danger;
     }
-    return theme.ink;
+    return TextTone::Ink;
 }
 
 }  // namespace
@@ -143,7 +148,6 @@ SyncScreen::SyncScreen(state::ProviderContainer& container, QWidget* parent) : Q
 
 QWidget* SyncScreen::makeContent()
 {
-    const AppTheme theme = AppTheme::light();
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("syncCard"));
     card->setProperty(AppTheme::kCardProperty, true);
@@ -151,14 +155,14 @@ QWidget* SyncScreen::makeContent()
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(14);
 
-    auto* title = text(tr("LAN Sync"), theme.ink, theme.title, card);
+    auto* title = syncText(tr("LAN Sync"), TextRole::Title, card);
     title->setObjectName(QStringLiteral("title"));
     layout->addWidget(title);
-    layout->addWidget(text(tr("Connect this PC to the central sync hub so all agent PCs share the same data. Works "
-                              "offline; syncs when connected."),
-                           theme.captionInk, theme.body, card));
+    layout->addWidget(syncText(tr("Connect this PC to the central sync hub so all agent PCs share the same data. Works "
+                                  "offline; syncs when connected."),
+                               TextRole::Body, TextTone::Caption, card));
 
-    deviceId_ = text(QString(), theme.ink, theme.body, nullptr);
+    deviceId_ = syncText(QString(), TextRole::Body, nullptr);
     deviceId_->setObjectName(QStringLiteral("deviceId"));
     layout->addWidget(infoRow(tr("This PC (device id)"), deviceId_, card));
 
@@ -181,14 +185,14 @@ QWidget* SyncScreen::makeContent()
     lockIcon_->setObjectName(QStringLiteral("lockIcon"));
     lockIcon_->setFixedSize(kLockIconSize, kLockIconSize);
     encryptionLayout->addWidget(lockIcon_, 0, Qt::AlignTop);
-    encryption_ = text(QString(), theme.ink, theme.label, encryptionLine);
+    encryption_ = syncText(QString(), TextRole::Label, encryptionLine);
     encryption_->setObjectName(QStringLiteral("encryptionLine"));
     encryptionLayout->addWidget(encryption_, 1);
     layout->addWidget(encryptionLine);
 
     layout->addWidget(makeButtons());
 
-    message_ = text(QString(), theme.ink, theme.label, card);
+    message_ = syncText(QString(), TextRole::Label, card);
     message_->setObjectName(QStringLiteral("messageLine"));
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message_->hide();
@@ -196,24 +200,25 @@ QWidget* SyncScreen::makeContent()
 
     auto* divider = new QFrame(card);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(theme.divider)));
+    setSurface(*divider, Surface::Rule);
     layout->addWidget(divider);
 
-    lastSync_ = text(QString(), theme.ink, theme.body, nullptr);
+    lastSync_ = syncText(QString(), TextRole::Body, nullptr);
     lastSync_->setObjectName(QStringLiteral("lastSync"));
     layout->addWidget(infoRow(tr("Last sync"), lastSync_, card));
-    cursor_ = text(QString(), theme.ink, theme.body, nullptr);
+    cursor_ = syncText(QString(), TextRole::Body, nullptr);
     cursor_->setObjectName(QStringLiteral("pullCursor"));
     layout->addWidget(infoRow(tr("Pull cursor"), cursor_, card));
-    lastError_ = text(QString(), theme.danger, theme.body, nullptr);
+    lastError_ = syncText(QString(), TextRole::Body, TextTone::Danger, nullptr);
     lastError_->setObjectName(QStringLiteral("lastError"));
     lastErrorRow_ = infoRow(tr("Last error"), lastError_, card);
     lastErrorRow_->hide();
     layout->addWidget(lastErrorRow_);
 
-    auto* tip = text(tr("Tip: enter the hub address once per PC. Every PC on the office LAN points to the same hub. "
-                        "Data encoded on any PC appears on all others after a sync."),
-                     theme.captionInk, theme.caption, card);
+    auto* tip =
+        syncText(tr("Tip: enter the hub address once per PC. Every PC on the office LAN points to the same hub. "
+                    "Data encoded on any PC appears on all others after a sync."),
+                 TextRole::Caption, card);
     tip->setObjectName(QStringLiteral("tip"));
     layout->addWidget(tip);
     return card;
@@ -233,10 +238,7 @@ QWidget* SyncScreen::makeButtons()
     syncNow_ = actionButton(tr("Sync now"), QStringLiteral("syncNowButton"), row);
     syncNow_->setIcon(lineIcon(LineIcon::Sync, QColor::fromRgba(theme.surface), kButtonIconSize));
     syncNow_->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
-    syncNow_->setStyleSheet(QStringLiteral("QPushButton { background: %1; } QPushButton:hover { background: %2; }"
-                                           " QPushButton:disabled { background: %3; }")
-                                .arg(AppTheme::css(theme.secondary), AppTheme::css(AppTheme::tint(theme.secondary, 85)),
-                                     AppTheme::css(AppTheme::tint(theme.secondary, 60))));
+    syncNow_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kAccentButton));
     // While it runs, a small spinner turns where the icon was.
     syncSpinner_ = new BusySpinner(QColor::fromRgba(theme.surface), kButtonIconSize, syncNow_);
     syncSpinner_->setObjectName(QStringLiteral("syncNowSpinner"));
@@ -315,13 +317,13 @@ void SyncScreen::showPage(const SyncPageState& page)
             .pixmap(kLockIconSize, kLockIconSize));
     encryption_->setText(page.encrypted ? tr("Records are encrypted before upload (AES-256).")
                                         : tr("NOT encrypted — records are stored on the server as readable text."));
-    encryption_->setStyleSheet(textStyleSheet(lockColor, theme.label));
+    setTextTone(*encryption_, page.encrypted ? TextTone::Success : TextTone::Danger);
     lockIcon_->setAccessibleName(encryption_->text());
 
     message_->setVisible(page.message.has_value());
     if (page.message) {
         message_->setText(page.message->text);
-        message_->setStyleSheet(textStyleSheet(toneColor(page.message->tone), theme.label));
+        setTextTone(*message_, syncMessageTone(page.message->tone));
     }
 }
 

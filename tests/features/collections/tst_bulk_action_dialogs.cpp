@@ -1,10 +1,10 @@
-#include "tables/clients_table.h"
-#include "tables/users_table.h"
 #include "features/collections/workspace/distribute_dialog.h"
 #include "features/collections/workspace/import_masterlist_dialog.h"
 #include "features/collections/workspace/import_progress_dialog.h"
 #include "features/common/confirm_dialog.h"
 #include "support/ui/widget_lookup.h"
+#include "tables/clients_table.h"
+#include "tables/users_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,7 +106,9 @@ void TestBulkActionDialogs::importDialogWithoutClients()
     QCOMPARE(labelText(dialog, "noClientsNote"),
              QStringLiteral("No clients yet. Create a Client first (Clients tab) so this masterlist is tagged to an "
                             "endorser \u2014 otherwise accounts from different clients will mix."));
-    QVERIFY(test::child<QLabel>(dialog, QStringLiteral("noClientsNote"))->styleSheet().contains(u"#C98A0F"));
+    // In amber.
+    QCOMPARE(test::child<QLabel>(dialog, QStringLiteral("noClientsNote"))->property(AppTheme::kTextToneProperty),
+             QVariant(QString(AppTheme::textToneName(TextTone::Warning))));
     QVERIFY(!dialog.findChild<QComboBox*>());
     QCOMPARE(test::child<QCheckBox>(dialog, QStringLiteral("replaceExisting"))->text(),
              QStringLiteral("Replace existing accounts"));

@@ -73,7 +73,16 @@ struct Fixture {
         return text("messageLine");
     }
 
-    bool lineIn(const char* name, quint32 color) { return label(name)->styleSheet().contains(AppTheme::css(color)); }
+    // The colour the theme gives the line's tone.
+    bool lineIn(const char* name, quint32 color)
+    {
+        const QString tone = label(name)->property(AppTheme::kTextToneProperty).toString();
+        for (int each = int(TextTone::Ink); each <= int(TextTone::OnDarkMuted); ++each) {
+            if (AppTheme::textToneName(TextTone(each)) == tone)
+                return AppTheme::light().toneColor(TextTone(each)) == color;
+        }
+        return false;
+    }
 
     SyncStateData state()
     {

@@ -31,6 +31,7 @@
 #include "features/common/pill.h"
 #include "features/common/styled_label.h"
 #include "features/common/text_button.h"
+#include "features/common/theme_roles.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -51,18 +52,22 @@ constexpr QSize kMinimumContent(640, 520);
 constexpr QSize kMaximumContent(1600, 1200);
 constexpr int kWindowMargin = 18;
 
-QPushButton* actionButton(const QString& text, LineIcon icon, quint32 color, const QString& name, QWidget* parent)
+// An outlined action of the row in a colour of the theme: navy, or one of the outlined variants.
+QPushButton* actionButton(const QString& text, LineIcon icon, TextTone tone, const QString& name, QWidget* parent)
 {
-    const AppTheme theme = AppTheme::light();
-    auto* button = new QPushButton(lineIcon(icon, QColor::fromRgba(color), 18), text, parent);
+    const AppTheme& theme = AppTheme::light();
+    auto* button = new QPushButton(lineIcon(icon, QColor::fromRgba(theme.toneColor(tone)), 18), text, parent);
     button->setObjectName(name);
-    button->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
+    const char* variant = AppTheme::kOutlinedButton;
+    if (tone == TextTone::Success)
+        variant = AppTheme::kSuccessOutlinedButton;
+    else if (tone == TextTone::Hint)
+        variant = AppTheme::kMutedOutlinedButton;
+    button->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(variant));
+    // Seven actions share the row: buttons more compact than a form's, so that they keep to one
+    // or two lines even in the narrowest dialog.
+    button->setProperty(AppTheme::kCompactButtonProperty, true);
     button->setAutoDefault(false);
-    if (color != theme.primary) {
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; }"
-                                             " QPushButton:hover { background: %2; }")
-                                  .arg(AppTheme::css(color), AppTheme::css(AppTheme::tint(color, 8))));
-    }
     return button;
 }
 
@@ -96,7 +101,7 @@ AccountDetailDialog::AccountDetailDialog(state::ProviderContainer& container, co
     // One line, cut with "…" when long (the whole name in its tooltip): a long name neither widens
     // the dialog nor pushes the action row over the tabs.
     name_->setTextFormat(Qt::PlainText);
-    name_->setStyleSheet(textStyleSheet(theme.ink, theme.title));
+    setTextRole(*name_, TextRole::Title);
     name_->setFullText(account.customerName);
     status_->setObjectName(QStringLiteral("statusChip"));
     auto* titleRow = new QHBoxLayout;
@@ -155,25 +160,22 @@ QWidget* AccountDetailDialog::actionRow()
     auto* row = new QWidget;
     auto* flow = new FlowLayout(row, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    // Seven actions share the row: buttons more compact than a form's, so that they keep to one
-    // or two lines even in the narrowest dialog.
-    row->setStyleSheet(QStringLiteral("QPushButton { padding: %1px %2px; }")
-                           .arg(theme.buttonPaddingY / 2)
-                           .arg(theme.buttonPaddingX / 2));
     auto* letter =
-        actionButton(tr("Demand Letter"), LineIcon::Article, theme.hintInk, QStringLiteral("demandLetter"), row);
+        actionButton(tr("Demand Letter"), LineIcon::Article, TextTone::Hint, QStringLiteral("demandLetter"), row);
     // Letters come with the letter templates and their preview; until then the action is shown unusable.
     letter->setEnabled(false);
     letter->setToolTip(tr("Demand letters are not available yet."));
-    auto* sms = actionButton(tr("SMS"), LineIcon::Sms, theme.primary, QStringLiteral("smsAction"), row);
+    auto* sms = actionButton(tr("SMS"), LineIcon::Sms, TextTone::Primary, QStringLiteral("smsAction"), row);
     auto* payment =
-        actionButton(tr("Payment"), LineIcon::Payments, theme.success, QStringLiteral("paymentAction"), row);
-    auto* field = actionButton(tr("Field"), LineIcon::LocationPin, theme.primary, QStringLiteral("fieldAction"), row);
+        actionButton(tr("Payment"), LineIcon::Payments, TextTone::Success, QStringLiteral("paymentAction"), row);
+    auto* field =
+        actionButton(tr("Field"), LineIcon::LocationPin, TextTone::Primary, QStringLiteral("fieldAction"), row);
     auto* endorse =
-        actionButton(tr("Endorse"), LineIcon::ForwardToInbox, theme.primary, QStringLiteral("endorseAction"), row);
+        actionButton(tr("Endorse"), LineIcon::ForwardToInbox, TextTone::Primary, QStringLiteral("endorseAction"), row);
     auto* log =
         new QPushButton(lineIcon(LineIcon::AddCall, QColor::fromRgba(theme.surface), 18), tr("Log Action"), row);
     log->setObjectName(QStringLiteral("logAction"));
+    log->setProperty(AppTheme::kCompactButtonProperty, true);
     log->setDefault(true);
     auto* close = textButton(tr("Close"), std::nullopt, row);
     close->setObjectName(QStringLiteral("closeButton"));

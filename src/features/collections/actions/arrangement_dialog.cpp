@@ -12,6 +12,8 @@
 #include "features/common/message_bar.h"
 #include "features/common/pick_day.h"
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,10 +50,9 @@ ArrangementDialog::ArrangementDialog(state::ProviderContainer& container, const 
     notes_->setObjectName(QStringLiteral("notes"));
 
     if (latest_) {
-        const AppTheme theme = AppTheme::light();
         body().insertWidget(0, currentBox(*latest_));
         body().insertWidget(1, divider());
-        body().insertWidget(2, textLabel(tr("Or create a new arrangement:"), theme.captionInk, theme.caption));
+        body().insertWidget(2, styledLabel(tr("Or create a new arrangement:"), TextRole::Caption));
     }
     addField(tr("Amount (\u20B1)"), amount_);
     addField(tr("Schedule"), schedule_);
@@ -68,13 +69,11 @@ QWidget* ArrangementDialog::currentBox(const PaymentArrangement& latest)
     const AppTheme theme = AppTheme::light();
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("currentBox"));
-    box->setStyleSheet(QStringLiteral("#currentBox { background: %1; border-radius: %2px; }")
-                           .arg(AppTheme::css(AppTheme::tint(theme.primary, 5)))
-                           .arg(theme.fieldRadius));
+    setSurface(*box, Surface::TintedBox);
     QString text = QStringLiteral("Current: ") + Money::format(latest.amountCents);
     if (latest.schedule)
         text += QStringLiteral(" \u00B7 ") + *latest.schedule;
-    auto* current = textLabel(text, theme.ink, {theme.body.size, theme.captionBold.weight}, box);
+    auto* current = styledLabel(text, TextRole::BodyStrong, box);
     current->setObjectName(QStringLiteral("current"));
     current->setWordWrap(true);
 

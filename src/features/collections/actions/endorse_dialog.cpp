@@ -6,6 +6,8 @@
 #include "core/theme/app_theme.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/form_fields.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,9 +27,8 @@ EndorseDialog::EndorseDialog(state::ProviderContainer& container, const Collecti
       notes_(textArea(3))
 {
     setObjectName(QStringLiteral("EndorseDialog"));
-    const AppTheme theme = AppTheme::light();
     const QString current = Team::effective(account.endorsedTeam);
-    auto* currently = textLabel(tr("Currently with: %1").arg(Team::label(current)), theme.hintInk, theme.body);
+    auto* currently = styledLabel(tr("Currently with: %1").arg(Team::label(current)), TextRole::Body, TextTone::Hint);
     currently->setObjectName(QStringLiteral("currentTeam"));
     team_->setObjectName(QStringLiteral("team"));
     for (const QString& code : Team::codes())

@@ -18,6 +18,7 @@
 #include "features/common/pill.h"
 #include "features/common/styled_label.h"
 #include "features/common/text_button.h"
+#include "features/common/theme_roles.h"
 #include "features/common/tile_list.h"
 
 #include <QButtonGroup>
@@ -82,7 +83,7 @@ FieldDialog::FieldDialog(state::ProviderContainer& container, const CollectionAc
 
     // One line, cut with "…" when the name is long: the dialog keeps its width.
     auto* heading = new ElidedLabel;
-    heading->setStyleSheet(textStyleSheet(theme.ink, {theme.heading.size, theme.smallBold.weight}));
+    setTextRole(*heading, TextRole::HeadingStrong);
     heading->setFullText(title);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     auto* close = iconButton(LineIcon::Close, tr("Close"), theme.captionInk, 20);
@@ -161,7 +162,7 @@ QWidget* FieldDialog::visitTab()
     scheduleForm_ = schedule;
     saveVisit_ = new QPushButton(tr("Save Result"), page);
     saveVisit_->setObjectName(QStringLiteral("saveVisit"));
-    noVisits_ = textLabel(tr("No visits yet."), theme.hintInk, theme.label, page);
+    noVisits_ = styledLabel(tr("No visits yet."), TextRole::Label, TextTone::Hint, page);
     noVisits_->setObjectName(QStringLiteral("noVisits"));
     visits_ = new TileListView(page);
     visits_->setObjectName(QStringLiteral("visitHistory"));
@@ -195,7 +196,6 @@ QWidget* FieldDialog::visitTab()
 
 QWidget* FieldDialog::skiptraceTab()
 {
-    const AppTheme theme = AppTheme::light();
     auto* page = new QWidget;
     foundContact_ = new QLineEdit(page);
     foundContact_->setObjectName(QStringLiteral("foundContact"));
@@ -205,7 +205,7 @@ QWidget* FieldDialog::skiptraceTab()
     source_->setObjectName(QStringLiteral("source"));
     addSkiptrace_ = new QPushButton(tr("Add Skiptrace"), page);
     addSkiptrace_->setObjectName(QStringLiteral("addSkiptrace"));
-    noSkiptraces_ = textLabel(tr("No skiptrace info yet."), theme.hintInk, theme.label, page);
+    noSkiptraces_ = styledLabel(tr("No skiptrace info yet."), TextRole::Label, TextTone::Hint, page);
     noSkiptraces_->setObjectName(QStringLiteral("noSkiptraces"));
     skiptraces_ = new TileListView(page);
     skiptraces_->setObjectName(QStringLiteral("skiptraceHistory"));

@@ -17,6 +17,8 @@
 #include "features/common/message_bar.h"
 #include "features/common/pick_day.h"
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -77,17 +79,13 @@ LogActivityDialog::LogActivityDialog(state::ProviderContainer& container, const 
     const AppTheme theme = AppTheme::light();
 
     banner_->setObjectName(QStringLiteral("complianceBanner"));
-    banner_->setStyleSheet(
-        QStringLiteral("#complianceBanner { background: %1; border: 1px solid %2;"
-                       " border-radius: %3px; }")
-            .arg(AppTheme::css(AppTheme::tint(theme.danger, 10)), AppTheme::css(AppTheme::tint(theme.danger, 40)))
-            .arg(theme.fieldRadius));
+    setSurface(*banner_, Surface::DangerBanner);
     auto* blockIcon = new QLabel(banner_);
     blockIcon->setPixmap(lineIcon(LineIcon::Block, QColor::fromRgba(theme.danger), 18).pixmap(18, 18));
     bannerText_->setObjectName(QStringLiteral("bannerText"));
     bannerText_->setWordWrap(true);
-    bannerText_->setStyleSheet(
-        QStringLiteral("color: %1; %2").arg(AppTheme::css(theme.danger), AppTheme::css(theme.captionBold)));
+    setTextRole(*bannerText_, TextRole::CaptionStrong);
+    setTextTone(*bannerText_, TextTone::Danger);
     auto* bannerLayout = new QHBoxLayout(banner_);
     bannerLayout->setContentsMargins(12, 10, 12, 10);
     bannerLayout->addWidget(blockIcon, 0, Qt::AlignTop);
@@ -102,7 +100,7 @@ LogActivityDialog::LogActivityDialog(state::ProviderContainer& container, const 
     directions->setExclusive(true);
     directions->addButton(outbound_);
     directions->addButton(inbound_);
-    auto* directionCaption = textLabel(tr("Direction:"), theme.captionInk, theme.captionBold);
+    auto* directionCaption = styledLabel(tr("Direction:"), TextRole::CaptionStrong);
     auto* directionRow = new QHBoxLayout;
     directionRow->setSpacing(8);
     directionRow->addWidget(directionCaption);

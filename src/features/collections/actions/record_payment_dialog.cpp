@@ -11,6 +11,8 @@
 #include "features/common/date_field.h"
 #include "features/common/form_fields.h"
 #include "features/common/pick_day.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -27,18 +29,15 @@ constexpr int kPaymentContentWidth = 440;
 // The balance with the bucket and the assignee, in a box tinted navy.
 QFrame* balanceBox(const CollectionAccount& account, QWidget* parent)
 {
-    const AppTheme theme = AppTheme::light();
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("balanceBox"));
-    box->setStyleSheet(QStringLiteral("#balanceBox { background: %1; border-radius: %2px; }")
-                           .arg(AppTheme::css(AppTheme::tint(theme.primary, 5)))
-                           .arg(theme.fieldRadius));
-    auto* outstanding = textLabel(QStringLiteral("Outstanding: ") + Money::format(account.outstandingCents), theme.ink,
-                                  {theme.body.size, theme.captionBold.weight}, box);
+    setSurface(*box, Surface::TintedBox);
+    auto* outstanding = styledLabel(QStringLiteral("Outstanding: ") + Money::format(account.outstandingCents),
+                                    TextRole::BodyStrong, box);
     outstanding->setObjectName(QStringLiteral("outstanding"));
-    auto* where = textLabel(Dpd::label(account.dpdBucket) + QStringLiteral("  \u00B7  ") +
-                                account.assignedName.value_or(QStringLiteral("Unassigned")),
-                            theme.hintInk, theme.caption, box);
+    auto* where = styledLabel(Dpd::label(account.dpdBucket) + QStringLiteral("  \u00B7  ") +
+                                  account.assignedName.value_or(QStringLiteral("Unassigned")),
+                              TextRole::Caption, TextTone::Hint, box);
     where->setObjectName(QStringLiteral("bucketAndAssignee"));
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(12, 12, 12, 12);

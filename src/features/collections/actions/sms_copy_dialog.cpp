@@ -4,6 +4,8 @@
 #include "features/common/busy_button.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,7 +22,7 @@ constexpr int kSmsCopyTextWidth = 460;
 
 SmsCopyDialog::SmsCopyDialog(const QString& templateName, const QString& text, QWidget* parent)
     : FormDialog(parent),
-      text_(textLabel(text, AppTheme::light().ink, AppTheme::light().body))
+      text_(styledLabel(text, TextRole::Body))
 {
     setObjectName(QStringLiteral("SmsCopyDialog"));
     setWindowTitle(templateName);

@@ -9,6 +9,8 @@
 #include "features/common/date_field.h"
 #include "features/common/form_fields.h"
 #include "features/common/pick_day.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -57,7 +59,6 @@ TrackerFieldsDialog::TrackerFieldsDialog(state::ProviderContainer& container, co
       statusField_(new QLineEdit(account.statusField.value_or(QString())))
 {
     setObjectName(QStringLiteral("TrackerFieldsDialog"));
-    const AppTheme theme = AppTheme::light();
     campaign_->setObjectName(QStringLiteral("campaign"));
     level_->setObjectName(QStringLiteral("level"));
     level_->setPlaceholderText(tr("1st Demand, Final, Legal\u2026"));
@@ -75,7 +76,7 @@ TrackerFieldsDialog::TrackerFieldsDialog(state::ProviderContainer& container, co
     fieldDate_->setDate(account.fieldDate);
     statusField_->setObjectName(QStringLiteral("statusField"));
     statusField_->setPlaceholderText(tr("e.g. For endorsement, Under nego\u2026"));
-    auto* note = textLabel(tr("Date of Status auto-updates when you change Status Field."), theme.hintInk, theme.small);
+    auto* note = styledLabel(tr("Date of Status auto-updates when you change Status Field."), TextRole::Small);
     note->setWordWrap(true);
 
     addField(tr("Campaign"), campaign_);

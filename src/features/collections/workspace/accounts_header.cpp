@@ -78,9 +78,7 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
     avatar_->setObjectName(QStringLiteral("clientAvatar"));
     avatar_->setFixedSize(44, 44);
     avatar_->setAlignment(Qt::AlignCenter);
-    avatar_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 22px; %3")
-                               .arg(AppTheme::css(AppTheme::tint(theme.primary, 8)), AppTheme::css(theme.primary),
-                                    AppTheme::css(theme.heading)));
+    setSurface(*avatar_, Surface::ClientAvatar);
     auto* nameColumn = new QVBoxLayout;
     setLayoutSpacing(*nameColumn, Space::Hairline);
     auto* nameRow = new QHBoxLayout;

@@ -126,7 +126,7 @@ DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable
                         tr("%1 lead(s) na tugma sa kasalukuyang filter. Piliin kung sino ang tatanggap \u2014 hahatiin "
                            "nang pantay (round-robin). Gamitin ang mga filter sa taas para piliin ang batch.")
                             .arg(matching_),
-                        theme.ink, theme.body, this);
+                        TextRole::Body, TextTone::Ink, this);
     intro->setMinimumWidth(420);
 
     selectAll_ =
@@ -155,7 +155,7 @@ DistributeDialog::DistributeDialog(qint64 matching, std::vector<User> assignable
     list_->setMinimumHeight(kVisibleRows * StaffPickDelegate::rowHeight());
     list_->setFrameShape(QFrame::NoFrame);
 
-    estimate_ = themedParagraph(QStringLiteral("estimateText"), {}, theme.captionInk, theme.caption, this);
+    estimate_ = themedParagraph(QStringLiteral("estimateText"), {}, TextRole::Caption, TextTone::Caption, this);
 
     setLayoutMargins(*layout(), Space::Section, Space::Section, Space::Section, Space::XLarge);
     setLayoutSpacing(*layout(), Space::Large);  // a little more above the buttons than between the rows

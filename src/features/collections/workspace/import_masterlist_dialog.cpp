@@ -26,7 +26,7 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
         themedParagraph(QStringLiteral("introText"),
                         tr("Choose a .csv or .xlsx masterlist file. Columns are auto-mapped (Account No, "
                            "Customer Name, Outstanding, Aging, etc.). Large files (100k+ rows) are supported."),
-                        theme.ink, theme.body, this);
+                        TextRole::Body, TextTone::Ink, this);
     intro->setMinimumWidth(440);
     layout->addWidget(intro);
 
@@ -36,7 +36,7 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
                             tr("No clients yet. Create a Client first (Clients tab) so this masterlist is "
                                "tagged to an endorser \u2014 otherwise accounts from different clients will "
                                "mix."),
-                            theme.warning, theme.label, this));
+                            TextRole::Label, TextTone::Warning, this));
     } else {
         client_ = new QComboBox(this);
         client_->setObjectName(QStringLiteral("clientChoice"));
@@ -50,7 +50,7 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
         layout->addWidget(caption);
         layout->addWidget(client_);
         layout->addWidget(themedParagraph(QStringLiteral("clientHint"), tr("Which client gave this masterlist?"),
-                                          theme.hintInk, theme.caption, this));
+                                          TextRole::Caption, TextTone::Hint, this));
     }
 
     replace_ = themedCheckBox(QStringLiteral("replaceExisting"), tr("Replace existing accounts"), theme.body, this);
@@ -60,7 +60,7 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
         themedParagraph(QStringLiteral("replaceHint"),
                         tr("Clears ALL current accounts first, then imports fresh. Use this to re-upload an "
                            "updated masterlist."),
-                        theme.captionInk, theme.caption, this));
+                        TextRole::Caption, TextTone::Caption, this));
 
     addButtons(tr("Choose file"), QStringLiteral("chooseFileButton"));
     setButtonGap(space(Space::Medium));

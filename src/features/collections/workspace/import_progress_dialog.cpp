@@ -21,22 +21,20 @@ constexpr int kBarSteps = 1000;
 
 ImportProgressDialog::ImportProgressDialog(QWidget* parent) : QDialog(parent)
 {
-    const AppTheme theme = AppTheme::light();
     setObjectName(QStringLiteral("ImportProgressDialog"));
     setWindowTitle(tr("Importing Masterlist"));
     setModal(true);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint);
 
-    phase_ = themedParagraph(QStringLiteral("phaseText"), {}, theme.captionInk, theme.body, this);
+    phase_ = themedParagraph(QStringLiteral("phaseText"), {}, TextRole::Body, TextTone::Caption, this);
     QLabel* hint =
         themedParagraph(QStringLiteral("waitHint"), tr("Large files (100k+ rows) may take a moment. Please wait."),
-                        theme.hintInk, theme.caption, this);
+                        TextRole::Caption, TextTone::Hint, this);
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("progressBar"));
     bar_->setTextVisible(false);
     bar_->setMinimumWidth(380);
-    count_ =
-        themedParagraph(QStringLiteral("countText"), {}, theme.ink, {theme.body.size, theme.captionBold.weight}, this);
+    count_ = themedParagraph(QStringLiteral("countText"), {}, TextRole::BodyStrong, TextTone::Ink, this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
