@@ -227,6 +227,9 @@ void AccountDetailDialog::buildTab(int index)
         break;
     }
     page->layout()->addWidget(tab);
+    // A widget added to a shown page would only show on a later turn of the event loop; show it
+    // now, so a tab asked for on demand is complete when it is handed out.
+    tab->show();
 }
 
 void AccountDetailDialog::showEvent(QShowEvent* event)
