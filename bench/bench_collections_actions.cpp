@@ -9,11 +9,11 @@
 
 #include "data/database/app_database.h"
 #include "data/database/performance_indexes.h"
-#include "tables/collection_accounts_table.h"
 #include "data/repositories/collections_actions.h"
 #include "data/repositories/collections_payments.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QCoreApplication>
 

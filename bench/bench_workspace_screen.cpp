@@ -5,8 +5,6 @@
 //   bench_workspace_screen [accounts] [activities] [database file]
 #include "core/providers/clock_provider.h"
 #include "core/state/state.h"
-#include "tables/users_table.h"
-#include "features/common/session_provider.h"
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/workspace/accounts_screen.h"
@@ -15,10 +13,12 @@
 #include "features/collections/workspace/dpd_cards.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/load_state_view.h"
+#include "features/common/session_provider.h"
 #include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
 #include "support/ui_heartbeat.h"
+#include "tables/users_table.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

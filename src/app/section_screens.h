@@ -3,7 +3,6 @@
 #include "features/shell/app_shell.h"
 #include "features/shell/nav_config.h"
 
-
 namespace virav {
 
 namespace state {

@@ -2,8 +2,8 @@
 
 #include "app/step_runner.h"
 #include "core/security/security_errors.h"
-#include "tables/database_error.h"
 #include "data/repositories/auth_repository.h"
+#include "tables/database_error.h"
 
 #include <QDir>
 #include <QFileInfo>

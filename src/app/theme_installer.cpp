@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <QPalette>
 #include <QPainter>
+#include <QPalette>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 

@@ -2,10 +2,10 @@
 
 #include "app/section_screens.h"
 #include "core/state/state.h"
-#include "tables/users_table.h"
 #include "features/auth/login_screen.h"
 #include "features/common/session_provider.h"
 #include "features/shell/app_shell.h"
+#include "tables/users_table.h"
 
 #include <QVBoxLayout>
 
@@ -32,7 +32,8 @@ void ViravApp::showPage(bool signedIn)
         page_->hide();
         page_->deleteLater();
     }
-    page_ = signedIn ? static_cast<QWidget*>(new AppShell(container_, SectionScreens::factory(container_), this)) : new LoginScreen(container_, this);
+    page_ = signedIn ? static_cast<QWidget*>(new AppShell(container_, SectionScreens::factory(container_), this))
+                     : new LoginScreen(container_, this);
     layout_->addWidget(page_);
     page_->show();
 }

@@ -28,8 +28,8 @@ public:
     // Sets the value in place: assigning through a temporary Value makes GCC 12 warn, wrongly, that
     // the temporary's empty expression may be read uninitialised.
     template <class U>
-    requires(!std::is_same_v<std::remove_cvref_t<U>, Value> && std::is_constructible_v<T, U&&>)
-        Value& operator=(U&& value)
+    requires(!std::is_same_v<std::remove_cvref_t<U>, Value> && std::is_constructible_v<T, U&&>) Value&
+    operator=(U&& value)
     {
         value_.emplace(std::forward<U>(value));
         expression_.reset();

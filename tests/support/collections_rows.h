@@ -1,10 +1,10 @@
 #pragma once
 
 #include "data/database/app_database.h"
+#include "support/temp_database.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
 #include "tables/users_table.h"
-#include "support/temp_database.h"
 
 #include <QDateTime>
 #include <QString>

@@ -22,7 +22,8 @@ Fault Fault::fromJson(const nlohmann::json& faultJson)
         fault.body = QByteArray::fromBase64(QByteArray::fromStdString(faultJson["body_base64"].get<std::string>()));
     else
         fault.body = QByteArray::fromStdString(faultJson.value("body", std::string()));
-    fault.location = QByteArray::fromStdString(faultJson.value("location", std::string("http://127.0.0.1:9/elsewhere")));
+    fault.location =
+        QByteArray::fromStdString(faultJson.value("location", std::string("http://127.0.0.1:9/elsewhere")));
     if (faultJson.contains("server_seq"))
         fault.serverSeq = faultJson["server_seq"];
     fault.after = faultJson.value("after", 0);

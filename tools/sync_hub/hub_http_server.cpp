@@ -196,7 +196,7 @@ void HubHttpServer::onReadyRead(QTcpSocket* socket)
         connections_.remove(socket);
         ReplyChannel(socket, limits_.clockOffsetSeconds)
             .answer(status, "application/json",
-                    status == 401 ? R"({"error":"unauthorized"})"
+                    status == 401   ? R"({"error":"unauthorized"})"
                     : status == 413 ? R"({"error":"the body is too large"})"
                                     : R"({"error":"bad request"})");
     };

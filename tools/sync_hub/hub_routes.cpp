@@ -133,11 +133,11 @@ HubRoutes::Answer HubRoutes::push(const HttpRequest& request)
         return {400, error(refused.what())};
     }
     const qint64 seq = log_.append(pushed);
-    return {200, QByteArray::fromStdString(nlohmann::json{{"ok", true},
-                                                          {"log_id", log_.logId().toStdString()},
-                                                          {"accepted", pushed.rowCount()},
-                                                          {"server_seq", seq}}
-                                               .dump())};
+    return {200, QByteArray::fromStdString(nlohmann::json{
+                     {"ok", true},
+                     {"log_id", log_.logId().toStdString()},
+                     {"accepted", pushed.rowCount()},
+                     {"server_seq", seq}}.dump())};
 }
 
 HubRoutes::Answer HubRoutes::pull(const HttpRequest& request)

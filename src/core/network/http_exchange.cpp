@@ -63,7 +63,8 @@ void HttpExchange::checkSize()
     if (phase_ == Phase::Done || tooLarge_)
         return;
     const QVariant declared = reply_->header(QNetworkRequest::ContentLengthHeader);
-    if (reply_->bytesAvailable() > *maxAnswerBytes_ || (declared.isValid() && declared.toLongLong() > *maxAnswerBytes_)) {
+    if (reply_->bytesAvailable() > *maxAnswerBytes_ ||
+        (declared.isValid() && declared.toLongLong() > *maxAnswerBytes_)) {
         tooLarge_ = true;
         reply_->abort();  // finishes the reply, which lands in onFinished
     }

@@ -51,8 +51,7 @@ struct PullAnswerPieces {
 
 class PullAnswerSplitter {
 public:
-    explicit PullAnswerSplitter(const QByteArray& body) : p_(body.constData()), end_(body.constData() + body.size())
-    {}
+    explicit PullAnswerSplitter(const QByteArray& body) : p_(body.constData()), end_(body.constData() + body.size()) {}
 
     // None when even the structure cannot be followed.
     std::optional<PullAnswerPieces> split()
@@ -103,7 +102,8 @@ private:
             const std::optional<std::string> table = parsedKey();
             if (!table || !take(':') || !take('['))
                 return false;
-            std::vector<std::string_view>& rows = pieces.tables.emplace_back(*table, std::vector<std::string_view>()).second;
+            std::vector<std::string_view>& rows =
+                pieces.tables.emplace_back(*table, std::vector<std::string_view>()).second;
             if (take(']'))
                 continue;
             do {

@@ -99,8 +99,9 @@ QFuture<std::optional<User>> AuthRepository::login(const QString& username, cons
             QStringLiteral("SELECT * FROM users WHERE username = ? AND deleted_at IS NULL LIMIT 1"), {username});
         Transaction transaction(c);
         if (!user || !user->isActive) {
-            AuditWriter::write(c, userEntry(QStringLiteral("login_failed"), std::nullopt,
-                                            QStringLiteral("No active user named %1.").arg(AuditWriter::quoted(username)), {}));
+            AuditWriter::write(
+                c, userEntry(QStringLiteral("login_failed"), std::nullopt,
+                             QStringLiteral("No active user named %1.").arg(AuditWriter::quoted(username)), {}));
             transaction.commit();
             return std::nullopt;
         }
@@ -139,9 +140,11 @@ User AuthRepository::insertUser(SqlConnection& c, const NewUser& user, const QDa
     const qint64 id = c.insert(row);
     const User stored = *c.selectRow<User>(QStringLiteral("SELECT * FROM users WHERE id = ?"), {id});
     AuditWriter::write(
-        c, userEntry(QStringLiteral("create"), stored.uuid,
-                     QStringLiteral("Created user %1 (%2).").arg(AuditWriter::quoted(user.username), app_role::label(user.role)),
-                     actor));
+        c,
+        userEntry(
+            QStringLiteral("create"), stored.uuid,
+            QStringLiteral("Created user %1 (%2).").arg(AuditWriter::quoted(user.username), app_role::label(user.role)),
+            actor));
     return stored;
 }
 
@@ -198,8 +201,9 @@ QFuture<void> AuthRepository::changePassword(const User& user, const QString& ne
         Transaction transaction(c);
         c.update(UsersCompanion{.passwordHash = hash, .updatedAt = now, .syncStatus = QStringLiteral("pending")}, kById,
                  {user.id});
-        AuditWriter::write(c, userEntry(QStringLiteral("password_change"), user.uuid,
-                                        QStringLiteral("Changed password for %1.").arg(AuditWriter::quoted(user.username)), actor));
+        AuditWriter::write(
+            c, userEntry(QStringLiteral("password_change"), user.uuid,
+                         QStringLiteral("Changed password for %1.").arg(AuditWriter::quoted(user.username)), actor));
         transaction.commit();
     });
 }
@@ -216,8 +220,9 @@ QFuture<void> AuthRepository::changeOwnPassword(const User& user, const QString&
         Transaction transaction(c);
         c.update(UsersCompanion{.passwordHash = hash, .updatedAt = now, .syncStatus = QStringLiteral("pending")}, kById,
                  {user.id});
-        AuditWriter::write(c, userEntry(QStringLiteral("password_change"), user.uuid,
-                                        QStringLiteral("Changed password for %1.").arg(AuditWriter::quoted(user.username)), actor));
+        AuditWriter::write(
+            c, userEntry(QStringLiteral("password_change"), user.uuid,
+                         QStringLiteral("Changed password for %1.").arg(AuditWriter::quoted(user.username)), actor));
         transaction.commit();
     });
 }
@@ -241,7 +246,8 @@ QFuture<void> AuthRepository::deleteUser(const User& user, const Actor& actor) c
             },
             kById, {user.id});
         AuditWriter::write(c, userEntry(QStringLiteral("delete"), user.uuid,
-                                        QStringLiteral("Deleted user %1.").arg(AuditWriter::quoted(user.username)), actor));
+                                        QStringLiteral("Deleted user %1.").arg(AuditWriter::quoted(user.username)),
+                                        actor));
         transaction.commit();
     });
 }

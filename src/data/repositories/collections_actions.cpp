@@ -9,11 +9,11 @@
 #include "core/collections/visit_status.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/stored_row.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
 #include "tables/field_visits_table.h"
 #include "tables/skiptrace_logs_table.h"
-#include "data/repositories/stored_row.h"
 
 #include <stdexcept>
 #include <utility>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/platform/clock.h"
+#include "data/repositories/audit_writer.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
-#include "data/repositories/audit_writer.h"
 
 #include <QDateTime>
 #include <QFuture>

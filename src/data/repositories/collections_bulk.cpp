@@ -6,8 +6,6 @@
 #include "core/collections/text_trim.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/collection_activities_table.h"
 #include "data/repositories/account_filter.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/collections_actions.h"
@@ -17,6 +15,8 @@
 #include "data/repositories/stored_row.h"
 #include "data/xlsx_reader/csv_reader.h"
 #include "data/xlsx_reader/date_parsing.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
 
 #include <QChar>
 #include <QSet>

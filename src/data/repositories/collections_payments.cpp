@@ -5,12 +5,12 @@
 #include "core/collections/arrangement_status.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/stored_row.h"
 #include "tables/app_settings_table.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
 #include "tables/collection_payments_table.h"
 #include "tables/payment_arrangements_table.h"
-#include "data/repositories/stored_row.h"
 
 #include <stdexcept>
 #include <utility>

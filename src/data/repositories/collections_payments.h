@@ -2,9 +2,9 @@
 
 #include "core/collections/cf_rates.h"
 #include "core/platform/clock.h"
+#include "data/repositories/audit_writer.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/payment_arrangements_table.h"
-#include "data/repositories/audit_writer.h"
 
 #include <QDateTime>
 #include <QFuture>

@@ -1,8 +1,8 @@
 #include "data/repositories/collections_query.h"
 
 #include "data/database/app_database.h"
-#include "tables/collection_accounts_table.h"
 #include "data/repositories/account_filter.h"
+#include "tables/collection_accounts_table.h"
 
 namespace virav {
 

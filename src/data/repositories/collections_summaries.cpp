@@ -7,9 +7,9 @@
 #include "core/collections/dpd.h"
 #include "core/collections/team.h"
 #include "data/database/app_database.h"
+#include "data/repositories/account_filter.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
-#include "data/repositories/account_filter.h"
 
 namespace virav {
 namespace {

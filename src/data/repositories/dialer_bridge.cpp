@@ -1,8 +1,8 @@
 #include "data/repositories/dialer_bridge.h"
 
 #include "core/collections/text_trim.h"
-#include "tables/collection_accounts_table.h"
 #include "data/xlsx_reader/csv_writer.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QStringList>
 

@@ -3,8 +3,8 @@
 #include "data/database/app_database.h"
 #include "data/database/bulk_write_cache.h"
 #include "data/repositories/pending_sync_rows.h"
-#include "data/repositories/sync_hub_memory.h"
 #include "data/repositories/pulled_rows_writer.h"
+#include "data/repositories/sync_hub_memory.h"
 #include "data/repositories/sync_state_row.h"
 
 #include <memory>

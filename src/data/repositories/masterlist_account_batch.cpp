@@ -1,8 +1,8 @@
 #include "data/repositories/masterlist_account_batch.h"
 
-#include "tables/integrity.h"
 #include "data/database/sql_connection.h"
 #include "tables/collection_accounts_table.h"
+#include "tables/integrity.h"
 
 #include <QStringEncoder>
 #include <QStringList>

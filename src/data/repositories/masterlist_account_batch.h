@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tables/schema_types.h"
 #include "tables/collection_accounts_table.h"
+#include "tables/schema_types.h"
 
 #include <QByteArray>
 

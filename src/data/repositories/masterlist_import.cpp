@@ -3,14 +3,14 @@
 #include "core/collections/dpd.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
-#include "tables/client_column_maps_table.h"
-#include "tables/collection_accounts_table.h"
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/masterlist_account_batch.h"
 #include "data/repositories/masterlist_layout.h"
 #include "data/repositories/masterlist_pipeline.h"
 #include "data/repositories/masterlist_values.h"
 #include "data/xlsx_reader/date_parsing.h"
+#include "tables/client_column_maps_table.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -2,8 +2,8 @@
 
 #include "core/collections/ml_field.h"
 #include "core/platform/clock.h"
-#include "tables/collection_accounts_table.h"
 #include "data/repositories/audit_writer.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QByteArray>
 #include <QDateTime>

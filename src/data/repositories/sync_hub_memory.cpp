@@ -64,8 +64,9 @@ bool SyncHubMemory::adoptKey(SqlConnection& connection, const std::string& finge
 void SyncHubMemory::markAllPending(SqlConnection& connection)
 {
     for (const SyncTable* table : SyncTables::pushList())
-        connection.execute(QStringLiteral("UPDATE %1 SET \"sync_status\" = 'pending' WHERE \"sync_status\" <> 'pending'")
-                               .arg(quoteIdentifier(table->name())));
+        connection.execute(
+            QStringLiteral("UPDATE %1 SET \"sync_status\" = 'pending' WHERE \"sync_status\" <> 'pending'")
+                .arg(quoteIdentifier(table->name())));
 }
 
 void SyncHubMemory::hold(SqlConnection& connection, const std::vector<HeldRow>& rows)
@@ -74,8 +75,9 @@ void SyncHubMemory::hold(SqlConnection& connection, const std::vector<HeldRow>& 
         if (!SyncTables::find(row.table))
             continue;
         connection.execute(
-            QStringLiteral("INSERT INTO app_settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = "
-                           "excluded.value WHERE COALESCE(json_extract(app_settings.value, '$.updated_at'), 0) <= ?"),
+            QStringLiteral(
+                "INSERT INTO app_settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = "
+                "excluded.value WHERE COALESCE(json_extract(app_settings.value, '$.updated_at'), 0) <= ?"),
             {heldKey(row.table, row.uuid), QString::fromStdString(row.json), row.updatedAt});
     }
 }
@@ -91,8 +93,7 @@ void SyncHubMemory::release(SqlConnection& connection, const PulledPage& page)
             if (uuid == row.end() || !uuid->is_string())
                 continue;
             const auto updatedAt = row.find("updated_at");
-            const qint64 time =
-                updatedAt != row.end() && updatedAt->is_number_integer() ? updatedAt->get<qint64>() : 0;
+            const qint64 time = updatedAt != row.end() && updatedAt->is_number_integer() ? updatedAt->get<qint64>() : 0;
             connection.execute(QStringLiteral("DELETE FROM app_settings WHERE key = ? AND "
                                               "COALESCE(json_extract(value, '$.updated_at'), 0) <= ?"),
                                {heldKey(table.table, uuid->get<std::string>()), time});
@@ -103,14 +104,15 @@ void SyncHubMemory::release(SqlConnection& connection, const PulledPage& page)
 std::vector<HeldRow> SyncHubMemory::held(SqlConnection& connection)
 {
     std::vector<HeldRow> rows;
-    for (const ResultRow& row :
-         connection.select(QStringLiteral("SELECT key, value FROM app_settings WHERE key >= ? AND key < ? ORDER BY key"),
-                           {kHeldPrefix, kHeldEnd})) {
+    for (const ResultRow& row : connection.select(
+             QStringLiteral("SELECT key, value FROM app_settings WHERE key >= ? AND key < ? ORDER BY key"),
+             {kHeldPrefix, kHeldEnd})) {
         const QString key = row.text(u"key").value_or(QString()).mid(kHeldPrefix.size());
         const qsizetype colon = key.indexOf(QLatin1Char(':'));
         if (colon < 0)
             continue;
-        HeldRow held{key.left(colon), key.mid(colon + 1).toStdString(), 0, row.text(u"value").value_or(QString()).toStdString()};
+        HeldRow held{key.left(colon), key.mid(colon + 1).toStdString(), 0,
+                     row.text(u"value").value_or(QString()).toStdString()};
         rows.push_back(std::move(held));
     }
     return rows;

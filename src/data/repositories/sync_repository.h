@@ -4,9 +4,9 @@
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_result.h"
 #include "core/sync/sync_service.h"
-#include "tables/sync_state_table.h"
 #include "data/repositories/local_sync_store.h"
 #include "data/repositories/sync_secrets.h"
+#include "tables/sync_state_table.h"
 
 #include <QByteArray>
 #include <QFuture>

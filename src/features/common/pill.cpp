@@ -115,7 +115,8 @@ QSize Chip::sizeHint() const
 {
     const QFontMetrics metrics(font());
     // Room for the check mark a checked chip shows before its text.
-    return {metrics.horizontalAdvance(text()) + metrics.height() + 3 * kPillPaddingX, metrics.height() + 4 * kPillPaddingY};
+    return {metrics.horizontalAdvance(text()) + metrics.height() + 3 * kPillPaddingX,
+            metrics.height() + 4 * kPillPaddingY};
 }
 
 void Chip::paintEvent(QPaintEvent*)

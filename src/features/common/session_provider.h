@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/state/notifier.h"
-#include "tables/users_table.h"
 #include "features/common/auth_repository_provider.h"
+#include "tables/users_table.h"
 
 #include <QFuture>
 #include <QObject>

@@ -150,10 +150,10 @@ void TestMessagingServiceYeastar::answerForms_data()
                                << failed("The gateway's answer is not UTF-8 text");
     QTest::newRow("overlong UTF-8") << 200 << QByteArray("{\"status\":\"\xc0\xaf\"}")
                                     << failed("The gateway's answer is not UTF-8 text");
-    QTest::newRow("an encoded surrogate") << 200 << QByteArray("{\"status\":\"\xed\xa0\x80\"}")
-                                          << failed("The gateway's answer is not UTF-8 text");
-    QTest::newRow("not UTF-8 outside a string") << 200 << QByteArray("{\"status\":1}\xff")
-                                                << failed("The gateway's answer is not UTF-8 text");
+    QTest::newRow("an encoded surrogate")
+        << 200 << QByteArray("{\"status\":\"\xed\xa0\x80\"}") << failed("The gateway's answer is not UTF-8 text");
+    QTest::newRow("not UTF-8 outside a string")
+        << 200 << QByteArray("{\"status\":1}\xff") << failed("The gateway's answer is not UTF-8 text");
 }
 
 void TestMessagingServiceYeastar::answerForms()

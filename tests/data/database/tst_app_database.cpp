@@ -1,10 +1,10 @@
 #include "data/database/app_database.h"
-#include "tables/table_info.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/sync_state_table.h"
 #include "support/file_permission_checks.h"
 #include "support/schema_dump.h"
 #include "support/temp_database.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/sync_state_table.h"
+#include "tables/table_info.h"
 
 #include <QDir>
 #include <QFile>

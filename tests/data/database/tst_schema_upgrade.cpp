@@ -1,11 +1,11 @@
 #include "data/database/app_database.h"
 #include "data/database/schema_migrator.h"
+#include "support/old_database_file.h"
+#include "support/schema_dump.h"
 #include "tables/app_settings_table.h"
 #include "tables/audit_logs_table.h"
 #include "tables/clients_table.h"
 #include "tables/users_table.h"
-#include "support/old_database_file.h"
-#include "support/schema_dump.h"
 
 #include <QTemporaryDir>
 #include <QTest>

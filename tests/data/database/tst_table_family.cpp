@@ -1,10 +1,11 @@
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
+#include "support/temp_database.h"
 #include "tables/app_settings_table.h"
 #include "tables/audit_logs_table.h"
 #include "tables/client_assignments_table.h"
-#include "tables/clients_table.h"
 #include "tables/client_field_configs_table.h"
+#include "tables/clients_table.h"
 #include "tables/expense_categories_table.h"
 #include "tables/field_visits_table.h"
 #include "tables/media_files_table.h"
@@ -12,7 +13,6 @@
 #include "tables/roles_table.h"
 #include "tables/sync_state_table.h"
 #include "tables/users_table.h"
-#include "support/temp_database.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "data/repositories/blast_recorder.h"
 
-#include "support/stored_compliance.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
+#include "support/stored_compliance.h"
 #include "support/temp_database.h"
 
 #include <QTest>

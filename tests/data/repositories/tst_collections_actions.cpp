@@ -1,12 +1,12 @@
-#include "tables/collection_accounts_table.h"
-#include "tables/collection_activities_table.h"
-#include "tables/field_visits_table.h"
-#include "tables/skiptrace_logs_table.h"
 #include "data/repositories/collections_actions.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/field_visits_table.h"
+#include "tables/skiptrace_logs_table.h"
 
 #include <QTest>
 

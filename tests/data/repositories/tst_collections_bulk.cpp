@@ -1,3 +1,11 @@
+#include "data/repositories/actor_permissions.h"
+#include "data/repositories/collections_bulk.h"
+#include "data/xlsx_reader/date_parsing.h"
+#include "support/audit_log_reader.h"
+#include "support/await_future.h"
+#include "support/collections_rows.h"
+#include "support/sql_statement_log.h"
+#include "support/temp_database.h"
 #include "tables/client_assignments_table.h"
 #include "tables/clients_table.h"
 #include "tables/collection_accounts_table.h"
@@ -8,14 +16,6 @@
 #include "tables/payment_arrangements_table.h"
 #include "tables/skiptrace_logs_table.h"
 #include "tables/users_table.h"
-#include "data/repositories/actor_permissions.h"
-#include "data/repositories/collections_bulk.h"
-#include "data/xlsx_reader/date_parsing.h"
-#include "support/audit_log_reader.h"
-#include "support/await_future.h"
-#include "support/collections_rows.h"
-#include "support/sql_statement_log.h"
-#include "support/temp_database.h"
 
 #include <QTest>
 #include <QUuid>

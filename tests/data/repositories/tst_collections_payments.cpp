@@ -1,13 +1,13 @@
-#include "tables/app_settings_table.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/collection_activities_table.h"
-#include "tables/collection_payments_table.h"
-#include "tables/payment_arrangements_table.h"
 #include "data/repositories/collections_payments.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "tables/app_settings_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/collection_payments_table.h"
+#include "tables/payment_arrangements_table.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "tables/message_templates_table.h"
 #include "data/repositories/collections_seed.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
+#include "tables/message_templates_table.h"
 
 #include <QTest>
 

@@ -1,15 +1,15 @@
 #include "core/platform/uuid.h"
+#include "data/repositories/collections_lookups.h"
+#include "data/repositories/collections_summaries.h"
+#include "support/await_future.h"
+#include "support/collections_rows.h"
+#include "support/temp_database.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
 #include "tables/field_visits_table.h"
 #include "tables/payment_arrangements_table.h"
 #include "tables/skiptrace_logs_table.h"
 #include "tables/users_table.h"
-#include "data/repositories/collections_lookups.h"
-#include "data/repositories/collections_summaries.h"
-#include "support/await_future.h"
-#include "support/collections_rows.h"
-#include "support/temp_database.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "tables/collection_accounts_table.h"
 #include "data/repositories/dialer_bridge.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QTest>
 

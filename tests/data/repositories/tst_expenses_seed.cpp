@@ -1,8 +1,8 @@
-#include "tables/expense_categories_table.h"
 #include "data/repositories/expenses_seed.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
+#include "tables/expense_categories_table.h"
 
 #include <QTest>
 

@@ -1,11 +1,3 @@
-#include "tables/client_column_maps_table.h"
-#include "tables/clients_table.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/collection_payments_table.h"
-#include "tables/field_visits_table.h"
-#include "tables/message_templates_table.h"
-#include "tables/payment_arrangements_table.h"
-#include "tables/skiptrace_logs_table.h"
 #include "data/repositories/masterlist_import.h"
 #include "data/repositories/masterlist_pipeline.h"
 #include "data/xlsx_reader/grid_read_error.h"
@@ -15,6 +7,14 @@
 #include "support/temp_database.h"
 #include "support/ui_await.h"
 #include "support/xlsx_fixture.h"
+#include "tables/client_column_maps_table.h"
+#include "tables/clients_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_payments_table.h"
+#include "tables/field_visits_table.h"
+#include "tables/message_templates_table.h"
+#include "tables/payment_arrangements_table.h"
+#include "tables/skiptrace_logs_table.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 #include "core/security/security_errors.h"
-#include "tables/app_settings_table.h"
 #include "data/repositories/messaging_settings_store.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/memory_secure_store.h"
 #include "support/temp_database.h"
+#include "tables/app_settings_table.h"
 
 #include <QTest>
 

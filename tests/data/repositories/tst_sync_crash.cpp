@@ -5,11 +5,11 @@
 // that process stops inside the page's transaction, after some of its rows are written, and says so.
 
 #include "core/platform/uuid.h"
-#include "tables/collection_accounts_table.h"
 #include "support/collections_rows.h"
 #include "support/sync_hub_process.h"
 #include "support/sync_pc.h"
 #include "support/ui_await.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -2,15 +2,15 @@
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
 #include "data/database/sql_connection.h"
-#include "tables/clients_table.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/users_table.h"
 #include "data/repositories/local_sync_store.h"
 #include "data/repositories/sync_state_row.h"
 #include "data/repositories/sync_tables.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "tables/clients_table.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/users_table.h"
 
 #include "support/json_text.h"
 #include <QTest>

@@ -1,13 +1,13 @@
 #include "core/platform/uuid.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/collection_activities_table.h"
-#include "tables/roles_table.h"
-#include "tables/users_table.h"
 #include "data/repositories/sync_tables.h"
 #include "support/collections_rows.h"
 #include "support/sync_hub_process.h"
 #include "support/sync_pc.h"
 #include "support/ui_await.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
+#include "tables/roles_table.h"
+#include "tables/users_table.h"
 
 #include <QTest>
 

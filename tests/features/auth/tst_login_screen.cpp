@@ -1,12 +1,12 @@
 #include "core/state/state.h"
-#include "tables/users_table.h"
 #include "features/auth/login_screen.h"
-#include "features/common/session_provider.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/session_provider.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
 #include "support/worker_gate.h"
+#include "tables/users_table.h"
 
 #include <QAction>
 #include <QLabel>

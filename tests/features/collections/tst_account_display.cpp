@@ -1,7 +1,7 @@
-#include "tables/collection_accounts_table.h"
 #include "features/collections/account/account_display.h"
 #include "features/collections/workspace/accounts_table_model.h"
 #include "features/common/pill.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QColor>
 #include <QFont>

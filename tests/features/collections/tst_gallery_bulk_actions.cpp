@@ -1,6 +1,4 @@
 #include "app/theme_installer.h"
-#include "tables/clients_table.h"
-#include "tables/users_table.h"
 #include "features/collections/workspace/distribute_dialog.h"
 #include "features/collections/workspace/import_masterlist_dialog.h"
 #include "features/collections/workspace/import_progress_dialog.h"
@@ -9,6 +7,8 @@
 #include "features/common/message_bar.h"
 #include "support/ui/gallery.h"
 #include "support/ui/widget_lookup.h"
+#include "tables/clients_table.h"
+#include "tables/users_table.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "core/platform/uuid.h"
 #include "core/state/state.h"
-#include "tables/collection_payments_table.h"
-#include "tables/field_visits_table.h"
 #include "features/collections/state/report_providers.h"
 #include "features/common/app_database_provider.h"
 #include "support/collections_rows.h"
 #include "support/provider_await.h"
 #include "support/temp_database.h"
+#include "tables/collection_payments_table.h"
+#include "tables/field_visits_table.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/state/state.h"
-#include "tables/collection_accounts_table.h"
-#include "tables/collection_activities_table.h"
 #include "data/repositories/audit_writer.h"
 #include "support/memory_secure_store.h"
 #include "support/temp_database.h"
 #include "support/ui/stand_in_date_pickers.h"
 #include "support/ui/test_session.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/collection_activities_table.h"
 
 #include <QDateTime>
 #include <QStringList>

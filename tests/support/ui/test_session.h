@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tables/users_table.h"
 #include "features/common/session_provider.h"
+#include "tables/users_table.h"
 
 namespace virav::test {
 

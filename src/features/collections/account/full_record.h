@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/state/subscription.h"
-#include "tables/collection_accounts_table.h"
 #include "data/repositories/clients_repository.h"
 #include "data/repositories/column_remap.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QWidget>
 

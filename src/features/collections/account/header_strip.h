@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tables/collection_accounts_table.h"
 #include "features/common/line_icons.h"
+#include "tables/collection_accounts_table.h"
 
 #include <QDateTime>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "features/common/tile_list.h"
 #include "tables/collection_activities_table.h"
 #include "tables/field_visits_table.h"
 #include "tables/skiptrace_logs_table.h"
-#include "features/common/tile_list.h"
 
 namespace virav {
 

@@ -9,12 +9,12 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "features/collections/account/message_history.h"
+#include "features/collections/actions/template_picker.h"
 #include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
-#include "features/common/form_fields.h"
-#include "features/collections/account/message_history.h"
 #include "features/collections/state/settings_providers.h"
-#include "features/collections/actions/template_picker.h"
+#include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "features/common/message_bar.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/message_templates_table.h"
-#include "features/common/message_bar.h"
 
 #include <QWidget>
 

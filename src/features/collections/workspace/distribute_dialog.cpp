@@ -81,8 +81,8 @@ public:
     static int rowHeight()
     {
         const AppTheme theme = AppTheme::light();
-        const int lines =
-            QFontMetrics(themeFont(theme.body)).height() + kAgentLineGap + QFontMetrics(themeFont(theme.caption)).height();
+        const int lines = QFontMetrics(themeFont(theme.body)).height() + kAgentLineGap +
+                          QFontMetrics(themeFont(theme.caption)).height();
         return lines + 2 * kRowPadding;
     }
 
