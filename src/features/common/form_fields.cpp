@@ -139,6 +139,15 @@ QString amountTooLargeText()
         .arg(Money::format(kLargestFormAmountCents));
 }
 
+std::optional<QString> positiveAmountProblem(const std::optional<qint64>& cents)
+{
+    if (!cents || *cents <= 0)
+        return QCoreApplication::translate("virav::FormFields", "Enter a valid amount.");
+    if (*cents > kLargestFormAmountCents)
+        return amountTooLargeText();
+    return std::nullopt;
+}
+
 QLineEdit* amountField(const QString& hint, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);

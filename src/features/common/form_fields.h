@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -37,6 +39,8 @@ QPlainTextEdit* textArea(int lines, QWidget* parent = nullptr);
 inline constexpr qint64 kLargestFormAmountCents = 99'999'999'999'999;
 // The amber refusal of an amount above it.
 QString amountTooLargeText();
+// Why a typed amount that must be above zero cannot be saved, or none when it can.
+std::optional<QString> positiveAmountProblem(const std::optional<qint64>& cents);
 
 // A one-line field for an amount in pesos, with a hint; what is typed is read with Money::parse.
 QLineEdit* amountField(const QString& hint, QWidget* parent = nullptr);

@@ -122,12 +122,8 @@ void ArrangementDialog::pickFirstDue()
 void ArrangementDialog::save()
 {
     const std::optional<qint64> cents = Money::parse(amount_->text());
-    if (!cents || *cents <= 0) {
-        refuse(tr("Enter a valid amount."));
-        return;
-    }
-    if (*cents > kLargestFormAmountCents) {
-        refuse(amountTooLargeText());
+    if (const std::optional<QString> problem = positiveAmountProblem(cents)) {
+        refuse(*problem);
         return;
     }
     submit(container()

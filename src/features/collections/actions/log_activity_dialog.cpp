@@ -244,9 +244,9 @@ void LogActivityDialog::save()
     std::optional<qint64> promised;
     if (isPtp() && !isBlankText(ptpAmount_->text())) {
         promised = Money::parse(ptpAmount_->text());
-        if (!promised || *promised <= 0 || *promised > kLargestFormAmountCents) {
+        if (const std::optional<QString> problem = positiveAmountProblem(promised)) {
             setBusy(false);
-            refuse(promised && *promised > 0 ? amountTooLargeText() : tr("Enter a valid amount."));
+            refuse(*problem);
             return;
         }
     }

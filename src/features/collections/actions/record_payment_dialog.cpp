@@ -93,12 +93,8 @@ void RecordPaymentDialog::pickDate()
 void RecordPaymentDialog::save()
 {
     const std::optional<qint64> cents = Money::parse(amount_->text());
-    if (!cents || *cents <= 0) {
-        refuse(tr("Enter a valid amount."));
-        return;
-    }
-    if (*cents > kLargestFormAmountCents) {
-        refuse(amountTooLargeText());
+    if (const std::optional<QString> problem = positiveAmountProblem(cents)) {
+        refuse(*problem);
         return;
     }
     const QString method = method_->currentData().toString();
