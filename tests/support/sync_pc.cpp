@@ -1,5 +1,6 @@
 #include "support/sync_pc.h"
 
+#include "data/repositories/sync_tables.h"
 #include "support/ui_await.h"
 
 #include <QTest>
@@ -48,6 +49,31 @@ std::optional<QString> SyncPc::testConnection()
 SyncStateData SyncPc::state()
 {
     return awaitOnUiThread(repository_.state());
+}
+
+std::vector<std::vector<SqlValue>> SyncPc::syncedContent(const QString& table)
+{
+    QStringList columns;
+    for (const ColumnDef* column : SyncTables::find(table)->columns()) {
+        if (column->sqlName != QLatin1String("sync_status"))
+            columns << quoteIdentifier(column->sqlName);
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY uuid").arg(columns.join(u','), table);
+    return temp_.run([sql](SqlConnection& c) {
+        std::vector<std::vector<SqlValue>> rows;
+        for (const ResultRow& row : c.select(sql)) {
+            std::vector<SqlValue> values;
+            for (int i = 0; i < row.size(); ++i)
+                values.push_back(row.at(i));
+            rows.push_back(std::move(values));
+        }
+        return rows;
+    });
+}
+
+int SyncPc::count(const QString& sql)
+{
+    return temp_.run([sql](SqlConnection& c) { return int(std::get<qint64>(c.selectFirst(sql)->at(0))); });
 }
 
 }  // namespace virav::test

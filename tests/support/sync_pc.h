@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace virav {
 
@@ -36,6 +37,12 @@ public:
     SyncResult sync();
     std::optional<QString> testConnection();
     SyncStateData state();
+
+    // Every synchronised column but sync_status of every row of the table, by uuid: what must agree
+    // between PCs.
+    std::vector<std::vector<SqlValue>> syncedContent(const QString& table);
+    // The first column of the first row of a counting query.
+    int count(const QString& sql);
 
 private:
     TempDatabase temp_;

@@ -22,37 +22,9 @@ using test::SyncPc;
 
 namespace {
 
-using Rows = std::vector<std::vector<SqlValue>>;
-
-// Every sync column but sync_status of every row of the table, by uuid: what must agree between PCs.
-Rows content(SyncPc& pc, const QString& table)
-{
-    QStringList columns;
-    for (const ColumnDef* column : SyncTables::find(table)->columns()) {
-        if (column->sqlName != QLatin1String("sync_status"))
-            columns << quoteIdentifier(column->sqlName);
-    }
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY uuid").arg(columns.join(u','), table);
-    return pc.temp().run([sql](SqlConnection& c) {
-        Rows rows;
-        for (const ResultRow& row : c.select(sql)) {
-            std::vector<SqlValue> values;
-            for (int i = 0; i < row.size(); ++i)
-                values.push_back(row.at(i));
-            rows.push_back(std::move(values));
-        }
-        return rows;
-    });
-}
-
-int count(SyncPc& pc, const QString& sql)
-{
-    return pc.temp().run([sql](SqlConnection& c) { return int(std::get<qint64>(c.selectFirst(sql)->at(0))); });
-}
-
 int heldRows(SyncPc& pc)
 {
-    return count(pc, QStringLiteral("SELECT COUNT(*) FROM app_settings WHERE key LIKE 'sync_held:%'"));
+    return pc.count(QStringLiteral("SELECT COUNT(*) FROM app_settings WHERE key LIKE 'sync_held:%'"));
 }
 
 QString remarks(SyncPc& pc, const QString& uuid)
@@ -96,9 +68,9 @@ void fillOffice(SyncPc& pc)
 void expectSame(SyncPc& a, SyncPc& b, std::initializer_list<const char*> tables)
 {
     for (const QString table : tables) {
-        const Rows rows = content(a, table);
+        const auto rows = a.syncedContent(table);
         QVERIFY2(!rows.empty(), qPrintable(table));
-        QVERIFY2(rows == content(b, table), qPrintable(table));
+        QVERIFY2(rows == b.syncedContent(table), qPrintable(table));
     }
 }
 
@@ -163,7 +135,7 @@ void TestSyncOffice::aWipedHubLogIsFilledAgainByThePcs()
     QVERIFY(synced(c).ok);
     expectSameOffice(a, c);
     expectSameOffice(b, c);
-    QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE uuid = '%1'").arg(extra)), 1);
+    QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE uuid = '%1'").arg(extra)), 1);
 
     // The identity is known now: the next syncs move nothing.
     QCOMPARE(synced(a).pushed, 0);

@@ -18,34 +18,6 @@ using test::SyncPc;
 
 namespace {
 
-using Rows = std::vector<std::vector<SqlValue>>;
-
-// Every sync column but sync_status of every row of the table, by uuid: what must agree between PCs.
-Rows content(SyncPc& pc, const QString& table)
-{
-    QStringList columns;
-    for (const ColumnDef* column : SyncTables::find(table)->columns()) {
-        if (column->sqlName != QLatin1String("sync_status"))
-            columns << quoteIdentifier(column->sqlName);
-    }
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY uuid").arg(columns.join(u','), table);
-    return pc.temp().run([sql](SqlConnection& c) {
-        Rows rows;
-        for (const ResultRow& row : c.select(sql)) {
-            std::vector<SqlValue> values;
-            for (int i = 0; i < row.size(); ++i)
-                values.push_back(row.at(i));
-            rows.push_back(std::move(values));
-        }
-        return rows;
-    });
-}
-
-int count(SyncPc& pc, const QString& sql)
-{
-    return pc.temp().run([sql](SqlConnection& c) { return int(std::get<qint64>(c.selectFirst(sql)->at(0))); });
-}
-
 QString accountStatus(SyncPc& pc, const QString& uuid)
 {
     return pc.temp().run([uuid](SqlConnection& c) {
@@ -86,9 +58,9 @@ void fillOffice(SyncPc& pc)
 void expectSameOffice(SyncPc& a, SyncPc& b)
 {
     for (const QString table : {"users", "roles", "collection_accounts", "collection_activities"}) {
-        const Rows rows = content(a, table);
+        const auto rows = a.syncedContent(table);
         QVERIFY(!rows.empty());
-        QVERIFY2(rows == content(b, table), qPrintable(table));
+        QVERIFY2(rows == b.syncedContent(table), qPrintable(table));
     }
 }
 
@@ -126,10 +98,10 @@ void TestSyncTwoPcs::whatOnePcWritesTheOtherReceives()
     QCOMPARE(pulled.pushed, 0);
     QCOMPARE(pulled.serverSeq, qint64(5));
     expectSameOffice(a, b);
-    QCOMPARE(count(b, QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE sync_status = 'synced'")), 2);
+    QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE sync_status = 'synced'")), 2);
 
     // The answer goes back: an edit and a soft delete on B reach A.
-    const QString uuid = std::get<QString>(content(b, QStringLiteral("collection_accounts")).front().front());
+    const QString uuid = std::get<QString>(b.syncedContent(QStringLiteral("collection_accounts")).front().front());
     editAccount(b, uuid, QStringLiteral("promised Friday"), QDateTime::currentSecsSinceEpoch() + 5);
     b.temp().run([](SqlConnection& c) {
         c.execute(QStringLiteral("UPDATE collection_activities SET deleted_at = 1700000000, updated_at = updated_at + "
@@ -138,7 +110,7 @@ void TestSyncTwoPcs::whatOnePcWritesTheOtherReceives()
     QCOMPARE(b.sync().pushed, 2);
     QCOMPARE(a.sync().pulled, 2);
     expectSameOffice(a, b);
-    QCOMPARE(count(a, QStringLiteral("SELECT COUNT(*) FROM collection_activities WHERE deleted_at IS NOT NULL")), 1);
+    QCOMPARE(a.count(QStringLiteral("SELECT COUNT(*) FROM collection_activities WHERE deleted_at IS NOT NULL")), 1);
     QCOMPARE(a.sync().pulled, 0);
 }
 
@@ -234,7 +206,7 @@ void TestSyncTwoPcs::plainRowsAreRefusedWhereAPassphraseIsSet()
     QCOMPARE(refused.skipped, 1);
     QCOMPARE(refused.unopened, 0);
     QCOMPARE(refused.serverSeq, qint64(1));  // refused for good: the cursor moves on
-    QCOMPARE(count(sealed, QStringLiteral("SELECT COUNT(*) FROM users")), 0);
+    QCOMPARE(sealed.count(QStringLiteral("SELECT COUNT(*) FROM users")), 0);
 
     SyncPc plain;  // without a passphrase, rows travel plain and are taken as they come
     plain.connect(hub.url());
@@ -268,7 +240,8 @@ void TestSyncTwoPcs::anEditDuringASyncStaysPending()
 
     QCOMPARE(a.sync().pushed, 1);
     QVERIFY(b.sync().ok);
-    QVERIFY(content(a, QStringLiteral("collection_accounts")) == content(b, QStringLiteral("collection_accounts")));
+    QVERIFY(a.syncedContent(QStringLiteral("collection_accounts")) ==
+            b.syncedContent(QStringLiteral("collection_accounts")));
 }
 
 void TestSyncTwoPcs::aLargePushGoesInBatchesEachMarkedOnItsOwn()
@@ -283,11 +256,11 @@ void TestSyncTwoPcs::aLargePushGoesInBatchesEachMarkedOnItsOwn()
     const SyncResult failed = a.sync();
     QCOMPARE(failed.message, QStringLiteral("HTTP 503: busy"));
     const QString pending = QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE sync_status = 'pending'");
-    QCOMPARE(count(a, pending), 5);  // the first batch was taken and stays marked
+    QCOMPARE(a.count(pending), 5);  // the first batch was taken and stays marked
 
     const SyncResult resumed = a.sync();
     QCOMPARE(resumed.pushed, 5);
-    QCOMPARE(count(a, pending), 0);
+    QCOMPARE(a.count(pending), 0);
     std::vector<int> sizes;
     for (const test::HubRequest& push : hub.requestsTo("/sync/push"))
         sizes.push_back(int(push.json()["changes"]["collection_accounts"].size()));
