@@ -252,8 +252,8 @@ void TestSyncOffice::seededRowsMergeIntoOneCopy()
     for (SyncPc* pc : {&a, &b, &a, &b})
         QVERIFY(synced(*pc).ok);
     for (SyncPc* pc : {&a, &b}) {
-        QCOMPARE(count(*pc, QStringLiteral("SELECT COUNT(*) FROM roles")), 2);
-        QCOMPARE(count(*pc, QStringLiteral("SELECT COUNT(*) FROM message_templates")), 5);
+        QCOMPARE(pc->count(QStringLiteral("SELECT COUNT(*) FROM roles")), 2);
+        QCOMPARE(pc->count(QStringLiteral("SELECT COUNT(*) FROM message_templates")), 5);
     }
     expectSame(a, b, {"roles", "message_templates"});
 }
