@@ -101,8 +101,8 @@ private:
         auto body = QtConcurrent::run([shared, crypto = request_.crypto, deviceId = request_.deviceId] {
             return pushBody(deviceId, *shared, crypto.get());
         });
-        next(std::move(body), [this, shared, following](QByteArray json) {
-            next(client_.post(*hub_, kPushPath, json, request_.token), [this, shared, following](QByteArray answer) {
+        next(std::move(body), [this, shared, following](QByteArray text) {
+            next(client_.post(*hub_, kPushPath, text, request_.token), [this, shared, following](QByteArray answer) {
                 HubClient::readAnswer(answer, QStringLiteral("the push"));
                 mark(shared);
                 receiveBatch(following);
