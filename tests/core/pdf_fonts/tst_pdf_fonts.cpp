@@ -9,7 +9,7 @@ using namespace virav;
 
 namespace {
 
-void appendBigEndian(QByteArray& bytes, quint32 value, int size)
+void appendBigEndian(QByteArray& bytes, quint64 value, int size)
 {
     for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
         bytes.append(char((value >> shift) & 0xFF));
