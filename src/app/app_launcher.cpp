@@ -1,6 +1,7 @@
 #include "app/app_launcher.h"
 
 #include "app/error_logging.h"
+#include "app/screen_link_wiring.h"
 #include "app/stack_trace.h"
 #include "app/startup_diagnosis.h"
 #include "app/startup_error_page.h"
@@ -48,6 +49,7 @@ void AppLauncher::mountApplication(const StartedServices& services)
         appDatabaseProvider.overrideWithValue(services.database.get()),
         encryptionServiceProvider.overrideWithValue(services.encryption),
         secureStoreProvider.overrideWithValue(&store_),
+        screenLinksProvider.overrideWithValue(ScreenLinkWiring::links()),
     });
     refreshOnDatabaseChanges(*container_, *services.database);
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -1,0 +1,26 @@
+#include "app/screen_link_wiring.h"
+
+#include "core/state/state.h"
+#include "features/collections/workspace/accounts_query_controller.h"
+#include "features/common/navigation_providers.h"
+
+namespace virav {
+
+namespace {
+
+void showClientAccountsInWorkspace(state::ProviderContainer& container, qint64 clientId)
+{
+    container.notifier(accountsQueryProvider).setClient(clientId);
+    container.notifier(navSelectionProvider).select(QStringLiteral("accounts"));
+}
+
+}  // namespace
+
+ScreenLinks ScreenLinkWiring::links()
+{
+    ScreenLinks links;
+    links.showClientAccounts = showClientAccountsInWorkspace;
+    return links;
+}
+
+}  // namespace virav

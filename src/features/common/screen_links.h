@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/state/provider.h"
+#include "tables/collection_accounts_table.h"
+
+#include <QtGlobal>
+
+#include <functional>
+
+class QWidget;
+
+namespace virav::state {
+class ProviderContainer;
+}  // namespace virav::state
+
+namespace virav {
+
+// The ways one feature area opens the work of another. A feature area includes only itself and
+// common, so the application fills these in at start-up and every area calls them from here. A link
+// left empty (a test that does not need it, or a part not mounted) is not offered: callers ask
+// with `has()` and disable their control.
+struct ScreenLinks {
+    using Container = state::ProviderContainer;
+
+    // The account's detail dialog, over parent; the account is read first by its id.
+    std::function<void(Container&, QWidget* parent, qint64 accountId)> openAccount;
+    // The demand letter preview of one account, through the template chooser.
+    std::function<void(Container&, QWidget* parent, const CollectionAccount& account)> openDemandLetter;
+    // The message templates manager.
+    std::function<void(Container&, QWidget* parent)> openTemplateManager;
+    // The workspace's masterlist import, from the file chooser on.
+    std::function<void(Container&, QWidget* parent)> importMasterlist;
+    // The compliance settings dialog.
+    std::function<void(Container&, QWidget* parent)> openComplianceSettings;
+    // The accounts workspace, filtered to one client.
+    std::function<void(Container&, qint64 clientId)> showClientAccounts;
+
+    template <class Link>
+    static bool has(const Link& link)
+    {
+        return static_cast<bool>(link);
+    }
+};
+
+// Empty until the application overrides it with the links it wires.
+inline const state::Provider<ScreenLinks> screenLinksProvider{"screenLinksProvider",
+                                                              [](state::Ref&) { return ScreenLinks{}; }};
+
+}  // namespace virav
