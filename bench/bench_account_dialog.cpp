@@ -26,11 +26,12 @@
 #include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/event_waits.h"
+#include "support/ui_heartbeat.h"
 #include "tables/app_settings_table.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,26 +45,6 @@ namespace {
 constexpr int kSamples = 40;
 constexpr double kAimMs = 100;
 constexpr double kLongestBlockMs = 50;  // the window answers the user within this, always
-
-// Serves the event loop until the condition holds; longest grows to the longest single turn of
-// the loop, the longest the window could not answer the user.
-template <class Condition>
-void serveUntil(Condition condition, double& longest)
-{
-    while (!condition()) {
-        const auto turn = SteadyClock::now();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        longest = std::max(longest, millisecondsSince(turn));
-        QThread::yieldCurrentThread();
-    }
-}
-
-template <class Condition>
-void serveUntil(Condition condition)
-{
-    double ignored = 0;
-    serveUntil(condition, ignored);
-}
 
 template <class T>
 bool isSettled(state::ProviderContainer& container, const state::ProviderOf<state::AsyncValue<T>>& provider)
@@ -117,24 +98,27 @@ int main(int argc, char** argv)
             sample.push_back(account);
     }
 
+    UiHeartbeat heartbeat;
+    heartbeat.start();
     std::vector<double> opening, openBlocks, history, saving;
     // The first round warms the caches and is not counted.
     for (size_t i = 0; i <= sample.size(); ++i) {
         const CollectionAccount& account = sample[i == 0 ? 0 : i - 1];
+        heartbeat.takeStepLongestMs();
         auto start = SteadyClock::now();
         auto dialog = std::make_unique<AccountDetailDialog>(container, account, &window);
         dialog->show();
-        double block = millisecondsSince(start);
-        serveUntil([&] { return detailsShown(container, account) && dialog->findChild<DetailsTab*>(); }, block);
-        auto turn = SteadyClock::now();
+        waitUntil([&] { return detailsShown(container, account) && dialog->findChild<DetailsTab*>(); },
+                  "the Details tab");
         QCoreApplication::processEvents();
         dialog->repaint();
-        block = std::max(block, millisecondsSince(turn));
         const double open = millisecondsSince(start);
+        const auto block = double(heartbeat.takeStepLongestMs());
 
         start = SteadyClock::now();
         dialog->showTab(AccountDetailDialog::History);
-        serveUntil([&] { return dialog->historyTab().states().showing() != LoadStateView::Showing::Loading; });
+        waitUntil([&] { return dialog->historyTab().states().showing() != LoadStateView::Showing::Loading; },
+                  "the History tab");
         dialog->repaint();
         const double historyShown = millisecondsSince(start);
 
@@ -142,14 +126,17 @@ int main(int argc, char** argv)
         auto* log = new LogActivityDialog(container, dialog->shownAccount(), dialog.get());
         log->setAttribute(Qt::WA_DeleteOnClose);
         log->open();
-        serveUntil([&] { return log->check().has_value(); });
+        waitUntil([&] { return log->check().has_value(); }, "the contact-rule check");
         start = SteadyClock::now();
         log->primaryButton().click();
         auto* attemptsLabel = dialog->detailsTab().findChild<QLabel*>(QStringLiteral("attempts"));
         const QString expected = QStringLiteral("Attempts: %1").arg(attempts + 1);
-        serveUntil([&] {
-            return attemptsLabel->text() == expected && isSettled(container, accountActivitiesProvider(account.uuid));
-        });
+        waitUntil(
+            [&] {
+                return attemptsLabel->text() == expected &&
+                       isSettled(container, accountActivitiesProvider(account.uuid));
+            },
+            "the saved call");
         dialog->repaint();
         const double saved = millisecondsSince(start);
 

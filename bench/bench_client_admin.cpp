@@ -10,10 +10,9 @@
 #include "data/repositories/clients_repository.h"
 #include "data/repositories/column_remap.h"
 #include "support/bench_timing.h"
+#include "support/event_waits.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -96,11 +95,7 @@ int main(int argc, char** argv)
         lastDone = done;
     });
     // The progress reports arrive through the event loop, as they would on the UI thread.
-    QFutureWatcher<qint64> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<qint64>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(applying);
-    loop.exec();
+    waitUntil([&] { return applying.isFinished(); }, "the column remap", std::chrono::minutes(10));
     QCoreApplication::processEvents();
     const double ms = millisecondsSince(start);
     const double cpuMs = processCpuMs() - cpuBefore;

@@ -14,6 +14,7 @@
 #include "features/common/message_bar.h"
 #include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
+#include "support/event_waits.h"
 #include "support/masterlist_files.h"
 #include "support/ui_heartbeat.h"
 
@@ -96,15 +97,14 @@ Figures importWithDialog(const QString& file, const QString& databasePath)
     QString shown;
     qint64 changedAt = 0;
     UiHeartbeat afterFirstFrame;
-    bool firstFrame = true;
-    while (!done.isFinished()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (std::exchange(firstFrame, false))
+    bool served = false;
+    const auto observe = [&] {
+        if (std::exchange(served, true) && !afterFirstFrame.isActive())
             afterFirstFrame.start();
         const auto* dialog = screen.findChild<ImportProgressDialog*>();
         const auto* count = dialog ? dialog->findChild<QLabel*>(QStringLiteral("countText")) : nullptr;
         if (!count || count->text() == shown)
-            continue;
+            return;
         const qint64 now = clock.elapsed();
         if (shown.contains(QLatin1String(" of ")))
             figures.longestStillMs = std::max(figures.longestStillMs, now - changedAt);
@@ -114,7 +114,13 @@ Figures importWithDialog(const QString& file, const QString& databasePath)
         shown = count->text();
         changedAt = now;
         ++figures.changes;
-    }
+    };
+    waitUntil(
+        [&] {
+            observe();
+            return done.isFinished();
+        },
+        "the import to finish", std::chrono::minutes(10));
     figures.seconds = double(clock.nsecsElapsed()) / 1e9;
     figures.blockedMs = heartbeat.longestMs();
     figures.blockEndedAtMs = heartbeat.longestEndedAtMs();

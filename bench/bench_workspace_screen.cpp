@@ -17,6 +17,7 @@
 #include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/event_waits.h"
 #include "support/ui_heartbeat.h"
 #include "tables/users_table.h"
 
@@ -48,8 +49,8 @@ struct Workspace {
         QElapsedTimer timer;
         timer.start();
         step();
-        while (pageLoads == before || container.read(accountsProvider).isLoading())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitUntil([&] { return pageLoads != before && !container.read(accountsProvider).isLoading(); },
+                  "a new page of accounts");
         return double(timer.nsecsElapsed()) / 1e6;
     }
 
@@ -89,8 +90,7 @@ int main(int argc, char** argv)
     });
     screen->resize(1400, 900);
     screen->show();
-    while (container.read(accountsProvider).isLoading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitUntil([&] { return !container.read(accountsProvider).isLoading(); }, "the first page of accounts");
     firstDisplay.push_back(double(opening.nsecsElapsed()) / 1e6);
 
     AccountsQueryController& query = container.notifier(accountsQueryProvider);

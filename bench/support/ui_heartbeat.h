@@ -36,6 +36,7 @@ public:
         timer_.start();
     }
 
+    bool isActive() const { return timer_.isActive(); }
     qint64 longestMs() const { return longest_; }
     // When the longest block ended, in milliseconds since start().
     qint64 longestEndedAtMs() const { return longestEndedAt_; }
