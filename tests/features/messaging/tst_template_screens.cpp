@@ -288,8 +288,8 @@ void TestTemplateScreens::smsBodyIsStoredTrimmed()
     const MessageTemplate stored = *x.named(QStringLiteral("Reminder"));
     QCOMPARE(stored.body, QStringLiteral("Hi <CH Name>, please pay."));
     QCOMPARE(stored.type, TemplateKind::kSms);
-    QCOMPARE(stored.clientId, std::nullopt);
-    QCOMPARE(stored.category, std::nullopt);
+    QVERIFY(!(stored.clientId).has_value());
+    QVERIFY(!(stored.category).has_value());
 }
 
 void TestTemplateScreens::emptyNameOrBodyIsRefused_data()
@@ -352,7 +352,7 @@ void TestTemplateScreens::editChangesTextsOnly()
     QTRY_VERIFY(x.named(QStringLiteral("Reminder 2")).has_value());
     const MessageTemplate stored = *x.named(QStringLiteral("Reminder 2"));
     QCOMPARE(stored.body, QStringLiteral("New text"));
-    QCOMPARE(stored.category, std::nullopt);
+    QVERIFY(!(stored.category).has_value());
     QCOMPARE(stored.clientId, std::optional<qint64>(kAcmeId));
     QCOMPARE(stored.type, TemplateKind::kSms);
     QCOMPARE(stored.syncStatus, QStringLiteral("pending"));
@@ -400,7 +400,7 @@ void TestTemplateScreens::deleteAsksFirst()
             QTest::mouseClick(&confirm->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!test::shownChild<ConfirmDialog>(screen, 50));
     }
-    QCOMPARE(x.named(QStringLiteral("Second"))->deletedAt, std::nullopt);
+    QVERIFY(!(x.named(QStringLiteral("Second"))->deletedAt).has_value());
 
     QTest::mouseClick(remove, Qt::LeftButton);
     ConfirmDialog* confirm = test::shownChild<ConfirmDialog>(screen);
@@ -408,7 +408,7 @@ void TestTemplateScreens::deleteAsksFirst()
     QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
     waitForNames(letters, {QStringLiteral("First")});
     QVERIFY(x.named(QStringLiteral("Second"))->deletedAt.has_value());
-    QCOMPARE(x.named(QStringLiteral("First"))->deletedAt, std::nullopt);
+    QVERIFY(!(x.named(QStringLiteral("First"))->deletedAt).has_value());
 }
 
 void TestTemplateScreens::tileShowsPlainTextOfALetter()
@@ -486,7 +486,7 @@ void TestTemplateScreens::toolbarFormattingRoundTrips()
         QCOMPARE(ops.last().toObject().value(QStringLiteral("insert")).toString(), QStringLiteral("\n"));
         QCOMPARE(ops.last().toObject().value(QStringLiteral("attributes")).toObject().value(key), value);
     } else {
-        QCOMPARE(ops.size(), 3);
+        QCOMPARE(ops.size(), qsizetype(3));
         QCOMPARE(ops.at(1).toObject().value(QStringLiteral("insert")).toString(), QStringLiteral("the"));
         QCOMPARE(ops.at(1).toObject().value(QStringLiteral("attributes")).toObject(), QJsonObject({{key, value}}));
     }

@@ -156,8 +156,9 @@ RichEditorToolbar::RichEditorToolbar(QTextEdit& editor, QWidget* parent) : QFram
 
     const std::pair<QToolButton*, Qt::Alignment> alignments[] = {
         {left, Qt::AlignLeft}, {centre, Qt::AlignHCenter}, {right, Qt::AlignRight}, {justify, Qt::AlignJustify}};
-    for (const auto& [button, alignment] : alignments) {
-        connect(button, &QToolButton::clicked, this, [this, alignment] {
+    for (const auto& entry : alignments) {
+        const Qt::Alignment alignment = entry.second;
+        connect(entry.first, &QToolButton::clicked, this, [this, alignment] {
             editor_.setAlignment(alignment);
             showFormat();
         });
