@@ -503,9 +503,9 @@ void TestTemplateScreens::toolbarFormattingRoundTrips()
 void TestTemplateScreens::unknownAttributesSurviveEditing()
 {
     Fixture x;
-    const QString body =
-        QStringLiteral(R"([{"insert":"Red","attributes":{"color":"#e60000","bold":true}},)"
-                       R"({"insert":{"image":"data:x"}},{"insert":" note\n","attributes":{"blockquote":true}}])");
+    const QString body = QStringLiteral(
+        R"([{"insert":"Red","attributes":{"color":"#e60000","bold":true}},)"
+        R"({"insert":{"image":"data:x"}},{"insert":" note"},{"insert":"\n","attributes":{"blockquote":true}}])");
     x.addTemplate(QStringLiteral("Unknown"), TemplateKind::kLetter, body);
     TemplateFormDialog form(x.container(), TemplateKind::kLetter, *x.named(QStringLiteral("Unknown")));
     form.show();
