@@ -3,6 +3,7 @@
 #include "core/state/state.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/common/navigation_providers.h"
+#include "features/messaging/templates/template_links.h"
 
 namespace virav {
 
@@ -20,6 +21,7 @@ ScreenLinks ScreenLinkWiring::links()
 {
     ScreenLinks links;
     links.showClientAccounts = showClientAccountsInWorkspace;
+    TemplateLinks::fill(links);
     return links;
 }
 

@@ -379,6 +379,88 @@ void draw(QPainter& p, LineIcon icon)
         polyline(p, {{2, 10}, {4.6, 13.2}, {7.5, 10.5}});
         polyline(p, {{13, 7.5}, {13, 12}, {16, 14}});
         return;
+    case LineIcon::Add:
+        line(p, 12, 5, 12, 19);
+        line(p, 5, 12, 19, 12);
+        return;
+    case LineIcon::Delete:
+        line(p, 4, 6.5, 20, 6.5);
+        polyline(p, {{9, 6.5}, {9, 3.5}, {15, 3.5}, {15, 6.5}});
+        polyline(p, {{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}});
+        line(p, 10, 10, 10, 17);
+        line(p, 14, 10, 14, 17);
+        return;
+    case LineIcon::Print:
+        polyline(p, {{7, 8}, {7, 3}, {17, 3}, {17, 8}});
+        polyline(p, {{7, 17}, {4, 17}, {4, 8}, {20, 8}, {20, 17}, {17, 17}});
+        roundedRect(p, 7, 13.5, 10, 7.5, 0.5);
+        return;
+    case LineIcon::Download:
+        line(p, 12, 3.5, 12, 15);
+        polyline(p, {{7, 10.5}, {12, 15.5}, {17, 10.5}});
+        polyline(p, {{4, 16}, {4, 20}, {20, 20}, {20, 16}});
+        return;
+    case LineIcon::Undo:
+    case LineIcon::Redo: {
+        p.save();
+        if (icon == LineIcon::Redo) {
+            p.translate(24, 0);
+            p.scale(-1, 1);
+        }
+        QPainterPath turn;
+        turn.moveTo(5, 10);
+        turn.lineTo(14, 10);
+        turn.cubicTo(22, 10, 22, 19, 14, 19);
+        turn.lineTo(9, 19);
+        p.drawPath(turn);
+        polyline(p, {{9, 6}, {5, 10}, {9, 14}});
+        p.restore();
+        return;
+    }
+    case LineIcon::FormatClear:
+        line(p, 5, 5, 19, 5);
+        line(p, 12, 5, 9.5, 19);
+        line(p, 14, 14, 20, 20);
+        line(p, 20, 14, 14, 20);
+        return;
+    case LineIcon::AlignLeft:
+    case LineIcon::AlignCenter:
+    case LineIcon::AlignRight:
+    case LineIcon::AlignJustify: {
+        const qreal shortLeft = icon == LineIcon::AlignLeft     ? 4
+                                : icon == LineIcon::AlignCenter ? 7
+                                : icon == LineIcon::AlignRight  ? 10
+                                                                : 4;
+        const qreal shortRight = icon == LineIcon::AlignJustify ? 20 : shortLeft + 10;
+        line(p, 4, 5, 20, 5);
+        line(p, shortLeft, 10, shortRight, 10);
+        line(p, 4, 15, 20, 15);
+        line(p, shortLeft, 20, shortRight, 20);
+        return;
+    }
+    case LineIcon::ListBulleted:
+        for (const qreal y : {6.0, 12.0, 18.0}) {
+            dot(p, 5, y, 1.4);
+            line(p, 9, y, 20, y);
+        }
+        return;
+    case LineIcon::ListNumbered:
+        line(p, 4.5, 4, 4.5, 9);
+        polyline(p, {{3.5, 14}, {5.5, 14}, {3.5, 19}, {6, 19}});
+        for (const qreal y : {6.5, 12.0, 17.5})
+            line(p, 10, y, 20, y);
+        return;
+    case LineIcon::IndentMore:
+    case LineIcon::IndentLess:
+        line(p, 4, 4, 20, 4);
+        line(p, 11, 9.5, 20, 9.5);
+        line(p, 11, 14.5, 20, 14.5);
+        line(p, 4, 20, 20, 20);
+        if (icon == LineIcon::IndentMore)
+            polyline(p, {{4, 9}, {7.5, 12}, {4, 15}});
+        else
+            polyline(p, {{7.5, 9}, {4, 12}, {7.5, 15}});
+        return;
     }
 }
 

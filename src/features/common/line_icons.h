@@ -65,6 +65,21 @@ enum class LineIcon {
     TravelExplore,
     SignedDocument,
     History,
+    Add,
+    Delete,
+    Print,
+    Download,
+    Undo,
+    Redo,
+    FormatClear,
+    AlignLeft,
+    AlignCenter,
+    AlignRight,
+    AlignJustify,
+    ListBulleted,
+    ListNumbered,
+    IndentMore,
+    IndentLess,
 };
 
 // Draws the icon into box (square or not: it is fitted and centred).

@@ -3,6 +3,7 @@
 #include "core/state/provider.h"
 #include "tables/collection_accounts_table.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -24,8 +25,11 @@ struct ScreenLinks {
 
     // The account's detail dialog, over parent; the account is read first by its id.
     std::function<void(Container&, QWidget* parent, qint64 accountId)> openAccount;
-    // The demand letter preview of one account, through the template chooser.
-    std::function<void(Container&, QWidget* parent, const CollectionAccount& account)> openDemandLetter;
+    // The demand letter preview of one account with a letter template's body, once the template
+    // chooser has given the template.
+    std::function<void(Container&, QWidget* parent, const CollectionAccount& account, const QString& body,
+                       const QString& templateName)>
+        openDemandLetter;
     // The message templates manager.
     std::function<void(Container&, QWidget* parent)> openTemplateManager;
     // The workspace's masterlist import, from the file chooser on.

@@ -3,8 +3,12 @@
 #include "features/common/pill.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTextLayout>
+
+#include <utility>
 
 namespace virav {
 namespace {
@@ -15,9 +19,39 @@ constexpr int kTitleGap = 8;
 constexpr int kBadgeSize = 16;
 constexpr int kFooterGap = 6;
 
+// The line's text wrapped to the width and cut after its last allowed line.
+QStringList limitedLines(const TileLine& line, int width)
+{
+    const QFont font = themeFont(line.style);
+    QString text = line.text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine textLine = layout.createLine(); textLine.isValid(); textLine = layout.createLine()) {
+        textLine.setLineWidth(std::max(width, 1));
+        if (lines.size() + 1 == line.maxLines) {
+            // The rest of the text goes on the last line, cut where it no longer fits.
+            QString rest = text.mid(textLine.textStart());
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            const QString cut = QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, std::max(width, 1));
+            lines << cut;
+            break;
+        }
+        lines << text.mid(textLine.textStart(), textLine.textLength()).remove(QChar::LineSeparator);
+    }
+    layout.endLayout();
+    return lines;
+}
+
 int wrappedHeight(const TileLine& line, int width)
 {
     const QFontMetrics metrics(themeFont(line.style));
+    if (line.maxLines > 0)
+        return int(limitedLines(line, width).size()) * metrics.lineSpacing();
     return metrics.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, line.text).height();
 }
 
@@ -65,7 +99,7 @@ int TileDelegate::textLeft(const Tile& tile)
 
 int TileDelegate::tileHeight(const Tile& tile, int width)
 {
-    const int textWidth = width - textLeft(tile) - kPaddingX;
+    const int textWidth = width - textLeft(tile) - kPaddingX - tile.actionsWidth;
     int height = kPaddingY + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0);
     for (const TileLine& line : tile.lines)
         height += kTileLineGap + wrappedHeight(line, textWidth);
@@ -97,7 +131,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
     // The title line: title, badge and tag from the left, the trailing text at the right end.
     const int left = box.left() + textLeft(tile);
-    const int right = box.right() - kPaddingX;
+    const int right = box.right() - kPaddingX - tile.actionsWidth;
     const QRect titleBox(left, box.top() + kPaddingY, right - left, titleHeight(tile));
     const QFont smallFont = themeFont(theme.small);
     int trailingWidth = 0;
@@ -137,7 +171,17 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         const int height = wrappedHeight(line, width);
         painter->setFont(themeFont(line.style));
         painter->setPen(QColor::fromRgba(line.color));
-        painter->drawText(QRect(left, y, width, height), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, line.text);
+        if (line.maxLines > 0) {
+            const int spacing = QFontMetrics(painter->font()).lineSpacing();
+            int lineTop = y;
+            for (const QString& text : limitedLines(line, width)) {
+                painter->drawText(QRect(left, lineTop, width, spacing), Qt::AlignLeft | Qt::AlignTop, text);
+                lineTop += spacing;
+            }
+        } else {
+            painter->drawText(QRect(left, y, width, height), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                              line.text);
+        }
         y += height;
     }
 
@@ -171,6 +215,79 @@ void TileListView::setTiles(std::vector<Tile> tiles)
     model_->setRows(std::move(tiles));
     if (fitsContents_)
         updateGeometry();
+    hoveredRow_ = -1;
+    placeRowActions(currentIndex().isValid() ? currentIndex().row() : -1);
+}
+
+void TileListView::setRowActions(QWidget* actions)
+{
+    delete rowActions_;
+    rowActions_ = actions;
+    rowActions_->setParent(viewport());
+    viewport()->setMouseTracking(true);
+    setMouseTracking(true);
+    placeRowActions(currentIndex().isValid() ? currentIndex().row() : -1);
+}
+
+void TileListView::placeRowActions(int row)
+{
+    if (!rowActions_)
+        return;
+    if (row < 0 && model_->rowCount() > 0)
+        row = 0;
+    if (row >= model_->rowCount())
+        row = -1;
+    if (row < 0) {
+        rowActions_->hide();
+    } else {
+        const QRect tile = visualRect(model_->index(row, 0));
+        const QSize size = rowActions_->sizeHint();
+        rowActions_->setGeometry(QRect(QPoint(tile.right() - TileDelegate::kPaddingX / 2 - size.width() + 1,
+                                              tile.center().y() - size.height() / 2),
+                                       size));
+        rowActions_->show();
+    }
+    if (std::exchange(actionRow_, row) != row)
+        emit actionRowChanged(row);
+}
+
+void TileListView::mouseMoveEvent(QMouseEvent* event)
+{
+    QListView::mouseMoveEvent(event);
+    const QModelIndex under = indexAt(event->position().toPoint());
+    if (under.isValid() && under.row() != hoveredRow_) {
+        hoveredRow_ = under.row();
+        placeRowActions(hoveredRow_);
+    }
+}
+
+void TileListView::leaveEvent(QEvent* event)
+{
+    QListView::leaveEvent(event);
+    // The pointer left for the strip itself: it stays where it is.
+    if (rowActions_ && rowActions_->underMouse())
+        return;
+    hoveredRow_ = -1;
+    placeRowActions(currentIndex().isValid() ? currentIndex().row() : -1);
+}
+
+void TileListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    placeRowActions(actionRow_);
+}
+
+void TileListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    if (current.isValid())
+        placeRowActions(current.row());
+}
+
+void TileListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    placeRowActions(actionRow_);
 }
 
 void TileListView::setFitsContents(bool fits)

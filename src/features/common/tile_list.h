@@ -17,6 +17,8 @@ struct TileLine {
     QString text;
     quint32 color;
     AppTheme::TextStyle style;
+    // At most this many lines, the last cut with "…"; 0: as many as the text needs.
+    int maxLines = 0;
 };
 
 // One entry of a history list: an icon, a title line (title, an optional badge icon and tag, a
@@ -37,6 +39,8 @@ struct Tile {
     std::vector<TileLine> lines;
     // Room kept under the lines for controls placed over the tile (TileListView::setFooter).
     int footerHeight = 0;
+    // Room kept at the right end for the list's row actions (TileListView::setRowActions).
+    int actionsWidth = 0;
 
     // Every visible text, one per line: what assistive technology reads.
     QString accessibleText() const;
@@ -89,6 +93,13 @@ public:
     // with the next setTiles.
     void setFooter(int row, QWidget* controls);
 
+    // One strip of controls for the whole list (edit, delete…), not one per tile: it stands at the
+    // right end of the tile under the pointer, else of the current tile, and hides while the list
+    // is empty. Its controls act on actionRow(). The list takes ownership.
+    void setRowActions(QWidget* actions);
+    // The row the strip stands on; -1 when none.
+    int actionRow() const { return actionRow_; }
+
     // Grows to show every tile instead of scrolling, for a list inside a scrolling page.
     void setFitsContents(bool fits);
     bool hasHeightForWidth() const override { return fitsContents_; }
@@ -96,14 +107,26 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+signals:
+    void actionRowChanged(int row);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void updateGeometries() override;
 
 private:
     int contentsHeight(int width) const;
+    void placeRowActions(int row);
 
     TileListModel* model_;
     bool fitsContents_ = false;
+    QWidget* rowActions_ = nullptr;
+    int hoveredRow_ = -1;
+    int actionRow_ = -1;
 };
 
 }  // namespace virav

@@ -3,6 +3,7 @@
 #include "core/collections/rich_body.h"
 #include "core/collections/text_trim.h"
 
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +26,10 @@ const QString kRichBold = QStringLiteral("bold");
 const QString kRichItalic = QStringLiteral("italic");
 const QString kRichUnderline = QStringLiteral("underline");
 const QString kRichSize = QStringLiteral("size");
+const QString kRichStrike = QStringLiteral("strike");
+const QString kRichCode = QStringLiteral("code");
+const QString kRichScript = QStringLiteral("script");
+const QString kRichIndent = QStringLiteral("indent");
 
 QString richCompactJson(const QJsonValue& value)
 {
@@ -39,6 +44,16 @@ QJsonValue richParseJson(const QString& text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text.toUtf8() + "]");
     return document.isArray() ? document.array().at(0) : QJsonValue();
+}
+
+// The editor's named sizes are stored by name, as the editor's own format writes them.
+QJsonValue richSizeValue(double size)
+{
+    for (const QString& name : {QStringLiteral("small"), QStringLiteral("large"), QStringLiteral("huge")}) {
+        if (qFuzzyCompare(RichBody::style({{kRichSize, name}}, std::nullopt).sizePt, size))
+            return name;
+    }
+    return size;
 }
 
 QJsonObject richObjectProperty(const QTextFormat& format, int property)
@@ -62,6 +77,15 @@ QTextCharFormat richCharFormat(const QJsonObject& attributes, std::optional<int>
     format.setFontItalic(style.italic);
     format.setFontUnderline(style.underline);
     format.setFontPointSize(style.sizePt);
+    // Shown in the editor though the printed letter ignores them.
+    format.setFontStrikeOut(attributes.value(kRichStrike).toBool());
+    if (attributes.value(kRichCode).toBool())
+        format.setFontFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+    const QString script = attributes.value(kRichScript).toString();
+    if (script == u"sub")
+        format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    else if (script == u"super")
+        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     if (!attributes.isEmpty())
         format.setProperty(RichTextDocument::kRunAttributes, richCompactJson(attributes));
     return format;
@@ -153,6 +177,7 @@ private:
         QTextBlockFormat block;
         block.setAlignment(richAlignmentOf(line));
         block.setHeadingLevel(header.value_or(0));
+        block.setIndent(std::max(0, line.value(kRichIndent).toInt()));
         if (!line.isEmpty())
             block.setProperty(RichTextDocument::kLineAttributes, richCompactJson(line));
         cursor_.setBlockFormat(block);
@@ -193,13 +218,31 @@ QJsonObject richRunAttributes(const QTextCharFormat& format, std::optional<int> 
         flag(kRichItalic, format.fontItalic());
     if (format.fontUnderline() != expected.underline)
         flag(kRichUnderline, format.fontUnderline());
+    if (format.fontStrikeOut() != attributes.value(kRichStrike).toBool())
+        flag(kRichStrike, format.fontStrikeOut());
+    const bool code =
+        format.hasProperty(QTextFormat::FontFamilies) &&
+        format.fontFamilies().toStringList().contains(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    if (code != attributes.value(kRichCode).toBool())
+        flag(kRichCode, code);
+    const QString script = format.verticalAlignment() == QTextCharFormat::AlignSubScript     ? QStringLiteral("sub")
+                           : format.verticalAlignment() == QTextCharFormat::AlignSuperScript ? QStringLiteral("super")
+                                                                                             : QString();
+    const QString storedScript = attributes.value(kRichScript).toString();
+    const bool storedKnown = storedScript == u"sub" || storedScript == u"super";
+    if (script != (storedKnown ? storedScript : QString())) {
+        if (script.isEmpty())
+            attributes.remove(kRichScript);
+        else
+            attributes.insert(kRichScript, script);
+    }
     const double size = format.fontPointSize();
     if (size > 0 && !qFuzzyCompare(size, expected.sizePt)) {
         const RichTextStyle plain = RichBody::style(QJsonObject(), header);
         if (qFuzzyCompare(size, plain.sizePt))
             attributes.remove(kRichSize);
         else
-            attributes.insert(kRichSize, size);
+            attributes.insert(kRichSize, richSizeValue(size));
     }
     return attributes;
 }
@@ -227,6 +270,13 @@ QJsonObject richLineAttributes(const QTextBlock& block)
             line.insert(kRichAlign, QStringLiteral("justify"));
         else
             line.remove(kRichAlign);
+    }
+
+    if (format.indent() != std::max(0, line.value(kRichIndent).toInt())) {
+        if (format.indent() > 0)
+            line.insert(kRichIndent, format.indent());
+        else
+            line.remove(kRichIndent);
     }
 
     const QTextList* list = block.textList();
@@ -324,6 +374,64 @@ QString RichTextDocument::encode(const QTextDocument& document)
         writer.text(QStringLiteral("\n"), line);
     }
     return writer.json();
+}
+
+void RichTextDocument::setHeading(QTextCursor& cursor, int level)
+{
+    QTextDocument& document = *cursor.document();
+    QTextBlock block = document.findBlock(cursor.selectionStart());
+    const QTextBlock last = document.findBlock(cursor.selectionEnd());
+    cursor.beginEditBlock();
+    while (block.isValid()) {
+        // Each run keeps what it says of itself; only the size and weight that come with the
+        // header change.
+        const std::optional<int> oldHeader = richHeaderOf(richLineAttributes(block));
+        const std::optional<int> newHeader = level > 0 ? std::optional<int>(level) : std::nullopt;
+        struct Run {
+            int start;
+            int length;
+            QJsonObject attributes;
+        };
+        std::vector<Run> runs;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().hasProperty(kEmbed))
+                continue;
+            runs.push_back(
+                {fragment.position(), fragment.length(), richRunAttributes(fragment.charFormat(), oldHeader)});
+        }
+        QTextCursor blockCursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setHeadingLevel(level);
+        blockCursor.setBlockFormat(format);
+        for (const Run& run : runs) {
+            QTextCursor runCursor(&document);
+            runCursor.setPosition(run.start);
+            runCursor.setPosition(run.start + run.length, QTextCursor::KeepAnchor);
+            runCursor.setCharFormat(richCharFormat(run.attributes, newHeader));
+        }
+        QTextCharFormat typing = richCharFormat({}, newHeader);
+        blockCursor.movePosition(QTextCursor::EndOfBlock);
+        if (block.length() <= 1)
+            blockCursor.setBlockCharFormat(typing);
+        if (block == last)
+            break;
+        block = block.next();
+    }
+    cursor.endEditBlock();
+}
+
+QTextCharFormat RichTextDocument::plainFormat(const QTextBlock& block)
+{
+    return richCharFormat({}, richHeaderOf(richLineAttributes(block)));
+}
+
+double RichTextDocument::namedSize(const QString& name, const QTextBlock& block)
+{
+    QJsonObject attributes;
+    if (!name.isEmpty())
+        attributes.insert(kRichSize, name);
+    return RichBody::style(attributes, richHeaderOf(richLineAttributes(block))).sizePt;
 }
 
 bool RichTextDocument::isBlank(const QTextDocument& document)

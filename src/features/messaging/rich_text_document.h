@@ -5,6 +5,9 @@
 
 #include <memory>
 
+class QTextBlock;
+class QTextCharFormat;
+class QTextCursor;
 class QTextDocument;
 
 namespace virav {
@@ -30,6 +33,15 @@ public:
 
     // The document as the JSON text of its operations: the rich stored form.
     static QString encode(const QTextDocument& document);
+
+    // Makes every line of the cursor's selection a header of that level (0: an ordinary line);
+    // its runs take the header's size and weight and keep their own formatting.
+    static void setHeading(QTextCursor& cursor, int level);
+    // The format of unformatted text on the block's line: what clearing the formatting leaves.
+    static QTextCharFormat plainFormat(const QTextBlock& block);
+    // The size a run on the block's line prints at with the named size ("small", "large",
+    // "huge"; empty: the line's own).
+    static double namedSize(const QString& name, const QTextBlock& block);
 
     // True when the document holds no text but blanks and no embedded object: a letter that is
     // only empty lines or formatting is empty.

@@ -92,7 +92,7 @@ private slots:
     void fieldVisitTabListsVisits();
     void openingWritesNothing();
     void showsTheNewStateAfterEachAction();
-    void demandLetterIsNotAvailableYet();
+    void demandLetterIsUnusableWithoutTheLetterPreview();
     void aLongNameKeepsTheDialogInShape_data();
     void aLongNameKeepsTheDialogInShape();
 };
@@ -482,13 +482,13 @@ void TestAccountDetailDialog::showsTheNewStateAfterEachAction()
     field->reject();
 }
 
-void TestAccountDetailDialog::demandLetterIsNotAvailableYet()
+void TestAccountDetailDialog::demandLetterIsUnusableWithoutTheLetterPreview()
 {
     test::AccountDialogFixture f;
     Opened opened(f, f.addAccount(QStringLiteral("Juan")));
     const auto* letter = test::child<QPushButton>(*opened.dialog, QStringLiteral("demandLetter"));
     QVERIFY(!letter->isEnabled());
-    QCOMPARE(letter->toolTip(), QStringLiteral("Demand letters are not available yet."));
+    QCOMPARE(letter->toolTip(), QStringLiteral("Demand letters are not available here."));
 }
 
 void TestAccountDetailDialog::aLongNameKeepsTheDialogInShape_data()

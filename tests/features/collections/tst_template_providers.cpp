@@ -1,6 +1,6 @@
 #include "core/state/state.h"
 #include "data/repositories/message_templates.h"
-#include "features/collections/state/template_providers.h"
+#include "features/common/template_providers.h"
 #include "features/common/app_database_provider.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"

@@ -32,26 +32,31 @@ void fixTimeZone()
 }
 
 std::vector<state::Override> overrides(TempDatabase& temp, MemorySecureStore& secrets,
-                                       const std::shared_ptr<StandInDatePickers>& pickers, const QDateTime& now)
+                                       const std::shared_ptr<StandInDatePickers>& pickers, const QDateTime& now,
+                                       std::vector<state::Override> extra)
 {
     fixTimeZone();
     const platform::Clock clock = [now] { return now; };
-    return {appDatabaseProvider.overrideWithValue(&temp.db()),
-            sessionProvider.overrideWith([] { return std::make_unique<TestSession>(); }),
-            clockProvider.overrideWithValue(clock),
-            secureStoreProvider.overrideWithValue(static_cast<SecureStore*>(&secrets)),
-            datePickersProvider.overrideWithValue(std::shared_ptr<DatePickers>(pickers)),
-            collectionsRepositoryProvider.overrideWithValue(
-                std::make_shared<const CollectionsRepository>(temp.db(), clock)),
-            complianceSettingsStoreProvider.overrideWithValue(
-                std::make_shared<const ComplianceSettingsStore>(temp.db(), clock))};
+    std::vector<state::Override> all{appDatabaseProvider.overrideWithValue(&temp.db()),
+                                     sessionProvider.overrideWith([] { return std::make_unique<TestSession>(); }),
+                                     clockProvider.overrideWithValue(clock),
+                                     secureStoreProvider.overrideWithValue(static_cast<SecureStore*>(&secrets)),
+                                     datePickersProvider.overrideWithValue(std::shared_ptr<DatePickers>(pickers)),
+                                     collectionsRepositoryProvider.overrideWithValue(
+                                         std::make_shared<const CollectionsRepository>(temp.db(), clock)),
+                                     complianceSettingsStoreProvider.overrideWithValue(
+                                         std::make_shared<const ComplianceSettingsStore>(temp.db(), clock))};
+    for (state::Override& override : extra)
+        all.push_back(std::move(override));
+    return all;
 }
 
 }  // namespace
 
-AccountDialogFixture::AccountDialogFixture(const QString& role, QDateTime moment)
+AccountDialogFixture::AccountDialogFixture(const QString& role, QDateTime moment,
+                                           std::vector<state::Override> extraOverrides)
     : now(std::move(moment)),
-      container(overrides(temp, secrets, pickers, now))
+      container(overrides(temp, secrets, pickers, now, std::move(extraOverrides)))
 {
     refreshOnDatabaseChanges(container, temp.db());
     session().signIn(QStringLiteral("agent-1"), role, QStringLiteral("Ana Agent"));

@@ -33,7 +33,8 @@ inline const QDateTime kDialogNow(QDate(2026, 3, 10), QTime(9, 30));
 // signed-in user "agent-1" named "Ana Agent".
 class AccountDialogFixture {
 public:
-    explicit AccountDialogFixture(const QString& role = QStringLiteral("supervisor"), QDateTime now = kDialogNow);
+    explicit AccountDialogFixture(const QString& role = QStringLiteral("supervisor"), QDateTime now = kDialogNow,
+                                  std::vector<state::Override> extraOverrides = {});
 
     TempDatabase temp;
     MemorySecureStore secrets;

@@ -29,6 +29,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
+#include "features/common/screen_links.h"
 #include "features/common/styled_label.h"
 #include "features/common/text_button.h"
 #include "features/common/theme_roles.h"
@@ -160,11 +161,13 @@ QWidget* AccountDetailDialog::actionRow()
     auto* row = new QWidget;
     auto* flow = new FlowLayout(row, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
+    const bool lettersMounted = ScreenLinks::has(container_.read(screenLinksProvider).openDemandLetter);
     auto* letter =
-        actionButton(tr("Demand Letter"), LineIcon::Article, TextTone::Hint, QStringLiteral("demandLetter"), row);
-    // Letters come with the letter templates and their preview; until then the action is shown unusable.
-    letter->setEnabled(false);
-    letter->setToolTip(tr("Demand letters are not available yet."));
+        actionButton(tr("Demand Letter"), LineIcon::Article, lettersMounted ? TextTone::Primary : TextTone::Hint,
+                     QStringLiteral("demandLetter"), row);
+    letter->setEnabled(lettersMounted);
+    if (!lettersMounted)
+        letter->setToolTip(tr("Demand letters are not available here."));
     auto* sms = actionButton(tr("SMS"), LineIcon::Sms, TextTone::Primary, QStringLiteral("smsAction"), row);
     auto* payment =
         actionButton(tr("Payment"), LineIcon::Payments, TextTone::Success, QStringLiteral("paymentAction"), row);
@@ -182,6 +185,7 @@ QWidget* AccountDetailDialog::actionRow()
     for (QWidget* button : std::initializer_list<QWidget*>{letter, sms, payment, field, endorse, log, close})
         flow->addWidget(button);
 
+    connect(letter, &QPushButton::clicked, this, &AccountDetailDialog::demandLetter);
     connect(sms, &QPushButton::clicked, this, &AccountDetailDialog::sms);
     connect(payment, &QPushButton::clicked, this,
             [this] { openDialog(new RecordPaymentDialog(container_, shown_, this)); });
@@ -306,7 +310,38 @@ void AccountDetailDialog::showAccount()
 
 QFuture<std::optional<MessageTemplate>> AccountDetailDialog::pickTemplate(std::vector<MessageTemplate> templates)
 {
-    return TemplateChooserDialog::choose(std::move(templates), this);
+    std::function<void()> manage;
+    if (ScreenLinks::has(container_.read(screenLinksProvider).openTemplateManager)) {
+        manage = [this] {
+            // Read again: the links of the moment, not those the chooser was opened with.
+            const ScreenLinks links = container_.read(screenLinksProvider);
+            if (links.openTemplateManager)
+                links.openTemplateManager(container_, this);
+        };
+    }
+    return TemplateChooserDialog::choose(std::move(templates), this, std::move(manage));
+}
+
+void AccountDetailDialog::demandLetter()
+{
+    container_.read(collectionsRepositoryProvider)
+        ->templates()
+        .templates(TemplateKind::kLetter, shown_.clientId, true)
+        .then(this,
+              [this](const std::vector<MessageTemplate>& templates) {
+                  if (templates.empty()) {
+                      messageBar_->warning(tr("No demand letter templates saved yet."));
+                      return;
+                  }
+                  pickTemplate(templates).then(this, [this](const std::optional<MessageTemplate>& chosen) {
+                      if (!chosen)
+                          return;
+                      const ScreenLinks links = container_.read(screenLinksProvider);
+                      if (links.openDemandLetter)
+                          links.openDemandLetter(container_, this, shown_, chosen->body, chosen->name);
+                  });
+              })
+        .onFailed(this, [this](const std::exception& error) { messageBar_->error(QString::fromUtf8(error.what())); });
 }
 
 void AccountDetailDialog::sms()

@@ -66,6 +66,8 @@ public:
     QFuture<std::optional<MessageTemplate>> pickTemplate(std::vector<MessageTemplate> templates);
     // The "SMS" action: fills a chosen SMS template for the account and offers it for copying.
     void sms();
+    // The "Demand Letter" action: the preview of the account's letter from a chosen letter template.
+    void demandLetter();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -30,7 +30,8 @@ Tile templateTile(const MessageTemplate& messageTemplate)
 
 }  // namespace
 
-TemplateChooserDialog::TemplateChooserDialog(std::vector<MessageTemplate> templates, QWidget* parent)
+TemplateChooserDialog::TemplateChooserDialog(std::vector<MessageTemplate> templates, QWidget* parent,
+                                             std::function<void()> manageTemplates)
     : FormDialog(parent),
       templates_(std::move(templates)),
       list_(new TileListView)
@@ -45,11 +46,17 @@ TemplateChooserDialog::TemplateChooserDialog(std::vector<MessageTemplate> templa
     for (const MessageTemplate& messageTemplate : templates_)
         tiles.push_back(templateTile(messageTemplate));
     list_->setTiles(std::move(tiles));
-    // The templates manager comes with the templates screen; until then the entry is shown unusable.
     auto* manage = textButton(tr("Manage templates\u2026"), LineIcon::Settings, this);
     manage->setObjectName(QStringLiteral("manageTemplates"));
-    manage->setEnabled(false);
-    manage->setToolTip(tr("The templates manager is not available yet."));
+    manage->setEnabled(static_cast<bool>(manageTemplates));
+    if (manageTemplates) {
+        connect(manage, &QToolButton::clicked, this, [this, manageTemplates] {
+            reject();
+            manageTemplates();
+        });
+    } else {
+        manage->setToolTip(tr("The templates manager is not available here."));
+    }
 
     // Choosing is the action: no button row.
     setHeading(tr("Choose template"));
@@ -76,9 +83,10 @@ void TemplateChooserDialog::choose(int row)
 }
 
 QFuture<std::optional<MessageTemplate>> TemplateChooserDialog::choose(std::vector<MessageTemplate> templates,
-                                                                      QWidget* parent)
+                                                                      QWidget* parent,
+                                                                      std::function<void()> manageTemplates)
 {
-    auto* dialog = new TemplateChooserDialog(std::move(templates), parent);
+    auto* dialog = new TemplateChooserDialog(std::move(templates), parent, std::move(manageTemplates));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto promise = std::make_shared<QPromise<std::optional<MessageTemplate>>>();
     promise->start();

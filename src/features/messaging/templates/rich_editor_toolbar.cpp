@@ -1,0 +1,318 @@
+#include "features/messaging/templates/rich_editor_toolbar.h"
+
+#include "core/theme/app_theme.h"
+#include "features/common/flow_layout.h"
+#include "features/common/line_icons.h"
+#include "features/common/theme_roles.h"
+#include "features/messaging/rich_text_document.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextList>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace virav {
+namespace {
+
+constexpr int kToolbarIconSize = 18;
+
+struct ToolbarIcon {
+    const char* name;
+    LineIcon icon;
+};
+
+// The size names of the stored form, in the order the box offers them; empty: the line's own.
+const QStringList& toolbarSizeNames()
+{
+    static const QStringList kNames{QStringLiteral("small"), QString(), QStringLiteral("large"),
+                                    QStringLiteral("huge")};
+    return kNames;
+}
+
+QString toolbarFixedFamily()
+{
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
+
+}  // namespace
+
+RichEditorToolbar::RichEditorToolbar(QTextEdit& editor, QWidget* parent) : QFrame(parent), editor_(editor)
+{
+    setObjectName(QStringLiteral("editorToolbar"));
+    setProperty(AppTheme::kCardProperty, true);
+    auto* flow = new FlowLayout(this, space(Space::Tight), space(Space::Tight));
+    setLayoutMargins(*flow, Space::Tight);
+
+    const auto add = [&](const QString& name, const QString& label, const QString& glyph, bool checkable) {
+        QToolButton* button = addButton(name, label, glyph, checkable);
+        flow->addWidget(button);
+        return button;
+    };
+    auto* undo = add(QStringLiteral("undo"), tr("Undo"), {}, false);
+    auto* redo = add(QStringLiteral("redo"), tr("Redo"), {}, false);
+
+    size_ = new QComboBox(this);
+    size_->setObjectName(QStringLiteral("format_size"));
+    size_->setAccessibleName(tr("Font size"));
+    size_->setToolTip(tr("Font size"));
+    size_->setFocusPolicy(Qt::TabFocus);
+    size_->addItems({tr("Small"), tr("Normal"), tr("Large"), tr("Huge")});
+    size_->setCurrentIndex(1);
+    flow->addWidget(size_);
+
+    auto* bold = add(QStringLiteral("bold"), tr("Bold"), QStringLiteral("B"), true);
+    QFont boldFont = bold->font();
+    boldFont.setBold(true);
+    bold->setFont(boldFont);
+    auto* italic = add(QStringLiteral("italic"), tr("Italic"), QStringLiteral("I"), true);
+    QFont italicFont = italic->font();
+    italicFont.setItalic(true);
+    italic->setFont(italicFont);
+    auto* underline = add(QStringLiteral("underline"), tr("Underline"), QStringLiteral("U"), true);
+    QFont underlineFont = underline->font();
+    underlineFont.setUnderline(true);
+    underline->setFont(underlineFont);
+    auto* strike = add(QStringLiteral("strike"), tr("Strike-through"), QStringLiteral("S"), true);
+    QFont strikeFont = strike->font();
+    strikeFont.setStrikeOut(true);
+    strike->setFont(strikeFont);
+    auto* code = add(QStringLiteral("code"), tr("Inline code"), QStringLiteral("</>"), true);
+    auto* sub = add(QStringLiteral("subscript"), tr("Subscript"), QStringLiteral("x\u2082"), true);
+    auto* super = add(QStringLiteral("superscript"), tr("Superscript"), QStringLiteral("x\u00B2"), true);
+    auto* clear = add(QStringLiteral("clear"), tr("Clear formatting"), {}, false);
+
+    auto* left = add(QStringLiteral("alignLeft"), tr("Align left"), {}, true);
+    auto* centre = add(QStringLiteral("alignCenter"), tr("Align centre"), {}, true);
+    auto* right = add(QStringLiteral("alignRight"), tr("Align right"), {}, true);
+    auto* justify = add(QStringLiteral("alignJustify"), tr("Justify"), {}, true);
+
+    header_ = new QComboBox(this);
+    header_->setObjectName(QStringLiteral("format_header"));
+    header_->setAccessibleName(tr("Header style"));
+    header_->setToolTip(tr("Header style"));
+    header_->setFocusPolicy(Qt::TabFocus);
+    header_->addItems({tr("Normal"), tr("Heading 1"), tr("Heading 2"), tr("Heading 3")});
+    flow->addWidget(header_);
+
+    auto* numbered = add(QStringLiteral("listOrdered"), tr("Numbered list"), {}, true);
+    auto* bullets = add(QStringLiteral("listBullet"), tr("Bullet list"), {}, true);
+    auto* more = add(QStringLiteral("indentMore"), tr("Indent more"), {}, false);
+    auto* less = add(QStringLiteral("indentLess"), tr("Indent less"), {}, false);
+
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    connect(&editor_, &QTextEdit::undoAvailable, undo, &QToolButton::setEnabled);
+    connect(&editor_, &QTextEdit::redoAvailable, redo, &QToolButton::setEnabled);
+    connect(undo, &QToolButton::clicked, &editor_, &QTextEdit::undo);
+    connect(redo, &QToolButton::clicked, &editor_, &QTextEdit::redo);
+
+    connect(bold, &QToolButton::clicked, this, [this](bool on) {
+        QTextCharFormat format;
+        format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+        mergeFormat(format);
+    });
+    connect(italic, &QToolButton::clicked, this, [this](bool on) {
+        QTextCharFormat format;
+        format.setFontItalic(on);
+        mergeFormat(format);
+    });
+    connect(underline, &QToolButton::clicked, this, [this](bool on) {
+        QTextCharFormat format;
+        format.setFontUnderline(on);
+        mergeFormat(format);
+    });
+    connect(strike, &QToolButton::clicked, this, [this](bool on) {
+        QTextCharFormat format;
+        format.setFontStrikeOut(on);
+        mergeFormat(format);
+    });
+    connect(code, &QToolButton::clicked, this, [this](bool on) {
+        QTextCharFormat format;
+        format.setFontFamilies(on ? QStringList{toolbarFixedFamily()} : editor_.document()->defaultFont().families());
+        mergeFormat(format);
+    });
+    connect(sub, &QToolButton::clicked, this, [this](bool on) {
+        QTextCharFormat format;
+        format.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript : QTextCharFormat::AlignNormal);
+        mergeFormat(format);
+    });
+    connect(super, &QToolButton::clicked, this, [this](bool on) {
+        QTextCharFormat format;
+        format.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript : QTextCharFormat::AlignNormal);
+        mergeFormat(format);
+    });
+    connect(clear, &QToolButton::clicked, this, &RichEditorToolbar::clearFormatting);
+    connect(size_, &QComboBox::activated, this, [this](int index) {
+        QTextCharFormat format;
+        format.setFontPointSize(
+            RichTextDocument::namedSize(toolbarSizeNames().value(index), editor_.textCursor().block()));
+        mergeFormat(format);
+    });
+
+    const std::pair<QToolButton*, Qt::Alignment> alignments[] = {
+        {left, Qt::AlignLeft}, {centre, Qt::AlignHCenter}, {right, Qt::AlignRight}, {justify, Qt::AlignJustify}};
+    for (const auto& entry : alignments) {
+        const Qt::Alignment alignment = entry.second;
+        connect(entry.first, &QToolButton::clicked, this, [this, alignment] {
+            editor_.setAlignment(alignment);
+            showFormat();
+        });
+    }
+    connect(header_, &QComboBox::activated, this, [this](int level) {
+        QTextCursor cursor = editor_.textCursor();
+        RichTextDocument::setHeading(cursor, level);
+        showFormat();
+    });
+    connect(numbered, &QToolButton::clicked, this, [this] { toggleList(true); });
+    connect(bullets, &QToolButton::clicked, this, [this] { toggleList(false); });
+    connect(more, &QToolButton::clicked, this, [this] { indent(1); });
+    connect(less, &QToolButton::clicked, this, [this] { indent(-1); });
+
+    connect(&editor_, &QTextEdit::cursorPositionChanged, this, &RichEditorToolbar::showFormat);
+    connect(&editor_, &QTextEdit::currentCharFormatChanged, this, &RichEditorToolbar::showFormat);
+    showFormat();
+}
+
+QToolButton* RichEditorToolbar::addButton(const QString& name, const QString& label, const QString& glyph,
+                                          bool checkable)
+{
+    static const ToolbarIcon kIcons[] = {
+        {"undo", LineIcon::Undo},
+        {"redo", LineIcon::Redo},
+        {"clear", LineIcon::FormatClear},
+        {"alignLeft", LineIcon::AlignLeft},
+        {"alignCenter", LineIcon::AlignCenter},
+        {"alignRight", LineIcon::AlignRight},
+        {"alignJustify", LineIcon::AlignJustify},
+        {"listOrdered", LineIcon::ListNumbered},
+        {"listBullet", LineIcon::ListBulleted},
+        {"indentMore", LineIcon::IndentMore},
+        {"indentLess", LineIcon::IndentLess},
+    };
+    const AppTheme& theme = AppTheme::light();
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("format_") + name);
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setCheckable(checkable);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    // A click leaves the keyboard focus (and the selection) in the editor; Tab still reaches it.
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setProperty(AppTheme::kFlatButtonProperty, QLatin1String(AppTheme::kFlatIconButton));
+    if (glyph.isEmpty()) {
+        for (const ToolbarIcon& icon : kIcons) {
+            if (name == QLatin1String(icon.name))
+                button->setIcon(lineIcon(icon.icon, QColor::fromRgba(theme.primary), kToolbarIconSize));
+        }
+        button->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
+    } else {
+        button->setText(glyph);
+    }
+    buttons_.insert(name, button);
+    return button;
+}
+
+void RichEditorToolbar::mergeFormat(const QTextCharFormat& format)
+{
+    QTextCursor cursor = editor_.textCursor();
+    if (cursor.hasSelection())
+        cursor.mergeCharFormat(format);
+    editor_.mergeCurrentCharFormat(format);
+    editor_.setFocus();
+    showFormat();
+}
+
+void RichEditorToolbar::clearFormatting()
+{
+    QTextCursor cursor = editor_.textCursor();
+    const QTextCharFormat plain = RichTextDocument::plainFormat(cursor.block());
+    if (cursor.hasSelection())
+        cursor.setCharFormat(plain);
+    editor_.setCurrentCharFormat(plain);
+    editor_.setFocus();
+    showFormat();
+}
+
+void RichEditorToolbar::toggleList(bool ordered)
+{
+    const QTextListFormat::Style style = ordered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc;
+    QTextCursor cursor = editor_.textCursor();
+    cursor.beginEditBlock();
+    if (QTextList* list = cursor.currentList(); list && list->format().style() == style) {
+        // Off again: the lines leave the list and keep their text.
+        QTextBlock block = editor_.document()->findBlock(cursor.selectionStart());
+        const QTextBlock last = editor_.document()->findBlock(cursor.selectionEnd());
+        while (block.isValid()) {
+            if (QTextList* owner = block.textList())
+                owner->remove(block);
+            QTextCursor blockCursor(block);
+            QTextBlockFormat format = block.blockFormat();
+            format.setIndent(0);
+            blockCursor.setBlockFormat(format);
+            if (block == last)
+                break;
+            block = block.next();
+        }
+    } else if (list) {
+        QTextListFormat format = list->format();
+        format.setStyle(style);
+        list->setFormat(format);
+    } else {
+        cursor.createList(style);
+    }
+    cursor.endEditBlock();
+    editor_.setFocus();
+    showFormat();
+}
+
+void RichEditorToolbar::indent(int step)
+{
+    QTextCursor cursor = editor_.textCursor();
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setIndent(std::max(0, format.indent() + step));
+    cursor.setBlockFormat(format);
+    editor_.setFocus();
+}
+
+void RichEditorToolbar::showFormat()
+{
+    const QTextCursor cursor = editor_.textCursor();
+    const QTextCharFormat format = editor_.currentCharFormat();
+    button(QStringLiteral("bold"))->setChecked(format.fontWeight() >= QFont::Bold);
+    button(QStringLiteral("italic"))->setChecked(format.fontItalic());
+    button(QStringLiteral("underline"))->setChecked(format.fontUnderline());
+    button(QStringLiteral("strike"))->setChecked(format.fontStrikeOut());
+    button(QStringLiteral("code"))
+        ->setChecked(format.hasProperty(QTextFormat::FontFamilies) &&
+                     format.fontFamilies().toStringList().contains(toolbarFixedFamily()));
+    button(QStringLiteral("subscript"))->setChecked(format.verticalAlignment() == QTextCharFormat::AlignSubScript);
+    button(QStringLiteral("superscript"))->setChecked(format.verticalAlignment() == QTextCharFormat::AlignSuperScript);
+
+    const Qt::Alignment alignment = cursor.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    button(QStringLiteral("alignCenter"))->setChecked(alignment.testFlag(Qt::AlignHCenter));
+    button(QStringLiteral("alignRight"))->setChecked(alignment.testFlag(Qt::AlignRight));
+    button(QStringLiteral("alignJustify"))->setChecked(alignment.testFlag(Qt::AlignJustify));
+    button(QStringLiteral("alignLeft"))
+        ->setChecked(!alignment.testAnyFlags(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignJustify));
+
+    const QTextList* list = cursor.currentList();
+    button(QStringLiteral("listOrdered"))->setChecked(list && list->format().style() == QTextListFormat::ListDecimal);
+    button(QStringLiteral("listBullet"))->setChecked(list && list->format().style() != QTextListFormat::ListDecimal);
+    header_->setCurrentIndex(std::clamp(cursor.blockFormat().headingLevel(), 0, 3));
+
+    int sizeIndex = 1;
+    for (int i = 0; i < toolbarSizeNames().size(); ++i) {
+        if (format.fontPointSize() > 0 &&
+            qFuzzyCompare(format.fontPointSize(), RichTextDocument::namedSize(toolbarSizeNames()[i], cursor.block())))
+            sizeIndex = i;
+    }
+    size_->setCurrentIndex(sizeIndex);
+}
+
+}  // namespace virav
