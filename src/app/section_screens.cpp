@@ -1,6 +1,7 @@
 #include "app/section_screens.h"
 
 #include "features/collections/workspace/accounts_screen.h"
+#include "features/messaging/blasts/blast_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
 
@@ -15,6 +16,10 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
 {
     if (item.id == QStringLiteral("accounts"))
         return new AccountsScreen(container, parent);
+    if (item.id == QStringLiteral("sms_blast"))
+        return new BlastScreen(container, QStringLiteral("sms"), parent);
+    if (item.id == QStringLiteral("email_blast"))
+        return new BlastScreen(container, QStringLiteral("email"), parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);
