@@ -2,6 +2,7 @@
 
 #include "features/collections/workspace/accounts_screen.h"
 #include "features/messaging/templates/templates_screen.h"
+#include "features/messaging/blasts/blast_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
 
@@ -18,6 +19,10 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
         return new AccountsScreen(container, parent);
     if (item.id == QStringLiteral("templates"))
         return new TemplatesScreen(container, parent);
+    if (item.id == QStringLiteral("sms_blast"))
+        return new BlastScreen(container, QStringLiteral("sms"), parent);
+    if (item.id == QStringLiteral("email_blast"))
+        return new BlastScreen(container, QStringLiteral("email"), parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);

@@ -3,10 +3,13 @@
 #include "app/section_screens.h"
 #include "core/state/state.h"
 #include "features/auth/login_screen.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/session_provider.h"
+#include "features/messaging/blast_run_controller.h"
 #include "features/shell/app_shell.h"
 #include "tables/users_table.h"
 
+#include <QCloseEvent>
 #include <QVBoxLayout>
 
 namespace virav {
@@ -36,6 +39,27 @@ void ViravApp::showPage(bool signedIn)
                      : new LoginScreen(container_, this);
     layout_->addWidget(page_);
     page_->show();
+}
+
+void ViravApp::closeEvent(QCloseEvent* event)
+{
+    if (quitConfirmed_ || !container_.read(blastRunProvider).sending()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    auto* confirm = new ConfirmDialog(tr("Quit during a blast?"),
+                                      tr("A blast is still sending. Quitting stops it before its next recipient; "
+                                         "what was sent so far stays in the history."),
+                                      tr("Quit"), ConfirmDialog::Kind::Destructive, this);
+    confirm->setObjectName(QStringLiteral("quitDuringBlast"));
+    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    connect(confirm, &QDialog::accepted, this, [this] {
+        container_.notifier(blastRunProvider).stop();
+        quitConfirmed_ = true;
+        close();
+    });
+    confirm->open();
 }
 
 }  // namespace virav

@@ -25,6 +25,10 @@ public:
 
     QWidget* page() const { return page_; }
 
+protected:
+    // Closing while a blast sends asks first: the blast stops with the application.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void showPage(bool signedIn);
 
@@ -32,6 +36,7 @@ private:
     QVBoxLayout* layout_;
     QWidget* page_ = nullptr;
     bool signedIn_ = false;
+    bool quitConfirmed_ = false;
 };
 
 }  // namespace virav

@@ -438,6 +438,10 @@ QLatin1StringView AppTheme::surfaceName(Surface surface)
         return QLatin1StringView("tintedBox");
     case Surface::DangerBanner:
         return QLatin1StringView("dangerBanner");
+    case Surface::SuccessBanner:
+        return QLatin1StringView("successBanner");
+    case Surface::WarningBanner:
+        return QLatin1StringView("warningBanner");
     case Surface::MessageNeutral:
         return QLatin1StringView("messageNeutral");
     case Surface::MessageSuccess:
@@ -493,6 +497,10 @@ QString AppTheme::surfaceRules() const
     rules += rule(Surface::DangerBanner, QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
                                              .arg(css(tint(danger, 10)), css(tint(danger, 40)))
                                              .arg(fieldRadius));
+    rules += rule(Surface::SuccessBanner,
+                  QStringLiteral("background: %1; border-radius: %2px;").arg(css(tint(success, 12))).arg(fieldRadius));
+    rules += rule(Surface::WarningBanner,
+                  QStringLiteral("background: %1; border-radius: %2px;").arg(css(tint(warning, 12))).arg(fieldRadius));
     const auto message = [&](Surface kind, quint32 fill) {
         return rule(kind, QStringLiteral("background: %1; border-radius: %2px;").arg(css(fill)).arg(fieldRadius));
     };

@@ -46,20 +46,22 @@ enum class TextTone {
 // What a widget's background is, through the "surface" property: the colours, outline and
 // rounding of the band or box it draws.
 enum class Surface {
-    Page,          // the page background behind cards
-    Plain,         // white, no outline
-    Bar,           // white with the divider under it (the top bar)
-    Navy,          // the sidebar's navy, with thin light scroll bars
-    NavyRule,      // a thin rule on navy
-    BrandCard,     // the white card of the product mark
-    SuccessBadge,  // a pill tinted green (the offline badge)
-    AccentBadge,   // a pill tinted gold with dark gold text (a schedule)
-    DangerNotice,  // a red-outlined box tinted red (a refused sign-in)
-    Avatar,        // a gold disc with the user's initial
-    Rule,          // a one-pixel divider line
-    ClientAvatar,  // a navy-tinted disc with a client's initial (44 px)
-    TintedBox,     // a box tinted navy: a balance, the arrangement in force
-    DangerBanner,  // a red-tinted box with a soft red outline (a blocked action)
+    Page,           // the page background behind cards
+    Plain,          // white, no outline
+    Bar,            // white with the divider under it (the top bar)
+    Navy,           // the sidebar's navy, with thin light scroll bars
+    NavyRule,       // a thin rule on navy
+    BrandCard,      // the white card of the product mark
+    SuccessBadge,   // a pill tinted green (the offline badge)
+    AccentBadge,    // a pill tinted gold with dark gold text (a schedule)
+    DangerNotice,   // a red-outlined box tinted red (a refused sign-in)
+    Avatar,         // a gold disc with the user's initial
+    Rule,           // a one-pixel divider line
+    ClientAvatar,   // a navy-tinted disc with a client's initial (44 px)
+    TintedBox,      // a box tinted navy: a balance, the arrangement in force
+    DangerBanner,   // a red-tinted box with a soft red outline (a blocked action)
+    SuccessBanner,  // a green-tinted rounded box (a gateway that is set)
+    WarningBanner,  // an amber-tinted rounded box (a gateway that is not set)
     // The message bar, filled in its tone's colour; its text takes TextTone::OnDark.
     MessageNeutral,
     MessageSuccess,

@@ -3,6 +3,7 @@
 #include "data/repositories/messaging_settings_store.h"
 #include "features/collections/state/settings_providers.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/messaging_providers.h"
 #include "support/await_future.h"
 #include "support/memory_secure_store.h"
 #include "support/provider_await.h"

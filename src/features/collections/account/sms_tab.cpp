@@ -16,6 +16,7 @@
 #include "features/collections/state/settings_providers.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
+#include "features/common/messaging_providers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

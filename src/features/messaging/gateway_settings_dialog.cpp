@@ -1,0 +1,303 @@
+#include "features/messaging/gateway_settings_dialog.h"
+
+#include "core/providers/clock_provider.h"
+#include "core/state/exception_message.h"
+#include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
+#include "features/common/busy_button.h"
+#include "features/common/busy_spinner.h"
+#include "features/common/form_fields.h"
+#include "features/common/line_icons.h"
+#include "features/common/load_state_view.h"
+#include "features/common/message_bar.h"
+#include "features/common/messaging_providers.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
+#include "features/messaging/blasts/blast_providers.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace virav {
+namespace {
+
+constexpr int kGatewayBodyWidth = 520;
+constexpr int kGatewayBodyHeight = 560;
+constexpr int kGatewayIconSize = 18;
+
+QLineEdit* gatewayLine(const QString& name, const QString& hint = {}, bool obscured = false)
+{
+    auto* field = new QLineEdit;
+    field->setObjectName(name);
+    field->setPlaceholderText(hint);
+    if (obscured)
+        field->setEchoMode(QLineEdit::Password);
+    return field;
+}
+
+// A caption over its field; the caption is returned too, for the captions that follow the type.
+QWidget* gatewayCaptioned(const QString& caption, QWidget* field, QLabel** captionOut = nullptr)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    setLayoutSpacing(*column, Space::Tight);
+    QLabel* label = fieldCaption(caption, field, CaptionStyle::Form, box);
+    column->addWidget(label);
+    column->addWidget(field);
+    if (captionOut)
+        *captionOut = label;
+    return box;
+}
+
+QHBoxLayout* gatewayRow(std::initializer_list<QWidget*> boxes)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    setLayoutSpacing(*row, Space::Medium);
+    for (QWidget* box : boxes)
+        row->addWidget(box, 1, Qt::AlignTop);
+    return row;
+}
+
+}  // namespace
+
+GatewaySettingsDialog::GatewaySettingsDialog(state::ProviderContainer& container, QWidget* parent)
+    : FormDialog(parent),
+      container_(container)
+{
+    setObjectName(QStringLiteral("GatewaySettingsDialog"));
+    setWindowTitle(tr("Gateway settings"));
+    setHeading(tr("Gateway settings"));
+    loadState_ = new LoadStateView(makeContent(), new QWidget, &bodyWidget());
+    loadState_->setObjectName(QStringLiteral("gatewayLoadState"));
+    body().addWidget(loadState_);
+    setBodyWidth(kGatewayBodyWidth);
+    setScrolling(kGatewayBodyHeight);
+    addButtons(tr("Save"));
+    // Saving the start values before the stored ones arrive would replace the stored settings.
+    primaryButton().setEnabled(false);
+    showGatewayType();
+
+    container_.read(messagingSettingsStoreProvider)
+        ->messagingConfig()
+        .then(this, [this](QFuture<MessagingConfig> read) {
+            try {
+                showStored(read.result());
+            } catch (...) {
+                loadState_->showError(state::exceptionMessage(std::current_exception()));
+            }
+        });
+}
+
+QWidget* GatewaySettingsDialog::makeContent()
+{
+    const AppTheme& theme = AppTheme::light();
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    setLayoutSpacing(*column, Space::Medium);
+
+    column->addWidget(sectionHeading(tr("SMS gateway"), content));
+
+    type_ = new QComboBox(content);
+    type_->setObjectName(QStringLiteral("gatewayType"));
+    type_->setProperty(AppTheme::kDenseProperty, true);
+    type_->addItem(tr("T200 (WebCGI)"), GatewaySettingsForm::kT200);
+    type_->addItem(tr("Yeastar K2 (API)"), GatewaySettingsForm::kYeastar);
+    column->addWidget(gatewayCaptioned(tr("Gateway type"), type_));
+    connect(type_, &QComboBox::activated, this, [this] { chooseGatewayType(); });
+
+    baseUrl_ = gatewayLine(QStringLiteral("baseUrl"), tr("http://<static-ip>:<port>  (walang trailing /)"));
+    column->addWidget(gatewayCaptioned(tr("Base URL"), baseUrl_));
+
+    user_ = gatewayLine(QStringLiteral("smsUser"));
+    password_ = gatewayLine(QStringLiteral("smsPassword"), {}, true);
+    connect(password_, &QLineEdit::textEdited, this, [this] { smsPasswordTouched_ = true; });
+    column->addLayout(gatewayRow({gatewayCaptioned(tr("Account"), user_, &userCaption_),
+                                  gatewayCaptioned(tr("Password"), password_, &passwordCaption_)}));
+
+    port_ = gatewayLine(QStringLiteral("smsPort"));
+    portBox_ = gatewayCaptioned(tr("Port / SIM (e.g. 1 or 1,2)"), port_);
+    trunk_ = gatewayLine(QStringLiteral("smsTrunk"));
+    trunkBox_ = gatewayCaptioned(tr("Trunk (e.g. GSM)"), trunk_);
+    reportPort_ = gatewayLine(QStringLiteral("smsReportPort"));
+    reportPortBox_ = gatewayCaptioned(tr("Report port"), reportPort_);
+    throttle_ = gatewayLine(QStringLiteral("throttle"));
+    column->addLayout(gatewayRow(
+        {portBox_, trunkBox_, reportPortBox_, gatewayCaptioned(tr("Throttle ms"), throttle_, &throttleCaption_)}));
+
+    testNumber_ = gatewayLine(QStringLiteral("testNumber"), tr("send 1 test SMS here (e.g. 09171234567)"));
+    testNumberBox_ = gatewayCaptioned(tr("Test number"), testNumber_);
+    column->addWidget(testNumberBox_);
+
+    auto* testRow = new QHBoxLayout;
+    setLayoutSpacing(*testRow, Space::Small);
+    test_ = new QPushButton(tr("Test connection"), content);
+    test_->setObjectName(QStringLiteral("testConnectionButton"));
+    test_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
+    test_->setIcon(lineIcon(LineIcon::Sync, QColor::fromRgba(theme.primary), kGatewayIconSize));
+    test_->setAutoDefault(false);
+    connect(test_, &QPushButton::clicked, this, [this] { runTest(); });
+    testSpinner_ = new BusySpinner(QColor::fromRgba(theme.primary), kGatewayIconSize, content);
+    testSpinner_->setObjectName(QStringLiteral("testSpinner"));
+    testSpinner_->setAccessibleName(tr("Testing"));
+    testSpinner_->hide();
+    testResult_ = styledLabel(QString(), TextRole::Caption, content);
+    testResult_->setObjectName(QStringLiteral("testResult"));
+    testResult_->setWordWrap(true);
+    testResult_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    testResult_->hide();
+    testRow->addWidget(test_, 0, Qt::AlignTop);
+    testRow->addWidget(testSpinner_, 0, Qt::AlignVCenter);
+    testRow->addWidget(testResult_, 1);
+    column->addLayout(testRow);
+
+    column->addWidget(divider(content));
+    column->addWidget(sectionHeading(tr("Email (SMTP)"), content));
+    auto* note = styledLabel(
+        tr("Note: live email sending is a next step (needs SMTP lib). For now, email blasts log to history."),
+        TextRole::Caption, TextTone::Hint, content);
+    note->setObjectName(QStringLiteral("smtpNote"));
+    note->setWordWrap(true);
+    column->addWidget(note);
+
+    smtpHost_ = gatewayLine(QStringLiteral("smtpHost"), QStringLiteral("smtp.gmail.com"));
+    column->addWidget(gatewayCaptioned(tr("SMTP host"), smtpHost_));
+    smtpPort_ = gatewayLine(QStringLiteral("smtpPort"));
+    smtpFrom_ = gatewayLine(QStringLiteral("smtpFrom"));
+    column->addLayout(
+        gatewayRow({gatewayCaptioned(tr("Port"), smtpPort_), gatewayCaptioned(tr("From address"), smtpFrom_)}));
+    smtpUser_ = gatewayLine(QStringLiteral("smtpUser"));
+    smtpPassword_ = gatewayLine(QStringLiteral("smtpPassword"), {}, true);
+    connect(smtpPassword_, &QLineEdit::textEdited, this, [this] { smtpPasswordTouched_ = true; });
+    column->addLayout(gatewayRow(
+        {gatewayCaptioned(tr("SMTP username"), smtpUser_), gatewayCaptioned(tr("SMTP password"), smtpPassword_)}));
+    column->addStretch(1);
+
+    // The start values, until the stored ones arrive.
+    const GatewaySettingsForm start;
+    port_->setText(start.port);
+    trunk_->setText(start.trunk);
+    reportPort_->setText(start.reportPort);
+    throttle_->setText(start.throttle);
+    smtpPort_->setText(start.smtpPort);
+    return content;
+}
+
+void GatewaySettingsDialog::showStored(const MessagingConfig& stored)
+{
+    stored_ = stored;
+    const GatewaySettingsForm shown = GatewaySettingsForm::fromConfig(stored);
+    gatewayType_ = shown.gatewayType;
+    const int typeIndex = type_->findData(gatewayType_);
+    // A stored type this dialog does not list speaks the Yeastar protocol, as the client does.
+    type_->setCurrentIndex(typeIndex >= 0 ? typeIndex : type_->findData(GatewaySettingsForm::kYeastar));
+    baseUrl_->setText(shown.baseUrl);
+    user_->setText(shown.user);
+    port_->setText(shown.port);
+    trunk_->setText(shown.trunk);
+    reportPort_->setText(shown.reportPort);
+    throttle_->setText(shown.throttle);
+    smtpHost_->setText(shown.smtpHost);
+    smtpPort_->setText(shown.smtpPort);
+    smtpUser_->setText(shown.smtpUser);
+    smtpFrom_->setText(shown.smtpFrom);
+    const QString keep = tr("Stored — type to replace");
+    password_->setPlaceholderText(stored.smsPass.isEmpty() ? QString() : keep);
+    smtpPassword_->setPlaceholderText(stored.smtpPass.isEmpty() ? QString() : keep);
+    showGatewayType();
+    loaded_ = true;
+    loadState_->showValue(false);
+    primaryButton().setEnabled(true);
+}
+
+void GatewaySettingsDialog::showGatewayType()
+{
+    const bool t200 = gatewayType_ == GatewaySettingsForm::kT200;
+    userCaption_->setText(t200 ? tr("Account") : tr("API username"));
+    passwordCaption_->setText(t200 ? tr("Password") : tr("API password"));
+    throttleCaption_->setText(t200 ? tr("Throttle ms (10000)") : tr("Throttle ms"));
+    portBox_->setVisible(t200);
+    trunkBox_->setVisible(!t200);
+    reportPortBox_->setVisible(!t200);
+    testNumberBox_->setVisible(t200);
+}
+
+void GatewaySettingsDialog::chooseGatewayType()
+{
+    GatewaySettingsForm proposal;
+    const QVariant chosen = type_->currentData();
+    proposal.chooseGatewayType(chosen.isValid() ? std::optional<QString>(chosen.toString()) : std::nullopt);
+    gatewayType_ = proposal.gatewayType;
+    throttle_->setText(proposal.throttle);
+    showGatewayType();
+}
+
+GatewaySettingsForm GatewaySettingsDialog::typedForm() const
+{
+    GatewaySettingsForm typed;
+    typed.gatewayType = gatewayType_;
+    typed.baseUrl = baseUrl_->text();
+    typed.user = user_->text();
+    if (smsPasswordTouched_)
+        typed.password = password_->text();
+    typed.trunk = trunk_->text();
+    typed.port = port_->text();
+    typed.reportPort = reportPort_->text();
+    typed.throttle = throttle_->text();
+    typed.testNumber = testNumber_->text();
+    typed.smtpHost = smtpHost_->text();
+    typed.smtpPort = smtpPort_->text();
+    typed.smtpUser = smtpUser_->text();
+    if (smtpPasswordTouched_)
+        typed.smtpPassword = smtpPassword_->text();
+    typed.smtpFrom = smtpFrom_->text();
+    return typed;
+}
+
+void GatewaySettingsDialog::runTest()
+{
+    test_->setEnabled(false);
+    testSpinner_->show();
+    testResult_->hide();
+    testResult_->clear();
+    // The settings on screen, saved or not, with a client of their own.
+    typedForm().test(stored_, container_.read(clockProvider)).then(this, [this](const GatewayTestResult& result) {
+        showTestResult(result);
+    });
+}
+
+void GatewaySettingsDialog::showTestResult(const GatewayTestResult& result)
+{
+    testSpinner_->hide();
+    test_->setEnabled(true);
+    testResult_->setText(result.detail);
+    setTextTone(*testResult_, result.ok ? TextTone::Success : TextTone::Danger);
+    testResult_->show();
+}
+
+void GatewaySettingsDialog::save()
+{
+    if (!loaded_)
+        return;
+    const GatewaySettingsForm typed = typedForm();
+    if (const auto problem = typed.problem()) {
+        refuse(*problem);
+        return;
+    }
+    const MessagingConfig config = typed.build(stored_);
+    state::ProviderContainer& container = container_;
+    submit(container_.read(messagingSettingsStoreProvider)
+               ->setMessagingConfig(config, messagingActor(container_))
+               .then(this, [&container] {
+                   // Every screen that shows or uses the gateway reads the new settings.
+                   container.invalidate(messagingConfigProvider);
+               }));
+}
+
+}  // namespace virav

@@ -1,0 +1,540 @@
+#include "app/virav_app.h"
+#include "core/providers/clock_provider.h"
+#include "core/providers/secure_store_provider.h"
+#include "core/state/state.h"
+#include "data/repositories/messaging_settings_store.h"
+#include "features/common/app_database_provider.h"
+#include "features/common/confirm_dialog.h"
+#include "features/common/elided_label.h"
+#include "features/common/message_bar.h"
+#include "features/common/messaging_providers.h"
+#include "features/messaging/blast_run_controller.h"
+#include "features/messaging/blasts/blast_screen.h"
+#include "features/messaging/gateway_settings_dialog.h"
+#include "support/collections_rows.h"
+#include "support/memory_secure_store.h"
+#include "support/t200_stand_in.h"
+#include "support/temp_database.h"
+#include "support/ui/blast_screen_fixture.h"
+#include "support/ui/shown_widget.h"
+#include "support/ui/test_session.h"
+#include "support/ui/user_input.h"
+#include "support/ui/widget_lookup.h"
+#include "support/ui_await.h"
+#include "support/yeastar_stand_in.h"
+#include "tables/clients_table.h"
+#include "tables/message_templates_table.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+using namespace virav;
+
+namespace {
+
+using test::BlastScreenFixture;
+using test::kBlastScreenWaitMs;
+
+GatewaySettingsDialog* openGatewayDialog(BlastScreenFixture& f)
+{
+    QTest::mouseClick(f.button("gatewaySettingsButton"), Qt::LeftButton);
+    auto* dialog = test::shownChild<GatewaySettingsDialog>(*f.screen);
+    if (dialog && !QTest::qWaitFor([&] { return dialog->primaryButton().isEnabled(); }, kBlastScreenWaitMs))
+        return nullptr;
+    return dialog;
+}
+
+QLineEdit* dialogField(GatewaySettingsDialog& dialog, const char* name)
+{
+    return test::child<QLineEdit>(dialog, QString::fromLatin1(name));
+}
+
+}  // namespace
+
+class TestBlastScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void liveSmsBlastSendsToTheRightRecipientsAndWritesHistory();
+    void countFollowsTheFiltersAndTheLimit_data();
+    void countFollowsTheFiltersAndTheLimit();
+    void sendWaitsForAMessageAndRecipients();
+    void offlineBlastLogsToHistoryOnly();
+    void emailBlastLogsWithTheSubject();
+    void templatePickerPutsTheStoredBody();
+    void cancellingTheConfirmationSendsNothing();
+    void stopEndsTheRunAndTheScreenLeavesSending();
+    void reopenedScreenShowsTheRunningBlast();
+    void failedWriteShowsTheErrorAndEndsSending();
+
+    void gatewayDialogTypeSwitchProposesTheThrottle();
+    void gatewayDialogSaveStoresTheNormalisedForm();
+    void gatewayDialogUntouchedPasswordKeepsTheStoredOne();
+    void gatewayDialogRefusesAThrottleOfZeroOrLess_data();
+    void gatewayDialogRefusesAThrottleOfZeroOrLess();
+    void gatewayDialogTestsTheUnsavedForm();
+    void gatewayDialogYeastarTestLogsIn();
+    void gatewayDialogSaveWaitsForTheStoredSettings();
+    void quittingDuringABlastAsksFirst();
+};
+
+void TestBlastScreens::liveSmsBlastSendsToTheRightRecipientsAndWritesHistory()
+{
+    BlastScreenFixture f;
+    test::T200StandIn gateway;
+    f.account(QStringLiteral("Ana"), 300000, QStringLiteral("09170000001"));
+    f.account(QStringLiteral("Ben"), 200000, QStringLiteral("09170000002"));
+    f.account(QStringLiteral("Cy"), 900000, QStringLiteral("09170000003"), true, true);  // do not contact
+    f.account(QStringLiteral("Dee"), 800000, QStringLiteral("09170000004"), false);      // no SMS consent
+    f.account(QStringLiteral("Eve"), 700000, QString());                                 // no mobile
+    f.storeGateway(gateway.baseUrl(), 20);
+    f.open();
+
+    QCOMPARE(f.text("countLine"), QStringLiteral("Eligible: 2  ·  will send to: 2  (has mobile, not DNC)"));
+    QVERIFY(f.text("bannerText").endsWith(QStringLiteral(" · port 1 — LIVE")));
+    f.typeMessage(QStringLiteral("Hi <CH Name>"));
+    QVERIFY(f.widget("previewLine")->isVisible());
+    // The first recipient is the one with the highest balance.
+    QCOMPARE(test::child<ElidedLabel>(*f.screen, QStringLiteral("previewLine"))->fullText(),
+             QStringLiteral("Preview (Ana): Hi Ana"));
+    QCOMPARE(f.button("sendButton")->text(), QStringLiteral("Send SMS Blast (2)"));
+
+    ConfirmDialog* confirm = f.pressSend();
+    QVERIFY(confirm);
+    QCOMPARE(confirm->windowTitle(), QStringLiteral("SMS Blast — confirm"));
+    QCOMPARE(confirm->text(),
+             QStringLiteral("Recipients: 2\nMode: LIVE send via gateway (%1)\n\nDo-Not-Contact accounts "
+                            "are automatically excluded.")
+                 .arg(gateway.baseUrl()));
+    QCOMPARE(confirm->confirmButton().text(), QStringLiteral("Start (2)"));
+    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+
+    QVERIFY(f.waitUntilIdle());
+    QTRY_COMPARE(f.screen->messageBar().lastText(),
+                 QStringLiteral("Blast done — sent 2 · logged 0 · failed 0 · skipped 0"));
+    QCOMPARE(gateway.requests().size(), 2);
+    QStringList destinations;
+    for (const test::RecordedRequest& request : gateway.requests()) {
+        for (const auto& [key, value] : test::T200StandIn::parameters(request)) {
+            if (key == QStringLiteral("destination"))
+                destinations << value;
+        }
+    }
+    QCOMPARE(destinations, (QStringList{"639170000001", "639170000002"}));
+    QCOMPARE(f.notes(), (QStringList{"sms:SENT Hi Ana", "sms:SENT Hi Ben"}));
+    QVERIFY(f.button("sendButton")->isVisible());
+    QVERIFY(!f.widget("stopButton")->isVisible());
+}
+
+void TestBlastScreens::countFollowsTheFiltersAndTheLimit_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<bool>("consentedOnly");
+    QTest::addColumn<QString>("line");
+    const QString line = QStringLiteral("Eligible: %1  ·  will send to: %2  (has mobile, not DNC)");
+    QTest::newRow("limit below the count") << "2" << true << line.arg(3).arg(2);
+    QTest::newRow("limit above the count") << "50" << true << line.arg(3).arg(3);
+    QTest::newRow("zero means all") << "0" << true << line.arg(3).arg(3);
+    QTest::newRow("negative means all") << "-4" << true << line.arg(3).arg(3);
+    QTest::newRow("not a number means all") << "abc" << true << line.arg(3).arg(3);
+    QTest::newRow("without consent too") << "200" << false << line.arg(4).arg(4);
+}
+
+void TestBlastScreens::countFollowsTheFiltersAndTheLimit()
+{
+    QFETCH(QString, limit);
+    QFETCH(bool, consentedOnly);
+    QFETCH(QString, line);
+    BlastScreenFixture f;
+    for (int i = 0; i < 3; ++i)
+        f.account(QStringLiteral("P%1").arg(i), 1000 * (i + 1));
+    f.account(QStringLiteral("No consent"), 500, QStringLiteral("09170000009"), false);
+    f.open();
+
+    test::retype(*test::child<QLineEdit>(*f.screen, QStringLiteral("limitField")), limit);
+    if (!consentedOnly) {
+        QTest::mouseClick(f.widget("consentedOnly"), Qt::LeftButton);
+        f.waitCounted();
+    }
+    QTRY_COMPARE(f.text("countLine"), line);
+}
+
+void TestBlastScreens::sendWaitsForAMessageAndRecipients()
+{
+    BlastScreenFixture f;
+    f.open();
+    f.typeMessage(QStringLiteral("Hello"));
+    QCOMPARE(f.text("countLine"), QStringLiteral("Eligible: 0  ·  will send to: 0  (has mobile, not DNC)"));
+    QVERIFY(!f.button("sendButton")->isEnabled());
+    QVERIFY(!f.widget("previewLine")->isVisible());
+
+    f.account(QStringLiteral("Ana"), 1000);
+    // A committed write counts again by itself.
+    QTRY_COMPARE(f.text("countLine"), QStringLiteral("Eligible: 1  ·  will send to: 1  (has mobile, not DNC)"));
+    QVERIFY(f.button("sendButton")->isEnabled());
+    f.typeMessage(QStringLiteral("   "));
+    QVERIFY(!f.button("sendButton")->isEnabled());
+    QVERIFY(!f.widget("previewLine")->isVisible());
+}
+
+void TestBlastScreens::offlineBlastLogsToHistoryOnly()
+{
+    BlastScreenFixture f;
+    f.account(QStringLiteral("Ana"), 1000);
+    f.open();
+    QCOMPARE(f.text("bannerText"),
+             QStringLiteral("No SMS gateway set — OFFLINE (logs only). Set it in Gateway settings."));
+    f.typeMessage(QStringLiteral("  Pay <CH Name>  "));
+    ConfirmDialog* confirm = f.pressSend();
+    QVERIFY(confirm);
+    QCOMPARE(confirm->text(), QStringLiteral("Recipients: 1\nMode: OFFLINE — logs to history only (no gateway).\n\n"
+                                             "Do-Not-Contact accounts are automatically excluded."));
+    QTest::keyClick(confirm, Qt::Key_Return);
+    QVERIFY(f.waitUntilIdle());
+    QTRY_COMPARE(f.screen->messageBar().lastText(),
+                 QStringLiteral("Blast done — sent 0 · logged 1 · failed 0 · skipped 0"));
+    QCOMPARE(f.notes(), QStringList{"sms:(offline) Pay Ana"});
+}
+
+void TestBlastScreens::emailBlastLogsWithTheSubject()
+{
+    BlastScreenFixture f;
+    f.account(QStringLiteral("Ana"), 1000, std::nullopt, true, false, QStringLiteral("ana@example.com"));
+    f.account(QStringLiteral("Ben"), 900, QStringLiteral("09170000002"));  // no e-mail address
+    f.open(QStringLiteral("email"));
+    QCOMPARE(f.text("countLine"), QStringLiteral("Eligible: 1  ·  will send to: 1  (has email, not DNC)"));
+    QCOMPARE(f.text("bannerText"), QStringLiteral("No SMTP set — OFFLINE (logs only)."));
+    QTest::keyClicks(test::child<QLineEdit>(*f.screen, QStringLiteral("subjectField")), QStringLiteral(" Notice "));
+    f.typeMessage(QStringLiteral("Dear <CH Name>"));
+    QCOMPARE(f.button("sendButton")->text(), QStringLiteral("Send Email Blast (1)"));
+    ConfirmDialog* confirm = f.pressSend();
+    QVERIFY(confirm);
+    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+    QVERIFY(f.waitUntilIdle());
+    QCOMPARE(f.notes(), QStringList{"email:(logged) Notice — Dear Ana"});
+}
+
+void TestBlastScreens::templatePickerPutsTheStoredBody()
+{
+    BlastScreenFixture f;
+    f.open();
+    QVERIFY(!f.widget("templateBox")->isVisible());
+    auto row = MessageTemplatesCompanion::insert(QStringLiteral("t-1"), QStringLiteral("Reminder"),
+                                                 QStringLiteral("Hi <CH Name>, please pay."));
+    row.type = QStringLiteral("sms");
+    test::insertRow(f.temp, row);
+    auto* box = test::child<QComboBox>(*f.screen, QStringLiteral("templateBox"));
+    QTRY_VERIFY(box->isVisible());
+    QCOMPARE(box->count(), 1);
+    test::chooseItem(*box, 0);
+    QCOMPARE(test::child<QPlainTextEdit>(*f.screen, QStringLiteral("messageField"))->toPlainText(),
+             QStringLiteral("Hi <CH Name>, please pay."));
+}
+
+void TestBlastScreens::cancellingTheConfirmationSendsNothing()
+{
+    BlastScreenFixture f;
+    f.account(QStringLiteral("Ana"), 1000);
+    f.open();
+    f.typeMessage(QStringLiteral("Hello"));
+    ConfirmDialog* confirm = f.pressSend();
+    QVERIFY(confirm);
+    QTest::keyClick(confirm, Qt::Key_Escape);
+    QTRY_VERIFY(f.button("sendButton")->isEnabled());
+    test::drainDatabase(f.temp.db());
+    QVERIFY(!f.container.read(blastRunProvider).sending());
+    QVERIFY(f.notes().isEmpty());
+}
+
+void TestBlastScreens::stopEndsTheRunAndTheScreenLeavesSending()
+{
+    BlastScreenFixture f;
+    test::T200StandIn gateway;
+    f.account(QStringLiteral("Ana"), 2000);
+    f.account(QStringLiteral("Ben"), 1000);
+    // A pause far longer than the test may take: only Stop ends it.
+    f.storeGateway(gateway.baseUrl(), 600000);
+    f.open();
+    f.typeMessage(QStringLiteral("Hello"));
+    ConfirmDialog* confirm = f.pressSend();
+    QVERIFY(confirm);
+    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+
+    QTRY_VERIFY(f.widget("stopButton")->isVisible());
+    QVERIFY(!f.widget("sendButton")->isVisible());
+    QTRY_COMPARE(f.text("progressLine"),
+                 QStringLiteral("Progress: 1 / 2  ·  sent 1 · logged 0 · failed 0 · skipped 0"));
+    QTest::mouseClick(f.button("stopButton"), Qt::LeftButton);
+
+    QVERIFY(f.waitUntilIdle(5000));
+    QTRY_VERIFY(f.widget("sendButton")->isVisible());
+    QVERIFY(!f.widget("stopButton")->isVisible());
+    QCOMPARE(f.screen->messageBar().lastText(),
+             QStringLiteral("Blast done — sent 1 · logged 0 · failed 0 · skipped 0"));
+    QCOMPARE(gateway.requests().size(), 1);
+}
+
+void TestBlastScreens::reopenedScreenShowsTheRunningBlast()
+{
+    BlastScreenFixture f;
+    test::T200StandIn gateway;
+    f.account(QStringLiteral("Ana"), 2000);
+    f.account(QStringLiteral("Ben"), 1000);
+    f.storeGateway(gateway.baseUrl(), 600000);
+    f.open();
+    f.typeMessage(QStringLiteral("Hello"));
+    ConfirmDialog* confirm = f.pressSend();
+    QVERIFY(confirm);
+    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.container.read(blastRunProvider).counts.processed, 1);
+
+    // Leaving the screen does not stop the run.
+    f.screen.reset();
+    QVERIFY(f.container.read(blastRunProvider).sending());
+
+    // The e-mail screen cannot start a second one.
+    BlastScreen email(f.container, QStringLiteral("email"));
+    email.show();
+    QTRY_VERIFY(test::child<QWidget>(email, QStringLiteral("runningNote"))->isVisible());
+    QVERIFY(!test::child<QPushButton>(email, QStringLiteral("sendButton"))->isEnabled());
+
+    f.open();
+    QVERIFY(f.widget("stopButton")->isVisible());
+    QCOMPARE(f.text("progressLine"), QStringLiteral("Progress: 1 / 2  ·  sent 1 · logged 0 · failed 0 · skipped 0"));
+    QTest::mouseClick(f.button("stopButton"), Qt::LeftButton);
+    QVERIFY(f.waitUntilIdle(5000));
+    QTRY_COMPARE(f.screen->messageBar().lastText(),
+                 QStringLiteral("Blast done — sent 1 · logged 0 · failed 0 · skipped 0"));
+}
+
+void TestBlastScreens::failedWriteShowsTheErrorAndEndsSending()
+{
+    BlastScreenFixture f;
+    const qint64 gone = f.account(QStringLiteral("Gone"), 2000);
+    f.account(QStringLiteral("Ana"), 1000);
+    f.open();
+    f.typeMessage(QStringLiteral("Hello"));
+    ConfirmDialog* confirm = f.pressSend();
+    QVERIFY(confirm);
+    // The account goes after the blast read its recipients.
+    f.temp.run([gone](SqlConnection& c) {
+        c.execute(QStringLiteral("DELETE FROM collection_accounts WHERE id = ?"), {gone});
+    });
+    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+    QVERIFY(f.waitUntilIdle());
+    QTRY_COMPARE(f.screen->messageBar().lastText(), QStringLiteral("Error: The account no longer exists."));
+    QCOMPARE(f.screen->messageBar().tone(), MessageBar::Tone::Error);
+    QTRY_VERIFY(f.widget("sendButton")->isVisible());
+    QVERIFY(f.notes().isEmpty());
+}
+
+void TestBlastScreens::gatewayDialogTypeSwitchProposesTheThrottle()
+{
+    BlastScreenFixture f;
+    f.open();
+    GatewaySettingsDialog* dialog = openGatewayDialog(f);
+    QVERIFY(dialog);
+    auto* type = test::child<QComboBox>(*dialog, QStringLiteral("gatewayType"));
+    QLineEdit* throttle = dialogField(*dialog, "throttle");
+    QCOMPARE(throttle->text(), QStringLiteral("10000"));
+    QVERIFY(dialogField(*dialog, "testNumber")->isVisible());
+    QTest::keyClicks(dialogField(*dialog, "testNumber"), QStringLiteral("0917"));
+
+    test::chooseData(*type, QStringLiteral("yeastar"));
+    QCOMPARE(throttle->text(), QStringLiteral("4000"));
+    QVERIFY(!dialogField(*dialog, "testNumber")->isVisible());
+    QVERIFY(dialogField(*dialog, "smsTrunk")->isVisible());
+    QVERIFY(!dialogField(*dialog, "smsPort")->isVisible());
+
+    test::retype(*throttle, QStringLiteral("1234"));
+    test::chooseData(*type, QStringLiteral("t200"));
+    QCOMPARE(throttle->text(), QStringLiteral("10000"));
+    // Every other field keeps its text.
+    QCOMPARE(dialogField(*dialog, "testNumber")->text(), QStringLiteral("0917"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+}
+
+void TestBlastScreens::gatewayDialogSaveStoresTheNormalisedForm()
+{
+    BlastScreenFixture f;
+    f.open();
+    GatewaySettingsDialog* dialog = openGatewayDialog(f);
+    QVERIFY(dialog);
+    QTest::keyClicks(dialogField(*dialog, "baseUrl"), QStringLiteral(" http://10.0.0.5:80// "));
+    QTest::keyClicks(dialogField(*dialog, "smsUser"), QStringLiteral(" api "));
+    QTest::keyClicks(dialogField(*dialog, "smsPassword"), QStringLiteral(" p w "));
+    test::retype(*dialogField(*dialog, "smsPort"), QStringLiteral("  "));
+    test::retype(*dialogField(*dialog, "throttle"), QStringLiteral("fast"));
+    test::retype(*dialogField(*dialog, "smtpPort"), QString());
+    const QPointer<GatewaySettingsDialog> open(dialog);
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+    QTRY_VERIFY(open.isNull());
+
+    const MessagingConfig stored =
+        test::awaitOnUiThread(MessagingSettingsStore(f.temp.db(), f.secrets).messagingConfig());
+    QCOMPARE(stored.smsUrl, QStringLiteral("http://10.0.0.5:80"));
+    QCOMPARE(stored.smsUser, QStringLiteral("api"));
+    QCOMPARE(stored.smsPass, QStringLiteral(" p w "));
+    QCOMPARE(stored.smsPort, QStringLiteral("1"));
+    QCOMPARE(stored.smsTrunk, QStringLiteral("GSM"));
+    QCOMPARE(stored.throttleMs, 10000);
+    QCOMPARE(stored.smtpPort, 587);
+    // The banner shows the saved settings.
+    QTRY_COMPARE(f.text("bannerText"), QStringLiteral("SMS: T200 http://10.0.0.5:80 · port 1 — LIVE"));
+}
+
+void TestBlastScreens::gatewayDialogUntouchedPasswordKeepsTheStoredOne()
+{
+    BlastScreenFixture f;
+    f.storeGateway(QStringLiteral("http://10.0.0.5"), 5000);
+    f.open();
+    GatewaySettingsDialog* dialog = openGatewayDialog(f);
+    QVERIFY(dialog);
+    // The stored password is not put on screen.
+    QVERIFY(dialogField(*dialog, "smsPassword")->text().isEmpty());
+    QCOMPARE(dialogField(*dialog, "throttle")->text(), QStringLiteral("5000"));
+    test::retype(*dialogField(*dialog, "smsUser"), QStringLiteral("other"));
+    const QPointer<GatewaySettingsDialog> open(dialog);
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+    QTRY_VERIFY(open.isNull());
+    const MessagingConfig stored =
+        test::awaitOnUiThread(MessagingSettingsStore(f.temp.db(), f.secrets).messagingConfig());
+    QCOMPARE(stored.smsUser, QStringLiteral("other"));
+    QCOMPARE(stored.smsPass, QStringLiteral("secret"));
+}
+
+void TestBlastScreens::gatewayDialogRefusesAThrottleOfZeroOrLess_data()
+{
+    QTest::addColumn<QString>("throttle");
+    QTest::newRow("zero") << "0";
+    QTest::newRow("negative") << "-10";
+}
+
+void TestBlastScreens::gatewayDialogRefusesAThrottleOfZeroOrLess()
+{
+    QFETCH(QString, throttle);
+    BlastScreenFixture f;
+    f.open();
+    GatewaySettingsDialog* dialog = openGatewayDialog(f);
+    QVERIFY(dialog);
+    QTest::keyClicks(dialogField(*dialog, "baseUrl"), QStringLiteral("http://10.0.0.5"));
+    test::retype(*dialogField(*dialog, "throttle"), throttle);
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+    QCOMPARE(dialog->messageBar().tone(), MessageBar::Tone::Warning);
+    QCOMPARE(dialog->messageBar().lastText(),
+             QStringLiteral("The throttle must be a whole number of milliseconds above 0."));
+    QVERIFY(dialog->isVisible());
+    test::drainDatabase(f.temp.db());
+    const MessagingConfig stored =
+        test::awaitOnUiThread(MessagingSettingsStore(f.temp.db(), f.secrets).messagingConfig());
+    QCOMPARE(stored, MessagingConfig{});
+}
+
+void TestBlastScreens::gatewayDialogTestsTheUnsavedForm()
+{
+    BlastScreenFixture f;
+    test::T200StandIn gateway;
+    f.storeGateway(QStringLiteral("http://10.0.0.5"), 5000);
+    f.open();
+    GatewaySettingsDialog* dialog = openGatewayDialog(f);
+    QVERIFY(dialog);
+    test::retype(*dialogField(*dialog, "baseUrl"), gateway.baseUrl() + QStringLiteral("/"));
+    QTest::keyClicks(dialogField(*dialog, "testNumber"), QStringLiteral("09171234567"));
+    QTest::mouseClick(test::child<QPushButton>(*dialog, QStringLiteral("testConnectionButton")), Qt::LeftButton);
+    auto* result = test::child<QLabel>(*dialog, QStringLiteral("testResult"));
+    QTRY_VERIFY_WITH_TIMEOUT(result->isVisible(), kBlastScreenWaitMs);
+    QCOMPARE(result->text(), QStringLiteral("Sent via T200 (port 1)"));
+    QCOMPARE(result->property("textTone").toString(), AppTheme::textToneName(TextTone::Success));
+    QCOMPARE(gateway.requests().size(), 1);
+    // The stored password went with the test, though it is not on screen.
+    bool passwordSent = false;
+    for (const auto& [key, value] : test::T200StandIn::parameters(gateway.requests().first()))
+        passwordSent = passwordSent || (key == QStringLiteral("password") && value == QStringLiteral("secret"));
+    QVERIFY(passwordSent);
+
+    const QPointer<GatewaySettingsDialog> open(dialog);
+    QTest::mouseClick(&dialog->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(open.isNull());
+    const MessagingConfig stored =
+        test::awaitOnUiThread(MessagingSettingsStore(f.temp.db(), f.secrets).messagingConfig());
+    QCOMPARE(stored.smsUrl, QStringLiteral("http://10.0.0.5"));
+}
+
+void TestBlastScreens::gatewayDialogYeastarTestLogsIn()
+{
+    BlastScreenFixture f;
+    test::YeastarStandIn gateway(QStringLiteral("api"), QStringLiteral("5ebe2294ecd0e0f08eab7690d2a6ee69"));
+    f.open();
+    GatewaySettingsDialog* dialog = openGatewayDialog(f);
+    QVERIFY(dialog);
+    test::chooseData(*test::child<QComboBox>(*dialog, QStringLiteral("gatewayType")), QStringLiteral("yeastar"));
+    QTest::keyClicks(dialogField(*dialog, "baseUrl"), gateway.baseUrl());
+    QTest::keyClicks(dialogField(*dialog, "smsUser"), QStringLiteral("api"));
+    QTest::keyClicks(dialogField(*dialog, "smsPassword"), QStringLiteral("secret"));
+    QTest::mouseClick(test::child<QPushButton>(*dialog, QStringLiteral("testConnectionButton")), Qt::LeftButton);
+    auto* result = test::child<QLabel>(*dialog, QStringLiteral("testResult"));
+    QTRY_VERIFY_WITH_TIMEOUT(result->isVisible(), kBlastScreenWaitMs);
+    QCOMPARE(result->text(), QStringLiteral("Connected — token acquired"));
+    QCOMPARE(gateway.loginCount(), 1);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+}
+
+void TestBlastScreens::gatewayDialogSaveWaitsForTheStoredSettings()
+{
+    BlastScreenFixture f;
+    f.storeGateway(QStringLiteral("http://10.0.0.5"), 5000);
+    GatewaySettingsDialog dialog(f.container);
+    dialog.show();
+    // Nothing stored is on screen yet: saving now would replace it with the start values.
+    QVERIFY(!dialog.primaryButton().isEnabled());
+    QTRY_VERIFY(dialog.primaryButton().isEnabled());
+    QCOMPARE(dialogField(dialog, "baseUrl")->text(), QStringLiteral("http://10.0.0.5"));
+}
+
+void TestBlastScreens::quittingDuringABlastAsksFirst()
+{
+    BlastScreenFixture f;
+    test::T200StandIn gateway;
+    f.storeGateway(gateway.baseUrl(), 600000);
+    const qint64 ana = f.account(QStringLiteral("Ana"), 2000);
+    const qint64 ben = f.account(QStringLiteral("Ben"), 1000);
+    static_cast<test::TestSession&>(f.container.notifier(sessionProvider)).signOut();
+    ViravApp root(f.container);
+    root.show();
+
+    MessagingConfig config;
+    config.smsUrl = gateway.baseUrl();
+    BlastPlan plan{QStringLiteral("sms"),
+                   QStringLiteral("Hello"),
+                   {*test::rowById<CollectionAccount>(f.temp, ana), *test::rowById<CollectionAccount>(f.temp, ben)},
+                   true,
+                   600000};
+    QVERIFY(f.container.notifier(blastRunProvider).start(plan, {std::make_shared<MessagingService>(config), {}, {}}));
+    QTRY_COMPARE(f.container.read(blastRunProvider).counts.processed, 1);
+
+    QVERIFY(!root.close());
+    auto* confirm = test::shownChild<ConfirmDialog>(root);
+    QVERIFY(confirm);
+    QCOMPARE(confirm->objectName(), QStringLiteral("quitDuringBlast"));
+    QTest::mouseClick(&confirm->cancelButton(), Qt::LeftButton);
+    QVERIFY(root.isVisible());
+    QVERIFY(f.container.read(blastRunProvider).sending());
+
+    QVERIFY(!root.close());
+    confirm = test::shownChild<ConfirmDialog>(root);
+    QVERIFY(confirm);
+    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!root.isVisible());
+    QVERIFY(f.waitUntilIdle(5000));
+    QCOMPARE(gateway.requests().size(), 1);
+}
+
+QTEST_MAIN(TestBlastScreens)
+#include "tst_blast_screens.moc"
