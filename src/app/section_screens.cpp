@@ -1,6 +1,9 @@
 #include "app/section_screens.h"
 
 #include "features/collections/workspace/accounts_screen.h"
+#include "features/reports/commission/commission_screen.h"
+#include "features/reports/field_visits_screen.h"
+#include "features/reports/reports_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
 
@@ -15,6 +18,12 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
 {
     if (item.id == QStringLiteral("accounts"))
         return new AccountsScreen(container, parent);
+    if (item.id == QStringLiteral("field"))
+        return new FieldVisitsScreen(container, parent);
+    if (item.id == QStringLiteral("reports"))
+        return new ReportsScreen(container, parent);
+    if (item.id == QStringLiteral("commission"))
+        return new CommissionScreen(container, parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);

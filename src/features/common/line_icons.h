@@ -65,6 +65,10 @@ enum class LineIcon {
     TravelExplore,
     SignedDocument,
     History,
+    Download,
+    DateRange,    // a calendar with a span marked across it
+    EventBusy,    // a calendar crossed out: a cancelled appointment
+    LocationOff,  // a map pin struck through: no visits
 };
 
 // Draws the icon into box (square or not: it is fitted and centred).

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/collections/cf_rates.h"
 #include "core/compliance/compliance_config.h"
 #include "core/messaging/messaging_config.h"
 #include "core/messaging/messaging_service.h"
@@ -20,7 +19,6 @@ std::shared_ptr<const ComplianceSettingsStore> buildComplianceSettingsStore(stat
 QFuture<MessagingConfig> buildMessagingConfig(state::Ref& ref);
 QFuture<std::shared_ptr<MessagingService>> buildMessagingService(state::Ref& ref);
 QFuture<ComplianceConfig> buildComplianceConfig(state::Ref& ref);
-QFuture<CfRates> buildCfRates(state::Ref& ref);
 }  // namespace detail
 
 using state::Lifetime;
@@ -42,10 +40,5 @@ inline const state::FutureProvider<std::shared_ptr<MessagingService>> messagingS
 // The stored compliance settings; read afresh by each screen that comes to watch them.
 inline const state::FutureProvider<ComplianceConfig> complianceConfigProvider{
     "complianceConfigProvider", &detail::buildComplianceConfig, Lifetime::AutoDispose};
-
-// The stored collection-fee rates ("cf_rates_bps"; the defaults when none are stored), which the
-// commission screen's rate note shows.
-inline const state::FutureProvider<CfRates> cfRatesProvider{"cfRatesProvider", &detail::buildCfRates,
-                                                            Lifetime::AutoDispose};
 
 }  // namespace virav
