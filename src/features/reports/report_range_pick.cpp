@@ -12,8 +12,8 @@
 namespace virav {
 namespace {
 
-constexpr int kRangeIconSize = 18;
-constexpr qint64 kSecondsPerDay = 86400;
+constexpr int kReportRangeIconSize = 18;
+constexpr qint64 kReportRangeSecondsPerDay = 86400;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ QDate ReportRangePick::firstSelectableDay()
 
 QDate ReportRangePick::lastSelectableDay(const QDateTime& now)
 {
-    return now.addSecs(kSecondsPerDay).toLocalTime().date();
+    return now.addSecs(kReportRangeSecondsPerDay).toLocalTime().date();
 }
 
 DateRange ReportRangePick::initialDays(const ReportRange& range, const QDateTime& now)
@@ -62,8 +62,8 @@ QFuture<std::optional<ReportRange>> ReportRangePick::pick(state::ProviderContain
 ReportRangeButton::ReportRangeButton(QWidget* parent) : QPushButton(parent)
 {
     setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
-    setIcon(lineIcon(LineIcon::DateRange, QColor::fromRgba(AppTheme::light().primary), kRangeIconSize));
-    setIconSize(QSize(kRangeIconSize, kRangeIconSize));
+    setIcon(lineIcon(LineIcon::DateRange, QColor::fromRgba(AppTheme::light().primary), kReportRangeIconSize));
+    setIconSize(QSize(kReportRangeIconSize, kReportRangeIconSize));
     setCursor(Qt::PointingHandCursor);
 }
 
