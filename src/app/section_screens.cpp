@@ -3,6 +3,9 @@
 #include "features/collections/workspace/accounts_screen.h"
 #include "features/messaging/templates/templates_screen.h"
 #include "features/messaging/blasts/blast_screen.h"
+#include "features/reports/commission/commission_screen.h"
+#include "features/reports/field_visits_screen.h"
+#include "features/reports/reports_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
 
@@ -23,6 +26,12 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
         return new BlastScreen(container, QStringLiteral("sms"), parent);
     if (item.id == QStringLiteral("email_blast"))
         return new BlastScreen(container, QStringLiteral("email"), parent);
+    if (item.id == QStringLiteral("field"))
+        return new FieldVisitsScreen(container, parent);
+    if (item.id == QStringLiteral("reports"))
+        return new ReportsScreen(container, parent);
+    if (item.id == QStringLiteral("commission"))
+        return new CommissionScreen(container, parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);

@@ -148,6 +148,8 @@ quint32 AppTheme::toneColor(TextTone tone) const
         return warning;
     case TextTone::Danger:
         return danger;
+    case TextTone::Highlight:
+        return deepPurple;
     case TextTone::OnDark:
         return onDark;
     case TextTone::OnDarkMuted:
@@ -249,6 +251,8 @@ QLatin1StringView AppTheme::textToneName(TextTone tone)
         return QLatin1StringView("warning");
     case TextTone::Danger:
         return QLatin1StringView("danger");
+    case TextTone::Highlight:
+        return QLatin1StringView("highlight");
     case TextTone::OnDark:
         return QLatin1StringView("onDark");
     case TextTone::OnDarkMuted:

@@ -39,6 +39,7 @@ enum class TextTone {
     Success,
     Warning,
     Danger,
+    Highlight,    // deep purple: figures set apart from the navy, green and red ones (promises)
     OnDark,       // white on navy
     OnDarkMuted,  // dimmed white on navy
 };

@@ -461,6 +461,39 @@ void draw(QPainter& p, LineIcon icon)
         else
             polyline(p, {{7.5, 9}, {4, 12}, {7.5, 15}});
         return;
+    case LineIcon::Download:
+        line(p, 12, 3.5, 12, 15);
+        polyline(p, {{7, 10}, {12, 15}, {17, 10}});
+        polyline(p, {{4, 16}, {4, 20}, {20, 20}, {20, 16}});
+        return;
+    case LineIcon::DateRange:
+        roundedRect(p, 3, 5, 18, 16);
+        line(p, 3, 10, 21, 10);
+        line(p, 8, 3, 8, 7);
+        line(p, 16, 3, 16, 7);
+        line(p, 7, 15.5, 17, 15.5);
+        dot(p, 7, 15.5, 1.3);
+        dot(p, 17, 15.5, 1.3);
+        return;
+    case LineIcon::EventBusy:
+        roundedRect(p, 3, 5, 18, 16);
+        line(p, 3, 10, 21, 10);
+        line(p, 8, 3, 8, 7);
+        line(p, 16, 3, 16, 7);
+        line(p, 9.5, 12.5, 14.5, 17.5);
+        line(p, 14.5, 12.5, 9.5, 17.5);
+        return;
+    case LineIcon::LocationOff: {
+        QPainterPath pin;
+        pin.moveTo(12, 21);
+        pin.cubicTo(9, 17.5, 5.5, 13.5, 5.5, 9.5);
+        pin.arcTo(QRectF(5.5, 3, 13, 13), 180, -180);
+        pin.cubicTo(18.5, 13.5, 15, 17.5, 12, 21);
+        p.drawPath(pin);
+        circle(p, 12, 9.5, 2.3);
+        line(p, 3.5, 3.5, 20.5, 20.5);
+        return;
+    }
     }
 }
 

@@ -80,6 +80,10 @@ enum class LineIcon {
     ListNumbered,
     IndentMore,
     IndentLess,
+    Download,
+    DateRange,    // a calendar with a span marked across it
+    EventBusy,    // a calendar crossed out: a cancelled appointment
+    LocationOff,  // a map pin struck through: no visits
 };
 
 // Draws the icon into box (square or not: it is fitted and centred).

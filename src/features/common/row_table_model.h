@@ -76,6 +76,10 @@ public:
             if (const auto color = column.color ? column.color(row) : std::nullopt)
                 return QColor::fromRgba(*color);
             return {};
+        case Qt::BackgroundRole:
+            if (const auto background = column.background ? column.background(row) : std::nullopt)
+                return QColor::fromRgba(*background);
+            return {};
         case Qt::FontRole:
             if (const auto weight = column.weight ? column.weight(row) : std::nullopt) {
                 QFont font;

@@ -47,6 +47,8 @@ struct TableColumn {
     bool numeric = false;
     // The text colour as 0xAARRGGBB, or none for the view's own.
     std::function<std::optional<quint32>(const Row&)> color;
+    // The cell's background as 0xAARRGGBB (a total row's tint), or none for the view's own.
+    std::function<std::optional<quint32>(const Row&)> background = {};
     // Drawn as a pill in its colour instead of as text.
     bool pill = false;
     // The weight of the text, or none for the view's own font.

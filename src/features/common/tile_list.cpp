@@ -66,6 +66,32 @@ int titleHeight(const Tile& tile)
     return height;
 }
 
+// The column at the right end: the trailing text over the trailing lines.
+QSize tileTrailingColumn(const Tile& tile)
+{
+    const AppTheme theme = AppTheme::light();
+    int width = 0;
+    int height = 0;
+    if (!tile.trailing.isEmpty()) {
+        const QFontMetrics metrics(themeFont(theme.small));
+        width = metrics.horizontalAdvance(tile.trailing);
+        height = titleHeight(tile);
+    }
+    for (const TileLine& line : tile.trailingLines) {
+        const QFontMetrics metrics(themeFont(line.style));
+        width = std::max(width, metrics.horizontalAdvance(line.text));
+        height += (height > 0 ? kTileLineGap : 0) + metrics.height();
+    }
+    return {width, height};
+}
+
+// What the title and the lines under it leave to the trailing column.
+int tileTrailingRoom(const Tile& tile)
+{
+    const int width = tileTrailingColumn(tile).width();
+    return width > 0 ? width + kTitleGap : 0;
+}
+
 }  // namespace
 
 QString Tile::accessibleText() const
@@ -75,6 +101,8 @@ QString Tile::accessibleText() const
         parts << tag;
     if (!trailing.isEmpty())
         parts << trailing;
+    for (const TileLine& line : trailingLines)
+        parts << line.text;
     for (const TileLine& line : lines)
         parts << line.text;
     return parts.join(QLatin1Char('\n'));
@@ -99,10 +127,12 @@ int TileDelegate::textLeft(const Tile& tile)
 
 int TileDelegate::tileHeight(const Tile& tile, int width)
 {
-    const int textWidth = width - textLeft(tile) - kPaddingX - tile.actionsWidth;
+    const int lineRoom = tile.trailingLines.empty() ? 0 : tileTrailingRoom(tile);
+    const int textWidth = width - textLeft(tile) - kPaddingX - tile.actionsWidth - lineRoom;
     int height = kPaddingY + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0);
     for (const TileLine& line : tile.lines)
         height += kTileLineGap + wrappedHeight(line, textWidth);
+    height = std::max(height, kPaddingY + tileTrailingColumn(tile).height());
     if (tile.footerHeight > 0)
         height += kFooterGap + tile.footerHeight;
     return height + kPaddingY + 1;
@@ -134,13 +164,21 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const int right = box.right() - kPaddingX - tile.actionsWidth;
     const QRect titleBox(left, box.top() + kPaddingY, right - left, titleHeight(tile));
     const QFont smallFont = themeFont(theme.small);
-    int trailingWidth = 0;
+    const int trailingWidth = tileTrailingRoom(tile);
+    int trailingY = titleBox.top();
     if (!tile.trailing.isEmpty()) {
-        trailingWidth = QFontMetrics(smallFont).horizontalAdvance(tile.trailing);
         painter->setFont(smallFont);
         painter->setPen(QColor::fromRgba(tile.trailingColor));
         painter->drawText(titleBox, Qt::AlignRight | Qt::AlignVCenter, tile.trailing);
-        trailingWidth += kTitleGap;
+        trailingY = titleBox.bottom() + 1 + kTileLineGap;
+    }
+    for (const TileLine& line : tile.trailingLines) {
+        const QFont font = themeFont(line.style);
+        const int height = QFontMetrics(font).height();
+        painter->setFont(font);
+        painter->setPen(QColor::fromRgba(line.color));
+        painter->drawText(QRect(left, trailingY, right - left, height), Qt::AlignRight | Qt::AlignTop, line.text);
+        trailingY += height + kTileLineGap;
     }
     const QFont titleFont = themeFont(tile.titleStyle);
     const int extras = (tile.badge ? kBadgeSize + kTitleGap / 2 : 0) +
@@ -165,7 +203,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     }
 
     int y = box.top() + kPaddingY + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0);
-    const int width = right - left;
+    const int width = right - left - (tile.trailingLines.empty() ? 0 : trailingWidth);
     for (const TileLine& line : tile.lines) {
         y += kTileLineGap;
         const int height = wrappedHeight(line, width);

@@ -37,6 +37,9 @@ struct Tile {
     QString trailing;
     quint32 trailingColor = 0;
     std::vector<TileLine> lines;
+    // Short lines stacked at the right end under the trailing text (a status, its date), each
+    // right-aligned; the title and the lines keep clear of their column.
+    std::vector<TileLine> trailingLines;
     // Room kept under the lines for controls placed over the tile (TileListView::setFooter).
     int footerHeight = 0;
     // Room kept at the right end for the list's row actions (TileListView::setRowActions).

@@ -54,7 +54,6 @@ private slots:
     void newConfigurationRestartsTheT200Ports();
     void newConfigurationDropsTheYeastarLogin();
     void complianceConfigIsReadAfreshByTheNextWatcher();
-    void cfRatesAreTheStoredOnes();
 };
 
 void TestSettingsProviders::newConfigurationRestartsTheT200Ports()
@@ -135,20 +134,6 @@ void TestSettingsProviders::complianceConfigIsReadAfreshByTheNextWatcher()
     }
     QVERIFY(QTest::qWaitFor([&] { return !f.container.exists(complianceConfigProvider); }, 1000));
     QCOMPARE(test::settled(f.container, complianceConfigProvider).dailyFreqCap, 7);
-}
-
-void TestSettingsProviders::cfRatesAreTheStoredOnes()
-{
-    Fixture f;
-    QCOMPARE(test::settled(f.container, cfRatesProvider), CfRates::defaults());
-    f.temp.db().runAndWait([](SqlConnection& c) {
-        c.insertOrUpdate(
-            AppSettingsCompanion{.key = CfRates::kSettingsKey, .value = QStringLiteral(R"({"current":1000})")});
-    });
-    f.container.invalidate(cfRatesProvider);
-    const CfRates rates = test::settled(f.container, cfRatesProvider);
-    QCOMPARE(rates.rateFor(u"current"), 1000);
-    QCOMPARE(rates.rateFor(u"30"), CfRates::defaults().rateFor(u"30"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsProviders)

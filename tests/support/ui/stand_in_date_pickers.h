@@ -20,6 +20,15 @@ public:
 
     std::optional<QDate> answer;
     std::vector<Request> requests;
+    // The same for ranges.
+    std::optional<DateRange> rangeAnswer;
+    struct RangeRequest {
+        DateRange initial;
+        QDate minimum;
+        QDate maximum;
+        bool operator==(const RangeRequest&) const = default;
+    };
+    std::vector<RangeRequest> rangeRequests;
 
     QFuture<std::optional<QDate>> pickDate(QWidget*, const QDate& initial, const QDate& minimum,
                                            const QDate& maximum) override
@@ -28,9 +37,11 @@ public:
         return QtFuture::makeReadyFuture(answer);
     }
 
-    QFuture<std::optional<DateRange>> pickRange(QWidget*, const DateRange&, const QDate&, const QDate&) override
+    QFuture<std::optional<DateRange>> pickRange(QWidget*, const DateRange& initial, const QDate& minimum,
+                                                const QDate& maximum) override
     {
-        return QtFuture::makeReadyFuture(std::optional<DateRange>());
+        rangeRequests.push_back({initial, minimum, maximum});
+        return QtFuture::makeReadyFuture(rangeAnswer);
     }
 };
 

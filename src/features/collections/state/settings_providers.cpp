@@ -1,6 +1,5 @@
 #include "features/collections/state/settings_providers.h"
 
-#include "features/collections/state/collections_repository_providers.h"
 #include "features/common/app_database_provider.h"
 #include "tables/app_settings_table.h"
 
@@ -15,12 +14,6 @@ QFuture<ComplianceConfig> buildComplianceConfig(state::Ref& ref)
 {
     ref.watchTables<AppSettingsTable>();
     return ref.watch(complianceSettingsStoreProvider)->complianceConfig();
-}
-
-QFuture<CfRates> buildCfRates(state::Ref& ref)
-{
-    ref.watchTables<AppSettingsTable>();
-    return ref.watch(collectionsRepositoryProvider)->payments().cfRates();
 }
 
 }  // namespace virav::detail

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/collections/cf_rates.h"
 #include "core/compliance/compliance_config.h"
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
@@ -13,7 +12,6 @@ namespace virav {
 namespace detail {
 std::shared_ptr<const ComplianceSettingsStore> buildComplianceSettingsStore(state::Ref& ref);
 QFuture<ComplianceConfig> buildComplianceConfig(state::Ref& ref);
-QFuture<CfRates> buildCfRates(state::Ref& ref);
 }  // namespace detail
 
 using state::Lifetime;
@@ -26,10 +24,5 @@ inline const state::Provider<std::shared_ptr<const ComplianceSettingsStore>> com
 // The stored compliance settings; read afresh by each screen that comes to watch them.
 inline const state::FutureProvider<ComplianceConfig> complianceConfigProvider{
     "complianceConfigProvider", &detail::buildComplianceConfig, Lifetime::AutoDispose};
-
-// The stored collection-fee rates ("cf_rates_bps"; the defaults when none are stored), which the
-// commission screen's rate note shows.
-inline const state::FutureProvider<CfRates> cfRatesProvider{"cfRatesProvider", &detail::buildCfRates,
-                                                            Lifetime::AutoDispose};
 
 }  // namespace virav

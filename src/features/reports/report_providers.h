@@ -1,15 +1,19 @@
 #pragma once
 
+#include "core/collections/cf_rates.h"
 #include "core/collections/report_rows.h"
 #include "core/platform/clock.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/future_provider.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
+#include "data/repositories/collections_reports.h"
+#include "data/repositories/report_exports.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -74,11 +78,20 @@ private:
 };
 
 namespace detail {
+std::shared_ptr<const CollectionsReports> buildCollectionsReports(state::Ref& ref);
+std::shared_ptr<const ReportExports> buildReportExports(state::Ref& ref);
+QFuture<CfRates> buildCfRates(state::Ref& ref);
 QFuture<std::vector<VisitEntry>> buildAllVisits(state::Ref& ref);
 QFuture<std::vector<AgentReportRow>> buildAgentReport(state::Ref& ref);
 QFuture<ReportSummary> buildReportSummary(state::Ref& ref);
 QFuture<CommissionReport> buildCommissionReport(state::Ref& ref);
 }  // namespace detail
+
+// The report queries and files over the database of appDatabaseProvider; rebuilt only if that changes.
+inline const state::Provider<std::shared_ptr<const CollectionsReports>> collectionsReportsProvider{
+    "collectionsReportsProvider", &detail::buildCollectionsReports};
+inline const state::Provider<std::shared_ptr<const ReportExports>> reportExportsProvider{"reportExportsProvider",
+                                                                                         &detail::buildReportExports};
 
 inline const state::NotifierProvider<FieldStatusController> fieldStatusProvider{"fieldStatusProvider"};
 inline const state::NotifierProvider<ReportRangeController> reportRangeProvider{"reportRangeProvider"};
@@ -94,5 +107,10 @@ inline const state::FutureProvider<ReportSummary> reportSummaryProvider{
     "reportSummaryProvider", &detail::buildReportSummary, state::Lifetime::AutoDispose};
 inline const state::FutureProvider<CommissionReport> commissionReportProvider{
     "commissionReportProvider", &detail::buildCommissionReport, state::Lifetime::AutoDispose};
+
+// The stored collection-fee rates ("cf_rates_bps"; the defaults when none are stored), which the
+// commission screen's rate note shows.
+inline const state::FutureProvider<CfRates> cfRatesProvider{"cfRatesProvider", &detail::buildCfRates,
+                                                            state::Lifetime::AutoDispose};
 
 }  // namespace virav

@@ -1,6 +1,8 @@
-#include "features/collections/state/report_providers.h"
+#include "features/reports/report_providers.h"
 
-#include "features/collections/state/collections_repository_providers.h"
+#include "data/repositories/collections_payments.h"
+#include "features/common/app_database_provider.h"
+#include "tables/app_settings_table.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
 #include "tables/collection_payments_table.h"
@@ -36,34 +38,49 @@ CommissionParams CommissionParamsController::build()
 
 namespace detail {
 
+std::shared_ptr<const CollectionsReports> buildCollectionsReports(state::Ref& ref)
+{
+    return std::make_shared<const CollectionsReports>(*ref.watch(appDatabaseProvider));
+}
+
+std::shared_ptr<const ReportExports> buildReportExports(state::Ref& ref)
+{
+    return std::make_shared<const ReportExports>(*ref.watch(appDatabaseProvider));
+}
+
+QFuture<CfRates> buildCfRates(state::Ref& ref)
+{
+    ref.watchTables<AppSettingsTable>();
+    return CollectionsPayments(*ref.watch(appDatabaseProvider)).cfRates();
+}
+
 QFuture<std::vector<VisitEntry>> buildAllVisits(state::Ref& ref)
 {
     ref.watchTables<FieldVisitsTable, CollectionAccountsTable>();
     const std::optional<QString> status = ref.watch(fieldStatusProvider);
-    return ref.watch(collectionsRepositoryProvider)->reports().allVisits(status);
+    return ref.watch(collectionsReportsProvider)->allVisits(status);
 }
 
 QFuture<std::vector<AgentReportRow>> buildAgentReport(state::Ref& ref)
 {
     ref.watchTables<CollectionActivitiesTable, CollectionPaymentsTable, UsersTable>();
     const ReportRange range = ref.watch(reportRangeProvider);
-    return ref.watch(collectionsRepositoryProvider)->reports().agentReport(range.from, range.to);
+    return ref.watch(collectionsReportsProvider)->agentReport(range.from, range.to);
 }
 
 QFuture<ReportSummary> buildReportSummary(state::Ref& ref)
 {
     ref.watchTables<CollectionActivitiesTable, CollectionPaymentsTable, CollectionAccountsTable>();
     const ReportRange range = ref.watch(reportRangeProvider);
-    return ref.watch(collectionsRepositoryProvider)->reports().reportSummary(range.from, range.to);
+    return ref.watch(collectionsReportsProvider)->reportSummary(range.from, range.to);
 }
 
 QFuture<CommissionReport> buildCommissionReport(state::Ref& ref)
 {
     ref.watchTables<CollectionPaymentsTable, UsersTable>();
     const CommissionParams params = ref.watch(commissionParamsProvider);
-    return ref.watch(collectionsRepositoryProvider)
-        ->reports()
-        .commissionReport(params.baseAllowanceCents, params.from, params.to, params.agentRatePct);
+    return ref.watch(collectionsReportsProvider)
+        ->commissionReport(params.baseAllowanceCents, params.from, params.to, params.agentRatePct);
 }
 
 }  // namespace detail

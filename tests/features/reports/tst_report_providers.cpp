@@ -1,10 +1,11 @@
 #include "core/platform/uuid.h"
 #include "core/state/state.h"
-#include "features/collections/state/report_providers.h"
 #include "features/common/app_database_provider.h"
+#include "features/reports/report_providers.h"
 #include "support/collections_rows.h"
 #include "support/provider_await.h"
 #include "support/temp_database.h"
+#include "tables/app_settings_table.h"
 #include "tables/collection_payments_table.h"
 #include "tables/field_visits_table.h"
 
@@ -84,6 +85,7 @@ private slots:
     void commissionParamsCopyWith_data();
     void commissionParamsCopyWith();
     void commissionSettersRecomputeTheReport();
+    void cfRatesAreTheStoredOnes();
 };
 
 void TestReportProviders::defaultRangeIsTheCurrentMonth_data()
@@ -219,6 +221,20 @@ void TestReportProviders::commissionSettersRecomputeTheReport()
     const CommissionParams params = f.container.read(commissionParamsProvider);
     QCOMPARE(params, (CommissionParams{at(2026, 2, 1), at(2026, 3, 31, 23, 59, 59), 2.5, 50000}));
     QCOMPARE(total(), (CommissionRow{"TOTAL", 2, 50100, 5010, 1253, 50000}));
+}
+
+void TestReportProviders::cfRatesAreTheStoredOnes()
+{
+    Fixture f;
+    QCOMPARE(test::settled(f.container, cfRatesProvider), CfRates::defaults());
+    f.temp.db().runAndWait([](SqlConnection& c) {
+        c.insertOrUpdate(
+            AppSettingsCompanion{.key = CfRates::kSettingsKey, .value = QStringLiteral(R"({"current":1000})")});
+    });
+    f.container.invalidate(cfRatesProvider);
+    const CfRates rates = test::settled(f.container, cfRatesProvider);
+    QCOMPARE(rates.rateFor(u"current"), 1000);
+    QCOMPARE(rates.rateFor(u"30"), CfRates::defaults().rateFor(u"30"));
 }
 
 QTEST_GUILESS_MAIN(TestReportProviders)
