@@ -1,6 +1,8 @@
 #include "app/section_screens.h"
 
 #include "features/collections/workspace/accounts_screen.h"
+#include "features/finance/cash_flow_screen.h"
+#include "features/finance/expenses_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
 
@@ -15,6 +17,10 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
 {
     if (item.id == QStringLiteral("accounts"))
         return new AccountsScreen(container, parent);
+    if (item.id == QStringLiteral("expenses"))
+        return new ExpensesScreen(container, parent);
+    if (item.id == QStringLiteral("cashflow"))
+        return new CashFlowScreen(container, parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);

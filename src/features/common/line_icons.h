@@ -65,6 +65,12 @@ enum class LineIcon {
     TravelExplore,
     SignedDocument,
     History,
+    Attach,
+    Search,
+    Delete,
+    Add,
+    TrendUp,
+    TrendDown,
 };
 
 // Draws the icon into box (square or not: it is fitted and centred).

@@ -3,6 +3,7 @@
 #include "features/common/date_pickers.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace virav::test {
@@ -20,6 +21,9 @@ public:
 
     std::optional<QDate> answer;
     std::vector<Request> requests;
+    // What a range pick answers (none: cancelled), and what each range pick offered.
+    std::optional<DateRange> rangeAnswer;
+    std::vector<std::pair<DateRange, Request>> rangeRequests;
 
     QFuture<std::optional<QDate>> pickDate(QWidget*, const QDate& initial, const QDate& minimum,
                                            const QDate& maximum) override
@@ -28,9 +32,11 @@ public:
         return QtFuture::makeReadyFuture(answer);
     }
 
-    QFuture<std::optional<DateRange>> pickRange(QWidget*, const DateRange&, const QDate&, const QDate&) override
+    QFuture<std::optional<DateRange>> pickRange(QWidget*, const DateRange& initial, const QDate& minimum,
+                                                const QDate& maximum) override
     {
-        return QtFuture::makeReadyFuture(std::optional<DateRange>());
+        rangeRequests.push_back({initial, {initial.start, minimum, maximum}});
+        return QtFuture::makeReadyFuture(rangeAnswer);
     }
 };
 
