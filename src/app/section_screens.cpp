@@ -6,6 +6,8 @@
 #include "features/reports/commission/commission_screen.h"
 #include "features/reports/field_visits_screen.h"
 #include "features/reports/reports_screen.h"
+#include "features/finance/cash_flow_screen.h"
+#include "features/finance/expenses_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
 
@@ -32,6 +34,10 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
         return new ReportsScreen(container, parent);
     if (item.id == QStringLiteral("commission"))
         return new CommissionScreen(container, parent);
+    if (item.id == QStringLiteral("expenses"))
+        return new ExpensesScreen(container, parent);
+    if (item.id == QStringLiteral("cashflow"))
+        return new CashFlowScreen(container, parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);

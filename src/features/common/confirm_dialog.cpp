@@ -13,6 +13,11 @@ namespace virav {
 
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel, Kind kind,
                              QWidget* parent)
+    : ConfirmDialog(title, text, confirmLabel, QString(), kind, parent)
+{}
+
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel,
+                             const QString& cancelLabel, Kind kind, QWidget* parent)
     : FormDialog(parent)
 {
     const AppTheme theme = AppTheme::light();
@@ -24,7 +29,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     text_ = themedParagraph(QStringLiteral("confirmText"), text, TextRole::Body, TextTone::Ink, this);
     text_->setMinimumWidth(380);
     body().addWidget(text_);
-    addButtons(confirmLabel, QStringLiteral("confirmButton"));
+    addButtons(confirmLabel, QStringLiteral("confirmButton"), cancelLabel);
     if (kind == Kind::Destructive) {
         primaryButton().setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; }"

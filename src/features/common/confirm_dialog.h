@@ -20,6 +20,9 @@ public:
 
     ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel, Kind kind,
                   QWidget* parent = nullptr);
+    // With another word than "Cancel" on the button that declines ("No").
+    ConfirmDialog(const QString& title, const QString& text, const QString& confirmLabel, const QString& cancelLabel,
+                  Kind kind, QWidget* parent = nullptr);
 
     QString text() const;
     QPushButton& confirmButton() const;

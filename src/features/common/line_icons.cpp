@@ -382,6 +382,22 @@ void draw(QPainter& p, LineIcon icon)
     case LineIcon::Add:
         line(p, 12, 5, 12, 19);
         line(p, 5, 12, 19, 12);
+    case LineIcon::Attach: {
+        QPainterPath clip;
+        clip.moveTo(16.5, 6.5);
+        clip.lineTo(16.5, 16);
+        clip.arcTo(QRectF(7.5, 11.5, 9, 9), 0, -180);
+        clip.lineTo(7.5, 5.5);
+        clip.arcTo(QRectF(7.5, 2.5, 6, 6), 180, -180);
+        clip.lineTo(13.5, 15);
+        clip.arcTo(QRectF(10.5, 13.5, 3, 3), 0, -180);
+        clip.lineTo(10.5, 7);
+        p.drawPath(clip);
+        return;
+    }
+    case LineIcon::Search:
+        circle(p, 10.5, 10.5, 6.5);
+        line(p, 15.3, 15.3, 20.5, 20.5);
         return;
     case LineIcon::Delete:
         line(p, 4, 6.5, 20, 6.5);
@@ -494,6 +510,18 @@ void draw(QPainter& p, LineIcon icon)
         line(p, 3.5, 3.5, 20.5, 20.5);
         return;
     }
+    case LineIcon::Add:
+        line(p, 12, 5, 12, 19);
+        line(p, 5, 12, 19, 12);
+        return;
+    case LineIcon::TrendUp:
+        polyline(p, {{3, 17}, {9, 11}, {13, 15}, {21, 7}});
+        polyline(p, {{15, 7}, {21, 7}, {21, 13}});
+        return;
+    case LineIcon::TrendDown:
+        polyline(p, {{3, 7}, {9, 13}, {13, 9}, {21, 17}});
+        polyline(p, {{15, 17}, {21, 17}, {21, 11}});
+        return;
     }
 }
 

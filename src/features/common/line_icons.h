@@ -84,6 +84,12 @@ enum class LineIcon {
     DateRange,    // a calendar with a span marked across it
     EventBusy,    // a calendar crossed out: a cancelled appointment
     LocationOff,  // a map pin struck through: no visits
+    Attach,
+    Search,
+    Delete,
+    Add,
+    TrendUp,
+    TrendDown,
 };
 
 // Draws the icon into box (square or not: it is fitted and centred).

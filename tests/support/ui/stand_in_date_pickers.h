@@ -3,6 +3,7 @@
 #include "features/common/date_pickers.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace virav::test {

@@ -1,0 +1,237 @@
+#include "app/theme_installer.h"
+#include "core/platform/uuid.h"
+#include "core/providers/clock_provider.h"
+#include "core/state/state.h"
+#include "features/common/app_database_provider.h"
+#include "features/common/confirm_dialog.h"
+#include "features/common/file_opener_provider.h"
+#include "features/common/load_state_view.h"
+#include "features/finance/cash_flow_screen.h"
+#include "features/finance/cash_position_dialogs.h"
+#include "features/finance/category_dialog.h"
+#include "features/finance/expense_form_dialog.h"
+#include "features/finance/expenses_providers.h"
+#include "features/finance/expenses_screen.h"
+#include "support/collections_rows.h"
+#include "support/crm_rows.h"
+#include "support/temp_database.h"
+#include "support/ui/gallery.h"
+#include "support/ui/test_session.h"
+#include "support/ui_await.h"
+#include "tables/expense_categories_table.h"
+#include "tables/fund_accounts_table.h"
+#include "tables/liabilities_table.h"
+#include "tables/operational_expenses_table.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace virav;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(9, 30));
+const QString kLongName = QStringLiteral("Professional Fees for the Annual External Audit and Legal Retainer of the "
+                                         "Makati and Cebu Branch Offices");
+
+QDateTime at(int month, int day)
+{
+    return QDateTime(QDate(2026, month, day), QTime(10, 0));
+}
+
+class NoOpener : public platform::FileOpener {
+public:
+    bool openWithDefaultApp(const QString&) override { return true; }
+};
+
+struct Fixture {
+    test::TempDatabase temp;
+    QTemporaryDir store;
+    state::ProviderContainer container{
+        {appDatabaseProvider.overrideWithValue(&temp.db()), clockProvider.overrideWithValue([] { return kNow; }),
+         sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); }),
+         fileOpenerProvider.overrideWithValue(std::shared_ptr<platform::FileOpener>(std::make_shared<NoOpener>())),
+         expenseAttachmentStoreProvider.overrideWithValue(ExpenseAttachmentStore(store.path()))}};
+
+    Fixture() { refreshOnDatabaseChanges(container, temp.db()); }
+
+    QString category(const QString& title, const QString& group = QStringLiteral("other"))
+    {
+        const QString uuid = platform::newUuid();
+        auto row = ExpenseCategoriesCompanion::insert(uuid, title);
+        row.reportGroup = group;
+        test::insertRow(temp, row);
+        return uuid;
+    }
+
+    void expense(const QDateTime& date, const QString& title, qint64 cents, const std::optional<QString>& category,
+                 const std::optional<QString>& attachments = std::nullopt)
+    {
+        auto row = OperationalExpensesCompanion::insert(platform::newUuid(), date, title);
+        row.amountCents = cents;
+        row.categoryUuid = category;
+        row.attachments = attachments;
+        test::insertRow(temp, row);
+    }
+
+    void fillLedger()
+    {
+        const QString rent = category(QStringLiteral("Office Rent"));
+        const QString fees = category(kLongName, QStringLiteral("compliance"));
+        const QString salaries = category(QStringLiteral("Salaries & Wages"), QStringLiteral("salary"));
+        category(QStringLiteral("Imported"), QStringLiteral("marketing"));
+        expense(at(3, 1), QStringLiteral("March office rent"), 4'500'000, rent);
+        expense(at(3, 2), kLongName, 12'345'678, fees,
+                QStringLiteral("[{\"name\":\"a.pdf\",\"storedName\":\"1.pdf\"},{\"name\":\"b.pdf\",\"storedName\":"
+                               "\"2.pdf\"}]"));
+        expense(at(3, 5), QStringLiteral("Payroll, first half"), 25'000'000, salaries);
+        expense(at(3, 8), QStringLiteral("Courier"), 35'000, std::nullopt);
+        expense(at(1, 15), QStringLiteral("January rent"), 4'500'000, rent);
+        expense(at(2, 15), QStringLiteral("February payroll"), 24'000'000, salaries);
+        test::pullRows(temp, QStringLiteral("crm_contacts"),
+                       {test::crmContact(QStringLiteral("c1"), QStringLiteral("Acme Lending Corporation")),
+                        test::crmContact(QStringLiteral("c2"), kLongName)});
+        test::pullRows(temp, QStringLiteral("crm_invoices"),
+                       {test::crmInvoice(QStringLiteral("i1"), QStringLiteral("c1"), at(1, 5), 30'000'000),
+                        test::crmInvoice(QStringLiteral("i2"), QStringLiteral("c2"), at(2, 5), 12'000'000)});
+        test::pullRows(temp, QStringLiteral("crm_payments"),
+                       {test::crmPayment(QStringLiteral("p1"), QStringLiteral("c1"), at(1, 20), 28'000'000),
+                        test::crmPayment(QStringLiteral("p2"), QStringLiteral("c1"), at(2, 20), 31'000'000),
+                        test::crmPayment(QStringLiteral("p3"), QStringLiteral("c2"), at(3, 3), 9'000'000)});
+        test::pullRows(temp, QStringLiteral("crm_po_documents"),
+                       {test::crmPoDocument(QStringLiteral("po1"), QStringLiteral("PO-2026-0001"),
+                                            QStringLiteral("Dev Shop Inc."), 5'000'000)});
+        auto fund = FundAccountsCompanion::insert(platform::newUuid(), QStringLiteral("Bank Savings"));
+        fund.amountCents = 150'000'000;
+        test::insertRow(temp, fund);
+        auto debt = LiabilitiesCompanion::insert(platform::newUuid(), QStringLiteral("IT Dev Payables"),
+                                                 QStringLiteral("Phase 2 build"));
+        debt.amountCents = 20'000'000;
+        test::insertRow(temp, debt);
+    }
+};
+
+template <class Screen>
+void settleScreen(Fixture& f, Screen& screen, const QString& states)
+{
+    screen.show();
+    test::drainDatabase(f.temp.db());
+    auto* view = screen.template findChild<LoadStateView*>(states);
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitFor([&] { return view->showing() != LoadStateView::Showing::Loading; }, 10000));
+}
+
+}  // namespace
+
+class TestGalleryFinance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", "Asia/Manila");
+        tzset();
+        ThemeInstaller::apply(*qApp, AppTheme::light());
+    }
+    void expensesScreen();
+    void expenseDialogs();
+    void cashFlowScreen();
+    void cashFlowDialogs();
+};
+
+void TestGalleryFinance::expensesScreen()
+{
+    {
+        Fixture f;
+        ExpensesScreen screen(f.container);
+        settleScreen(f, screen, QStringLiteral("expensesStates"));
+        QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_expenses_empty")));
+    }
+    Fixture f;
+    f.fillLedger();
+    ExpensesScreen screen(f.container);
+    settleScreen(f, screen, QStringLiteral("expensesStates"));
+    QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_expenses_loaded")));
+    QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_expenses_small"), {960, 600}));
+    f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("DROP TABLE operational_expenses")); });
+    f.container.notifier(expensesQueryProvider).setSearch(QStringLiteral("x"));
+    test::drainDatabase(f.temp.db());
+    QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_expenses_error")));
+}
+
+void TestGalleryFinance::expenseDialogs()
+{
+    Fixture f;
+    f.fillLedger();
+    ExpensesScreen screen(f.container);
+    settleScreen(f, screen, QStringLiteral("expensesStates"));
+    {
+        ExpenseFormDialog dialog(f.container, std::nullopt, &screen);
+        test::drainDatabase(f.temp.db());
+        QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_expense_new"), dialog.sizeHint()));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_expense_refused"), dialog.sizeHint()));
+    }
+    {
+        const auto expenses = test::allRows<OperationalExpense>(f.temp);
+        ExpenseFormDialog dialog(f.container, expenses[1], &screen);
+        test::drainDatabase(f.temp.db());
+        QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_expense_edit_long"), dialog.sizeHint()));
+    }
+    {
+        CategoryDialog dialog(f.container, &screen);
+        test::drainDatabase(f.temp.db());
+        QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_categories"), dialog.sizeHint()));
+    }
+    {
+        CategoryEditDialog dialog(f.container, test::allRows<ExpenseCategory>(f.temp)[1], &screen);
+        QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_category_edit"), dialog.sizeHint()));
+    }
+    {
+        ConfirmDialog dialog(QStringLiteral("Delete expense?"), QStringLiteral("\"Courier\" \u2014 \u20B1350.00"),
+                             QStringLiteral("Yes, delete"), QStringLiteral("No"), ConfirmDialog::Kind::Destructive,
+                             &screen);
+        QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_expense_delete"), dialog.sizeHint()));
+    }
+}
+
+void TestGalleryFinance::cashFlowScreen()
+{
+    {
+        Fixture f;
+        CashFlowScreen screen(f.container);
+        settleScreen(f, screen, QStringLiteral("cashFlowStates"));
+        QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_cashflow_empty")));
+    }
+    Fixture f;
+    f.fillLedger();
+    CashFlowScreen screen(f.container);
+    settleScreen(f, screen, QStringLiteral("cashFlowStates"));
+    QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_cashflow_loaded"), {1280, 1800}));
+    QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_cashflow_small"), {960, 600}));
+    f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("DROP TABLE liabilities")); });
+    test::drainDatabase(f.temp.db());
+    f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("UPDATE crm_payments SET amount_cents = 1")); });
+    test::drainDatabase(f.temp.db());
+    QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_cashflow_error")));
+}
+
+void TestGalleryFinance::cashFlowDialogs()
+{
+    Fixture f;
+    {
+        FundDialog dialog(f.container);
+        QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_fund_new"), dialog.sizeHint()));
+    }
+    {
+        LiabilityDialog dialog(f.container);
+        QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_liability_new"), dialog.sizeHint()));
+    }
+}
+
+QTEST_MAIN(TestGalleryFinance)
+#include "tst_gallery_finance.moc"
