@@ -1,5 +1,6 @@
 #include "app/app_launcher.h"
 
+#include "app/desktop_file_opener.h"
 #include "app/error_logging.h"
 #include "app/screen_link_wiring.h"
 #include "app/stack_trace.h"
@@ -14,6 +15,7 @@
 #include "core/state/state.h"
 #include "data/database/app_database.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/file_opener_provider.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -50,6 +52,7 @@ void AppLauncher::mountApplication(const StartedServices& services)
         encryptionServiceProvider.overrideWithValue(services.encryption),
         secureStoreProvider.overrideWithValue(&store_),
         screenLinksProvider.overrideWithValue(ScreenLinkWiring::links()),
+        fileOpenerProvider.overrideWithValue(std::make_shared<DesktopFileOpener>()),
     });
     refreshOnDatabaseChanges(*container_, *services.database);
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))

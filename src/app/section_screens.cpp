@@ -1,6 +1,7 @@
 #include "app/section_screens.h"
 
 #include "features/collections/workspace/accounts_screen.h"
+#include "features/media/media_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
 
@@ -15,6 +16,8 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
 {
     if (item.id == QStringLiteral("accounts"))
         return new AccountsScreen(container, parent);
+    if (item.id == QStringLiteral("media"))
+        return new MediaScreen(container, parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);

@@ -8,6 +8,9 @@ namespace {
 
 QString nameFilter(const QStringList& extensions)
 {
+    // No extensions: every file, with no filter line of its own.
+    if (extensions.isEmpty())
+        return {};
     QStringList patterns;
     for (const QString& extension : extensions)
         patterns << QStringLiteral("*.") + extension;
@@ -33,6 +36,29 @@ QFuture<std::optional<QString>> ask(QFileDialog* dialog)
 }
 
 }  // namespace
+
+QFuture<QStringList> FileDialogs::openFiles(QWidget* parent, const QString& title)
+{
+    return openFile(parent, title, {}).then([](const std::optional<QString>& path) {
+        return path ? QStringList{*path} : QStringList{};
+    });
+}
+
+QFuture<QStringList> SystemFileDialogs::openFiles(QWidget* parent, const QString& title)
+{
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto promise = std::make_shared<QPromise<QStringList>>();
+    promise->start();
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, promise](int result) {
+        promise->addResult(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList{});
+        promise->finish();
+    });
+    dialog->open();
+    return promise->future();
+}
 
 QFuture<std::optional<QString>> SystemFileDialogs::openFile(QWidget* parent, const QString& title,
                                                             const QStringList& extensions)

@@ -24,6 +24,9 @@ public:
                                                      const QStringList& extensions) = 0;
     virtual QFuture<std::optional<QString>> saveFile(QWidget* parent, const QString& title, const QString& proposedName,
                                                      const QStringList& extensions) = 0;
+    // Several existing files of any type; an empty list when the user cancelled. By default the
+    // one file openFile asks for.
+    virtual QFuture<QStringList> openFiles(QWidget* parent, const QString& title);
 };
 
 // The system's own file dialogs, shown window-modal with open().
@@ -33,6 +36,7 @@ public:
                                              const QStringList& extensions) override;
     QFuture<std::optional<QString>> saveFile(QWidget* parent, const QString& title, const QString& proposedName,
                                              const QStringList& extensions) override;
+    QFuture<QStringList> openFiles(QWidget* parent, const QString& title) override;
 };
 
 inline const state::Provider<std::shared_ptr<FileDialogs>> fileDialogsProvider{

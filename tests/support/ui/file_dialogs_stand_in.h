@@ -16,7 +16,7 @@ namespace virav::test {
 class FileDialogsStandIn : public FileDialogs {
 public:
     struct Request {
-        QString kind;  // "open" or "save"
+        QString kind;  // "open", "openFiles" or "save"
         QString title;
         QString proposedName;
         QStringList extensions;
@@ -24,6 +24,8 @@ public:
 
     // The answer to the next request; none cancels it.
     void answer(std::optional<QString> path) { answers_.push_back(std::move(path)); }
+    // The answer to the next request for several files; an empty list cancels it.
+    void answerFiles(QStringList paths) { fileLists_.push_back(std::move(paths)); }
     const std::vector<Request>& requests() const { return requests_; }
 
     QFuture<std::optional<QString>> openFile(QWidget*, const QString& title, const QStringList& extensions) override
@@ -39,6 +41,17 @@ public:
         return QtFuture::makeReadyFuture(next());
     }
 
+    QFuture<QStringList> openFiles(QWidget*, const QString& title) override
+    {
+        requests_.push_back({QStringLiteral("openFiles"), title, {}, {}});
+        QStringList paths;
+        if (!fileLists_.empty()) {
+            paths = std::move(fileLists_.front());
+            fileLists_.pop_front();
+        }
+        return QtFuture::makeReadyFuture(paths);
+    }
+
 private:
     std::optional<QString> next()
     {
@@ -50,6 +63,7 @@ private:
     }
 
     std::deque<std::optional<QString>> answers_;
+    std::deque<QStringList> fileLists_;
     std::vector<Request> requests_;
 };
 
