@@ -1,5 +1,6 @@
 #include "app/theme_installer.h"
 #include "core/theme/app_theme.h"
+#include "features/common/busy_button.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
