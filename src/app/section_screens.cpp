@@ -8,6 +8,7 @@
 #include "features/reports/reports_screen.h"
 #include "features/finance/cash_flow_screen.h"
 #include "features/finance/expenses_screen.h"
+#include "features/media/media_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
 
@@ -38,6 +39,8 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
         return new ExpensesScreen(container, parent);
     if (item.id == QStringLiteral("cashflow"))
         return new CashFlowScreen(container, parent);
+    if (item.id == QStringLiteral("media"))
+        return new MediaScreen(container, parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);

@@ -72,6 +72,14 @@ public:
             return column.accessibleText ? column.accessibleText(row) : column.text(row);
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(column.alignment());
+        case Qt::DecorationRole:
+            if (column.icon)
+                return column.icon(row);
+            return {};
+        case Qt::ToolTipRole:
+            if (column.toolTip)
+                return column.toolTip(row);
+            return {};
         case Qt::ForegroundRole:
             if (const auto color = column.color ? column.color(row) : std::nullopt)
                 return QColor::fromRgba(*color);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QString>
 #include <QtGlobal>
 
@@ -55,6 +56,10 @@ struct TableColumn {
     std::function<std::optional<QFont::Weight>(const Row&)> weight;
     // What assistive technology reads; the text when none is given.
     std::function<QString(const Row&)> accessibleText;
+    // A pictogram before the text (a file's type), or none.
+    std::function<QIcon(const Row&)> icon;
+    // A tooltip of its own (an icon's meaning); by default a cut text shows whole in it.
+    std::function<QString(const Row&)> toolTip;
     ColumnSort sort;
     ColumnWidth width;
 

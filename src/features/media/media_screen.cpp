@@ -1,0 +1,604 @@
+#include "features/media/media_screen.h"
+
+#include "core/media/byte_text.h"
+#include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
+#include "features/common/data_table_view.h"
+#include "features/common/file_dialogs.h"
+#include "features/common/file_opener_provider.h"
+#include "features/common/flow_layout.h"
+#include "features/common/load_state_view.h"
+#include "features/common/message_bar.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
+#include "features/media/destination_dialog.h"
+#include "features/media/folder_card.h"
+#include "features/media/media_action.h"
+#include "features/media/media_actor.h"
+#include "features/media/media_breadcrumb.h"
+#include "features/media/media_file_columns.h"
+#include "features/media/media_icons.h"
+#include "features/media/media_providers.h"
+#include "features/media/media_trash_screen.h"
+#include "features/media/prompt_text_dialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace virav {
+namespace {
+
+constexpr int kMediaButtonIconSize = 18;
+constexpr int kStarIconSize = 20;
+constexpr int kSearchWidth = 200;
+constexpr int kFolderAreaMaxHeight = 170;
+constexpr int kEmptyIconSize = 48;
+
+QPushButton* mediaHeaderButton(const QString& text, const QString& name, MediaIcon icon, bool primary, QWidget* parent)
+{
+    const AppTheme& theme = AppTheme::light();
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(mediaIcon(icon, QColor::fromRgba(primary ? theme.surface : theme.primary), kMediaButtonIconSize));
+    button->setIconSize(QSize(kMediaButtonIconSize, kMediaButtonIconSize));
+    if (!primary)
+        button->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
+    return button;
+}
+
+QWidget* makeEmptyMedia()
+{
+    auto* empty = new QWidget;
+    empty->setObjectName(QStringLiteral("emptyMedia"));
+    auto* layout = new QVBoxLayout(empty);
+    setLayoutSpacing(*layout, Space::Small);
+    layout->addStretch(1);
+    auto* icon = new QLabel(empty);
+    icon->setPixmap(mediaIcon(MediaIcon::FolderOpen, QColor::fromRgba(AppTheme::light().hintInk), kEmptyIconSize)
+                        .pixmap(kEmptyIconSize));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    auto* heading = styledLabel(QCoreApplication::translate("virav::MediaScreen", "This folder is empty."),
+                                TextRole::Heading, empty);
+    heading->setObjectName(QStringLiteral("emptyHeading"));
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading);
+    auto* hint = styledLabel(QCoreApplication::translate("virav::MediaScreen", "Upload a file or create a new folder."),
+                             TextRole::Caption, empty);
+    hint->setAlignment(Qt::AlignCenter);
+    layout->addWidget(hint);
+    layout->addStretch(1);
+    return empty;
+}
+
+// The folder cards' strip grows with its cards up to a few rows, then scrolls.
+class FolderStrip : public QScrollArea {
+public:
+    explicit FolderStrip(QWidget* content, QWidget* parent) : QScrollArea(parent)
+    {
+        setWidget(content);
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    void fit()
+    {
+        const int width = viewport()->width();
+        const QLayout* flow = widget()->layout();
+        const int wanted = flow->heightForWidth(width > 0 ? width : 600);
+        setFixedHeight(std::min(wanted, kFolderAreaMaxHeight));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        fit();
+    }
+};
+
+}  // namespace
+
+MediaScreen::MediaScreen(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      container_(container),
+      filesModel_(new RowTableModel<MediaFile>(this))
+{
+    setObjectName(QStringLiteral("MediaScreen"));
+    filesModel_->setColumns(MediaFileColumns::make());
+
+    stack_ = new QStackedLayout(this);
+    library_ = new QWidget(this);
+    library_->setObjectName(QStringLiteral("mediaLibrary"));
+    auto* layout = new QVBoxLayout(library_);
+    setLayoutMargins(*layout, Space::Section, Space::XLarge);
+    setLayoutSpacing(*layout, Space::Medium);
+    layout->addWidget(makeHeader());
+    layout->addWidget(makeToolbar());
+    stats_ = styledLabel(QString(), TextRole::Caption, TextTone::Hint, library_);
+    stats_->setObjectName(QStringLiteral("statsLine"));
+    layout->addWidget(stats_);
+    layout->addWidget(makeCard(), 1);
+    stack_->addWidget(library_);
+
+    bar_ = new MessageBar(library_);
+    bar_->setObjectName(QStringLiteral("mediaMessageBar"));
+
+    container_.listen(
+        mediaViewProvider, this, [this](const MediaViewState& view) { showView(view); }, true);
+    container_.listen(
+        mediaFoldersProvider, this,
+        [this](const state::AsyncValue<std::vector<MediaFolder>>& folders) {
+            showFolders(folders);
+            showFiles();
+        },
+        true);
+    container_.listen(
+        mediaFilesProvider, this, [this](const auto&) { showFiles(); }, true);
+    container_.listen(
+        mediaStatsProvider, this, [this](const auto&) { showStats(); }, true);
+    container_.listen(
+        mediaBreadcrumbProvider, this, [this](const auto&) { showBreadcrumb(); }, true);
+}
+
+QWidget* MediaScreen::makeHeader()
+{
+    auto* header = new QWidget(library_);
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setLayoutSpacing(*layout, Space::Regular);
+
+    auto* titles = new QVBoxLayout;
+    setLayoutSpacing(*titles, Space::Hairline);
+    auto* title = styledLabel(tr("Media Library"), TextRole::Title, header);
+    title->setObjectName(QStringLiteral("title"));
+    titles->addWidget(title);
+    auto* subtitle = styledLabel(tr("Documents, receipts, and files (offline store)."), TextRole::Subtitle, header);
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    layout->addLayout(titles, 1);
+
+    QPushButton* trash = mediaHeaderButton(tr("Trash"), QStringLiteral("trashButton"), MediaIcon::Trash, false, header);
+    QPushButton* folder =
+        mediaHeaderButton(tr("New Folder"), QStringLiteral("newFolderButton"), MediaIcon::NewFolder, false, header);
+    QPushButton* upload =
+        mediaHeaderButton(tr("Upload"), QStringLiteral("uploadButton"), MediaIcon::Upload, true, header);
+    for (QPushButton* button : {trash, folder, upload})
+        layout->addWidget(button, 0, Qt::AlignTop);
+    connect(trash, &QPushButton::clicked, this, &MediaScreen::openTrash);
+    connect(folder, &QPushButton::clicked, this, &MediaScreen::newFolder);
+    connect(upload, &QPushButton::clicked, this, &MediaScreen::upload);
+    return header;
+}
+
+QWidget* MediaScreen::makeToolbar()
+{
+    const AppTheme& theme = AppTheme::light();
+    auto* toolbar = new QWidget(library_);
+    toolbar->setObjectName(QStringLiteral("mediaToolbar"));
+    auto* layout = new QHBoxLayout(toolbar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setLayoutSpacing(*layout, Space::Small);
+
+    breadcrumb_ = new MediaBreadcrumb(toolbar);
+    layout->addWidget(breadcrumb_, 1);
+    connect(breadcrumb_, &MediaBreadcrumb::openRequested, this, [this](const std::optional<QString>& folder) {
+        container_.notifier(mediaViewProvider).openFolder(folder);
+    });
+
+    favorites_ = new QToolButton(toolbar);
+    favorites_->setObjectName(QStringLiteral("favoritesButton"));
+    favorites_->setToolTip(tr("Favorites"));
+    favorites_->setAccessibleName(tr("Favorites"));
+    favorites_->setCheckable(true);
+    favorites_->setAutoRaise(true);
+    favorites_->setCursor(Qt::PointingHandCursor);
+    favorites_->setFocusPolicy(Qt::StrongFocus);
+    favorites_->setIconSize(QSize(kStarIconSize, kStarIconSize));
+    favorites_->setProperty(AppTheme::kFlatButtonProperty, QLatin1String(AppTheme::kFlatIconButton));
+    layout->addWidget(favorites_, 0, Qt::AlignVCenter);
+    connect(favorites_, &QToolButton::clicked, this,
+            [this] { container_.notifier(mediaViewProvider).toggleFavorites(); });
+
+    search_ = new QLineEdit(toolbar);
+    search_->setObjectName(QStringLiteral("searchField"));
+    search_->setPlaceholderText(tr("Search files..."));
+    search_->setAccessibleName(tr("Search files"));
+    search_->setClearButtonEnabled(true);
+    search_->setFixedWidth(kSearchWidth);
+    search_->setProperty(AppTheme::kDenseProperty, true);
+    search_->addAction(mediaIcon(MediaIcon::Search, QColor::fromRgba(theme.hintInk), 16), QLineEdit::LeadingPosition);
+    // The box shows the search the view keeps, so a list filtered on coming back says why.
+    search_->setText(container_.read(mediaViewProvider).search);
+    layout->addWidget(search_, 0, Qt::AlignVCenter);
+    connect(search_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { container_.notifier(mediaViewProvider).setSearch(text); });
+
+    filter_ = new QComboBox(toolbar);
+    filter_->setObjectName(QStringLiteral("filterChoice"));
+    filter_->setAccessibleName(tr("Type"));
+    filter_->setProperty(AppTheme::kDenseProperty, true);
+    filter_->addItem(tr("All"), int(MediaFilter::All));
+    filter_->addItem(tr("Images"), int(MediaFilter::Images));
+    filter_->addItem(tr("Docs"), int(MediaFilter::Docs));
+    layout->addWidget(filter_, 0, Qt::AlignVCenter);
+    connect(filter_, &QComboBox::activated, this, [this](int index) {
+        container_.notifier(mediaViewProvider).setFilter(MediaFilter(filter_->itemData(index).toInt()));
+    });
+
+    sort_ = new QComboBox(toolbar);
+    sort_->setObjectName(QStringLiteral("sortChoice"));
+    sort_->setAccessibleName(tr("Order"));
+    sort_->setProperty(AppTheme::kDenseProperty, true);
+    sort_->addItem(tr("Newest"), int(MediaSort::Newest));
+    sort_->addItem(tr("Name"), int(MediaSort::Name));
+    sort_->addItem(tr("Size"), int(MediaSort::SizeDesc));
+    layout->addWidget(sort_, 0, Qt::AlignVCenter);
+    connect(sort_, &QComboBox::activated, this, [this](int index) {
+        container_.notifier(mediaViewProvider).setSort(MediaSort(sort_->itemData(index).toInt()));
+    });
+    return toolbar;
+}
+
+QWidget* MediaScreen::makeCard()
+{
+    auto* card = new QFrame(library_);
+    card->setObjectName(QStringLiteral("mediaCard"));
+    card->setProperty(AppTheme::kCardProperty, true);
+    auto* layout = new QVBoxLayout(card);
+    setLayoutMargins(*layout, Space::Large);
+    setLayoutSpacing(*layout, Space::Medium);
+
+    uploadRow_ = new QWidget(card);
+    uploadRow_->setObjectName(QStringLiteral("uploadProgressRow"));
+    auto* uploadLayout = new QHBoxLayout(uploadRow_);
+    uploadLayout->setContentsMargins(0, 0, 0, 0);
+    setLayoutSpacing(*uploadLayout, Space::Regular);
+    uploadText_ = styledLabel(QString(), TextRole::Caption, uploadRow_);
+    uploadText_->setObjectName(QStringLiteral("uploadProgressText"));
+    uploadLayout->addWidget(uploadText_);
+    uploadProgress_ = new QProgressBar(uploadRow_);
+    uploadProgress_->setObjectName(QStringLiteral("uploadProgress"));
+    uploadProgress_->setAccessibleName(tr("Upload progress"));
+    uploadProgress_->setTextVisible(false);
+    uploadLayout->addWidget(uploadProgress_, 1);
+    uploadRow_->hide();
+    layout->addWidget(uploadRow_);
+
+    folderCards_ = new QWidget;
+    folderCards_->setObjectName(QStringLiteral("folderCards"));
+    folderFlow_ = new FlowLayout(folderCards_, space(Space::Medium), space(Space::Medium));
+    folderFlow_->setContentsMargins(2, 2, 2, 2);
+    folderArea_ = new FolderStrip(folderCards_, card);
+    folderArea_->setObjectName(QStringLiteral("folderArea"));
+    folderArea_->hide();
+    layout->addWidget(folderArea_);
+
+    filesTable_ = new DataTableView;
+    filesTable_->setObjectName(QStringLiteral("filesTable"));
+    filesTable_->setAccessibleName(tr("Files"));
+    filesTable_->setModel(filesModel_);
+    std::vector<DataTableView::ColumnLook> looks;
+    for (const TableColumn<MediaFile>& column : filesModel_->columns())
+        looks.push_back({.width = column.width, .weight = column.weight ? QFont::DemiBold : QFont::Normal});
+    filesTable_->setColumnLooks(std::move(looks));
+    filesTable_->setOpensOnClick(true);
+    filesTable_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(filesTable_, &DataTableView::rowOpened, this,
+            [this](int row) { onFileCell(row, filesTable_->currentIndex().column()); });
+    connect(filesTable_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = filesTable_->indexAt(at);
+        const int row = index.isValid() ? index.row() : filesTable_->currentIndex().row();
+        if (row >= 0 && row < filesModel_->rowCount())
+            showFileMenu(filesModel_->rowAt(row), filesTable_->viewport()->mapToGlobal(at));
+    });
+
+    fileArea_ = new LoadStateView(filesTable_, makeEmptyMedia(), card);
+    fileArea_->setObjectName(QStringLiteral("fileArea"));
+    layout->addWidget(fileArea_, 1);
+    layout->addStretch(0);
+    return card;
+}
+
+void MediaScreen::showView(const MediaViewState& view)
+{
+    const AppTheme& theme = AppTheme::light();
+    favorites_->setChecked(view.favoritesOnly);
+    favorites_->setIcon(view.favoritesOnly
+                            ? mediaIcon(MediaIcon::StarFilled, folderColor(), kStarIconSize)
+                            : mediaIcon(MediaIcon::Star, QColor::fromRgba(theme.hintInk), kStarIconSize));
+    filter_->setCurrentIndex(filter_->findData(int(view.filter)));
+    sort_->setCurrentIndex(sort_->findData(int(view.sort)));
+    showBreadcrumb();
+}
+
+void MediaScreen::showBreadcrumb()
+{
+    const MediaViewState& view = container_.read(mediaViewProvider);
+    const auto& chain = container_.read(mediaBreadcrumbProvider);
+    std::optional<std::vector<MediaFolder>> shown;
+    if (chain.hasValue() && !chain.isLoading())
+        shown = chain.value();
+    breadcrumb_->setPlace(view.folderUuid, view.favoritesOnly, shown);
+}
+
+void MediaScreen::showFolders(const state::AsyncValue<std::vector<MediaFolder>>& folders)
+{
+    // A card can be the sender of the action that lists the folders again: the old ones go once
+    // it is over.
+    while (QLayoutItem* item = folderFlow_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    hasFolderCards_ = folders.hasValue() && !folders.hasError() && !folders.value().empty();
+    if (!hasFolderCards_) {
+        folderArea_->hide();
+        return;
+    }
+    for (const MediaFolder& folder : folders.value()) {
+        auto* card = new FolderCard(folder, folderCards_);
+        connect(card, &FolderCard::openRequested, this,
+                [this](const MediaFolder& opened) { container_.notifier(mediaViewProvider).openFolder(opened.uuid); });
+        connect(card, &FolderCard::renameRequested, this, &MediaScreen::renameFolder);
+        connect(card, &FolderCard::shareToggleRequested, this, &MediaScreen::toggleShared);
+        connect(card, &FolderCard::deleteRequested, this, &MediaScreen::deleteFolder);
+        folderFlow_->addWidget(card);
+    }
+    folderArea_->show();
+    static_cast<FolderStrip*>(folderArea_)->fit();
+}
+
+void MediaScreen::showFiles()
+{
+    const auto& files = container_.read(mediaFilesProvider);
+    if (files.hasError() && !files.isLoading()) {
+        fileArea_->show();
+        fileArea_->showError(files.errorMessage());
+        return;
+    }
+    if (!files.hasValue()) {
+        fileArea_->show();
+        fileArea_->showLoading();
+        return;
+    }
+    filesModel_->setRows(files.value());
+    const bool empty = files.value().empty();
+    // With folder cards above, an empty file list shows nothing at all.
+    fileArea_->setVisible(!(empty && hasFolderCards_));
+    fileArea_->showValue(empty);
+}
+
+void MediaScreen::showStats()
+{
+    const auto& stats = container_.read(mediaStatsProvider);
+    if (!stats.hasValue() || stats.hasError()) {
+        stats_->setText(QString());
+        return;
+    }
+    const MediaStats& figures = stats.value();
+    stats_->setText(
+        tr("%1 folder(s) · %2 file(s) · %3").arg(figures.folders).arg(figures.files).arg(formatBytes(figures.bytes)));
+}
+
+void MediaScreen::upload()
+{
+    container_.read(fileDialogsProvider)
+        ->openFiles(this, tr("Upload files"))
+        .then(this, [this](const QStringList& chosen) {
+            QStringList paths;
+            for (const QString& path : chosen) {
+                if (!path.isEmpty())
+                    paths << path;
+            }
+            if (paths.isEmpty())
+                return;
+            const MediaViewState& view = container_.read(mediaViewProvider);
+            QFuture<UploadResult> running =
+                container_.read(mediaRepositoryProvider)->upload(paths, view.folderUuid, mediaActor(container_));
+
+            ++uploadsRunning_;
+            uploadText_->setText(tr("Uploading %n file(s)…", nullptr, int(paths.size())));
+            uploadProgress_->setRange(0, int(paths.size()));
+            uploadProgress_->setValue(0);
+            uploadRow_->show();
+            auto* watcher = new QFutureWatcher<UploadResult>(this);
+            connect(watcher, &QFutureWatcherBase::progressValueChanged, uploadProgress_, &QProgressBar::setValue);
+            connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+                watcher->deleteLater();
+                if (--uploadsRunning_ == 0)
+                    uploadRow_->hide();
+            });
+            watcher->setFuture(running);
+
+            ActionRunner* action = startMediaAction(*bar_, this);
+            action->after(running, [this, action](const UploadResult& result) {
+                action->finish(tr("Uploaded: %1 file(s). Skipped: %2 (not allowed/too large).")
+                                   .arg(result.uploaded)
+                                   .arg(result.skipped),
+                               result.uploaded > 0 ? ActionRunner::Tone::Success : ActionRunner::Tone::Warning);
+            });
+        });
+}
+
+void MediaScreen::newFolder()
+{
+    const std::optional<QString> parent = container_.read(mediaViewProvider).folderUuid;
+    auto* dialog = new PromptTextDialog(
+        {.title = tr("New Folder"), .actionLabel = tr("Create"), .fieldLabel = tr("Folder name")},
+        [this, parent](const QString& name) {
+            return container_.read(mediaRepositoryProvider)
+                ->createFolder(name, parent, mediaActor(container_))
+                .then([](const MediaFolder&) {});
+        },
+        this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void MediaScreen::openTrash()
+{
+    if (trash_)
+        return;
+    trash_ = new MediaTrashScreen(container_, this);
+    stack_->addWidget(trash_);
+    stack_->setCurrentWidget(trash_);
+    connect(trash_, &MediaTrashScreen::closed, this, &MediaScreen::closeTrash);
+    if (auto* back = trash_->findChild<QWidget*>(QStringLiteral("trashBackButton")))
+        back->setFocus();
+}
+
+void MediaScreen::closeTrash()
+{
+    if (!trash_)
+        return;
+    stack_->setCurrentWidget(library_);
+    trash_->hide();
+    trash_->deleteLater();
+    trash_ = nullptr;
+    if (auto* button = library_->findChild<QWidget*>(QStringLiteral("trashButton")))
+        button->setFocus();
+}
+
+void MediaScreen::renameFolder(const MediaFolder& folder)
+{
+    auto* dialog = new PromptTextDialog(
+        {.title = tr("Rename Folder"), .actionLabel = tr("Save"), .fieldLabel = tr("Name"), .initial = folder.name},
+        [this, folder](const QString& name) {
+            return container_.read(mediaRepositoryProvider)->renameFolder(folder, name);
+        },
+        this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void MediaScreen::toggleShared(const MediaFolder& folder)
+{
+    ActionRunner* action = startMediaAction(*bar_, this);
+    action->after(container_.read(mediaRepositoryProvider)->toggleShareAll(folder), [action] { action->finish(); });
+}
+
+void MediaScreen::deleteFolder(const MediaFolder& folder)
+{
+    ActionRunner* action = startMediaAction(*bar_, this);
+    action->after(container_.read(mediaRepositoryProvider)->softDeleteFolder(folder, mediaActor(container_)),
+                  [action] { action->finish(); });
+}
+
+void MediaScreen::onFileCell(int row, int column)
+{
+    if (row < 0 || row >= filesModel_->rowCount())
+        return;
+    const MediaFile file = filesModel_->rowAt(row);
+    switch (column) {
+    case MediaFileColumns::Favorite:
+        toggleFavorite(file);
+        return;
+    case MediaFileColumns::Actions: {
+        const QRect cell = filesTable_->visualRect(filesModel_->index(row, column));
+        showFileMenu(file, filesTable_->viewport()->mapToGlobal(cell.bottomLeft()));
+        return;
+    }
+    default:
+        openFile(file);
+    }
+}
+
+void MediaScreen::showFileMenu(const MediaFile& file, const QPoint& at)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("fileMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto add = [this, menu, file](const QString& text, const char* name,
+                                        void (MediaScreen::*act)(const MediaFile&)) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, [this, file, act] { (this->*act)(file); });
+    };
+    add(tr("Open"), "openFileAction", &MediaScreen::openFile);
+    add(tr("Rename"), "renameFileAction", &MediaScreen::renameFile);
+    add(tr("Move"), "moveFileAction", &MediaScreen::moveFile);
+    add(tr("Export (save a copy)"), "exportFileAction", &MediaScreen::exportFile);
+    add(tr("Delete"), "deleteFileAction", &MediaScreen::deleteFile);
+    menu->popup(at);
+}
+
+void MediaScreen::openFile(const MediaFile& file)
+{
+    const auto opener = container_.read(fileOpenerProvider);
+    // A missing copy (a row from another PC, or a name the store never writes) opens nothing.
+    if (!container_.read(mediaRepositoryProvider)->open(file, *opener))
+        bar_->warning(tr("The stored copy of \"%1\" is missing on this PC.").arg(file.name));
+}
+
+void MediaScreen::renameFile(const MediaFile& file)
+{
+    auto* dialog = new PromptTextDialog(
+        {.title = tr("Rename File"), .actionLabel = tr("Save"), .fieldLabel = tr("Name"), .initial = file.name},
+        [this, file](const QString& name) { return container_.read(mediaRepositoryProvider)->renameFile(file, name); },
+        this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void MediaScreen::moveFile(const MediaFile& file)
+{
+    ActionRunner* action = startMediaAction(*bar_, this);
+    action->after(
+        container_.read(mediaRepositoryProvider)->destinationFolders(),
+        [this, action, file](const std::vector<MediaFolder>& folders) {
+            action->ask(new DestinationDialog(folders, this), [this, action, file](DestinationDialog& chosen) {
+                const QString place = chosen.chosen().value_or(QString());
+                const std::optional<QString> folder = place.isEmpty() ? std::nullopt : std::optional<QString>(place);
+                action->after(container_.read(mediaRepositoryProvider)->moveFile(file, folder),
+                              [action] { action->finish(); });
+            });
+        });
+}
+
+void MediaScreen::exportFile(const MediaFile& file)
+{
+    ActionRunner* action = startMediaAction(*bar_, this);
+    action->after(container_.read(fileDialogsProvider)->saveFile(this, QString(), file.name, {}),
+                  [this, action, file](const std::optional<QString>& path) {
+                      if (!path) {
+                          action->finish();
+                          return;
+                      }
+                      action->after(container_.read(mediaRepositoryProvider)->exportFile(file, *path),
+                                    [action] { action->finish(tr("File exported."), ActionRunner::Tone::Success); });
+                  });
+}
+
+void MediaScreen::deleteFile(const MediaFile& file)
+{
+    ActionRunner* action = startMediaAction(*bar_, this);
+    action->after(container_.read(mediaRepositoryProvider)->softDeleteFile(file, mediaActor(container_)),
+                  [action] { action->finish(); });
+}
+
+void MediaScreen::toggleFavorite(const MediaFile& file)
+{
+    ActionRunner* action = startMediaAction(*bar_, this);
+    action->after(container_.read(mediaRepositoryProvider)->toggleFavorite(file), [action] { action->finish(); });
+}
+
+}  // namespace virav

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "features/common/form_dialog.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+
+namespace virav {
+
+// Asks for one name (a new folder, a folder's or a file's new name) and saves it: the field starts
+// with the current name, the action button or Enter saves the text trimmed of surrounding blanks,
+// and a blank text is not taken (the dialog stays open). A failed save shows its error and keeps
+// the dialog open.
+class PromptTextDialog : public FormDialog {
+    Q_OBJECT
+
+public:
+    using Write = std::function<QFuture<void>(const QString& text)>;
+
+    struct Texts {
+        QString title;
+        QString actionLabel;
+        QString fieldLabel;
+        QString initial;
+    };
+
+    PromptTextDialog(const Texts& texts, Write write, QWidget* parent = nullptr);
+
+    QLineEdit& field() const { return *field_; }
+    // The text the dialog saved, trimmed.
+    const QString& enteredText() const { return entered_; }
+
+protected:
+    void save() override;
+
+private:
+    QLineEdit* field_ = nullptr;
+    Write write_;
+    QString entered_;
+};
+
+}  // namespace virav
