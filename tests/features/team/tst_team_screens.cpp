@@ -1,3 +1,4 @@
+#include "features/common/busy_button.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"

@@ -1,4 +1,5 @@
 #include "app/theme_installer.h"
+#include "features/common/busy_button.h"
 #include "features/common/roles_providers.h"
 #include "features/team/leave_dialog.h"
 #include "features/team/leave_screen.h"

@@ -1,4 +1,5 @@
 #include "core/state/state.h"
+#include "features/common/busy_button.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/load_state_view.h"
