@@ -11,6 +11,10 @@
 #include "features/media/media_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
+#include "features/team/leave_screen.h"
+#include "features/team/time_cards_screen.h"
+#include "features/users/roles_screen.h"
+#include "features/users/users_screen.h"
 
 namespace virav {
 
@@ -43,6 +47,14 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
         return new MediaScreen(container, parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
+    if (item.id == QStringLiteral("time_cards"))
+        return new TimeCardsScreen(container, parent);
+    if (item.id == QStringLiteral("leave"))
+        return new LeaveScreen(container, parent);
+    if (item.id == QStringLiteral("users"))
+        return new UsersScreen(container, parent);
+    if (item.id == QStringLiteral("roles"))
+        return new RolesScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);
 }
 

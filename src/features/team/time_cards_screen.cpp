@@ -1,0 +1,286 @@
+#include "features/team/time_cards_screen.h"
+
+#include "core/providers/clock_provider.h"
+#include "core/state/provider_container.h"
+#include "core/team/duration_text.h"
+#include "core/team/team_access.h"
+#include "core/theme/app_theme.h"
+#include "features/common/action_runner.h"
+#include "features/common/flow_layout.h"
+#include "features/common/focus_parking.h"
+#include "features/common/form_fields.h"
+#include "features/common/line_icons.h"
+#include "features/common/load_state_view.h"
+#include "features/common/message_bar.h"
+#include "features/common/pill.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
+#include "features/common/tile_list.h"
+#include "features/team/manual_time_card_dialog.h"
+#include "features/team/team_providers.h"
+#include "features/team/team_texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace virav {
+namespace {
+
+constexpr int kClockIconSize = 18;
+
+std::optional<QString> cardsKeyFor(const User& user)
+{
+    if (team_access::isManager(user.role))
+        return std::nullopt;
+    return user.uuid;
+}
+
+Tile timeCardTile(const TimeCard& card, bool withName, const team_texts::StaffNames& names)
+{
+    const AppTheme theme = AppTheme::light();
+    Tile tile;
+    const bool open = !card.clockOut.has_value();
+    tile.icon = open ? LineIcon::Timer : LineIcon::CheckCircle;
+    tile.iconColor = open ? theme.warning : theme.success;
+    const QString times = team_texts::cardTime(card.clockIn) + QStringLiteral("  \u2192  ") +
+                          (open ? QObject::tr("open") : team_texts::cardTime(*card.clockOut));
+    if (withName) {
+        tile.title = names.of(card.userUuid);
+        tile.titleStyle = theme.bodyStrong;
+        tile.lines.push_back({times, theme.ink, theme.body});
+    } else {
+        tile.title = times;
+        tile.titleStyle = theme.body;
+    }
+    tile.titleColor = theme.ink;
+    if (card.note && !card.note->isEmpty())
+        tile.lines.push_back({*card.note, theme.hintInk, theme.caption});
+    if (card.source == QStringLiteral("manual")) {
+        tile.tag = QObject::tr("manual");
+        tile.tagColor = theme.hintInk;
+    }
+    tile.trailing = open ? QStringLiteral("\u2014") : durationText(card.clockIn.secsTo(*card.clockOut));
+    tile.trailingColor = theme.ink;
+    return tile;
+}
+
+QWidget* timeCardsEmpty()
+{
+    auto* empty = new QWidget;
+    auto* layout = new QVBoxLayout(empty);
+    layout->addStretch();
+    layout->addWidget(styledLabel(QObject::tr("No time cards yet."), TextRole::Lead, empty), 0, Qt::AlignHCenter);
+    layout->addStretch();
+    return empty;
+}
+
+}  // namespace
+
+TimeCardsScreen::TimeCardsScreen(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      container_(container)
+{
+    setObjectName(QStringLiteral("TimeCardsScreen"));
+    page_ = new QWidget(this);
+    auto* pageLayout = new QVBoxLayout(page_);
+    setLayoutMargins(*pageLayout, Space::Section, Space::XLarge);
+    setLayoutSpacing(*pageLayout, Space::Medium);
+    pageLayout->addWidget(makeHeader());
+
+    banner_ = styledLabel(QString(), TextRole::Label, TextTone::Success, page_);
+    banner_->setObjectName(QStringLiteral("clockedInBanner"));
+    banner_->setWordWrap(true);
+    setSurface(*banner_, Surface::SuccessBadge);
+    banner_->hide();
+    pageLayout->addWidget(banner_);
+
+    list_ = new TileListView;
+    list_->setObjectName(QStringLiteral("timeCardList"));
+    list_->setAccessibleName(tr("Time cards"));
+    states_ = new LoadStateView(list_, timeCardsEmpty(), page_);
+    states_->setObjectName(QStringLiteral("timeCardsState"));
+    pageLayout->addWidget(states_, 1);
+    pageLayout->addWidget(makeWorkedHours());
+
+    auto* layout = new QVBoxLayout(this);
+    setLayoutMargins(*layout, Space::None);
+    layout->addWidget(page_);
+    messageBar_ = new MessageBar(this);
+    messageBar_->setObjectName(QStringLiteral("messageBar"));
+    runner_ = new ActionRunner(*messageBar_, this);
+    connect(runner_, &ActionRunner::busyChanged, this, [this](bool busy) { setEnabledKeepingFocus(*clock_, !busy); });
+
+    container_.listen(
+        sessionProvider, this, [this](const std::optional<User>&) { followSession(); }, true);
+}
+
+QWidget* TimeCardsScreen::makeHeader()
+{
+    auto* header = new QWidget(page_);
+    auto* row = new QHBoxLayout(header);
+    setLayoutMargins(*row, Space::None);
+    setLayoutSpacing(*row, Space::Medium);
+    auto* titles = new QVBoxLayout;
+    setLayoutSpacing(*titles, Space::Tight);
+    auto* title = styledLabel(tr("Time Cards"), TextRole::Title, header);
+    title->setObjectName(QStringLiteral("title"));
+    titles->addWidget(title);
+    subtitle_ = styledLabel(QString(), TextRole::Subtitle, header);
+    subtitle_->setObjectName(QStringLiteral("subtitle"));
+    subtitle_->setWordWrap(true);
+    titles->addWidget(subtitle_);
+    row->addLayout(titles, 1);
+
+    manual_ = new QPushButton(tr("Manual entry"), header);
+    manual_->setObjectName(QStringLiteral("manualEntryButton"));
+    manual_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
+    manual_->setIcon(lineIcon(LineIcon::Edit, QColor::fromRgba(AppTheme::light().primary), kClockIconSize));
+    row->addWidget(manual_, 0, Qt::AlignVCenter);
+    clock_ = new QPushButton(header);
+    clock_->setObjectName(QStringLiteral("clockButton"));
+    clock_->setIconSize(QSize(kClockIconSize, kClockIconSize));
+    row->addWidget(clock_, 0, Qt::AlignVCenter);
+    connect(manual_, &QPushButton::clicked, this, &TimeCardsScreen::openManualEntry);
+    connect(clock_, &QPushButton::clicked, this, &TimeCardsScreen::toggleClock);
+    return header;
+}
+
+QWidget* TimeCardsScreen::makeWorkedHours()
+{
+    worked_ = new QWidget(page_);
+    worked_->setObjectName(QStringLiteral("workedHours"));
+    auto* layout = new QVBoxLayout(worked_);
+    setLayoutMargins(*layout, Space::None);
+    setLayoutSpacing(*layout, Space::Small);
+    layout->addWidget(divider(worked_));
+    layout->addWidget(sectionHeading(tr("Worked hours (completed cards)"), worked_));
+    auto* chips = new QWidget(worked_);
+    workedChips_ = new FlowLayout(chips, space(Space::Small), space(Space::Small));
+    layout->addWidget(chips);
+    worked_->hide();
+    return worked_;
+}
+
+bool TimeCardsScreen::isManager() const
+{
+    return user_ && team_access::isManager(user_->role);
+}
+
+// The lists to show depend on who is signed in: a manager's are everyone's.
+void TimeCardsScreen::followSession()
+{
+    user_ = container_.read(sessionProvider);
+    cards_ = {};
+    openCardWatch_ = {};
+    staffWatch_ = {};
+    workedWatch_ = {};
+    openCard_.reset();
+    page_->setVisible(user_.has_value());
+    if (!user_)
+        return;
+    const bool manager = isManager();
+    subtitle_->setText(manager ? tr("All staff time cards. Clock in/out below.")
+                               : tr("Your time cards. Clock in/out below."));
+    manual_->setVisible(manager);
+    cards_ = container_.listen(
+        timeCardsProvider(cardsKeyFor(*user_)), [this](const auto&) { showCards(); }, true);
+    staffWatch_ = container_.listen(
+        staffProvider, [this](const auto&) { showCards(); }, true);
+    openCardWatch_ = container_.listen(
+        openCardProvider, [this](const auto&) { showOpenCard(); }, true);
+    workedWatch_ = container_.listen(
+        workedHoursProvider, [this](const auto&) { showWorkedHours(); }, true);
+}
+
+void TimeCardsScreen::showCards()
+{
+    if (!user_)
+        return;
+    const auto& cards = container_.read(timeCardsProvider(cardsKeyFor(*user_)));
+    states_->follow(cards, [](const std::vector<TimeCard>& rows) { return rows.empty(); });
+    if (!cards.hasValue())
+        return;
+    const auto& staff = container_.read(staffProvider);
+    const team_texts::StaffNames names(staff.hasValue() ? staff.value() : std::vector<User>());
+    const bool manager = isManager();
+    std::vector<Tile> tiles;
+    tiles.reserve(cards.value().size());
+    for (const TimeCard& card : cards.value())
+        tiles.push_back(timeCardTile(card, manager, names));
+    list_->setTiles(std::move(tiles));
+    showWorkedHours();
+}
+
+void TimeCardsScreen::showOpenCard()
+{
+    const auto& open = container_.read(openCardProvider);
+    // Until it is known, the user counts as not clocked in; the store refuses a second card.
+    openCard_ = open.hasValue() ? open.value() : std::nullopt;
+    const AppTheme theme = AppTheme::light();
+    if (openCard_) {
+        clock_->setText(tr("Clock Out"));
+        clock_->setIcon(lineIcon(LineIcon::Logout, QColor::fromRgba(theme.surface), kClockIconSize));
+        clock_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kDangerButton));
+        const QDateTime now = container_.read(clockProvider)();
+        banner_->setText(
+            tr("Clocked in since %1 \u2014 %2 so far")
+                .arg(team_texts::cardTime(openCard_->clockIn), durationText(openCard_->clockIn.secsTo(now))));
+    } else {
+        clock_->setText(tr("Clock In"));
+        clock_->setIcon(lineIcon(LineIcon::Timer, QColor::fromRgba(theme.success), kClockIconSize));
+        clock_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kSuccessOutlinedButton));
+    }
+    clock_->setAccessibleName(clock_->text());
+    // A changed property restyles only when the style is applied again.
+    clock_->style()->unpolish(clock_);
+    clock_->style()->polish(clock_);
+    banner_->setVisible(openCard_.has_value());
+}
+
+void TimeCardsScreen::showWorkedHours()
+{
+    while (QLayoutItem* item = workedChips_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto& worked = container_.read(workedHoursProvider);
+    const bool show = isManager() && worked.hasValue() && !worked.value().empty();
+    worked_->setVisible(show);
+    if (!show)
+        return;
+    const auto& staff = container_.read(staffProvider);
+    const team_texts::StaffNames names(staff.hasValue() ? staff.value() : std::vector<User>());
+    const AppTheme theme = AppTheme::light();
+    for (const WorkedTime& entry : worked.value()) {
+        auto* chip = new Pill(names.of(entry.userUuid) + QStringLiteral(": ") + durationText(entry.seconds),
+                              theme.primary, theme.captionBold);
+        chip->setObjectName(QStringLiteral("workedChip"));
+        workedChips_->addWidget(chip);
+    }
+}
+
+void TimeCardsScreen::toggleClock()
+{
+    const std::optional<User> user = container_.read(sessionProvider);
+    if (!user || !runner_->begin())
+        return;
+    const Actor actor{user->uuid, user->name};
+    const auto& repository = container_.read(teamRepositoryProvider);
+    runner_->after(openCard_ ? repository->clockOut(user->uuid, actor) : repository->clockIn(user->uuid, actor),
+                   [this] { runner_->finish(); });
+}
+
+void TimeCardsScreen::openManualEntry()
+{
+    if (!isManager())
+        return;
+    const auto& staff = container_.read(staffProvider);
+    auto* dialog = new ManualTimeCardDialog(container_, staff.hasValue() ? staff.value() : std::vector<User>(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+}  // namespace virav

@@ -1,0 +1,443 @@
+#include "core/state/state.h"
+#include "features/common/busy_button.h"
+#include "features/common/app_database_provider.h"
+#include "features/common/confirm_dialog.h"
+#include "features/common/load_state_view.h"
+#include "features/common/message_bar.h"
+#include "features/common/pill.h"
+#include "features/common/roles_providers.h"
+#include "features/common/tile_list.h"
+#include "features/users/password_dialog.h"
+#include "features/users/role_form_dialog.h"
+#include "features/users/roles_screen.h"
+#include "features/users/user_form_dialog.h"
+#include "features/users/users_providers.h"
+#include "features/users/users_screen.h"
+#include "support/temp_database.h"
+#include "support/ui/shown_widget.h"
+#include "support/ui/test_session.h"
+#include "support/ui/widget_lookup.h"
+#include "support/ui_await.h"
+#include "support/user_rows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace virav;
+
+namespace {
+
+struct UsersFixture {
+    test::TempDatabase temp;
+    state::ProviderContainer container{
+        {appDatabaseProvider.overrideWithValue(&temp.db()),
+         sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); })}};
+    User admin = test::storeUser(
+        temp.db(),
+        {.username = QStringLiteral("admin"), .role = AppRole::SuperAdmin, .name = QStringLiteral("Ada Admin")});
+    User agent = test::storeUser(
+        temp.db(), {.username = QStringLiteral("ana"), .role = AppRole::Agent, .name = QStringLiteral("Ana Agent")});
+
+    UsersFixture()
+    {
+        refreshOnDatabaseChanges(container, temp.db());
+        signIn(admin);
+    }
+
+    void signIn(const User& user)
+    {
+        static_cast<test::TestSession&>(container.notifier(sessionProvider)).signIn(user.uuid, user.role, user.name);
+    }
+
+    std::optional<User> stored(const QString& username)
+    {
+        return temp.run([username](SqlConnection& c) {
+            return c.selectRow<User>(QStringLiteral("SELECT * FROM users WHERE username = ?"), {username});
+        });
+    }
+    QStringList auditActions()
+    {
+        return temp.run([](SqlConnection& c) {
+            QStringList actions;
+            for (const AuditLog& entry : c.selectRows<AuditLog>(QStringLiteral("SELECT * FROM audit_logs ORDER BY id")))
+                actions << entry.action + QLatin1Char(':') + entry.entity.value_or(QString());
+            return actions;
+        });
+    }
+    std::vector<Role> storedRoles()
+    {
+        return temp.run([](SqlConnection& c) {
+            return c.selectRows<Role>(QStringLiteral("SELECT * FROM roles WHERE deleted_at IS NULL ORDER BY id"));
+        });
+    }
+};
+
+template <class Screen>
+std::unique_ptr<Screen> showScreen(state::ProviderContainer& container)
+{
+    auto screen = std::make_unique<Screen>(container);
+    screen->resize(1100, 750);
+    screen->show();
+    return screen;
+}
+
+void typeInto(QWidget& dialog, const char* name, const QString& text)
+{
+    QLineEdit* field = test::child<QLineEdit>(dialog, QString::fromLatin1(name));
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+void triggerUserAction(QWidget& screen, const User& user, const char* action)
+{
+    auto* button = test::child<QToolButton>(screen, QStringLiteral("userActions%1").arg(user.id));
+    for (QAction* each : button->menu()->actions()) {
+        if (each->objectName() == QString::fromLatin1(action))
+            each->trigger();
+    }
+}
+
+bool usersShown(QWidget& screen)
+{
+    auto* state = test::child<LoadStateView>(screen, QStringLiteral("usersState"));
+    return QTest::qWaitFor([state] { return state->showing() == LoadStateView::Showing::Content; }, 5000);
+}
+
+}  // namespace
+
+class TestUsersScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aNewUserIsStoredWithItsAuditEntry();
+    void theFormRefusesWhatItCannotTake_data();
+    void theFormRefusesWhatItCannotTake();
+    void anEditKeepsTheUserNameAndClearsTheAccessRoleOfASuperAdmin();
+    void theLastSuperAdminCannotBeDemotedAndTheFormStaysUsable();
+    void deletionRefusesOneselfAndTheLastSuperAdmin();
+    void deletionAsksFirstAndNoWritesNothing();
+    void aResetPasswordIsStoredAndAnnounced();
+    void aWrongOldPasswordIsRefused();
+    void aNonSuperAdminCannotCreateUsersOrRoles();
+    void aRoleKeepsTheOrderItsSectionsWereTicked();
+    void aBlankRoleNameDoesNothing();
+    void aRoleWithStaffIsDeletedAndItsStaffKeepTheirAccounts();
+};
+
+void TestUsersScreens::aNewUserIsStoredWithItsAuditEntry()
+{
+    UsersFixture f;
+    auto screen = showScreen<UsersScreen>(f.container);
+    QVERIFY(usersShown(*screen));
+    QTest::mouseClick(test::child<QPushButton>(*screen, QStringLiteral("newUserButton")), Qt::LeftButton);
+    auto* dialog = test::shownChild<UserFormDialog>(*screen);
+    QVERIFY(dialog);
+    QCOMPARE(test::child<QLineEdit>(*dialog, QStringLiteral("password"))->echoMode(), QLineEdit::Password);
+    typeInto(*dialog, "fullName", QStringLiteral("  Mia Manager "));
+    typeInto(*dialog, "username", QStringLiteral("mia"));
+    typeInto(*dialog, "password", QStringLiteral("s3cret-pass"));
+    typeInto(*dialog, "email", QStringLiteral("mia@example.com"));
+    auto* role = test::child<QComboBox>(*dialog, QStringLiteral("role"));
+    role->setCurrentIndex(role->findText(QStringLiteral("Manager")));
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+    QTRY_VERIFY(f.stored(QStringLiteral("mia")).has_value());
+    const User mia = *f.stored(QStringLiteral("mia"));
+    QCOMPARE(mia.name, QStringLiteral("Mia Manager"));
+    QCOMPARE(mia.role, QStringLiteral("manager"));
+    QCOMPARE(mia.email, std::optional<QString>(QStringLiteral("mia@example.com")));
+    QCOMPARE(mia.jobTitle, std::optional<QString>());
+    QVERIFY(!mia.passwordHash.contains(QStringLiteral("s3cret-pass")));
+    QVERIFY(f.auditActions().contains(QStringLiteral("create:user")));
+    QTRY_COMPARE(test::child<TileListView>(*screen, QStringLiteral("userList"))->tiles().rowCount(), 3);
+}
+
+void TestUsersScreens::theFormRefusesWhatItCannotTake_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("problemField");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("blank name") << "  "
+                                << "mia"
+                                << "123456"
+                                << "fullNameProblem"
+                                << "Required";
+    QTest::newRow("short user name") << "Mia"
+                                     << " ab "
+                                     << "123456"
+                                     << "usernameProblem"
+                                     << "Required (3+ chars)";
+    QTest::newRow("short password") << "Mia"
+                                    << "mia"
+                                    << "12345"
+                                    << "passwordProblem"
+                                    << "Required (6+ chars)";
+    QTest::newRow("taken user name") << "Mia"
+                                     << "ana"
+                                     << "123456"
+                                     << ""
+                                     << "That username is already taken.";
+}
+
+void TestUsersScreens::theFormRefusesWhatItCannotTake()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, username);
+    QFETCH(QString, password);
+    QFETCH(QString, problemField);
+    QFETCH(QString, message);
+    UsersFixture f;
+    UserFormDialog dialog(f.container, std::nullopt);
+    dialog.show();
+    typeInto(dialog, "fullName", name);
+    typeInto(dialog, "username", username);
+    typeInto(dialog, "password", password);
+    const QStringList before = f.auditActions();
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+    if (problemField.isEmpty()) {
+        QTRY_COMPARE(dialog.messageBar().lastText(), message);
+    } else {
+        auto* problem = test::child<QLabel>(dialog, problemField);
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(), message);
+    }
+    QTRY_VERIFY(dialog.primaryButton().isEnabled());
+    QVERIFY(dialog.isVisible());
+    test::drainDatabase(f.temp.db());
+    QCOMPARE(f.auditActions(), before);
+    QVERIFY(!f.stored(QStringLiteral("mia")).has_value());
+}
+
+void TestUsersScreens::anEditKeepsTheUserNameAndClearsTheAccessRoleOfASuperAdmin()
+{
+    UsersFixture f;
+    const Role collector = test::awaitOnUiThread(
+        f.container.read(rolesRepositoryProvider)
+            ->createRole({QStringLiteral("Collector"), {}, std::nullopt, true}, test::actorOf(f.admin)));
+    test::awaitOnUiThread(f.container.read(authRepositoryProvider)
+                              ->updateUser(f.agent, {f.agent.name, AppRole::Agent, true, {}, {}, {}, collector.uuid},
+                                           test::actorOf(f.admin)));
+    const User agent = *f.stored(QStringLiteral("ana"));
+    UserFormDialog dialog(f.container, agent);
+    dialog.show();
+    QVERIFY(!test::child<QLineEdit>(dialog, QStringLiteral("username"))->isEnabled());
+    auto* access = test::child<QComboBox>(dialog, QStringLiteral("accessRole"));
+    QTRY_COMPARE(access->currentText(), QStringLiteral("Collector"));
+    QVERIFY(access->isVisibleTo(&dialog));
+    auto* role = test::child<QComboBox>(dialog, QStringLiteral("role"));
+    role->setCurrentIndex(role->findText(QStringLiteral("Super Admin")));
+    QVERIFY(!access->isVisibleTo(&dialog));
+    typeInto(dialog, "fullName", QStringLiteral("Ana Boss"));
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.stored(QStringLiteral("ana"))->name, QStringLiteral("Ana Boss"));
+    const User saved = *f.stored(QStringLiteral("ana"));
+    QCOMPARE(saved.role, QStringLiteral("super_admin"));
+    QCOMPARE(saved.roleUuid, std::optional<QString>());
+    QCOMPARE(saved.username, QStringLiteral("ana"));
+    QVERIFY(f.auditActions().contains(QStringLiteral("update:user")));
+}
+
+void TestUsersScreens::theLastSuperAdminCannotBeDemotedAndTheFormStaysUsable()
+{
+    UsersFixture f;
+    UserFormDialog dialog(f.container, f.admin);
+    dialog.show();
+    auto* role = test::child<QComboBox>(dialog, QStringLiteral("role"));
+    role->setCurrentIndex(role->findText(QStringLiteral("Agent")));
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+    QTRY_COMPARE(dialog.messageBar().lastText(),
+                 QStringLiteral("Error: The last active Super Admin cannot be demoted or deactivated."));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.primaryButton().isEnabled());
+    QCOMPARE(f.stored(QStringLiteral("admin"))->role, QStringLiteral("super_admin"));
+    // Deactivating is refused the same way.
+    role->setCurrentIndex(role->findText(QStringLiteral("Super Admin")));
+    test::child<QCheckBox>(dialog, QStringLiteral("active"))->setChecked(false);
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+    QTRY_VERIFY(dialog.primaryButton().isEnabled());
+    test::drainDatabase(f.temp.db());
+    QVERIFY(f.stored(QStringLiteral("admin"))->isActive);
+}
+
+void TestUsersScreens::deletionRefusesOneselfAndTheLastSuperAdmin()
+{
+    UsersFixture f;
+    const User other = test::storeUser(f.temp.db(), {.username = QStringLiteral("old"),
+                                                     .role = AppRole::SuperAdmin,
+                                                     .name = QStringLiteral("Old Admin"),
+                                                     .isActive = false});
+    auto screen = showScreen<UsersScreen>(f.container);
+    QVERIFY(usersShown(*screen));
+    MessageBar& bar = screen->messageBar();
+    triggerUserAction(*screen, f.admin, "deleteUser");
+    QCOMPARE(bar.lastText(), QStringLiteral("You cannot delete your own account."));
+    QCOMPARE(bar.tone(), MessageBar::Tone::Warning);
+    triggerUserAction(*screen, other, "deleteUser");
+    QTRY_COMPARE(bar.lastText(), QStringLiteral("You cannot delete the last Super Admin."));
+    QCOMPARE(bar.tone(), MessageBar::Tone::Warning);
+    QVERIFY(!test::shownChild<ConfirmDialog>(*screen, 100));
+    QVERIFY(!f.stored(QStringLiteral("old"))->deletedAt);
+}
+
+void TestUsersScreens::deletionAsksFirstAndNoWritesNothing()
+{
+    UsersFixture f;
+    auto screen = showScreen<UsersScreen>(f.container);
+    QVERIFY(usersShown(*screen));
+    triggerUserAction(*screen, f.agent, "deleteUser");
+    auto* confirm = test::shownChild<ConfirmDialog>(*screen);
+    QVERIFY(confirm);
+    QCOMPARE(confirm->text(), QStringLiteral("\"Ana Agent\" (@ana)"));
+    QCOMPARE(confirm->cancelButton().text(), QStringLiteral("No"));
+    QTest::mouseClick(&confirm->cancelButton(), Qt::LeftButton);
+    test::drainDatabase(f.temp.db());
+    QVERIFY(!f.stored(QStringLiteral("ana"))->deletedAt);
+
+    triggerUserAction(*screen, f.agent, "deleteUser");
+    confirm = test::shownChild<ConfirmDialog>(*screen);
+    QVERIFY(confirm);
+    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(f.stored(QStringLiteral("ana"))->deletedAt.has_value());
+    QVERIFY(!f.stored(QStringLiteral("ana"))->isActive);
+    QTRY_COMPARE(test::child<TileListView>(*screen, QStringLiteral("userList"))->tiles().rowCount(), 1);
+    QVERIFY(f.auditActions().contains(QStringLiteral("delete:user")));
+}
+
+void TestUsersScreens::aResetPasswordIsStoredAndAnnounced()
+{
+    UsersFixture f;
+    const QString before = f.stored(QStringLiteral("ana"))->passwordHash;
+    auto screen = showScreen<UsersScreen>(f.container);
+    QVERIFY(usersShown(*screen));
+    triggerUserAction(*screen, f.agent, "resetPassword");
+    auto* dialog = test::shownChild<PasswordDialog>(*screen);
+    QVERIFY(dialog);
+    QVERIFY(dialog->findChildren<QLineEdit*>(QStringLiteral("oldPassword")).isEmpty());
+    QCOMPARE(test::child<QLineEdit>(*dialog, QStringLiteral("newPassword"))->echoMode(), QLineEdit::Password);
+    typeInto(*dialog, "newPassword", QStringLiteral("12345"));
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+    QCOMPARE(test::child<QLabel>(*dialog, QStringLiteral("newPasswordProblem"))->text(),
+             QStringLiteral("Required (6+ chars)"));
+    typeInto(*dialog, "newPassword", QStringLiteral("fresh-pass"));
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+    QTRY_COMPARE(screen->messageBar().lastText(), QStringLiteral("Password changed."));
+    QCOMPARE(screen->messageBar().tone(), MessageBar::Tone::Success);
+    const QString after = f.stored(QStringLiteral("ana"))->passwordHash;
+    QVERIFY(after != before);
+    QVERIFY(!after.contains(QStringLiteral("fresh-pass")));
+    QVERIFY(f.auditActions().contains(QStringLiteral("password_change:user")));
+}
+
+void TestUsersScreens::aWrongOldPasswordIsRefused()
+{
+    UsersFixture f;
+    auto screen = showScreen<UsersScreen>(f.container);
+    QTest::mouseClick(test::child<QPushButton>(*screen, QStringLiteral("changeMyPasswordButton")), Qt::LeftButton);
+    auto* dialog = test::shownChild<PasswordDialog>(*screen);
+    QVERIFY(dialog);
+    QCOMPARE(test::child<QLineEdit>(*dialog, QStringLiteral("oldPassword"))->echoMode(), QLineEdit::Password);
+    const QString before = f.stored(QStringLiteral("admin"))->passwordHash;
+    typeInto(*dialog, "oldPassword", QStringLiteral("not-it"));
+    typeInto(*dialog, "newPassword", QStringLiteral("fresh-pass"));
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+    QTRY_COMPARE(dialog->messageBar().lastText(), QStringLiteral("Error: The old password is incorrect."));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(f.stored(QStringLiteral("admin"))->passwordHash, before);
+}
+
+void TestUsersScreens::aNonSuperAdminCannotCreateUsersOrRoles()
+{
+    UsersFixture f;
+    f.signIn(f.agent);
+    UserFormDialog users(f.container, std::nullopt);
+    users.show();
+    typeInto(users, "fullName", QStringLiteral("Mia"));
+    typeInto(users, "username", QStringLiteral("mia"));
+    typeInto(users, "password", QStringLiteral("123456"));
+    QTest::mouseClick(&users.primaryButton(), Qt::LeftButton);
+    QTRY_VERIFY(users.messageBar().lastText().startsWith(QStringLiteral("Error: ")));
+    QVERIFY(!f.stored(QStringLiteral("mia")));
+
+    RoleFormDialog roles(f.container, std::nullopt);
+    roles.show();
+    typeInto(roles, "roleName", QStringLiteral("Sneaky"));
+    QTest::mouseClick(&roles.primaryButton(), Qt::LeftButton);
+    QTRY_VERIFY(roles.messageBar().lastText().startsWith(QStringLiteral("Error: ")));
+    QVERIFY(roles.primaryButton().isEnabled());
+    QVERIFY(f.storedRoles().empty());
+}
+
+void TestUsersScreens::aRoleKeepsTheOrderItsSectionsWereTicked()
+{
+    UsersFixture f;
+    auto screen = showScreen<RolesScreen>(f.container);
+    QTRY_COMPARE(test::child<LoadStateView>(*screen, QStringLiteral("rolesState"))->showing(),
+                 LoadStateView::Showing::Empty);
+    QTest::mouseClick(test::child<QPushButton>(*screen, QStringLiteral("addRoleButton")), Qt::LeftButton);
+    auto* dialog = test::shownChild<RoleFormDialog>(*screen);
+    QVERIFY(dialog);
+    typeInto(*dialog, "roleName", QStringLiteral(" Cashier "));
+    test::child<QCheckBox>(*dialog, QStringLiteral("section_cashflow"))->click();
+    test::child<QCheckBox>(*dialog, QStringLiteral("section_dashboard"))->click();
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.storedRoles().size(), size_t(1));
+    const Role role = f.storedRoles()[0];
+    QCOMPARE(role.name, QStringLiteral("Cashier"));
+    QCOMPARE(RolesRepository::decodePerms(role.permissions),
+             (QStringList{QStringLiteral("cashflow"), QStringLiteral("dashboard")}));
+    QTRY_COMPARE(test::child<QLabel>(*screen, QStringLiteral("roleCounts"))->text(),
+                 QStringLiteral("0 staff \u00B7 2 section(s)"));
+}
+
+void TestUsersScreens::aBlankRoleNameDoesNothing()
+{
+    UsersFixture f;
+    RoleFormDialog dialog(f.container, std::nullopt);
+    dialog.show();
+    typeInto(dialog, "roleName", QStringLiteral("   "));
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+    test::drainDatabase(f.temp.db());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(f.storedRoles().empty());
+}
+
+void TestUsersScreens::aRoleWithStaffIsDeletedAndItsStaffKeepTheirAccounts()
+{
+    UsersFixture f;
+    const Role role = test::awaitOnUiThread(f.container.read(rolesRepositoryProvider)
+                                                ->createRole({QStringLiteral("Collector"),
+                                                              {QStringLiteral("accounts"), QStringLiteral("old_key")},
+                                                              std::nullopt,
+                                                              true},
+                                                             test::actorOf(f.admin)));
+    test::awaitOnUiThread(
+        f.container.read(authRepositoryProvider)
+            ->updateUser(f.agent, {f.agent.name, AppRole::Agent, true, {}, {}, {}, role.uuid}, test::actorOf(f.admin)));
+    auto screen = showScreen<RolesScreen>(f.container);
+    QTRY_COMPARE(test::child<QLabel>(*screen, QStringLiteral("roleCounts"))->text(),
+                 QStringLiteral("1 staff \u00B7 2 section(s)"));
+    QStringList chips;
+    for (const Pill* chip : screen->findChildren<Pill*>(QStringLiteral("sectionChip")))
+        chips << chip->text();
+    QCOMPARE(chips, (QStringList{QStringLiteral("CRM (Collection Accounts)"), QStringLiteral("old_key")}));
+    QTest::mouseClick(test::child<QToolButton>(*screen, QStringLiteral("deleteRole")), Qt::LeftButton);
+    auto* confirm = test::shownChild<ConfirmDialog>(*screen);
+    QVERIFY(confirm);
+    QCOMPARE(confirm->text(),
+             QStringLiteral("\"Collector\" \u2014 staff assigned to it will fall back to their built-in role."));
+    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(f.storedRoles().empty());
+    QCOMPARE(f.stored(QStringLiteral("ana"))->roleUuid, std::optional<QString>(role.uuid));
+    QTRY_COMPARE(test::child<LoadStateView>(*screen, QStringLiteral("rolesState"))->showing(),
+                 LoadStateView::Showing::Empty);
+}
+
+QTEST_MAIN(TestUsersScreens)
+#include "tst_users_screens.moc"
