@@ -1,6 +1,7 @@
 #include "app/screen_link_wiring.h"
 
 #include "core/state/state.h"
+#include "features/collections/account/open_account_link.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/common/navigation_providers.h"
 
@@ -19,6 +20,7 @@ void showClientAccountsInWorkspace(state::ProviderContainer& container, qint64 c
 ScreenLinks ScreenLinkWiring::links()
 {
     ScreenLinks links;
+    links.openAccount = openAccountById;
     links.showClientAccounts = showClientAccountsInWorkspace;
     return links;
 }

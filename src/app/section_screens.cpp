@@ -1,6 +1,8 @@
 #include "app/section_screens.h"
 
+#include "features/calendar/calendar_screen.h"
 #include "features/collections/workspace/accounts_screen.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
 
@@ -15,6 +17,10 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
 {
     if (item.id == QStringLiteral("accounts"))
         return new AccountsScreen(container, parent);
+    if (item.id == QStringLiteral("dashboard"))
+        return new DashboardScreen(container, parent);
+    if (item.id == QStringLiteral("calendar"))
+        return new CalendarScreen(container, parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);

@@ -379,6 +379,52 @@ void draw(QPainter& p, LineIcon icon)
         polyline(p, {{2, 10}, {4.6, 13.2}, {7.5, 10.5}});
         polyline(p, {{13, 7.5}, {13, 12}, {16, 14}});
         return;
+    case LineIcon::PieChart:
+        circle(p, 12, 12, 9);
+        polyline(p, {{12, 3}, {12, 12}, {21, 12}});
+        return;
+    case LineIcon::Bell:
+        polyline(p, {{5, 17}, {6.5, 15}, {6.5, 11}});
+        p.drawArc(QRectF(6.5, 5, 11, 12), 0, 180 * 16);
+        polyline(p, {{17.5, 11}, {17.5, 15}, {19, 17}, {5, 17}});
+        line(p, 12, 3, 12, 5);
+        p.drawArc(QRectF(10, 18, 4, 3), 180 * 16, 180 * 16);
+        polyline(p, {{3, 7}, {4.5, 4.5}});
+        polyline(p, {{21, 7}, {19.5, 4.5}});
+        return;
+    case LineIcon::Bank:
+        polyline(p, {{3, 9}, {12, 3.5}, {21, 9}, {3, 9}});
+        for (const qreal x : {6.0, 10.0, 14.0, 18.0})
+            line(p, x, 11, x, 17.5);
+        line(p, 3, 20.5, 21, 20.5);
+        return;
+    case LineIcon::Warning:
+        polyline(p, {{12, 3.5}, {21.5, 20}, {2.5, 20}, {12, 3.5}});
+        line(p, 12, 9.5, 12, 14);
+        dot(p, 12, 17, 1.1);
+        return;
+    case LineIcon::TaskList:
+        roundedRect(p, 4, 4, 16, 17);
+        line(p, 9, 2.5, 15, 2.5);
+        polyline(p, {{8, 12.5}, {10.8, 15.3}, {16, 10}});
+        return;
+    case LineIcon::UnreadMail:
+        polyline(p, {{14, 5}, {3, 5}, {3, 19}, {21, 19}, {21, 11}});
+        polyline(p, {{3, 6}, {11, 12}, {14.5, 9.5}});
+        circle(p, 19, 5.5, 2.5);
+        return;
+    case LineIcon::RepeatEvent:
+        roundedRect(p, 3, 5, 18, 16);
+        line(p, 3, 10, 21, 10);
+        line(p, 8, 3, 8, 7);
+        line(p, 16, 3, 16, 7);
+        p.drawArc(QRectF(8.5, 12, 7, 7), 60 * 16, 270 * 16);
+        arrowHead(p, {14, 12.8}, {11.5, 12});
+        return;
+    case LineIcon::Refresh:
+        p.drawArc(QRectF(4.5, 4.5, 15, 15), 60 * 16, 300 * 16);
+        polyline(p, {{15.75, 3}, {15.75, 6.5}, {19.2, 6.5}});
+        return;
     }
 }
 

@@ -65,6 +65,14 @@ enum class LineIcon {
     TravelExplore,
     SignedDocument,
     History,
+    PieChart,
+    Bell,
+    Bank,
+    Warning,
+    TaskList,
+    UnreadMail,
+    RepeatEvent,
+    Refresh,
 };
 
 // Draws the icon into box (square or not: it is fitted and centred).

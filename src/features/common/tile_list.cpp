@@ -14,11 +14,20 @@ constexpr int kTileLineGap = 3;
 constexpr int kTitleGap = 8;
 constexpr int kBadgeSize = 16;
 constexpr int kFooterGap = 6;
+constexpr int kAccentGap = 6;
+constexpr int kAccentBarWidth = 3;
+constexpr int kAccentTintPercent = 6;
+constexpr int kChevronSize = 16;
 
 int wrappedHeight(const TileLine& line, int width)
 {
     const QFontMetrics metrics(themeFont(line.style));
     return metrics.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, line.text).height();
+}
+
+QFont trailingFont(const Tile& tile)
+{
+    return themeFont(tile.trailingStyle.value_or(AppTheme::light().small));
 }
 
 int titleHeight(const Tile& tile)
@@ -28,8 +37,13 @@ int titleHeight(const Tile& tile)
     if (!tile.tag.isEmpty())
         height = std::max(height, pillSize(tile.tag, themeFont(theme.small)).height());
     if (!tile.trailing.isEmpty())
-        height = std::max(height, QFontMetrics(themeFont(theme.small)).height());
+        height = std::max(height, QFontMetrics(trailingFont(tile)).height());
     return height;
+}
+
+int chevronRoom(const Tile& tile)
+{
+    return tile.chevron ? kChevronSize + kTitleGap : 0;
 }
 
 }  // namespace
@@ -65,13 +79,13 @@ int TileDelegate::textLeft(const Tile& tile)
 
 int TileDelegate::tileHeight(const Tile& tile, int width)
 {
-    const int textWidth = width - textLeft(tile) - kPaddingX;
+    const int textWidth = width - textLeft(tile) - kPaddingX - chevronRoom(tile);
     int height = kPaddingY + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0);
     for (const TileLine& line : tile.lines)
         height += kTileLineGap + wrappedHeight(line, textWidth);
     if (tile.footerHeight > 0)
         height += kFooterGap + tile.footerHeight;
-    return height + kPaddingY + 1;
+    return height + kPaddingY + 1 + (tile.accent ? kAccentGap : 0);
 }
 
 QSize TileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -85,9 +99,24 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 {
     const AppTheme theme = AppTheme::light();
     const Tile& tile = static_cast<const TileListModel&>(*index.model()).rowAt(index.row());
-    const QRect box = option.rect;
+    const QRect box = tile.accent ? option.rect.adjusted(0, 0, 0, -kAccentGap) : option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+
+    if (tile.accent) {
+        const QColor accent = QColor::fromRgba(*tile.accent);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor::fromRgba(AppTheme::tint(*tile.accent, kAccentTintPercent)));
+        painter->drawRoundedRect(QRectF(box), 6, 6);
+        painter->setBrush(accent);
+        painter->drawRect(QRectF(box.left(), box.top(), kAccentBarWidth, box.height()));
+    }
+    if (tile.chevron) {
+        paintLineIcon(*painter, LineIcon::ChevronRight,
+                      QRectF(box.right() - kPaddingX - kChevronSize, box.center().y() - kChevronSize / 2.0,
+                             kChevronSize, kChevronSize),
+                      QColor::fromRgba(theme.hintInk));
+    }
 
     if (tile.icon) {
         paintLineIcon(*painter, *tile.icon,
@@ -97,13 +126,13 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
     // The title line: title, badge and tag from the left, the trailing text at the right end.
     const int left = box.left() + textLeft(tile);
-    const int right = box.right() - kPaddingX;
+    const int right = box.right() - kPaddingX - chevronRoom(tile);
     const QRect titleBox(left, box.top() + kPaddingY, right - left, titleHeight(tile));
     const QFont smallFont = themeFont(theme.small);
     int trailingWidth = 0;
     if (!tile.trailing.isEmpty()) {
-        trailingWidth = QFontMetrics(smallFont).horizontalAdvance(tile.trailing);
-        painter->setFont(smallFont);
+        trailingWidth = QFontMetrics(trailingFont(tile)).horizontalAdvance(tile.trailing);
+        painter->setFont(trailingFont(tile));
         painter->setPen(QColor::fromRgba(tile.trailingColor));
         painter->drawText(titleBox, Qt::AlignRight | Qt::AlignVCenter, tile.trailing);
         trailingWidth += kTitleGap;
@@ -141,7 +170,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         y += height;
     }
 
-    if (index.row() + 1 < index.model()->rowCount()) {
+    if (!tile.accent && index.row() + 1 < index.model()->rowCount()) {
         painter->setPen(QPen(QColor::fromRgba(theme.divider), 1));
         painter->drawLine(box.left(), box.bottom(), box.right(), box.bottom());
     }

@@ -37,6 +37,13 @@ struct Tile {
     std::vector<TileLine> lines;
     // Room kept under the lines for controls placed over the tile (TileListView::setFooter).
     int footerHeight = 0;
+    // The trailing text's type, small unless given.
+    std::optional<AppTheme::TextStyle> trailingStyle;
+    // A tile of a colour-coded kind: tinted with the colour, a bar in it on the left edge, and a
+    // small gap under it in place of the divider.
+    std::optional<quint32> accent;
+    // A grey chevron at the right end: the tile opens something.
+    bool chevron = false;
 
     // Every visible text, one per line: what assistive technology reads.
     QString accessibleText() const;
