@@ -28,9 +28,9 @@ namespace {
 
 constexpr int kGridShare = 3;  // the grid card takes three fifths of the row, the day card two
 constexpr int kDayShare = 2;
-constexpr int kTileIconSize = 20;
+constexpr int kEventTileIconSize = 20;
 
-QDate firstOfMonth(QDate day)
+QDate firstOfShownMonth(QDate day)
 {
     return QDate(day.year(), day.month(), 1);
 }
@@ -50,7 +50,7 @@ Tile eventTile(const CalendarEvent& event, bool opens)
     Tile tile;
     tile.icon = look.icon;
     tile.iconColor = look.color;
-    tile.iconSize = kTileIconSize;
+    tile.iconSize = kEventTileIconSize;
     tile.title = event.title;
     tile.titleColor = theme.ink;
     tile.titleStyle = theme.bodyStrong;
@@ -177,7 +177,7 @@ QWidget* CalendarScreen::makeDayCard()
 
 void CalendarScreen::followMonth(QDate day)
 {
-    const QDate month = firstOfMonth(day);
+    const QDate month = firstOfShownMonth(day);
     if (month == month_)
         return;
     month_ = month;

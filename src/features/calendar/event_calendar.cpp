@@ -14,8 +14,8 @@ namespace {
 
 constexpr int kTodayOpacityPercent = 55;
 constexpr int kDayCircleDiameter = 30;
-constexpr int kDotDiameter = 5;
-constexpr int kDotGap = 3;
+constexpr int kDayDotDiameter = 5;
+constexpr int kDayDotGap = 3;
 constexpr int kDotsBottomMargin = 4;
 
 }  // namespace
@@ -87,9 +87,10 @@ void EventCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) 
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillRect(rect, QColor::fromRgba(theme.surface));
 
-    const int diameter = std::min({kDayCircleDiameter, rect.width() - 2, rect.height() - kDotDiameter - 6});
+    const int diameter = std::min({kDayCircleDiameter, rect.width() - 2, rect.height() - kDayDotDiameter - 6});
     const QRectF circle(rect.center().x() - diameter / 2.0 + 0.5,
-                        rect.top() + std::max(1.0, (rect.height() - diameter - kDotDiameter - kDotsBottomMargin) / 2.0),
+                        rect.top() +
+                            std::max(1.0, (rect.height() - diameter - kDayDotDiameter - kDotsBottomMargin) / 2.0),
                         diameter, diameter);
     const bool selected = date == selectedDate();
     QColor textColor = QColor::fromRgba(date.month() == monthShown() ? theme.ink : theme.hintInk);
@@ -115,14 +116,14 @@ void EventCalendar::paintCell(QPainter* painter, const QRect& rect, QDate date) 
 
     const QStringList dots = days_.dots(date);
     if (!dots.isEmpty()) {
-        const qreal width = dots.size() * kDotDiameter + (dots.size() - 1) * kDotGap;
+        const qreal width = dots.size() * kDayDotDiameter + (dots.size() - 1) * kDayDotGap;
         qreal x = rect.center().x() - width / 2.0 + 0.5;
-        const qreal y = std::min(circle.bottom() + 2.0, qreal(rect.bottom() - kDotsBottomMargin - kDotDiameter));
+        const qreal y = std::min(circle.bottom() + 2.0, qreal(rect.bottom() - kDotsBottomMargin - kDayDotDiameter));
         painter->setPen(Qt::NoPen);
         for (const QString& kind : dots) {
             painter->setBrush(QColor::fromRgba(EventKindLook::of(kind, theme).color));
-            painter->drawEllipse(QRectF(x, y, kDotDiameter, kDotDiameter));
-            x += kDotDiameter + kDotGap;
+            painter->drawEllipse(QRectF(x, y, kDayDotDiameter, kDayDotDiameter));
+            x += kDayDotDiameter + kDayDotGap;
         }
     }
     painter->restore();

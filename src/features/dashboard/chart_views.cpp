@@ -16,7 +16,7 @@
 namespace virav {
 namespace {
 
-constexpr qreal kBarWidth = 0.55;
+constexpr qreal kValueBarWidth = 0.55;
 
 QChart* bareChart()
 {
@@ -49,7 +49,7 @@ ValueBarChart::ValueBarChart(const QString& accessibleName, ValueText valueText,
       valueAxis_(new QValueAxis)
 {
     prepareChartView(*this, accessibleName);
-    series_->setBarWidth(kBarWidth);
+    series_->setBarWidth(kValueBarWidth);
     chart()->addSeries(series_);
 
     const AppTheme& theme = AppTheme::light();
