@@ -67,7 +67,7 @@ private:
     MessageBar* messageBar_ = nullptr;
     std::map<QString, Chip*> chips_;
     state::Subscription monthEvents_;
-    state::AsyncValue<std::vector<CalendarEvent>> events_;
+    state::AsyncValue<std::vector<CalendarEvent>> events_ = state::AsyncValue<std::vector<CalendarEvent>>::loading();
     QSet<QString> hidden_;
     QDate month_;
     QDate selected_;
