@@ -1,6 +1,7 @@
 #include "app/screen_link_wiring.h"
 
 #include "core/state/state.h"
+#include "features/collections/account/open_account_link.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/common/navigation_providers.h"
 #include "features/messaging/templates/template_links.h"
@@ -20,6 +21,7 @@ void showClientAccountsInWorkspace(state::ProviderContainer& container, qint64 c
 ScreenLinks ScreenLinkWiring::links()
 {
     ScreenLinks links;
+    links.openAccount = openAccountById;
     links.showClientAccounts = showClientAccountsInWorkspace;
     TemplateLinks::fill(links);
     return links;

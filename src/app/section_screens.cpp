@@ -1,5 +1,6 @@
 #include "app/section_screens.h"
 
+#include "features/calendar/calendar_screen.h"
 #include "features/collections/workspace/accounts_screen.h"
 #include "features/messaging/templates/templates_screen.h"
 #include "features/messaging/blasts/blast_screen.h"
@@ -9,6 +10,7 @@
 #include "features/finance/cash_flow_screen.h"
 #include "features/finance/expenses_screen.h"
 #include "features/media/media_screen.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
 #include "features/team/leave_screen.h"
@@ -45,6 +47,10 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
         return new CashFlowScreen(container, parent);
     if (item.id == QStringLiteral("media"))
         return new MediaScreen(container, parent);
+    if (item.id == QStringLiteral("dashboard"))
+        return new DashboardScreen(container, parent);
+    if (item.id == QStringLiteral("calendar"))
+        return new CalendarScreen(container, parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
     if (item.id == QStringLiteral("time_cards"))

@@ -32,6 +32,8 @@ const AppTheme& AppTheme::light()
         .darkRed = 0xFFD32F2F,
         .deepPurple = 0xFF673AB7,
         .teal = 0xFF009688,
+        .blue = 0xFF2B6CB0,
+        .brickRed = 0xFFD64541,
         .primaryLight = 0xFF1D3A66,
         .primaryDeep = 0xFF0C1C34,
         .accentInk = 0xFF8A6A22,
@@ -150,6 +152,8 @@ quint32 AppTheme::toneColor(TextTone tone) const
         return danger;
     case TextTone::Highlight:
         return deepPurple;
+    case TextTone::Info:
+        return blue;
     case TextTone::OnDark:
         return onDark;
     case TextTone::OnDarkMuted:
@@ -253,6 +257,8 @@ QLatin1StringView AppTheme::textToneName(TextTone tone)
         return QLatin1StringView("danger");
     case TextTone::Highlight:
         return QLatin1StringView("highlight");
+    case TextTone::Info:
+        return QLatin1StringView("info");
     case TextTone::OnDark:
         return QLatin1StringView("onDark");
     case TextTone::OnDarkMuted:

@@ -40,6 +40,7 @@ enum class TextTone {
     Warning,
     Danger,
     Highlight,    // deep purple: figures set apart from the navy, green and red ones (promises)
+    Info,         // blue
     OnDark,       // white on navy
     OnDarkMuted,  // dimmed white on navy
 };
@@ -142,6 +143,8 @@ struct AppTheme {
     quint32 darkRed;
     quint32 deepPurple;
     quint32 teal;          // an account endorsed to another team
+    quint32 blue;          // follow-ups, open tasks, a new account in the charts
+    quint32 brickRed;      // the 120- and 150-day buckets of the charts
     quint32 primaryLight;  // a hovered primary button; the light end of navy gradients
     quint32 primaryDeep;   // a pressed primary button; the dark end of navy gradients
     quint32 accentInk;     // dark gold text on a gold tint

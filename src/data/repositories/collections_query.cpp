@@ -48,6 +48,13 @@ QFuture<std::optional<CollectionAccount>> CollectionsQuery::account(const QStrin
     });
 }
 
+QFuture<std::optional<CollectionAccount>> CollectionsQuery::accountById(qint64 id) const
+{
+    return database_.run([id](SqlConnection& c) {
+        return c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE id = ?"), {id});
+    });
+}
+
 QFuture<QStringList> CollectionsQuery::distinctCampaigns(const std::optional<qint64>& clientId) const
 {
     QString sql = QStringLiteral("SELECT DISTINCT campaign FROM collection_accounts "

@@ -29,6 +29,8 @@ public:
     QFuture<qint64> accountsCount(const AccountsQuery& query, const AccountScope& scope) const;
     // The account with this uuid, soft-deleted ones included.
     QFuture<std::optional<CollectionAccount>> account(const QString& uuid) const;
+    // The account with this local id, soft-deleted ones included.
+    QFuture<std::optional<CollectionAccount>> accountById(qint64 id) const;
     // The distinct non-empty campaigns of live accounts, of one client or of all, in character-code
     // order. Not limited by any scope.
     QFuture<QStringList> distinctCampaigns(const std::optional<qint64>& clientId) const;

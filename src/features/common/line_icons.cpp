@@ -382,22 +382,6 @@ void draw(QPainter& p, LineIcon icon)
     case LineIcon::Add:
         line(p, 12, 5, 12, 19);
         line(p, 5, 12, 19, 12);
-    case LineIcon::Attach: {
-        QPainterPath clip;
-        clip.moveTo(16.5, 6.5);
-        clip.lineTo(16.5, 16);
-        clip.arcTo(QRectF(7.5, 11.5, 9, 9), 0, -180);
-        clip.lineTo(7.5, 5.5);
-        clip.arcTo(QRectF(7.5, 2.5, 6, 6), 180, -180);
-        clip.lineTo(13.5, 15);
-        clip.arcTo(QRectF(10.5, 13.5, 3, 3), 0, -180);
-        clip.lineTo(10.5, 7);
-        p.drawPath(clip);
-        return;
-    }
-    case LineIcon::Search:
-        circle(p, 10.5, 10.5, 6.5);
-        line(p, 15.3, 15.3, 20.5, 20.5);
         return;
     case LineIcon::Delete:
         line(p, 4, 6.5, 20, 6.5);
@@ -477,11 +461,6 @@ void draw(QPainter& p, LineIcon icon)
         else
             polyline(p, {{7.5, 9}, {4, 12}, {7.5, 15}});
         return;
-    case LineIcon::Download:
-        line(p, 12, 3.5, 12, 15);
-        polyline(p, {{7, 10}, {12, 15}, {17, 10}});
-        polyline(p, {{4, 16}, {4, 20}, {20, 20}, {20, 16}});
-        return;
     case LineIcon::DateRange:
         roundedRect(p, 3, 5, 18, 16);
         line(p, 3, 10, 21, 10);
@@ -510,9 +489,22 @@ void draw(QPainter& p, LineIcon icon)
         line(p, 3.5, 3.5, 20.5, 20.5);
         return;
     }
-    case LineIcon::Add:
-        line(p, 12, 5, 12, 19);
-        line(p, 5, 12, 19, 12);
+    case LineIcon::Attach: {
+        QPainterPath clip;
+        clip.moveTo(16.5, 6.5);
+        clip.lineTo(16.5, 16);
+        clip.arcTo(QRectF(7.5, 11.5, 9, 9), 0, -180);
+        clip.lineTo(7.5, 5.5);
+        clip.arcTo(QRectF(7.5, 2.5, 6, 6), 180, -180);
+        clip.lineTo(13.5, 15);
+        clip.arcTo(QRectF(10.5, 13.5, 3, 3), 0, -180);
+        clip.lineTo(10.5, 7);
+        p.drawPath(clip);
+        return;
+    }
+    case LineIcon::Search:
+        circle(p, 10.5, 10.5, 6.5);
+        line(p, 15.3, 15.3, 20.5, 20.5);
         return;
     case LineIcon::TrendUp:
         polyline(p, {{3, 17}, {9, 11}, {13, 15}, {21, 7}});
@@ -521,6 +513,106 @@ void draw(QPainter& p, LineIcon icon)
     case LineIcon::TrendDown:
         polyline(p, {{3, 7}, {9, 13}, {13, 9}, {21, 17}});
         polyline(p, {{15, 17}, {21, 17}, {21, 11}});
+        return;
+    case LineIcon::PieChart:
+        circle(p, 12, 12, 9);
+        polyline(p, {{12, 3}, {12, 12}, {21, 12}});
+        return;
+    case LineIcon::Bell:
+        polyline(p, {{5, 17}, {6.5, 15}, {6.5, 11}});
+        p.drawArc(QRectF(6.5, 5, 11, 12), 0, 180 * 16);
+        polyline(p, {{17.5, 11}, {17.5, 15}, {19, 17}, {5, 17}});
+        line(p, 12, 3, 12, 5);
+        p.drawArc(QRectF(10, 18, 4, 3), 180 * 16, 180 * 16);
+        polyline(p, {{3, 7}, {4.5, 4.5}});
+        polyline(p, {{21, 7}, {19.5, 4.5}});
+        return;
+    case LineIcon::Bank:
+        polyline(p, {{3, 9}, {12, 3.5}, {21, 9}, {3, 9}});
+        for (const qreal x : {6.0, 10.0, 14.0, 18.0})
+            line(p, x, 11, x, 17.5);
+        line(p, 3, 20.5, 21, 20.5);
+        return;
+    case LineIcon::Warning:
+        polyline(p, {{12, 3.5}, {21.5, 20}, {2.5, 20}, {12, 3.5}});
+        line(p, 12, 9.5, 12, 14);
+        dot(p, 12, 17, 1.1);
+        return;
+    case LineIcon::TaskList:
+        roundedRect(p, 4, 4, 16, 17);
+        line(p, 9, 2.5, 15, 2.5);
+        polyline(p, {{8, 12.5}, {10.8, 15.3}, {16, 10}});
+        return;
+    case LineIcon::UnreadMail:
+        polyline(p, {{14, 5}, {3, 5}, {3, 19}, {21, 19}, {21, 11}});
+        polyline(p, {{3, 6}, {11, 12}, {14.5, 9.5}});
+        circle(p, 19, 5.5, 2.5);
+        return;
+    case LineIcon::RepeatEvent:
+        roundedRect(p, 3, 5, 18, 16);
+        line(p, 3, 10, 21, 10);
+        line(p, 8, 3, 8, 7);
+        line(p, 16, 3, 16, 7);
+        p.drawArc(QRectF(8.5, 12, 7, 7), 60 * 16, 270 * 16);
+        arrowHead(p, {14, 12.8}, {11.5, 12});
+        return;
+    case LineIcon::Refresh:
+        p.drawArc(QRectF(4.5, 4.5, 15, 15), 60 * 16, 300 * 16);
+        polyline(p, {{15.75, 3}, {15.75, 6.5}, {19.2, 6.5}});
+        return;
+    case LineIcon::ToggleOn:
+        roundedRect(p, 2, 7, 20, 10, 5);
+        dot(p, 17, 12, 3);
+        return;
+    case LineIcon::ToggleOff:
+        roundedRect(p, 2, 7, 20, 10, 5);
+        circle(p, 7, 12, 3);
+        return;
+    case LineIcon::Upload:
+        line(p, 12, 16, 12, 4);
+        polyline(p, {{7, 9}, {12, 4}, {17, 9}});
+        polyline(p, {{4, 15}, {4, 20}, {20, 20}, {20, 15}});
+        return;
+    case LineIcon::Folder: {
+        QPainterPath folder;
+        folder.moveTo(3, 6);
+        folder.lineTo(9, 6);
+        folder.lineTo(11, 8);
+        folder.lineTo(21, 8);
+        folder.lineTo(21, 19);
+        folder.lineTo(3, 19);
+        folder.closeSubpath();
+        p.drawPath(folder);
+        return;
+    }
+    case LineIcon::Shield: {
+        QPainterPath shield;
+        shield.moveTo(12, 3);
+        shield.lineTo(20, 6);
+        shield.lineTo(20, 11);
+        shield.quadTo(20, 18, 12, 21);
+        shield.quadTo(4, 18, 4, 11);
+        shield.lineTo(4, 6);
+        shield.closeSubpath();
+        p.drawPath(shield);
+        return;
+    }
+    case LineIcon::Wand:
+        line(p, 4, 20, 15, 9);
+        line(p, 18, 3, 18, 7);
+        line(p, 16, 5, 20, 5);
+        line(p, 12, 4, 12, 6);
+        line(p, 19, 11, 21, 11);
+        return;
+    case LineIcon::DragHandle:
+        line(p, 5, 8, 19, 8);
+        line(p, 5, 12, 19, 12);
+        line(p, 5, 16, 19, 16);
+        return;
+    case LineIcon::Columns:
+        roundedRect(p, 3, 5, 18, 14);
+        line(p, 9, 5, 9, 19);
+        line(p, 15, 5, 15, 19);
         return;
     }
 }

@@ -80,16 +80,29 @@ enum class LineIcon {
     ListNumbered,
     IndentMore,
     IndentLess,
-    Download,
     DateRange,    // a calendar with a span marked across it
     EventBusy,    // a calendar crossed out: a cancelled appointment
     LocationOff,  // a map pin struck through: no visits
     Attach,
     Search,
-    Delete,
-    Add,
     TrendUp,
     TrendDown,
+    PieChart,
+    Bell,
+    Bank,
+    Warning,
+    TaskList,
+    UnreadMail,
+    RepeatEvent,
+    Refresh,
+    ToggleOn,
+    ToggleOff,
+    Upload,
+    Folder,
+    Shield,
+    Wand,
+    DragHandle,
+    Columns,
 };
 
 // Draws the icon into box (square or not: it is fitted and centred).

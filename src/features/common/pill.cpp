@@ -111,6 +111,12 @@ void Chip::setRemovable(bool removable)
     update();
 }
 
+void Chip::setColorDot(bool dot)
+{
+    colorDot_ = dot;
+    update();
+}
+
 QSize Chip::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -152,7 +158,11 @@ void Chip::paintEvent(QPaintEvent*)
     QPen markPen(isChecked() ? on : QColor::fromRgba(theme.hintInk), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(markPen);
     const QPointF c(textBox.left() + mark / 2.0 + 1, rect().center().y() + 0.5);
-    if (isChecked()) {
+    if (colorDot_) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(on);
+        painter.drawEllipse(c, mark / 2.5, mark / 2.5);
+    } else if (isChecked()) {
         painter.drawPolyline(QPolygonF(
             {c + QPointF(-mark / 2.0, 0), c + QPointF(-mark / 6.0, mark / 3.0), c + QPointF(mark / 2.0, -mark / 3.0)}));
     } else {

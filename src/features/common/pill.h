@@ -51,6 +51,9 @@ public:
 
     // A filter that is on and goes with a click: not checkable, drawn tinted with a delete mark.
     void setRemovable(bool removable);
+    // A dot in its colour before the text, whether checked or not, in place of the check mark: a
+    // chip that names a colour-coded kind.
+    void setColorDot(bool dot);
 
     QSize sizeHint() const override;
 
@@ -60,6 +63,7 @@ protected:
 private:
     quint32 onColor_;
     bool removable_ = false;
+    bool colorDot_ = false;
 };
 
 // Draws a model's cells that carry PillColorRole as pills; other cells as usual.

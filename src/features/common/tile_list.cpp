@@ -18,6 +18,10 @@ constexpr int kTileLineGap = 3;
 constexpr int kTitleGap = 8;
 constexpr int kBadgeSize = 16;
 constexpr int kFooterGap = 6;
+constexpr int kAccentGap = 6;
+constexpr int kAccentBarWidth = 3;
+constexpr int kAccentTintPercent = 6;
+constexpr int kChevronSize = 16;
 
 // The line's text wrapped to the width and cut after its last allowed line.
 QStringList limitedLines(const TileLine& line, int width)
@@ -55,6 +59,11 @@ int wrappedHeight(const TileLine& line, int width)
     return metrics.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, line.text).height();
 }
 
+QFont trailingFont(const Tile& tile)
+{
+    return themeFont(tile.trailingStyle.value_or(AppTheme::light().small));
+}
+
 int titleHeight(const Tile& tile)
 {
     const AppTheme theme = AppTheme::light();
@@ -62,7 +71,7 @@ int titleHeight(const Tile& tile)
     if (!tile.tag.isEmpty())
         height = std::max(height, pillSize(tile.tag, themeFont(theme.small)).height());
     if (!tile.trailing.isEmpty())
-        height = std::max(height, QFontMetrics(themeFont(theme.small)).height());
+        height = std::max(height, QFontMetrics(trailingFont(tile)).height());
     return height;
 }
 
@@ -73,7 +82,7 @@ QSize tileTrailingColumn(const Tile& tile)
     int width = 0;
     int height = 0;
     if (!tile.trailing.isEmpty()) {
-        const QFontMetrics metrics(themeFont(theme.small));
+        const QFontMetrics metrics(trailingFont(tile));
         width = metrics.horizontalAdvance(tile.trailing);
         height = titleHeight(tile);
     }
@@ -90,6 +99,11 @@ int tileTrailingRoom(const Tile& tile)
 {
     const int width = tileTrailingColumn(tile).width();
     return width > 0 ? width + kTitleGap : 0;
+}
+
+int chevronRoom(const Tile& tile)
+{
+    return tile.chevron ? kChevronSize + kTitleGap : 0;
 }
 
 }  // namespace
@@ -128,14 +142,14 @@ int TileDelegate::textLeft(const Tile& tile)
 int TileDelegate::tileHeight(const Tile& tile, int width)
 {
     const int lineRoom = tile.trailingLines.empty() ? 0 : tileTrailingRoom(tile);
-    const int textWidth = width - textLeft(tile) - kPaddingX - tile.actionsWidth - lineRoom;
+    const int textWidth = width - textLeft(tile) - kPaddingX - tile.actionsWidth - chevronRoom(tile) - lineRoom;
     int height = kPaddingY + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0);
     for (const TileLine& line : tile.lines)
         height += kTileLineGap + wrappedHeight(line, textWidth);
     height = std::max(height, kPaddingY + tileTrailingColumn(tile).height());
     if (tile.footerHeight > 0)
         height += kFooterGap + tile.footerHeight;
-    return height + kPaddingY + 1;
+    return height + kPaddingY + 1 + (tile.accent ? kAccentGap : 0);
 }
 
 QSize TileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -149,9 +163,24 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 {
     const AppTheme theme = AppTheme::light();
     const Tile& tile = static_cast<const TileListModel&>(*index.model()).rowAt(index.row());
-    const QRect box = option.rect;
+    const QRect box = tile.accent ? option.rect.adjusted(0, 0, 0, -kAccentGap) : option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+
+    if (tile.accent) {
+        const QColor accent = QColor::fromRgba(*tile.accent);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor::fromRgba(AppTheme::tint(*tile.accent, kAccentTintPercent)));
+        painter->drawRoundedRect(QRectF(box), 6, 6);
+        painter->setBrush(accent);
+        painter->drawRect(QRectF(box.left(), box.top(), kAccentBarWidth, box.height()));
+    }
+    if (tile.chevron) {
+        paintLineIcon(*painter, LineIcon::ChevronRight,
+                      QRectF(box.right() - kPaddingX - kChevronSize, box.center().y() - kChevronSize / 2.0,
+                             kChevronSize, kChevronSize),
+                      QColor::fromRgba(theme.hintInk));
+    }
 
     if (tile.icon) {
         paintLineIcon(*painter, *tile.icon,
@@ -161,13 +190,13 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
     // The title line: title, badge and tag from the left, the trailing text at the right end.
     const int left = box.left() + textLeft(tile);
-    const int right = box.right() - kPaddingX - tile.actionsWidth;
+    const int right = box.right() - kPaddingX - tile.actionsWidth - chevronRoom(tile);
     const QRect titleBox(left, box.top() + kPaddingY, right - left, titleHeight(tile));
     const QFont smallFont = themeFont(theme.small);
     const int trailingWidth = tileTrailingRoom(tile);
     int trailingY = titleBox.top();
     if (!tile.trailing.isEmpty()) {
-        painter->setFont(smallFont);
+        painter->setFont(trailingFont(tile));
         painter->setPen(QColor::fromRgba(tile.trailingColor));
         painter->drawText(titleBox, Qt::AlignRight | Qt::AlignVCenter, tile.trailing);
         trailingY = titleBox.bottom() + 1 + kTileLineGap;
@@ -223,7 +252,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         y += height;
     }
 
-    if (index.row() + 1 < index.model()->rowCount()) {
+    if (!tile.accent && index.row() + 1 < index.model()->rowCount()) {
         painter->setPen(QPen(QColor::fromRgba(theme.divider), 1));
         painter->drawLine(box.left(), box.bottom(), box.right(), box.bottom());
     }

@@ -44,6 +44,13 @@ struct Tile {
     int footerHeight = 0;
     // Room kept at the right end for the list's row actions (TileListView::setRowActions).
     int actionsWidth = 0;
+    // The trailing text's type, small unless given.
+    std::optional<AppTheme::TextStyle> trailingStyle;
+    // A tile of a colour-coded kind: tinted with the colour, a bar in it on the left edge, and a
+    // small gap under it in place of the divider.
+    std::optional<quint32> accent;
+    // A grey chevron at the right end: the tile opens something.
+    bool chevron = false;
 
     // Every visible text, one per line: what assistive technology reads.
     QString accessibleText() const;

@@ -1,0 +1,32 @@
+#include "features/calendar/calendar_providers.h"
+
+#include "core/providers/clock_provider.h"
+#include "core/state/ref.h"
+#include "features/common/app_database_provider.h"
+#include "tables/collection_accounts_table.h"
+#include "tables/field_visits_table.h"
+#include "tables/leave_requests_table.h"
+#include "tables/payment_arrangements_table.h"
+#include "tables/users_table.h"
+
+namespace virav::detail {
+
+std::shared_ptr<const CalendarRepository> buildCalendarRepository(state::Ref& ref)
+{
+    return std::make_shared<const CalendarRepository>(*ref.watch(appDatabaseProvider));
+}
+
+std::shared_ptr<const CollectionsQuery> buildCalendarAccounts(state::Ref& ref)
+{
+    return std::make_shared<const CollectionsQuery>(*ref.watch(appDatabaseProvider), ref.watch(clockProvider));
+}
+
+QFuture<std::vector<CalendarEvent>> buildCalendarEvents(state::Ref& ref, const QDate& month)
+{
+    ref.watchTables<CollectionAccountsTable, FieldVisitsTable, PaymentArrangementsTable, LeaveRequestsTable,
+                    UsersTable>();
+    const DateWindow span = calendarSpan(month);
+    return ref.watch(calendarRepositoryProvider)->events(span.start, span.end);
+}
+
+}  // namespace virav::detail

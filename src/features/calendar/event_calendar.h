@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/finance/calendar_event.h"
+
+#include <QCalendarWidget>
+
+namespace virav {
+
+// The month grid of the calendar page: whole weeks from Sunday, the neighbouring months' days in
+// grey, today on a gold circle, the selected day on a navy one, and under each day's number up to
+// four dots in the colours of its first events. Each day with events says what they are in its
+// tooltip, which is also what assistive technology reads of the day.
+class EventCalendar : public QCalendarWidget {
+    Q_OBJECT
+
+public:
+    explicit EventCalendar(QWidget* parent = nullptr);
+
+    void setToday(QDate today);
+    void setDays(const CalendarDays& days);
+    const CalendarDays& days() const { return days_; }
+    // What a day says of itself: its date and, when it has any, its shown events.
+    QString dayText(QDate day) const;
+
+protected:
+    void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;
+
+private:
+    void describeDays();
+
+    CalendarDays days_;
+    QDate today_;
+    QList<QDate> described_;
+};
+
+}  // namespace virav

@@ -1,0 +1,172 @@
+#include "features/dashboard/chart_views.h"
+
+#include "core/theme/app_theme.h"
+#include "features/common/pill.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QCursor>
+#include <QGraphicsLayout>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QStackedBarSeries>
+#include <QToolTip>
+#include <QValueAxis>
+
+namespace virav {
+namespace {
+
+constexpr qreal kValueBarWidth = 0.55;
+
+QChart* bareChart()
+{
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    return chart;
+}
+
+void prepareChartView(QChartView& view, const QString& accessibleName)
+{
+    view.setRenderHint(QPainter::Antialiasing);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setBackgroundBrush(Qt::NoBrush);
+    view.viewport()->setAutoFillBackground(false);
+    view.setAccessibleName(accessibleName);
+    view.setFocusPolicy(Qt::NoFocus);
+}
+
+}  // namespace
+
+ValueBarChart::ValueBarChart(const QString& accessibleName, ValueText valueText, QWidget* parent)
+    : QChartView(bareChart(), parent),
+      valueText_(std::move(valueText)),
+      series_(new QStackedBarSeries),
+      valueAxis_(new QValueAxis)
+{
+    prepareChartView(*this, accessibleName);
+    series_->setBarWidth(kValueBarWidth);
+    chart()->addSeries(series_);
+
+    const AppTheme& theme = AppTheme::light();
+    auto* categories = new QBarCategoryAxis;
+    categories->setGridLineVisible(false);
+    categories->setLineVisible(false);
+    categories->setLabelsFont(themeFont(theme.caption));
+    categories->setLabelsColor(QColor::fromRgba(theme.captionInk));
+    chart()->addAxis(categories, Qt::AlignBottom);
+    series_->attachAxis(categories);
+
+    valueAxis_->setGridLineVisible(false);
+    valueAxis_->setLineVisible(false);
+    valueAxis_->setLabelsVisible(false);
+    valueAxis_->setMinorGridLineVisible(false);
+    valueAxis_->setRange(0, values_.axisMax);
+    chart()->addAxis(valueAxis_, Qt::AlignLeft);
+    series_->attachAxis(valueAxis_);
+
+    connect(series_, &QStackedBarSeries::hovered, this,
+            [this](bool hovered, int index, QBarSet*) { showBarToolTip(hovered, index); });
+}
+
+void ValueBarChart::setValues(const BarChartValues& values, const std::vector<quint32>& colors)
+{
+    values_ = values;
+    series_->clear();
+    const std::vector<qint64> bars = values.series.empty() ? std::vector<qint64>{} : values.series.front();
+    // One set per bar, holding its value at its own place only: a stacked series then draws each
+    // bar in its own colour.
+    for (std::size_t bar = 0; bar < bars.size(); ++bar) {
+        auto* set = new QBarSet(values.labels.value(int(bar)));
+        for (std::size_t place = 0; place < bars.size(); ++place)
+            set->append(place == bar ? double(bars[bar]) : 0.0);
+        const QColor color = QColor::fromRgba(bar < colors.size() ? colors[bar] : AppTheme::light().primary);
+        set->setColor(color);
+        set->setBorderColor(color);
+        series_->append(set);
+    }
+    auto* categories = static_cast<QBarCategoryAxis*>(chart()->axes(Qt::Horizontal).constFirst());
+    categories->setCategories(values.labels);
+    valueAxis_->setRange(0, values.axisMax);
+
+    QStringList figures;
+    for (std::size_t bar = 0; bar < bars.size(); ++bar)
+        figures << values.labels.value(int(bar)) + QStringLiteral(": ") + valueText_(bars[bar]);
+    setAccessibleDescription(figures.join(QStringLiteral("; ")));
+}
+
+double ValueBarChart::drawnAxisMax() const
+{
+    return valueAxis_->max();
+}
+
+QString ValueBarChart::barText(int index) const
+{
+    if (values_.series.empty() || index < 0 || std::size_t(index) >= values_.series.front().size())
+        return {};
+    return valueText_(values_.series.front()[std::size_t(index)]);
+}
+
+void ValueBarChart::setBarToolTips(bool shown)
+{
+    toolTips_ = shown;
+}
+
+void ValueBarChart::showBarToolTip(bool hovered, int index)
+{
+    if (!toolTips_)
+        return;
+    if (hovered)
+        QToolTip::showText(QCursor::pos(), barText(index), this);
+    else
+        QToolTip::hideText();
+}
+
+RingChart::RingChart(const QString& accessibleName, QWidget* parent)
+    : QChartView(bareChart(), parent),
+      series_(new QPieSeries)
+{
+    prepareChartView(*this, accessibleName);
+    setFixedHeight(kHeight);
+    setMinimumWidth(kHeight);
+    // The ring is sized against the shorter side of the plot, which the fixed height makes 160.
+    series_->setPieSize(2.0 * (kHoleRadius + kThickness) / kHeight);
+    series_->setHoleSize(2.0 * kHoleRadius / kHeight);
+    chart()->addSeries(series_);
+}
+
+void RingChart::setSlices(const std::vector<RingSlice>& slices, const std::vector<quint32>& colors)
+{
+    slices_ = slices;
+    series_->clear();
+    const AppTheme& theme = AppTheme::light();
+    QStringList figures;
+    for (std::size_t index = 0; index < slices.size(); ++index) {
+        const RingSlice& slice = slices[index];
+        auto* piece = series_->append(slice.sliceText, double(slice.count));
+        piece->setColor(QColor::fromRgba(index < colors.size() ? colors[index] : theme.hintInk));
+        // The gap between slices is a border in the card's colour.
+        piece->setBorderColor(QColor::fromRgba(theme.surface));
+        piece->setBorderWidth(kGap);
+        piece->setLabelVisible(true);
+        piece->setLabelPosition(QPieSlice::LabelInsideNormal);
+        piece->setLabelColor(QColor::fromRgba(theme.onDark));
+        piece->setLabelFont(themeFont(theme.smallBold));
+        figures << slice.legendText + QStringLiteral(": ") + slice.sliceText;
+    }
+    setAccessibleDescription(figures.join(QStringLiteral("; ")));
+}
+
+QStringList RingChart::drawnSliceTexts() const
+{
+    QStringList texts;
+    for (const QPieSlice* slice : series_->slices())
+        texts << slice->label();
+    return texts;
+}
+
+}  // namespace virav

@@ -1,0 +1,243 @@
+#include "features/dashboard/collection_charts.h"
+
+#include "core/collections/dpd.h"
+#include "core/finance/chart_values.h"
+#include "core/money/money.h"
+#include "core/state/provider_container.h"
+#include "features/common/busy_spinner.h"
+#include "features/common/color_dot.h"
+#include "features/common/line_icons.h"
+#include "features/common/styled_label.h"
+#include "features/common/theme_roles.h"
+#include "features/dashboard/chart_views.h"
+#include "features/dashboard/dashboard_look.h"
+#include "features/dashboard/dashboard_providers.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace virav {
+namespace {
+
+constexpr int kChartSpinnerHeight = 180;
+constexpr int kBarChartHeight = 200;
+constexpr int kHintIconSize = 40;
+enum ChartCardPage { kChartSpinnerPage, kChartPage, kChartEmptyPage };
+
+// A card's pages: the spinner in a space 180 high, the chart, and (for the status ring) a text
+// when there is nothing to draw.
+QStackedWidget* chartPages(QWidget* chart, QWidget* empty)
+{
+    auto* pages = new QStackedWidget;
+    auto* waiting = new QWidget;
+    waiting->setMinimumHeight(kChartSpinnerHeight);
+    auto* waitingLayout = new QVBoxLayout(waiting);
+    waitingLayout->addWidget(new BusySpinner(QColor::fromRgba(AppTheme::light().primary)), 0, Qt::AlignCenter);
+    pages->addWidget(waiting);
+    pages->addWidget(chart);
+    pages->addWidget(empty ? empty : new QWidget);
+    return pages;
+}
+
+void clearChartLegend(QVBoxLayout& legend)
+{
+    while (QLayoutItem* item = legend.takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void addChartLegendRow(QVBoxLayout& legend, quint32 color, const QString& text)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    setLayoutMargins(*layout, Space::None);
+    setLayoutSpacing(*layout, Space::Small);
+    layout->addWidget(new ColorDot(color, 10), 0, Qt::AlignVCenter);
+    QLabel* label = styledLabel(text, TextRole::Caption, TextTone::Ink);
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
+    legend.addWidget(row);
+}
+
+QWidget* ringWithLegend(RingChart* ring, QVBoxLayout*& legend)
+{
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    setLayoutMargins(*layout, Space::None);
+    setLayoutSpacing(*layout, Space::Medium);
+    layout->addWidget(ring);
+    legend = new QVBoxLayout;
+    setLayoutSpacing(*legend, Space::Tight);
+    layout->addLayout(legend);
+    layout->addStretch(1);
+    return box;
+}
+
+}  // namespace
+
+CollectionCharts::CollectionCharts(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      pages_(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("collectionCharts"));
+    auto* layout = new QVBoxLayout(this);
+    setLayoutMargins(*layout, Space::None);
+    layout->addWidget(pages_);
+    pages_->addWidget(makeHint());
+    pages_->addWidget(makeCharts());
+
+    container.listen(
+        chartsDpdProvider, this, [this](const state::AsyncValue<std::vector<DpdSummary>>& value) { showDpd(value); },
+        true);
+    container.listen(
+        chartsStatusProvider, this, [this](const state::AsyncValue<CodeCounts>& value) { showStatus(value); }, true);
+}
+
+QWidget* CollectionCharts::makeHint()
+{
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("chartsHint"));
+    card->setProperty(AppTheme::kCardProperty, true);
+    auto* layout = new QHBoxLayout(card);
+    setLayoutMargins(*layout, Space::Section, Space::XLarge);
+    setLayoutSpacing(*layout, Space::Large);
+    auto* icon = new QLabel(card);
+    icon->setPixmap(lineIcon(LineIcon::PieChart, QColor::fromRgba(AppTheme::light().hintInk), kHintIconSize)
+                        .pixmap(kHintIconSize, kHintIconSize));
+    layout->addWidget(icon, 0, Qt::AlignVCenter);
+    QLabel* text = styledLabel(
+        tr("Import a masterlist in Accounts to see collection charts (DPD distribution, portfolio, status)."),
+        TextRole::Body, TextTone::Caption, card);
+    text->setObjectName(QStringLiteral("chartsHintText"));
+    text->setWordWrap(true);
+    layout->addWidget(text, 1);
+    return card;
+}
+
+QWidget* CollectionCharts::makeCharts()
+{
+    const AppTheme& theme = AppTheme::light();
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    setLayoutMargins(*layout, Space::None);
+    setLayoutSpacing(*layout, Space::Large);
+
+    dpdRing_ = new RingChart(tr("Accounts by DPD"));
+    dpdRing_->setObjectName(QStringLiteral("dpdRing"));
+    TitledCard dpd = titledCard(tr("Accounts by DPD"), QStringLiteral("dpdChartCard"));
+    dpdCard_ = chartPages(ringWithLegend(dpdRing_, dpdLegend_), nullptr);
+    dpd.content->addWidget(dpdCard_);
+    layout->addWidget(dpd.card, 1);
+
+    portfolioBars_ = new ValueBarChart(tr("Portfolio by DPD"), [](qint64 cents) { return Money::format(cents); });
+    portfolioBars_->setObjectName(QStringLiteral("portfolioBars"));
+    portfolioBars_->setFixedHeight(kBarChartHeight);
+    portfolioBars_->setBarToolTips(true);
+    TitledCard portfolio = titledCard(tr("Portfolio by DPD"), QStringLiteral("portfolioChartCard"));
+    auto* barsBox = new QWidget;
+    auto* barsLayout = new QVBoxLayout(barsBox);
+    setLayoutMargins(*barsLayout, Space::None);
+    barsLayout->addWidget(portfolioBars_);
+    barsLayout->addStretch(1);
+    portfolioCard_ = chartPages(barsBox, nullptr);
+    portfolio.content->addWidget(portfolioCard_);
+    layout->addWidget(portfolio.card, 1);
+
+    statusRing_ = new RingChart(tr("Accounts by Status"));
+    statusRing_->setObjectName(QStringLiteral("statusRing"));
+    TitledCard status = titledCard(tr("Accounts by Status"), QStringLiteral("statusChartCard"));
+    QLabel* none = styledLabel(tr("No accounts."), TextRole::Body, TextTone::Caption);
+    none->setObjectName(QStringLiteral("statusChartEmpty"));
+    none->setAlignment(Qt::AlignCenter);
+    statusCard_ = chartPages(ringWithLegend(statusRing_, statusLegend_), none);
+    status.content->addWidget(statusCard_);
+    layout->addWidget(status.card, 1);
+    Q_UNUSED(theme);
+    return row;
+}
+
+bool CollectionCharts::showsHint() const
+{
+    return pages_->currentIndex() == 0;
+}
+
+bool CollectionCharts::dpdShown() const
+{
+    return dpdCard_->currentIndex() == kChartPage;
+}
+
+bool CollectionCharts::portfolioShown() const
+{
+    return portfolioCard_->currentIndex() == kChartPage;
+}
+
+bool CollectionCharts::statusShown() const
+{
+    return statusCard_->currentIndex() == kChartPage;
+}
+
+bool CollectionCharts::statusEmpty() const
+{
+    return statusCard_->currentIndex() == kChartEmptyPage;
+}
+
+void CollectionCharts::showDpd(const state::AsyncValue<std::vector<DpdSummary>>& value)
+{
+    // A failed or first load counts as no accounts; a reload keeps the charts drawn until it ends.
+    const bool usable = value.hasValue() && !(value.hasError() && !value.isLoading());
+    qint64 total = 0;
+    if (usable) {
+        for (const DpdSummary& bucket : value.value())
+            total += bucket.count;
+    }
+    pages_->setCurrentIndex(total > 0 ? 1 : 0);
+    if (total <= 0) {
+        dpdCard_->setCurrentIndex(kChartSpinnerPage);
+        portfolioCard_->setCurrentIndex(kChartSpinnerPage);
+        return;
+    }
+    const AppTheme& theme = AppTheme::light();
+    const std::vector<RingSlice> slices = ChartValues::accountsByDpd(value.value());
+    std::vector<quint32> sliceColors;
+    clearChartLegend(*dpdLegend_);
+    for (const RingSlice& slice : slices) {
+        sliceColors.push_back(chartBucketColor(slice.code, theme));
+        addChartLegendRow(*dpdLegend_, sliceColors.back(), slice.legendText);
+    }
+    dpdRing_->setSlices(slices, sliceColors);
+    dpdCard_->setCurrentIndex(kChartPage);
+
+    std::vector<quint32> barColors;
+    for (const DpdSummary& bucket : value.value())
+        barColors.push_back(chartBucketColor(bucket.bucket, theme));
+    portfolioBars_->setValues(ChartValues::portfolioByDpd(value.value()), barColors);
+    portfolioCard_->setCurrentIndex(kChartPage);
+}
+
+void CollectionCharts::showStatus(const state::AsyncValue<CodeCounts>& value)
+{
+    if (!value.hasValue() || (value.hasError() && !value.isLoading())) {
+        statusCard_->setCurrentIndex(kChartSpinnerPage);
+        return;
+    }
+    const AppTheme& theme = AppTheme::light();
+    const std::vector<RingSlice> slices = ChartValues::accountsByStatus(value.value());
+    if (slices.empty()) {
+        statusCard_->setCurrentIndex(kChartEmptyPage);
+        return;
+    }
+    std::vector<quint32> colors;
+    clearChartLegend(*statusLegend_);
+    for (const RingSlice& slice : slices) {
+        colors.push_back(chartStatusColor(slice.code, theme));
+        addChartLegendRow(*statusLegend_, colors.back(), slice.legendText);
+    }
+    statusRing_->setSlices(slices, colors);
+    statusCard_->setCurrentIndex(kChartPage);
+}
+
+}  // namespace virav

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/collections/code_counts.h"
+#include "core/collections/dpd_summary.h"
+#include "core/state/async_value.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace virav::state {
+class ProviderContainer;
+}  // namespace virav::state
+
+namespace virav {
+
+class RingChart;
+class ValueBarChart;
+
+// Three charts over the collection portfolio, side by side: accounts by DPD bucket (a ring of
+// shares), balances by bucket (bars) and accounts by status (a ring of counts). Without accounts
+// (or before the buckets are read) a hint to import a masterlist stands in their place.
+class CollectionCharts : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CollectionCharts(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    bool showsHint() const;
+    const RingChart& dpdRing() const { return *dpdRing_; }
+    const ValueBarChart& portfolioBars() const { return *portfolioBars_; }
+    const RingChart& statusRing() const { return *statusRing_; }
+    // Whether the card shows its chart (not its spinner, nor an empty text).
+    bool dpdShown() const;
+    bool portfolioShown() const;
+    bool statusShown() const;
+    bool statusEmpty() const;
+
+private:
+    QWidget* makeHint();
+    QWidget* makeCharts();
+    void showDpd(const state::AsyncValue<std::vector<DpdSummary>>& value);
+    void showStatus(const state::AsyncValue<CodeCounts>& value);
+
+    QStackedWidget* pages_;
+    QStackedWidget* dpdCard_ = nullptr;
+    QStackedWidget* portfolioCard_ = nullptr;
+    QStackedWidget* statusCard_ = nullptr;
+    RingChart* dpdRing_ = nullptr;
+    QVBoxLayout* dpdLegend_ = nullptr;
+    ValueBarChart* portfolioBars_ = nullptr;
+    RingChart* statusRing_ = nullptr;
+    QVBoxLayout* statusLegend_ = nullptr;
+};
+
+}  // namespace virav
