@@ -1,7 +1,9 @@
 #include "app/screen_link_wiring.h"
 
 #include "core/state/state.h"
+#include "features/clients/compliance_settings_dialog.h"
 #include "features/collections/workspace/accounts_query_controller.h"
+#include "features/collections/workspace/masterlist_import_run.h"
 #include "features/common/navigation_providers.h"
 
 namespace virav {
@@ -20,6 +22,11 @@ ScreenLinks ScreenLinkWiring::links()
 {
     ScreenLinks links;
     links.showClientAccounts = showClientAccountsInWorkspace;
+    links.importMasterlist = [](state::ProviderContainer& container, QWidget& screen, MessageBar& bar, qint64 clientId,
+                                const QString& clientName, const std::optional<QString>& path) {
+        return runMasterlistImport(screen, container, bar, clientId, clientName, path);
+    };
+    links.openComplianceSettings = openComplianceSettingsDialog;
     return links;
 }
 

@@ -1,5 +1,6 @@
 #include "app/section_screens.h"
 
+#include "features/clients/clients_screen.h"
 #include "features/collections/workspace/accounts_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
@@ -15,6 +16,8 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
 {
     if (item.id == QStringLiteral("accounts"))
         return new AccountsScreen(container, parent);
+    if (item.id == QStringLiteral("clients"))
+        return new ClientsScreen(container, parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);

@@ -438,6 +438,10 @@ QLatin1StringView AppTheme::surfaceName(Surface surface)
         return QLatin1StringView("tintedBox");
     case Surface::DangerBanner:
         return QLatin1StringView("dangerBanner");
+    case Surface::SuccessPanel:
+        return QLatin1StringView("successPanel");
+    case Surface::DangerPanel:
+        return QLatin1StringView("dangerPanel");
     case Surface::MessageNeutral:
         return QLatin1StringView("messageNeutral");
     case Surface::MessageSuccess:
@@ -493,6 +497,10 @@ QString AppTheme::surfaceRules() const
     rules += rule(Surface::DangerBanner, QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
                                              .arg(css(tint(danger, 10)), css(tint(danger, 40)))
                                              .arg(fieldRadius));
+    rules += rule(Surface::SuccessPanel,
+                  QStringLiteral("background: %1; border-radius: %2px;").arg(css(tint(success, 8))).arg(fieldRadius));
+    rules += rule(Surface::DangerPanel,
+                  QStringLiteral("background: %1; border-radius: %2px;").arg(css(tint(danger, 8))).arg(fieldRadius));
     const auto message = [&](Surface kind, quint32 fill) {
         return rule(kind, QStringLiteral("background: %1; border-radius: %2px;").arg(css(fill)).arg(fieldRadius));
     };

@@ -60,6 +60,8 @@ enum class Surface {
     ClientAvatar,  // a navy-tinted disc with a client's initial (44 px)
     TintedBox,     // a box tinted navy: a balance, the arrangement in force
     DangerBanner,  // a red-tinted box with a soft red outline (a blocked action)
+    SuccessPanel,  // a box tinted green at 8 %: a setting that lets work run (kill switch off)
+    DangerPanel,   // a box tinted red at 8 %: a setting that stops work (kill switch on)
     // The message bar, filled in its tone's colour; its text takes TextTone::OnDark.
     MessageNeutral,
     MessageSuccess,

@@ -379,6 +379,64 @@ void draw(QPainter& p, LineIcon icon)
         polyline(p, {{2, 10}, {4.6, 13.2}, {7.5, 10.5}});
         polyline(p, {{13, 7.5}, {13, 12}, {16, 14}});
         return;
+    case LineIcon::ToggleOn:
+        roundedRect(p, 2, 7, 20, 10, 5);
+        dot(p, 17, 12, 3);
+        return;
+    case LineIcon::ToggleOff:
+        roundedRect(p, 2, 7, 20, 10, 5);
+        circle(p, 7, 12, 3);
+        return;
+    case LineIcon::Upload:
+        line(p, 12, 16, 12, 4);
+        polyline(p, {{7, 9}, {12, 4}, {17, 9}});
+        polyline(p, {{4, 15}, {4, 20}, {20, 20}, {20, 15}});
+        return;
+    case LineIcon::Add:
+        line(p, 12, 5, 12, 19);
+        line(p, 5, 12, 19, 12);
+        return;
+    case LineIcon::Folder: {
+        QPainterPath folder;
+        folder.moveTo(3, 6);
+        folder.lineTo(9, 6);
+        folder.lineTo(11, 8);
+        folder.lineTo(21, 8);
+        folder.lineTo(21, 19);
+        folder.lineTo(3, 19);
+        folder.closeSubpath();
+        p.drawPath(folder);
+        return;
+    }
+    case LineIcon::Shield: {
+        QPainterPath shield;
+        shield.moveTo(12, 3);
+        shield.lineTo(20, 6);
+        shield.lineTo(20, 11);
+        shield.quadTo(20, 18, 12, 21);
+        shield.quadTo(4, 18, 4, 11);
+        shield.lineTo(4, 6);
+        shield.closeSubpath();
+        p.drawPath(shield);
+        return;
+    }
+    case LineIcon::Wand:
+        line(p, 4, 20, 15, 9);
+        line(p, 18, 3, 18, 7);
+        line(p, 16, 5, 20, 5);
+        line(p, 12, 4, 12, 6);
+        line(p, 19, 11, 21, 11);
+        return;
+    case LineIcon::DragHandle:
+        line(p, 5, 8, 19, 8);
+        line(p, 5, 12, 19, 12);
+        line(p, 5, 16, 19, 16);
+        return;
+    case LineIcon::Columns:
+        roundedRect(p, 3, 5, 18, 14);
+        line(p, 9, 5, 9, 19);
+        line(p, 15, 5, 15, 19);
+        return;
     }
 }
 

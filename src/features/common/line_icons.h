@@ -65,6 +65,15 @@ enum class LineIcon {
     TravelExplore,
     SignedDocument,
     History,
+    ToggleOn,
+    ToggleOff,
+    Upload,
+    Add,
+    Folder,
+    Shield,
+    Wand,
+    DragHandle,
+    Columns,
 };
 
 // Draws the icon into box (square or not: it is fitted and centred).
