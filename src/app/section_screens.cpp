@@ -1,16 +1,17 @@
 #include "app/section_screens.h"
 
 #include "features/calendar/calendar_screen.h"
+#include "features/clients/clients_screen.h"
 #include "features/collections/workspace/accounts_screen.h"
-#include "features/messaging/templates/templates_screen.h"
-#include "features/messaging/blasts/blast_screen.h"
-#include "features/reports/commission/commission_screen.h"
-#include "features/reports/field_visits_screen.h"
-#include "features/reports/reports_screen.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/finance/cash_flow_screen.h"
 #include "features/finance/expenses_screen.h"
 #include "features/media/media_screen.h"
-#include "features/dashboard/dashboard_screen.h"
+#include "features/messaging/blasts/blast_screen.h"
+#include "features/messaging/templates/templates_screen.h"
+#include "features/reports/commission/commission_screen.h"
+#include "features/reports/field_visits_screen.h"
+#include "features/reports/reports_screen.h"
 #include "features/shell/placeholder_screen.h"
 #include "features/sync/sync_screen.h"
 #include "features/team/leave_screen.h"
@@ -51,6 +52,8 @@ QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& con
         return new DashboardScreen(container, parent);
     if (item.id == QStringLiteral("calendar"))
         return new CalendarScreen(container, parent);
+    if (item.id == QStringLiteral("clients"))
+        return new ClientsScreen(container, parent);
     if (item.id == QStringLiteral("sync"))
         return new SyncScreen(container, parent);
     if (item.id == QStringLiteral("time_cards"))

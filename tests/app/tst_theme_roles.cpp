@@ -190,6 +190,8 @@ void TestThemeRoles::aSurfaceFillsWithItsColour_data()
     QTest::addColumn<quint32>("color");
     QTest::newRow("tinted box") << Surface::TintedBox << AppTheme::tint(theme.primary, 5);
     QTest::newRow("danger banner") << Surface::DangerBanner << AppTheme::tint(theme.danger, 10);
+    QTest::newRow("success panel") << Surface::SuccessPanel << AppTheme::tint(theme.success, 8);
+    QTest::newRow("danger panel") << Surface::DangerPanel << AppTheme::tint(theme.danger, 8);
     QTest::newRow("client avatar") << Surface::ClientAvatar << AppTheme::tint(theme.primary, 8);
     QTest::newRow("rule") << Surface::Rule << theme.divider;
     QTest::newRow("success message") << Surface::MessageSuccess << theme.success;

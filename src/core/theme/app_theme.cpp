@@ -452,6 +452,10 @@ QLatin1StringView AppTheme::surfaceName(Surface surface)
         return QLatin1StringView("successBanner");
     case Surface::WarningBanner:
         return QLatin1StringView("warningBanner");
+    case Surface::SuccessPanel:
+        return QLatin1StringView("successPanel");
+    case Surface::DangerPanel:
+        return QLatin1StringView("dangerPanel");
     case Surface::MessageNeutral:
         return QLatin1StringView("messageNeutral");
     case Surface::MessageSuccess:
@@ -511,6 +515,10 @@ QString AppTheme::surfaceRules() const
                   QStringLiteral("background: %1; border-radius: %2px;").arg(css(tint(success, 12))).arg(fieldRadius));
     rules += rule(Surface::WarningBanner,
                   QStringLiteral("background: %1; border-radius: %2px;").arg(css(tint(warning, 12))).arg(fieldRadius));
+    rules += rule(Surface::SuccessPanel,
+                  QStringLiteral("background: %1; border-radius: %2px;").arg(css(tint(success, 8))).arg(fieldRadius));
+    rules += rule(Surface::DangerPanel,
+                  QStringLiteral("background: %1; border-radius: %2px;").arg(css(tint(danger, 8))).arg(fieldRadius));
     const auto message = [&](Surface kind, quint32 fill) {
         return rule(kind, QStringLiteral("background: %1; border-radius: %2px;").arg(css(fill)).arg(fieldRadius));
     };

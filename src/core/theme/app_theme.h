@@ -64,6 +64,8 @@ enum class Surface {
     DangerBanner,   // a red-tinted box with a soft red outline (a blocked action)
     SuccessBanner,  // a green-tinted rounded box (a gateway that is set)
     WarningBanner,  // an amber-tinted rounded box (a gateway that is not set)
+    SuccessPanel,   // a box tinted green at 8 %: a setting that lets work run (kill switch off)
+    DangerPanel,    // a box tinted red at 8 %: a setting that stops work (kill switch on)
     // The message bar, filled in its tone's colour; its text takes TextTone::OnDark.
     MessageNeutral,
     MessageSuccess,

@@ -3,10 +3,12 @@
 #include "core/state/provider.h"
 #include "tables/collection_accounts_table.h"
 
+#include <QFuture>
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -15,6 +17,8 @@ class ProviderContainer;
 }  // namespace virav::state
 
 namespace virav {
+
+class MessageBar;
 
 // The ways one feature area opens the work of another. A feature area includes only itself and
 // common, so the application fills these in at start-up and every area calls them from here. A link
@@ -32,8 +36,11 @@ struct ScreenLinks {
         openDemandLetter;
     // The message templates manager.
     std::function<void(Container&, QWidget* parent)> openTemplateManager;
-    // The workspace's masterlist import, from the file chooser on.
-    std::function<void(Container&, QWidget* parent)> importMasterlist;
+    // The workspace's masterlist import for one client, never replacing stored accounts: from the
+    // file chooser on, or of the file at path. Its outcome is told in bar; the future ends with it.
+    std::function<QFuture<void>(Container&, QWidget& screen, MessageBar& bar, qint64 clientId,
+                                const QString& clientName, const std::optional<QString>& path)>
+        importMasterlist;
     // The compliance settings dialog.
     std::function<void(Container&, QWidget* parent)> openComplianceSettings;
     // The accounts workspace, filtered to one client.

@@ -10,6 +10,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/navigation_providers.h"
 #include "features/common/pill.h"
+#include "features/common/screen_links.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "tables/clients_table.h"
@@ -107,9 +108,8 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
 
     fullView_ = button(tr("Full view"), QStringLiteral("fullView"), AppTheme::kOutlinedButton, this);
     auto* compliance = button(tr("Compliance"), QStringLiteral("compliance"), AppTheme::kOutlinedButton, this);
-    // The compliance settings dialog comes with the collections administration screens.
-    compliance->setEnabled(false);
-    compliance->setToolTip(tr("Compliance settings are not available yet."));
+    compliance->setToolTip(tr("Compliance settings"));
+    compliance->setEnabled(ScreenLinks::has(container_.read(screenLinksProvider).openComplianceSettings));
     dialer_ = button(tr("Dialer \u25BE"), QStringLiteral("dialer"), AppTheme::kOutlinedButton, this);
     dialer_->setToolTip(tr("Dialer bridge"));
     auto* menu = new QMenu(dialer_);
@@ -138,6 +138,11 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
 
     connect(allClients, &QToolButton::clicked, this,
             [this] { container_.notifier(accountsQueryProvider).setClient(std::nullopt); });
+    connect(compliance, &QPushButton::clicked, this, [this] {
+        const ScreenLinks& links = container_.read(screenLinksProvider);
+        if (ScreenLinks::has(links.openComplianceSettings))
+            links.openComplianceSettings(container_, window());
+    });
     connect(fullView_, &QPushButton::clicked, this, [this] { container_.notifier(sidebarCollapsedProvider).toggle(); });
     connect(exportList, &QAction::triggered, this, &AccountsHeader::exportCallingListRequested);
     connect(importResults, &QAction::triggered, this, &AccountsHeader::importDialerResultsRequested);

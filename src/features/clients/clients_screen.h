@@ -1,0 +1,54 @@
+#pragma once
+
+#include "tables/clients_table.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace virav::state {
+class ProviderContainer;
+}  // namespace virav::state
+
+namespace virav {
+
+class ClientCard;
+class LoadStateView;
+class MessageBar;
+
+// The creditor clients as cards, active first: create and edit them, switch them on and off, open
+// a client's accounts in the workspace, and (the super administrator) align a client's masterlist
+// columns, choose the raw columns agents see and assign the managers who see the client.
+class ClientsScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ClientsScreen(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    void openForm(const std::optional<Client>& client);
+    void openColumnMap(const Client& client);
+    void openFieldConfig(const Client& client);
+    void openManagers(const Client& client);
+
+    MessageBar& messageBar() const { return *messageBar_; }
+    const LoadStateView& states() const { return *states_; }
+    const std::vector<ClientCard*>& cards() const { return cards_; }
+
+private:
+    void showClients();
+    void toggle(const Client& client);
+    void openAccounts(const Client& client);
+    void importFor(const Client& client, const std::optional<QString>& path);
+
+    state::ProviderContainer& container_;
+    LoadStateView* states_;
+    QWidget* list_;
+    QVBoxLayout* listLayout_;
+    std::vector<ClientCard*> cards_;
+    MessageBar* messageBar_;
+};
+
+}  // namespace virav

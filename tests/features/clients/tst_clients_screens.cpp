@@ -1,0 +1,784 @@
+#include "app/screen_link_wiring.h"
+#include "core/state/state.h"
+#include "data/repositories/compliance_settings_store.h"
+#include "features/clients/assign_managers_dialog.h"
+#include "features/clients/client_card.h"
+#include "features/clients/client_form_dialog.h"
+#include "features/clients/clients_providers.h"
+#include "features/clients/clients_screen.h"
+#include "features/clients/column_map_dialog.h"
+#include "features/clients/compliance_settings_dialog.h"
+#include "features/clients/field_config_dialog.h"
+#include "features/collections/workspace/accounts_query_controller.h"
+#include "features/collections/workspace/accounts_screen.h"
+#include "features/common/app_database_provider.h"
+#include "features/common/confirm_dialog.h"
+#include "features/common/file_dialogs.h"
+#include "features/common/load_state_view.h"
+#include "features/common/message_bar.h"
+#include "features/common/navigation_providers.h"
+#include "features/common/screen_links.h"
+#include "support/audit_log_reader.h"
+#include "support/collections_rows.h"
+#include "support/temp_database.h"
+#include "support/ui/file_dialogs_stand_in.h"
+#include "support/ui/shown_widget.h"
+#include "support/ui/test_session.h"
+#include "support/ui/user_input.h"
+#include "support/ui/widget_lookup.h"
+#include "support/ui_await.h"
+#include "tables/app_settings_table.h"
+#include "tables/client_assignments_table.h"
+#include "tables/client_column_maps_table.h"
+#include "tables/client_field_configs_table.h"
+#include "tables/clients_table.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace virav;
+using state::ProviderContainer;
+
+namespace {
+
+const QString kBoss = QStringLiteral("boss-uuid");
+
+struct Fixture {
+    test::TempDatabase temp;
+    std::shared_ptr<test::FileDialogsStandIn> files = std::make_shared<test::FileDialogsStandIn>();
+    ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db()),
+                                 sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); }),
+                                 fileDialogsProvider.overrideWithValue(std::shared_ptr<FileDialogs>(files)),
+                                 screenLinksProvider.overrideWithValue(ScreenLinkWiring::links())}};
+    std::unique_ptr<ClientsScreen> screen;
+    QTemporaryDir dir;
+
+    explicit Fixture(const QString& role = QStringLiteral("super_admin"))
+    {
+        refreshOnDatabaseChanges(container, temp.db());
+        addUser(kBoss, QStringLiteral("Boss"), role);
+        session().signIn(kBoss, role, QStringLiteral("Boss"));
+    }
+
+    test::TestSession& session() { return static_cast<test::TestSession&>(container.notifier(sessionProvider)); }
+
+    void addUser(const QString& uuid, const QString& name, const QString& role)
+    {
+        test::insertRow(temp, test::userRow(uuid, name, role));
+    }
+
+    qint64 addClient(const QString& name, std::optional<QString> code = std::nullopt, bool active = true,
+                     std::optional<qint64> target = std::nullopt)
+    {
+        auto row = ClientsCompanion::insert(QStringLiteral("uuid-") + name, name);
+        row.isActive = active;
+        if (code)
+            row.code = *code;
+        if (target)
+            row.targetLeads = *target;
+        return test::insertRow(temp, row);
+    }
+
+    qint64 addAccount(qint64 clientId, const QString& name, const QString& rawJson = {}, qint64 cents = 0)
+    {
+        auto row = test::accountRow(name);
+        row.clientId = clientId;
+        row.outstandingCents = cents;
+        row.syncStatus = QStringLiteral("synced");
+        if (!rawJson.isEmpty())
+            row.rawData = rawJson;
+        return test::insertRow(temp, row);
+    }
+
+    ClientsScreen& open()
+    {
+        screen = std::make_unique<ClientsScreen>(container);
+        screen->resize(1000, 700);
+        screen->show();
+        if (!QTest::qWaitFor([&] { return screen->states().showing() != LoadStateView::Showing::Loading; }, 5000))
+            QTest::qFail("the clients never loaded", __FILE__, __LINE__);
+        test::drainDatabase(temp.db());
+        return *screen;
+    }
+
+    ClientCard* card(qint64 id) { return test::child<ClientCard>(*screen, QStringLiteral("clientCard_%1").arg(id)); }
+
+    template <class W>
+    W* dialog()
+    {
+        return test::shownChild<W>(*screen);
+    }
+
+    std::vector<Client> clients() { return test::allRows<Client>(temp); }
+    QStringList audit() { return test::auditTrail(temp.db()); }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            QTest::qFail("cannot write the fixture file", __FILE__, __LINE__);
+        return path;
+    }
+};
+
+void clickButton(const QWidget& root, const QString& name)
+{
+    QTest::mouseClick(test::child<QAbstractButton>(root, name), Qt::LeftButton);
+}
+
+}  // namespace
+
+class TestClientsScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cardsShowEachClientsLine();
+    void aReloadFollowsAWriteWithoutNewCards();
+    void onlyTheSuperAdministratorSeesTheTools();
+    void creatingAClientStoresItWithItsAudit();
+    void editingAClientRewritesItWithItsAudit();
+    void aBlankNameDoesNothing();
+    void targetReading_data();
+    void targetReading();
+    void anUnreadableTargetKeepsTheStoredOne();
+    void theToggleSwitchesTheClientWithItsAudit();
+    void importMasterlistFromTheFormCreatesThenPicks();
+    void theCardOpensTheClientsAccounts();
+    void managersAreAssignedAndRemoved();
+    void withoutManagersTheDialogSaysSo();
+    void columnMapSuggestsFromImportedAccounts();
+    void applyToExistingAsksFirstWithTheCount();
+    void applyToExistingCancelledChangesNothing();
+    void saveAndImportNeedsAFileAndCustomerName();
+    void fieldConfigShowsFillAndSavesOrder();
+    void complianceSaveStoresAndAudits();
+    void complianceRefusesBadSettingsInAmber();
+    void complianceNumberFieldKeepsTheLastValidValue();
+    void complianceIsReadOnlyForOthersAndTheStoreRefuses();
+    void complianceCancelStoresNothing();
+    void theWorkspaceHeaderOpensComplianceSettings();
+};
+
+void TestClientsScreens::cardsShowEachClientsLine()
+{
+    Fixture f;
+    const qint64 bank = f.addClient(QStringLiteral("Alpha Bank"), QStringLiteral("abc"), true, 10000);
+    const qint64 loans = f.addClient(QStringLiteral("zeta Loans"), std::nullopt, false);
+    const qint64 card = f.addClient(QStringLiteral("Metro Card"));
+    f.addAccount(bank, QStringLiteral("One"));
+    f.addAccount(card, QStringLiteral("Two"));
+    f.addAccount(card, QStringLiteral("Three"));
+    f.open();
+
+    // Active first, then by name; the inactive one last.
+    const auto& cards = f.screen->cards();
+    QCOMPARE(int(cards.size()), 3);
+    QCOMPARE(cards[0]->client().id, bank);
+    QCOMPARE(cards[1]->client().id, card);
+    QCOMPARE(cards[2]->client().id, loans);
+
+    ClientCard* alpha = f.card(bank);
+    QCOMPARE(test::child<QLabel>(*alpha, QStringLiteral("clientAvatar"))->text(), QStringLiteral("A"));
+    QVERIFY(test::child<QWidget>(*alpha, QStringLiteral("codeChip"))->isVisible());
+    QVERIFY(!test::child<QWidget>(*alpha, QStringLiteral("inactiveChip"))->isVisible());
+    QCOMPARE(test::child<QLabel>(*alpha, QStringLiteral("clientDetail"))->toolTip(),
+             QStringLiteral("1 account  \u00B7  target 10000"));
+    QCOMPARE(test::child<QToolButton>(*alpha, QStringLiteral("toggleActive"))->toolTip(), QStringLiteral("Deactivate"));
+
+    ClientCard* zeta = f.card(loans);
+    QCOMPARE(test::child<QLabel>(*zeta, QStringLiteral("clientAvatar"))->text(), QStringLiteral("Z"));
+    QVERIFY(!test::child<QWidget>(*zeta, QStringLiteral("codeChip"))->isVisible());
+    QVERIFY(test::child<QWidget>(*zeta, QStringLiteral("inactiveChip"))->isVisible());
+    QCOMPARE(test::child<QLabel>(*zeta, QStringLiteral("clientDetail"))->toolTip(), QStringLiteral("0 accounts"));
+    QCOMPARE(test::child<QToolButton>(*zeta, QStringLiteral("toggleActive"))->accessibleName(),
+             QStringLiteral("Activate"));
+    QCOMPARE(test::child<QLabel>(*f.card(card), QStringLiteral("clientDetail"))->toolTip(),
+             QStringLiteral("2 accounts"));
+}
+
+void TestClientsScreens::aReloadFollowsAWriteWithoutNewCards()
+{
+    Fixture f;
+    f.open();
+    QCOMPARE(f.screen->states().showing(), LoadStateView::Showing::Empty);
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    QTRY_COMPARE(f.screen->states().showing(), LoadStateView::Showing::Content);
+    ClientCard* first = f.card(id);
+    f.addAccount(id, QStringLiteral("One"));
+    QTRY_COMPARE(test::child<QLabel>(*first, QStringLiteral("clientDetail"))->toolTip(), QStringLiteral("1 account"));
+    QCOMPARE(f.card(id), first);
+}
+
+void TestClientsScreens::onlyTheSuperAdministratorSeesTheTools()
+{
+    Fixture f(QStringLiteral("admin"));
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    f.open();
+    QVERIFY(!test::child<QToolButton>(*f.card(id), QStringLiteral("alignColumns"))->isVisible());
+    QVERIFY(test::child<QToolButton>(*f.card(id), QStringLiteral("editClient"))->isVisible());
+    clickButton(*f.card(id), QStringLiteral("editClient"));
+    QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
+    QVERIFY(form);
+    QVERIFY(!form->findChild<QPushButton*>(QStringLiteral("importMasterlistButton")));
+    form->reject();
+
+    f.session().signIn(kBoss, QStringLiteral("super_admin"), QStringLiteral("Boss"));
+    QTRY_VERIFY(test::child<QToolButton>(*f.card(id), QStringLiteral("alignColumns"))->isVisible());
+    QVERIFY(test::child<QToolButton>(*f.card(id), QStringLiteral("manageColumns"))->isVisible());
+    QVERIFY(test::child<QToolButton>(*f.card(id), QStringLiteral("assignManagers"))->isVisible());
+}
+
+void TestClientsScreens::creatingAClientStoresItWithItsAudit()
+{
+    Fixture f;
+    f.open();
+    clickButton(*f.screen, QStringLiteral("newClient"));
+    QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("New Client"));
+    QTest::keyClicks(test::child<QLineEdit>(*form, QStringLiteral("clientNameField")), QStringLiteral("  Alpha Bank "));
+    QTest::keyClicks(test::child<QLineEdit>(*form, QStringLiteral("clientCodeField")), QStringLiteral("ALB"));
+    QTest::keyClicks(test::child<QLineEdit>(*form, QStringLiteral("clientTargetField")), QStringLiteral("10,000"));
+    QTest::keyClick(test::child<QLineEdit>(*form, QStringLiteral("clientNameField")), Qt::Key_Return);
+    QTRY_VERIFY(!form);
+    QTRY_COMPARE(int(f.clients().size()), 1);
+    const Client stored = f.clients().front();
+    QCOMPARE(stored.name, QStringLiteral("Alpha Bank"));
+    QCOMPARE(stored.code, std::optional<QString>(QStringLiteral("ALB")));
+    QCOMPARE(stored.targetLeads, std::optional<qint64>(10000));
+    QCOMPARE(stored.notes, std::nullopt);
+    QVERIFY(stored.isActive);
+    QCOMPARE(f.audit().last(),
+             QStringLiteral("create|client|%1|%2|Boss|Created client Alpha Bank.").arg(stored.uuid, kBoss));
+    QTRY_VERIFY(f.screen->findChild<ClientCard*>(QStringLiteral("clientCard_%1").arg(stored.id)));
+}
+
+void TestClientsScreens::editingAClientRewritesItWithItsAudit()
+{
+    Fixture f;
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"), QStringLiteral("ALB"), true, 500);
+    f.open();
+    clickButton(*f.card(id), QStringLiteral("editClient"));
+    QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("Edit Client"));
+    QCOMPARE(test::child<QLineEdit>(*form, QStringLiteral("clientTargetField"))->text(), QStringLiteral("500"));
+    test::retype(*test::child<QLineEdit>(*form, QStringLiteral("clientNameField")), QStringLiteral("Alpha Bank PH"));
+    test::retype(*test::child<QLineEdit>(*form, QStringLiteral("clientCodeField")), QStringLiteral(" "));
+    QTest::keyClicks(test::child<QPlainTextEdit>(*form, QStringLiteral("clientNotesField")), QStringLiteral("Cards"));
+    clickButton(*form, QStringLiteral("saveButton"));
+    QTRY_VERIFY(!form);
+    const Client stored = *test::rowById<Client>(f.temp, id);
+    QCOMPARE(stored.name, QStringLiteral("Alpha Bank PH"));
+    QCOMPARE(stored.code, std::nullopt);
+    QCOMPARE(stored.notes, std::optional<QString>(QStringLiteral("Cards")));
+    QCOMPARE(stored.targetLeads, std::optional<qint64>(500));
+    QCOMPARE(f.audit().last(),
+             QStringLiteral("update|client|%1|%2|Boss|Updated client Alpha Bank PH.").arg(stored.uuid, kBoss));
+}
+
+void TestClientsScreens::aBlankNameDoesNothing()
+{
+    Fixture f;
+    f.open();
+    clickButton(*f.screen, QStringLiteral("newClient"));
+    QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
+    QVERIFY(form);
+    QTest::keyClicks(test::child<QLineEdit>(*form, QStringLiteral("clientNameField")), QStringLiteral("   "));
+    clickButton(*form, QStringLiteral("saveButton"));
+    test::drainDatabase(f.temp.db());
+    QVERIFY(form->isVisible());
+    QVERIFY(!form->isBusy());
+    QVERIFY(f.clients().empty());
+}
+
+void TestClientsScreens::targetReading_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<std::optional<qint64>>("stored");
+    QTest::newRow("thousands comma") << QStringLiteral("10,000") << std::optional<qint64>(10000);
+    QTest::newRow("blank clears") << QStringLiteral("  ") << std::optional<qint64>();
+    QTest::newRow("zero") << QStringLiteral("0") << std::optional<qint64>(0);
+}
+
+void TestClientsScreens::targetReading()
+{
+    QFETCH(QString, typed);
+    QFETCH(std::optional<qint64>, stored);
+    Fixture f;
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"), std::nullopt, true, 77);
+    f.open();
+    clickButton(*f.card(id), QStringLiteral("editClient"));
+    QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
+    QVERIFY(form);
+    test::retype(*test::child<QLineEdit>(*form, QStringLiteral("clientTargetField")), typed);
+    clickButton(*form, QStringLiteral("saveButton"));
+    QTRY_VERIFY(!form);
+    QCOMPARE(test::rowById<Client>(f.temp, id)->targetLeads, stored);
+}
+
+void TestClientsScreens::anUnreadableTargetKeepsTheStoredOne()
+{
+    Fixture f;
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"), std::nullopt, true, 500);
+    f.open();
+    clickButton(*f.card(id), QStringLiteral("editClient"));
+    QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
+    QVERIFY(form);
+    const int entries = int(f.audit().size());
+    test::retype(*test::child<QLineEdit>(*form, QStringLiteral("clientTargetField")), QStringLiteral("ten k"));
+    clickButton(*form, QStringLiteral("saveButton"));
+    test::drainDatabase(f.temp.db());
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->messageBar().lastText(), QStringLiteral("Enter the target as a whole number, such as 10000."));
+    QCOMPARE(form->messageBar().tone(), MessageBar::Tone::Warning);
+    QCOMPARE(test::rowById<Client>(f.temp, id)->targetLeads, std::optional<qint64>(500));
+    QCOMPARE(int(f.audit().size()), entries);
+}
+
+void TestClientsScreens::theToggleSwitchesTheClientWithItsAudit()
+{
+    Fixture f;
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"), std::nullopt, false);
+    f.open();
+    clickButton(*f.card(id), QStringLiteral("toggleActive"));
+    QTRY_VERIFY(test::rowById<Client>(f.temp, id)->isActive);
+    QCOMPARE(f.audit().last(),
+             QStringLiteral("activate|client|uuid-Alpha Bank|%1|Boss|Activated client Alpha Bank.").arg(kBoss));
+    QTRY_COMPARE(test::child<QToolButton>(*f.card(id), QStringLiteral("toggleActive"))->toolTip(),
+                 QStringLiteral("Deactivate"));
+    QVERIFY(!test::child<QWidget>(*f.card(id), QStringLiteral("inactiveChip"))->isVisible());
+    clickButton(*f.card(id), QStringLiteral("toggleActive"));
+    QTRY_VERIFY(!test::rowById<Client>(f.temp, id)->isActive);
+    QVERIFY(f.audit().last().startsWith(QStringLiteral("deactivate|client|")));
+}
+
+void TestClientsScreens::importMasterlistFromTheFormCreatesThenPicks()
+{
+    Fixture f;
+    f.open();
+    f.files->answer(f.writeFile(QStringLiteral("list.csv"), "Customer Name,OS\nJuan Cruz,1500\n"));
+    clickButton(*f.screen, QStringLiteral("newClient"));
+    QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
+    QVERIFY(form);
+    QTest::keyClicks(test::child<QLineEdit>(*form, QStringLiteral("clientNameField")), QStringLiteral("Alpha Bank"));
+    clickButton(*form, QStringLiteral("importMasterlistButton"));
+    QTRY_COMPARE(int(f.clients().size()), 1);
+    QTRY_COMPARE(f.screen->messageBar().lastText(), QStringLiteral("Imported: 1 account(s). Skipped: 0."));
+    QCOMPARE(f.files->requests().size(), size_t(1));
+    const auto accounts = test::allRows<CollectionAccount>(f.temp);
+    QCOMPARE(int(accounts.size()), 1);
+    QCOMPARE(accounts.front().clientId, std::optional<qint64>(f.clients().front().id));
+
+    // Cancelling the picker leaves the new client saved.
+    clickButton(*f.screen, QStringLiteral("newClient"));
+    form = f.dialog<ClientFormDialog>();
+    QTest::keyClicks(test::child<QLineEdit>(*form, QStringLiteral("clientNameField")), QStringLiteral("Beta Card"));
+    clickButton(*form, QStringLiteral("importMasterlistButton"));
+    QTRY_COMPARE(int(f.clients().size()), 2);
+    QTRY_COMPARE(f.files->requests().size(), size_t(2));
+    QCOMPARE(int(test::allRows<CollectionAccount>(f.temp).size()), 1);
+}
+
+void TestClientsScreens::theCardOpensTheClientsAccounts()
+{
+    Fixture f;
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    f.open();
+    QCOMPARE(f.container.read(accountsQueryProvider).clientId, std::nullopt);
+    ClientCard* card = f.card(id);
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 3, card->height() / 2));
+    QCOMPARE(f.container.read(accountsQueryProvider).clientId, std::optional<qint64>(id));
+    QCOMPARE(f.container.read(navSelectionProvider), std::optional<QString>(QStringLiteral("accounts")));
+
+    // The keyboard opens it too.
+    f.container.notifier(accountsQueryProvider).setClient(std::nullopt);
+    card->setFocus();
+    QTest::keyClick(card, Qt::Key_Return);
+    QCOMPARE(f.container.read(accountsQueryProvider).clientId, std::optional<qint64>(id));
+}
+
+void TestClientsScreens::managersAreAssignedAndRemoved()
+{
+    Fixture f;
+    f.addUser(QStringLiteral("m1"), QStringLiteral("Maria Manager"), QStringLiteral("manager"));
+    f.addUser(QStringLiteral("s1"), QStringLiteral("Sam Supervisor"), QStringLiteral("supervisor"));
+    f.addUser(QStringLiteral("a1"), QStringLiteral("Ana Agent"), QStringLiteral("agent"));
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    f.open();
+    clickButton(*f.card(id), QStringLiteral("assignManagers"));
+    QPointer<AssignManagersDialog> dialog = f.dialog<AssignManagersDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Assign to \u00B7 Alpha Bank"));
+    QTRY_VERIFY(dialog->findChild<QCheckBox*>(QStringLiteral("manager_m1")));
+    // Neither the super administrator nor the agent is offered.
+    QVERIFY(!dialog->findChild<QCheckBox*>(QStringLiteral("manager_a1")));
+    QVERIFY(!dialog->findChild<QCheckBox*>(QStringLiteral("manager_") + kBoss));
+    QCOMPARE(test::child<QCheckBox>(*dialog, QStringLiteral("manager_s1"))->accessibleDescription(),
+             QStringLiteral("Supervisor"));
+
+    test::child<QCheckBox>(*dialog, QStringLiteral("manager_m1"))->click();
+    QTRY_COMPARE(int(test::allRows<ClientAssignment>(f.temp).size()), 1);
+    QCOMPARE(test::allRows<ClientAssignment>(f.temp).front().userUuid, QStringLiteral("m1"));
+    QVERIFY(f.audit().last().startsWith(QStringLiteral("assign_user|client|uuid-Alpha Bank|%1|Boss|").arg(kBoss)));
+    QTRY_VERIFY(dialog->assigned().contains(QStringLiteral("m1")));
+
+    test::child<QCheckBox>(*dialog, QStringLiteral("manager_m1"))->click();
+    QTRY_VERIFY(test::allRows<ClientAssignment>(f.temp).empty());
+    QVERIFY(f.audit().last().startsWith(QStringLiteral("unassign_user|client|")));
+    clickButton(*dialog, QStringLiteral("doneButton"));
+    QTRY_VERIFY(!dialog);
+    QVERIFY(test::allRows<ClientAssignment>(f.temp).empty());
+}
+
+void TestClientsScreens::withoutManagersTheDialogSaysSo()
+{
+    Fixture f;
+    f.addUser(QStringLiteral("a1"), QStringLiteral("Ana Agent"), QStringLiteral("agent"));
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    f.open();
+    clickButton(*f.card(id), QStringLiteral("assignManagers"));
+    QPointer<AssignManagersDialog> dialog = f.dialog<AssignManagersDialog>();
+    QVERIFY(dialog);
+    auto* state = test::child<LoadStateView>(*dialog, QStringLiteral("managersState"));
+    QTRY_COMPARE(state->showing(), LoadStateView::Showing::Empty);
+    QCOMPARE(
+        test::child<QLabel>(*dialog, QStringLiteral("noManagers"))->text(),
+        QStringLiteral("No Manager/Supervisor accounts yet.\nCreate users with those roles first (Users & Roles)."));
+}
+
+void TestClientsScreens::columnMapSuggestsFromImportedAccounts()
+{
+    Fixture f;
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    f.addAccount(id, QStringLiteral("Juan"), QStringLiteral(R"({"Customer Name":"Juan","OS":"1,500.00","DPD":"45"})"));
+    f.addAccount(id, QStringLiteral("Ana"), QStringLiteral(R"({"Customer Name":"Ana","OS":"200","DPD":"10"})"));
+    f.open();
+    clickButton(*f.card(id), QStringLiteral("alignColumns"));
+    QPointer<ColumnMapDialog> dialog = f.dialog<ColumnMapDialog>();
+    QVERIFY(dialog);
+    QTRY_COMPARE(test::child<LoadStateView>(*dialog, QStringLiteral("columnMapState"))->showing(),
+                 LoadStateView::Showing::Content);
+    QCOMPARE(dialog->columnMap().at(QStringLiteral("customerName")),
+             std::optional<QString>(QStringLiteral("Customer Name")));
+    QCOMPARE(dialog->columnMap().at(QStringLiteral("outstandingCents")), std::optional<QString>(QStringLiteral("OS")));
+    QCOMPARE(dialog->columnMap().at(QStringLiteral("agingDays")), std::optional<QString>(QStringLiteral("DPD")));
+    QCOMPARE(test::child<QLabel>(*dialog, QStringLiteral("columnsLine"))->text(),
+             QStringLiteral("3 columns \u00B7 3 mapped"));
+    QCOMPARE(test::child<QPushButton>(*dialog, QStringLiteral("primaryAction"))->text(),
+             QStringLiteral("Apply to 2 existing"));
+    QVERIFY(test::child<QLabel>(*dialog, QStringLiteral("introLine"))
+                ->text()
+                .startsWith(QStringLiteral("Naka-load ang columns mula sa 2 na na-import na account.")));
+
+    // Unmapping the name turns its label red; "Save mapping" stores what is left.
+    auto* name = test::child<QComboBox>(*dialog, QStringLiteral("map_customerName"));
+    test::chooseItem(*name, 0);
+    QCOMPARE(dialog->columnMap().at(QStringLiteral("customerName")), std::nullopt);
+    clickButton(*dialog, QStringLiteral("saveMapping"));
+    QTRY_VERIFY(!dialog);
+    const auto maps = test::allRows<ClientColumnMap>(f.temp);
+    QCOMPARE(int(maps.size()), 2);
+
+    // Picking a file turns the primary button to "Save & Import" and keeps the saved mappings.
+    clickButton(*f.card(id), QStringLiteral("alignColumns"));
+    dialog = f.dialog<ColumnMapDialog>();
+    QTRY_COMPARE(test::child<LoadStateView>(*dialog, QStringLiteral("columnMapState"))->showing(),
+                 LoadStateView::Showing::Content);
+    f.files->answer(f.writeFile(QStringLiteral("sample.csv"), "Account No,ACCOUNT_NO,Name\n1,2,x\n"));
+    clickButton(*dialog, QStringLiteral("pickFile"));
+    QTRY_COMPARE(dialog->headers(),
+                 QStringList({QStringLiteral("Account No"), QStringLiteral("ACCOUNT_NO"), QStringLiteral("Name")}));
+    QCOMPARE(dialog->columnMap().at(QStringLiteral("accountNo")), std::optional<QString>(QStringLiteral("ACCOUNT_NO")));
+    QCOMPARE(dialog->columnMap().at(QStringLiteral("outstandingCents")), std::optional<QString>(QStringLiteral("OS")));
+    QCOMPARE(test::child<QComboBox>(*dialog, QStringLiteral("map_outstandingCents"))->currentIndex(), 0);
+    QCOMPARE(test::child<QPushButton>(*dialog, QStringLiteral("pickFile"))->text(), QStringLiteral("sample.csv"));
+    QCOMPARE(test::child<QPushButton>(*dialog, QStringLiteral("primaryAction"))->text(),
+             QStringLiteral("Save & Import"));
+    dialog->reject();
+}
+
+void TestClientsScreens::applyToExistingAsksFirstWithTheCount()
+{
+    Fixture f;
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    const qint64 juan =
+        f.addAccount(id, QStringLiteral("Juan"), QStringLiteral(R"({"Customer Name":"Juan","OS":"1,500.00"})"), 99);
+    const qint64 ana =
+        f.addAccount(id, QStringLiteral("Ana"), QStringLiteral(R"({"Customer Name":"Ana","OS":"200"})"), 99);
+    const qint64 other = f.addAccount(f.addClient(QStringLiteral("Beta")), QStringLiteral("Other"),
+                                      QStringLiteral(R"({"Customer Name":"Other","OS":"5"})"), 99);
+    f.open();
+    clickButton(*f.card(id), QStringLiteral("alignColumns"));
+    QPointer<ColumnMapDialog> dialog = f.dialog<ColumnMapDialog>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(test::child<QPushButton>(*dialog, QStringLiteral("primaryAction"))->isEnabled());
+    clickButton(*dialog, QStringLiteral("primaryAction"));
+    auto* confirm = f.dialog<ConfirmDialog>();
+    QVERIFY(confirm);
+    QVERIFY(confirm->text().contains(QStringLiteral("Re-derive 2 account(s)")));
+    QVERIFY(confirm->text().contains(QStringLiteral("balances of these 2 account(s) are reset")));
+    QCOMPARE(confirm->confirmButton().property(AppTheme::kButtonStyleProperty).toString(),
+             QLatin1String(AppTheme::kDangerButton));
+    QVERIFY(test::child<QPushButton>(*confirm, QStringLiteral("cancelButton"))->hasFocus());
+    confirm->confirmButton().click();
+
+    QTRY_COMPARE(f.screen->messageBar().lastText(), QStringLiteral("Applied mapping to 2 account(s)."));
+    QCOMPARE(f.screen->messageBar().tone(), MessageBar::Tone::Success);
+    const auto accountOf = [&](qint64 account) { return *test::rowById<CollectionAccount>(f.temp, account); };
+    QCOMPARE(accountOf(juan).outstandingCents, qint64(150000));
+    QCOMPARE(accountOf(ana).outstandingCents, qint64(20000));
+    QCOMPARE(accountOf(juan).syncStatus, QStringLiteral("pending"));
+    QCOMPARE(accountOf(ana).syncStatus, QStringLiteral("pending"));
+    QCOMPARE(accountOf(other).outstandingCents, qint64(99));
+    QCOMPARE(accountOf(other).syncStatus, QStringLiteral("synced"));
+}
+
+void TestClientsScreens::applyToExistingCancelledChangesNothing()
+{
+    Fixture f;
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    const qint64 juan =
+        f.addAccount(id, QStringLiteral("Juan"), QStringLiteral(R"({"Customer Name":"Juan","OS":"1,500.00"})"), 99);
+    f.open();
+    clickButton(*f.card(id), QStringLiteral("alignColumns"));
+    QPointer<ColumnMapDialog> dialog = f.dialog<ColumnMapDialog>();
+    QTRY_VERIFY(test::child<QPushButton>(*dialog, QStringLiteral("primaryAction"))->isEnabled());
+    clickButton(*dialog, QStringLiteral("primaryAction"));
+    auto* confirm = f.dialog<ConfirmDialog>();
+    QVERIFY(confirm);
+    QTest::keyClick(confirm, Qt::Key_Escape);
+    test::drainDatabase(f.temp.db());
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isBusy());
+    QCOMPARE(test::rowById<CollectionAccount>(f.temp, juan)->outstandingCents, qint64(99));
+    QVERIFY(test::allRows<ClientColumnMap>(f.temp).empty());
+}
+
+void TestClientsScreens::saveAndImportNeedsAFileAndCustomerName()
+{
+    Fixture f;
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    f.open();
+    clickButton(*f.card(id), QStringLiteral("alignColumns"));
+    QPointer<ColumnMapDialog> dialog = f.dialog<ColumnMapDialog>();
+    QVERIFY(dialog);
+    QTRY_COMPARE(test::child<LoadStateView>(*dialog, QStringLiteral("columnMapState"))->showing(),
+                 LoadStateView::Showing::Content);
+    auto* primary = test::child<QPushButton>(*dialog, QStringLiteral("primaryAction"));
+    QCOMPARE(primary->text(), QStringLiteral("Save & Import"));
+    QVERIFY(!primary->isEnabled());
+    QVERIFY(!test::child<QPushButton>(*dialog, QStringLiteral("saveMapping"))->isEnabled());
+
+    f.files->answer(f.writeFile(QStringLiteral("list.csv"), "Borrower,Balance\nJuan,1500\n"));
+    clickButton(*dialog, QStringLiteral("pickFile"));
+    QTRY_VERIFY(!dialog->headers().isEmpty());
+    QVERIFY(!primary->isEnabled());
+    test::chooseData(*test::child<QComboBox>(*dialog, QStringLiteral("map_customerName")), QStringLiteral("Borrower"));
+    test::chooseData(*test::child<QComboBox>(*dialog, QStringLiteral("map_outstandingCents")),
+                     QStringLiteral("Balance"));
+    QVERIFY(primary->isEnabled());
+    clickButton(*dialog, QStringLiteral("primaryAction"));
+    QTRY_COMPARE(f.screen->messageBar().lastText(), QStringLiteral("Imported: 1 account(s). Skipped: 0."));
+    const auto accounts = test::allRows<CollectionAccount>(f.temp);
+    QCOMPARE(int(accounts.size()), 1);
+    QCOMPARE(accounts.front().customerName, QStringLiteral("Juan"));
+    QCOMPARE(accounts.front().outstandingCents, qint64(150000));
+}
+
+void TestClientsScreens::fieldConfigShowsFillAndSavesOrder()
+{
+    Fixture f;
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    f.addAccount(id, QStringLiteral("A"), QStringLiteral(R"({"Name":"A","Branch":"X","Promo":""})"));
+    f.addAccount(id, QStringLiteral("B"), QStringLiteral(R"({"Name":"B","Branch":"Y","Promo":""})"));
+    f.addAccount(id, QStringLiteral("C"), QStringLiteral(R"({"Name":"C","Branch":"","Promo":""})"));
+    f.open();
+    clickButton(*f.card(id), QStringLiteral("manageColumns"));
+    QPointer<FieldConfigDialog> dialog = f.dialog<FieldConfigDialog>();
+    QVERIFY(dialog);
+    QTRY_COMPARE(int(dialog->rows().size()), 3);
+    auto* branch = test::child<QWidget>(*dialog, QStringLiteral("fieldRow_Branch"));
+    QCOMPARE(test::child<QLabel>(*branch, QStringLiteral("fillLine"))->text(), QStringLiteral("67% may laman"));
+    auto* promo = test::child<QWidget>(*dialog, QStringLiteral("fieldRow_Promo"));
+    QCOMPARE(test::child<QLabel>(*promo, QStringLiteral("fillLine"))->text(),
+             QStringLiteral("0% may laman  \u00B7 halos blangko"));
+    QCOMPARE(test::child<QLabel>(*dialog, QStringLiteral("fieldSummary"))->text(),
+             QStringLiteral("3 / 3 column ang ipapakita sa VA  \u00B7  3 account na-scan"));
+
+    clickButton(*dialog, QStringLiteral("hideBlank"));
+    QVERIFY(!test::child<QCheckBox>(*promo, QStringLiteral("visible"))->isChecked());
+    QVERIFY(test::child<QCheckBox>(*branch, QStringLiteral("visible"))->isChecked());
+    QCOMPARE(test::child<QLabel>(*dialog, QStringLiteral("fieldSummary"))->text(),
+             QStringLiteral("2 / 3 column ang ipapakita sa VA  \u00B7  3 account na-scan"));
+
+    // The third row to the top, by the keyboard on its handle.
+    auto* handle = test::child<QToolButton>(*promo, QStringLiteral("dragHandle"));
+    handle->setFocus();
+    QTest::keyClick(handle, Qt::Key_Up);
+    QTest::keyClick(handle, Qt::Key_Up);
+    QCOMPARE(dialog->rows().front().key, QStringLiteral("Promo"));
+    QTest::keyClicks(test::child<QLineEdit>(*branch, QStringLiteral("label")), QStringLiteral("Sangay"));
+    clickButton(*dialog, QStringLiteral("saveButton"));
+    QTRY_VERIFY(!dialog);
+    const auto saved = test::allRows<ClientFieldConfig>(f.temp);
+    QCOMPARE(int(saved.size()), 3);
+    std::map<QString, ClientFieldConfig> byKey;
+    for (const ClientFieldConfig& row : saved)
+        byKey.emplace(row.fieldKey, row);
+    QCOMPARE(byKey.at(QStringLiteral("Promo")).sortOrder, qint64(0));
+    QVERIFY(!byKey.at(QStringLiteral("Promo")).visible);
+    QCOMPARE(byKey.at(QStringLiteral("Name")).sortOrder, qint64(1));
+    QCOMPARE(byKey.at(QStringLiteral("Branch")).sortOrder, qint64(2));
+    QCOMPARE(byKey.at(QStringLiteral("Branch")).label, std::optional<QString>(QStringLiteral("Sangay")));
+    QCOMPARE(byKey.at(QStringLiteral("Name")).label, std::nullopt);
+}
+
+void TestClientsScreens::complianceSaveStoresAndAudits()
+{
+    Fixture f(QStringLiteral("admin"));
+    QWidget parent;
+    parent.show();
+    auto* dialog = new ComplianceSettingsDialog(f.container, &parent);
+    dialog->open();
+    QTRY_VERIFY(dialog->edited().has_value());
+    auto* summary = test::child<QLabel>(*dialog, QStringLiteral("complianceSummary"));
+    QCOMPARE(summary->text(),
+             QStringLiteral("Contact only 6:00 AM\u201310:00 PM. Exception: >15 days past due or with consent."));
+    auto* subtitle = test::child<QLabel>(*dialog, QStringLiteral("killSwitchSubtitle"));
+    QCOMPARE(subtitle->text(), QStringLiteral("Off \u2014 collections running normally."));
+    test::child<QCheckBox>(*dialog, QStringLiteral("killSwitch"))->click();
+    QCOMPARE(subtitle->text(), QStringLiteral("ON \u2014 all contact is BLOCKED."));
+    QCOMPARE(test::child<QWidget>(*dialog, QStringLiteral("killSwitchPanel"))
+                 ->property(AppTheme::kSurfaceProperty)
+                 .toString(),
+             AppTheme::surfaceName(Surface::DangerPanel));
+    test::chooseData(*test::child<QComboBox>(*dialog, QStringLiteral("startHour")), 8);
+    test::chooseData(*test::child<QComboBox>(*dialog, QStringLiteral("endHour")), 13);
+    test::retype(*test::child<QLineEdit>(*dialog, QStringLiteral("pastDueOverride")), QStringLiteral("30"));
+    QCOMPARE(summary->text(),
+             QStringLiteral("Contact only 8:00 AM\u20131:00 PM. Exception: >30 days past due or with consent."));
+    clickButton(*dialog, QStringLiteral("saveButton"));
+    QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+    const ComplianceConfig stored = test::awaitOnUiThread(ComplianceSettingsStore(f.temp.db()).complianceConfig());
+    QCOMPARE(stored, (ComplianceConfig{8, 13, 3, true, 30}));
+    QCOMPARE(f.audit().last(), QStringLiteral("compliance_config|system|-|%1|Boss|Updated compliance settings (KILL "
+                                              "SWITCH ON).")
+                                   .arg(kBoss));
+}
+
+void TestClientsScreens::complianceRefusesBadSettingsInAmber()
+{
+    Fixture f;
+    QWidget parent;
+    parent.show();
+    auto* dialog = new ComplianceSettingsDialog(f.container, &parent);
+    dialog->open();
+    QTRY_VERIFY(dialog->edited().has_value());
+    test::chooseData(*test::child<QComboBox>(*dialog, QStringLiteral("endHour")), 0);
+    QVERIFY(test::child<QLabel>(*dialog, QStringLiteral("complianceSummary"))
+                ->text()
+                .contains(QStringLiteral("6:00 AM\u201312:00 AM")));
+    clickButton(*dialog, QStringLiteral("saveButton"));
+    QCOMPARE(dialog->messageBar().lastText(), QStringLiteral("The call window must end after it starts."));
+    QCOMPARE(dialog->messageBar().tone(), MessageBar::Tone::Warning);
+    test::chooseData(*test::child<QComboBox>(*dialog, QStringLiteral("endHour")), 22);
+    test::retype(*test::child<QLineEdit>(*dialog, QStringLiteral("dailyCap")), QStringLiteral("-1"));
+    clickButton(*dialog, QStringLiteral("saveButton"));
+    QCOMPARE(dialog->messageBar().lastText(), QStringLiteral("The daily contact cap cannot be negative."));
+    test::drainDatabase(f.temp.db());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(test::awaitOnUiThread(ComplianceSettingsStore(f.temp.db()).complianceConfig()), ComplianceConfig{});
+}
+
+void TestClientsScreens::complianceNumberFieldKeepsTheLastValidValue()
+{
+    Fixture f;
+    QWidget parent;
+    parent.show();
+    auto* dialog = new ComplianceSettingsDialog(f.container, &parent);
+    dialog->open();
+    QTRY_VERIFY(dialog->edited().has_value());
+    auto* cap = test::child<QLineEdit>(*dialog, QStringLiteral("dailyCap"));
+    test::retype(*cap, QStringLiteral("abc"));
+    QCOMPARE(dialog->edited()->dailyFreqCap, 3);
+    test::retype(*cap, QStringLiteral("0"));
+    QCOMPARE(dialog->edited()->dailyFreqCap, 0);
+    test::retype(*cap, QStringLiteral(""));
+    QCOMPARE(dialog->edited()->dailyFreqCap, 0);
+    dialog->reject();
+}
+
+void TestClientsScreens::complianceIsReadOnlyForOthersAndTheStoreRefuses()
+{
+    Fixture f(QStringLiteral("supervisor"));
+    QWidget parent;
+    parent.show();
+    auto* dialog = new ComplianceSettingsDialog(f.container, &parent);
+    dialog->open();
+    QTRY_VERIFY(dialog->edited().has_value());
+    QVERIFY(!dialog->mayEdit());
+    QVERIFY(!test::child<QCheckBox>(*dialog, QStringLiteral("killSwitch"))->isEnabled());
+    QVERIFY(!test::child<QPushButton>(*dialog, QStringLiteral("saveButton"))->isEnabled());
+    QVERIFY(test::child<QLabel>(*dialog, QStringLiteral("readOnlyNote"))->isVisible());
+    dialog->reject();
+
+    // The session may believe the user is an administrator when the stored row says otherwise:
+    // the store decides, and the dialog shows its refusal.
+    f.session().signIn(kBoss, QStringLiteral("admin"), QStringLiteral("Boss"));
+    dialog = new ComplianceSettingsDialog(f.container, &parent);
+    dialog->open();
+    QTRY_VERIFY(dialog->edited().has_value());
+    test::child<QCheckBox>(*dialog, QStringLiteral("killSwitch"))->click();
+    clickButton(*dialog, QStringLiteral("saveButton"));
+    QTRY_VERIFY(dialog->messageBar().lastText().startsWith(QStringLiteral("Error: ")));
+    QCOMPARE(dialog->messageBar().tone(), MessageBar::Tone::Error);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!test::awaitOnUiThread(ComplianceSettingsStore(f.temp.db()).complianceConfig()).killSwitch);
+}
+
+void TestClientsScreens::complianceCancelStoresNothing()
+{
+    Fixture f;
+    QWidget parent;
+    parent.show();
+    auto* dialog = new ComplianceSettingsDialog(f.container, &parent);
+    dialog->open();
+    QTRY_VERIFY(dialog->edited().has_value());
+    test::child<QCheckBox>(*dialog, QStringLiteral("killSwitch"))->click();
+    clickButton(*dialog, QStringLiteral("cancelButton"));
+    test::drainDatabase(f.temp.db());
+    QCOMPARE(test::awaitOnUiThread(ComplianceSettingsStore(f.temp.db()).complianceConfig()), ComplianceConfig{});
+    QVERIFY(!f.audit().join(u'\n').contains(QStringLiteral("compliance_config")));
+}
+
+void TestClientsScreens::theWorkspaceHeaderOpensComplianceSettings()
+{
+    Fixture f;
+    AccountsScreen workspace(f.container);
+    workspace.resize(1200, 800);
+    workspace.show();
+    auto* compliance = test::child<QPushButton>(workspace, QStringLiteral("compliance"));
+    QVERIFY(compliance->isEnabled());
+    compliance->click();
+    auto* dialog = test::shownChild<ComplianceSettingsDialog>(workspace);
+    QVERIFY(dialog);
+    dialog->reject();
+}
+
+QTEST_MAIN(TestClientsScreens)
+#include "tst_clients_screens.moc"
