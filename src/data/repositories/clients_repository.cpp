@@ -33,8 +33,9 @@ std::optional<QString> jsonValueText(const nlohmann::ordered_json& value)
     return QString::fromStdString(value.dump());
 }
 
-// Counts the non-blank keys of one account's raw data into the detection; false when the text is
-// not a JSON object.
+// Counts the keys of one account's raw data into the detection, as filled when their value is not
+// blank (a key that is always blank is still offered, at 0 %); false when the text is not a JSON
+// object.
 bool countRawKeys(const QString& raw, std::vector<DetectedField>& fields)
 {
     nlohmann::ordered_json object;
@@ -46,14 +47,13 @@ bool countRawKeys(const QString& raw, std::vector<DetectedField>& fields)
     if (!object.is_object())
         return false;
     for (const auto& [key, value] : object.items()) {
-        const auto text = jsonValueText(value);
-        if (!text || isBlankText(*text))
-            continue;
         const QString name = QString::fromStdString(key);
         auto it = std::find_if(fields.begin(), fields.end(), [&name](const DetectedField& f) { return f.key == name; });
         if (it == fields.end())
             it = fields.insert(fields.end(), DetectedField{name, 0, 0});
-        ++it->filled;
+        const auto text = jsonValueText(value);
+        if (text && !isBlankText(*text))
+            ++it->filled;
     }
     return true;
 }

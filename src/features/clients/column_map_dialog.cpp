@@ -9,6 +9,7 @@
 #include "features/common/busy_button.h"
 #include "features/common/busy_spinner.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/dialog_parts.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"

@@ -20,7 +20,6 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
                              const QString& cancelLabel, Kind kind, QWidget* parent)
     : FormDialog(parent)
 {
-    const AppTheme theme = AppTheme::light();
     setObjectName(QStringLiteral("ConfirmDialog"));
     setWindowTitle(title);
 
@@ -31,10 +30,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     body().addWidget(text_);
     addButtons(confirmLabel, QStringLiteral("confirmButton"), cancelLabel);
     if (kind == Kind::Destructive) {
-        primaryButton().setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; }"
-                           " QPushButton:hover { background: %3; }")
-                .arg(AppTheme::css(theme.danger), AppTheme::css(theme.surface), AppTheme::css(theme.darkRed)));
+        primaryButton().setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kDangerButton));
         // Cancel takes Enter while it has the focus, and it has it first.
         cancelButton().setAutoDefault(true);
         cancelButton().setFocus();

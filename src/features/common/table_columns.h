@@ -49,7 +49,7 @@ struct TableColumn {
     // The text colour as 0xAARRGGBB, or none for the view's own.
     std::function<std::optional<quint32>(const Row&)> color;
     // The cell's background as 0xAARRGGBB (a total row's tint), or none for the view's own.
-    std::function<std::optional<quint32>(const Row&)> background = {};
+    std::function<std::optional<quint32>(const Row&)> background;
     // Drawn as a pill in its colour instead of as text.
     bool pill = false;
     // The weight of the text, or none for the view's own font.

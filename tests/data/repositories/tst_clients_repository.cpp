@@ -233,7 +233,7 @@ void TestClientsRepository::detectFields_data()
     QTest::newRow("no accounts") << QStringList{} << "" << 0LL;
     QTest::newRow("what counts as filled")
         << QStringList{R"({"zero":0,"text":"x","empty":"","blanks":"  ","nbsp":"\u00a0","null":null,"flag":false,"list":[]})"}
-        << "zero:1/1 text:1/1 flag:1/1 list:1/1" << 0LL;
+        << "zero:1/1 text:1/1 empty:0/1 blanks:0/1 nbsp:0/1 null:0/1 flag:1/1 list:1/1" << 0LL;
     QTest::newRow("first-seen order across accounts")
         << QStringList{R"({"b":"1","a":"2"})", R"({"c":"3","a":"","b":"4"})"} << "b:2/2 a:1/2 c:1/2" << 0LL;
     QTest::newRow("missing and empty raw data count in the total")

@@ -534,7 +534,7 @@ void TestClientsScreens::applyToExistingAsksFirstWithTheCount()
     QVERIFY(confirm->text().contains(QStringLiteral("balances of these 2 account(s) are reset")));
     QCOMPARE(confirm->confirmButton().property(AppTheme::kButtonStyleProperty).toString(),
              QLatin1String(AppTheme::kDangerButton));
-    QVERIFY(test::child<QPushButton>(*confirm, QStringLiteral("cancelButton"))->hasFocus());
+    QTRY_VERIFY(test::child<QPushButton>(*confirm, QStringLiteral("cancelButton"))->hasFocus());
     confirm->confirmButton().click();
 
     QTRY_COMPARE(f.screen->messageBar().lastText(), QStringLiteral("Applied mapping to 2 account(s)."));

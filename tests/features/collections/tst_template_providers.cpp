@@ -1,7 +1,7 @@
 #include "core/state/state.h"
 #include "data/repositories/message_templates.h"
-#include "features/common/template_providers.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/template_providers.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
 #include "support/ui_await.h"

@@ -33,6 +33,7 @@
 #include "tables/payment_arrangements_table.h"
 
 #include <QAbstractItemView>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 

@@ -13,6 +13,7 @@
 #include "features/common/message_bar.h"
 #include "features/finance/cash_flow_providers.h"
 #include "features/finance/cash_flow_screen.h"
+#include "features/finance/cash_position_dialogs.h"
 #include "features/finance/category_dialog.h"
 #include "features/finance/expense_form_dialog.h"
 #include "features/finance/expenses_providers.h"
@@ -196,7 +197,7 @@ void fillForm(ExpenseFormDialog& dialog, const QString& amount, const QString& t
     auto* notes = test::child<QPlainTextEdit>(dialog, QStringLiteral("descriptionField"));
     notes->setFocus();
     notes->selectAll();
-    QTest::keyClicks(notes, description);
+    test::typeLines(*notes, description);
 }
 
 }  // namespace

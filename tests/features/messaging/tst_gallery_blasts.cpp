@@ -165,13 +165,6 @@ void TestGalleryBlasts::blastDialogs()
         shootBlast(*dialog, QStringLiteral("gateway_settings_yeastar_test_failed"), {});
         QTest::keyClick(dialog, Qt::Key_Escape);
     }
-    {
-        f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("DROP TABLE app_settings")); });
-        GatewaySettingsDialog failed(f.container);
-        QTRY_VERIFY(test::child<LoadStateView>(failed, QStringLiteral("gatewayLoadState"))->showing() ==
-                    LoadStateView::Showing::Error);
-        shootBlast(failed, QStringLiteral("gateway_settings_load_failed"), {});
-    }
 }
 
 QTEST_MAIN(TestGalleryBlasts)

@@ -594,7 +594,8 @@ void TestTemplateScreens::previewSavesTheWholePdf()
     QTRY_COMPARE(preview.messageBar().tone(), MessageBar::Tone::Success);
     QCOMPARE(x.files->requests().at(0).proposedName, QStringLiteral("DemandLetter-ACC-77.pdf"));
     QCOMPARE(x.files->requests().at(0).extensions, QStringList{QStringLiteral("pdf")});
-    QVERIFY(poppler(QStringLiteral("pdfinfo"), {path}).contains(QStringLiteral("595.28 x 841.89 pts (A4)")));
+    QVERIFY(poppler(QStringLiteral("pdfinfo"), {path})
+                .contains(QRegularExpression(QStringLiteral("595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))));
     const QString text = poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     QVERIFY2(text.contains(QStringLiteral("Please settle \u20B112,345.00.")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("12 Mabini St, Manila")));

@@ -432,8 +432,9 @@ void TestReportScreens::visitTileSubtitleSkipsWhatIsMissing_data()
     const auto none = std::optional<QString>();
     QTest::newRow("all three") << std::optional<QString>("Pasig") << std::optional<QString>("found")
                                << std::optional<QString>("Met the debtor")
-                               << "Pasig \u00B7 Found \u00B7 Met the debtor";
-    QTest::newRow("empty area") << std::optional<QString>("") << std::optional<QString>("moved") << none << "Moved";
+                               << "Pasig \u00B7 Found / Contacted \u00B7 Met the debtor";
+    QTest::newRow("empty area") << std::optional<QString>("") << std::optional<QString>("moved") << none
+                                << "Moved / Relocated";
     QTest::newRow("no area") << none << none << std::optional<QString>("Gate locked") << "Gate locked";
     QTest::newRow("unknown disposition") << none << std::optional<QString>("odd_code") << none << "odd_code";
     QTest::newRow("nothing") << none << none << none << "";
@@ -609,7 +610,8 @@ void TestReportScreens::refusedCommissionPathShowsTheErrorAndLeavesNoFile()
     f.files->answer(f.path(QStringLiteral("blocker/commission.csv")));
     QTest::mouseClick(exportButton, Qt::LeftButton);
 
-    QTRY_VERIFY(screen.messageBar().lastText().startsWith(QStringLiteral("Error: ")));
+    QTRY_VERIFY2(screen.messageBar().lastText().startsWith(QStringLiteral("Error: ")),
+                 qPrintable(screen.messageBar().lastText()));
     QCOMPARE(screen.messageBar().tone(), MessageBar::Tone::Error);
     QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("blocker")});

@@ -265,11 +265,9 @@ void TestAppShell::topBarFooterAndPlaceholder()
     QCOMPARE(f.sidebar()->findChild<QLabel*>(QStringLiteral("sidebarAvatar"))->text(), QStringLiteral("B"));
     QCOMPARE(f.sidebar()->findChild<QLabel*>(QStringLiteral("sidebarRole"))->text(), QStringLiteral("Super Admin"));
 
-    auto* placeholder = qobject_cast<PlaceholderScreen*>(f.shell()->content());
-    QVERIFY(placeholder);
-    QCOMPARE(placeholder->title(), QStringLiteral("Dashboard"));
-    QCOMPARE(placeholder->findChild<QLabel*>(QStringLiteral("placeholderSchedule"))->text(),
-             QStringLiteral("Scheduled for "));
+    // Every section has a screen of its own now: the first one shown is no placeholder.
+    QVERIFY(f.shell()->content());
+    QVERIFY(!qobject_cast<PlaceholderScreen*>(f.shell()->content()));
 
     QTest::mouseClick(f.sidebar()->findChild<QToolButton*>(QStringLiteral("signOutButton")), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<LoginScreen*>(f.root.page()));

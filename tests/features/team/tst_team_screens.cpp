@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -188,7 +189,7 @@ void TestTeamScreens::theManualCardProposesTheLastEightHours()
     QVERIFY(waitForContent(*shown.screen, "timeCardsState") ||
             cardsState(*shown.screen).showing() == LoadStateView::Showing::Empty);
     QTest::mouseClick(test::child<QPushButton>(*shown.screen, QStringLiteral("manualEntryButton")), Qt::LeftButton);
-    auto* dialog = test::shownChild<ManualTimeCardDialog>(*shown.screen);
+    QPointer<ManualTimeCardDialog> dialog = test::shownChild<ManualTimeCardDialog>(*shown.screen);
     QVERIFY(dialog);
     QCOMPARE(test::child<MomentRow>(*dialog, QStringLiteral("clockIn"))->text(),
              QStringLiteral("Mar 10, 2026 \u00B7 10:30 AM"));
@@ -259,7 +260,7 @@ void TestTeamScreens::leaveFiledUntouchedIsStoredAtTheMomentOpened()
     QTRY_COMPARE(test::child<LoadStateView>(*shown.screen, QStringLiteral("leaveState"))->showing(),
                  LoadStateView::Showing::Empty);
     QTest::mouseClick(test::child<QPushButton>(*shown.screen, QStringLiteral("fileLeaveButton")), Qt::LeftButton);
-    auto* dialog = test::shownChild<LeaveDialog>(*shown.screen);
+    QPointer<LeaveDialog> dialog = test::shownChild<LeaveDialog>(*shown.screen);
     QVERIFY(dialog);
     auto* type = test::child<QComboBox>(*dialog, QStringLiteral("type"));
     QCOMPARE(type->count(), 5);

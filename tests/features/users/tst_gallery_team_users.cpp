@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QToolButton>
 
 using namespace virav;
 

@@ -1,6 +1,6 @@
 #include "core/state/state.h"
-#include "features/common/busy_button.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/busy_button.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -136,7 +137,7 @@ void TestUsersScreens::aNewUserIsStoredWithItsAuditEntry()
     auto screen = showScreen<UsersScreen>(f.container);
     QVERIFY(usersShown(*screen));
     QTest::mouseClick(test::child<QPushButton>(*screen, QStringLiteral("newUserButton")), Qt::LeftButton);
-    auto* dialog = test::shownChild<UserFormDialog>(*screen);
+    QPointer<UserFormDialog> dialog = test::shownChild<UserFormDialog>(*screen);
     QVERIFY(dialog);
     QCOMPARE(test::child<QLineEdit>(*dialog, QStringLiteral("password"))->echoMode(), QLineEdit::Password);
     typeInto(*dialog, "fullName", QStringLiteral("  Mia Manager "));
@@ -292,7 +293,7 @@ void TestUsersScreens::deletionAsksFirstAndNoWritesNothing()
     auto screen = showScreen<UsersScreen>(f.container);
     QVERIFY(usersShown(*screen));
     triggerUserAction(*screen, f.agent, "deleteUser");
-    auto* confirm = test::shownChild<ConfirmDialog>(*screen);
+    QPointer<ConfirmDialog> confirm = test::shownChild<ConfirmDialog>(*screen);
     QVERIFY(confirm);
     QCOMPARE(confirm->text(), QStringLiteral("\"Ana Agent\" (@ana)"));
     QCOMPARE(confirm->cancelButton().text(), QStringLiteral("No"));
@@ -317,7 +318,7 @@ void TestUsersScreens::aResetPasswordIsStoredAndAnnounced()
     auto screen = showScreen<UsersScreen>(f.container);
     QVERIFY(usersShown(*screen));
     triggerUserAction(*screen, f.agent, "resetPassword");
-    auto* dialog = test::shownChild<PasswordDialog>(*screen);
+    QPointer<PasswordDialog> dialog = test::shownChild<PasswordDialog>(*screen);
     QVERIFY(dialog);
     QVERIFY(dialog->findChildren<QLineEdit*>(QStringLiteral("oldPassword")).isEmpty());
     QCOMPARE(test::child<QLineEdit>(*dialog, QStringLiteral("newPassword"))->echoMode(), QLineEdit::Password);
@@ -340,7 +341,7 @@ void TestUsersScreens::aWrongOldPasswordIsRefused()
     UsersFixture f;
     auto screen = showScreen<UsersScreen>(f.container);
     QTest::mouseClick(test::child<QPushButton>(*screen, QStringLiteral("changeMyPasswordButton")), Qt::LeftButton);
-    auto* dialog = test::shownChild<PasswordDialog>(*screen);
+    QPointer<PasswordDialog> dialog = test::shownChild<PasswordDialog>(*screen);
     QVERIFY(dialog);
     QCOMPARE(test::child<QLineEdit>(*dialog, QStringLiteral("oldPassword"))->echoMode(), QLineEdit::Password);
     const QString before = f.stored(QStringLiteral("admin"))->passwordHash;
@@ -381,7 +382,7 @@ void TestUsersScreens::aRoleKeepsTheOrderItsSectionsWereTicked()
     QTRY_COMPARE(test::child<LoadStateView>(*screen, QStringLiteral("rolesState"))->showing(),
                  LoadStateView::Showing::Empty);
     QTest::mouseClick(test::child<QPushButton>(*screen, QStringLiteral("addRoleButton")), Qt::LeftButton);
-    auto* dialog = test::shownChild<RoleFormDialog>(*screen);
+    QPointer<RoleFormDialog> dialog = test::shownChild<RoleFormDialog>(*screen);
     QVERIFY(dialog);
     typeInto(*dialog, "roleName", QStringLiteral(" Cashier "));
     test::child<QCheckBox>(*dialog, QStringLiteral("section_cashflow"))->click();
@@ -392,6 +393,7 @@ void TestUsersScreens::aRoleKeepsTheOrderItsSectionsWereTicked()
     QCOMPARE(role.name, QStringLiteral("Cashier"));
     QCOMPARE(RolesRepository::decodePerms(role.permissions),
              (QStringList{QStringLiteral("cashflow"), QStringLiteral("dashboard")}));
+    QTRY_VERIFY(screen->findChild<QLabel*>(QStringLiteral("roleCounts")));
     QTRY_COMPARE(test::child<QLabel>(*screen, QStringLiteral("roleCounts"))->text(),
                  QStringLiteral("0 staff \u00B7 2 section(s)"));
 }
@@ -421,6 +423,7 @@ void TestUsersScreens::aRoleWithStaffIsDeletedAndItsStaffKeepTheirAccounts()
         f.container.read(authRepositoryProvider)
             ->updateUser(f.agent, {f.agent.name, AppRole::Agent, true, {}, {}, {}, role.uuid}, test::actorOf(f.admin)));
     auto screen = showScreen<RolesScreen>(f.container);
+    QTRY_VERIFY(screen->findChild<QLabel*>(QStringLiteral("roleCounts")));
     QTRY_COMPARE(test::child<QLabel>(*screen, QStringLiteral("roleCounts"))->text(),
                  QStringLiteral("1 staff \u00B7 2 section(s)"));
     QStringList chips;
@@ -428,7 +431,7 @@ void TestUsersScreens::aRoleWithStaffIsDeletedAndItsStaffKeepTheirAccounts()
         chips << chip->text();
     QCOMPARE(chips, (QStringList{QStringLiteral("CRM (Collection Accounts)"), QStringLiteral("old_key")}));
     QTest::mouseClick(test::child<QToolButton>(*screen, QStringLiteral("deleteRole")), Qt::LeftButton);
-    auto* confirm = test::shownChild<ConfirmDialog>(*screen);
+    QPointer<ConfirmDialog> confirm = test::shownChild<ConfirmDialog>(*screen);
     QVERIFY(confirm);
     QCOMPARE(confirm->text(),
              QStringLiteral("\"Collector\" \u2014 staff assigned to it will fall back to their built-in role."));

@@ -6,6 +6,7 @@
 #include "core/providers/clock_provider.h"
 #include "core/providers/secure_store_provider.h"
 #include "data/repositories/collections_repository.h"
+#include "data/repositories/messaging_settings_store.h"
 #include "features/collections/account/account_detail_dialog.h"
 #include "features/collections/state/account_detail_providers.h"
 #include "features/collections/state/collections_repository_providers.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ui/user_input.h"
+
 #include "core/providers/clock_provider.h"
 #include "core/providers/secure_store_provider.h"
 #include "core/state/state.h"
@@ -107,7 +109,7 @@ struct BlastScreenFixture {
         auto* field = child<QPlainTextEdit>(*screen, QStringLiteral("messageField"));
         field->setFocus();
         field->clear();
-        QTest::keyClicks(field, message);
+        typeLines(*field, message);
     }
 
     // Presses send and waits for the confirmation.

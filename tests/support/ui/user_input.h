@@ -24,7 +24,25 @@ inline void retype(QLineEdit& field, const QString& text)
 {
     field.selectAll();
     QTest::keyClick(&field, Qt::Key_Backspace);
-    QTest::keyClicks(&field, text);
+    // QTest types only ASCII; anything else (a peso sign) goes in as a keyboard layout would put it.
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClicks(&field, QString(c));
+        else
+            field.insert(QString(c));
+    }
+}
+
+// Types text with line breaks as a user does: Return at each break (QTest types only single-line
+// text).
+inline void typeLines(QWidget& field, const QString& text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(&field, Qt::Key_Return);
+        QTest::keyClicks(&field, lines[i]);
+    }
 }
 
 }  // namespace virav::test
