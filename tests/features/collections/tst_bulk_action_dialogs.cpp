@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "features/collections/workspace/distribute_dialog.h"
 #include "features/collections/workspace/import_masterlist_dialog.h"
 #include "features/collections/workspace/import_progress_dialog.h"
@@ -368,7 +369,9 @@ void TestBulkActionDialogs::confirmDialogButtons()
     QCOMPARE(dialog.text(), QStringLiteral("Sure?"));
     QCOMPARE(dialog.confirmButton().text(), QStringLiteral("Delete all"));
     QVERIFY(dialog.confirmButton().isDefault());
-    QVERIFY(dialog.confirmButton().styleSheet().contains(u"#B3352E"));  // red: it destroys data
+    // Red: it destroys data.
+    QCOMPARE(dialog.confirmButton().property(AppTheme::kButtonStyleProperty).toString(),
+             QLatin1String(AppTheme::kDangerButton));
     QCOMPARE(test::child<QPushButton>(dialog, QStringLiteral("cancelButton"))->text(), QStringLiteral("Cancel"));
 
     QSignalSpy finished(&dialog, &QDialog::finished);

@@ -1,4 +1,5 @@
 #include "core/state/state.h"
+#include "core/theme/app_theme.h"
 #include "data/repositories/collections_repository.h"
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/workspace/accounts_query_controller.h"
@@ -374,7 +375,9 @@ void TestWorkspaceActions::replacingAsksWithTheStoredCount()
                             "client and their activity logs (calls, PTPs, notes) before the file is imported. This "
                             "cannot be undone."));
     QCOMPARE(confirmation->confirmButton().text(), QStringLiteral("Delete and import"));
-    QVERIFY(confirmation->confirmButton().styleSheet().contains(u"#B3352E"));
+    // Red: it destroys data.
+    QCOMPARE(confirmation->confirmButton().property(AppTheme::kButtonStyleProperty).toString(),
+             QLatin1String(AppTheme::kDangerButton));
     click(*confirmation, confirm ? "confirmButton" : "cancelButton");
 
     QVERIFY(f.finished());
