@@ -384,7 +384,8 @@ void TestBulkActionDialogs::confirmDialogButtons()
 
     const ConfirmDialog plain(QStringLiteral("T"), QStringLiteral("x"), QStringLiteral("OK"),
                               ConfirmDialog::Kind::Normal);
-    QVERIFY(!plain.confirmButton().styleSheet().contains(u"#B3352E"));
+    QVERIFY(plain.confirmButton().property(AppTheme::kButtonStyleProperty).toString() !=
+            QLatin1String(AppTheme::kDangerButton));
 }
 
 QTEST_MAIN(TestBulkActionDialogs)
