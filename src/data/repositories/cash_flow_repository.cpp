@@ -260,8 +260,11 @@ QFuture<std::vector<int>> CashFlowRepository::availableYears() const
 
 QFuture<void> CashFlowRepository::addFund(const QString& location, qint64 amountCents) const
 {
-    return database_.run([location, amountCents](SqlConnection& c) {
+    // Stamped by the repository's clock, as its deletions are, so a line's times never run backwards.
+    return database_.run([location, amountCents, now = clock_()](SqlConnection& c) {
         auto row = FundAccountsCompanion::insert(platform::newUuid(), location);
+        row.createdAt = now;
+        row.updatedAt = now;
         row.amountCents = amountCents;
         row.comment = std::optional<QString>();
         c.insert(row);
@@ -270,8 +273,10 @@ QFuture<void> CashFlowRepository::addFund(const QString& location, qint64 amount
 
 QFuture<void> CashFlowRepository::addLiability(const QString& groupName, const QString& label, qint64 amountCents) const
 {
-    return database_.run([groupName, label, amountCents](SqlConnection& c) {
+    return database_.run([groupName, label, amountCents, now = clock_()](SqlConnection& c) {
         auto row = LiabilitiesCompanion::insert(platform::newUuid(), groupName, label);
+        row.createdAt = now;
+        row.updatedAt = now;
         row.amountCents = amountCents;
         row.notes = std::optional<QString>();
         row.periodYear = std::optional<qint64>();

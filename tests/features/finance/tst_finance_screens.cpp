@@ -792,7 +792,6 @@ void TestFinanceScreens::fundsAndLiabilitiesAddAndDelete()
     QCOMPARE(test::allRows<Liability>(f.temp)[0].amountCents, -5'000);
     QTRY_COMPARE(f.text(*debts, "totalLabel"), QStringLiteral("Total Debt:  -\u20B150.00"));
 
-    QSKIP("Open fault: deleting a fund line does not move its updated time forward.");
     const QDateTime fundUpdated = test::allRows<FundAccount>(f.temp)[0].updatedAt;
     QTRY_COMPARE(funds->findChildren<QToolButton*>(QStringLiteral("deleteLine")).size(), 1);
     QTest::mouseClick(funds->findChildren<QToolButton*>(QStringLiteral("deleteLine"))[0], Qt::LeftButton);
