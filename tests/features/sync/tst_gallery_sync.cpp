@@ -106,6 +106,8 @@ void TestGallerySync::syncScreenStates()
         });
         hub.setFault({{"path", "/sync/pull"}, {"action", "hold"}});
         shoot(f, QStringLiteral("sync_busy"), [&hub](SyncScreen& screen) {
+            // The first sync's pulls are on record too: only this sync's pull shows it is held.
+            hub.clearRequests();
             click(screen, "syncNowButton");
             QVERIFY(QTest::qWaitFor([&] { return !hub.requestsTo("/sync/pull").empty(); }, 30000));
         });
