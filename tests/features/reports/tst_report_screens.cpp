@@ -564,6 +564,8 @@ void TestReportScreens::commissionExportWritesTheExactFile()
     QTRY_COMPARE(screen.table().model().data(screen.table().model().index(4, 6)).toString(),
                  QStringLiteral("\u20B12,000.00"));
     auto* exportButton = test::child<QPushButton>(screen, "exportCsvButton");
+    // A change notice still on its way reloads the report, and a click during a reload does nothing.
+    f.settle();
     QTRY_VERIFY(exportButton->isEnabled());
     f.files->answer(f.path(QStringLiteral("commission.csv")));
     QTest::mouseClick(exportButton, Qt::LeftButton);
@@ -606,6 +608,7 @@ void TestReportScreens::refusedCommissionPathShowsTheErrorAndLeavesNoFile()
     CommissionScreen screen(f.container);
     screen.show();
     auto* exportButton = test::child<QPushButton>(screen, "exportCsvButton");
+    f.settle();
     QTRY_VERIFY(exportButton->isVisible() && exportButton->isEnabled());
     f.files->answer(f.path(QStringLiteral("blocker/commission.csv")));
     QTest::mouseClick(exportButton, Qt::LeftButton);
