@@ -221,6 +221,9 @@ void GatewaySettingsDialog::showStored(const MessagingConfig& stored)
     loaded_ = true;
     loadState_->showValue(false);
     primaryButton().setEnabled(true);
+    // The form was hidden while it loaded, so the focus went to "Cancel"; it starts at the top.
+    if (!focusWidget() || focusWidget() == &cancelButton())
+        type_->setFocus();
 }
 
 void GatewaySettingsDialog::showGatewayType()

@@ -497,6 +497,7 @@ void TestBlastScreens::gatewayDialogSaveWaitsForTheStoredSettings()
     test::WorkerGate gate(f.temp.db());
     GatewaySettingsDialog dialog(f.container);
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     // Nothing stored is on screen yet: saving now would replace it with the start values.
     QVERIFY(!dialog.primaryButton().isEnabled());
     QTest::keyClick(&dialog, Qt::Key_Return);
@@ -504,6 +505,8 @@ void TestBlastScreens::gatewayDialogSaveWaitsForTheStoredSettings()
     gate.release();
     QTRY_VERIFY(dialog.primaryButton().isEnabled());
     QCOMPARE(dialogField(dialog, "baseUrl")->text(), QStringLiteral("http://10.0.0.5"));
+    // The keyboard starts at the top of the form, not on "Cancel".
+    QCOMPARE(dialog.focusWidget(), test::child<QComboBox>(dialog, QStringLiteral("gatewayType")));
 }
 
 void TestBlastScreens::gatewayDialogShowsALoadFailure()

@@ -29,6 +29,8 @@
 #include "tables/clients_table.h"
 #include "tables/message_templates_table.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
@@ -48,6 +50,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -203,6 +206,7 @@ private slots:
     void unknownAttributesSurviveEditing();
     void storedLineKindsShowAndSurviveEditing();
     void searchFindsRoundTheLetter();
+    void tabFollowsTheLayout();
     void placeholderChipInsertion_data();
     void placeholderChipInsertion();
     void previewSavesTheWholePdf();
@@ -679,6 +683,36 @@ void TestTemplateScreens::searchFindsRoundTheLetter()
     QVERIFY(editor.hasFocus());
     QCOMPARE(editor.toPlainText(), QStringLiteral("Pay now. Pay later. Or pay"));
     QVERIFY(x.templates().empty());
+}
+
+void TestTemplateScreens::tabFollowsTheLayout()
+{
+    Fixture x;
+    // The screen in a window with a control after it, as in the shell.
+    QWidget window;
+    auto* screen = new TemplatesScreen(x.container(), &window);
+    auto* after = new QPushButton(QStringLiteral("After"), &window);
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(screen);
+    column->addWidget(after);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // From the scope selector the keyboard goes down into the tabs, as they stand.
+    screen->scope().box().setFocus();
+    QTest::keyClick(&screen->scope().box(), Qt::Key_Tab);
+    QVERIFY(screen->tabs().isAncestorOf(QApplication::focusWidget()));
+
+    // In the letter form: the chips, then the toolbar above the editor, then the editor.
+    TemplateFormDialog form(x.container(), TemplateKind::kLetter, std::nullopt);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* lastChip = test::child<QAbstractButton>(form, QStringLiteral("placeholder <Date>"));
+    lastChip->setFocus();
+    QTest::keyClick(lastChip, Qt::Key_Tab);
+    QVERIFY(form.toolbar()->isAncestorOf(QApplication::focusWidget()));
+    for (int step = 0; step < 40 && form.toolbar()->isAncestorOf(QApplication::focusWidget()); ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.letterEditor());
 }
 
 void TestTemplateScreens::placeholderChipInsertion_data()

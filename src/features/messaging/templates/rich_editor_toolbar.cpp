@@ -72,6 +72,7 @@ RichEditorToolbar::RichEditorToolbar(QTextEdit& editor, QWidget* parent) : QFram
     size_->setAccessibleName(tr("Font size"));
     size_->setToolTip(tr("Font size"));
     size_->setFocusPolicy(Qt::TabFocus);
+    size_->setProperty(AppTheme::kDenseProperty, true);
     size_->addItems({tr("Small"), tr("Normal"), tr("Large"), tr("Huge")});
     size_->setCurrentIndex(1);
     flow->addWidget(size_);
@@ -107,6 +108,7 @@ RichEditorToolbar::RichEditorToolbar(QTextEdit& editor, QWidget* parent) : QFram
     header_->setAccessibleName(tr("Header style"));
     header_->setToolTip(tr("Header style"));
     header_->setFocusPolicy(Qt::TabFocus);
+    header_->setProperty(AppTheme::kDenseProperty, true);
     header_->addItems({tr("Normal"), tr("Heading 1"), tr("Heading 2"), tr("Heading 3")});
     flow->addWidget(header_);
 
