@@ -5,6 +5,8 @@
 #include "features/common/template_providers.h"
 #include "features/common/tile_list.h"
 #include "features/messaging/letter_preview_dialog.h"
+#include "features/messaging/templates/link_dialog.h"
+#include "features/messaging/templates/rich_editor_toolbar.h"
 #include "features/messaging/templates/template_form_dialog.h"
 #include "features/messaging/templates/template_links.h"
 #include "features/messaging/templates/template_list.h"
@@ -122,6 +124,16 @@ void TestGalleryTemplates::templateForms()
         letter.body = kRichLetter;
         TemplateFormDialog form(x.f.container, TemplateKind::kLetter, letter);
         QVERIFY(test::saveGalleryShot(form, QStringLiteral("template_form_edit_letter"), form.sizeHint()));
+        // The search row open on the letter, with its count.
+        form.show();
+        form.toolbar()->openSearch();
+        QTest::keyClicks(&form.toolbar()->searchField(), QStringLiteral("account"));
+        QVERIFY(form.toolbar()->searchStatus().endsWith(QStringLiteral(" of 2")));
+        QVERIFY(test::saveGalleryShot(form, QStringLiteral("template_form_search"), form.sizeHint()));
+    }
+    {
+        LinkDialog dialog(QStringLiteral("https://pay.example.com/accounts/settle-online-today"));
+        QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("link_dialog"), dialog.sizeHint()));
     }
     {
         TemplateFormDialog form(x.f.container, TemplateKind::kSms, std::nullopt);
