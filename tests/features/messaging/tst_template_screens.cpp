@@ -609,8 +609,8 @@ void TestTemplateScreens::storedLineKindsShowAndSurviveEditing()
     caretOn(4);
     QVERIFY(toolbar.button(QStringLiteral("quote"))->isChecked());
 
-    // Saved untouched, the body is stored as it was; an item ticked and the quote taken away, only
-    // they change.
+    // Saved untouched, the body is stored as it was; items ticked and unticked and the quote taken
+    // away, only they change.
     clickSave(form);
     QTRY_VERIFY(!form.isVisible());
     QCOMPARE(opsOf(x.named(QStringLiteral("Kinds"))->body), opsOf(body));
@@ -622,12 +622,23 @@ void TestTemplateScreens::storedLineKindsShowAndSurviveEditing()
     QTest::mouseClick(again.letterEditor()->viewport(), Qt::LeftButton, {},
                       QPoint(itemLine.left() - itemLine.height() / 2 - 4, itemLine.center().y()));
     QCOMPARE(item.blockFormat().marker(), QTextBlockFormat::MarkerType::Checked);
+    // Ctrl+Enter unticks the item at the caret.
+    QVERIFY(QTest::qWaitForWindowActive(&again));
+    again.letterEditor()->setFocus();
+    again.letterEditor()->setTextCursor(QTextCursor(again.letterEditor()->document()->findBlockByNumber(0)));
+    QTest::keyClick(again.letterEditor(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(again.letterEditor()->document()->findBlockByNumber(0).blockFormat().marker(),
+             QTextBlockFormat::MarkerType::Unchecked);
+    QCOMPARE(again.letterEditor()->document()->blockCount(), 6);
     again.letterEditor()->setTextCursor(QTextCursor(again.letterEditor()->document()->findBlockByNumber(4)));
     QTest::mouseClick(again.toolbar()->button(QStringLiteral("quote")), Qt::LeftButton);
     clickSave(again);
     QTRY_VERIFY(!again.isVisible());
     // The quoted line's end joins the texts around it, as neighbouring texts of equal attributes do.
     QJsonArray expected = opsOf(body);
+    expected.replace(1, QJsonObject{{QStringLiteral("insert"), QStringLiteral("\n")},
+                                    {QStringLiteral("attributes"),
+                                     QJsonObject{{QStringLiteral("list"), QStringLiteral("unchecked")}}}});
     expected.replace(3, QJsonObject{{QStringLiteral("insert"), QStringLiteral("\n")},
                                     {QStringLiteral("attributes"),
                                      QJsonObject{{QStringLiteral("list"), QStringLiteral("checked")}}}});

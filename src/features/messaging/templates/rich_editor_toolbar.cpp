@@ -114,7 +114,7 @@ RichEditorToolbar::RichEditorToolbar(QTextEdit& editor, QWidget* parent) : QFram
 
     auto* numbered = add(QStringLiteral("listOrdered"), tr("Numbered list"), {}, true);
     auto* bullets = add(QStringLiteral("listBullet"), tr("Bullet list"), {}, true);
-    auto* checks = add(QStringLiteral("checkList"), tr("Check list"), {}, true);
+    auto* checks = add(QStringLiteral("checkList"), tr("Check list (Ctrl+Enter ticks an item)"), {}, true);
     auto* codeBlock = add(QStringLiteral("codeBlock"), tr("Code block"), QStringLiteral("{ }"), true);
     auto* quote = add(QStringLiteral("quote"), tr("Quote"), QStringLiteral("\u201C\u201D"), true);
     auto* more = add(QStringLiteral("indentMore"), tr("Indent more"), {}, false);
@@ -214,6 +214,12 @@ RichEditorToolbar::RichEditorToolbar(QTextEdit& editor, QWidget* parent) : QFram
     find->setShortcutContext(Qt::WidgetShortcut);
     editor_.addAction(find);
     connect(find, &QAction::triggered, this, &RichEditorToolbar::openSearch);
+    // A check list item is ticked with the keyboard too, not only by a click on its box.
+    auto* tick = new QAction(tr("Tick or untick the item"), this);
+    tick->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    tick->setShortcutContext(Qt::WidgetShortcut);
+    editor_.addAction(tick);
+    connect(tick, &QAction::triggered, this, &RichEditorToolbar::toggleTick);
     connect(more, &QToolButton::clicked, this, [this] { indent(1); });
     connect(less, &QToolButton::clicked, this, [this] { indent(-1); });
 
@@ -396,6 +402,17 @@ void RichEditorToolbar::toggleCheckList()
     RichTextDocument::setCheckList(cursor, !checks);
     editor_.setFocus();
     showFormat();
+}
+
+void RichEditorToolbar::toggleTick()
+{
+    QTextCursor cursor = editor_.textCursor();
+    QTextBlockFormat format = cursor.blockFormat();
+    if (!cursor.currentList() || format.marker() == QTextBlockFormat::MarkerType::NoMarker)
+        return;
+    format.setMarker(format.marker() == QTextBlockFormat::MarkerType::Checked ? QTextBlockFormat::MarkerType::Unchecked
+                                                                              : QTextBlockFormat::MarkerType::Checked);
+    cursor.setBlockFormat(format);
 }
 
 void RichEditorToolbar::editLink()

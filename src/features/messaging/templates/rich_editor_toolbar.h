@@ -20,7 +20,8 @@ namespace virav {
 //
 // The search row opens under the buttons (also with the platform's Find keys in the editor):
 // Enter finds the next match, Shift+Enter the one before, both round the end of the letter; Esc
-// closes the row and gives the editor the focus back.
+// closes the row and gives the editor the focus back. Ctrl+Enter in the editor ticks or unticks
+// the check list item at the caret.
 class RichEditorToolbar : public QFrame {
     Q_OBJECT
 
@@ -50,6 +51,7 @@ private:
     void mergeFormat(const QTextCharFormat& format);
     void toggleList(bool ordered);
     void toggleCheckList();
+    void toggleTick();
     void editLink();
     void showSearchCount();
     void indent(int step);
