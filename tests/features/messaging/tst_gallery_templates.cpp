@@ -1,5 +1,6 @@
 #include "app/theme_installer.h"
 #include "core/collections/template_kind.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/screen_links.h"
 #include "features/common/template_providers.h"
@@ -95,6 +96,18 @@ void TestGalleryTemplates::templatesScreen()
     TemplatesScreen screen(x.f.container);
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("templates_screen_letters")));
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("templates_screen_smallest"), kSmallestWindow));
+    {
+        // Deleting the long-named template asks first.
+        TemplateList& letters = screen.tabs().letters();
+        QTRY_COMPARE(letters.tiles().tiles().rowCount(), 2);
+        letters.tiles().setCurrentIndex(letters.tiles().tiles().index(1, 0));
+        letters.remove(letters.templates().at(1));
+        auto* confirm = screen.window()->findChild<ConfirmDialog*>();
+        QVERIFY(confirm);
+        QTRY_VERIFY(confirm->isVisible());
+        QVERIFY(test::saveGalleryShot(*confirm, QStringLiteral("template_delete_confirm"), confirm->sizeHint()));
+        confirm->reject();
+    }
     screen.tabs().setCurrentIndex(1);
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("templates_screen_sms")));
     x.f.container.notifier(templateScopeProvider).set(kGalleryClientId);
