@@ -266,6 +266,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
 TileListView::TileListView(QWidget* parent) : QListView(parent), model_(new TileListModel(this))
 {
+    model_->setColumns({.key = [](const Tile& tile) { return tile.key; }});
     setModel(model_);
     setItemDelegate(new TileDelegate(this));
     setFrameShape(QFrame::NoFrame);
@@ -279,7 +280,14 @@ TileListView::TileListView(QWidget* parent) : QListView(parent), model_(new Tile
 
 void TileListView::setTiles(std::vector<Tile> tiles)
 {
+    if (std::exchange(hasFooters_, false)) {
+        // Footers belong to one list; rows that the new list keeps would otherwise keep them.
+        for (int row = 0; row < model_->rowCount(); ++row)
+            setIndexWidget(model_->index(row, 0), nullptr);
+    }
     model_->setRows(std::move(tiles));
+    // Kept rows may have changed their lines, and with them their heights.
+    scheduleDelayedItemsLayout();
     if (fitsContents_)
         updateGeometry();
     hoveredRow_ = -1;
@@ -411,6 +419,7 @@ void TileListView::setFooter(int row, QWidget* controls)
     layout->addStretch();
     layout->addWidget(controls, 0, Qt::AlignLeft);
     cover->setAccessibleName(tile.title);
+    hasFooters_ = true;
     setIndexWidget(model_->index(row, 0), cover);
 }
 

@@ -24,6 +24,9 @@ struct TileLine {
 // One entry of a history list: an icon, a title line (title, an optional badge icon and tag, a
 // trailing text at the right end) and lines under it, with a divider between entries.
 struct Tile {
+    // What tells the entries apart (a record's uuid): a reload that brings an entry back keeps it
+    // current. Empty: a reload starts the list afresh.
+    QString key;
     std::optional<LineIcon> icon;
     quint32 iconColor = 0;
     int iconSize = 20;
@@ -88,8 +91,9 @@ private:
     QListView* view_;
 };
 
-// A read-only list of tiles, scrolled by pixel, one model reset per new list. Lists are never a
-// widget per entry; a few entries may carry controls of their own in their footer.
+// A read-only list of tiles, scrolled by pixel. A new list of keyed tiles keeps the current tile
+// (and the row actions on it) where the same key comes back; otherwise it resets the list. Lists
+// are never a widget per entry; a few entries may carry controls of their own in their footer.
 class TileListView : public QListView {
     Q_OBJECT
 
@@ -137,6 +141,7 @@ private:
     QWidget* rowActions_ = nullptr;
     int hoveredRow_ = -1;
     int actionRow_ = -1;
+    bool hasFooters_ = false;
 };
 
 }  // namespace virav

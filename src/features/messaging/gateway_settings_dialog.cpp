@@ -73,7 +73,8 @@ GatewaySettingsDialog::GatewaySettingsDialog(state::ProviderContainer& container
     setObjectName(QStringLiteral("GatewaySettingsDialog"));
     setWindowTitle(tr("Gateway settings"));
     setHeading(tr("Gateway settings"));
-    loadState_ = new LoadStateView(makeContent(), new QWidget, &bodyWidget());
+    QWidget* content = makeContent();
+    loadState_ = new LoadStateView(content, new QWidget, &bodyWidget());
     loadState_->setObjectName(QStringLiteral("gatewayLoadState"));
     body().addWidget(loadState_);
     setBodyWidth(kGatewayBodyWidth);
@@ -85,11 +86,17 @@ GatewaySettingsDialog::GatewaySettingsDialog(state::ProviderContainer& container
 
     container_.read(messagingSettingsStoreProvider)
         ->messagingConfig()
-        .then(this, [this](QFuture<MessagingConfig> read) {
+        .then(this, [this, content](QFuture<MessagingConfig> read) {
             try {
                 showStored(read.result());
             } catch (...) {
+                // The error stands in the form's place, and the body shrinks to it rather than
+                // keeping the height of a form that cannot be used.
                 loadState_->showError(state::exceptionMessage(std::current_exception()));
+                loadState_->removeWidget(content);
+                content->hide();
+                content->setParent(this);
+                adjustSize();
             }
         });
 }
@@ -214,6 +221,9 @@ void GatewaySettingsDialog::showStored(const MessagingConfig& stored)
     loaded_ = true;
     loadState_->showValue(false);
     primaryButton().setEnabled(true);
+    // The form was hidden while it loaded, so the focus went to "Cancel"; it starts at the top.
+    if (!focusWidget() || focusWidget() == &cancelButton())
+        type_->setFocus();
 }
 
 void GatewaySettingsDialog::showGatewayType()

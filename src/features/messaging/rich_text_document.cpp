@@ -2,6 +2,8 @@
 
 #include "core/collections/rich_body.h"
 #include "core/collections/text_trim.h"
+#include "core/theme/app_theme.h"
+#include "features/common/theme_roles.h"
 
 #include <QFontDatabase>
 #include <QJsonArray>
@@ -30,6 +32,11 @@ const QString kRichStrike = QStringLiteral("strike");
 const QString kRichCode = QStringLiteral("code");
 const QString kRichScript = QStringLiteral("script");
 const QString kRichIndent = QStringLiteral("indent");
+const QString kRichLink = QStringLiteral("link");
+const QString kRichCodeBlock = QStringLiteral("code-block");
+const QString kRichQuote = QStringLiteral("blockquote");
+const QString kRichChecked = QStringLiteral("checked");
+const QString kRichUnchecked = QStringLiteral("unchecked");
 
 QString richCompactJson(const QJsonValue& value)
 {
@@ -86,9 +93,56 @@ QTextCharFormat richCharFormat(const QJsonObject& attributes, std::optional<int>
         format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     else if (script == u"super")
         format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (const QString link = attributes.value(kRichLink).toString(); !link.isEmpty()) {
+        format.setAnchor(true);
+        format.setAnchorHref(link);
+        format.setForeground(QColor::fromRgba(AppTheme::light().blue));
+    }
     if (!attributes.isEmpty())
         format.setProperty(RichTextDocument::kRunAttributes, richCompactJson(attributes));
     return format;
+}
+
+// A line attribute that is on: true, or a value of its own (a code block's language).
+bool richLineFlag(const QJsonValue& value)
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isString())
+        return !value.toString().isEmpty();
+    return !value.isNull() && !value.isUndefined();
+}
+
+// How a code block and a quote look in the editor; the printed letter shows them as plain lines.
+void richApplyLineLook(QTextBlockFormat& block, bool code, bool quote)
+{
+    const AppTheme& theme = AppTheme::light();
+    if (code)
+        block.setProperty(RichTextDocument::kCodeBlock, true);
+    else
+        block.clearProperty(RichTextDocument::kCodeBlock);
+    if (quote)
+        block.setProperty(QTextFormat::BlockQuoteLevel, 1);
+    else
+        block.clearProperty(QTextFormat::BlockQuoteLevel);
+    block.setNonBreakableLines(code);
+    if (code)
+        block.setBackground(QColor::fromRgba(AppTheme::tint(theme.primary, 7)));
+    else if (quote)
+        block.setBackground(QColor::fromRgba(AppTheme::tint(theme.secondary, 12)));
+    else
+        block.clearBackground();
+    block.setLeftMargin(quote ? space(Space::Large) : code ? space(Space::Small) : 0);
+}
+
+QTextBlockFormat::MarkerType richMarkerOf(const QJsonObject& line)
+{
+    const QString kind = line.value(kRichList).toString();
+    if (kind == kRichChecked)
+        return QTextBlockFormat::MarkerType::Checked;
+    if (kind == kRichUnchecked)
+        return QTextBlockFormat::MarkerType::Unchecked;
+    return QTextBlockFormat::MarkerType::NoMarker;
 }
 
 Qt::Alignment richAlignmentOf(const QJsonObject& line)
@@ -178,6 +232,9 @@ private:
         block.setAlignment(richAlignmentOf(line));
         block.setHeadingLevel(header.value_or(0));
         block.setIndent(std::max(0, line.value(kRichIndent).toInt()));
+        richApplyLineLook(block, richLineFlag(line.value(kRichCodeBlock)), richLineFlag(line.value(kRichQuote)));
+        if (line.value(kRichList).isString())
+            block.setMarker(richMarkerOf(line));
         if (!line.isEmpty())
             block.setProperty(RichTextDocument::kLineAttributes, richCompactJson(line));
         cursor_.setBlockFormat(block);
@@ -236,6 +293,13 @@ QJsonObject richRunAttributes(const QTextCharFormat& format, std::optional<int> 
         else
             attributes.insert(kRichScript, script);
     }
+    const QString link = format.isAnchor() ? format.anchorHref() : QString();
+    if (link != attributes.value(kRichLink).toString()) {
+        if (link.isEmpty())
+            attributes.remove(kRichLink);
+        else
+            attributes.insert(kRichLink, link);
+    }
     const double size = format.fontPointSize();
     if (size > 0 && !qFuzzyCompare(size, expected.sizePt)) {
         const RichTextStyle plain = RichBody::style(QJsonObject(), header);
@@ -279,14 +343,36 @@ QJsonObject richLineAttributes(const QTextBlock& block)
             line.remove(kRichIndent);
     }
 
+    const auto flag = [&line](const QString& key, bool on) {
+        if (on == richLineFlag(line.value(key)))
+            return;
+        if (on)
+            line.insert(key, true);
+        else
+            line.remove(key);
+    };
+    flag(kRichCodeBlock, RichTextDocument::isCodeBlock(format));
+    flag(kRichQuote, RichTextDocument::isQuote(format));
+
     const QTextList* list = block.textList();
     const QJsonValue storedKind = line.value(kRichList);
     if (!list) {
         line.remove(kRichList);
-    } else if (!storedKind.isString() || richListStyle(storedKind.toString()) != list->format().style()) {
-        line.insert(kRichList, list->format().style() == QTextListFormat::ListDecimal ? QStringLiteral("ordered")
-                                                                                      : QStringLiteral("bullet"));
+        return line;
     }
+    QString kind =
+        list->format().style() == QTextListFormat::ListDecimal ? QStringLiteral("ordered") : QStringLiteral("bullet");
+    if (format.marker() == QTextBlockFormat::MarkerType::Checked)
+        kind = kRichChecked;
+    else if (format.marker() == QTextBlockFormat::MarkerType::Unchecked)
+        kind = kRichUnchecked;
+    // A list kind the editor does not know shows as bullets and stays as stored while it does.
+    const QString stored = storedKind.toString();
+    const bool storedKnown =
+        stored == u"ordered" || stored == u"bullet" || stored == kRichChecked || stored == kRichUnchecked;
+    const bool keepsUnknown = storedKind.isString() && !storedKnown && kind == u"bullet";
+    if (!keepsUnknown && stored != kind)
+        line.insert(kRichList, kind);
     return line;
 }
 
@@ -417,6 +503,109 @@ void RichTextDocument::setHeading(QTextCursor& cursor, int level)
         if (block == last)
             break;
         block = block.next();
+    }
+    cursor.endEditBlock();
+}
+
+namespace {
+
+// Calls change(format) on the block format of every line of the cursor's selection.
+template <class Change>
+void richChangeLines(QTextCursor& cursor, Change change)
+{
+    QTextDocument& document = *cursor.document();
+    QTextBlock block = document.findBlock(cursor.selectionStart());
+    const QTextBlock last = document.findBlock(cursor.selectionEnd());
+    cursor.beginEditBlock();
+    while (block.isValid()) {
+        QTextBlockFormat format = block.blockFormat();
+        change(block, format);
+        QTextCursor(block).setBlockFormat(format);
+        if (block == last)
+            break;
+        block = block.next();
+    }
+    cursor.endEditBlock();
+}
+
+}  // namespace
+
+void RichTextDocument::setCodeBlock(QTextCursor& cursor, bool on)
+{
+    richChangeLines(
+        cursor, [on](const QTextBlock&, QTextBlockFormat& format) { richApplyLineLook(format, on, isQuote(format)); });
+}
+
+void RichTextDocument::setQuote(QTextCursor& cursor, bool on)
+{
+    richChangeLines(cursor, [on](const QTextBlock&, QTextBlockFormat& format) {
+        richApplyLineLook(format, isCodeBlock(format), on);
+    });
+}
+
+bool RichTextDocument::isCodeBlock(const QTextBlockFormat& format)
+{
+    return format.boolProperty(kCodeBlock);
+}
+
+bool RichTextDocument::isQuote(const QTextBlockFormat& format)
+{
+    return format.intProperty(QTextFormat::BlockQuoteLevel) > 0;
+}
+
+void RichTextDocument::setCheckList(QTextCursor& cursor, bool on)
+{
+    cursor.beginEditBlock();
+    richChangeLines(cursor, [](const QTextBlock& block, QTextBlockFormat& format) {
+        if (QTextList* list = block.textList())
+            list->remove(block);
+        format.setObjectIndex(-1);
+        format.setMarker(QTextBlockFormat::MarkerType::NoMarker);
+        format.setIndent(0);
+    });
+    if (on) {
+        cursor.createList(QTextListFormat::ListDisc);
+        QTextBlockFormat marker;
+        marker.setMarker(QTextBlockFormat::MarkerType::Unchecked);
+        cursor.mergeBlockFormat(marker);
+    }
+    cursor.endEditBlock();
+}
+
+void RichTextDocument::setLink(QTextCursor& cursor, const QString& address)
+{
+    if (!cursor.hasSelection())
+        return;
+    if (!address.isEmpty()) {
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(address);
+        link.setForeground(QColor::fromRgba(AppTheme::light().blue));
+        cursor.mergeCharFormat(link);
+        return;
+    }
+    // Each piece of the selection keeps its own formatting; only the link goes.
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    QTextDocument& document = *cursor.document();
+    cursor.beginEditBlock();
+    for (QTextBlock block = document.findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            if (from >= to || !fragment.charFormat().isAnchor())
+                continue;
+            QTextCharFormat format = fragment.charFormat();
+            format.setAnchor(false);
+            format.clearProperty(QTextFormat::AnchorHref);
+            format.clearForeground();
+            QTextCursor piece(&document);
+            piece.setPosition(from);
+            piece.setPosition(to, QTextCursor::KeepAnchor);
+            piece.setCharFormat(format);
+        }
     }
     cursor.endEditBlock();
 }

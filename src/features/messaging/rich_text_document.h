@@ -6,6 +6,7 @@
 #include <memory>
 
 class QTextBlock;
+class QTextBlockFormat;
 class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
@@ -14,8 +15,9 @@ namespace virav {
 
 // A letter body in the rich editor: the stored list of insert operations opened as a
 // QTextDocument, and the document stored again. Bold, italic, underline, sizes, headers, lists
-// and alignment are shown; every other attribute and every embedded object is carried in the
-// formats unseen, so a body written on another PC comes back from here as it went in.
+// (check lists too), alignment, code blocks, quotes and links are shown; every other attribute and
+// every embedded object is carried in the formats unseen, so a body written on another PC comes
+// back from here as it went in.
 class RichTextDocument {
 public:
     RichTextDocument() = delete;
@@ -25,6 +27,7 @@ public:
     static constexpr int kLineAttributes = QTextFormat::UserProperty + 2;  // block format: the line's JSON object
     static constexpr int kEmbed = QTextFormat::UserProperty + 3;           // char format: the embed's JSON value
     static constexpr int kEmbedObjectType = QTextFormat::UserObject + 1;
+    static constexpr int kCodeBlock = QTextFormat::UserProperty + 4;  // block format: a line of a code block
 
     // A blank or missing body gives an empty document; a rich body its operations; a plain body
     // (or operations that cannot be read) the whole text as it stands.
@@ -37,6 +40,18 @@ public:
     // Makes every line of the cursor's selection a header of that level (0: an ordinary line);
     // its runs take the header's size and weight and keep their own formatting.
     static void setHeading(QTextCursor& cursor, int level);
+    // Makes every line of the cursor's selection a line of a code block, or of a quote, or an
+    // ordinary line again.
+    static void setCodeBlock(QTextCursor& cursor, bool on);
+    static void setQuote(QTextCursor& cursor, bool on);
+    static bool isCodeBlock(const QTextBlockFormat& format);
+    static bool isQuote(const QTextBlockFormat& format);
+    // Makes every line of the cursor's selection an unticked item of a check list, or takes the
+    // lines out of their list.
+    static void setCheckList(QTextCursor& cursor, bool on);
+    // Links the selection to the address; an empty address removes the link.
+    static void setLink(QTextCursor& cursor, const QString& address);
+
     // The format of unformatted text on the block's line: what clearing the formatting leaves.
     static QTextCharFormat plainFormat(const QTextBlock& block);
     // The size a run on the block's line prints at with the named size ("small", "large",

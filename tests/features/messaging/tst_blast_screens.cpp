@@ -6,6 +6,7 @@
 #include "features/common/app_database_provider.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/elided_label.h"
+#include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/messaging_providers.h"
 #include "features/messaging/blast_run_controller.h"
@@ -21,6 +22,7 @@
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
+#include "support/worker_gate.h"
 #include "support/yeastar_stand_in.h"
 #include "tables/clients_table.h"
 #include "tables/message_templates_table.h"
@@ -82,6 +84,7 @@ private slots:
     void gatewayDialogTestsTheUnsavedForm();
     void gatewayDialogYeastarTestLogsIn();
     void gatewayDialogSaveWaitsForTheStoredSettings();
+    void gatewayDialogShowsALoadFailure();
     void quittingDuringABlastAsksFirst();
 };
 
@@ -490,12 +493,49 @@ void TestBlastScreens::gatewayDialogSaveWaitsForTheStoredSettings()
 {
     BlastScreenFixture f;
     f.storeGateway(QStringLiteral("http://10.0.0.5"), 5000);
+    // The read waits behind a busy database, so the dialog is surely shown before it ends.
+    test::WorkerGate gate(f.temp.db());
     GatewaySettingsDialog dialog(f.container);
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     // Nothing stored is on screen yet: saving now would replace it with the start values.
     QVERIFY(!dialog.primaryButton().isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    gate.release();
     QTRY_VERIFY(dialog.primaryButton().isEnabled());
     QCOMPARE(dialogField(dialog, "baseUrl")->text(), QStringLiteral("http://10.0.0.5"));
+    // The keyboard starts at the top of the form, not on "Cancel".
+    QCOMPARE(dialog.focusWidget(), test::child<QComboBox>(dialog, QStringLiteral("gatewayType")));
+}
+
+void TestBlastScreens::gatewayDialogShowsALoadFailure()
+{
+    BlastScreenFixture f;
+    f.storeGateway(QStringLiteral("http://10.0.0.5"), 5000);
+    const int writesBefore = f.secrets.writeCount();
+    // The settings store reads the passwords first: an unreachable secure store fails the load.
+    f.secrets.setFailing(test::MemorySecureStore::Operation::Read);
+    GatewaySettingsDialog dialog(f.container);
+    dialog.show();
+    auto* loadState = test::child<LoadStateView>(dialog, QStringLiteral("gatewayLoadState"));
+    QTRY_COMPARE(loadState->showing(), LoadStateView::Showing::Error);
+    QVERIFY2(loadState->errorText().startsWith(QStringLiteral("Error: ")), qPrintable(loadState->errorText()));
+    QVERIFY(loadState->errorText().size() > 7);
+    QVERIFY(!dialog.primaryButton().isEnabled());
+
+    // Enter cannot store the start values over the settings that never loaded; Esc closes.
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    test::drainDatabase(f.temp.db());
+    QCOMPARE(f.secrets.writeCount(), writesBefore);
+    f.secrets.setFailing(test::MemorySecureStore::Operation::Read, false);
+    const MessagingConfig stored =
+        test::awaitOnUiThread(MessagingSettingsStore(f.temp.db(), f.secrets).messagingConfig());
+    QCOMPARE(stored.smsUrl, QStringLiteral("http://10.0.0.5"));
+    QCOMPARE(stored.throttleMs, 5000);
 }
 
 void TestBlastScreens::quittingDuringABlastAsksFirst()

@@ -165,6 +165,19 @@ void TestGalleryBlasts::blastDialogs()
         shootBlast(*dialog, QStringLiteral("gateway_settings_yeastar_test_failed"), {});
         QTest::keyClick(dialog, Qt::Key_Escape);
     }
+    {
+        // The stored settings cannot be read: the error in place of the form, "Save" disabled.
+        f.secrets.setFailing(test::MemorySecureStore::Operation::Read);
+        QTest::mouseClick(f.button("gatewaySettingsButton"), Qt::LeftButton);
+        auto* dialog = test::shownChild<GatewaySettingsDialog>(*f.screen);
+        QVERIFY(dialog);
+        auto* loadState = test::child<LoadStateView>(*dialog, QStringLiteral("gatewayLoadState"));
+        QTRY_COMPARE_WITH_TIMEOUT(loadState->showing(), LoadStateView::Showing::Error, test::kBlastScreenWaitMs);
+        QVERIFY(!dialog->primaryButton().isEnabled());
+        shootBlast(*dialog, QStringLiteral("gateway_settings_load_failed"), {});
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        f.secrets.setFailing(test::MemorySecureStore::Operation::Read, false);
+    }
 }
 
 QTEST_MAIN(TestGalleryBlasts)

@@ -1,10 +1,13 @@
 #include "app/theme_installer.h"
 #include "core/collections/template_kind.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/screen_links.h"
 #include "features/common/template_providers.h"
 #include "features/common/tile_list.h"
 #include "features/messaging/letter_preview_dialog.h"
+#include "features/messaging/templates/link_dialog.h"
+#include "features/messaging/templates/rich_editor_toolbar.h"
 #include "features/messaging/templates/template_form_dialog.h"
 #include "features/messaging/templates/template_links.h"
 #include "features/messaging/templates/template_list.h"
@@ -93,6 +96,18 @@ void TestGalleryTemplates::templatesScreen()
     TemplatesScreen screen(x.f.container);
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("templates_screen_letters")));
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("templates_screen_smallest"), kSmallestWindow));
+    {
+        // Deleting the long-named template asks first.
+        TemplateList& letters = screen.tabs().letters();
+        QTRY_COMPARE(letters.tiles().tiles().rowCount(), 2);
+        letters.tiles().setCurrentIndex(letters.tiles().tiles().index(1, 0));
+        letters.remove(letters.templates().at(1));
+        auto* confirm = screen.window()->findChild<ConfirmDialog*>();
+        QVERIFY(confirm);
+        QTRY_VERIFY(confirm->isVisible());
+        QVERIFY(test::saveGalleryShot(*confirm, QStringLiteral("template_delete_confirm"), confirm->sizeHint()));
+        confirm->reject();
+    }
     screen.tabs().setCurrentIndex(1);
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("templates_screen_sms")));
     x.f.container.notifier(templateScopeProvider).set(kGalleryClientId);
@@ -122,6 +137,16 @@ void TestGalleryTemplates::templateForms()
         letter.body = kRichLetter;
         TemplateFormDialog form(x.f.container, TemplateKind::kLetter, letter);
         QVERIFY(test::saveGalleryShot(form, QStringLiteral("template_form_edit_letter"), form.sizeHint()));
+        // The search row open on the letter, with its count.
+        form.show();
+        form.toolbar()->openSearch();
+        QTest::keyClicks(&form.toolbar()->searchField(), QStringLiteral("account"));
+        QVERIFY(form.toolbar()->searchStatus().endsWith(QStringLiteral(" of 2")));
+        QVERIFY(test::saveGalleryShot(form, QStringLiteral("template_form_search"), form.sizeHint()));
+    }
+    {
+        LinkDialog dialog(QStringLiteral("https://pay.example.com/accounts/settle-online-today"));
+        QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("link_dialog"), dialog.sizeHint()));
     }
     {
         TemplateFormDialog form(x.f.container, TemplateKind::kSms, std::nullopt);

@@ -10,6 +10,8 @@
 #include "features/common/tile_list.h"
 #include "features/messaging/letter_preview_dialog.h"
 #include "features/messaging/letter_preview_printing.h"
+#include "features/messaging/rich_text_document.h"
+#include "features/messaging/templates/link_dialog.h"
 #include "features/messaging/templates/rich_editor_toolbar.h"
 #include "features/messaging/templates/template_form_dialog.h"
 #include "features/messaging/templates/template_links.h"
@@ -27,6 +29,8 @@
 #include "tables/clients_table.h"
 #include "tables/message_templates_table.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
@@ -46,6 +50,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -199,6 +204,9 @@ private slots:
     void toolbarFormattingRoundTrips_data();
     void toolbarFormattingRoundTrips();
     void unknownAttributesSurviveEditing();
+    void storedLineKindsShowAndSurviveEditing();
+    void searchFindsRoundTheLetter();
+    void tabFollowsTheLayout();
     void placeholderChipInsertion_data();
     void placeholderChipInsertion();
     void previewSavesTheWholePdf();
@@ -384,10 +392,17 @@ void TestTemplateScreens::deleteAsksFirst()
     screen.show();
     TemplateList& letters = screen.tabs().letters();
     waitForNames(letters, {QStringLiteral("First"), QStringLiteral("Second")});
-    QSKIP("Open fault: the row actions follow the pointed tile before the current one, so which "
-          "template the delete button names depends on where the pointer last was.");
     letters.tiles().setCurrentIndex(letters.tiles().model()->index(1, 0));
     QCOMPARE(letters.tiles().actionRow(), 1);
+
+    // A write reloads the list with a template before the current one: the row actions stay on it.
+    auto zeroth =
+        MessageTemplatesCompanion::insert(QStringLiteral("zeroth-uuid"), QStringLiteral("Zeroth"), QStringLiteral("0"));
+    zeroth.type = TemplateKind::kLetter;
+    zeroth.sortOrder = -1;
+    test::insertRow(x.f.temp, zeroth);
+    waitForNames(letters, {QStringLiteral("Zeroth"), QStringLiteral("First"), QStringLiteral("Second")});
+    QCOMPARE(letters.tiles().actionRow(), 2);
     auto* remove = test::child<QToolButton>(letters.tiles(), QStringLiteral("deleteTemplate"));
 
     // Cancel, then Esc: nothing goes.
@@ -409,7 +424,7 @@ void TestTemplateScreens::deleteAsksFirst()
     ConfirmDialog* confirm = test::shownChild<ConfirmDialog>(screen);
     QVERIFY(confirm);
     QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
-    waitForNames(letters, {QStringLiteral("First")});
+    waitForNames(letters, {QStringLiteral("Zeroth"), QStringLiteral("First")});
     QVERIFY(x.named(QStringLiteral("Second"))->deletedAt.has_value());
     QVERIFY(!(x.named(QStringLiteral("First"))->deletedAt).has_value());
 }
@@ -432,7 +447,8 @@ void TestTemplateScreens::tileShowsPlainTextOfALetter()
 
 void TestTemplateScreens::toolbarFormattingRoundTrips_data()
 {
-    QTest::addColumn<QString>("control");  // a button, or "header:<level>", "size:<index>"
+    // Buttons, or "header:<level>", "size:<index>", "link:<address>", one after another.
+    QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QJsonValue>("value");
     QTest::addColumn<bool>("lineAttribute");
@@ -454,6 +470,15 @@ void TestTemplateScreens::toolbarFormattingRoundTrips_data()
                            << QJsonValue(QStringLiteral("right")) << true;
     QTest::newRow("justify") << QStringLiteral("alignJustify") << QStringLiteral("align")
                              << QJsonValue(QStringLiteral("justify")) << true;
+    QTest::newRow("check list") << QStringLiteral("checkList") << QStringLiteral("list")
+                                << QJsonValue(QStringLiteral("unchecked")) << true;
+    QTest::newRow("check list made bullets") << QStringLiteral("checkList,listBullet") << QStringLiteral("list")
+                                             << QJsonValue(QStringLiteral("bullet")) << true;
+    QTest::newRow("code block") << QStringLiteral("codeBlock") << QStringLiteral("code-block") << QJsonValue(true)
+                                << true;
+    QTest::newRow("quote") << QStringLiteral("quote") << QStringLiteral("blockquote") << QJsonValue(true) << true;
+    QTest::newRow("link") << QStringLiteral("link:https://pay.example.com/acc") << QStringLiteral("link")
+                          << QJsonValue(QStringLiteral("https://pay.example.com/acc")) << false;
 }
 
 void TestTemplateScreens::toolbarFormattingRoundTrips()
@@ -471,15 +496,26 @@ void TestTemplateScreens::toolbarFormattingRoundTrips()
     QTest::keyClicks(&editor, QStringLiteral("Pay the balance"));
     selectRange(editor, 4, 7);  // "the"
     RichEditorToolbar& toolbar = *form.toolbar();
-    if (control.startsWith(QStringLiteral("header:"))) {
-        test::chooseItem(toolbar.headerBox(), control.section(QLatin1Char(':'), 1).toInt());
-    } else if (control.startsWith(QStringLiteral("size:"))) {
-        test::chooseItem(toolbar.sizeBox(), control.section(QLatin1Char(':'), 1).toInt());
-    } else {
-        QToolButton* button = toolbar.button(control);
-        QVERIFY(button);
-        QVERIFY(!button->accessibleName().isEmpty());
-        QTest::mouseClick(button, Qt::LeftButton);
+    for (const QString& step : control.split(QLatin1Char(','))) {
+        if (step.startsWith(QStringLiteral("header:"))) {
+            test::chooseItem(toolbar.headerBox(), step.section(QLatin1Char(':'), 1).toInt());
+        } else if (step.startsWith(QStringLiteral("size:"))) {
+            test::chooseItem(toolbar.sizeBox(), step.section(QLatin1Char(':'), 1).toInt());
+        } else if (step.startsWith(QStringLiteral("link:"))) {
+            QTest::mouseClick(toolbar.button(QStringLiteral("link")), Qt::LeftButton);
+            LinkDialog* dialog = test::shownChild<LinkDialog>(form);
+            QVERIFY(dialog);
+            QVERIFY(dialog->addressField().text().isEmpty());
+            QTest::keyClicks(&dialog->addressField(), step.section(QLatin1Char(':'), 1));
+            QTest::keyClick(&dialog->addressField(), Qt::Key_Return);
+            QTRY_VERIFY(!dialog->isVisible());
+            QVERIFY(toolbar.button(QStringLiteral("link"))->isChecked());
+        } else {
+            QToolButton* button = toolbar.button(step);
+            QVERIFY(button);
+            QVERIFY(!button->accessibleName().isEmpty());
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
     }
     clickSave(form);
     QTRY_VERIFY(x.named(QStringLiteral("Formatted")).has_value());
@@ -529,6 +565,165 @@ void TestTemplateScreens::unknownAttributesSurviveEditing()
     QCOMPARE(ops.last().toObject().value(QStringLiteral("attributes")).toObject(),
              QJsonObject({{QStringLiteral("blockquote"), true}}));
     QCOMPARE(ops.at(2).toObject().value(QStringLiteral("insert")).toString(), QStringLiteral(" note!"));
+}
+
+void TestTemplateScreens::storedLineKindsShowAndSurviveEditing()
+{
+    Fixture x;
+    // A ticked and an unticked item, a list kind the editor does not know, a code block that names
+    // its language, a quote, and a link.
+    const QString body =
+        QStringLiteral(R"([{"insert":"Call back"},{"insert":"\n","attributes":{"list":"checked"}},)"
+                       R"({"insert":"Send letter"},{"insert":"\n","attributes":{"list":"unchecked"}},)"
+                       R"({"insert":"First"},{"insert":"\n","attributes":{"list":"alpha"}},)"
+                       R"({"insert":"ref 42"},{"insert":"\n","attributes":{"code-block":"plain"}},)"
+                       R"({"insert":"Quoted"},{"insert":"\n","attributes":{"blockquote":true}},)"
+                       R"({"insert":"Pay "},{"insert":"online","attributes":{"link":"https://pay.example.com"}},)"
+                       R"({"insert":"\n"}])");
+    x.addTemplate(QStringLiteral("Kinds"), TemplateKind::kLetter, body);
+    TemplateFormDialog form(x.container(), TemplateKind::kLetter, *x.named(QStringLiteral("Kinds")));
+    form.show();
+    const QTextDocument& document = *form.letterEditor()->document();
+    QCOMPARE(document.blockCount(), 6);
+    QCOMPARE(document.findBlockByNumber(0).blockFormat().marker(), QTextBlockFormat::MarkerType::Checked);
+    QCOMPARE(document.findBlockByNumber(1).blockFormat().marker(), QTextBlockFormat::MarkerType::Unchecked);
+    QVERIFY(document.findBlockByNumber(2).textList());
+    QCOMPARE(document.findBlockByNumber(2).blockFormat().marker(), QTextBlockFormat::MarkerType::NoMarker);
+    QVERIFY(RichTextDocument::isCodeBlock(document.findBlockByNumber(3).blockFormat()));
+    QVERIFY(RichTextDocument::isQuote(document.findBlockByNumber(4).blockFormat()));
+    QTextCursor onLink(document.findBlockByNumber(5));
+    onLink.setPosition(onLink.position() + 6);
+    QCOMPARE(onLink.charFormat().anchorHref(), QStringLiteral("https://pay.example.com"));
+
+    // The caret on each line shows its kind in the toolbar.
+    RichEditorToolbar& toolbar = *form.toolbar();
+    const auto caretOn = [&form](int line) {
+        form.letterEditor()->setTextCursor(QTextCursor(form.letterEditor()->document()->findBlockByNumber(line)));
+    };
+    caretOn(1);
+    QVERIFY(toolbar.button(QStringLiteral("checkList"))->isChecked());
+    QVERIFY(!toolbar.button(QStringLiteral("listBullet"))->isChecked());
+    caretOn(3);
+    QVERIFY(toolbar.button(QStringLiteral("codeBlock"))->isChecked());
+    QVERIFY(!toolbar.button(QStringLiteral("quote"))->isChecked());
+    caretOn(4);
+    QVERIFY(toolbar.button(QStringLiteral("quote"))->isChecked());
+
+    // Saved untouched, the body is stored as it was; items ticked and unticked and the quote taken
+    // away, only they change.
+    clickSave(form);
+    QTRY_VERIFY(!form.isVisible());
+    QCOMPARE(opsOf(x.named(QStringLiteral("Kinds"))->body), opsOf(body));
+    TemplateFormDialog again(x.container(), TemplateKind::kLetter, *x.named(QStringLiteral("Kinds")));
+    again.show();
+    // A click on an item's box ticks it.
+    const QTextBlock item = again.letterEditor()->document()->findBlockByNumber(1);
+    const QRect itemLine = again.letterEditor()->cursorRect(QTextCursor(item));
+    QTest::mouseClick(again.letterEditor()->viewport(), Qt::LeftButton, {},
+                      QPoint(itemLine.left() - itemLine.height() / 2 - 4, itemLine.center().y()));
+    QCOMPARE(item.blockFormat().marker(), QTextBlockFormat::MarkerType::Checked);
+    // Ctrl+Enter unticks the item at the caret.
+    QVERIFY(QTest::qWaitForWindowActive(&again));
+    again.letterEditor()->setFocus();
+    again.letterEditor()->setTextCursor(QTextCursor(again.letterEditor()->document()->findBlockByNumber(0)));
+    QTest::keyClick(again.letterEditor(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(again.letterEditor()->document()->findBlockByNumber(0).blockFormat().marker(),
+             QTextBlockFormat::MarkerType::Unchecked);
+    QCOMPARE(again.letterEditor()->document()->blockCount(), 6);
+    again.letterEditor()->setTextCursor(QTextCursor(again.letterEditor()->document()->findBlockByNumber(4)));
+    QTest::mouseClick(again.toolbar()->button(QStringLiteral("quote")), Qt::LeftButton);
+    clickSave(again);
+    QTRY_VERIFY(!again.isVisible());
+    // The quoted line's end joins the texts around it, as neighbouring texts of equal attributes do.
+    QJsonArray expected = opsOf(body);
+    expected.replace(1, QJsonObject{{QStringLiteral("insert"), QStringLiteral("\n")},
+                                    {QStringLiteral("attributes"),
+                                     QJsonObject{{QStringLiteral("list"), QStringLiteral("unchecked")}}}});
+    expected.replace(3, QJsonObject{{QStringLiteral("insert"), QStringLiteral("\n")},
+                                    {QStringLiteral("attributes"),
+                                     QJsonObject{{QStringLiteral("list"), QStringLiteral("checked")}}}});
+    expected.removeAt(9);
+    expected.removeAt(9);
+    expected.replace(8, QJsonObject{{QStringLiteral("insert"), QStringLiteral("Quoted\nPay ")}});
+    QCOMPARE(opsOf(x.named(QStringLiteral("Kinds"))->body), expected);
+}
+
+void TestTemplateScreens::searchFindsRoundTheLetter()
+{
+    Fixture x;
+    TemplateFormDialog form(x.container(), TemplateKind::kLetter, std::nullopt);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTextEdit& editor = *form.letterEditor();
+    editor.setFocus();
+    QTest::keyClicks(&editor, QStringLiteral("Pay now. Pay later. Or pay"));
+    RichEditorToolbar& toolbar = *form.toolbar();
+    QVERIFY(!toolbar.searchRow().isVisible());
+
+    // The Find keys in the editor open the row with the focus in its field.
+    QTest::keySequence(&editor, QKeySequence::Find);
+    QVERIFY(toolbar.searchRow().isVisible());
+    QTRY_VERIFY(toolbar.searchField().hasFocus());
+    QTest::keyClicks(&toolbar.searchField(), QStringLiteral("pay"));
+    const auto selectedAt = [&editor] { return editor.textCursor().selectionStart(); };
+    QCOMPARE(toolbar.searchStatus(), QStringLiteral("1 of 3"));
+    QCOMPARE(selectedAt(), 0);
+    QCOMPARE(editor.textCursor().selectedText(), QStringLiteral("Pay"));
+
+    // Enter goes on and round the end; Shift+Enter goes back. The dialog neither saves nor closes.
+    QTest::keyClick(&toolbar.searchField(), Qt::Key_Return);
+    QCOMPARE(selectedAt(), 9);
+    QCOMPARE(toolbar.searchStatus(), QStringLiteral("2 of 3"));
+    QTest::keyClick(&toolbar.searchField(), Qt::Key_Return);
+    QTest::keyClick(&toolbar.searchField(), Qt::Key_Return);
+    QCOMPARE(selectedAt(), 0);
+    QCOMPARE(toolbar.searchStatus(), QStringLiteral("1 of 3"));
+    QTest::keyClick(&toolbar.searchField(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(selectedAt(), 23);
+    QCOMPARE(toolbar.searchStatus(), QStringLiteral("3 of 3"));
+    QVERIFY(form.isVisible());
+    QVERIFY(form.messageBar().lastText().isEmpty());
+
+    test::retype(toolbar.searchField(), QStringLiteral("owed"));
+    QCOMPARE(toolbar.searchStatus(), QStringLiteral("No matches"));
+
+    // Esc closes the row only, and the letter is as typed.
+    QTest::keyClick(&toolbar.searchField(), Qt::Key_Escape);
+    QVERIFY(!toolbar.searchRow().isVisible());
+    QVERIFY(form.isVisible());
+    QVERIFY(editor.hasFocus());
+    QCOMPARE(editor.toPlainText(), QStringLiteral("Pay now. Pay later. Or pay"));
+    QVERIFY(x.templates().empty());
+}
+
+void TestTemplateScreens::tabFollowsTheLayout()
+{
+    Fixture x;
+    // The screen in a window with a control after it, as in the shell.
+    QWidget window;
+    auto* screen = new TemplatesScreen(x.container(), &window);
+    auto* after = new QPushButton(QStringLiteral("After"), &window);
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(screen);
+    column->addWidget(after);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // From the scope selector the keyboard goes down into the tabs, as they stand.
+    screen->scope().box().setFocus();
+    QTest::keyClick(&screen->scope().box(), Qt::Key_Tab);
+    QVERIFY(screen->tabs().isAncestorOf(QApplication::focusWidget()));
+
+    // In the letter form: the chips, then the toolbar above the editor, then the editor.
+    TemplateFormDialog form(x.container(), TemplateKind::kLetter, std::nullopt);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* lastChip = test::child<QAbstractButton>(form, QStringLiteral("placeholder <Date>"));
+    lastChip->setFocus();
+    QTest::keyClick(lastChip, Qt::Key_Tab);
+    QVERIFY(form.toolbar()->isAncestorOf(QApplication::focusWidget()));
+    for (int step = 0; step < 40 && form.toolbar()->isAncestorOf(QApplication::focusWidget()); ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form.letterEditor());
 }
 
 void TestTemplateScreens::placeholderChipInsertion_data()

@@ -97,7 +97,8 @@ QWidget* TemplateFormDialog::makeLetterEditor(const QString& body)
     setLayoutSpacing(*layout, Space::Compact);
     layout->addWidget(templateFormNote(tr("Body (formatting shows in the printed letter):"), column));
 
-    letter_ = new QTextEdit(column);
+    // Parented after the toolbar, so that Tab reaches the toolbar first, as it stands above.
+    letter_ = new QTextEdit;
     letter_->setObjectName(QStringLiteral("letterBody"));
     letter_->setAccessibleName(tr("Body"));
     // Pasted text arrives plain: formatting from elsewhere that the letter cannot print would

@@ -37,6 +37,7 @@ Tile templateListTile(const MessageTemplate& messageTemplate, int actionsWidth)
 {
     const AppTheme& theme = AppTheme::light();
     Tile tile;
+    tile.key = messageTemplate.uuid;
     tile.title = messageTemplate.name;
     tile.titleColor = theme.ink;
     tile.titleStyle = theme.bodyStrong;

@@ -18,6 +18,9 @@ TemplatesScreen::TemplatesScreen(state::ProviderContainer& container, QWidget* p
       tabs_(new TemplateTabs(container, TemplateTabs::Bar::Scrolling))
 {
     setObjectName(QStringLiteral("TemplatesScreen"));
+    // Parented before the card that holds the tabs, so that Tab reaches the scope first, as it
+    // stands above them.
+    scope_->setParent(this);
     auto* title = styledLabel(tr("Message Templates"), TextRole::Title, this);
     title->setObjectName(QStringLiteral("title"));
     auto* subtitle = styledLabel(tr("Create demand letters and SMS with mail-merge placeholders (auto-filled per "

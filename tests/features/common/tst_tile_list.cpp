@@ -1,0 +1,111 @@
+#include "features/common/tile_list.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace virav;
+
+class TestTileList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void currentTileSurvivesAReload_data();
+    void currentTileSurvivesAReload();
+    void footersGoWithTheNextList();
+};
+
+namespace {
+
+// One tile per key; an empty key list entry gives an unkeyed tile titled by its place.
+std::vector<Tile> tileListOf(const QStringList& keys, bool keyed = true)
+{
+    std::vector<Tile> tiles;
+    for (const QString& key : keys) {
+        Tile tile;
+        tile.key = keyed ? key : QString();
+        tile.title = key;
+        tile.titleStyle = AppTheme::light().bodyStrong;
+        tile.lines.push_back({QStringLiteral("about ") + key, 0, AppTheme::light().caption, 2});
+        tiles.push_back(std::move(tile));
+    }
+    return tiles;
+}
+
+struct TileListWindow {
+    TileListView view;
+    QLabel* actions = new QLabel(QStringLiteral("actions"));
+
+    TileListWindow()
+    {
+        view.setRowActions(actions);
+        view.resize(400, 300);
+        view.show();
+    }
+
+    QString currentTitle() const
+    {
+        const QModelIndex current = view.currentIndex();
+        return current.isValid() ? view.tiles().rowAt(current.row()).title : QString();
+    }
+};
+
+}  // namespace
+
+void TestTileList::currentTileSurvivesAReload_data()
+{
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("expectedCurrent");  // empty: no current tile
+    QTest::addColumn<int>("expectedActionRow");
+    const QStringList abc{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    QTest::newRow("same tiles") << true << abc << "b" << abc << "b" << 1;
+    QTest::newRow("reordered") << true << abc << "b" << QStringList{"c", "b", "a"} << "b" << 1;
+    QTest::newRow("new tiles before it") << true << abc << "b" << QStringList{"x", "y", "a", "b"} << "b" << 3;
+    QTest::newRow("tiles before it gone") << true << abc << "c" << QStringList{"c"} << "c" << 0;
+    QTest::newRow("current gone: the tile before it") << true << abc << "b" << QStringList{"a", "c"} << "a" << 0;
+    QTest::newRow("unkeyed tiles start afresh") << false << abc << "b" << abc << "" << 0;
+}
+
+void TestTileList::currentTileSurvivesAReload()
+{
+    QFETCH(bool, keyed);
+    QFETCH(QStringList, before);
+    QFETCH(QString, current);
+    QFETCH(QStringList, after);
+    QFETCH(QString, expectedCurrent);
+    QFETCH(int, expectedActionRow);
+    TileListWindow w;
+    w.view.setTiles(tileListOf(before, keyed));
+    w.view.setCurrentIndex(w.view.tiles().index(int(before.indexOf(current)), 0));
+    QCOMPARE(w.currentTitle(), current);
+
+    w.view.setTiles(tileListOf(after, keyed));
+    QCOMPARE(w.currentTitle(), expectedCurrent);
+    QCOMPARE(w.view.actionRow(), expectedActionRow);
+    QCOMPARE(w.view.tiles().rowCount(), int(after.size()));
+    for (int row = 0; row < int(after.size()); ++row)
+        QCOMPARE(w.view.tiles().rowAt(row).title, after.at(row));
+    // The strip stands on its row's tile, also after the list has laid itself out again.
+    QTRY_VERIFY(w.view.visualRect(w.view.tiles().index(expectedActionRow, 0)).contains(w.actions->geometry().center()));
+}
+
+void TestTileList::footersGoWithTheNextList()
+{
+    TileListWindow w;
+    std::vector<Tile> tiles = tileListOf({QStringLiteral("a"), QStringLiteral("b")});
+    tiles[0].footerHeight = 24;
+    w.view.setTiles(tiles);
+    auto* footer = new QLabel(QStringLiteral("footer"));
+    w.view.setFooter(0, footer);
+    QVERIFY(w.view.indexWidget(w.view.tiles().index(0, 0)));
+
+    // The same tiles again, without footers this time: the kept row does not keep its old one.
+    w.view.setTiles(tileListOf({QStringLiteral("a"), QStringLiteral("b")}));
+    QVERIFY(!w.view.indexWidget(w.view.tiles().index(0, 0)));
+}
+
+QTEST_MAIN(TestTileList)
+#include "tst_tile_list.moc"
