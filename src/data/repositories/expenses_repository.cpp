@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QTimeZone>
 
+#include <limits>
 #include <stdexcept>
 
 namespace virav {
@@ -63,19 +64,44 @@ std::optional<QString> expenseListOptionalText(const RowView& row, int column)
     return expenseListText(row, column);
 }
 
-// Local times through the zone's own rules, read once: the operating system's conversion
-// re-reads the zone file at every call, which for a search keystroke over years of expenses costs
-// more than the query itself. The times are the same instants and show the same local dates.
+// Local times from the zone's own rules, read once: the operating system's conversion re-reads
+// the zone file at every call, which for a search keystroke over years of expenses costs more than
+// the query itself. Each stretch between two of the zone's transitions has one offset, looked up
+// once; the times carry that offset, so they are the same instants and show the same local dates
+// and hours. A zone that cannot list its transitions converts time by time.
 class ExpenseListTimes {
 public:
-    QDateTime at(qint64 secondsSinceEpoch) const
+    QDateTime at(qint64 secondsSinceEpoch)
     {
-        return zone_.isValid() ? QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, zone_)
-                               : QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
+        if (!zone_.isValid())
+            return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
+        if (!zone_.hasTransitions())
+            return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, zone_);
+        for (const Stretch& stretch : stretches_) {
+            if (secondsSinceEpoch >= stretch.from && secondsSinceEpoch < stretch.to)
+                return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::OffsetFromUTC, stretch.offset);
+        }
+        const QDateTime instant = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC);
+        const QTimeZone::OffsetData before = zone_.previousTransition(instant.addSecs(1));
+        const QTimeZone::OffsetData after = zone_.nextTransition(instant);
+        const Stretch stretch{
+            before.atUtc.isValid() ? before.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+            after.atUtc.isValid() ? after.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::max(),
+            zone_.offsetFromUtc(instant)};
+        if (secondsSinceEpoch < stretch.from || secondsSinceEpoch >= stretch.to)
+            return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, zone_);
+        stretches_.push_back(stretch);
+        return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::OffsetFromUTC, stretch.offset);
     }
 
 private:
+    struct Stretch {
+        qint64 from;  // inclusive
+        qint64 to;    // exclusive
+        int offset;
+    };
     QTimeZone zone_ = QTimeZone::systemTimeZone();
+    std::vector<Stretch> stretches_;
 };
 
 // The texts that repeat from row to row (category, author, sync state) made once and shared, so
@@ -103,7 +129,7 @@ std::optional<std::vector<OperationalExpense>> readExpensesByPosition(SqlConnect
                                                                       const SqlParams& params)
 {
     std::vector<OperationalExpense> expenses;
-    const ExpenseListTimes times;
+    ExpenseListTimes times;
     ExpenseListSharedTexts shared;
     bool readable = true;
     c.scanRows(QStringLiteral("SELECT %1 FROM operational_expenses WHERE %2 ORDER BY expense_date DESC")

@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <ctime>
 #include <set>
 
 using namespace virav;
@@ -143,6 +145,7 @@ void TestExpensesRepository::listMatchesThePlainReading_data()
     QTest::newRow("an amount stored as text digits") << all << QStringLiteral("'1250'");
     QTest::newRow("an amount stored as a real") << all << QStringLiteral("12.75");
     QTest::newRow("an amount stored as letters") << all << QStringLiteral("'lots'");
+    QTest::newRow("a zone whose clocks change in the list") << all << QStringLiteral("zone");
 }
 
 // The list is read by column position through an index that carries the searched texts; the
@@ -152,7 +155,20 @@ void TestExpensesRepository::listMatchesThePlainReading()
 {
     QFETCH(ExpensesQuery, query);
     QFETCH(QString, storedAmount);
+    const bool otherZone = storedAmount == QLatin1String("zone");
+    if (otherZone) {
+        qputenv("TZ", "America/New_York");
+        tzset();
+        storedAmount.clear();
+    }
+    const auto restoreZone = qScopeGuard([otherZone] {
+        if (otherZone) {
+            qputenv("TZ", "Asia/Manila");
+            tzset();
+        }
+    });
     ExpensesFixture f;
+    f.add("After the clocks change", at(3, 9, 8), 5, QStringLiteral("Receipt 5"));
     f.add("Fuel", at(3, 1, 7, 5, 9), 1500, QStringLiteral("Receipt 1"), QStringLiteral("cat-a"));
     f.add("Taxi", at(3, 2, 23, 59, 59), -20, std::nullopt, QStringLiteral("cat-b"));
     f.add("Fuel again", at(2, 27, 0, 0, 0), 7, QStringLiteral("receipt 2"));
