@@ -81,8 +81,11 @@ const QStringList& performanceIndexStatements()
         // The back office over years of records: an expenses month and its search, the cash-flow
         // months and clients of a year, the dashboard's paid-per-invoice and trend months, and the
         // calendar's three months, each read from a date range (or an invoice) instead of the table.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_operational_expenses_date "
-                       "ON operational_expenses (expense_date, deleted_at)"),
+        // The expenses' index also carries what a search and a total read, so a keystroke over
+        // years of expenses tests the texts in the index and reads only the rows that match.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_operational_expenses_date_search "
+                       "ON operational_expenses (expense_date, deleted_at, category_uuid, amount_cents, title, "
+                       "description)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_crm_payments_date "
                        "ON crm_payments (payment_date, deleted_at, amount_cents, contact_uuid)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_crm_payments_invoice "
@@ -106,7 +109,8 @@ const QStringList& performanceIndexStatements()
 // replacement, so a file never keeps both.
 const QStringList& retiredIndexNames()
 {
-    static const QStringList names{QStringLiteral("idx_collection_activities_occurred")};
+    static const QStringList names{QStringLiteral("idx_collection_activities_occurred"),
+                                   QStringLiteral("idx_operational_expenses_date")};
     return names;
 }
 

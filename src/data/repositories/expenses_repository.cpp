@@ -8,7 +8,9 @@
 
 #include <QHash>
 #include <QSaveFile>
+#include <QTimeZone>
 
+#include <limits>
 #include <stdexcept>
 
 namespace virav {
@@ -36,9 +38,135 @@ SqlCondition expensesCondition(const ExpensesQuery& query)
     return SqlCondition::allOf(parts);
 }
 
+// The columns of an expense in table order, then whether each holds the type it was written
+// with: only then may the row be read by position without the named reader's conversions.
+const QString kExpenseListColumns = QStringLiteral(
+    "id, uuid, expense_date, category_uuid, title, description, amount_cents, attachments, team_user_uuid, "
+    "created_by, created_at, updated_at, deleted_at, sync_status, "
+    "typeof(id) = 'integer' AND typeof(uuid) = 'text' AND typeof(expense_date) = 'integer' "
+    "AND typeof(category_uuid) IN ('text', 'null') AND typeof(title) = 'text' "
+    "AND typeof(description) IN ('text', 'null') AND typeof(amount_cents) = 'integer' "
+    "AND typeof(attachments) IN ('text', 'null') AND typeof(team_user_uuid) IN ('text', 'null') "
+    "AND typeof(created_by) IN ('text', 'null') AND typeof(created_at) = 'integer' "
+    "AND typeof(updated_at) = 'integer' AND typeof(deleted_at) IN ('integer', 'null') "
+    "AND typeof(sync_status) = 'text'");
+constexpr int kExpenseListStoredAsWritten = 14;
+
+QString expenseListText(const RowView& row, int column)
+{
+    return QString::fromUtf8(row.utf8(column));
+}
+
+std::optional<QString> expenseListOptionalText(const RowView& row, int column)
+{
+    if (row.isNull(column))
+        return std::nullopt;
+    return expenseListText(row, column);
+}
+
+// Local times from the zone's own rules, read once: the operating system's conversion re-reads
+// the zone file at every call, which for a search keystroke over years of expenses costs more than
+// the query itself. Each stretch between two of the zone's transitions has one offset, looked up
+// once; the times carry that offset, so they are the same instants and show the same local dates
+// and hours. A zone that cannot list its transitions converts time by time.
+class ExpenseListTimes {
+public:
+    QDateTime at(qint64 secondsSinceEpoch)
+    {
+        if (!zone_.isValid())
+            return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
+        if (!zone_.hasTransitions())
+            return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, zone_);
+        for (const Stretch& stretch : stretches_) {
+            if (secondsSinceEpoch >= stretch.from && secondsSinceEpoch < stretch.to)
+                return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::OffsetFromUTC, stretch.offset);
+        }
+        const QDateTime instant = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC);
+        const QTimeZone::OffsetData before = zone_.previousTransition(instant.addSecs(1));
+        const QTimeZone::OffsetData after = zone_.nextTransition(instant);
+        const Stretch stretch{
+            before.atUtc.isValid() ? before.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+            after.atUtc.isValid() ? after.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::max(),
+            zone_.offsetFromUtc(instant)};
+        if (secondsSinceEpoch < stretch.from || secondsSinceEpoch >= stretch.to)
+            return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, zone_);
+        stretches_.push_back(stretch);
+        return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::OffsetFromUTC, stretch.offset);
+    }
+
+private:
+    struct Stretch {
+        qint64 from;  // inclusive
+        qint64 to;    // exclusive
+        int offset;
+    };
+    QTimeZone zone_ = QTimeZone::systemTimeZone();
+    std::vector<Stretch> stretches_;
+};
+
+// The texts that repeat from row to row (category, author, sync state) made once and shared, so
+// a long list allocates and frees them once rather than once a row.
+class ExpenseListSharedTexts {
+public:
+    std::optional<QString> at(const RowView& row, int column)
+    {
+        if (row.isNull(column))
+            return std::nullopt;
+        const QByteArrayView utf8 = row.utf8(column);
+        const auto found = texts_.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
+        if (found != texts_.constEnd())
+            return *found;
+        return *texts_.insert(utf8.toByteArray(), QString::fromUtf8(utf8));
+    }
+
+private:
+    QHash<QByteArray, QString> texts_;
+};
+
+// Returns nothing when some row holds a value of another type than written (only a pull could
+// bring one): the caller then reads the list with the named reader and its errors.
+std::optional<std::vector<OperationalExpense>> readExpensesByPosition(SqlConnection& c, const QString& whereSql,
+                                                                      const SqlParams& params)
+{
+    std::vector<OperationalExpense> expenses;
+    ExpenseListTimes times;
+    ExpenseListSharedTexts shared;
+    bool readable = true;
+    c.scanRows(QStringLiteral("SELECT %1 FROM operational_expenses WHERE %2 ORDER BY expense_date DESC")
+                   .arg(kExpenseListColumns, whereSql),
+               params, [&](const RowView& row) {
+                   if (!readable || row.integer(kExpenseListStoredAsWritten) == 0) {
+                       readable = false;
+                       return;
+                   }
+                   OperationalExpense expense;
+                   expense.id = row.integer(0);
+                   expense.uuid = expenseListText(row, 1);
+                   expense.expenseDate = times.at(row.integer(2));
+                   expense.categoryUuid = shared.at(row, 3);
+                   expense.title = expenseListText(row, 4);
+                   expense.description = expenseListOptionalText(row, 5);
+                   expense.amountCents = row.integer(6);
+                   expense.attachments = expenseListOptionalText(row, 7);
+                   expense.teamUserUuid = shared.at(row, 8);
+                   expense.createdBy = shared.at(row, 9);
+                   expense.createdAt = times.at(row.integer(10));
+                   expense.updatedAt = times.at(row.integer(11));
+                   if (!row.isNull(12))
+                       expense.deletedAt = times.at(row.integer(12));
+                   expense.syncStatus = *shared.at(row, 13);
+                   expenses.push_back(std::move(expense));
+               });
+    if (!readable)
+        return std::nullopt;
+    return expenses;
+}
+
 std::vector<OperationalExpense> selectExpenses(SqlConnection& c, const ExpensesQuery& query)
 {
     const SqlCondition where = expensesCondition(query);
+    if (auto quick = readExpensesByPosition(c, where.sql(), where.params()))
+        return std::move(*quick);
     return c.selectRows<OperationalExpense>(
         QStringLiteral("SELECT * FROM operational_expenses WHERE %1 ORDER BY expense_date DESC").arg(where.sql()),
         where.params());

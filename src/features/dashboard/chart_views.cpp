@@ -1,17 +1,21 @@
 #include "features/dashboard/chart_views.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/chart_empty_note.h"
 #include "features/common/pill.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStackedBarSeries>
 #include <QToolTip>
 #include <QValueAxis>
+
+#include <algorithm>
 
 namespace virav {
 namespace {
@@ -92,11 +96,39 @@ void ValueBarChart::setValues(const BarChartValues& values, const std::vector<qu
     auto* categories = static_cast<QBarCategoryAxis*>(chart()->axes(Qt::Horizontal).constFirst());
     categories->setCategories(values.labels);
     valueAxis_->setRange(0, values.axisMax);
+    describeFigures();
+}
 
+void ValueBarChart::setEmptyText(const QString& text)
+{
+    if (!emptyNote_) {
+        emptyNote_ = new ChartEmptyNote(text, *this);
+        // The month or bucket names under the bars stay readable below the note.
+        emptyNote_->setBottomAxisSpace(2 * QFontMetrics(themeFont(AppTheme::light().caption)).height());
+    }
+    emptyNote_->setText(text);
+    describeFigures();
+}
+
+bool ValueBarChart::showsEmptyText() const
+{
+    return emptyNote_ && !emptyNote_->isHidden();
+}
+
+void ValueBarChart::describeFigures()
+{
+    const std::vector<qint64> bars = values_.series.empty() ? std::vector<qint64>{} : values_.series.front();
     QStringList figures;
     for (std::size_t bar = 0; bar < bars.size(); ++bar)
-        figures << values.labels.value(int(bar)) + QStringLiteral(": ") + valueText_(bars[bar]);
-    setAccessibleDescription(figures.join(QStringLiteral("; ")));
+        figures << values_.labels.value(int(bar)) + QStringLiteral(": ") + valueText_(bars[bar]);
+    QString description = figures.join(QStringLiteral("; "));
+    const bool empty = std::all_of(bars.begin(), bars.end(), [](qint64 value) { return value == 0; });
+    if (emptyNote_) {
+        emptyNote_->setVisible(empty);
+        if (empty)
+            description = emptyNote_->text() + (description.isEmpty() ? QString() : QStringLiteral(" ") + description);
+    }
+    setAccessibleDescription(description);
 }
 
 double ValueBarChart::drawnAxisMax() const

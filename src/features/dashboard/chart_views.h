@@ -14,6 +14,8 @@ class QValueAxis;
 
 namespace virav {
 
+class ChartEmptyNote;
+
 // A bar chart of plain values: one bar per label, each in its own colour, the value axis from 0 to
 // the values' axis maximum, no grid, frame or value labels. The figures are its accessible
 // description, so assistive technology reads what the bars show.
@@ -34,14 +36,19 @@ public:
     QString barText(int index) const;
     // Shows each bar's value in a tooltip while the pointer is over it.
     void setBarToolTips(bool shown);
+    // The line shown over the chart, and read before the figures, while every bar is 0.
+    void setEmptyText(const QString& text);
+    bool showsEmptyText() const;
 
 private:
     void showBarToolTip(bool hovered, int index);
+    void describeFigures();
 
     ValueText valueText_;
     BarChartValues values_;
     QStackedBarSeries* series_;
     QValueAxis* valueAxis_;
+    ChartEmptyNote* emptyNote_ = nullptr;
     bool toolTips_ = false;
 };
 

@@ -137,6 +137,7 @@ QWidget* CollectionCharts::makeCharts()
     portfolioBars_->setObjectName(QStringLiteral("portfolioBars"));
     portfolioBars_->setFixedHeight(kBarChartHeight);
     portfolioBars_->setBarToolTips(true);
+    portfolioBars_->setEmptyText(tr("No outstanding balance."));
     TitledCard portfolio = titledCard(tr("Portfolio by DPD"), QStringLiteral("portfolioChartCard"));
     auto* barsBox = new QWidget;
     auto* barsLayout = new QVBoxLayout(barsBox);

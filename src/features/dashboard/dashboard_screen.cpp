@@ -119,6 +119,7 @@ QWidget* DashboardScreen::makeContent()
     trend_ = new ValueBarChart(tr("Collection Trend (6 months)"), [](qint64 cents) { return Money::format(cents); });
     trend_->setObjectName(QStringLiteral("trendChart"));
     trend_->setFixedHeight(kTrendChartHeight);
+    trend_->setEmptyText(tr("No payments collected in these six months."));
     trendCard.content->addWidget(trend_);
     money->addWidget(trendCard.card, kTrendShare);
     column->addLayout(money);

@@ -150,7 +150,9 @@ QWidget* ExpensesScreen::makeFilters()
     categoryBox_->setAccessibleName(tr("Category"));
     categoryBox_->setProperty(AppTheme::kDenseProperty, true);
     categoryBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    categoryBox_->setMinimumContentsLength(14);
+    // Narrow enough that the whole filter row fits the smallest window beside the sidebar; a long
+    // category title is elided in the box and read whole in its list.
+    categoryBox_->setMinimumContentsLength(9);
     auto* categoryCaption = styledLabel(tr("Category"), TextRole::Caption, card);
     categoryCaption->setBuddy(categoryBox_);
     search_ = new QLineEdit(card);
@@ -161,7 +163,7 @@ QWidget* ExpensesScreen::makeFilters()
     search_->setClearButtonEnabled(true);
     search_->addAction(lineIcon(LineIcon::Search, QColor::fromRgba(AppTheme::light().hintInk), 16),
                        QLineEdit::LeadingPosition);
-    search_->setMinimumWidth(160);
+    search_->setMinimumWidth(130);
     // The box shows the search in force, so a list narrowed by an earlier visit says why.
     search_->setText(container_.read(expensesQueryProvider).search);
 

@@ -103,12 +103,14 @@ TableColumns<ExpenseListRow> expenseColumns()
                                .width = {.sample = QStringLiteral("Sep 30, 2026")}});
     columns.columns.push_back({.heading = ExpensesTable::tr("Category"),
                                .text = [](const ExpenseListRow& row) { return row.category; },
-                               .width = {.sample = QStringLiteral("Professional Fees (Legal, Audit)"), .cap = 220}});
+                               .width = {.sample = QStringLiteral("Professional Fees (Legal, Audit)"), .cap = 130}});
     columns.columns.push_back(
         {.heading = ExpensesTable::tr("Title"),
          .text = [](const ExpenseListRow& row) { return row.expense.title; },
          .weight = [](const ExpenseListRow&) -> std::optional<QFont::Weight> { return QFont::DemiBold; },
-         .width = {.sample = QStringLiteral("Electricity bill for the main office, March"), .cap = 340}});
+         // Caps that keep every column, the amount and the actions above all, in view in the smallest
+         // window; longer titles and category names elide and show whole in their tooltips.
+         .width = {.sample = QStringLiteral("Electricity bill for the main office, March"), .cap = 180}});
     columns.columns.push_back({.heading = ExpensesTable::tr("Amount"),
                                .text = [](const ExpenseListRow& row) { return Money::format(row.expense.amountCents); },
                                .numeric = true,
@@ -125,7 +127,7 @@ TableColumns<ExpenseListRow> expenseColumns()
                  return row.attachmentCount > 0 ? ExpensesTable::tr("%n attachment(s)", nullptr, row.attachmentCount)
                                                 : ExpensesTable::tr("No attachments");
              },
-         .width = {.fixed = 56}});
+         .width = {.fixed = 48}});
     columns.columns.push_back(
         {.heading = ExpensesTable::tr("Action"),
          .text = [](const ExpenseListRow&) { return QString(); },

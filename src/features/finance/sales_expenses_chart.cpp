@@ -2,14 +2,18 @@
 
 #include "core/money/money.h"
 #include "core/theme/app_theme.h"
+#include "features/common/chart_empty_note.h"
 #include "features/common/pill.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QValueAxis>
+
+#include <algorithm>
 
 namespace virav {
 namespace {
@@ -74,6 +78,8 @@ SalesExpensesChart::SalesExpensesChart(QWidget* parent)
     series->attachAxis(months_);
     series->attachAxis(amounts_);
     setChart(chart);
+    emptyNote_ = new ChartEmptyNote(tr("No sales or expenses for this year."), *this);
+    emptyNote_->setBottomAxisSpace(2 * QFontMetrics(small).height());
     setValues(BarChartValues{});
 }
 
@@ -94,7 +100,16 @@ void SalesExpensesChart::setValues(const BarChartValues& values)
     fill(*sales_, 0);
     fill(*expenses_, 1);
     amounts_->setRange(0, values.axisMax);
-    setAccessibleDescription(describe(values));
+    const bool empty = std::all_of(values.series.begin(), values.series.end(), [](const std::vector<qint64>& bars) {
+        return std::all_of(bars.begin(), bars.end(), [](qint64 cents) { return cents == 0; });
+    });
+    emptyNote_->setVisible(empty);
+    setAccessibleDescription(empty ? emptyNote_->text() + u' ' + describe(values) : describe(values));
+}
+
+bool SalesExpensesChart::showsEmptyText() const
+{
+    return !emptyNote_->isHidden();
 }
 
 QString SalesExpensesChart::describe(const BarChartValues& values)

@@ -23,6 +23,7 @@
 #include "features/media/prompt_text_dialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QFutureWatcher>

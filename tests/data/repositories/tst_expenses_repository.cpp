@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <ctime>
 #include <set>
 
 using namespace virav;
@@ -60,6 +62,8 @@ ExpensesQuery searchFor(const QString& text)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(virav::ExpensesQuery)
+
 class TestExpensesRepository : public QObject {
     Q_OBJECT
 
@@ -67,6 +71,8 @@ private slots:
     void initTestCase();
     void search_data();
     void search();
+    void listMatchesThePlainReading_data();
+    void listMatchesThePlainReading();
     void rangeIncludesBothEndsToTheSecond();
     void listIsNewestFirstLiveOnlyAndTotalMatches();
     void unreadableAmountFailsTheTotal();
@@ -122,6 +128,90 @@ void TestExpensesRepository::search()
     titles.sort();
     expected.sort();
     QCOMPARE(titles, expected);
+}
+
+void TestExpensesRepository::listMatchesThePlainReading_data()
+{
+    QTest::addColumn<ExpensesQuery>("query");
+    QTest::addColumn<QString>("storedAmount");
+    const ExpensesQuery all;
+    const ExpensesQuery march = ExpensesQuery::currentMonth(kNow);
+    QTest::newRow("everything") << all << QString();
+    QTest::newRow("a month") << march << QString();
+    QTest::newRow("a search over all dates") << all.withSearch(QStringLiteral("fu")) << QString();
+    QTest::newRow("a search in a month") << march.withSearch(QStringLiteral("ReCeipt")) << QString();
+    QTest::newRow("a category and a wildcard")
+        << all.withCategory(QStringLiteral("cat-a")).withSearch("f_el") << QString();
+    QTest::newRow("an amount stored as text digits") << all << QStringLiteral("'1250'");
+    QTest::newRow("an amount stored as a real") << all << QStringLiteral("12.75");
+    QTest::newRow("an amount stored as letters") << all << QStringLiteral("'lots'");
+    QTest::newRow("a zone whose clocks change in the list") << all << QStringLiteral("zone");
+}
+
+// The list is read by column position through an index that carries the searched texts; the
+// plain reading (whole rows by name, no index) must give the same rows with the same values and
+// the same local times, and a value of another type must read as the plain reading reads it.
+void TestExpensesRepository::listMatchesThePlainReading()
+{
+    QFETCH(ExpensesQuery, query);
+    QFETCH(QString, storedAmount);
+    const bool otherZone = storedAmount == QLatin1String("zone");
+    if (otherZone) {
+        qputenv("TZ", "America/New_York");
+        tzset();
+        storedAmount.clear();
+    }
+    const auto restoreZone = qScopeGuard([otherZone] {
+        if (otherZone) {
+            qputenv("TZ", "Asia/Manila");
+            tzset();
+        }
+    });
+    ExpensesFixture f;
+    f.add("After the clocks change", at(3, 9, 8), 5, QStringLiteral("Receipt 5"));
+    f.add("Fuel", at(3, 1, 7, 5, 9), 1500, QStringLiteral("Receipt 1"), QStringLiteral("cat-a"));
+    f.add("Taxi", at(3, 2, 23, 59, 59), -20, std::nullopt, QStringLiteral("cat-b"));
+    f.add("Fuel again", at(2, 27, 0, 0, 0), 7, QStringLiteral("receipt 2"));
+    f.add("Refuel", at(1, 15), 0, QStringLiteral(" no receipt"), QStringLiteral("cat-a"));
+    const qint64 gone = f.add("Fuel deleted", at(3, 3), 99, QStringLiteral("Receipt 3"), QStringLiteral("cat-a"));
+    const qint64 odd = f.add("Oddly stored", at(3, 4), 1, QStringLiteral("Receipt 4"));
+    f.temp.run([gone, odd, storedAmount](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE operational_expenses SET deleted_at = 5 WHERE id = ?"), {gone});
+        c.execute(QStringLiteral("UPDATE operational_expenses SET team_user_uuid = 'team-1', created_by = 'user-9', "
+                                 "attachments = '[]' WHERE id = ?"),
+                  {odd});
+        if (!storedAmount.isEmpty())
+            c.execute(
+                QStringLiteral("UPDATE operational_expenses SET amount_cents = %1 WHERE id = ?").arg(storedAmount),
+                {odd});
+    });
+    const QString search = query.search.trimmed();
+    const auto plainReading = [&f, &query, &search] {
+        return f.temp.run([&query, &search](SqlConnection& c) {
+            return c.selectRows<OperationalExpense>(
+                QStringLiteral("SELECT * FROM operational_expenses NOT INDEXED WHERE deleted_at IS NULL "
+                               "AND (?1 IS NULL OR expense_date >= ?1) AND (?2 IS NULL OR expense_date <= ?2) "
+                               "AND (?3 IS NULL OR category_uuid = ?3) "
+                               "AND (?4 = '' OR title LIKE '%' || ?4 || '%' OR description LIKE '%' || ?4 || '%') "
+                               "ORDER BY expense_date DESC"),
+                {query.from ? SqlValue(query.from->toSecsSinceEpoch()) : SqlValue(),
+                 query.to ? SqlValue(query.to->toSecsSinceEpoch()) : SqlValue(),
+                 query.categoryUuid ? SqlValue(*query.categoryUuid) : SqlValue(), search});
+        });
+    };
+    if (storedAmount == QLatin1String("'lots'")) {
+        QVERIFY_THROWS_EXCEPTION(ValueReadError, plainReading());
+        QVERIFY_THROWS_EXCEPTION(ValueReadError, await(f.repository.expenses(query)));
+        return;
+    }
+    const std::vector<OperationalExpense> plain = plainReading();
+    QVERIFY(!plain.empty());
+    const std::vector<OperationalExpense> listed = await(f.repository.expenses(query));
+    QCOMPARE(listed, plain);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        QCOMPARE(listed[i].expenseDate.date(), plain[i].expenseDate.date());
+        QCOMPARE(listed[i].expenseDate.time(), plain[i].expenseDate.time());
+    }
 }
 
 void TestExpensesRepository::rangeIncludesBothEndsToTheSecond()

@@ -219,6 +219,7 @@ private slots:
     void dashboardWithoutRecords();
     void dashboardFiguresAndChartsForADozenRows();
     void aSingleBucketFillsTheRing();
+    void accountsThatOweNothingSaySoInThePortfolio();
     void aNewPaymentExpenseOrAccountShowsWithoutARestart();
     void refreshComputesEverythingAgain();
     void aFailedDashboardLoadShowsTheError();
@@ -259,6 +260,10 @@ void TestDashboardCalendarScreens::dashboardWithoutRecords()
     QCOMPARE(trend.series, (std::vector<std::vector<qint64>>{std::vector<qint64>(6, 0)}));
     QCOMPARE(trend.axisMax, 1.2);
     QCOMPARE(screen->trend().drawnAxisMax(), 1.2);
+    QVERIFY(screen->trend().showsEmptyText());
+    QCOMPARE(screen->trend().accessibleDescription(),
+             QStringLiteral("No payments collected in these six months. Oct: ₱0.00; Nov: ₱0.00; Dec: ₱0.00; "
+                            "Jan: ₱0.00; Feb: ₱0.00; Mar: ₱0.00"));
 
     QVERIFY(screen->stages().showsEmpty());
     QCOMPARE(test::child<QLabel>(*screen, QStringLiteral("stageEmpty"))->text(), QStringLiteral("No accounts yet."));
@@ -287,7 +292,9 @@ void TestDashboardCalendarScreens::dashboardFiguresAndChartsForADozenRows()
     QCOMPARE(trend.series.front(), (std::vector<qint64>{25000, 0, 0, 10000, 0, 30000}));
     QCOMPARE(trend.axisMax, 36000.0);
     QCOMPARE(screen->trend().drawnAxisMax(), 36000.0);
+    QVERIFY(screen->trend().accessibleDescription().startsWith(QStringLiteral("Oct: ₱250.00;")));
     QVERIFY(screen->trend().accessibleDescription().contains(QStringLiteral("Mar: ₱300.00")));
+    QVERIFY(!screen->trend().showsEmptyText());
 
     QCOMPARE(screen->stages().rowTexts(), (QStringList{"New 2 (50%)", "Contacted 1 (25%)", "vip 1 (25%)"}));
     QCOMPARE(screen->quickStats().unreadLeads(), QStringLiteral("2"));
@@ -306,6 +313,7 @@ void TestDashboardCalendarScreens::dashboardFiguresAndChartsForADozenRows()
     QCOMPARE(charts.portfolioBars().values().series.front(), (std::vector<qint64>{100000, 300000, 0, 0, 0, 0, 50000}));
     QCOMPARE(charts.portfolioBars().drawnAxisMax(), 360000.0);
     QCOMPARE(charts.portfolioBars().barText(1), QStringLiteral("₱3,000.00"));
+    QVERIFY(!charts.portfolioBars().showsEmptyText());
     QCOMPARE(sliceTexts(charts.statusRing().slices()),
              (QStringList{"new=1|New", "in_progress=1|In Progress", "ptp=1|Promise to Pay", "lost=1|Lost"}));
     QVERIFY(charts.dpdRing().accessibleDescription().contains(QStringLiteral("30 DPD (2): 50%")));
@@ -320,6 +328,18 @@ void TestDashboardCalendarScreens::aSingleBucketFillsTheRing()
     QCOMPARE(sliceTexts(screen->charts().dpdRing().slices()), (QStringList{"60=100%|60 DPD (1)"}));
     QTRY_VERIFY(screen->charts().statusShown());
     QCOMPARE(sliceTexts(screen->charts().statusRing().slices()), (QStringList{"paid=1|Paid"}));
+}
+
+void TestDashboardCalendarScreens::accountsThatOweNothingSaySoInThePortfolio()
+{
+    ScreensFixture f;
+    f.account(QStringLiteral("Settled"), QStringLiteral("current"), QStringLiteral("paid"), 0);
+    const auto screen = openDashboard(f);
+    QTRY_VERIFY(screen->charts().portfolioShown());
+    const ValueBarChart& bars = screen->charts().portfolioBars();
+    QVERIFY(bars.showsEmptyText());
+    QVERIFY(bars.accessibleDescription().startsWith(QStringLiteral("No outstanding balance. Cur: ₱0.00;")));
+    QVERIFY(screen->charts().dpdShown());
 }
 
 void TestDashboardCalendarScreens::aNewPaymentExpenseOrAccountShowsWithoutARestart()

@@ -700,6 +700,7 @@ void TestFinanceScreens::cashFlowFiguresAndChart()
     QCOMPARE(chart.series[1][0], 2'000'000);
     QCOMPARE(chart.series[1][2], 1'050'000);
     QCOMPARE(chart.axisMax, 1.2 * 3'600'000);
+    QVERIFY(!screen.chart().showsEmptyText());
     QVERIFY(screen.chart().accessibleDescription().contains(
         QStringLiteral("Mar: sales \u20B136,000.00, expenses \u20B110,500.00.")));
 
@@ -735,6 +736,9 @@ void TestFinanceScreens::cashFlowEmptyYearAndYearList()
     QVERIFY(test::child<QLabel>(screen, QStringLiteral("noClients"))->isVisible());
     QVERIFY(test::child<QLabel>(screen, QStringLiteral("noPayables"))->isVisible());
     QCOMPARE(screen.chart().values().axisMax, 1.2);
+    QVERIFY(screen.chart().showsEmptyText());
+    QVERIFY(screen.chart().accessibleDescription().startsWith(
+        QStringLiteral("No sales or expenses for this year. Jan: sales ₱0.00, expenses ₱0.00.")));
     QCOMPARE(f.text(*test::child<QWidget>(screen, QStringLiteral("balanceFigure")), "amount"), Money::format(0));
 
     test::chooseItem(*years, 1);
