@@ -30,7 +30,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     body().addWidget(text_);
     addButtons(confirmLabel, QStringLiteral("confirmButton"), cancelLabel);
     if (kind == Kind::Destructive) {
-        primaryButton().setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kDangerButton));
+        setButtonStyle(primaryButton(), AppTheme::kDangerButton);
         // Cancel takes Enter while it has the focus, and it has it first.
         cancelButton().setAutoDefault(true);
         cancelButton().setFocus();

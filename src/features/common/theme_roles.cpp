@@ -39,6 +39,11 @@ void clearTextTone(QWidget& widget)
     setStyledProperty(widget, AppTheme::kTextToneProperty, QVariant());
 }
 
+void setButtonStyle(QWidget& button, const char* style)
+{
+    setStyledProperty(button, AppTheme::kButtonStyleProperty, QString::fromLatin1(style));
+}
+
 void setSurface(QWidget& widget, Surface surface)
 {
     widget.setAttribute(Qt::WA_StyledBackground);

@@ -16,6 +16,9 @@ void setTextRole(QWidget& widget, TextRole role);
 void setTextTone(QWidget& widget, TextTone tone);
 // Back to the role's own colour.
 void clearTextTone(QWidget& widget);
+// A button's look by its style name (AppTheme::kOutlinedButton, kDangerButton...); it may change
+// after the button is shown.
+void setButtonStyle(QWidget& button, const char* style);
 // The widget draws the background, outline and rounding of a surface of the theme.
 void setSurface(QWidget& widget, Surface surface);
 

@@ -223,7 +223,7 @@ void TimeCardsScreen::showOpenCard()
     if (openCard_) {
         clock_->setText(tr("Clock Out"));
         clock_->setIcon(lineIcon(LineIcon::Logout, QColor::fromRgba(theme.surface), kClockIconSize));
-        clock_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kDangerButton));
+        setButtonStyle(*clock_, AppTheme::kDangerButton);
         const QDateTime now = container_.read(clockProvider)();
         banner_->setText(
             tr("Clocked in since %1 \u2014 %2 so far")
@@ -231,7 +231,7 @@ void TimeCardsScreen::showOpenCard()
     } else {
         clock_->setText(tr("Clock In"));
         clock_->setIcon(lineIcon(LineIcon::Timer, QColor::fromRgba(theme.success), kClockIconSize));
-        clock_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kSuccessOutlinedButton));
+        setButtonStyle(*clock_, AppTheme::kSuccessOutlinedButton);
     }
     clock_->setAccessibleName(clock_->text());
     // A changed property restyles only when the style is applied again.

@@ -81,6 +81,7 @@ private slots:
     void runnerStepsDieWithTheirOwner();
     void confirmationsEnter_data();
     void confirmationsEnter();
+    void aDestructiveConfirmationShowsItsButtonInRed();
     void aDisabledButtonLooksDisabled_data();
     void aDisabledButtonLooksDisabled();
 };
@@ -292,6 +293,19 @@ void TestFormDialog::confirmationsEnter()
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.front().front().toInt(), result);
+}
+
+void TestFormDialog::aDestructiveConfirmationShowsItsButtonInRed()
+{
+    QWidget parent;
+    ConfirmDialog dialog(QStringLiteral("Delete permanently?"), QStringLiteral("It cannot be undone."),
+                         QStringLiteral("Delete"), ConfirmDialog::Kind::Destructive, &parent);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QImage button = dialog.primaryButton().grab().toImage();
+    // The middle of the left edge's inside: button colour, away from the label and the corners.
+    const QColor fill = button.pixelColor(6, button.height() / 2);
+    QCOMPARE(fill.rgb(), QColor::fromRgba(AppTheme::light().danger).rgb());
 }
 
 void TestFormDialog::aDisabledButtonLooksDisabled_data()
