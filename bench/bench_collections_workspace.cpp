@@ -6,9 +6,11 @@
 //
 // Defaults: 200000 accounts, 2000000 activities, a temporary file. A database file that already
 // holds accounts is measured as it is, without generating anything (its performance indexes are
-// dropped for the first round and created again for the second).
+// dropped for the first round and created again for the second). With VIRAV_BENCH_INDEXED_ONLY set,
+// only the second round runs.
 
 #include "core/collections/sort_rule.h"
+#include "data/database/account_search_index.h"
 #include "data/database/app_database.h"
 #include "data/database/performance_indexes.h"
 #include "data/repositories/clients_repository.h"
@@ -196,15 +198,26 @@ int main(int argc, char** argv)
     PortfolioDatabase portfolio(argc, argv);
     AppDatabase& db = portfolio.db();
     const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());
-    db.runAndWait([](SqlConnection& c) { dropPerformanceIndexes(c); });
-
     const Repositories repositories(db);
     SqlFloor floor(db);
-    std::printf("\nwithout the performance indexes (aim: refresh 150 ms, look-up 10 ms)\n");
-    runMeasurements(repositories, data, floor);
+
+    auto start = SteadyClock::now();
+    db.runAndWait([](SqlConnection& c) {
+        Transaction transaction(c);
+        AccountSearchIndex::rebuild(c);
+        transaction.commit();
+    });
+    std::printf("\nthe search index of %lld accounts rebuilt in %.1f s (as an upgrade builds it); file %.0f MiB\n",
+                static_cast<long long>(data.accountUuids.size()), secondsSince(start), db.runAndWait(fileMiB));
+
+    if (qEnvironmentVariableIsEmpty("VIRAV_BENCH_INDEXED_ONLY")) {
+        db.runAndWait([](SqlConnection& c) { dropPerformanceIndexes(c); });
+        std::printf("\nwithout the performance indexes (aim: refresh 150 ms, look-up 10 ms)\n");
+        runMeasurements(repositories, data, floor);
+    }
 
     const double sizeBefore = db.runAndWait(fileMiB);
-    auto start = SteadyClock::now();
+    start = SteadyClock::now();
     db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
     std::printf("\ncreated %lld performance indexes in %.1f s; the file grew from %.0f to %.0f MiB\n",
                 static_cast<long long>(performanceIndexStatements().size()), millisecondsSince(start) / 1000.0,
