@@ -77,6 +77,16 @@ void AccountSearchIndex::rebuild(SqlConnection& connection)
                            .arg(kSearchedColumns, searchRowOf(QStringLiteral("collection_accounts"))));
 }
 
+void AccountSearchIndex::deleteAllAccounts(SqlConnection& connection)
+{
+    // Emptied as a whole, the index takes a tenth of the time its trigger takes row by row; the
+    // trigger comes back in the same transaction.
+    connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS collection_accounts_search_delete"));
+    connection.execute(QStringLiteral("DELETE FROM collection_accounts_search"));
+    connection.execute(QStringLiteral("DELETE FROM collection_accounts"));
+    create(connection);
+}
+
 std::optional<QString> AccountSearchIndex::matchQuery(QStringView likePattern)
 {
     QStringList phrases;

@@ -24,6 +24,9 @@ public:
     static void create(SqlConnection& connection);
     // Refills the index from the accounts.
     static void rebuild(SqlConnection& connection);
+    // Deletes every account and empties the index with them in one step: row by row, the index's
+    // trigger would take ten times as long. Call it inside a transaction.
+    static void deleteAllAccounts(SqlConnection& connection);
 
     // The full-text query that names every account some field of which matches LIKE pattern (a
     // pattern whose "%" and "_" are wildcards): every run of three or more characters between the

@@ -3,6 +3,7 @@
 #include "data/database/account_search_index.h"
 #include "data/repositories/account_filter.h"
 #include "data/repositories/clients_repository.h"
+#include "data/repositories/collections_deletion.h"
 #include "data/repositories/collections_query.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
@@ -386,6 +387,21 @@ void TestCollectionsQuery::searchIndexFollowsWrites()
     // The index holds only what the accounts hold: a rebuild from scratch answers the same.
     f.temp.run([](SqlConnection& c) { AccountSearchIndex::rebuild(c); });
     QCOMPARE(search("replacement"), QStringList{"Replacement Row"});
+
+    // Clearing every account empties the index with them, and the accounts added after it are
+    // found again.
+    f.temp.run([](SqlConnection& c) {
+        Transaction transaction(c);
+        CollectionsDeletion::deleteAll(c);
+        transaction.commit();
+    });
+    QCOMPARE(f.temp.run([](SqlConnection& c) {
+        return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts_search"))->integer(u"n").value_or(-1);
+    }),
+             qint64(0));
+    f.add(test::accountRow(QStringLiteral("After Clearing")));
+    QCOMPARE(search("after clear"), QStringList{"After Clearing"});
+    QCOMPARE(search("replacement"), QStringList());
 }
 
 void TestCollectionsQuery::searchRoute_data()
