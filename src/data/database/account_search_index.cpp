@@ -17,15 +17,10 @@ QString searchRowOf(const QString& row)
     return QStringLiteral("%1.id, %1.customer_name, %1.account_no, %1.card_no, %1.mobile, %1.phone").arg(row);
 }
 
-QString insertSearchRow(const QString& row)
+// Notes an account whose searched fields the index must read again.
+QString notePending(const QString& row)
 {
-    return QStringLiteral("INSERT INTO collection_accounts_search (rowid, %1) VALUES (%2);")
-        .arg(kSearchedColumns, searchRowOf(row));
-}
-
-QString deleteSearchRow(const QString& row)
-{
-    return QStringLiteral("DELETE FROM collection_accounts_search WHERE rowid = %1.id;").arg(row);
+    return QStringLiteral("INSERT INTO collection_accounts_search_pending (id) VALUES (%1.id);").arg(row);
 }
 
 qsizetype codePoints(QStringView text)
@@ -56,17 +51,22 @@ void AccountSearchIndex::create(SqlConnection& connection)
     connection.execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS collection_accounts_search"
                                       " USING fts5(%1, tokenize = 'trigram')")
                            .arg(kSearchedColumns));
-    // Rows are replaced by id, so an insert meets no stale row of the same id.
+    // The triggers only note which accounts changed; the index reads them in one statement before
+    // it is next searched. Written row by row inside a long transaction, the index would flush
+    // its buffer to disk at every statement and make an import several times slower. No key on
+    // purpose: a note never conflicts, whatever conflict rule the write that fires it carries.
+    connection.execute(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS collection_accounts_search_pending (id INTEGER NOT NULL)"));
     connection.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS collection_accounts_search_insert AFTER INSERT"
-                                      " ON collection_accounts BEGIN %1 %2 END")
-                           .arg(deleteSearchRow(QStringLiteral("NEW")), insertSearchRow(QStringLiteral("NEW"))));
+                                      " ON collection_accounts BEGIN %1 END")
+                           .arg(notePending(QStringLiteral("NEW"))));
     connection.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS collection_accounts_search_delete AFTER DELETE"
                                       " ON collection_accounts BEGIN %1 END")
-                           .arg(deleteSearchRow(QStringLiteral("OLD"))));
-    connection.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS collection_accounts_search_update AFTER UPDATE OF"
-                                      " id, %1 ON collection_accounts BEGIN %2 %3 %4 END")
-                           .arg(kSearchedColumns, deleteSearchRow(QStringLiteral("OLD")),
-                                deleteSearchRow(QStringLiteral("NEW")), insertSearchRow(QStringLiteral("NEW"))));
+                           .arg(notePending(QStringLiteral("OLD"))));
+    connection.execute(
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS collection_accounts_search_update AFTER UPDATE OF"
+                       " id, %1 ON collection_accounts BEGIN %2 %3 END")
+            .arg(kSearchedColumns, notePending(QStringLiteral("OLD")), notePending(QStringLiteral("NEW"))));
 }
 
 void AccountSearchIndex::rebuild(SqlConnection& connection)
@@ -75,16 +75,30 @@ void AccountSearchIndex::rebuild(SqlConnection& connection)
     connection.execute(QStringLiteral("INSERT INTO collection_accounts_search (rowid, %1) SELECT %2"
                                       " FROM collection_accounts")
                            .arg(kSearchedColumns, searchRowOf(QStringLiteral("collection_accounts"))));
+    connection.execute(QStringLiteral("DELETE FROM collection_accounts_search_pending"));
+}
+
+void AccountSearchIndex::catchUp(SqlConnection& connection)
+{
+    if (!connection.selectFirst(QStringLiteral("SELECT 1 FROM collection_accounts_search_pending LIMIT 1")))
+        return;
+    Transaction transaction(connection);
+    connection.execute(QStringLiteral("DELETE FROM collection_accounts_search WHERE rowid IN"
+                                      " (SELECT id FROM collection_accounts_search_pending)"));
+    connection.execute(QStringLiteral("INSERT INTO collection_accounts_search (rowid, %1) SELECT %2"
+                                      " FROM collection_accounts WHERE id IN"
+                                      " (SELECT id FROM collection_accounts_search_pending)")
+                           .arg(kSearchedColumns, searchRowOf(QStringLiteral("collection_accounts"))));
+    connection.execute(QStringLiteral("DELETE FROM collection_accounts_search_pending"));
+    transaction.commit();
 }
 
 void AccountSearchIndex::deleteAllAccounts(SqlConnection& connection)
 {
-    // Emptied as a whole, the index takes a tenth of the time its trigger takes row by row; the
-    // trigger comes back in the same transaction.
-    connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS collection_accounts_search_delete"));
-    connection.execute(QStringLiteral("DELETE FROM collection_accounts_search"));
+    // With no account left, the index and its notes are emptied as a whole.
     connection.execute(QStringLiteral("DELETE FROM collection_accounts"));
-    create(connection);
+    connection.execute(QStringLiteral("DELETE FROM collection_accounts_search"));
+    connection.execute(QStringLiteral("DELETE FROM collection_accounts_search_pending"));
 }
 
 std::optional<QString> AccountSearchIndex::matchQuery(QStringView likePattern)

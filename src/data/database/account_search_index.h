@@ -10,10 +10,10 @@ namespace virav {
 class SqlConnection;
 
 // A trigram index over the five searched account fields (customer name, account number, card
-// number, mobile, phone), kept in step with collection_accounts by triggers. It only narrows the
-// search: a row it names is then checked with the search's own LIKE terms, so it may name more rows
-// than match but never fewer. It keeps a copy of the five fields, so a row it still names after a
-// write that bypassed the triggers costs a wasted check, never a wrong answer.
+// number, mobile, phone). Triggers note every account whose searched fields change, and the index
+// reads the noted accounts again before it is searched (catchUp), so a search never sees it behind.
+// It only narrows the search: a row it names is then checked with the search's own LIKE terms, so
+// it may name more rows than match but never fewer.
 class AccountSearchIndex {
 public:
     AccountSearchIndex() = delete;
@@ -24,8 +24,10 @@ public:
     static void create(SqlConnection& connection);
     // Refills the index from the accounts.
     static void rebuild(SqlConnection& connection);
-    // Deletes every account and empties the index with them in one step: row by row, the index's
-    // trigger would take ten times as long. Call it inside a transaction.
+    // Brings the index up to date with the accounts noted since it was last searched: one
+    // statement for all of them. Quick when nothing changed.
+    static void catchUp(SqlConnection& connection);
+    // Deletes every account, and empties the index with them. Call it inside a transaction.
     static void deleteAllAccounts(SqlConnection& connection);
 
     // The full-text query that names every account some field of which matches LIKE pattern (a

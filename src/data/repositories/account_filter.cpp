@@ -123,6 +123,7 @@ AccountFilter::SearchRoute AccountFilter::searchRoute(SqlConnection& connection,
     const std::optional<QString> match = AccountSearchIndex::matchQuery(searchPattern(search));
     if (!match)
         return SearchRoute::Scan;
+    AccountSearchIndex::catchUp(connection);
     const auto row = connection.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM "
                                                            "collection_accounts_search WHERE "
                                                            "collection_accounts_search MATCH ? LIMIT ?)"),

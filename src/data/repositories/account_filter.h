@@ -33,8 +33,9 @@ public:
     static SqlCondition accountsFilter(const AccountsQuery& query, const QDateTime& now,
                                        SearchRoute route = SearchRoute::Scan);
     // The quicker route for this search text on this file: the index when the text has a run it
-    // can look up and that run names at most kIndexedSearchLimit accounts. One bounded look-up in
-    // the index, so it runs inside the job that then uses the route.
+    // can look up and that run names at most kIndexedSearchLimit accounts. Brings the index up to
+    // date first and makes one bounded look-up in it, so it runs inside the job that then uses the
+    // route.
     static SearchRoute searchRoute(SqlConnection& connection, QStringView search);
     // The accounts the scope lets a user see.
     static SqlCondition scopeExpr(const AccountScope& scope);

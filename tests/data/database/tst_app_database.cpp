@@ -66,7 +66,7 @@ void TestAppDatabase::tablesComeInSchemaOrder()
     QCOMPARE(expected.first(), QStringLiteral("users"));
     QCOMPARE(expected.last(), QStringLiteral("collection_activity_days"));
     // After them the search index of the accounts: its table and the tables that store it.
-    for (const char* part : {"", "_data", "_idx", "_content", "_docsize", "_config"})
+    for (const char* part : {"", "_data", "_idx", "_content", "_docsize", "_config", "_pending"})
         expected << QStringLiteral("collection_accounts_search") + QLatin1String(part);
     QCOMPARE(temp.run([](SqlConnection& c) { return test::tableNames(c); }), expected);
     QCOMPARE(temp.db().collectionAccounts().entityName(), QStringLiteral("collection_accounts"));

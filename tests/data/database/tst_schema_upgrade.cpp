@@ -83,7 +83,7 @@ void TestSchemaUpgrade::upgradesToTheSameSchema()
     AppDatabase database(path);
     const QStringList shape = database.runAndWait([](SqlConnection& c) { return test::schemaShape(c); });
     const QStringList expected = freshShape();
-    QCOMPARE(shape.size(), 45);
+    QCOMPARE(shape.size(), 46);
     for (int i = 0; i < shape.size(); ++i)
         QCOMPARE(shape[i], expected[i]);
     QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 31);
