@@ -52,9 +52,9 @@ void AccountSearchIndex::create(SqlConnection& connection)
                                       " USING fts5(%1, tokenize = 'trigram')")
                            .arg(kSearchedColumns));
     // The triggers only note which accounts changed; the index reads them in one statement before
-    // it is next searched. Written row by row inside a long transaction, the index would flush
-    // its buffer to disk at every statement and make an import several times slower. No key on
-    // purpose: a note never conflicts, whatever conflict rule the write that fires it carries.
+    // it is next searched, so a write of many accounts (an import, a synchronisation) pays for the
+    // index once rather than account by account. No key on purpose: a note never conflicts,
+    // whatever conflict rule the write that fires it carries.
     connection.execute(
         QStringLiteral("CREATE TABLE IF NOT EXISTS collection_accounts_search_pending (id INTEGER NOT NULL)"));
     connection.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS collection_accounts_search_insert AFTER INSERT"

@@ -13,25 +13,9 @@
 namespace virav {
 namespace {
 
-// A statement that fires a trigger keeps, until it ends, the old content of every page it
-// changes; past 64 KiB (SQLite's default) that copy goes to a file. One insert into
-// collection_accounts changes a page of the table and of each of its many indexes, so inside an
-// import every insert wrote its copy to disk. Kept in memory up to 4 MiB instead, which only a
-// statement that changes many rows reaches. A process-wide setting that SQLite takes only before it
-// starts, so it comes before anything else here calls SQLite.
-void configureSqliteBeforeItStarts()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        constexpr int kStatementJournalSpillBytes = 4 * 1024 * 1024;
-        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalSpillBytes);
-    });
-}
-
 // SQLite's temporary directory is one process-wide setting; it must be set before a file opens.
 void setSqliteTemporaryDirectory(const QString& path)
 {
-    configureSqliteBeforeItStarts();
     static std::mutex guard;
     std::lock_guard lock(guard);
     const QByteArray native = QDir::toNativeSeparators(path).toUtf8();
