@@ -93,6 +93,22 @@ void AccountSearchIndex::catchUp(SqlConnection& connection)
     transaction.commit();
 }
 
+qint64 AccountSearchIndex::suspendInsertNotes(SqlConnection& connection)
+{
+    connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS collection_accounts_search_insert"));
+    const auto row = connection.selectFirst(QStringLiteral("SELECT MAX(id) AS id FROM collection_accounts"));
+    return row ? row->integer(u"id").value_or(0) : 0;
+}
+
+void AccountSearchIndex::resumeInsertNotes(SqlConnection& connection, qint64 highestIdBefore)
+{
+    // New rows take ids above every existing one.
+    connection.execute(QStringLiteral("INSERT INTO collection_accounts_search_pending (id)"
+                                      " SELECT id FROM collection_accounts WHERE id > ?"),
+                       {highestIdBefore});
+    create(connection);
+}
+
 void AccountSearchIndex::deleteAllAccounts(SqlConnection& connection)
 {
     // With no account left, the index and its notes are emptied as a whole.

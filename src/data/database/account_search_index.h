@@ -27,6 +27,14 @@ public:
     // Brings the index up to date with the accounts noted since it was last searched: one
     // statement for all of them. Quick when nothing changed.
     static void catchUp(SqlConnection& connection);
+    // For an insert of many accounts inside one transaction: the insert trigger is taken away for
+    // its length, because a statement that fires a trigger makes SQLite copy every page it changes
+    // (a file write per insert, past 64 KiB), and the new accounts are noted at the end in one
+    // statement. Returns the highest account id before the insert; hand it to resumeInsertNotes
+    // in the same transaction, so that a failure in between takes the trigger's removal back with
+    // everything else.
+    static qint64 suspendInsertNotes(SqlConnection& connection);
+    static void resumeInsertNotes(SqlConnection& connection, qint64 highestIdBefore);
     // Deletes every account, and empties the index with them. Call it inside a transaction.
     static void deleteAllAccounts(SqlConnection& connection);
 
