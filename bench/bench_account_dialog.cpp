@@ -27,6 +27,7 @@
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
 #include "support/event_waits.h"
+#include "support/sql_floor.h"
 #include "support/ui_heartbeat.h"
 #include "tables/app_settings_table.h"
 
@@ -100,22 +101,29 @@ int main(int argc, char** argv)
 
     UiHeartbeat heartbeat;
     heartbeat.start();
-    std::vector<double> opening, openBlocks, history, saving;
+    std::vector<double> opening, openingFloor, openBlocks, history, saving;
+    SqlFloor floor(db);
     // The first round warms the caches and is not counted.
     for (size_t i = 0; i <= sample.size(); ++i) {
         const CollectionAccount& account = sample[i == 0 ? 0 : i - 1];
         heartbeat.takeStepLongestMs();
-        auto start = SteadyClock::now();
-        auto dialog = std::make_unique<AccountDetailDialog>(container, account, &window);
-        dialog->show();
-        waitUntil([&] { return detailsShown(container, account) && dialog->findChild<DetailsTab*>(); },
-                  "the Details tab");
-        QCoreApplication::processEvents();
-        dialog->repaint();
-        const double open = millisecondsSince(start);
+        std::unique_ptr<AccountDetailDialog> dialog;
+        double open = 0;
+        // The reads the opening makes, kept to run alone for the floor.
+        const std::vector<QByteArray> reads = floor.record([&] {
+            const auto opened = SteadyClock::now();
+            dialog = std::make_unique<AccountDetailDialog>(container, account, &window);
+            dialog->show();
+            waitUntil([&] { return detailsShown(container, account) && dialog->findChild<DetailsTab*>(); },
+                      "the Details tab");
+            QCoreApplication::processEvents();
+            dialog->repaint();
+            open = millisecondsSince(opened);
+        });
         const auto block = double(heartbeat.takeStepLongestMs());
+        const double openFloor = floor.measure(reads, 3).median;
 
-        start = SteadyClock::now();
+        auto start = SteadyClock::now();
         dialog->showTab(AccountDetailDialog::History);
         waitUntil([&] { return dialog->historyTab().states().showing() != LoadStateView::Showing::Loading; },
                   "the History tab");
@@ -142,6 +150,7 @@ int main(int argc, char** argv)
 
         if (i > 0) {
             opening.push_back(open);
+            openingFloor.push_back(openFloor);
             openBlocks.push_back(block);
             history.push_back(historyShown);
             saving.push_back(saved);
@@ -158,6 +167,8 @@ int main(int argc, char** argv)
         std::printf("  %-52s %9.2f %9.2f   %s\n", what, s.median, s.max, s.median <= kAimMs ? "ok" : "ABOVE AIM");
     };
     row("open, Details tab showing the stored account", opening);
+    std::printf("  %-52s %9.2f %9.2f   its reads alone on a bare connection\n", "open, floor",
+                stats(openingFloor).median, stats(openingFloor).max);
     row("History tab, first shown", history);
     const Stats blocks = stats(openBlocks);
     std::printf("  %-52s %9.2f %9.2f   %s\n", "open, longest UI-thread block", blocks.median, blocks.max,

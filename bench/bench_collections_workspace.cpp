@@ -6,9 +6,11 @@
 //
 // Defaults: 200000 accounts, 2000000 activities, a temporary file. A database file that already
 // holds accounts is measured as it is, without generating anything (its performance indexes are
-// dropped for the first round and created again for the second).
+// dropped for the first round and created again for the second). With VIRAV_BENCH_INDEXED_ONLY set,
+// only the second round runs.
 
 #include "core/collections/sort_rule.h"
+#include "data/database/account_search_index.h"
 #include "data/database/app_database.h"
 #include "data/database/performance_indexes.h"
 #include "data/repositories/clients_repository.h"
@@ -17,6 +19,7 @@
 #include "data/repositories/collections_summaries.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/sql_floor.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -80,8 +83,13 @@ void refresh(const Repositories& r, const AccountsQuery& query, const AccountSco
     perClient.waitForFinished();
 }
 
-void runMeasurements(const Repositories& r, const Dataset& data)
+void runMeasurements(const Repositories& r, const Dataset& data, SqlFloor& floor)
 {
+    // Each row beside its floor: the same statements alone on a bare connection to the file.
+    const auto row = [&floor](const char* what, const std::function<void()>& action, double aim) {
+        const Stats application = measure(action);
+        printRowWithFloor(what, application, floor.floorOf(action), aim);
+    };
     const AccountScope superAdmin = AccountScope::unrestricted();
     const AccountScope admin{std::set<qint64>{1, 2}, std::nullopt};
     const AccountScope agent{std::set<qint64>(data.agentClients[0].begin(), data.agentClients[0].end()),
@@ -89,39 +97,73 @@ void runMeasurements(const Repositories& r, const Dataset& data)
     const AccountsQuery defaults;
 
     std::printf("  %-52s %9s %9s\n", "workspace refresh (page, count and 6 summaries)", "median ms", "max ms");
-    printRow("super admin, no filter", measure([&] { refresh(r, defaults, superAdmin); }), 150);
-    printRow("admin of 2 clients, no filter", measure([&] { refresh(r, defaults, admin); }), 150);
-    printRow("agent of 1 client, no filter", measure([&] { refresh(r, defaults, agent); }), 150);
-    printRow("super admin, client + DPD + callable", measure([&] {
-                 refresh(r, defaults.copyWith({.dpd = QStringLiteral("90"), .clientId = 3, .callableOnly = true}),
-                         superAdmin);
-             }),
-             150);
-    printRow("super admin, due today, follow-up sort", measure([&] {
-                 refresh(r, defaults.copyWith({.dueOnly = true, .sortRule = QStringLiteral("followup_asc")}),
-                         superAdmin);
-             }),
-             150);
-    printRow("super admin, page 50", measure([&] { refresh(r, defaults.copyWith({.page = 50}), superAdmin); }), 150);
+    std::printf("  %-52s %9s %9s   %14s %6s\n", "", "", "", "floor ms", "ratio");
+    row(
+        "super admin, no filter", [&] { refresh(r, defaults, superAdmin); }, 150);
+    row(
+        "admin of 2 clients, no filter", [&] { refresh(r, defaults, admin); }, 150);
+    row(
+        "agent of 1 client, no filter", [&] { refresh(r, defaults, agent); }, 150);
+    row(
+        "super admin, client + DPD + callable",
+        [&] {
+            refresh(r, defaults.copyWith({.dpd = QStringLiteral("90"), .clientId = 3, .callableOnly = true}),
+                    superAdmin);
+        },
+        150);
+    row(
+        "super admin, due today, follow-up sort",
+        [&] {
+            refresh(r, defaults.copyWith({.dueOnly = true, .sortRule = QStringLiteral("followup_asc")}), superAdmin);
+        },
+        150);
+    row(
+        "super admin, page 50", [&] { refresh(r, defaults.copyWith({.page = 50}), superAdmin); }, 150);
 
     std::printf("  search keystroke (a refresh with the search text)\n");
-    printRow("super admin, \"dela c\"",
-             measure([&] { refresh(r, defaults.copyWith({.search = QStringLiteral("dela c")}), superAdmin); }), 150);
-    printRow("super admin, \"ACC-0012\"",
-             measure([&] { refresh(r, defaults.copyWith({.search = QStringLiteral("ACC-0012")}), superAdmin); }), 150);
-    printRow("agent, \"santos\"",
-             measure([&] { refresh(r, defaults.copyWith({.search = QStringLiteral("santos")}), agent); }), 150);
+    row(
+        "super admin, \"del\" (3 letters)",
+        [&] { refresh(r, defaults.copyWith({.search = QStringLiteral("del")}), superAdmin); }, 150);
+    row(
+        "super admin, \"de\" (2 letters: no index)",
+        [&] { refresh(r, defaults.copyWith({.search = QStringLiteral("de")}), superAdmin); }, 150);
+    row(
+        "super admin, \"dela c\"",
+        [&] { refresh(r, defaults.copyWith({.search = QStringLiteral("dela c")}), superAdmin); }, 150);
+    row(
+        "super admin, \"ACC-0012\"",
+        [&] { refresh(r, defaults.copyWith({.search = QStringLiteral("ACC-0012")}), superAdmin); }, 150);
+    row(
+        "agent, \"santos\"", [&] { refresh(r, defaults.copyWith({.search = QStringLiteral("santos")}), agent); }, 150);
+
+    std::printf("  single jobs of a search keystroke (super admin, \"dela c\")\n");
+    const AccountsQuery searched = defaults.copyWith({.search = QStringLiteral("dela c")});
+    row(
+        "accounts page", [&] { r.query.accounts(searched, superAdmin).waitForFinished(); }, 100);
+    row(
+        "match count", [&] { r.query.accountsCount(searched, superAdmin).waitForFinished(); }, 100);
+    row(
+        "DPD summary", [&] { r.summaries.dpdSummary(searched, superAdmin).waitForFinished(); }, 100);
 
     std::printf("  single jobs of the default refresh (super admin)\n");
-    printRow("accounts page", measure([&] { r.query.accounts(defaults, superAdmin).waitForFinished(); }), 150);
-    printRow("match count", measure([&] { r.query.accountsCount(defaults, superAdmin).waitForFinished(); }), 150);
-    printRow("DPD summary", measure([&] { r.summaries.dpdSummary(defaults, superAdmin).waitForFinished(); }), 150);
-    printRow("campaigns", measure([&] { r.query.distinctCampaigns(std::nullopt).waitForFinished(); }), 150);
-    printRow("due count", measure([&] { r.summaries.dueCount().waitForFinished(); }), 150);
-    printRow("team counts", measure([&] { r.summaries.teamCounts().waitForFinished(); }), 150);
-    printRow("today's segregation", measure([&] { r.summaries.segregationToday().waitForFinished(); }), 150);
-    printRow("account counts per client", measure([&] { r.clients.accountCounts().waitForFinished(); }), 150);
-    printRow("status summary (dashboard)", measure([&] { r.summaries.statusSummary().waitForFinished(); }), 150);
+    row(
+        "accounts page", [&] { r.query.accounts(defaults, superAdmin).waitForFinished(); }, 150);
+    row(
+        "match count", [&] { r.query.accountsCount(defaults, superAdmin).waitForFinished(); }, 150);
+    row(
+        "DPD summary", [&] { r.summaries.dpdSummary(defaults, superAdmin).waitForFinished(); }, 150);
+    row(
+        "campaigns", [&] { r.query.distinctCampaigns(std::nullopt).waitForFinished(); }, 150);
+    row(
+        "due count", [&] { r.summaries.dueCount().waitForFinished(); }, 150);
+    row(
+        "team counts", [&] { r.summaries.teamCounts().waitForFinished(); }, 150);
+    row(
+        "today's segregation", [&] { r.summaries.segregationToday().waitForFinished(); }, 150);
+    row(
+        "account counts per client", [&] { r.clients.accountCounts().waitForFinished(); }, 150);
+    row(
+        "status summary (dashboard)", [&] { r.summaries.statusSummary().waitForFinished(); }, 150);
 
     std::printf("  page of every sort rule (super admin, no filter)\n");
     for (const QString& rule : SortRule::codes()) {
@@ -156,14 +198,26 @@ int main(int argc, char** argv)
     PortfolioDatabase portfolio(argc, argv);
     AppDatabase& db = portfolio.db();
     const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());
-    db.runAndWait([](SqlConnection& c) { dropPerformanceIndexes(c); });
-
     const Repositories repositories(db);
-    std::printf("\nwithout the performance indexes (aim: refresh 150 ms, look-up 10 ms)\n");
-    runMeasurements(repositories, data);
+    SqlFloor floor(db);
+
+    auto start = SteadyClock::now();
+    db.runAndWait([](SqlConnection& c) {
+        Transaction transaction(c);
+        AccountSearchIndex::rebuild(c);
+        transaction.commit();
+    });
+    std::printf("\nthe search index of %lld accounts rebuilt in %.1f s (as an upgrade builds it); file %.0f MiB\n",
+                static_cast<long long>(data.accountUuids.size()), secondsSince(start), db.runAndWait(fileMiB));
+
+    if (qEnvironmentVariableIsEmpty("VIRAV_BENCH_INDEXED_ONLY")) {
+        db.runAndWait([](SqlConnection& c) { dropPerformanceIndexes(c); });
+        std::printf("\nwithout the performance indexes (aim: refresh 150 ms, look-up 10 ms)\n");
+        runMeasurements(repositories, data, floor);
+    }
 
     const double sizeBefore = db.runAndWait(fileMiB);
-    auto start = SteadyClock::now();
+    start = SteadyClock::now();
     db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
     std::printf("\ncreated %lld performance indexes in %.1f s; the file grew from %.0f to %.0f MiB\n",
                 static_cast<long long>(performanceIndexStatements().size()), millisecondsSince(start) / 1000.0,
@@ -173,7 +227,7 @@ int main(int argc, char** argv)
     std::printf("a later opening finds them in %.2f ms\n", millisecondsSince(start));
 
     std::printf("\nwith the performance indexes\n");
-    runMeasurements(repositories, data);
+    runMeasurements(repositories, data, floor);
 
     std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());
     return 0;

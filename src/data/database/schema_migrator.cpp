@@ -1,5 +1,6 @@
 #include "data/database/schema_migrator.h"
 
+#include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/performance_indexes.h"
 #include "data/database/sql_connection.h"
@@ -161,6 +162,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {28, {create("sync_state")}},
         {29, {fixSeededRoleUuids}},
         {30, {create("collection_activity_days"), ActivityDayFigures::rebuild, ActivityDayFigures::createTriggers}},
+        {31, {AccountSearchIndex::create, AccountSearchIndex::rebuild}},
     };
     return steps;
 }
@@ -200,6 +202,7 @@ void SchemaMigrator::onCreate(SqlConnection& connection) const
     for (const TableInfo* table : tables_.allSchemaEntities())
         connection.execute(table->definition().createTableSql());
     ActivityDayFigures::createTriggers(connection);
+    AccountSearchIndex::create(connection);
 }
 
 void SchemaMigrator::onUpgrade(SqlConnection& connection, int from, int to) const

@@ -13,7 +13,7 @@ class SqlConnection;
 // that older builds left half upgraded need.
 class SchemaMigrator {
 public:
-    static constexpr int kSchemaVersion = 30;
+    static constexpr int kSchemaVersion = 31;
 
     explicit SchemaMigrator(const AppTables& tables) : tables_(tables) {}
 

@@ -3,6 +3,8 @@
 #include "core/collections/account_status.h"
 #include "core/collections/team.h"
 #include "core/collections/text_trim.h"
+#include "data/database/account_search_index.h"
+#include "data/database/sql_connection.h"
 
 #include <QStringList>
 
@@ -48,21 +50,34 @@ std::optional<SqlCondition> batchCondition(QStringView batch, const QDateTime& n
     return std::nullopt;
 }
 
-std::optional<SqlCondition> searchCondition(QStringView search)
+QString searchPattern(QStringView search)
 {
-    const QString trimmed = trimText(search);
-    if (trimmed.isEmpty())
-        return std::nullopt;
     // "%" and "_" typed by the user stay wildcards; LIKE ignores the case of ASCII letters.
-    const QString pattern = QLatin1Char('%') + trimmed + QLatin1Char('%');
-    return SqlCondition(QStringLiteral("customer_name LIKE ? OR account_no LIKE ? OR card_no LIKE ? "
-                                       "OR mobile LIKE ? OR phone LIKE ?"),
-                        {pattern, pattern, pattern, pattern, pattern});
+    return QLatin1Char('%') + trimText(search) + QLatin1Char('%');
+}
+
+std::optional<SqlCondition> searchCondition(QStringView search, AccountFilter::SearchRoute route)
+{
+    if (trimText(search).isEmpty())
+        return std::nullopt;
+    const QString pattern = searchPattern(search);
+    SqlCondition like(QStringLiteral("customer_name LIKE ? OR account_no LIKE ? OR card_no LIKE ? "
+                                     "OR mobile LIKE ? OR phone LIKE ?"),
+                      {pattern, pattern, pattern, pattern, pattern});
+    const std::optional<QString> match =
+        route == AccountFilter::SearchRoute::Index ? AccountSearchIndex::matchQuery(pattern) : std::nullopt;
+    if (!match)
+        return like;
+    // The index names the candidates, which are read by id; the LIKE terms still decide.
+    return SqlCondition::allOf({SqlCondition(QStringLiteral("id IN (SELECT rowid FROM collection_accounts_search "
+                                                            "WHERE collection_accounts_search MATCH ?)"),
+                                             {*match}),
+                                like});
 }
 
 }  // namespace
 
-SqlCondition AccountFilter::accountsFilter(const AccountsQuery& query, const QDateTime& now)
+SqlCondition AccountFilter::accountsFilter(const AccountsQuery& query, const QDateTime& now, SearchRoute route)
 {
     std::vector<SqlCondition> parts{SqlCondition(QStringLiteral("deleted_at IS NULL"))};
     if (query.dpd)
@@ -96,9 +111,24 @@ SqlCondition AccountFilter::accountsFilter(const AccountsQuery& query, const QDa
         if (auto batch = batchCondition(*query.batch, now))
             parts.push_back(*batch);
     }
-    if (auto search = searchCondition(query.search))
+    if (auto search = searchCondition(query.search, route))
         parts.push_back(*search);
     return SqlCondition::allOf(parts);
+}
+
+AccountFilter::SearchRoute AccountFilter::searchRoute(SqlConnection& connection, QStringView search)
+{
+    if (trimText(search).isEmpty())
+        return SearchRoute::Scan;
+    const std::optional<QString> match = AccountSearchIndex::matchQuery(searchPattern(search));
+    if (!match)
+        return SearchRoute::Scan;
+    AccountSearchIndex::catchUp(connection);
+    const auto row = connection.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM "
+                                                           "collection_accounts_search WHERE "
+                                                           "collection_accounts_search MATCH ? LIMIT ?)"),
+                                            {*match, kIndexedSearchLimit + 1});
+    return row && row->integer(u"n").value_or(0) <= kIndexedSearchLimit ? SearchRoute::Index : SearchRoute::Scan;
 }
 
 SqlCondition AccountFilter::scopeExpr(const AccountScope& scope)

@@ -9,11 +9,20 @@
 
 namespace virav {
 
+class SqlConnection;
+
 // The building blocks of every account list, count and summary over collection_accounts: the
 // filter of a query, the visibility of a scope and the ordering of a sort rule.
 class AccountFilter {
 public:
     AccountFilter() = delete;
+
+    // How a search text finds its accounts: by reading the LIKE terms on every row, or by reading
+    // only the rows the trigram search index names (see account_search_index.h). Both give the
+    // same rows.
+    enum class SearchRoute { Scan, Index };
+    // Past this many candidates the index's row-by-row reads cost more than one scan.
+    static constexpr qint64 kIndexedSearchLimit = 20000;
 
     // Seconds in the 30 days that separate fresh allocations from spillover.
     static constexpr qint64 kFreshSeconds = 30 * 24 * 60 * 60;
@@ -21,7 +30,13 @@ public:
     // Live accounts matching every set field of the query. now fixes "today" and the fresh
     // cut-off, so a caller takes it once when it builds the expression. The terms of this and
     // scopeExpr never drive an index search; see the note in the .cpp file.
-    static SqlCondition accountsFilter(const AccountsQuery& query, const QDateTime& now);
+    static SqlCondition accountsFilter(const AccountsQuery& query, const QDateTime& now,
+                                       SearchRoute route = SearchRoute::Scan);
+    // The quicker route for this search text on this file: the index when the text has a run it
+    // can look up and that run names at most kIndexedSearchLimit accounts. Brings the index up to
+    // date first and makes one bounded look-up in it, so it runs inside the job that then uses the
+    // route.
+    static SearchRoute searchRoute(SqlConnection& connection, QStringView search);
     // The accounts the scope lets a user see.
     static SqlCondition scopeExpr(const AccountScope& scope);
     // Fixed ORDER BY text for a sort rule, ending with "id DESC"; an unlisted rule sorts as the

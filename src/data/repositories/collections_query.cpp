@@ -14,28 +14,33 @@ CollectionsQuery::CollectionsQuery(AppDatabase& database, platform::Clock clock)
 QFuture<std::vector<CollectionAccount>> CollectionsQuery::accounts(const AccountsQuery& query,
                                                                    const AccountScope& scope) const
 {
-    const SqlCondition where =
-        SqlCondition::allOf({AccountFilter::accountsFilter(query, clock_()), AccountFilter::scopeExpr(scope)});
-    SqlParams params = where.params();
-    params.push_back(qint64(AccountsQuery::kPageSize));
-    params.push_back(qint64(std::max(query.page, 0)) * AccountsQuery::kPageSize);
-    // The page's ids are chosen first, from an index that holds every filtered and sorted column,
-    // and only those hundred rows are read whole: sorting whole rows would read the entire table.
-    const QString order = AccountFilter::orderBy(query.sortRule);
-    const QString sql = QStringLiteral("SELECT * FROM collection_accounts WHERE id IN "
-                                       "(SELECT id FROM collection_accounts WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?) "
-                                       "ORDER BY %2")
-                            .arg(where.sql(), order);
-    return database_.run([sql, params](SqlConnection& c) { return c.selectRows<CollectionAccount>(sql, params); });
+    return database_.run([query, scope, now = clock_()](SqlConnection& c) {
+        const SqlCondition where =
+            SqlCondition::allOf({AccountFilter::accountsFilter(query, now, AccountFilter::searchRoute(c, query.search)),
+                                 AccountFilter::scopeExpr(scope)});
+        SqlParams params = where.params();
+        params.push_back(qint64(AccountsQuery::kPageSize));
+        params.push_back(qint64(std::max(query.page, 0)) * AccountsQuery::kPageSize);
+        // The page's ids are chosen first, from an index that holds every filtered and sorted
+        // column, and only those hundred rows are read whole: sorting whole rows would read the
+        // entire table.
+        const QString order = AccountFilter::orderBy(query.sortRule);
+        const QString sql = QStringLiteral("SELECT * FROM collection_accounts WHERE id IN "
+                                           "(SELECT id FROM collection_accounts WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?) "
+                                           "ORDER BY %2")
+                                .arg(where.sql(), order);
+        return c.selectRows<CollectionAccount>(sql, params);
+    });
 }
 
 QFuture<qint64> CollectionsQuery::accountsCount(const AccountsQuery& query, const AccountScope& scope) const
 {
-    const SqlCondition where =
-        SqlCondition::allOf({AccountFilter::accountsFilter(query, clock_()), AccountFilter::scopeExpr(scope)});
-    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE ") + where.sql();
-    return database_.run([sql, params = where.params()](SqlConnection& c) -> qint64 {
-        const auto row = c.selectFirst(sql, params);
+    return database_.run([query, scope, now = clock_()](SqlConnection& c) -> qint64 {
+        const SqlCondition where =
+            SqlCondition::allOf({AccountFilter::accountsFilter(query, now, AccountFilter::searchRoute(c, query.search)),
+                                 AccountFilter::scopeExpr(scope)});
+        const auto row = c.selectFirst(
+            QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE ") + where.sql(), where.params());
         return row ? row->integer(u"n").value_or(0) : 0;
     });
 }

@@ -41,13 +41,15 @@ CollectionsSummaries::CollectionsSummaries(AppDatabase& database, platform::Cloc
 QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummary(const std::optional<AccountsQuery>& query,
                                                                   const AccountScope& scope) const
 {
-    const SqlCondition filter = query ? AccountFilter::accountsFilter(query->copyWith({.clearDpd = true}), clock_())
-                                      : SqlCondition(QStringLiteral("deleted_at IS NULL"));
-    const SqlCondition where = SqlCondition::allOf({filter, AccountFilter::scopeExpr(scope)});
-    const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
-                                       "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
-                            .arg(where.sql());
-    return database_.run([sql, params = where.params()](SqlConnection& c) {
+    return database_.run([query, scope, now = clock_()](SqlConnection& c) {
+        const SqlCondition filter = query ? AccountFilter::accountsFilter(query->copyWith({.clearDpd = true}), now,
+                                                                          AccountFilter::searchRoute(c, query->search))
+                                          : SqlCondition(QStringLiteral("deleted_at IS NULL"));
+        const SqlCondition where = SqlCondition::allOf({filter, AccountFilter::scopeExpr(scope)});
+        const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
+                                           "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
+                                .arg(where.sql());
+        const SqlParams& params = where.params();
         std::vector<DpdSummary> buckets;
         for (const QString& bucket : Dpd::codes())
             buckets.push_back({bucket, 0, 0});

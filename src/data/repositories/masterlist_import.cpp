@@ -2,6 +2,7 @@
 
 #include "core/collections/dpd.h"
 #include "core/platform/uuid.h"
+#include "data/database/account_search_index.h"
 #include "data/database/app_database.h"
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/masterlist_account_batch.h"
@@ -169,6 +170,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     const auto columns = std::make_shared<const ImportColumns>();
     ProgressQueue progress(report);
     std::optional<Transaction> transaction;
+    qint64 highestIdBefore = 0;
     std::optional<AccountBatchInserter> inserter;  // after the transaction: it goes first
     qint64 saved = 0;
     MasterlistPipeline pipeline(request.path, importingConverters(columnMap, request, time, columns));
@@ -181,6 +183,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
             transaction.emplace(connection);
             if (request.replace)
                 CollectionsDeletion::deleteAll(connection);
+            highestIdBefore = AccountSearchIndex::suspendInsertNotes(connection);
             inserter.emplace(connection, *columns);
         }
         for (qsizetype i = 0; i < chunk->accounts.size(); ++i) {
@@ -195,6 +198,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     AuditWriter::write(connection, {QStringLiteral("import"), QStringLiteral("collection_account"), std::nullopt,
                                     auditDetails(saved, skipped, request.replace), request.actor});
     inserter.reset();
+    AccountSearchIndex::resumeInsertNotes(connection, highestIdBefore);
     transaction->commit();
     return {saved, skipped};
 }

@@ -50,7 +50,7 @@ void TestAppDatabase::newFileHasTheWholeSchema()
         QCOMPARE(actual[i], expected[i]);
     QCOMPARE(actual.size(), expected.size());
 
-    QCOMPARE(temp.run([](SqlConnection& c) { return c.userVersion(); }), 30);
+    QCOMPARE(temp.run([](SqlConnection& c) { return c.userVersion(); }), 31);
     const auto foreignKeys =
         temp.run([](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
     QCOMPARE(std::get<qint64>(foreignKeys), qint64(1));
@@ -65,6 +65,9 @@ void TestAppDatabase::tablesComeInSchemaOrder()
     QCOMPARE(expected.size(), 39);
     QCOMPARE(expected.first(), QStringLiteral("users"));
     QCOMPARE(expected.last(), QStringLiteral("collection_activity_days"));
+    // After them the search index of the accounts: its table and the tables that store it.
+    for (const char* part : {"", "_data", "_idx", "_content", "_docsize", "_config", "_pending"})
+        expected << QStringLiteral("collection_accounts_search") + QLatin1String(part);
     QCOMPARE(temp.run([](SqlConnection& c) { return test::tableNames(c); }), expected);
     QCOMPARE(temp.db().collectionAccounts().entityName(), QStringLiteral("collection_accounts"));
     QCOMPARE(temp.db().syncState().definition().rowClass, QStringLiteral("SyncStateData"));
@@ -135,7 +138,7 @@ void TestAppDatabase::jobExceptionsReachTheFuture()
         QVERIFY2(error.message().contains(QStringLiteral("no such table")), qPrintable(error.message()));
     }
     // The worker goes on after a failed job.
-    QCOMPARE(temp.run([](SqlConnection& c) { return c.userVersion(); }), 30);
+    QCOMPARE(temp.run([](SqlConnection& c) { return c.userVersion(); }), 31);
 }
 
 void TestAppDatabase::fileAtCurrentVersionIsLeftAlone()
@@ -166,7 +169,7 @@ void TestAppDatabase::fileAboveCurrentVersionRunsNoUpgrade()
     AppDatabase database(path);
     QCOMPARE(database.runAndWait([](SqlConnection& c) { return test::tableNames(c); }),
              QStringList{QStringLiteral("users")});
-    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 30);
+    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 31);
 }
 
 void TestAppDatabase::newFileTokenIsUniqueButAllowsManyNulls()

@@ -58,6 +58,7 @@ private slots:
     void backfillWithoutNamesInsertsNothing();
     void backfillFinishesWhatAnOlderBuildLeftHalfDone();
     void seededRolesTakeTheirFixedUuids();
+    void searchIndexCoversAccountsOfAnOlderFile();
     void interruptedUpgradeGivesTheSameResult();
     void failedUpgradeLeavesTheFileAsItWas();
 };
@@ -69,6 +70,7 @@ void TestSchemaUpgrade::upgradesToTheSameSchema_data()
     QTest::newRow("version 17, before the dialer token") << 17;
     QTest::newRow("version 20") << 20;
     QTest::newRow("version 28") << 28;
+    QTest::newRow("version 30, before the search index") << 30;
 }
 
 void TestSchemaUpgrade::upgradesToTheSameSchema()
@@ -81,10 +83,10 @@ void TestSchemaUpgrade::upgradesToTheSameSchema()
     AppDatabase database(path);
     const QStringList shape = database.runAndWait([](SqlConnection& c) { return test::schemaShape(c); });
     const QStringList expected = freshShape();
-    QCOMPARE(shape.size(), 39);
+    QCOMPARE(shape.size(), 46);
     for (int i = 0; i < shape.size(); ++i)
         QCOMPARE(shape[i], expected[i]);
-    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 30);
+    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 31);
     QVERIFY(database.runAndWait([](SqlConnection& c) { return hasTokenIndex(c); }));
     const auto foreignKeys = database.runAndWait(
         [](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
@@ -240,7 +242,7 @@ void TestSchemaUpgrade::interruptedUpgradeGivesTheSameResult()
     AppDatabase interrupted(interruptedPath);
     const auto dump = [](SqlConnection& c) { return test::sqliteMaster(c); };
     QCOMPARE(interrupted.runAndWait(dump), straight.runAndWait(dump));
-    QCOMPARE(interrupted.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 30);
+    QCOMPARE(interrupted.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 31);
 }
 
 // Every step runs in one transaction with the version: a step that fails undoes the steps before
@@ -264,6 +266,25 @@ void TestSchemaUpgrade::failedUpgradeLeavesTheFileAsItWas()
     SqlConnection raw(path);
     QCOMPARE(raw.userVersion(), 20);
     QCOMPARE(test::sqliteMaster(raw), before);
+}
+
+void TestSchemaUpgrade::searchIndexCoversAccountsOfAnOlderFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    makeOldFile(path, 30);
+    {
+        SqlConnection raw(path);
+        insertAccount(raw, QStringLiteral("a-1"), QStringLiteral("Client"));
+    }
+    AppDatabase database(path);
+    const auto named = database.runAndWait([](SqlConnection& c) {
+        return c
+            .select(QStringLiteral("SELECT rowid FROM collection_accounts_search"
+                                   " WHERE collection_accounts_search MATCH '\"debtor\"'"))
+            .size();
+    });
+    QCOMPARE(named, size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)

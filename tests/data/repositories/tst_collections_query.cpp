@@ -1,6 +1,9 @@
 #include "core/collections/account_scope.h"
+#include "core/collections/text_trim.h"
+#include "data/database/account_search_index.h"
 #include "data/repositories/account_filter.h"
 #include "data/repositories/clients_repository.h"
+#include "data/repositories/collections_deletion.h"
 #include "data/repositories/collections_query.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
@@ -114,6 +117,51 @@ void addFilterAccounts(Fixture& f)
     f.add(gone);
 }
 
+// Accounts whose searched fields hold what a search pattern can trip on: letters beyond ASCII in
+// both cases, quotes, the wildcard characters themselves, characters outside the basic plane,
+// numbers and dashes, a term that only spans two fields, and a deleted account.
+void addSearchAccounts(Fixture& f)
+{
+    auto add = [&f](const char* name, const char* accountNo, const char* cardNo, const char* mobile, const char* phone,
+                    bool deleted = false) {
+        auto row = test::accountRow(QString::fromUtf8(name));
+        row.accountNo = QString::fromUtf8(accountNo);
+        row.cardNo = QString::fromUtf8(cardNo);
+        row.mobile = QString::fromUtf8(mobile);
+        row.phone = QString::fromUtf8(phone);
+        if (deleted)
+            row.deletedAt = std::optional<QDateTime>(kNow);
+        f.add(row);
+    };
+    add("Maria dela Cruz", "ACC-00012", "4111-0001", "09171234567", "02-555-0101");
+    add("MARIA DELA CRUZ JR", "ACC-00120", "4111-0002", "09181234567", "02-555-0102");
+    add("José Peña", "acc-99", "5500", "0919", "");
+    add("JOSÉ PEÑA", "ACC-X", "", "0920", "");
+    add("Ñino Élan", "B_1", "", "", "");
+    add("Gina O'Brien", "100% PAID", "", "", "");
+    add("Say \"Hi\" Co", "A_B_C", "", "", "");
+    add("Tess 😀😀😀 Lim", "XYZ", "", "", "");
+    add("Rosa", "", "", "0918", "");
+    add("Gone Delacruz", "ACC-00012", "", "09171234567", "", true);
+}
+
+// What the search answered before the index: the LIKE terms over every live account.
+QStringList plainScanNames(Fixture& f, const QString& search)
+{
+    const QString pattern = QLatin1Char('%') + trimText(search) + QLatin1Char('%');
+    return f.temp.run([pattern](SqlConnection& c) {
+        QStringList names;
+        for (const ResultRow& row : c.select(QStringLiteral("SELECT customer_name FROM collection_accounts"
+                                                            " WHERE deleted_at IS NULL AND (customer_name LIKE ?1"
+                                                            " OR account_no LIKE ?1 OR card_no LIKE ?1"
+                                                            " OR mobile LIKE ?1 OR phone LIKE ?1)"),
+                                             {pattern}))
+            names << *row.text(u"customer_name");
+        names.sort();
+        return names;
+    });
+}
+
 }  // namespace
 
 class TestCollectionsQuery : public QObject {
@@ -123,6 +171,13 @@ private slots:
     void filter_data();
     void filter();
     void searchTextIsBoundNotSpliced();
+    void indexedSearchMatchesPlainScan_data();
+    void indexedSearchMatchesPlainScan();
+    void searchIndexFollowsWrites();
+    void searchRoute_data();
+    void searchRoute();
+    void searchMatchQuery_data();
+    void searchMatchQuery();
     void sortRules_data();
     void sortRules();
     void pagingAndCount();
@@ -135,8 +190,12 @@ private:
     // Read-only fixtures shared by the rows of one table of cases.
     Fixture& filterFixture();
     Fixture& sortFixture();
+    Fixture& searchFixture();
+    Fixture& routeFixture();
 
     std::unique_ptr<Fixture> filterFixture_;
+    std::unique_ptr<Fixture> searchFixture_;
+    std::unique_ptr<Fixture> routeFixture_;
     std::unique_ptr<Fixture> sortFixture_;
 };
 
@@ -221,6 +280,179 @@ void TestCollectionsQuery::searchTextIsBoundNotSpliced()
         QCOMPARE(await(f.query.accountsCount(q, AccountScope::unrestricted())), qint64(0));
     }
     QCOMPARE(await(f.query.accountsCount({}, AccountScope::unrestricted())), qint64(6));
+}
+
+Fixture& TestCollectionsQuery::searchFixture()
+{
+    if (!searchFixture_) {
+        searchFixture_ = std::make_unique<Fixture>();
+        addSearchAccounts(*searchFixture_);
+    }
+    return *searchFixture_;
+}
+
+// One rare account and one more common one than the index route allows.
+Fixture& TestCollectionsQuery::routeFixture()
+{
+    if (!routeFixture_) {
+        routeFixture_ = std::make_unique<Fixture>();
+        routeFixture_->temp.run([](SqlConnection& c) {
+            c.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name) VALUES ('r', 'Rare')"));
+            c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i <= ?)"
+                                     " INSERT INTO collection_accounts (uuid, customer_name)"
+                                     " SELECT 'c' || i, 'Common ' || i FROM n"),
+                      {AccountFilter::kIndexedSearchLimit});
+        });
+    }
+    return *routeFixture_;
+}
+
+void TestCollectionsQuery::indexedSearchMatchesPlainScan_data()
+{
+    QTest::addColumn<QString>("search");
+    // How many live accounts the plain scan finds: keeps each case honest about what it covers.
+    QTest::addColumn<int>("matches");
+
+    QTest::newRow("two letters: no trigram") << "de" << 2;
+    QTest::newRow("three letters") << "dela" << 2;
+    QTest::newRow("ASCII case folded") << "mArIa DeLa" << 2;
+    QTest::newRow("words with a blank") << "dela c" << 2;
+    QTest::newRow("surrounding blanks trimmed") << "  cruz jr \u00A0" << 1;
+    QTest::newRow("account number prefix") << "ACC-0012" << 1;
+    QTest::newRow("digits in mobile") << "1234567" << 2;
+    QTest::newRow("dashes in phone") << "555-01" << 2;
+    QTest::newRow("accent as stored, ASCII case folded") << "Peña" << 1;
+    QTest::newRow("accent of the other row") << "peÑa" << 1;
+    QTest::newRow("letter beyond ASCII, small") << "élan" << 0;
+    QTest::newRow("letter beyond ASCII, as stored") << "Élan" << 1;
+    QTest::newRow("single quote") << "o'brien" << 1;
+    QTest::newRow("double quotes") << "\"hi\"" << 1;
+    QTest::newRow("quote alone") << "\"" << 1;
+    QTest::newRow("percent in the middle") << "mar%cruz" << 2;
+    QTest::newRow("percent only") << "%" << 9;
+    QTest::newRow("percent typed after text") << "100%" << 1;
+    QTest::newRow("underscore in the middle") << "jos_ pe" << 2;
+    QTest::newRow("underscore between short runs") << "a_b_c" << 1;
+    QTest::newRow("underscores only") << "____" << 9;
+    QTest::newRow("underscore stands for the dash") << "acc_00012" << 1;
+    QTest::newRow("underscore stands for one character only") << "acc_0012" << 1;
+    QTest::newRow("runs on both sides of a wildcard") << "maria%jr" << 1;
+    QTest::newRow("characters outside the basic plane") << QString::fromUtf8("😀😀😀") << 1;
+    QTest::newRow("term across two fields") << "rosa0918" << 0;
+    QTest::newRow("only a deleted account matches") << "delacruz" << 0;
+    QTest::newRow("nothing matches") << "zzz" << 0;
+}
+
+void TestCollectionsQuery::indexedSearchMatchesPlainScan()
+{
+    QFETCH(QString, search);
+    QFETCH(int, matches);
+    Fixture& f = searchFixture();
+    const QStringList expected = plainScanNames(f, search);
+    QCOMPARE(expected.size(), matches);
+    const AccountsQuery q = AccountsQuery().copyWith({.search = search});
+    QCOMPARE(sorted(f.names(q)), expected);
+    QCOMPARE(await(f.query.accountsCount(q, AccountScope::unrestricted())), qint64(matches));
+}
+
+void TestCollectionsQuery::searchIndexFollowsWrites()
+{
+    Fixture f;
+    const qint64 id = f.add(test::accountRow(QStringLiteral("Original Name")));
+    f.add(test::accountRow(QStringLiteral("Hard Deleted")));
+    auto search = [&f](const char* text) { return f.names(AccountsQuery().copyWith({.search = text})); };
+    QCOMPARE(search("original"), QStringList{"Original Name"});
+
+    f.temp.run([id](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET customer_name = 'Renamed Person', mobile = '0999'"
+                                 " WHERE id = ?"),
+                  {id});
+        c.execute(QStringLiteral("DELETE FROM collection_accounts WHERE customer_name = 'Hard Deleted'"));
+    });
+    QCOMPARE(search("original"), QStringList());
+    QCOMPARE(search("renamed"), QStringList{"Renamed Person"});
+    QCOMPARE(search("0999"), QStringList{"Renamed Person"});
+    QCOMPARE(search("hard del"), QStringList());
+
+    // A row replaced under the same id by a write that fires no delete trigger: the index must
+    // name it by its new values, not only its old ones.
+    f.temp.run([id](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT OR REPLACE INTO collection_accounts (id, uuid, customer_name)"
+                                 " VALUES (?, 'replaced-uuid', 'Replacement Row')"),
+                  {id});
+    });
+    QCOMPARE(search("replacement"), QStringList{"Replacement Row"});
+    QCOMPARE(search("renamed"), QStringList());
+
+    // The index holds only what the accounts hold: a rebuild from scratch answers the same.
+    f.temp.run([](SqlConnection& c) { AccountSearchIndex::rebuild(c); });
+    QCOMPARE(search("replacement"), QStringList{"Replacement Row"});
+
+    // Clearing every account empties the index with them, and the accounts added after it are
+    // found again.
+    f.temp.run([](SqlConnection& c) {
+        Transaction transaction(c);
+        CollectionsDeletion::deleteAll(c);
+        transaction.commit();
+    });
+    QCOMPARE(f.temp.run([](SqlConnection& c) {
+        return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts_search"))->integer(u"n").value_or(-1);
+    }),
+             qint64(0));
+    f.add(test::accountRow(QStringLiteral("After Clearing")));
+    QCOMPARE(search("after clear"), QStringList{"After Clearing"});
+    QCOMPARE(search("replacement"), QStringList());
+}
+
+void TestCollectionsQuery::searchRoute_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("indexed");
+
+    QTest::newRow("blank") << "  " << false;
+    QTest::newRow("two characters") << "ab" << false;
+    QTest::newRow("a rare run") << "rare" << true;
+    QTest::newRow("a rare run between wildcards") << "x%rare_" << true;
+    QTest::newRow("a run no account holds") << "zzz" << true;
+    QTest::newRow("a run in more accounts than the limit") << "common" << false;
+}
+
+void TestCollectionsQuery::searchRoute()
+{
+    QFETCH(QString, search);
+    QFETCH(bool, indexed);
+    Fixture& f = routeFixture();
+    const auto route = f.temp.run([search](SqlConnection& c) { return AccountFilter::searchRoute(c, search); });
+    QCOMPARE(route == AccountFilter::SearchRoute::Index, indexed);
+}
+
+void TestCollectionsQuery::searchMatchQuery_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("query");  // empty: the index cannot help
+
+    QTest::newRow("two characters") << "%ab%"
+                                    << "";
+    QTest::newRow("three characters") << "%abc%"
+                                      << "\"abc\"";
+    QTest::newRow("short runs around a wildcard") << "%ab_cd%"
+                                                  << "";
+    QTest::newRow("only the long runs") << "%ab_cde%fghi%"
+                                        << "\"cde\" AND \"fghi\"";
+    QTest::newRow("double quote doubled") << "%a\"b%"
+                                          << "\"a\"\"b\"";
+    QTest::newRow("surrogate pairs count once") << QString::fromUtf8("%😀😀%") << "";
+    QTest::newRow("three characters outside the basic plane")
+        << QString::fromUtf8("%😀😀😀%") << QString::fromUtf8("\"😀😀😀\"");
+    QTest::newRow("full-text syntax stays literal") << "%a OR b*%"
+                                                    << "\"a OR b*\"";
+}
+
+void TestCollectionsQuery::searchMatchQuery()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, query);
+    QCOMPARE(AccountSearchIndex::matchQuery(pattern).value_or(QString()), query);
 }
 
 void TestCollectionsQuery::sortRules_data()

@@ -1,3 +1,4 @@
+#include "data/repositories/collections_query.h"
 #include "data/repositories/masterlist_import.h"
 #include "data/repositories/masterlist_pipeline.h"
 #include "data/xlsx_reader/grid_read_error.h"
@@ -168,6 +169,8 @@ private slots:
     void importSavesAccountsWithClientAndAudit();
     void progressFollowsEveryBatchOnTheCallingThread();
     void replaceRemovesEarlierAccountsAndHistory();
+    void importedAccountsAreFoundBySearch_data();
+    void importedAccountsAreFoundBySearch();
     void listWithoutAccountsChangesNothing();
     void failureWhileSavingChangesNothing_data();
     void failureWhileSavingChangesNothing();
@@ -556,6 +559,37 @@ void TestMasterlistImport::replaceRemovesEarlierAccountsAndHistory()
                          "(replaced existing)."});
 }
 
+void TestMasterlistImport::importedAccountsAreFoundBySearch_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("added") << false;
+    QTest::newRow("replacing") << true;
+}
+
+void TestMasterlistImport::importedAccountsAreFoundBySearch()
+{
+    QFETCH(bool, replace);
+    Fixture f;
+    f.addEarlierAccounts();
+    const CollectionsQuery query(f.temp.db(), [] { return kNow; });
+    auto search = [&query](const char* text) {
+        auto names = test::customerNames(
+            await(query.accounts(AccountsQuery().copyWith({.search = text}), AccountScope::unrestricted())));
+        names.sort();
+        return names;
+    };
+    QCOMPARE(search("earlier"), (QStringList{"Earlier One", "Earlier Two"}));
+    QCOMPARE(f.importFile(f.files.csv("Customer Name,Account No\nZelda Quintero,QX-1\nAna,QX-2\n"), replace),
+             (ImportResult{2, 0}));
+    QCOMPARE(search("quintero"), QStringList{"Zelda Quintero"});
+    QCOMPARE(search("qx-"), (QStringList{"Ana", "Zelda Quintero"}));
+    QCOMPARE(search("earlier"), replace ? QStringList() : (QStringList{"Earlier One", "Earlier Two"}));
+    // The index follows the accounts written after the import as before it.
+    f.execute(
+        QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name) VALUES ('later', 'Later Quintero')"));
+    QCOMPARE(search("quintero"), (QStringList{"Later Quintero", "Zelda Quintero"}));
+}
+
 void TestMasterlistImport::listWithoutAccountsChangesNothing()
 {
     Fixture f;
@@ -604,6 +638,10 @@ void TestMasterlistImport::failureWhileSavingChangesNothing()
     QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
     QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
     QCOMPARE(f.count(QStringLiteral("audit_logs")), qint64(0));
+    // The search index's trigger, taken away for the import, is back with everything else.
+    const qint64 notes = f.count(QStringLiteral("collection_accounts_search_pending"));
+    f.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name) VALUES ('later', 'Later')"));
+    QCOMPARE(f.count(QStringLiteral("collection_accounts_search_pending")), notes + 1);
     if (exact) {
         QCOMPARE(reports, reportsBefore);
     } else {
