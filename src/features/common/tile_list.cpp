@@ -274,6 +274,9 @@ TileListView::TileListView(QWidget* parent) : QListView(parent), model_(new Tile
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
+    // Each tile's height is measured from its wrapped text: a list of thousands lays out its first
+    // tiles, shows them, and measures the rest a batch at a time between events.
+    setLayoutMode(QListView::Batched);
     setSpacing(0);
 }
 
@@ -360,6 +363,8 @@ void TileListView::updateGeometries()
 void TileListView::setFitsContents(bool fits)
 {
     fitsContents_ = fits;
+    // A list that grows with its tiles measures them all anyway.
+    setLayoutMode(fits ? QListView::SinglePass : QListView::Batched);
     setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     QSizePolicy policy(QSizePolicy::Expanding, fits ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     policy.setHeightForWidth(fits);

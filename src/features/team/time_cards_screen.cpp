@@ -38,15 +38,16 @@ std::optional<QString> cardsKeyFor(const User& user)
     return user.uuid;
 }
 
-Tile timeCardTile(const TimeCard& card, bool withName, const team_texts::StaffNames& names)
+Tile timeCardTile(const TimeCard& card, bool withName, const team_texts::StaffNames& names,
+                  team_texts::CardTimes& cardTimes)
 {
     const AppTheme theme = AppTheme::light();
     Tile tile;
     const bool open = !card.clockOut.has_value();
     tile.icon = open ? LineIcon::Timer : LineIcon::CheckCircle;
     tile.iconColor = open ? theme.warning : theme.success;
-    const QString times = team_texts::cardTime(card.clockIn) + QStringLiteral("  \u2192  ") +
-                          (open ? QObject::tr("open") : team_texts::cardTime(*card.clockOut));
+    const QString times = cardTimes.of(card.clockIn) + QStringLiteral("  \u2192  ") +
+                          (open ? QObject::tr("open") : cardTimes.of(*card.clockOut));
     if (withName) {
         tile.title = names.of(card.userUuid);
         tile.titleStyle = theme.bodyStrong;
@@ -185,10 +186,12 @@ void TimeCardsScreen::followSession()
     subtitle_->setText(manager ? tr("All staff time cards. Clock in/out below.")
                                : tr("Your time cards. Clock in/out below."));
     manual_->setVisible(manager);
-    cards_ = container_.listen(
-        timeCardsProvider(cardsKeyFor(*user_)), [this](const auto&) { showCards(); }, true);
+    // The short staff list is asked for first, so that it has arrived when the cards do and the
+    // long list of tiles is built once, with its names.
     staffWatch_ = container_.listen(
         staffProvider, [this](const auto&) { showCards(); }, true);
+    cards_ = container_.listen(
+        timeCardsProvider(cardsKeyFor(*user_)), [this](const auto&) { showCards(); }, true);
     openCardWatch_ = container_.listen(
         openCardProvider, [this](const auto&) { showOpenCard(); }, true);
     workedWatch_ = container_.listen(
@@ -206,10 +209,11 @@ void TimeCardsScreen::showCards()
     const auto& staff = container_.read(staffProvider);
     const team_texts::StaffNames names(staff.hasValue() ? staff.value() : std::vector<User>());
     const bool manager = isManager();
+    team_texts::CardTimes cardTimes;
     std::vector<Tile> tiles;
     tiles.reserve(cards.value().size());
     for (const TimeCard& card : cards.value())
-        tiles.push_back(timeCardTile(card, manager, names));
+        tiles.push_back(timeCardTile(card, manager, names, cardTimes));
     list_->setTiles(std::move(tiles));
     showWorkedHours();
 }

@@ -164,6 +164,7 @@ void TestTeamScreens::aSupervisorSeesEveryCardWithNamesAndWorkedHours()
     const Tile first = test::child<TileListView>(*shown.screen, QStringLiteral("timeCardList"))->tiles().rowAt(0);
     QCOMPARE(first.tag, QStringLiteral("manual"));
     QCOMPARE(first.trailing, QStringLiteral("8h 0m"));
+    QCOMPARE(first.lines.front().text, QStringLiteral("Mar 9 \u00B7 9:00 AM  \u2192  Mar 9 \u00B7 5:00 PM"));
     QVERIFY(test::child<QPushButton>(*shown.screen, QStringLiteral("manualEntryButton"))->isVisible());
     QTRY_VERIFY(test::child<QWidget>(*shown.screen, QStringLiteral("workedHours"))->isVisible());
     QStringList chips;
