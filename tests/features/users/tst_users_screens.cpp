@@ -97,7 +97,7 @@ void typeInto(QWidget& dialog, const char* name, const QString& text)
 
 void triggerUserAction(QWidget& screen, const User& user, const char* action)
 {
-    auto* button = test::child<QToolButton>(screen, QStringLiteral("userActions%1").arg(user.id));
+    auto* button = test::child<QPushButton>(screen, QStringLiteral("userActions%1").arg(user.id));
     for (QAction* each : button->menu()->actions()) {
         if (each->objectName() == QString::fromLatin1(action))
             each->trigger();
