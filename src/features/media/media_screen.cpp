@@ -347,7 +347,8 @@ void MediaScreen::orderTabs()
     for (const char* name : {"trashButton", "newFolderButton", "uploadButton"})
         order.push_back(findChild<QPushButton*>(QLatin1String(name)));
     for (QToolButton* crumb : breadcrumb_->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
-        if (!crumb->isHidden())
+        // Old crumbs are hidden on purpose until they go; new ones are not shown yet.
+        if (!(crumb->testAttribute(Qt::WA_WState_ExplicitShowHide) && crumb->isHidden()))
             order.push_back(crumb);
     }
     order.insert(order.end(), {favorites_, search_, filter_, sort_});

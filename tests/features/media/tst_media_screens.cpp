@@ -116,6 +116,7 @@ private slots:
     void fileTypeIconsFollowTheExtension();
     void filesTableFitsTheSmallestWindow();
     void tabReachesFolderCardsBetweenTheToolbarAndTheFiles();
+    void longFolderCrumbIsCutToTheBreadcrumb();
 };
 
 void TestMediaScreens::uploadShowsTheFileInTheListAndTheStore()
@@ -694,6 +695,24 @@ void TestMediaScreens::tabReachesFolderCardsBetweenTheToolbarAndTheFiles()
     QCOMPARE(QApplication::focusWidget(), &card->menuButton());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), &filesTable(*screen));
+}
+
+void TestMediaScreens::longFolderCrumbIsCutToTheBreadcrumb()
+{
+    Fixture f;
+    const QString name = QStringLiteral("Client endorsements and demand letters for the Northern Luzon portfolio 2026");
+    const MediaFolder folder = f.folderNow(name);
+    f.container.notifier(mediaViewProvider).openFolder(folder.uuid);
+    auto screen = openScreen(f);
+    screen->resize(704, 540);
+    auto* breadcrumb = test::child<QWidget>(*screen, QStringLiteral("mediaBreadcrumb"));
+    QToolButton* crumb = nullptr;
+    QTRY_VERIFY((crumb = breadcrumb->findChild<QToolButton*>(QStringLiteral("folderCrumb"))) != nullptr);
+    QTRY_VERIFY(crumb->isVisible());
+    QCOMPARE(crumb->toolTip(), name);
+    QCOMPARE(crumb->accessibleName(), name);
+    QVERIFY(crumb->text().endsWith(QChar(0x2026)));
+    QTRY_VERIFY(crumb->geometry().right() <= breadcrumb->width());
 }
 
 QTEST_MAIN(TestMediaScreens)
