@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace virav {
@@ -31,6 +32,10 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     addButtons(confirmLabel, QStringLiteral("confirmButton"), cancelLabel);
     if (kind == Kind::Destructive) {
         primaryButton().setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kDangerButton));
+        // The button box polished the button as it took it; a changed kind restyles only when the
+        // style is applied again.
+        primaryButton().style()->unpolish(&primaryButton());
+        primaryButton().style()->polish(&primaryButton());
         // Cancel takes Enter while it has the focus, and it has it first.
         cancelButton().setAutoDefault(true);
         cancelButton().setFocus();

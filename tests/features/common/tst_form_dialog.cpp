@@ -269,10 +269,11 @@ void TestFormDialog::confirmationsEnter_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("focused");
     QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("drawnRed");
     QTest::newRow("destructive: Enter cancels")
-        << int(ConfirmDialog::Kind::Destructive) << "cancelButton" << int(QDialog::Rejected);
+        << int(ConfirmDialog::Kind::Destructive) << "cancelButton" << int(QDialog::Rejected) << true;
     QTest::newRow("normal: Enter confirms")
-        << int(ConfirmDialog::Kind::Normal) << "confirmButton" << int(QDialog::Accepted);
+        << int(ConfirmDialog::Kind::Normal) << "confirmButton" << int(QDialog::Accepted) << false;
 }
 
 void TestFormDialog::confirmationsEnter()
@@ -280,6 +281,7 @@ void TestFormDialog::confirmationsEnter()
     QFETCH(int, kind);
     QFETCH(QString, focused);
     QFETCH(int, result);
+    QFETCH(bool, drawnRed);
     QWidget parent;
     parent.show();
     ConfirmDialog dialog(QStringLiteral("Clear All Accounts?"), QStringLiteral("Sure?"), QStringLiteral("Delete all"),
@@ -287,6 +289,10 @@ void TestFormDialog::confirmationsEnter()
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // Drawn, not only marked: the kind is set after the button box has styled the button.
+    const QImage button = dialog.confirmButton().grab().toImage();
+    const QColor fill = button.pixelColor(button.width() / 8, button.height() / 2);
+    QCOMPARE(fill.rgb() == QColor::fromRgba(AppTheme::light().danger).rgb(), drawnRed);
     QVERIFY(dialog.focusWidget());
     QCOMPARE(dialog.focusWidget()->objectName(), focused);
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
