@@ -180,6 +180,13 @@ void TestUsersScreens::theFormRefusesWhatItCannotTake_data()
                                     << "12345"
                                     << "passwordProblem"
                                     << "Required (6+ chars)";
+    QTest::newRow("name longer than an account holds") << QString(121, QLatin1Char('M')) << "mia"
+                                                       << "123456"
+                                                       << "fullNameProblem"
+                                                       << "At most 120 characters";
+    QTest::newRow("user name longer than an account holds") << "Mia" << QString(61, QLatin1Char('m')) << "123456"
+                                                            << "usernameProblem"
+                                                            << "At most 60 characters";
     QTest::newRow("taken user name") << "Mia"
                                      << "ana"
                                      << "123456"
@@ -407,6 +414,15 @@ void TestUsersScreens::aBlankRoleNameDoesNothing()
     QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
     test::drainDatabase(f.temp.db());
     QVERIFY(dialog.isVisible());
+    QVERIFY(f.storedRoles().empty());
+
+    // A name longer than a role holds is refused in the form, which stays usable.
+    typeInto(dialog, "roleName", QString(81, QLatin1Char('R')));
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+    QTRY_COMPARE(dialog.messageBar().lastText(), QStringLiteral("Role Name: at most 80 characters."));
+    test::drainDatabase(f.temp.db());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.primaryButton().isEnabled());
     QVERIFY(f.storedRoles().empty());
 }
 
