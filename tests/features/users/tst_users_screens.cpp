@@ -20,6 +20,7 @@
 #include "support/ui_await.h"
 #include "support/user_rows.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -392,6 +393,10 @@ void TestUsersScreens::aRoleKeepsTheOrderItsSectionsWereTicked()
     QPointer<RoleFormDialog> dialog = test::shownChild<RoleFormDialog>(*screen);
     QVERIFY(dialog);
     typeInto(*dialog, "roleName", QStringLiteral(" Cashier "));
+    // Labels show as they stand: the ampersand is drawn, not taken as a shortcut mark.
+    QCOMPARE(QAccessible::queryAccessibleInterface(test::child<QCheckBox>(*dialog, QStringLiteral("section_templates")))
+                 ->text(QAccessible::Name),
+             QStringLiteral("Letter & SMS Templates"));
     test::child<QCheckBox>(*dialog, QStringLiteral("section_cashflow"))->click();
     test::child<QCheckBox>(*dialog, QStringLiteral("section_dashboard"))->click();
     QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
