@@ -20,6 +20,7 @@
 #include "features/team/team_providers.h"
 #include "features/team/team_texts.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +31,8 @@ namespace virav {
 namespace {
 
 constexpr int kClockIconSize = 18;
+// A worked-hours chip's name, cut beyond this width so a chip fits the smallest window.
+constexpr int kWorkedNameMaxWidth = 260;
 
 std::optional<QString> cardsKeyFor(const User& user)
 {
@@ -258,10 +261,15 @@ void TimeCardsScreen::showWorkedHours()
     const auto& staff = container_.read(staffProvider);
     const team_texts::StaffNames names(staff.hasValue() ? staff.value() : std::vector<User>());
     const AppTheme theme = AppTheme::light();
+    const QFontMetrics chipMetrics(themeFont(theme.captionBold));
     for (const WorkedTime& entry : worked.value()) {
-        auto* chip = new Pill(names.of(entry.userUuid) + QStringLiteral(": ") + durationText(entry.seconds),
+        // A long name is cut so that the time always shows; the whole name is in the tooltip.
+        const QString name = names.of(entry.userUuid);
+        auto* chip = new Pill(chipMetrics.elidedText(name, Qt::ElideRight, kWorkedNameMaxWidth) + QStringLiteral(": ") +
+                                  durationText(entry.seconds),
                               theme.primary, theme.captionBold);
         chip->setObjectName(QStringLiteral("workedChip"));
+        chip->setToolTip(name + QStringLiteral(": ") + durationText(entry.seconds));
         workedChips_->addWidget(chip);
     }
 }

@@ -171,6 +171,22 @@ void TestTeamScreens::aSupervisorSeesEveryCardWithNamesAndWorkedHours()
     for (const Pill* chip : shown.screen->findChildren<Pill*>(QStringLiteral("workedChip")))
         chips << chip->text();
     QCOMPARE(chips, (QStringList{QStringLiteral("Ana Agent: 8h 0m"), QStringLiteral("\u2014: 1h 0m")}));
+
+    // A long name is cut so its chip keeps the time; the whole name is in the tooltip.
+    const QString longName = QString(110, QLatin1Char('M'));
+    const User longNamed = test::storeUser(f.temp.db(), {.username = QStringLiteral("longname"), .name = longName});
+    test::awaitOnUiThread(repository->addManualTimeCard(
+        {longNamed.uuid, nine.addDays(-2), nine.addDays(-2).addSecs(7200), std::nullopt}, boss));
+    const auto longChip = [&] {
+        for (const Pill* chip : shown.screen->findChildren<Pill*>(QStringLiteral("workedChip")))
+            if (chip->toolTip().startsWith(longName))
+                return chip;
+        return static_cast<const Pill*>(nullptr);
+    };
+    QTRY_VERIFY(longChip());
+    QVERIFY(longChip()->text().endsWith(QStringLiteral("\u2026: 2h 0m")));
+    QCOMPARE(longChip()->toolTip(), longName + QStringLiteral(": 2h 0m"));
+    QVERIFY(longChip()->sizeHint().width() < 400);
 }
 
 void TestTeamScreens::nobodySignedInDrawsNothing()
