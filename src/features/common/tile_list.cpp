@@ -417,6 +417,23 @@ void TileListView::setFooter(int row, QWidget* controls)
     layout->addWidget(controls, 0, Qt::AlignLeft);
     cover->setAccessibleName(tile.title);
     setIndexWidget(model_->index(row, 0), cover);
+    // Made after everything else, the controls would come last in the Tab order: they follow the
+    // list instead, row after row.
+    QWidget* previous = this;
+    for (int earlier = row - 1; earlier >= 0 && previous == this; --earlier) {
+        if (const QWidget* footer = indexWidget(model_->index(earlier, 0))) {
+            for (QWidget* child : footer->findChildren<QWidget*>()) {
+                if (child->focusPolicy() & Qt::TabFocus)
+                    previous = child;
+            }
+        }
+    }
+    for (QWidget* child : controls->findChildren<QWidget*>()) {
+        if (child->focusPolicy() & Qt::TabFocus) {
+            QWidget::setTabOrder(previous, child);
+            previous = child;
+        }
+    }
 }
 
 }  // namespace virav

@@ -12,6 +12,7 @@
 #include "support/ui/shown_widget.h"
 #include "support/ui/widget_lookup.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -344,7 +345,17 @@ void TestTeamScreens::aManagerApprovesLeaveAndAnAgentCannot()
     QTRY_COMPARE(tileTitles(*shown.screen, "leaveList"), QStringList{QStringLiteral("Ana Agent  \u00B7  Sick")});
     QCOMPARE(test::child<QLabel>(*shown.screen, QStringLiteral("subtitle"))->text(),
              QStringLiteral("All leave requests. Approve or reject below."));
-    QTest::mouseClick(test::child<QPushButton>(*shown.screen, QStringLiteral("approve%1").arg(id)), Qt::LeftButton);
+    // By keyboard: the review buttons follow the list in the Tab order.
+    auto* list = test::child<TileListView>(*shown.screen, QStringLiteral("leaveList"));
+    const auto approve = [&] { return shown.screen->findChild<QPushButton*>(QStringLiteral("approve%1").arg(id)); };
+    test::drainDatabase(f.temp.db());
+    shown.screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown.screen.get()));
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Tab);
+    QTRY_VERIFY(approve() && approve()->hasFocus());
+    QTest::keyClick(approve(), Qt::Key_Space);
     QTRY_COMPARE(test::child<TileListView>(*shown.screen, QStringLiteral("leaveList"))->tiles().rowAt(0).tag,
                  QStringLiteral("Approved"));
     const LeaveRequest stored = f.storedLeave()[0];
