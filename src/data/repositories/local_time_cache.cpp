@@ -1,19 +1,41 @@
 #include "data/repositories/local_time_cache.h"
 
 namespace virav {
+namespace {
+
+qint64 localTimeBucket(qint64 seconds, qint64 length)
+{
+    return seconds >= 0 ? seconds / length : (seconds - (length - 1)) / length;
+}
+
+}  // namespace
+
+int LocalTimeCache::offsetAcross(qint64 from, qint64 length)
+{
+    const int first = QDateTime::fromSecsSinceEpoch(from).offsetFromUtc();
+    const int last = QDateTime::fromSecsSinceEpoch(from + length - 1).offsetFromUtc();
+    return first == last ? first : kMixed;
+}
 
 QDateTime LocalTimeCache::at(qint64 secondsSinceEpoch)
 {
-    const qint64 hour = secondsSinceEpoch >= 0 ? secondsSinceEpoch / 3600 : (secondsSinceEpoch - 3599) / 3600;
-    auto found = offsets_.constFind(hour);
-    if (found == offsets_.constEnd()) {
-        const int first = QDateTime::fromSecsSinceEpoch(hour * 3600).offsetFromUtc();
-        const int last = QDateTime::fromSecsSinceEpoch(hour * 3600 + 3599).offsetFromUtc();
-        found = offsets_.insert(hour, first == last ? first : kMixedHour);
+    constexpr qint64 kDay = 86400;
+    constexpr qint64 kHour = 3600;
+    const qint64 day = localTimeBucket(secondsSinceEpoch, kDay);
+    auto dayOffset = days_.constFind(day);
+    if (dayOffset == days_.constEnd())
+        dayOffset = days_.insert(day, offsetAcross(day * kDay, kDay));
+    int offset = *dayOffset;
+    if (offset == kMixed) {
+        const qint64 hour = localTimeBucket(secondsSinceEpoch, kHour);
+        auto hourOffset = hours_.constFind(hour);
+        if (hourOffset == hours_.constEnd())
+            hourOffset = hours_.insert(hour, offsetAcross(hour * kHour, kHour));
+        offset = *hourOffset;
     }
-    if (*found == kMixedHour)
+    if (offset == kMixed)
         return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
-    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::OffsetFromUTC, *found);
+    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::OffsetFromUTC, offset);
 }
 
 }  // namespace virav

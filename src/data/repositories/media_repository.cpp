@@ -7,7 +7,7 @@
 #include "core/platform/private_files.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
-#include "data/repositories/local_time_cache.h"
+#include "data/repositories/media_file_rows.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,58 +26,6 @@ const QString kMediaFileEntity = QStringLiteral("media_file");
 const QString kMediaFolderEntity = QStringLiteral("media_folder");
 const QString kMediaById = QStringLiteral("id = ?");
 const QString kMediaPending = QStringLiteral("pending");
-
-// Listings read through row views by column position: a folder of tens of thousands of files
-// is read without building a named result row for each.
-const QString kMediaFileSelect = QStringLiteral(
-    "SELECT id, uuid, folder_uuid, name, original_name, alt_text, stored_name, mime, extension, size, is_favorite, "
-    "created_by, created_at, updated_at, deleted_at, sync_status FROM media_files ");
-
-QString mediaText(const RowView& row, int column)
-{
-    return QString::fromUtf8(row.utf8(column));
-}
-
-std::optional<QString> mediaOptionalText(const RowView& row, int column)
-{
-    if (row.isNull(column))
-        return std::nullopt;
-    return mediaText(row, column);
-}
-
-std::optional<QDateTime> mediaOptionalTime(const RowView& row, int column, LocalTimeCache& times)
-{
-    if (row.isNull(column))
-        return std::nullopt;
-    return times.at(row.integer(column));
-}
-
-std::vector<MediaFile> selectMediaFiles(SqlConnection& c, const QString& whereAndOrder, const SqlParams& params)
-{
-    std::vector<MediaFile> files;
-    LocalTimeCache times;
-    c.scanRows(kMediaFileSelect + whereAndOrder, params, [&files, &times](const RowView& row) {
-        MediaFile file;
-        file.id = row.integer(0);
-        file.uuid = mediaText(row, 1);
-        file.folderUuid = mediaOptionalText(row, 2);
-        file.name = mediaText(row, 3);
-        file.originalName = mediaText(row, 4);
-        file.altText = mediaOptionalText(row, 5);
-        file.storedName = mediaText(row, 6);
-        file.mime = mediaOptionalText(row, 7);
-        file.extension = mediaOptionalText(row, 8);
-        file.size = row.integer(9);
-        file.isFavorite = row.integer(10) != 0;
-        file.createdBy = mediaOptionalText(row, 11);
-        file.createdAt = times.at(row.integer(12));
-        file.updatedAt = times.at(row.integer(13));
-        file.deletedAt = mediaOptionalTime(row, 14, times);
-        file.syncStatus = mediaText(row, 15);
-        files.push_back(std::move(file));
-    });
-    return files;
-}
 
 // The search as a bound LIKE pattern: a percent sign or underscore the user types is a wildcard,
 // as the office expects of the library's search box.
@@ -372,25 +320,9 @@ QFuture<std::vector<MediaFile>> MediaRepository::files(const std::optional<QStri
             sql += QStringLiteral(" AND name LIKE ?");
             params.push_back(mediaNamePattern(search));
         }
-        switch (listing.sort) {
-        case MediaSort::Newest:
-            sql += QStringLiteral(" ORDER BY created_at DESC, id");
-            break;
-        case MediaSort::Name:
-            sql += QStringLiteral(" ORDER BY name, id");
-            break;
-        case MediaSort::SizeDesc:
-            sql += QStringLiteral(" ORDER BY size DESC, id");
-            break;
-        }
-        std::vector<MediaFile> rows = selectMediaFiles(c, sql, params);
-        if (listing.filter == MediaFilter::All)
-            return rows;
-        const bool images = listing.filter == MediaFilter::Images;
-        std::erase_if(rows, [images](const MediaFile& file) {
-            return media_types::isImage(file.extension.value_or(QString())) != images;
-        });
-        return rows;
+        MediaFileRows rows(listing.filter);
+        c.scanRows(MediaFileRows::kSelect + sql, params, [&rows](const RowView& row) { rows.add(row); });
+        return rows.sorted(listing.sort);
     });
 }
 
@@ -531,7 +463,10 @@ QFuture<void> MediaRepository::forceDeleteFile(const MediaFile& file, const Acto
 QFuture<std::vector<MediaFile>> MediaRepository::trashedFiles() const
 {
     return database_.run([](SqlConnection& c) {
-        return selectMediaFiles(c, QStringLiteral("WHERE deleted_at IS NOT NULL ORDER BY id"), {});
+        MediaFileRows rows(MediaFilter::All);
+        c.scanRows(MediaFileRows::kSelect + QStringLiteral("WHERE deleted_at IS NOT NULL ORDER BY id"), {},
+                   [&rows](const RowView& row) { rows.add(row); });
+        return rows.inOrder();
     });
 }
 

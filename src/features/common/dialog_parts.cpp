@@ -18,7 +18,8 @@ QLabel* themedParagraph(const QString& objectName, const QString& text, TextRole
 QCheckBox* themedCheckBox(const QString& objectName, const QString& text, AppTheme::TextStyle style, QWidget* parent)
 {
     const AppTheme theme = AppTheme::light();
-    auto* box = new QCheckBox(text, parent);
+    // Texts are shown as given: an ampersand ("Letter & SMS Templates") is not a shortcut mark.
+    auto* box = new QCheckBox(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     box->setObjectName(objectName);
     // The ring's width of border is always there, so nothing moves when the focus comes; the box
     // keeps its own width, so the ring hugs it.

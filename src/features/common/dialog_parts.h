@@ -14,7 +14,7 @@ namespace virav {
 QLabel* themedParagraph(const QString& objectName, const QString& text, TextRole role, TextTone tone, QWidget* parent);
 
 // A check box of a dialog in a text style, with the theme's focus ring around it while it has the
-// keyboard focus (the style's own hint only shows after a Tab).
+// keyboard focus (the style's own hint only shows after a Tab). The text is shown as it stands.
 QCheckBox* themedCheckBox(const QString& objectName, const QString& text, AppTheme::TextStyle style, QWidget* parent);
 
 }  // namespace virav

@@ -110,7 +110,11 @@ public:
         if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.columns.size()))
             return {};
         const TableColumn<Row>& column = columns_.columns[size_t(section)];
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        if (role == Qt::AccessibleTextRole)
+            return column.heading;
+        if (role == Qt::DisplayRole)
+            return column.headingAsToolTip ? QString() : column.heading;
+        if (role == Qt::ToolTipRole && column.headingAsToolTip)
             return column.heading;
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(column.alignment());

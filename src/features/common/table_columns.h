@@ -43,6 +43,9 @@ template <class Row>
 struct TableColumn {
     // Already translated.
     QString heading;
+    // For a narrow column of icons: the heading is not drawn but read by assistive technology and
+    // shown as the heading's tooltip, so the column is as narrow as its icons.
+    bool headingAsToolTip = false;
     std::function<QString(const Row&)> text;
     // Numbers read right-aligned.
     bool numeric = false;

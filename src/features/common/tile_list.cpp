@@ -275,6 +275,9 @@ TileListView::TileListView(QWidget* parent) : QListView(parent), model_(new Tile
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
+    // Each tile's height is measured from its wrapped text: a list of thousands lays out its first
+    // tiles, shows them, and measures the rest a batch at a time between events.
+    setLayoutMode(QListView::Batched);
     setSpacing(0);
 }
 
@@ -368,6 +371,8 @@ void TileListView::updateGeometries()
 void TileListView::setFitsContents(bool fits)
 {
     fitsContents_ = fits;
+    // A list that grows with its tiles measures them all anyway.
+    setLayoutMode(fits ? QListView::SinglePass : QListView::Batched);
     setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     QSizePolicy policy(QSizePolicy::Expanding, fits ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     policy.setHeightForWidth(fits);
@@ -421,6 +426,23 @@ void TileListView::setFooter(int row, QWidget* controls)
     cover->setAccessibleName(tile.title);
     hasFooters_ = true;
     setIndexWidget(model_->index(row, 0), cover);
+    // Made after everything else, the controls would come last in the Tab order: they follow the
+    // list instead, row after row.
+    QWidget* previous = this;
+    for (int earlier = row - 1; earlier >= 0 && previous == this; --earlier) {
+        if (const QWidget* footer = indexWidget(model_->index(earlier, 0))) {
+            for (QWidget* child : footer->findChildren<QWidget*>()) {
+                if (child->focusPolicy() & Qt::TabFocus)
+                    previous = child;
+            }
+        }
+    }
+    for (QWidget* child : controls->findChildren<QWidget*>()) {
+        if (child->focusPolicy() & Qt::TabFocus) {
+            QWidget::setTabOrder(previous, child);
+            previous = child;
+        }
+    }
 }
 
 }  // namespace virav

@@ -7,6 +7,8 @@
 #include "features/media/media_icons.h"
 
 #include <QLabel>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QToolButton>
 
 namespace virav {
@@ -14,6 +16,7 @@ namespace {
 
 constexpr int kCrumbIconSize = 16;
 constexpr int kCrumbMaxWidth = 240;
+constexpr char kCrumbTextProperty[] = "crumbText";
 
 }  // namespace
 
@@ -53,8 +56,9 @@ void MediaBreadcrumb::addCrumb(const QString& name, const QString& text, bool cu
 {
     auto* crumb = new QToolButton(this);
     crumb->setObjectName(name);
-    // The text cut to a crumb's width, whole in the tooltip and for assistive technology.
-    crumb->setText(crumb->fontMetrics().elidedText(text, Qt::ElideRight, kCrumbMaxWidth));
+    // The text is cut to the crumb's width (fitCrumbs), whole in the tooltip and for assistive
+    // technology.
+    crumb->setProperty(kCrumbTextProperty, text);
     crumb->setToolTip(text);
     crumb->setAccessibleName(text);
     crumb->setAutoRaise(true);
@@ -76,6 +80,28 @@ void MediaBreadcrumb::addCrumb(const QString& name, const QString& text, bool cu
         connect(crumb, &QToolButton::clicked, this, [this, place = *opens] { emit openRequested(place); });
     }
     flow_->addWidget(crumb);
+    fitCrumbs();
+}
+
+void MediaBreadcrumb::fitCrumbs()
+{
+    for (QToolButton* crumb : findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (flow_->indexOf(crumb) < 0)
+            continue;  // an old crumb, going
+        const QString text = crumb->property(kCrumbTextProperty).toString();
+        // The font of the crumb's text role, which the style sheet gives once it is polished.
+        crumb->ensurePolished();
+        const int padding = crumb->sizeHint().width() - crumb->fontMetrics().horizontalAdvance(crumb->text());
+        const int room = std::min(kCrumbMaxWidth, std::max(width(), 1) - padding);
+        crumb->setText(crumb->fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0)));
+    }
+}
+
+void MediaBreadcrumb::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        fitCrumbs();
 }
 
 // A crumb can be the sender of the click that changes the place: the old ones go once the

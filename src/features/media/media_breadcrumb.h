@@ -28,7 +28,12 @@ public:
 signals:
     void openRequested(const std::optional<QString>& folderUuid);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Cuts each crumb's name to fit one line of the breadcrumb as wide as it now is.
+    void fitCrumbs();
     void addCrumb(const QString& name, const QString& text, bool current, std::optional<QIcon> icon,
                   std::optional<std::optional<QString>> opens);
     void addChevron();

@@ -53,6 +53,7 @@ TableColumns<MediaFile> MediaFileColumns::make()
          .color = [color = theme.mutedInk](const MediaFile&) { return std::optional(color); },
          .width = {.sample = QStringLiteral("Sep 30, 2026")}},
         {.heading = mediaColumnText("Favorite"),
+         .headingAsToolTip = true,
          .text = [](const MediaFile&) { return QString(); },
          .accessibleText =
              [](const MediaFile& file) {
@@ -65,7 +66,7 @@ TableColumns<MediaFile> MediaFileColumns::make()
                                         : mediaActionIcon(MediaIcon::Star, grey);
              },
          .toolTip = [](const MediaFile&) { return mediaColumnText("Favorite"); },
-         .width = {.fixed = 72}},
+         .width = {.fixed = 44}},
         {.heading = QString(),
          .text = [](const MediaFile&) { return QString(); },
          .accessibleText = [](const MediaFile& file) { return mediaColumnText("Actions for %1").arg(file.name); },

@@ -95,6 +95,8 @@ public:
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // The cards take the focus; the strip itself would be a stop that shows nothing.
+        setFocusPolicy(Qt::NoFocus);
     }
 
     void fit()
@@ -337,6 +339,30 @@ void MediaScreen::showBreadcrumb()
     if (chain.hasValue() && !chain.isLoading())
         shown = chain.value();
     breadcrumb_->setPlace(view.folderUuid, view.favoritesOnly, shown);
+    orderTabs();
+}
+
+void MediaScreen::orderTabs()
+{
+    std::vector<QWidget*> order;
+    for (const char* name : {"trashButton", "newFolderButton", "uploadButton"})
+        order.push_back(findChild<QPushButton*>(QLatin1String(name)));
+    for (QToolButton* crumb : breadcrumb_->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        // Old crumbs are hidden on purpose until they go; new ones are not shown yet.
+        if (!(crumb->testAttribute(Qt::WA_WState_ExplicitShowHide) && crumb->isHidden()))
+            order.push_back(crumb);
+    }
+    order.insert(order.end(), {favorites_, search_, filter_, sort_});
+    for (int i = 0; i < folderFlow_->count(); ++i) {
+        if (auto* card = qobject_cast<FolderCard*>(folderFlow_->itemAt(i)->widget())) {
+            order.push_back(card);
+            order.push_back(&card->menuButton());
+        }
+    }
+    order.push_back(filesTable_);
+    std::erase(order, nullptr);
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void MediaScreen::showFolders(const state::AsyncValue<std::vector<MediaFolder>>& folders)
@@ -366,6 +392,7 @@ void MediaScreen::showFolders(const state::AsyncValue<std::vector<MediaFolder>>&
     }
     folderArea_->show();
     static_cast<FolderStrip*>(folderArea_)->fit();
+    orderTabs();
 }
 
 void MediaScreen::showFiles()

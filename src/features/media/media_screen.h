@@ -54,6 +54,8 @@ private:
     void showFiles();
     void showStats();
     void showBreadcrumb();
+    // Crumbs and folder cards are made anew on each change; this puts them back in reading order.
+    void orderTabs();
 
     void upload();
     void newFolder();

@@ -8,7 +8,17 @@ namespace virav::team_texts {
 
 QString cardTime(const QDateTime& when)
 {
-    return QLocale(QLocale::English).toString(when.toLocalTime(), QStringLiteral("MMM d \u00B7 h:mm AP"));
+    return CardTimes().of(when);
+}
+
+QString CardTimes::of(const QDateTime& when)
+{
+    if (!when.isValid())
+        return QString();
+    // The local date and time read straight from a time that carries the local offset.
+    const QDateTime local = local_.at(when.toSecsSinceEpoch());
+    return locale_.toString(local.date(), QStringLiteral("MMM d")) + QStringLiteral(" \u00B7 ") +
+           locale_.toString(local.time(), QStringLiteral("h:mm AP"));
 }
 
 QString dialogTime(const QDateTime& when)

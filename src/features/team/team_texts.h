@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/repositories/local_time_cache.h"
 #include "tables/users_table.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QString>
 
 #include <vector>
@@ -12,6 +14,17 @@ namespace virav::team_texts {
 
 // "MMM d · h:mm AM": a card's times and the clocked-in banner.
 QString cardTime(const QDateTime& when);
+
+// cardTime for a whole list: a year of cards has tens of thousands of times, and turning each
+// into local time through the operating system cost more than everything else of the list.
+class CardTimes {
+public:
+    QString of(const QDateTime& when);
+
+private:
+    LocalTimeCache local_;
+    QLocale locale_{QLocale::English};
+};
 // "MMM d, y · h:mm AM": the times of the manual card dialog.
 QString dialogTime(const QDateTime& when);
 

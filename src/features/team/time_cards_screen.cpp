@@ -20,6 +20,7 @@
 #include "features/team/team_providers.h"
 #include "features/team/team_texts.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +31,8 @@ namespace virav {
 namespace {
 
 constexpr int kClockIconSize = 18;
+// A worked-hours chip's name, cut beyond this width so a chip fits the smallest window.
+constexpr int kWorkedNameMaxWidth = 260;
 
 std::optional<QString> cardsKeyFor(const User& user)
 {
@@ -38,15 +41,16 @@ std::optional<QString> cardsKeyFor(const User& user)
     return user.uuid;
 }
 
-Tile timeCardTile(const TimeCard& card, bool withName, const team_texts::StaffNames& names)
+Tile timeCardTile(const TimeCard& card, bool withName, const team_texts::StaffNames& names,
+                  team_texts::CardTimes& cardTimes)
 {
     const AppTheme theme = AppTheme::light();
     Tile tile;
     const bool open = !card.clockOut.has_value();
     tile.icon = open ? LineIcon::Timer : LineIcon::CheckCircle;
     tile.iconColor = open ? theme.warning : theme.success;
-    const QString times = team_texts::cardTime(card.clockIn) + QStringLiteral("  \u2192  ") +
-                          (open ? QObject::tr("open") : team_texts::cardTime(*card.clockOut));
+    const QString times = cardTimes.of(card.clockIn) + QStringLiteral("  \u2192  ") +
+                          (open ? QObject::tr("open") : cardTimes.of(*card.clockOut));
     if (withName) {
         tile.title = names.of(card.userUuid);
         tile.titleStyle = theme.bodyStrong;
@@ -185,10 +189,12 @@ void TimeCardsScreen::followSession()
     subtitle_->setText(manager ? tr("All staff time cards. Clock in/out below.")
                                : tr("Your time cards. Clock in/out below."));
     manual_->setVisible(manager);
-    cards_ = container_.listen(
-        timeCardsProvider(cardsKeyFor(*user_)), [this](const auto&) { showCards(); }, true);
+    // The short staff list is asked for first, so that it has arrived when the cards do and the
+    // long list of tiles is built once, with its names.
     staffWatch_ = container_.listen(
         staffProvider, [this](const auto&) { showCards(); }, true);
+    cards_ = container_.listen(
+        timeCardsProvider(cardsKeyFor(*user_)), [this](const auto&) { showCards(); }, true);
     openCardWatch_ = container_.listen(
         openCardProvider, [this](const auto&) { showOpenCard(); }, true);
     workedWatch_ = container_.listen(
@@ -206,10 +212,11 @@ void TimeCardsScreen::showCards()
     const auto& staff = container_.read(staffProvider);
     const team_texts::StaffNames names(staff.hasValue() ? staff.value() : std::vector<User>());
     const bool manager = isManager();
+    team_texts::CardTimes cardTimes;
     std::vector<Tile> tiles;
     tiles.reserve(cards.value().size());
     for (const TimeCard& card : cards.value())
-        tiles.push_back(timeCardTile(card, manager, names));
+        tiles.push_back(timeCardTile(card, manager, names, cardTimes));
     list_->setTiles(std::move(tiles));
     showWorkedHours();
 }
@@ -254,10 +261,15 @@ void TimeCardsScreen::showWorkedHours()
     const auto& staff = container_.read(staffProvider);
     const team_texts::StaffNames names(staff.hasValue() ? staff.value() : std::vector<User>());
     const AppTheme theme = AppTheme::light();
+    const QFontMetrics chipMetrics(themeFont(theme.captionBold));
     for (const WorkedTime& entry : worked.value()) {
-        auto* chip = new Pill(names.of(entry.userUuid) + QStringLiteral(": ") + durationText(entry.seconds),
+        // A long name is cut so that the time always shows; the whole name is in the tooltip.
+        const QString name = names.of(entry.userUuid);
+        auto* chip = new Pill(chipMetrics.elidedText(name, Qt::ElideRight, kWorkedNameMaxWidth) + QStringLiteral(": ") +
+                                  durationText(entry.seconds),
                               theme.primary, theme.captionBold);
         chip->setObjectName(QStringLiteral("workedChip"));
+        chip->setToolTip(name + QStringLiteral(": ") + durationText(entry.seconds));
         workedChips_->addWidget(chip);
     }
 }

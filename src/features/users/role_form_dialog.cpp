@@ -92,6 +92,10 @@ void RoleFormDialog::save()
     const QString name = name_->text().trimmed();
     if (name.isEmpty())
         return;
+    if (name.size() > kLongestName) {
+        refuse(tr("Role Name: at most %1 characters.").arg(kLongestName));
+        return;
+    }
     const Actor actor = sessionActor(container_.read(sessionProvider));
     const auto& repository = container_.read(rolesRepositoryProvider);
     if (role_) {

@@ -23,6 +23,8 @@ class RoleFormDialog : public FormDialog {
 
 public:
     static constexpr int kWidth = 560;
+    // What the roles table holds; a longer name is refused in the form, not by the store.
+    static constexpr int kLongestName = 80;
 
     RoleFormDialog(state::ProviderContainer& container, const std::optional<Role>& role, QWidget* parent = nullptr);
 

@@ -6,6 +6,7 @@
 #include "data/repositories/roles_repository.h"
 #include "features/common/action_runner.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/elided_label.h"
 #include "features/common/flow_layout.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
@@ -159,9 +160,11 @@ QWidget* RolesScreen::roleCard(const Role& role, const std::optional<int>& staff
         lineIcon(LineIcon::Users, QColor::fromRgba(role.isActive ? theme.primary : theme.hintInk), kRoleIconSize)
             .pixmap(kRoleIconSize, kRoleIconSize));
     top->addWidget(icon);
-    auto* name = styledLabel(role.name, TextRole::BodyStrong, card);
+    // A long name is cut with an ellipsis, whole in its tooltip.
+    auto* name = new ElidedLabel(card);
     name->setObjectName(QStringLiteral("roleName"));
-    name->setMinimumWidth(1);
+    name->setFullText(role.name);
+    setTextRole(*name, TextRole::BodyStrong);
     top->addWidget(name, 1);
     if (!role.isActive) {
         auto* inactive = new Pill(tr("Inactive"), theme.danger, theme.smallBold, card);

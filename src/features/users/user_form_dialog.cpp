@@ -145,10 +145,16 @@ std::optional<QString> UserFormDialog::chosenAccessRole() const
 
 bool UserFormDialog::validate()
 {
-    bool fine = nameProblem_->show(name_->text().trimmed().isEmpty() ? tr("Required") : QString());
+    const QString name = name_->text().trimmed();
+    bool fine = nameProblem_->show(name.isEmpty()               ? tr("Required")
+                                   : name.size() > kLongestName ? tr("At most %1 characters").arg(kLongestName)
+                                                                : QString());
     if (!user_) {
-        fine = usernameProblem_->show(username_->text().trimmed().size() < kShortestUsername ? tr("Required (3+ chars)")
-                                                                                             : QString()) &&
+        const QString username = username_->text().trimmed();
+        fine = usernameProblem_->show(username.size() < kShortestUsername ? tr("Required (3+ chars)")
+                                      : username.size() > kLongestUsername
+                                          ? tr("At most %1 characters").arg(kLongestUsername)
+                                          : QString()) &&
                fine;
         fine = passwordProblem_->show(password_->text().size() < kShortestPassword ? tr("Required (6+ chars)")
                                                                                    : QString()) &&

@@ -26,6 +26,9 @@ public:
     static constexpr int kWidth = 420;
     static constexpr int kShortestUsername = 3;
     static constexpr int kShortestPassword = 6;
+    // What the accounts table holds; a longer text is refused under its field, not by the store.
+    static constexpr int kLongestName = 120;
+    static constexpr int kLongestUsername = 60;
 
     UserFormDialog(state::ProviderContainer& container, const std::optional<User>& user, QWidget* parent = nullptr);
 

@@ -24,7 +24,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace virav {
@@ -296,12 +295,12 @@ QWidget* UsersScreen::userFooter(const User& user)
     badge->setObjectName(QStringLiteral("roleBadge%1").arg(user.id));
     layout->addWidget(badge);
 
-    auto* actions = new QToolButton(footer);
+    // An outlined button whose label carries its arrow, as the other menu buttons of the screens.
+    auto* actions = new QPushButton(tr("Actions \u25BE"), footer);
     actions->setObjectName(QStringLiteral("userActions%1").arg(user.id));
-    actions->setText(tr("Actions"));
     actions->setAccessibleName(tr("Actions for %1").arg(user.name));
-    actions->setPopupMode(QToolButton::InstantPopup);
-    actions->setProperty(AppTheme::kFlatButtonProperty, QLatin1String(AppTheme::kFlatTextButton));
+    actions->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
+    actions->setProperty(AppTheme::kCompactButtonProperty, true);
     auto* menu = new QMenu(actions);
     QAction* edit = menu->addAction(tr("Edit"));
     edit->setObjectName(QStringLiteral("editUser"));

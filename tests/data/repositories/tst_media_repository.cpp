@@ -115,6 +115,8 @@ private slots:
     void searchTreatsPercentAndUnderscoreAsWildcards_data();
     void searchTreatsPercentAndUnderscoreAsWildcards();
     void sortsFiltersAndFavourites();
+    void listingsKeepTheDatabasesOrderAndRecords_data();
+    void listingsKeepTheDatabasesOrderAndRecords();
     void statsCountOneFolder();
     void trashingAFolderTakesItsLiveFilesInOneTransaction();
     void restoringAFolderLeavesItsFilesInTheTrash();
@@ -278,6 +280,75 @@ void TestMediaRepository::sortsFiltersAndFavourites()
     QCOMPARE(
         f.names(await(f.repository.files(QStringLiteral("any"), {.sort = MediaSort::Name, .favoritesOnly = true}))),
         (QStringList{QStringLiteral("fav.JPG"), QStringLiteral("kept.pdf")}));
+}
+
+// The listing sorts its records itself; it must give the very rows, in the very order, that the
+// database's own ORDER BY gives: ties broken by id, names compared as the binary collation
+// compares UTF-8 (a character beyond U+FFFF after U+FFxx, which UTF-16 code units would reverse).
+void TestMediaRepository::listingsKeepTheDatabasesOrderAndRecords_data()
+{
+    QTest::addColumn<int>("sort");
+    QTest::addColumn<QString>("orderBy");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("newest") << int(MediaSort::Newest) << QStringLiteral("created_at DESC, id") << int(MediaFilter::All)
+                            << QString();
+    QTest::newRow("name") << int(MediaSort::Name) << QStringLiteral("name, id") << int(MediaFilter::All) << QString();
+    QTest::newRow("size") << int(MediaSort::SizeDesc) << QStringLiteral("size DESC, id") << int(MediaFilter::All)
+                          << QString();
+    QTest::newRow("images by name") << int(MediaSort::Name) << QStringLiteral("name, id") << int(MediaFilter::Images)
+                                    << QStringLiteral(" AND lower(extension) IN ('png', 'jpg')");
+    QTest::newRow("docs by size") << int(MediaSort::SizeDesc) << QStringLiteral("size DESC, id")
+                                  << int(MediaFilter::Docs)
+                                  << QStringLiteral(
+                                         " AND (extension IS NULL OR lower(extension) NOT IN ('png', 'jpg'))");
+}
+
+void TestMediaRepository::listingsKeepTheDatabasesOrderAndRecords()
+{
+    QFETCH(int, sort);
+    QFETCH(QString, orderBy);
+    QFETCH(int, filter);
+    QFETCH(QString, where);
+    Fixture f;
+    const MediaFolder other = f.folderRow(QStringLiteral("Other"));
+    const QString astral = QString::fromUcs4(U"\U0001D49C note.pdf");
+    const QString privateUse = QString::fromUcs4(U"\uFF5A note.pdf");
+    struct Stored {
+        QString name;
+        qint64 size;
+        std::optional<QString> extension;
+        qint64 age;
+    };
+    const std::vector<Stored> stored = {
+        {QStringLiteral("b.png"), 30, QStringLiteral("png"), 10},
+        {QStringLiteral("B.pdf"), 30, QStringLiteral("pdf"), 10},
+        {astral, 7, QStringLiteral("pdf"), 50},
+        {privateUse, 7, QStringLiteral("pdf"), 50},
+        {QStringLiteral("a.pdf"), 20, QStringLiteral("pdf"), 0},
+        {QStringLiteral("a.pdf"), 20, QStringLiteral("pdf"), 0},
+        {QStringLiteral("ä.JPG"), 5, QStringLiteral("JPG"), 40},
+        {QStringLiteral("notes"), 1, std::nullopt, 40},
+    };
+    for (const Stored& row : stored)
+        f.storeRow(row.name, std::nullopt, QStringLiteral("x"), row.size, row.extension, row.age);
+    f.storeRow(QStringLiteral("elsewhere.pdf"), other.uuid);
+    const MediaFile trashed = f.storeRow(QStringLiteral("trashed.pdf"));
+    await(f.repository.softDeleteFile(trashed, f.actor));
+    f.temp.run([](SqlConnection& c) {  // a row whose first name differs from its display name
+        c.execute(QStringLiteral("UPDATE media_files SET original_name = 'scan 7.pdf', created_by = 'ana' "
+                                 "WHERE name = 'B.pdf'"));
+    });
+
+    const std::vector<MediaFile> expected = f.temp.run([&](SqlConnection& c) {
+        return c.selectRows<MediaFile>(
+            QStringLiteral("SELECT * FROM media_files WHERE deleted_at IS NULL AND folder_uuid IS NULL%1 ORDER BY %2")
+                .arg(where, orderBy));
+    });
+    const std::vector<MediaFile> listed =
+        await(f.repository.files(std::nullopt, {.filter = MediaFilter(filter), .sort = MediaSort(sort)}));
+    QCOMPARE(f.names(listed), f.names(expected));
+    QVERIFY(listed == expected);
 }
 
 void TestMediaRepository::statsCountOneFolder()

@@ -81,7 +81,6 @@ private slots:
     void runnerStepsDieWithTheirOwner();
     void confirmationsEnter_data();
     void confirmationsEnter();
-    void aDestructiveConfirmationShowsItsButtonInRed();
     void aDisabledButtonLooksDisabled_data();
     void aDisabledButtonLooksDisabled();
 };
@@ -270,10 +269,11 @@ void TestFormDialog::confirmationsEnter_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("focused");
     QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("drawnRed");
     QTest::newRow("destructive: Enter cancels")
-        << int(ConfirmDialog::Kind::Destructive) << "cancelButton" << int(QDialog::Rejected);
+        << int(ConfirmDialog::Kind::Destructive) << "cancelButton" << int(QDialog::Rejected) << true;
     QTest::newRow("normal: Enter confirms")
-        << int(ConfirmDialog::Kind::Normal) << "confirmButton" << int(QDialog::Accepted);
+        << int(ConfirmDialog::Kind::Normal) << "confirmButton" << int(QDialog::Accepted) << false;
 }
 
 void TestFormDialog::confirmationsEnter()
@@ -281,6 +281,7 @@ void TestFormDialog::confirmationsEnter()
     QFETCH(int, kind);
     QFETCH(QString, focused);
     QFETCH(int, result);
+    QFETCH(bool, drawnRed);
     QWidget parent;
     parent.show();
     ConfirmDialog dialog(QStringLiteral("Clear All Accounts?"), QStringLiteral("Sure?"), QStringLiteral("Delete all"),
@@ -288,24 +289,15 @@ void TestFormDialog::confirmationsEnter()
     QSignalSpy finished(&dialog, &QDialog::finished);
     dialog.open();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // Drawn, not only marked: the kind is set after the button box has styled the button.
+    const QImage button = dialog.confirmButton().grab().toImage();
+    const QColor fill = button.pixelColor(button.width() / 8, button.height() / 2);
+    QCOMPARE(fill.rgb() == QColor::fromRgba(AppTheme::light().danger).rgb(), drawnRed);
     QVERIFY(dialog.focusWidget());
     QCOMPARE(dialog.focusWidget()->objectName(), focused);
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.front().front().toInt(), result);
-}
-
-void TestFormDialog::aDestructiveConfirmationShowsItsButtonInRed()
-{
-    QWidget parent;
-    ConfirmDialog dialog(QStringLiteral("Delete permanently?"), QStringLiteral("It cannot be undone."),
-                         QStringLiteral("Delete"), ConfirmDialog::Kind::Destructive, &parent);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    const QImage button = dialog.primaryButton().grab().toImage();
-    // The middle of the left edge's inside: button colour, away from the label and the corners.
-    const QColor fill = button.pixelColor(6, button.height() / 2);
-    QCOMPARE(fill.rgb(), QColor::fromRgba(AppTheme::light().danger).rgb());
 }
 
 void TestFormDialog::aDisabledButtonLooksDisabled_data()

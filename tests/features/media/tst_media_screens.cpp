@@ -18,10 +18,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace virav;
@@ -112,6 +114,9 @@ private slots:
     void emptyTrashShowsNoneUnderBothHeadings();
     void fileTypeIconsFollowTheExtension_data();
     void fileTypeIconsFollowTheExtension();
+    void filesTableFitsTheSmallestWindow();
+    void tabReachesFolderCardsBetweenTheToolbarAndTheFiles();
+    void longFolderCrumbIsCutToTheBreadcrumb();
 };
 
 void TestMediaScreens::uploadShowsTheFileInTheListAndTheStore()
@@ -647,6 +652,67 @@ void TestMediaScreens::fileTypeIconsFollowTheExtension()
     QCOMPARE(int(fileTypeIcon(extension)), icon);
     QCOMPARE(fileTypeColor(extension).rgba(), QColor::fromRgba(color).rgba());
     QVERIFY(!fileTypeName(extension).isEmpty());
+}
+
+// The content beside the sidebar at the smallest window: the columns fit without sideways
+// scrolling, and the star column's heading is read and shown as a tooltip rather than cut.
+void TestMediaScreens::filesTableFitsTheSmallestWindow()
+{
+    Fixture f;
+    f.uploadNow({QStringLiteral("Quarterly statement of account for the Northern Luzon regional portfolio "
+                                "including all endorsed accounts as of the third quarter.pdf")});
+    auto screen = openScreen(f);
+    screen->resize(704, 540);
+    DataTableView& table = filesTable(*screen);
+    QTRY_COMPARE(table.model()->rowCount(), 1);
+    QTRY_VERIFY(table.horizontalHeader()->length() <= table.viewport()->width());
+    QVERIFY(!table.horizontalScrollBar()->isVisible());
+    const int star = 3;
+    QCOMPARE(table.model()->headerData(star, Qt::Horizontal).toString(), QString());
+    QCOMPARE(table.model()->headerData(star, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("Favorite"));
+    QCOMPARE(table.model()->headerData(star, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+             QStringLiteral("Favorite"));
+}
+
+// Cards are made after the toolbar and the table; Tab still goes toolbar, cards, files.
+void TestMediaScreens::tabReachesFolderCardsBetweenTheToolbarAndTheFiles()
+{
+    Fixture f;
+    f.folderNow(QStringLiteral("Receipts"));
+    f.uploadNow({QStringLiteral("scan.pdf")});
+    auto screen = openScreen(f);
+    QTRY_COMPARE(folderCardNames(*screen), QStringList{QStringLiteral("Receipts")});
+    QTRY_COMPARE(filesTable(*screen).model()->rowCount(), 1);
+    screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+    auto* sort = test::child<QComboBox>(*screen, QStringLiteral("sortChoice"));
+    sort->setFocus();
+    QTRY_VERIFY(sort->hasFocus());
+    FolderCard* card = folderCard(*screen, QStringLiteral("Receipts"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), card);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &card->menuButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &filesTable(*screen));
+}
+
+void TestMediaScreens::longFolderCrumbIsCutToTheBreadcrumb()
+{
+    Fixture f;
+    const QString name = QStringLiteral("Client endorsements and demand letters for the Northern Luzon portfolio 2026");
+    const MediaFolder folder = f.folderNow(name);
+    f.container.notifier(mediaViewProvider).openFolder(folder.uuid);
+    auto screen = openScreen(f);
+    screen->resize(704, 540);
+    auto* breadcrumb = test::child<QWidget>(*screen, QStringLiteral("mediaBreadcrumb"));
+    QToolButton* crumb = nullptr;
+    QTRY_VERIFY((crumb = breadcrumb->findChild<QToolButton*>(QStringLiteral("folderCrumb"))) != nullptr);
+    QTRY_VERIFY(crumb->isVisible());
+    QCOMPARE(crumb->toolTip(), name);
+    QCOMPARE(crumb->accessibleName(), name);
+    QVERIFY(crumb->text().endsWith(QChar(0x2026)));
+    QTRY_VERIFY(crumb->geometry().right() <= breadcrumb->width());
 }
 
 QTEST_MAIN(TestMediaScreens)

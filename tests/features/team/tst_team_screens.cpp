@@ -12,6 +12,7 @@
 #include "support/ui/shown_widget.h"
 #include "support/ui/widget_lookup.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -164,12 +165,29 @@ void TestTeamScreens::aSupervisorSeesEveryCardWithNamesAndWorkedHours()
     const Tile first = test::child<TileListView>(*shown.screen, QStringLiteral("timeCardList"))->tiles().rowAt(0);
     QCOMPARE(first.tag, QStringLiteral("manual"));
     QCOMPARE(first.trailing, QStringLiteral("8h 0m"));
+    QCOMPARE(first.lines.front().text, QStringLiteral("Mar 9 \u00B7 9:00 AM  \u2192  Mar 9 \u00B7 5:00 PM"));
     QVERIFY(test::child<QPushButton>(*shown.screen, QStringLiteral("manualEntryButton"))->isVisible());
     QTRY_VERIFY(test::child<QWidget>(*shown.screen, QStringLiteral("workedHours"))->isVisible());
     QStringList chips;
     for (const Pill* chip : shown.screen->findChildren<Pill*>(QStringLiteral("workedChip")))
         chips << chip->text();
     QCOMPARE(chips, (QStringList{QStringLiteral("Ana Agent: 8h 0m"), QStringLiteral("\u2014: 1h 0m")}));
+
+    // A long name is cut so its chip keeps the time; the whole name is in the tooltip.
+    const QString longName = QString(110, QLatin1Char('M'));
+    const User longNamed = test::storeUser(f.temp.db(), {.username = QStringLiteral("longname"), .name = longName});
+    test::awaitOnUiThread(repository->addManualTimeCard(
+        {longNamed.uuid, nine.addDays(-2), nine.addDays(-2).addSecs(7200), std::nullopt}, boss));
+    const auto longChip = [&] {
+        for (const Pill* chip : shown.screen->findChildren<Pill*>(QStringLiteral("workedChip")))
+            if (chip->toolTip().startsWith(longName))
+                return chip;
+        return static_cast<const Pill*>(nullptr);
+    };
+    QTRY_VERIFY(longChip());
+    QVERIFY(longChip()->text().endsWith(QStringLiteral("\u2026: 2h 0m")));
+    QCOMPARE(longChip()->toolTip(), longName + QStringLiteral(": 2h 0m"));
+    QVERIFY(longChip()->sizeHint().width() < 400);
 }
 
 void TestTeamScreens::nobodySignedInDrawsNothing()
@@ -327,7 +345,17 @@ void TestTeamScreens::aManagerApprovesLeaveAndAnAgentCannot()
     QTRY_COMPARE(tileTitles(*shown.screen, "leaveList"), QStringList{QStringLiteral("Ana Agent  \u00B7  Sick")});
     QCOMPARE(test::child<QLabel>(*shown.screen, QStringLiteral("subtitle"))->text(),
              QStringLiteral("All leave requests. Approve or reject below."));
-    QTest::mouseClick(test::child<QPushButton>(*shown.screen, QStringLiteral("approve%1").arg(id)), Qt::LeftButton);
+    // By keyboard: the review buttons follow the list in the Tab order.
+    auto* list = test::child<TileListView>(*shown.screen, QStringLiteral("leaveList"));
+    const auto approve = [&] { return shown.screen->findChild<QPushButton*>(QStringLiteral("approve%1").arg(id)); };
+    test::drainDatabase(f.temp.db());
+    shown.screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown.screen.get()));
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Tab);
+    QTRY_VERIFY(approve() && approve()->hasFocus());
+    QTest::keyClick(approve(), Qt::Key_Space);
     QTRY_COMPARE(test::child<TileListView>(*shown.screen, QStringLiteral("leaveList"))->tiles().rowAt(0).tag,
                  QStringLiteral("Approved"));
     const LeaveRequest stored = f.storedLeave()[0];

@@ -20,6 +20,7 @@
 #include "support/ui_await.h"
 #include "support/user_rows.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -97,7 +98,7 @@ void typeInto(QWidget& dialog, const char* name, const QString& text)
 
 void triggerUserAction(QWidget& screen, const User& user, const char* action)
 {
-    auto* button = test::child<QToolButton>(screen, QStringLiteral("userActions%1").arg(user.id));
+    auto* button = test::child<QPushButton>(screen, QStringLiteral("userActions%1").arg(user.id));
     for (QAction* each : button->menu()->actions()) {
         if (each->objectName() == QString::fromLatin1(action))
             each->trigger();
@@ -180,6 +181,13 @@ void TestUsersScreens::theFormRefusesWhatItCannotTake_data()
                                     << "12345"
                                     << "passwordProblem"
                                     << "Required (6+ chars)";
+    QTest::newRow("name longer than an account holds") << QString(121, QLatin1Char('M')) << "mia"
+                                                       << "123456"
+                                                       << "fullNameProblem"
+                                                       << "At most 120 characters";
+    QTest::newRow("user name longer than an account holds") << "Mia" << QString(61, QLatin1Char('m')) << "123456"
+                                                            << "usernameProblem"
+                                                            << "At most 60 characters";
     QTest::newRow("taken user name") << "Mia"
                                      << "ana"
                                      << "123456"
@@ -385,6 +393,10 @@ void TestUsersScreens::aRoleKeepsTheOrderItsSectionsWereTicked()
     QPointer<RoleFormDialog> dialog = test::shownChild<RoleFormDialog>(*screen);
     QVERIFY(dialog);
     typeInto(*dialog, "roleName", QStringLiteral(" Cashier "));
+    // Labels show as they stand: the ampersand is drawn, not taken as a shortcut mark.
+    QCOMPARE(QAccessible::queryAccessibleInterface(test::child<QCheckBox>(*dialog, QStringLiteral("section_templates")))
+                 ->text(QAccessible::Name),
+             QStringLiteral("Letter & SMS Templates"));
     test::child<QCheckBox>(*dialog, QStringLiteral("section_cashflow"))->click();
     test::child<QCheckBox>(*dialog, QStringLiteral("section_dashboard"))->click();
     QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
@@ -407,6 +419,15 @@ void TestUsersScreens::aBlankRoleNameDoesNothing()
     QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
     test::drainDatabase(f.temp.db());
     QVERIFY(dialog.isVisible());
+    QVERIFY(f.storedRoles().empty());
+
+    // A name longer than a role holds is refused in the form, which stays usable.
+    typeInto(dialog, "roleName", QString(81, QLatin1Char('R')));
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+    QTRY_COMPARE(dialog.messageBar().lastText(), QStringLiteral("Role Name: at most 80 characters."));
+    test::drainDatabase(f.temp.db());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.primaryButton().isEnabled());
     QVERIFY(f.storedRoles().empty());
 }
 
