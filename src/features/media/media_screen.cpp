@@ -23,8 +23,8 @@
 #include "features/media/prompt_text_dialog.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QHBoxLayout>

@@ -396,7 +396,9 @@ void TestCollectionsQuery::searchIndexFollowsWrites()
         transaction.commit();
     });
     QCOMPARE(f.temp.run([](SqlConnection& c) {
-        return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts_search"))->integer(u"n").value_or(-1);
+        return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts_search"))
+            ->integer(u"n")
+            .value_or(-1);
     }),
              qint64(0));
     f.add(test::accountRow(QStringLiteral("After Clearing")));
