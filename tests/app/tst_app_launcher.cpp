@@ -5,6 +5,7 @@
 #include "core/state/state.h"
 #include "data/database/app_database.h"
 #include "data/database/key_service.h"
+#include "data/database/schema_migrator.h"
 #include "features/auth/login_screen.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/session_provider.h"
@@ -135,8 +136,9 @@ void TestAppLauncher::firstAndSecondLaunch()
 
         AppDatabase& database = *launcher->container()->read(appDatabaseProvider);
         seeded = snapshot(database);
-        QCOMPARE(seeded, (QStringList{"users=1", "expense_categories=13", "message_templates=5", "roles=2",
-                                      "audit_logs=4", "version=30"}));
+        QCOMPARE(seeded,
+                 (QStringList{"users=1", "expense_categories=13", "message_templates=5", "roles=2", "audit_logs=4",
+                              QStringLiteral("version=%1").arg(SchemaMigrator::kSchemaVersion)}));
 
         // Signing in shows the shell; signing out brings a fresh sign-in page back.
         // (The session continues on this thread, so the test waits with the event loop running.)
