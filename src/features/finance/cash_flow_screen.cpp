@@ -5,6 +5,7 @@
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/action_runner.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
@@ -129,7 +130,7 @@ QWidget* CashFlowScreen::makeHeader()
     titles->addWidget(title);
     titles->addWidget(
         styledLabel(tr("Cash summary \u2014 sales, expenses, payables, funds."), TextRole::Subtitle, header));
-    yearBox_ = new QComboBox(header);
+    yearBox_ = new ElidedComboBox(header);
     yearBox_->setObjectName(QStringLiteral("yearBox"));
     yearBox_->setAccessibleName(tr("Year"));
     yearBox_->hide();

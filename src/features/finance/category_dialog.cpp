@@ -3,6 +3,7 @@
 #include "core/finance/report_group.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
@@ -136,7 +137,7 @@ CategoryEditDialog::CategoryEditDialog(state::ProviderContainer& container,
       container_(container),
       category_(category),
       name_(new QLineEdit),
-      group_(new QComboBox)
+      group_(new ElidedComboBox)
 {
     setObjectName(QStringLiteral("CategoryEditDialog"));
     const QString heading = category ? tr("Edit Category") : tr("New Category");

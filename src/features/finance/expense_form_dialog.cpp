@@ -5,6 +5,7 @@
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/date_field.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/elided_label.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/file_opener_provider.h"
@@ -80,7 +81,7 @@ ExpenseFormDialog::ExpenseFormDialog(state::ProviderContainer& container,
       dateField_(new DateField(QString(), false)),
       amount_(amountField(tr("e.g. 1500.00"))),
       amountProblem_(expenseFieldProblem(QStringLiteral("amountProblem"), nullptr)),
-      categoryBox_(new QComboBox),
+      categoryBox_(new ElidedComboBox),
       categoryLoading_(new QProgressBar),
       title_(new QLineEdit),
       titleProblem_(expenseFieldProblem(QStringLiteral("titleProblem"), nullptr)),

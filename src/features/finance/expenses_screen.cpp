@@ -7,6 +7,7 @@
 #include "features/common/action_runner.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/date_pickers.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
@@ -137,7 +138,7 @@ QWidget* ExpensesScreen::makeSummary()
 QWidget* ExpensesScreen::makeFilters()
 {
     auto* card = expensesCard(QStringLiteral("filterCard"), this);
-    presetBox_ = new QComboBox(card);
+    presetBox_ = new ElidedComboBox(card);
     presetBox_->setObjectName(QStringLiteral("presetBox"));
     presetBox_->setAccessibleName(tr("Period"));
     presetBox_->setProperty(AppTheme::kDenseProperty, true);
@@ -145,7 +146,7 @@ QWidget* ExpensesScreen::makeFilters()
         presetBox_->addItem(DatePresets::label(preset), int(preset));
     rangeLabel_ = styledLabel(QString(), TextRole::Caption, TextTone::Hint, card);
     rangeLabel_->setObjectName(QStringLiteral("rangeLabel"));
-    categoryBox_ = new QComboBox(card);
+    categoryBox_ = new ElidedComboBox(card);
     categoryBox_->setObjectName(QStringLiteral("categoryBox"));
     categoryBox_->setAccessibleName(tr("Category"));
     categoryBox_->setProperty(AppTheme::kDenseProperty, true);

@@ -4,6 +4,7 @@
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/data_table_view.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/file_opener_provider.h"
 #include "features/common/flow_layout.h"
@@ -233,7 +234,7 @@ QWidget* MediaScreen::makeToolbar()
     connect(search_, &QLineEdit::textEdited, this,
             [this](const QString& text) { container_.notifier(mediaViewProvider).setSearch(text); });
 
-    filter_ = new QComboBox(toolbar);
+    filter_ = new ElidedComboBox(toolbar);
     filter_->setObjectName(QStringLiteral("filterChoice"));
     filter_->setAccessibleName(tr("Type"));
     filter_->setProperty(AppTheme::kDenseProperty, true);
@@ -245,7 +246,7 @@ QWidget* MediaScreen::makeToolbar()
         container_.notifier(mediaViewProvider).setFilter(MediaFilter(filter_->itemData(index).toInt()));
     });
 
-    sort_ = new QComboBox(toolbar);
+    sort_ = new ElidedComboBox(toolbar);
     sort_->setObjectName(QStringLiteral("sortChoice"));
     sort_->setAccessibleName(tr("Order"));
     sort_->setProperty(AppTheme::kDenseProperty, true);

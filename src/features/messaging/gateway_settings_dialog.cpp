@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/busy_button.h"
 #include "features/common/busy_spinner.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
@@ -111,7 +112,7 @@ QWidget* GatewaySettingsDialog::makeContent()
 
     column->addWidget(sectionHeading(tr("SMS gateway"), content));
 
-    type_ = new QComboBox(content);
+    type_ = new ElidedComboBox(content);
     type_->setObjectName(QStringLiteral("gatewayType"));
     type_->setProperty(AppTheme::kDenseProperty, true);
     type_->addItem(tr("T200 (WebCGI)"), GatewaySettingsForm::kT200);

@@ -4,6 +4,7 @@
 #include "core/state/provider_container.h"
 #include "core/team/leave_type.h"
 #include "features/common/date_texts.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/form_fields.h"
 #include "features/common/pick_day.h"
 #include "features/team/moment_row.h"
@@ -31,7 +32,7 @@ LeaveDialog::LeaveDialog(state::ProviderContainer& container, const QString& use
     : FormDialog(parent),
       container_(container),
       userUuid_(userUuid),
-      type_(new QComboBox),
+      type_(new ElidedComboBox),
       from_(new MomentRow(tr("From"), QStringLiteral("from"), leaveDayText)),
       to_(new MomentRow(tr("To"), QStringLiteral("to"), leaveDayText)),
       reason_(textArea(kReasonLines))

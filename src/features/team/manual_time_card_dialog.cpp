@@ -2,6 +2,7 @@
 
 #include "core/providers/clock_provider.h"
 #include "core/state/provider_container.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/pick_day.h"
 #include "features/team/moment_row.h"
 #include "features/team/team_providers.h"
@@ -26,7 +27,7 @@ ManualTimeCardDialog::ManualTimeCardDialog(state::ProviderContainer& container, 
                                            QWidget* parent)
     : FormDialog(parent),
       container_(container),
-      staff_(new QComboBox),
+      staff_(new ElidedComboBox),
       clockIn_(new MomentRow(tr("Clock in"), QStringLiteral("clockIn"), team_texts::dialogTime)),
       clockOut_(new MomentRow(tr("Clock out"), QStringLiteral("clockOut"), team_texts::dialogTime)),
       note_(new QLineEdit)

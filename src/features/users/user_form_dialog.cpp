@@ -3,6 +3,7 @@
 #include "core/access/app_role.h"
 #include "core/state/provider_container.h"
 #include "features/common/dialog_parts.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/form_fields.h"
 #include "features/common/roles_providers.h"
 #include "features/users/field_problem.h"
@@ -44,8 +45,8 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, const std::o
       jobTitle_(userFormField(QStringLiteral("jobTitle"), user ? user->jobTitle.value_or(QString()) : QString())),
       email_(userFormField(QStringLiteral("email"), user ? user->email.value_or(QString()) : QString())),
       phone_(userFormField(QStringLiteral("phone"), user ? user->phone.value_or(QString()) : QString())),
-      role_(new QComboBox),
-      accessRole_(new QComboBox),
+      role_(new ElidedComboBox),
+      accessRole_(new ElidedComboBox),
       nameProblem_(new FieldProblem(QStringLiteral("fullNameProblem"))),
       usernameProblem_(new FieldProblem(QStringLiteral("usernameProblem")))
 {

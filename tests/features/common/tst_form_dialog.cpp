@@ -3,12 +3,14 @@
 #include "features/common/action_runner.h"
 #include "features/common/busy_button.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/form_dialog.h"
 #include "features/common/message_bar.h"
 #include "support/ui_await.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -81,6 +84,7 @@ private slots:
     void runnerStepsDieWithTheirOwner();
     void confirmationsEnter_data();
     void confirmationsEnter();
+    void aNarrowChoiceEndsInAnEllipsis();
     void aDisabledButtonLooksDisabled_data();
     void aDisabledButtonLooksDisabled();
 };
@@ -298,6 +302,33 @@ void TestFormDialog::confirmationsEnter()
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.front().front().toInt(), result);
+}
+
+void TestFormDialog::aNarrowChoiceEndsInAnEllipsis()
+{
+    const QString name = QStringLiteral("Banco de Oro Universal Savings and Loans Association of the Philippines");
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    ElidedComboBox elided;
+    elided.addItem(name);
+    QComboBox reference;  // what the elided box must look like: the cut text, drawn plainly
+    for (QComboBox* box : {static_cast<QComboBox*>(&elided), &reference}) {
+        box->setFixedWidth(180);
+        box->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(box);
+    }
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QStyleOptionComboBox option;
+    option.initFrom(&elided);
+    option.editable = false;
+    const QRect field =
+        elided.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &elided);
+    const QString shown = elided.fontMetrics().elidedText(name, Qt::ElideRight, field.width());
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    reference.addItem(shown);
+    QCOMPARE(elided.grab().toImage(), reference.grab().toImage());
+    QCOMPARE(elided.currentText(), name);  // the value itself stays whole
 }
 
 void TestFormDialog::aDisabledButtonLooksDisabled_data()

@@ -15,6 +15,7 @@
 #include "features/collections/state/account_scope_providers.h"
 #include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/flow_layout.h"
 #include "features/common/form_fields.h"
 #include "features/common/icon_pill.h"
@@ -78,7 +79,7 @@ bool hasOlderBuckets(const CollectionAccount& a)
 
 QComboBox* comboNamed(const QString& name)
 {
-    auto* box = new QComboBox;
+    auto* box = new ElidedComboBox;
     box->setObjectName(name);
     box->setMinimumContentsLength(16);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

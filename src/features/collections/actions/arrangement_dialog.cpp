@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/date_line.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/form_fields.h"
 #include "features/common/message_bar.h"
 #include "features/common/pick_day.h"
@@ -77,7 +78,7 @@ QWidget* ArrangementDialog::currentBox(const PaymentArrangement& latest)
     current->setObjectName(QStringLiteral("current"));
     current->setWordWrap(true);
 
-    status_ = new QComboBox(box);
+    status_ = new ElidedComboBox(box);
     status_->setObjectName(QStringLiteral("arrangementStatus"));
     status_->setAccessibleName(tr("Arrangement status"));
     status_->setFont(themeFont(theme.label));

@@ -5,6 +5,7 @@
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/collections/state/collections_repository_providers.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/form_fields.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
@@ -23,7 +24,7 @@ constexpr int kEndorseContentWidth = 420;
 
 EndorseDialog::EndorseDialog(state::ProviderContainer& container, const CollectionAccount& account, QWidget* parent)
     : AccountActionDialog(container, account, tr("Endorse"), kEndorseContentWidth, parent),
-      team_(new QComboBox),
+      team_(new ElidedComboBox),
       notes_(textArea(3))
 {
     setObjectName(QStringLiteral("EndorseDialog"));

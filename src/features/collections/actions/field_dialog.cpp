@@ -10,6 +10,7 @@
 #include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/date_line.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/elided_label.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
@@ -135,7 +136,7 @@ QWidget* FieldDialog::visitTab()
     area_->setObjectName(QStringLiteral("area"));
 
     auto* record = new QWidget;
-    fieldDisposition_ = new QComboBox(record);
+    fieldDisposition_ = new ElidedComboBox(record);
     fieldDisposition_->setObjectName(QStringLiteral("fieldDisposition"));
     for (const QString& code : FieldDisposition::codes())
         fieldDisposition_->addItem(FieldDisposition::label(code), code);

@@ -12,6 +12,7 @@
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/collections/state/settings_providers.h"
 #include "features/common/date_line.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
@@ -60,12 +61,12 @@ LogActivityDialog::LogActivityDialog(state::ProviderContainer& container, const 
       direction_(Direction::kOut),
       banner_(new QFrame),
       bannerText_(new QLabel),
-      typeBox_(new QComboBox),
+      typeBox_(new ElidedComboBox),
       outbound_(new Chip(tr("Outbound"), AppTheme::light().primary)),
       inbound_(new Chip(tr("Inbound"), AppTheme::light().primary)),
       responseRow_(nullptr),
-      responseType_(new QComboBox),
-      disposition_(new QComboBox),
+      responseType_(new ElidedComboBox),
+      disposition_(new ElidedComboBox),
       ptpRow_(new QWidget),
       ptpAmount_(amountField(tr("e.g. 5000"))),
       ptpDate_(new DateLine({.empty = tr("PTP date"), .prefix = tr("PTP date"), .changeCaption = true})),

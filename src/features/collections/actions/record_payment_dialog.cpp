@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/date_field.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/form_fields.h"
 #include "features/common/pick_day.h"
 #include "features/common/styled_label.h"
@@ -54,7 +55,7 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer& container, co
     : AccountActionDialog(container, account, tr("Record Payment"), kPaymentContentWidth, parent),
       date_(container.read(clockProvider)()),
       amount_(amountField(tr("e.g. 5000"))),
-      method_(new QComboBox),
+      method_(new ElidedComboBox),
       dateField_(new DateField(QString(), false)),
       remarks_(textArea(2))
 {

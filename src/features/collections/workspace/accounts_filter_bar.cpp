@@ -10,6 +10,7 @@
 #include "features/collections/state/account_scope_providers.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/workspace/segregation_strip.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/flow_layout.h"
 #include "features/common/pill.h"
 #include "features/common/theme_roles.h"
@@ -26,7 +27,7 @@ namespace {
 
 QComboBox* combo(const QString& name, const QString& accessibleName, QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new ElidedComboBox(parent);
     box->setObjectName(name);
     box->setAccessibleName(accessibleName);
     box->setToolTip(accessibleName);

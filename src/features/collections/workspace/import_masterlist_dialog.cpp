@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/dialog_parts.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/theme_roles.h"
 
 #include <QCheckBox>
@@ -38,7 +39,7 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
                                "mix."),
                             TextRole::Label, TextTone::Warning, this));
     } else {
-        client_ = new QComboBox(this);
+        client_ = new ElidedComboBox(this);
         client_->setObjectName(QStringLiteral("clientChoice"));
         client_->setToolTip(tr("Which client gave this masterlist?"));
         client_->addItem(tr("\u2014 Select client \u2014"));

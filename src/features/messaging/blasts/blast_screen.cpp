@@ -11,6 +11,7 @@
 #include "features/common/action_runner.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/elided_label.h"
 #include "features/common/flow_layout.h"
 #include "features/common/focus_parking.h"
@@ -51,7 +52,7 @@ constexpr int kBlastContentMaxWidth = 980;
 
 QComboBox* blastDropdown(const QString& name, QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new ElidedComboBox(parent);
     box->setObjectName(name);
     box->setProperty(AppTheme::kDenseProperty, true);
     box->setFixedWidth(kBlastDropdownWidth);
@@ -273,7 +274,7 @@ QWidget* BlastScreen::makeMessage()
         column->addWidget(labelled(tr("Subject"), subject_, box));
     }
 
-    template_ = new QComboBox(box);
+    template_ = new ElidedComboBox(box);
     template_->setObjectName(QStringLiteral("templateBox"));
     template_->setProperty(AppTheme::kDenseProperty, true);
     templateBox_ = labelled(tr("Insert template"), template_, box);

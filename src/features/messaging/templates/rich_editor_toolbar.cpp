@@ -1,6 +1,7 @@
 #include "features/messaging/templates/rich_editor_toolbar.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/flow_layout.h"
 #include "features/common/line_icons.h"
 #include "features/common/styled_label.h"
@@ -67,7 +68,7 @@ RichEditorToolbar::RichEditorToolbar(QTextEdit& editor, QWidget* parent) : QFram
     auto* undo = add(QStringLiteral("undo"), tr("Undo"), {}, false);
     auto* redo = add(QStringLiteral("redo"), tr("Redo"), {}, false);
 
-    size_ = new QComboBox(this);
+    size_ = new ElidedComboBox(this);
     size_->setObjectName(QStringLiteral("format_size"));
     size_->setAccessibleName(tr("Font size"));
     size_->setToolTip(tr("Font size"));
@@ -103,7 +104,7 @@ RichEditorToolbar::RichEditorToolbar(QTextEdit& editor, QWidget* parent) : QFram
     auto* right = add(QStringLiteral("alignRight"), tr("Align right"), {}, true);
     auto* justify = add(QStringLiteral("alignJustify"), tr("Justify"), {}, true);
 
-    header_ = new QComboBox(this);
+    header_ = new ElidedComboBox(this);
     header_->setObjectName(QStringLiteral("format_header"));
     header_->setAccessibleName(tr("Header style"));
     header_->setToolTip(tr("Header style"));

@@ -2,6 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/line_icons.h"
 #include "features/common/styled_label.h"
 #include "features/common/template_providers.h"
@@ -25,7 +26,7 @@ constexpr int kScopeIconSize = 20;
 TemplateScopeSelector::TemplateScopeSelector(state::ProviderContainer& container, QWidget* parent)
     : QFrame(parent),
       container_(container),
-      box_(new QComboBox),
+      box_(new ElidedComboBox),
       explanation_(styledLabel(QString(), TextRole::Caption, TextTone::Caption))
 {
     setObjectName(QStringLiteral("templateScopeSelector"));
