@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <stdexcept>
+#include <tuple>
 
 using namespace virav;
 using test::await;
@@ -114,12 +115,26 @@ void TestReportExports::callLogExactBytes()
         sms.occurredAt = second;
         sms.remarks = std::nullopt;
         c.insert(sms);
+        // Labels by code, the same code twice, and codes without a label written as stored.
+        for (const auto& [seconds, disposition, response] :
+             {std::tuple(10, "paid", "nego"), std::tuple(20, "paid", "dispute"), std::tuple(30, "odd,code", "x\"y")}) {
+            auto field = test::activityRow(acc, QStringLiteral("field"));
+            field.occurredAt = second.addSecs(seconds);
+            field.disposition = std::optional<QString>(QString::fromUtf8(disposition));
+            field.connected = std::optional<bool>(false);
+            field.responseType = std::optional<QString>(QString::fromUtf8(response));
+            field.remarks = std::nullopt;
+            c.insert(field);
+        }
     });
 
     const QString path = f.path("exact.csv");
-    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo)), qint64(2));
+    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo)), qint64(5));
     const QByteArray expected =
         "Date,Customer,Agent,Type,Direction,Disposition,Connected,Group,AttemptNo,Response,Remarks\n"
+        "2026-03-02 17:46,\"Cruz, Ana\",,field,,\"odd,code\",No,,,\"x\"\"y\",\n"
+        "2026-03-02 17:45,\"Cruz, Ana\",,field,,Paid / Settled,No,,,Dispute,\n"
+        "2026-03-02 17:45,\"Cruz, Ana\",,field,,Paid / Settled,No,,,For Negotiation,\n"
         "2026-03-02 17:45,\xE2\x80\x94,,sms,,,,,,,\n"
         "2026-03-02 08:05,\"Cruz, Ana\",\"Ben \"\"B\"\" Reyes\",call,out,,Yes,ptp,2,Promise to Pay,"
         "\"pays Friday\nafter payday\"";
