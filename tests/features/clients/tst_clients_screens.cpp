@@ -38,6 +38,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -395,8 +396,8 @@ void TestClientsScreens::importMasterlistFromTheFormCreatesThenPicks()
     QCOMPARE(int(test::allRows<CollectionAccount>(f.temp).size()), 1);
 }
 
-// With "Import Masterlist" the button row is wider than the form's least width; the fields must
-// reach its right edge rather than stop short of it.
+// The button row (with "Import Masterlist") may be wider than the form's least width; the fields
+// must reach its right edge rather than stop short of it.
 void TestClientsScreens::theFormsFieldsSpanItsButtonRow()
 {
     Fixture f;
@@ -405,6 +406,9 @@ void TestClientsScreens::theFormsFieldsSpanItsButtonRow()
     ClientFormDialog* form = f.dialog<ClientFormDialog>();
     QVERIFY(form);
     QVERIFY(test::child<QPushButton>(*form, QStringLiteral("importMasterlistButton"))->isVisible());
+    // Wider than the form asks for, as a larger font or a longer translation of a button makes it.
+    form->resize(form->width() + 200, form->height());
+    form->layout()->activate();
     const QWidget& buttons = form->buttonBox();
     const int buttonsRight = buttons.mapTo(form, QPoint(buttons.width(), 0)).x();
     for (const char* name : {"clientNameField", "clientCodeField", "clientTargetField", "clientNotesField"}) {
