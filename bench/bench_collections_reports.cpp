@@ -29,7 +29,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace virav;
 using namespace virav::bench;
@@ -96,25 +98,38 @@ void measureScreens(const CollectionsReports& reports, const char* title, const 
              kScreenAimMs);
 }
 
+// Three exports of the month to a file; the figures are those of the middle one by wall time. On
+// a shared machine the wall time includes waiting for a core; the CPU time does not.
 void measureExport(AppDatabase& db, const QDateTime& from, const QDateTime& to)
 {
+    constexpr int kRuns = 3;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("call-logs.csv"));
     const ReportExports exports(db);
     resetPeakResident();
     const long before = residentKiB();
-    const double cpuBefore = processCpuMs();
-    const auto start = SteadyClock::now();
-    const qint64 written = exports.exportCallLogs(path, from, to).result();
-    const double ms = millisecondsSince(start);
-    const double cpuMs = processCpuMs() - cpuBefore;
+    struct Run {
+        double ms;
+        double cpuMs;
+        qint64 written;
+    };
+    std::vector<Run> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        const double cpuBefore = processCpuMs();
+        const auto start = SteadyClock::now();
+        const qint64 written = exports.exportCallLogs(path, from, to).result();
+        runs.push_back({millisecondsSince(start), processCpuMs() - cpuBefore, written});
+    }
     const long peakMiB = peakResidentKiB() / 1024;
-    std::printf("  call-log export of the month: %lld records, %.1f MiB file, %.0f ms (aim %.0f ms) %s\n",
-                static_cast<long long>(written), double(QFileInfo(path).size()) / (1024.0 * 1024.0), ms, kExportAimMs,
-                ms <= kExportAimMs ? "ok" : "ABOVE AIM");
-    // On a shared machine the wall time includes waiting for a core; the CPU time does not.
-    std::printf("  CPU time of the export (all threads): %.0f ms\n", cpuMs);
-    std::printf("  peak resident memory during the export: %ld MiB (%ld MiB before; aim %ld MiB) %s\n", peakMiB,
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.ms < b.ms; });
+    const Run& median = runs[kRuns / 2];
+    std::printf(
+        "  call-log export of the month (median of %d): %lld records, %.1f MiB file, %.0f ms (aim %.0f ms) %s\n", kRuns,
+        static_cast<long long>(median.written), double(QFileInfo(path).size()) / (1024.0 * 1024.0), median.ms,
+        kExportAimMs, median.ms <= kExportAimMs ? "ok" : "ABOVE AIM");
+    std::printf("  CPU time of that export (all threads): %.0f ms; wall times %.0f / %.0f / %.0f ms\n", median.cpuMs,
+                runs[0].ms, runs[1].ms, runs[2].ms);
+    std::printf("  peak resident memory during the exports: %ld MiB (%ld MiB before; aim %ld MiB) %s\n", peakMiB,
                 before / 1024, kExportAimMiB, peakMiB <= kExportAimMiB ? "ok" : "ABOVE AIM");
 }
 

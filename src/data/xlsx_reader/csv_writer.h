@@ -2,6 +2,8 @@
 
 #include "data/xlsx_reader/grid.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -26,12 +28,16 @@ public:
     explicit CsvWriter(CsvFormat format) : format_(std::move(format)) {}
 
     QString field(QStringView value) const;
+    // Appends the UTF-8 form of field(QString::fromUtf8(utf8)) to out, without making a QString when
+    // the bytes are valid UTF-8: for exports that stream hundreds of thousands of database texts.
+    void appendField(QByteArray& out, QByteArrayView utf8) const;
     QString line(const QStringList& fields) const;
     // The lines joined with the format's line end, none after the last.
     QString text(const Grid& lines) const;
 
 private:
     bool needsQuotes(QStringView value) const;
+    bool needsQuotes(QByteArrayView utf8) const;
 
     CsvFormat format_;
 };

@@ -45,7 +45,9 @@ ClientFormDialog::ClientFormDialog(state::ProviderContainer& container, const st
     const QString title = client ? tr("Edit Client") : tr("New Client");
     setWindowTitle(title);
     setHeading(title);
-    setBodyWidth(kClientFormWidth);
+    // At least this wide, and as wide as the dialog: the action row (with "Import Masterlist") may be
+    // wider, and the fields then span it rather than stopping short of its right edge.
+    bodyWidget().setMinimumWidth(kClientFormWidth);
 
     name_ = clientFormLine(QStringLiteral("clientNameField"), tr("hal. Alpha Bank, Metro Card, Pacific Loans"),
                            client ? client->name : QString(), this);

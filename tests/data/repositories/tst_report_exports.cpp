@@ -1,3 +1,4 @@
+#include "core/collections/report_texts.h"
 #include "core/platform/uuid.h"
 #include "data/repositories/report_exports.h"
 #include "support/await_future.h"
@@ -5,10 +6,13 @@
 #include "support/temp_database.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
 #include <stdexcept>
+#include <tuple>
 
 using namespace virav;
 using test::await;
@@ -65,6 +69,8 @@ class TestReportExports : public QObject {
 private slots:
     void callLogExportWritesEveryRecordOfTheRange();
     void callLogExactBytes();
+    void callLogDatesFollowTheLocalClock_data();
+    void callLogDatesFollowTheLocalClock();
     void emptyRangeWritesTheHeaderAlone();
     void unwritablePathFailsAndLeavesNothing();
     void commissionFileExactBytes();
@@ -114,16 +120,85 @@ void TestReportExports::callLogExactBytes()
         sms.occurredAt = second;
         sms.remarks = std::nullopt;
         c.insert(sms);
+        // Labels by code, the same code twice, and codes without a label written as stored.
+        for (const auto& [seconds, disposition, response] :
+             {std::tuple(10, "paid", "nego"), std::tuple(20, "paid", "dispute"), std::tuple(30, "odd,code", "x\"y")}) {
+            auto field = test::activityRow(acc, QStringLiteral("field"));
+            field.occurredAt = second.addSecs(seconds);
+            field.disposition = std::optional<QString>(QString::fromUtf8(disposition));
+            field.connected = std::optional<bool>(false);
+            field.responseType = std::optional<QString>(QString::fromUtf8(response));
+            field.remarks = std::nullopt;
+            c.insert(field);
+        }
     });
 
     const QString path = f.path("exact.csv");
-    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo)), qint64(2));
+    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo)), qint64(5));
     const QByteArray expected =
         "Date,Customer,Agent,Type,Direction,Disposition,Connected,Group,AttemptNo,Response,Remarks\n"
+        "2026-03-02 17:46,\"Cruz, Ana\",,field,,\"odd,code\",No,,,\"x\"\"y\",\n"
+        "2026-03-02 17:45,\"Cruz, Ana\",,field,,Paid / Settled,No,,,Dispute,\n"
+        "2026-03-02 17:45,\"Cruz, Ana\",,field,,Paid / Settled,No,,,For Negotiation,\n"
         "2026-03-02 17:45,\xE2\x80\x94,,sms,,,,,,,\n"
         "2026-03-02 08:05,\"Cruz, Ana\",\"Ben \"\"B\"\" Reyes\",call,out,,Yes,ptp,2,Promise to Pay,"
         "\"pays Friday\nafter payday\"";
     QCOMPARE(fileBytes(path), expected);
+}
+
+// Dates are local wall-clock minutes, also across a change of the zone's offset, in a zone whose
+// offset is not whole hours and one whose change falls in the middle of a UTC hour.
+void TestReportExports::callLogDatesFollowTheLocalClock_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("start");
+    QTest::newRow("New York, spring forward")
+        << QByteArray("America/New_York") << QDateTime(QDate(2026, 3, 8), QTime(0, 0), Qt::UTC);
+    QTest::newRow("New York, fall back") << QByteArray("America/New_York")
+                                         << QDateTime(QDate(2026, 11, 1), QTime(0, 0), Qt::UTC);
+    QTest::newRow("Lord Howe, half an hour in mid-hour")
+        << QByteArray("Australia/Lord_Howe") << QDateTime(QDate(2026, 10, 3), QTime(6, 0), Qt::UTC);
+    QTest::newRow("Kathmandu, a quarter-hour offset")
+        << QByteArray("Asia/Kathmandu") << QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
+}
+
+void TestReportExports::callLogDatesFollowTheLocalClock()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, start);
+    const QByteArray previousZone = qgetenv("TZ");
+    const auto restoreZone = qScopeGuard([&] {
+        qputenv("TZ", previousZone);
+        tzset();
+    });
+    qputenv("TZ", zone);
+    tzset();
+
+    Fixture f;
+    const QString acc = f.account(QStringLiteral("Ana"));
+    constexpr int kStepSeconds = 7 * 60 + 13;
+    constexpr int kCount = 24 * 3600 / kStepSeconds;
+    f.temp.run([&](SqlConnection& c) {
+        Transaction transaction(c);
+        for (int i = 0; i < kCount; ++i) {
+            auto row = test::activityRow(acc, QStringLiteral("call"));
+            row.occurredAt = start.addSecs(qint64(i) * kStepSeconds);
+            c.insert(row);
+        }
+        transaction.commit();
+    });
+    const QString path = f.path("zone.csv");
+    QCOMPARE(await(f.exports.exportCallLogs(path, start, start.addDays(1))), qint64(kCount));
+    QList<QByteArray> dates;
+    for (const QByteArray& line : fileBytes(path).split('\n').mid(1))
+        dates << line.left(line.indexOf(','));
+    QStringList expected;
+    for (int i = kCount - 1; i >= 0; --i)
+        expected << ReportTexts::callLogDate(start.addSecs(qint64(i) * kStepSeconds));
+    QStringList written;
+    for (const QByteArray& date : dates)
+        written << QString::fromUtf8(date);
+    QCOMPARE(written, expected);
 }
 
 void TestReportExports::emptyRangeWritesTheHeaderAlone()

@@ -27,6 +27,8 @@ private slots:
     void refusesLargeFiles();
     void writesFields_data();
     void writesFields();
+    void appendsUtf8AsTheTextFormWouldRead_data();
+    void appendsUtf8AsTheTextFormWouldRead();
     void writesText();
     void readsBackWhatItWrites();
 };
@@ -284,6 +286,42 @@ void TestCsvReaderWriter::writesFields()
     QFETCH(QString, crLfForm);
     QCOMPARE(CsvWriter(CsvFormat::lineFeed()).field(value), lineFeedForm);
     QCOMPARE(CsvWriter(CsvFormat::crLfKeepingEdgeSpaces()).field(value), crLfForm);
+    // The byte path writes what the text path does, after what is already in the buffer.
+    QByteArray lineFeedBytes("x,");
+    CsvWriter(CsvFormat::lineFeed()).appendField(lineFeedBytes, value.toUtf8());
+    QCOMPARE(lineFeedBytes, "x," + lineFeedForm.toUtf8());
+    QByteArray crLfBytes;
+    CsvWriter(CsvFormat::crLfKeepingEdgeSpaces()).appendField(crLfBytes, value.toUtf8());
+    QCOMPARE(crLfBytes, crLfForm.toUtf8());
+}
+
+// Bytes read from the database need not be valid UTF-8; read as text they gain replacement
+// characters, and the byte path must write the same.
+void TestCsvReaderWriter::appendsUtf8AsTheTextFormWouldRead_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                   "Ana");
+    QTest::newRow("quote after a two-byte letter") << QByteArray("Ni\xC3\xB1"
+                                                                 "a \"B\"");
+    QTest::newRow("nul inside") << QByteArray("a\0,b", 4);
+    QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF"
+                                                  "z");
+    QTest::newRow("lone surrogate") << QByteArray("\xED\xA0\x80"
+                                                  ",x");
+    QTest::newRow("cut sequence at the end") << QByteArray("Cruz\xE2\x80");
+    QTest::newRow("stray continuation and quote") << QByteArray("\x80\"");
+}
+
+void TestCsvReaderWriter::appendsUtf8AsTheTextFormWouldRead()
+{
+    QFETCH(QByteArray, utf8);
+    for (const CsvFormat& format : {CsvFormat::lineFeed(), CsvFormat::crLfKeepingEdgeSpaces()}) {
+        const CsvWriter writer(format);
+        QByteArray bytes;
+        writer.appendField(bytes, utf8);
+        QCOMPARE(bytes, writer.field(QString::fromUtf8(utf8)).toUtf8());
+    }
 }
 
 void TestCsvReaderWriter::writesText()

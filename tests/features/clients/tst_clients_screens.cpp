@@ -38,6 +38,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -157,6 +158,7 @@ private slots:
     void anUnreadableTargetKeepsTheStoredOne();
     void theToggleSwitchesTheClientWithItsAudit();
     void importMasterlistFromTheFormCreatesThenPicks();
+    void theFormsFieldsSpanItsButtonRow();
     void theCardOpensTheClientsAccounts();
     void managersAreAssignedAndRemoved();
     void withoutManagersTheDialogSaysSo();
@@ -392,6 +394,29 @@ void TestClientsScreens::importMasterlistFromTheFormCreatesThenPicks()
     QTRY_COMPARE(int(f.clients().size()), 2);
     QTRY_COMPARE(f.files->requests().size(), size_t(2));
     QCOMPARE(int(test::allRows<CollectionAccount>(f.temp).size()), 1);
+}
+
+// The button row (with "Import Masterlist") may be wider than the form's least width; the fields
+// must reach its right edge rather than stop short of it.
+void TestClientsScreens::theFormsFieldsSpanItsButtonRow()
+{
+    Fixture f;
+    f.open();
+    clickButton(*f.screen, QStringLiteral("newClient"));
+    ClientFormDialog* form = f.dialog<ClientFormDialog>();
+    QVERIFY(form);
+    QVERIFY(test::child<QPushButton>(*form, QStringLiteral("importMasterlistButton"))->isVisible());
+    // Wider than the form asks for, as a larger font or a longer translation of a button makes it.
+    form->resize(form->width() + 200, form->height());
+    form->layout()->activate();
+    const QWidget& buttons = form->buttonBox();
+    const int buttonsRight = buttons.mapTo(form, QPoint(buttons.width(), 0)).x();
+    for (const char* name : {"clientNameField", "clientCodeField", "clientTargetField", "clientNotesField"}) {
+        const QWidget* field = test::child<QWidget>(*form, QString::fromLatin1(name));
+        QCOMPARE(field->mapTo(form, QPoint(field->width(), 0)).x(), buttonsRight);
+        QCOMPARE(field->mapTo(form, QPoint(0, 0)).x(), buttons.mapTo(form, QPoint(0, 0)).x());
+    }
+    form->reject();
 }
 
 void TestClientsScreens::theCardOpensTheClientsAccounts()
