@@ -10,6 +10,7 @@
 #include "features/common/busy_spinner.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/dialog_parts.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
@@ -97,7 +98,7 @@ ColumnMapDialog::ColumnMapDialog(state::ProviderContainer& container, const Clie
     for (const MlField& field : MlField::all()) {
         const int row = int(rows_.size());
         auto* label = styledLabel(field.label, TextRole::BodyStrong, grid);
-        auto* headers = new QComboBox(grid);
+        auto* headers = new ElidedComboBox(grid);
         headers->setObjectName(QStringLiteral("map_%1").arg(field.key));
         headers->setAccessibleName(field.label);
         headers->setProperty(AppTheme::kDenseProperty, true);

@@ -7,6 +7,7 @@
 #include "features/clients/clients_providers.h"
 #include "features/common/busy_button.h"
 #include "features/common/dialog_parts.h"
+#include "features/common/elided_combo_box.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
@@ -31,7 +32,7 @@ constexpr int kComplianceWidth = 460;
 
 QComboBox* complianceHourBox(const QString& name, QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new ElidedComboBox(parent);
     box->setObjectName(name);
     for (int hour = 0; hour < 24; ++hour)
         box->addItem(ComplianceConfig::hourLabel(hour), hour);
