@@ -2,6 +2,7 @@
 
 #include "core/money/money.h"
 #include "core/theme/app_theme.h"
+#include "features/common/elided_label.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/styled_label.h"
@@ -64,8 +65,15 @@ void CashPositionCard::setLines(const std::vector<Line>& lines, qint64 totalCent
         auto* title = styledLabel(entry.title, TextRole::Body, line);
         title->setWordWrap(true);
         texts->addWidget(title);
-        if (entry.detail)
-            texts->addWidget(styledLabel(*entry.detail, TextRole::Caption, TextTone::Hint, line));
+        if (entry.detail) {
+            // A group name of any length stays on one line: cut to the card, whole in its tooltip.
+            auto* detail = new ElidedLabel(line);
+            setTextRole(*detail, TextRole::Caption);
+            setTextTone(*detail, TextTone::Hint);
+            detail->setFullText(*entry.detail);
+            detail->setToolTip(*entry.detail);
+            texts->addWidget(detail);
+        }
         auto* amount = styledLabel(Money::format(entry.amountCents), TextRole::BodyStrong, tone_, line);
         amount->setObjectName(QStringLiteral("lineAmount"));
         auto* remove = iconButton(LineIcon::Delete, tr("Delete %1").arg(entry.title), theme.danger, 18, line);

@@ -230,6 +230,7 @@ private slots:
     void cashFlowFiguresAndChart();
     void cashFlowEmptyYearAndYearList();
     void fundsAndLiabilitiesAddAndDelete();
+    void aLongLiabilityGroupKeepsItsCardInView();
     void newRowsShowWithoutARestart();
 };
 
@@ -753,6 +754,27 @@ void TestFinanceScreens::cashFlowEmptyYearAndYearList()
     f.cashFlow.reset();
     CashFlowScreen& again = f.openCashFlow();
     QTRY_COMPARE(test::child<QComboBox>(again, QStringLiteral("yearBox"))->currentText(), QStringLiteral("Year: 2024"));
+}
+
+void TestFinanceScreens::aLongLiabilityGroupKeepsItsCardInView()
+{
+    Fixture f;
+    CashFlowScreen& screen = f.openCashFlow();
+    screen.resize(700, 600);  // the cash-flow area of the smallest window
+    auto* debts = test::child<QWidget>(screen, QStringLiteral("LiabilitiesCard"));
+    f.click(*debts, "addButton");
+    auto* liability = test::shownChild<LiabilityDialog>(screen);
+    QVERIFY(liability);
+    const QString group = QStringLiteral("IT Development Payables of the Collections Platform Rollout ").repeated(4);
+    test::retype(*test::child<QLineEdit>(*liability, QStringLiteral("groupField")), group);
+    test::retype(*test::child<QLineEdit>(*liability, QStringLiteral("labelField")), QStringLiteral("Phase 2"));
+    test::retype(*test::child<QLineEdit>(*liability, QStringLiteral("amountField")), QStringLiteral("50"));
+    f.click(*liability, "saveButton");
+    QTRY_COMPARE(f.text(*debts, "totalLabel"), QStringLiteral("Total Debt:  \u20B150.00"));
+    // The Add button and the total stay on screen: the group is cut, not the card widened.
+    auto* add = test::child<QWidget>(*debts, QStringLiteral("addButton"));
+    QTRY_VERIFY(add->mapTo(&screen, QPoint(add->width(), 0)).x() <= screen.width());
+    QVERIFY(debts->width() <= screen.width());
 }
 
 void TestFinanceScreens::fundsAndLiabilitiesAddAndDelete()
