@@ -2,6 +2,7 @@
 
 #include "features/common/table_columns.h"
 #include "tables/media_files_table.h"
+#include "tables/media_folders_table.h"
 
 namespace virav {
 

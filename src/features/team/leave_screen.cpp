@@ -9,6 +9,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/common/tile_list.h"
@@ -129,16 +130,9 @@ QWidget* LeaveScreen::makeHeader()
     auto* row = new QHBoxLayout(header);
     setLayoutMargins(*row, Space::None);
     setLayoutSpacing(*row, Space::Medium);
-    auto* titles = new QVBoxLayout;
-    setLayoutSpacing(*titles, Space::Tight);
-    auto* title = styledLabel(tr("Leave"), TextRole::Title, header);
-    title->setObjectName(QStringLiteral("title"));
-    titles->addWidget(title);
-    subtitle_ = styledLabel(QString(), TextRole::Subtitle, header);
-    subtitle_->setObjectName(QStringLiteral("subtitle"));
-    subtitle_->setWordWrap(true);
-    titles->addWidget(subtitle_);
-    row->addLayout(titles, 1);
+    const ScreenTitles titles = makeScreenTitles(tr("Leave"), QString(), header);
+    subtitle_ = titles.subtitle;
+    row->addLayout(titles.layout, 1);
     file_ = new QPushButton(tr("File leave"), header);
     file_->setObjectName(QStringLiteral("fileLeaveButton"));
     file_->setIcon(lineIcon(LineIcon::Leave, QColor::fromRgba(AppTheme::light().surface), kLeaveIconSize));

@@ -13,6 +13,7 @@
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
+#include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/common/tile_list.h"
@@ -127,16 +128,9 @@ QWidget* TimeCardsScreen::makeHeader()
     auto* row = new QHBoxLayout(header);
     setLayoutMargins(*row, Space::None);
     setLayoutSpacing(*row, Space::Medium);
-    auto* titles = new QVBoxLayout;
-    setLayoutSpacing(*titles, Space::Tight);
-    auto* title = styledLabel(tr("Time Cards"), TextRole::Title, header);
-    title->setObjectName(QStringLiteral("title"));
-    titles->addWidget(title);
-    subtitle_ = styledLabel(QString(), TextRole::Subtitle, header);
-    subtitle_->setObjectName(QStringLiteral("subtitle"));
-    subtitle_->setWordWrap(true);
-    titles->addWidget(subtitle_);
-    row->addLayout(titles, 1);
+    const ScreenTitles titles = makeScreenTitles(tr("Time Cards"), QString(), header);
+    subtitle_ = titles.subtitle;
+    row->addLayout(titles.layout, 1);
 
     manual_ = new QPushButton(tr("Manual entry"), header);
     manual_->setObjectName(QStringLiteral("manualEntryButton"));
