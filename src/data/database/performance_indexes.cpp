@@ -114,6 +114,23 @@ const QStringList& retiredIndexNames()
     return names;
 }
 
+bool performanceIndexesMissing(SqlConnection& connection)
+{
+    static const QString marker = QStringLiteral("IF NOT EXISTS ");
+    QStringList names;
+    for (const QString& statement : performanceIndexStatements()) {
+        const qsizetype start = statement.indexOf(marker) + marker.size();
+        names << statement.mid(start, statement.indexOf(QLatin1Char(' '), start) - start);
+    }
+    QStringList marks(names.size(), QStringLiteral("?"));
+    SqlParams params(names.cbegin(), names.cend());
+    const auto row = connection.selectFirst(
+        QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'index' AND name IN (%1)")
+            .arg(marks.join(QStringLiteral(", "))),
+        params);
+    return !row || row->integer(u"n").value_or(0) < names.size();
+}
+
 void createPerformanceIndexes(SqlConnection& connection)
 {
     for (const QString& name : retiredIndexNames())
