@@ -102,7 +102,7 @@ int appChild(int argc, char** argv, SteadyClock::time_point start)
     FirstPaintWatch watch(start);
     AppLauncher launcher(store, {.makeDatabase = [databasePath] { return std::make_shared<AppDatabase>(databasePath); },
                                  .seedPassword = [] { return std::optional<QString>(QStringLiteral("bench123")); }});
-    QObject::connect(&launcher, &AppLauncher::mounted, &launcher, [&launcher, &watch] {
+    QObject::connect(&launcher, &AppLauncher::mounted, &launcher, [&launcher, &watch, start] {
         if (launcher.failed()) {
             std::printf("failed\n");
             std::fflush(stdout);
@@ -110,7 +110,11 @@ int appChild(int argc, char** argv, SteadyClock::time_point start)
             return;
         }
         launcher.window()->installEventFilter(&watch);
+        if (qEnvironmentVariableIsSet("VIRAV_BENCH_TRACE"))
+            std::fprintf(stderr, "mounted %.2f\n", millisecondsSince(start));
     });
+    if (qEnvironmentVariableIsSet("VIRAV_BENCH_TRACE"))
+        std::fprintf(stderr, "application made %.2f\n", millisecondsSince(start));
     launcher.start();
     return QApplication::exec();
 }
