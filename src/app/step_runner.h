@@ -45,8 +45,9 @@ QString durationText(std::chrono::milliseconds duration);
 // late result is dropped.
 //
 // A step may say that it is busy with long work (keepWaiting): when its time is up while that
-// holds, it gets another period, logged once as "WAIT <name> (...)", up to longWorkLimit in all.
-// A long upgrade that would succeed must not be reported as a failure.
+// holds, it gets another period, logged once as "WAIT <name> (...)", for at most longWorkLimit
+// past its time-out; the time-out error then names the whole wait. A long upgrade that would
+// succeed must not be reported as a failure.
 class StepRunner {
 public:
     using BusyCheck = std::function<bool()>;
