@@ -1,6 +1,7 @@
 // Times the whole masterlist import (read, parse, insert, audit) of a generated 100,000-row,
 // 45-column masterlist, as .xlsx and as .csv, each into a fresh database file. Prints the time,
-// rows per second and the peak resident memory of each import, and the parse alone for comparison.
+// rows per second and the peak resident memory of each import, and the parse alone for comparison;
+// then each import beside its floor (see measureFloors), measured in the same run.
 //
 //   bench_masterlist_import [rows] [work directory]
 //
@@ -22,10 +23,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <vector>
 
 using namespace virav;
 using namespace virav::bench;
@@ -138,13 +143,71 @@ int parseChild(const QString& path)
     return 0;
 }
 
-void runChild(const QStringList& arguments)
+// Runs one measurement in a child process, passes its line on and gives its seconds (0 when it
+// failed).
+double runChild(const QStringList& arguments)
 {
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
         std::printf("the measurement %s failed\n", qPrintable(arguments.join(QLatin1Char(' '))));
+        return 0;
+    }
+    const QByteArray line = child.readAllStandardOutput();
+    std::fputs(line.constData(), stdout);
+    std::fflush(stdout);
+    static const QRegularExpression seconds(QStringLiteral("rows\\s+([0-9.]+) s"));
+    return seconds.match(QString::fromUtf8(line)).captured(1).toDouble();
+}
+
+// The seconds a tool takes, or none when it is not installed or fails.
+std::optional<double> timeTool(const QString& program, const QStringList& arguments)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return std::nullopt;
+    QProcess tool;
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    const auto start = SteadyClock::now();
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(-1) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return secondsSince(start);
+}
+
+// The floor of each import: the same rows read into a bare table of text columns by the sqlite3
+// shell's .import, with no conversion, no index and no history; for the workbook also the unzipping
+// of its sheet, which is what reading it costs at the least.
+struct Floors {
+    std::optional<double> csv;
+    std::optional<double> xlsx;
+};
+
+Floors measureFloors(const QString& dir, const QString& xlsx, const QString& csv)
+{
+    const QString database = dir + QStringLiteral("/floor.db");
+    QFile::remove(database);
+    Floors floors;
+    floors.csv = timeTool(QStringLiteral("sqlite3"),
+                          {QStringLiteral("-csv"), database, QStringLiteral(".import '%1' accounts").arg(csv)});
+    const auto unzip =
+        timeTool(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+    if (floors.csv && unzip)
+        floors.xlsx = *floors.csv + *unzip;
+    QFile::remove(database);
+    return floors;
+}
+
+void printRatio(const char* label, double seconds, const std::optional<double>& floor)
+{
+    constexpr double kAim = 2.5;
+    if (!floor || seconds <= 0) {
+        std::printf("%-18s floor not measured (sqlite3 or unzip missing)\n", label);
+        return;
+    }
+    const double ratio = seconds / *floor;
+    std::printf("%-18s %6.2f s beside its floor of %.2f s: %.2f x (aim %.1f x)  %s\n", label, seconds, *floor, ratio,
+                kAim, ratio <= kAim ? "ok" : "ABOVE AIM");
 }
 
 }  // namespace
@@ -168,13 +231,18 @@ int main(int argc, char** argv)
     const QString& dir = work.dir();
     const auto [xlsx, csv] = openMasterlist(dir, rows, content());
 
+    std::vector<double> imports;
     for (const QString& path : {xlsx, csv}) {
         const QString database = dir + QStringLiteral("/import.db");
         for (const QString& suffix :
              {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(database + suffix);
         runChild({QStringLiteral("--parse"), path});
-        runChild({QStringLiteral("--import"), path, database});
+        imports.push_back(runChild({QStringLiteral("--import"), path, database}));
     }
+    const Floors floors = measureFloors(dir, xlsx, csv);
+    std::printf("\n");
+    printRatio(".xlsx import", imports[0], floors.xlsx);
+    printRatio(".csv import", imports[1], floors.csv);
     return 0;
 }

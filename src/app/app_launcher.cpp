@@ -18,7 +18,10 @@
 #include "features/common/file_opener_provider.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QLocale>
+
+#include <stdexcept>
 
 namespace virav {
 
@@ -31,7 +34,9 @@ AppLauncher::AppLauncher(SecureStore& store, StartupSequence::Options options, Q
 AppLauncher::~AppLauncher()
 {
     window_.reset();
+    prepared_.window.reset();
     container_.reset();
+    prepared_.container.reset();
 }
 
 void AppLauncher::start()
@@ -42,23 +47,60 @@ void AppLauncher::start()
     sequence_.run()
         .then(this, [this](const StartedServices& services) { mountApplication(services); })
         .onFailed(this, [this] { mountErrorPage(std::current_exception()); });
+    // The key is read and the database seeded elsewhere meanwhile; their results arrive later
+    // through this thread's event loop.
+    prepareWindow();
+}
+
+AppLauncher::Prepared AppLauncher::buildWindow()
+{
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (!lookBeforeTheme_)
+            lookBeforeTheme_ = ThemeInstaller::currentLook(*application);
+        ThemeInstaller::apply(*application, AppTheme::light());
+    }
+    const auto started = [this]() -> const StartedServices& {
+        if (!services_)
+            throw std::logic_error("The database and the key are read before the start-up has made them.");
+        return *services_;
+    };
+    Prepared built;
+    built.container = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
+        appDatabaseProvider.overrideWith([started](state::Ref&) { return started().database.get(); }),
+        encryptionServiceProvider.overrideWith([started](state::Ref&) { return started().encryption; }),
+        secureStoreProvider.overrideWithValue(&store_),
+        screenLinksProvider.overrideWithValue(ScreenLinkWiring::links()),
+        fileOpenerProvider.overrideWithValue(std::make_shared<DesktopFileOpener>()),
+    });
+    built.window = std::make_unique<ViravApp>(*built.container);
+    new WindowGeometry(*built.window, ViravApp::kDefaultSize);  // owned by the window
+    // Style and sizes now, not when it is first shown.
+    built.window->ensurePolished();
+    if (QLayout* layout = built.window->layout())
+        layout->activate();
+    return built;
+}
+
+void AppLauncher::prepareWindow()
+{
+    if (window_ || failed_)
+        return;  // the sequence finished first
+    try {
+        prepared_ = buildWindow();
+    } catch (...) {
+        // Built again when mounting, where a failure shows the error page.
+        prepared_ = {};
+    }
 }
 
 void AppLauncher::mountApplication(const StartedServices& services)
 {
     startup::logStartup(QStringLiteral("BEGIN runApp"));
-    container_ = std::make_unique<state::ProviderContainer>(std::vector<state::Override>{
-        appDatabaseProvider.overrideWithValue(services.database.get()),
-        encryptionServiceProvider.overrideWithValue(services.encryption),
-        secureStoreProvider.overrideWithValue(&store_),
-        screenLinksProvider.overrideWithValue(ScreenLinkWiring::links()),
-        fileOpenerProvider.overrideWithValue(std::make_shared<DesktopFileOpener>()),
-    });
+    services_ = services;
+    Prepared built = prepared_.window ? std::move(prepared_) : buildWindow();
+    container_ = std::move(built.container);
+    window_ = std::move(built.window);
     refreshOnDatabaseChanges(*container_, *services.database);
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        ThemeInstaller::apply(*application, AppTheme::light());
-    window_ = std::make_unique<ViravApp>(*container_);
-    new WindowGeometry(*window_, ViravApp::kDefaultSize);  // owned by the window
     window_->show();
     startup::logStartup(QStringLiteral("END runApp (widget tree mounted)"));
     emit mounted();
@@ -68,10 +110,15 @@ void AppLauncher::mountErrorPage(const std::exception_ptr& error)
 {
     failed_ = true;
     window_.reset();
+    prepared_.window.reset();
     container_.reset();
+    prepared_.container.reset();
     // The error page is drawn without the theme, which may be what failed to mount.
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (lookBeforeTheme_)
+            ThemeInstaller::restore(*application, *lookBeforeTheme_);
         application->setStyleSheet(QString());
+    }
     const QString text = startup::errorText(error);
     const QString explanation = startup::explainFailure(
         error, {.databaseFile = sequence_.database() ? sequence_.database()->filePath() : QString()});

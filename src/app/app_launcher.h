@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/startup_sequence.h"
+#include "app/theme_installer.h"
 
 #include <QObject>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace virav {
 
@@ -19,6 +21,10 @@ class ProviderContainer;
 // mounts the root page with the database and the encryption service registered for the whole
 // application, or the error page when anything failed. Owns what it mounted; destroying it closes the window,
 // drops the state and then the database, whose worker finishes its current job and is joined.
+//
+// The root page is built, hidden, while the steps wait for the secure store and the database, so
+// that mounting only shows it. Until then nothing of it reads the database or the key: they are
+// registered as values made on first read, after the steps.
 class AppLauncher : public QObject {
     Q_OBJECT
 
@@ -39,13 +45,24 @@ signals:
     void mounted();
 
 private:
+    // The state and the root page, made before they are mounted.
+    struct Prepared {
+        std::unique_ptr<state::ProviderContainer> container;
+        std::unique_ptr<QWidget> window;
+    };
+
+    void prepareWindow();
+    Prepared buildWindow();
     void mountApplication(const StartedServices& services);
     void mountErrorPage(const std::exception_ptr& error);
 
     SecureStore& store_;
     StartupSequence sequence_;  // before the state: it holds the database, which goes last
+    std::optional<StartedServices> services_;
+    std::optional<ThemeInstaller::Look> lookBeforeTheme_;
     std::unique_ptr<state::ProviderContainer> container_;
     std::unique_ptr<QWidget> window_;
+    Prepared prepared_;
     bool failed_ = false;
 };
 

@@ -2,7 +2,6 @@
 
 #include "core/security/encryption_service.h"
 #include "data/database/app_database.h"
-#include "data/database/key_service.h"
 #include "data/repositories/collections_seed.h"
 #include "data/repositories/expenses_seed.h"
 #include "data/repositories/roles_repository.h"
@@ -10,33 +9,41 @@
 namespace virav {
 
 StartupSequence::StartupSequence(SecureStore& store, QObject* context, Options options)
-    : store_(store),
-      context_(context),
+    : context_(context),
       options_(std::move(options)),
-      runner_(context, options_.stepTimeout)
+      runner_(context, options_.stepTimeout),
+      keyRead_(store)
 {
     if (!options_.makeDatabase)
         options_.makeDatabase = [] { return std::make_shared<AppDatabase>(); };
+    if (!options_.databaseUpgrading)
+        options_.databaseUpgrading = [](const AppDatabase& database) { return database.isUpgrading(); };
 }
 
-QFuture<void> StartupSequence::seedingStep(const QString& name, std::function<QFuture<void>(AppDatabase&)> seed)
+QFuture<void> StartupSequence::seedingStep(const QString& name, std::function<QFuture<void>(AppDatabase&)> seed,
+                                           const startup::StepRunner::BusyCheck& keepWaiting)
 {
-    return runner_.step<void>(name, [this, seed = std::move(seed)] { return seed(*database_); });
+    return runner_.step<void>(
+        name, [this, seed = std::move(seed)] { return seed(*database_); }, keepWaiting);
 }
 
 QFuture<StartedServices> StartupSequence::run()
 {
     // The repositories of each step live only for its call: their jobs capture what they need.
-    return runner_.step<QString>(QStringLiteral("key"), [this] { return KeyService(store_).getOrCreateKey(); })
+    // The secure store is read on a thread of its own, so that the window is built meanwhile.
+    return runner_.step<QString>(QStringLiteral("key"), [this] { return keyRead_.start(); })
         .then(context_,
               [this](const QString& key) {
                   database_ = options_.makeDatabase();
                   // Not a named step: a key that decodes to fewer than 32 bytes fails here.
                   encryption_ = std::make_shared<const EncryptionService>(EncryptionService::decodeKey(key));
-                  return seedingStep(QStringLiteral("seed-auth"),
-                                     [seedPassword = options_.seedPassword](AppDatabase& db) {
-                                         return AuthRepository(db, seedPassword).ensureSeeded();
-                                     });
+                  // The first statement opens the file: a large upgrade may take longer than a step.
+                  return seedingStep(
+                      QStringLiteral("seed-auth"),
+                      [seedPassword = options_.seedPassword](AppDatabase& db) {
+                          return AuthRepository(db, seedPassword).ensureSeeded();
+                      },
+                      [this] { return options_.databaseUpgrading(*database_); });
               })
         .unwrap()
         .then(context_,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/background_key_read.h"
 #include "app/step_runner.h"
 #include "data/repositories/auth_repository.h"
 
@@ -33,6 +34,9 @@ public:
         std::function<std::shared_ptr<AppDatabase>()> makeDatabase;
         SeedPasswordSource seedPassword = environmentSeedPassword();
         std::chrono::milliseconds stepTimeout = startup::kStepTimeout;
+        // Whether the database's opening is upgrading the file: "seed-auth", which opens it,
+        // waits past its time-out for as long as that holds.
+        std::function<bool(const AppDatabase&)> databaseUpgrading;
     };
 
     // store must outlive the sequence; continuations run on context's thread.
@@ -46,14 +50,15 @@ public:
     const std::shared_ptr<AppDatabase>& database() const { return database_; }
 
 private:
-    QFuture<void> seedingStep(const QString& name, std::function<QFuture<void>(AppDatabase&)> seed);
+    QFuture<void> seedingStep(const QString& name, std::function<QFuture<void>(AppDatabase&)> seed,
+                              const startup::StepRunner::BusyCheck& keepWaiting = {});
 
-    SecureStore& store_;
     QObject* context_;
     Options options_;
     startup::StepRunner runner_;
     std::shared_ptr<AppDatabase> database_;
     std::shared_ptr<const EncryptionService> encryption_;
+    BackgroundKeyRead keyRead_;  // last: its thread stops first
 };
 
 }  // namespace virav

@@ -24,7 +24,10 @@ StepTimeoutError::StepTimeoutError(const QString& stepName, std::chrono::millise
       timeout_(timeout)
 {}
 
-StepRunner::StepRunner(QObject* context, std::chrono::milliseconds timeout) : context_(context), timeout_(timeout)
+StepRunner::StepRunner(QObject* context, std::chrono::milliseconds timeout, std::chrono::milliseconds longWorkLimit)
+    : context_(context),
+      timeout_(timeout),
+      longWorkLimit_(longWorkLimit)
 {}
 
 }  // namespace virav::startup

@@ -17,6 +17,9 @@
 namespace virav::startup {
 
 inline constexpr std::chrono::milliseconds kStepTimeout{20'000};
+// How long a step may go on past its time-out while it reports that it is still at work that
+// takes as long as the data it has (a schema upgrade of a large file).
+inline constexpr std::chrono::milliseconds kLongWorkLimit{10 * 60'000};
 
 // A start-up step that did not finish within its time.
 class StepTimeoutError : public std::runtime_error {
@@ -40,19 +43,29 @@ QString durationText(std::chrono::milliseconds duration);
 // finished in time. A failure or a time-out reaches the caller unchanged and leaves the BEGIN
 // without its END. A timed-out operation is not cancelled: it goes on in the background and its
 // late result is dropped.
+//
+// A step may say that it is busy with long work (keepWaiting): when its time is up while that
+// holds, it gets another period, logged once as "WAIT <name> (...)", for at most longWorkLimit
+// past its time-out; the time-out error then names the whole wait. A long upgrade that would
+// succeed must not be reported as a failure.
 class StepRunner {
 public:
+    using BusyCheck = std::function<bool()>;
+
     // Continuations and the timer run on the context's thread (the UI thread) and die with it.
-    explicit StepRunner(QObject* context, std::chrono::milliseconds timeout = kStepTimeout);
+    explicit StepRunner(QObject* context, std::chrono::milliseconds timeout = kStepTimeout,
+                        std::chrono::milliseconds longWorkLimit = kLongWorkLimit);
 
     template <class T>
-    QFuture<T> step(const QString& name, const std::function<QFuture<T>()>& operation) const;
+    QFuture<T> step(const QString& name, const std::function<QFuture<T>()>& operation,
+                    const BusyCheck& keepWaiting = {}) const;
 
     std::chrono::milliseconds timeout() const { return timeout_; }
 
 private:
     QObject* context_;
     std::chrono::milliseconds timeout_;
+    std::chrono::milliseconds longWorkLimit_;
 };
 
 namespace detail {
@@ -86,7 +99,8 @@ struct StepOutcome {
 }  // namespace detail
 
 template <class T>
-QFuture<T> StepRunner::step(const QString& name, const std::function<QFuture<T>()>& operation) const
+QFuture<T> StepRunner::step(const QString& name, const std::function<QFuture<T>()>& operation,
+                            const BusyCheck& keepWaiting) const
 {
     logStartup(QStringLiteral("BEGIN ") + name);
     auto outcome = std::make_shared<detail::StepOutcome<T>>();
@@ -96,10 +110,22 @@ QFuture<T> StepRunner::step(const QString& name, const std::function<QFuture<T>(
     auto* timer = new QTimer(context_);  // owned by the context
     timer->setSingleShot(true);
     outcome->timer = timer;
-    QObject::connect(timer, &QTimer::timeout, context_, [outcome, name, timeout = timeout_] {
-        if (outcome->settle())
-            outcome->fail(std::make_exception_ptr(StepTimeoutError(name, timeout)));
-    });
+    auto waited = std::make_shared<std::chrono::milliseconds>(0);
+    QObject::connect(
+        timer, &QTimer::timeout, context_,
+        [outcome, name, timeout = timeout_, limit = longWorkLimit_, keepWaiting, waited, timer] {
+            if (outcome->settled)
+                return;
+            *waited += timeout;
+            if (keepWaiting && *waited <= limit && keepWaiting()) {
+                if (*waited == timeout)
+                    logStartup(QStringLiteral("WAIT %1 (still at work after %2)").arg(name, durationText(timeout)));
+                timer->start(timeout);
+                return;
+            }
+            if (outcome->settle())
+                outcome->fail(std::make_exception_ptr(StepTimeoutError(name, *waited)));
+        });
     timer->start(timeout_);
 
     QFuture<T> running;

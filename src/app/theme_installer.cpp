@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 
@@ -81,6 +82,25 @@ QString ThemeInstaller::fontFamily(const AppTheme& theme)
     if (QFontDatabase::hasFamily(theme.preferredFontFamily))
         return theme.preferredFontFamily;
     return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+ThemeInstaller::Look ThemeInstaller::currentLook(const QApplication& application)
+{
+    return {.styleName = QApplication::style()->name(),
+            .palette = QApplication::palette(),
+            .font = QApplication::font(),
+            .styleSheet = application.styleSheet()};
+}
+
+void ThemeInstaller::restore(QApplication& application, const Look& look)
+{
+    application.setStyleSheet(look.styleSheet);
+    if (QApplication::style()->name() != look.styleName) {
+        if (QStyle* style = QStyleFactory::create(look.styleName))
+            QApplication::setStyle(style);  // the application takes ownership
+    }
+    QApplication::setPalette(look.palette);
+    QApplication::setFont(look.font);
 }
 
 void ThemeInstaller::apply(QApplication& application, const AppTheme& theme)

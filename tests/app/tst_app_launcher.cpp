@@ -2,6 +2,7 @@
 #include "app/startup_error_page.h"
 #include "app/startup_log.h"
 #include "app/virav_app.h"
+#include "core/providers/encryption_service_provider.h"
 #include "core/state/state.h"
 #include "data/database/app_database.h"
 #include "data/database/key_service.h"
@@ -18,8 +19,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <atomic>
 
 #include <future>
 
@@ -86,6 +91,10 @@ class TestAppLauncher : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: it needs the look of an application that no launch has themed yet.
+    void aKeyringFailureShowsTheErrorPageInTheUnthemedLook();
+    void nothingIsShownWhileTheKeyIsRead();
+    void aLongDatabaseUpgradeOutlastsTheStepTimeout();
     void firstAndSecondLaunch_data();
     void firstAndSecondLaunch();
     void aFailingStartShowsTheErrorPage_data();
@@ -93,6 +102,73 @@ private slots:
     void aTimedOutStepShowsTheErrorPage();
     void startupGoesOnWithoutALogFolder();
 };
+
+void TestAppLauncher::aKeyringFailureShowsTheErrorPageInTheUnthemedLook()
+{
+    Fixture f;
+    test::ScopedEnvironment environment{{"LOCALAPPDATA", f.dir.path()}};
+    f.store.setFailing(test::MemorySecureStore::Operation::Read);
+    const QString style = QApplication::style()->name();
+    const QPalette palette = QApplication::palette();
+    const QFont font = QApplication::font();
+
+    auto launcher = f.launch(f.options());
+    QTRY_VERIFY_WITH_TIMEOUT(launcher->window(), 30000);
+    QVERIFY(launcher->failed());
+    QVERIFY(qobject_cast<StartupErrorPage*>(launcher->window()));
+    const QStringList log = test::startupLogMessages(startup::logPath());
+    QCOMPARE(test::firstLines(log).mid(0, 2), (QStringList{"=== launch === (main entered)", "BEGIN key"}));
+    QVERIFY2(log.last().startsWith(QStringLiteral("STARTUP FAILURE: ")), qPrintable(log.last()));
+    // The theme went on while the key was read; the error page must not get it.
+    QCOMPARE(QApplication::style()->name(), style);
+    QCOMPARE(QApplication::palette(), palette);
+    QCOMPARE(QApplication::font(), font);
+    QCOMPARE(qApp->styleSheet(), QString());
+}
+
+void TestAppLauncher::nothingIsShownWhileTheKeyIsRead()
+{
+    Fixture f;
+    test::ScopedEnvironment environment{{"LOCALAPPDATA", f.dir.path()}};
+    f.store.setUnanswered();
+    auto launcher = f.launch(f.options());
+    QCoreApplication::processEvents();
+    QVERIFY(!launcher->window());
+    QVERIFY(!launcher->container());
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
+}
+
+void TestAppLauncher::aLongDatabaseUpgradeOutlastsTheStepTimeout()
+{
+    Fixture f;
+    test::ScopedEnvironment environment{{"LOCALAPPDATA", f.dir.path()}};
+    test::WorkerGate gate;
+    std::atomic<bool> upgrading = true;
+    StartupSequence::Options options = f.options(300ms);
+    options.makeDatabase = [&gate, path = f.databasePath()] {
+        auto database = std::make_shared<AppDatabase>(path);
+        gate.block(*database);  // an upgrade of a second, three times the step's time
+        return database;
+    };
+    options.databaseUpgrading = [&upgrading](const AppDatabase&) { return upgrading.load(); };
+    QTimer::singleShot(1s, [&] {
+        upgrading = false;
+        gate.release();
+    });
+
+    auto launcher = f.launch(options);
+    QTRY_VERIFY_WITH_TIMEOUT(launcher->window(), 30000);
+    QVERIFY(!launcher->failed());
+    QVERIFY(qobject_cast<LoginScreen*>(qobject_cast<ViravApp*>(launcher->window())->page()));
+    QVERIFY(launcher->container()->read(encryptionServiceProvider));
+    const QStringList log = test::startupLogMessages(startup::logPath());
+    const qsizetype begin = log.indexOf(QStringLiteral("BEGIN seed-auth"));
+    QVERIFY(begin > 0);
+    QCOMPARE(log.mid(begin, 3),
+             (QStringList{"BEGIN seed-auth", "WAIT seed-auth (still at work after 300ms)", "END seed-auth"}));
+    QCOMPARE(log.last(), QStringLiteral("END runApp (widget tree mounted)"));
+}
 
 void TestAppLauncher::firstAndSecondLaunch_data()
 {

@@ -12,7 +12,9 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Fixture {
-    explicit Fixture(std::chrono::milliseconds timeout = 10s) : runner(&context, timeout) {}
+    explicit Fixture(std::chrono::milliseconds timeout = 10s, std::chrono::milliseconds longWorkLimit = 10s)
+        : runner(&context, timeout, longWorkLimit)
+    {}
 
     QTemporaryDir dir;
     test::ScopedEnvironment environment{{"LOCALAPPDATA", dir.path()}};
@@ -43,6 +45,9 @@ private slots:
     void aFailureReachesTheCallerUnchanged();
     void anOperationThatThrowsAtOnceFailsTheStep();
     void aSlowStepTimesOutAndItsLateResultIsDropped();
+    void aStepAtLongWorkOutlastsItsTimeout();
+    void aStepTimesOutOnceItsLongWorkIsOver_data();
+    void aStepTimesOutOnceItsLongWorkIsOver();
 };
 
 void TestStepRunner::aStepInTimeIsLoggedAndGivesItsResult()
@@ -100,6 +105,68 @@ void TestStepRunner::aSlowStepTimesOutAndItsLateResultIsDropped()
     promise.finish();
     test::settle();  // serves the late completion's continuation, which must not log
     QCOMPARE(f.log(), QStringList{"BEGIN seed-expenses"});
+}
+
+void TestStepRunner::aStepAtLongWorkOutlastsItsTimeout()
+{
+    Fixture f(100ms);
+    QPromise<void> promise;
+    promise.start();
+    int checks = 0;
+    auto result = f.runner.step<void>(
+        QStringLiteral("seed-auth"), [&] { return promise.future(); },
+        [&] {
+            ++checks;
+            return true;
+        });
+    // Three time-outs pass while the work goes on.
+    QTRY_VERIFY(checks >= 3);
+    QVERIFY(!result.isFinished());
+
+    promise.finish();
+    QTRY_VERIFY(result.isFinished());
+    QVERIFY(!failureOf(result));
+    QCOMPARE(f.log(), (QStringList{"BEGIN seed-auth", "WAIT seed-auth (still at work after 100ms)", "END seed-auth"}));
+}
+
+void TestStepRunner::aStepTimesOutOnceItsLongWorkIsOver_data()
+{
+    QTest::addColumn<int>("busyChecks");  // how many checks find the step still at long work
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("log");
+    const QStringList waited{"BEGIN seed-auth", "WAIT seed-auth (still at work after 100ms)"};
+    QTest::newRow("never at long work") << 0 << 10'000 << "Startup step \"seed-auth\" timed out after 100ms"
+                                        << QStringList{"BEGIN seed-auth"};
+    QTest::newRow("long work ends, the step does not")
+        << 2 << 10'000 << "Startup step \"seed-auth\" timed out after 300ms" << waited;
+    QTest::newRow("long work past the limit")
+        << 1'000'000 << 250 << "Startup step \"seed-auth\" timed out after 300ms" << waited;
+}
+
+void TestStepRunner::aStepTimesOutOnceItsLongWorkIsOver()
+{
+    QFETCH(int, busyChecks);
+    QFETCH(int, limitMs);
+    QFETCH(QString, message);
+    QFETCH(QStringList, log);
+    Fixture f(100ms, std::chrono::milliseconds(limitMs));
+    QPromise<void> promise;
+    promise.start();
+    int checks = 0;
+    auto result = f.runner.step<void>(
+        QStringLiteral("seed-auth"), [&] { return promise.future(); }, [&] { return checks++ < busyChecks; });
+    QTRY_VERIFY(result.isFinished());
+    const std::exception_ptr failure = failureOf(result);
+    QVERIFY(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const startup::StepTimeoutError& error) {
+        QCOMPARE(error.message(), message);
+    }
+    promise.finish();
+    test::settle();
+    QCOMPARE(f.log(), log);
 }
 
 QTEST_GUILESS_MAIN(TestStepRunner)

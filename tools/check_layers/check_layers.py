@@ -24,6 +24,7 @@ OUTSIDE_SRC = [
     ("tests/features/", "app"),
     ("tests/app/", "app"),
     ("bench/support/", "data"),
+    ("bench/bench_startup.cpp", "app"),  # times the whole start-up, so it runs the launcher
     ("bench/", "features"),
     ("tools/", "data"),
 ]

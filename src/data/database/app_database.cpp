@@ -65,7 +65,7 @@ SqlConnection& AppDatabase::openedConnection()
     setSqliteTemporaryDirectory(platform::temporaryDirectory());
     auto connection = std::make_unique<SqlConnection>(path, this);
     // A failure here leaves connection_ empty, so the next job tries the whole opening again.
-    SchemaMigrator(*this).open(*connection);
+    SchemaMigrator(*this, &upgrading_).open(*connection);
     connection_ = std::move(connection);
     return *connection_;
 }

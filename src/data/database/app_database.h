@@ -10,6 +10,7 @@
 #include <QPromise>
 #include <QString>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -79,6 +80,10 @@ public:
     // Which tables each job changed, told on the thread that made the database.
     const DatabaseChanges& changes() const { return *changes_; }
 
+    // True, from any thread, while the opening upgrades the file's schema or builds an index over
+    // its rows: work that grows with the data, unlike the rest of an opening.
+    bool isUpgrading() const { return upgrading_.load(); }
+
 private:
     SqlConnection& openedConnection();
     void publishCommittedChanges();
@@ -86,6 +91,7 @@ private:
     std::optional<QString> filePath_;
     std::unique_ptr<SqlConnection> connection_;
     std::unique_ptr<DatabaseChanges> changes_ = std::make_unique<DatabaseChanges>();
+    std::atomic<bool> upgrading_{false};
     DatabaseWorker worker_;  // last: stopped and joined before the connection closes
 };
 

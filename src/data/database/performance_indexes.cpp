@@ -92,11 +92,16 @@ const QStringList& performanceIndexStatements()
                        "ON crm_payments (invoice_uuid, deleted_at, amount_cents)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_crm_invoices_date ON crm_invoices (invoice_date, deleted_at)"),
         // The calendar's follow-ups and promises carry what their events show, so a month with
-        // tens of thousands of them never reads the wide account rows.
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_ptp "
-                       "ON collection_accounts (ptp_date, deleted_at, uuid, customer_name, ptp_amount_cents)"),
-        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_follow_up_events "
-                       "ON collection_accounts (next_follow_up, deleted_at, uuid, customer_name)"),
+        // tens of thousands of them never reads the wide account rows. Only accounts with a date
+        // are in them: the calendar asks for a date range, which names none of the others, and a
+        // masterlist import, whose accounts have neither date, adds nothing to them (an entry per
+        // new account, placed by its random uuid, was a good part of an import's time).
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_ptp_dated "
+                       "ON collection_accounts (ptp_date, deleted_at, uuid, customer_name, ptp_amount_cents) "
+                       "WHERE ptp_date IS NOT NULL"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_follow_up_dated "
+                       "ON collection_accounts (next_follow_up, deleted_at, uuid, customer_name) "
+                       "WHERE next_follow_up IS NOT NULL"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_field_visits_scheduled "
                        "ON field_visits (scheduled_date, deleted_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payment_arrangements_due "
@@ -109,9 +114,27 @@ const QStringList& performanceIndexStatements()
 // replacement, so a file never keeps both.
 const QStringList& retiredIndexNames()
 {
-    static const QStringList names{QStringLiteral("idx_collection_activities_occurred"),
-                                   QStringLiteral("idx_operational_expenses_date")};
+    static const QStringList names{
+        QStringLiteral("idx_collection_activities_occurred"), QStringLiteral("idx_operational_expenses_date"),
+        QStringLiteral("idx_collection_accounts_ptp"), QStringLiteral("idx_collection_accounts_follow_up_events")};
     return names;
+}
+
+bool performanceIndexesMissing(SqlConnection& connection)
+{
+    static const QString marker = QStringLiteral("IF NOT EXISTS ");
+    QStringList names;
+    for (const QString& statement : performanceIndexStatements()) {
+        const qsizetype start = statement.indexOf(marker) + marker.size();
+        names << statement.mid(start, statement.indexOf(QLatin1Char(' '), start) - start);
+    }
+    QStringList marks(names.size(), QStringLiteral("?"));
+    SqlParams params(names.cbegin(), names.cend());
+    const auto row = connection.selectFirst(
+        QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'index' AND name IN (%1)")
+            .arg(marks.join(QStringLiteral(", "))),
+        params);
+    return !row || row->integer(u"n").value_or(0) < names.size();
 }
 
 void createPerformanceIndexes(SqlConnection& connection)

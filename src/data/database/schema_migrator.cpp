@@ -16,6 +16,26 @@ namespace {
 
 using Action = std::function<void(SqlConnection&)>;
 
+// Set for as long as it lives, when there is a flag and work to flag.
+class UpgradingFlag {
+public:
+    UpgradingFlag(std::atomic<bool>* flag, bool set) : flag_(set ? flag : nullptr)
+    {
+        if (flag_)
+            flag_->store(true);
+    }
+    ~UpgradingFlag()
+    {
+        if (flag_)
+            flag_->store(false);
+    }
+    UpgradingFlag(const UpgradingFlag&) = delete;
+    UpgradingFlag& operator=(const UpgradingFlag&) = delete;
+
+private:
+    std::atomic<bool>* flag_;
+};
+
 struct UpgradeStep {
     int version;
     std::vector<Action> actions;
@@ -171,7 +191,9 @@ const std::vector<UpgradeStep>& upgradeSteps()
 
 void SchemaMigrator::open(SqlConnection& connection) const
 {
-    if (connection.userVersion() != kSchemaVersion)
+    const bool upgrade = connection.userVersion() != kSchemaVersion;
+    UpgradingFlag flag(upgrading_, upgrade || performanceIndexesMissing(connection));
+    if (upgrade)
         createOrUpgrade(connection);
     // Outside the transaction, where SQLite would ignore it.
     beforeOpen(connection);

@@ -2,6 +2,8 @@
 
 #include "tables/schema_types.h"
 
+#include <atomic>
+
 namespace virav {
 
 class AppTables;
@@ -15,7 +17,12 @@ class SchemaMigrator {
 public:
     static constexpr int kSchemaVersion = 31;
 
-    explicit SchemaMigrator(const AppTables& tables) : tables_(tables) {}
+    // upgrading, when given, is set while the opening changes the schema or builds an index,
+    // work that grows with the data and may take minutes on a large file.
+    explicit SchemaMigrator(const AppTables& tables, std::atomic<bool>* upgrading = nullptr)
+        : tables_(tables),
+          upgrading_(upgrading)
+    {}
 
     // The whole opening sequence after the file is open.
     void open(SqlConnection& connection) const;
@@ -33,6 +40,7 @@ private:
     void createOrUpgrade(SqlConnection& connection) const;
 
     const AppTables& tables_;
+    std::atomic<bool>* upgrading_;
 };
 
 }  // namespace virav

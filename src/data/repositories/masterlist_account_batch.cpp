@@ -80,6 +80,7 @@ ImportColumns::ImportColumns()
             throw std::logic_error(std::string("collection_accounts has no column ") + name);
         columns_.push_back(column);
     }
+    rawData_ = table.column(QStringLiteral("raw_data"));
 }
 
 QByteArray ImportColumns::insertSql() const
@@ -96,20 +97,32 @@ QByteArray ImportColumns::insertSql() const
         .toUtf8();
 }
 
-void AccountBatch::append(const CollectionAccountsCompanion& account, const ImportColumns& columns)
+void AccountBatch::append(const CollectionAccountsCompanion& account, const ImportColumns& columns,
+                          const std::optional<QByteArray>& rawDataUtf8)
 {
     const ColumnValues values = account.toColumns();
     if (auto failures = validateIntegrity(CollectionAccountsTable::definition(), values, true); !failures.empty())
         throw InvalidDataError(account.toString(), failures);
     const auto& expected = columns.columns();
-    if (values.size() != expected.size())
-        throw std::logic_error("An import record fills other columns than the import's INSERT.");
     width_ = qsizetype(expected.size());
+    const auto appendText = [this](const char* utf8, qsizetype length) {
+        Cell cell;
+        cell.kind = Cell::Kind::Text;
+        cell.integer = texts_.size();
+        cell.textLength = int(length);
+        texts_.append(utf8, length);
+        return cell;
+    };
     QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (values[i].column != expected[i] || values[i].isExpression())
+    size_t next = 0;  // in values
+    for (const ColumnDef* column : expected) {
+        if (column == columns.rawDataColumn() && (next == values.size() || values[next].column != column)) {
+            cells_.push_back(rawDataUtf8 ? appendText(rawDataUtf8->constData(), rawDataUtf8->size()) : Cell{});
+            continue;
+        }
+        if (next == values.size() || values[next].column != column || values[next].isExpression())
             throw std::logic_error("An import record fills other columns than the import's INSERT.");
-        const SqlValue& value = std::get<SqlValue>(values[i].value);
+        const SqlValue& value = std::get<SqlValue>(values[next++].value);
         Cell cell;
         if (const auto* integer = std::get_if<qint64>(&value)) {
             cell.kind = Cell::Kind::Integer;
@@ -127,6 +140,8 @@ void AccountBatch::append(const CollectionAccountsCompanion& account, const Impo
         }
         cells_.push_back(cell);
     }
+    if (next != values.size())
+        throw std::logic_error("An import record fills other columns than the import's INSERT.");
     ++rows_;
 }
 

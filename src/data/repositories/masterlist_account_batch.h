@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -22,9 +23,12 @@ public:
 
     const std::vector<const ColumnDef*>& columns() const { return columns_; }
     QByteArray insertSql() const;
+    // The raw data's column, which an account may leave to the batch (see AccountBatch::append).
+    const ColumnDef* rawDataColumn() const { return rawData_; }
 
 private:
     std::vector<const ColumnDef*> columns_;
+    const ColumnDef* rawData_ = nullptr;
 };
 
 // New accounts as the values the import's INSERT binds, made on a converting thread: each record
@@ -40,8 +44,11 @@ public:
     };
 
     // Throws InvalidDataError where the integrity check refuses the record, and std::logic_error
-    // where it fills other columns than columns.
-    void append(const CollectionAccountsCompanion& account, const ImportColumns& columns);
+    // where it fills other columns than columns. An account that leaves its raw data out gets
+    // rawDataUtf8 there (NULL for none): the raw data is made as UTF-8, and taking it as it is spares
+    // turning the largest text of a row into a QString and back.
+    void append(const CollectionAccountsCompanion& account, const ImportColumns& columns,
+                const std::optional<QByteArray>& rawDataUtf8 = std::nullopt);
 
     qsizetype size() const { return rows_; }
     bool isEmpty() const { return rows_ == 0; }

@@ -21,12 +21,15 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace virav {
 namespace {
 
 using F = MlFieldId;
+
+constexpr int kImportChunksAhead = 6;
 
 std::optional<QDateTime> dateOf(const std::optional<QString>& cell)
 {
@@ -143,12 +146,16 @@ MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& column
         return [layout = MasterlistLayout(header, columnMap), request, time, columns](std::vector<QStringList>& cells,
                                                                                       MasterlistChunk& chunk) mutable {
             for (QStringList& row : cells) {
-                if (const auto parsed = layout.convert(row))
-                    chunk.accounts.append(
-                        MasterlistImport::companionFromMap(*parsed, request.clientName, request.clientId, time),
-                        *columns);
-                else
+                auto parsed = layout.convert(row);
+                if (!parsed) {
                     ++chunk.skipped;
+                    continue;
+                }
+                // The raw data goes into the batch as the UTF-8 it was made as.
+                const std::optional<QByteArray> rawData = std::exchange(parsed->rawData, std::nullopt);
+                auto account = MasterlistImport::companionFromMap(*parsed, request.clientName, request.clientId, time);
+                account.rawData = decltype(account.rawData)::absent();
+                chunk.accounts.append(account, *columns, rawData);
             }
             chunk.accountCount = chunk.accounts.size();
         };
@@ -173,7 +180,10 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     qint64 highestIdBefore = 0;
     std::optional<AccountBatchInserter> inserter;  // after the transaction: it goes first
     qint64 saved = 0;
-    MasterlistPipeline pipeline(request.path, importingConverters(columnMap, request, time, columns));
+    // Inserting is the slowest stage: a short read-ahead keeps it fed, and a long one only holds
+    // memory.
+    MasterlistPipeline pipeline(request.path, importingConverters(columnMap, request, time, columns),
+                                {.chunksAhead = kImportChunksAhead});
     while (const auto chunk = pipeline.next()) {
         if (const auto total = pipeline.totalAccounts())
             progress.knowTotal(*total);

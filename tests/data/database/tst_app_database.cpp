@@ -32,6 +32,8 @@ private slots:
     void fileAboveCurrentVersionRunsNoUpgrade();
     void newFileTokenIsUniqueButAllowsManyNulls();
     void openingReplacesARetiredIndex();
+    void calendarRangesReadOnlyTheDatedAccounts_data();
+    void calendarRangesReadOnlyTheDatedAccounts();
     void newFileIsPrivate();
     void existingFileBecomesPrivate();
     void unwritableFolderOrFileFailsTheOpening_data();
@@ -207,6 +209,51 @@ void TestAppDatabase::openingReplacesARetiredIndex()
     });
     QCOMPARE(names, QStringList({"idx_collection_activities_account", "idx_collection_activities_pending",
                                  "idx_collection_activities_range", "sqlite_autoindex_collection_activities_1"}));
+}
+
+void TestAppDatabase::calendarRangesReadOnlyTheDatedAccounts_data()
+{
+    QTest::addColumn<QString>("retired");  // the index that older builds made instead
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("range");  // as the calendar asks for its month
+    QTest::newRow("follow-ups") << "idx_collection_accounts_follow_up_events"
+                                << "idx_collection_accounts_follow_up_dated"
+                                << "SELECT uuid, customer_name, next_follow_up FROM collection_accounts "
+                                   "WHERE +deleted_at IS NULL AND next_follow_up BETWEEN ? AND ?";
+    QTest::newRow("promises") << "idx_collection_accounts_ptp"
+                              << "idx_collection_accounts_ptp_dated"
+                              << "SELECT uuid, customer_name, ptp_date, ptp_amount_cents FROM collection_accounts "
+                                 "WHERE +deleted_at IS NULL AND ptp_date BETWEEN ? AND ?";
+}
+
+void TestAppDatabase::calendarRangesReadOnlyTheDatedAccounts()
+{
+    QFETCH(QString, retired);
+    QFETCH(QString, index);
+    QFETCH(QString, range);
+    test::TempDatabase temp;
+    temp.run([&](SqlConnection& c) {
+        c.execute(QStringLiteral("DROP INDEX ") + index);
+        c.execute(QStringLiteral("CREATE INDEX %1 ON collection_accounts (uuid, customer_name)").arg(retired));
+    });
+
+    AppDatabase reopened(temp.path());
+    const auto [indexes, plan] = reopened.runAndWait([&](SqlConnection& c) {
+        QStringList found;
+        c.forEachRow(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND name IN (?, ?)"),
+                     {retired, index}, [&found](const ResultRow& row) {
+                         found << *row.text(u"name") + QLatin1Char('|') + row.text(u"sql").value_or(QString());
+                     });
+        QString detail;
+        c.forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + range, {qint64(0), qint64(1)},
+                     [&detail](const ResultRow& row) { detail += row.text(u"detail").value_or(QString()); });
+        return std::pair(found, detail);
+    });
+    // The retired index is gone, and the new one leaves the undated accounts out.
+    QCOMPARE(indexes.size(), 1);
+    QVERIFY2(indexes.front().startsWith(index + QLatin1Char('|')), qPrintable(indexes.front()));
+    QVERIFY2(indexes.front().endsWith(QStringLiteral(" IS NOT NULL")), qPrintable(indexes.front()));
+    QVERIFY2(plan.contains(QStringLiteral("USING COVERING INDEX ") + index), qPrintable(plan));
 }
 
 namespace {

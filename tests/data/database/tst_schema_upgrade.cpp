@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <atomic>
+
 using namespace virav;
 
 namespace {
@@ -61,6 +65,8 @@ private slots:
     void searchIndexCoversAccountsOfAnOlderFile();
     void interruptedUpgradeGivesTheSameResult();
     void failedUpgradeLeavesTheFileAsItWas();
+    void theOpeningFlagsOnlyWorkThatGrowsWithTheData_data();
+    void theOpeningFlagsOnlyWorkThatGrowsWithTheData();
 };
 
 void TestSchemaUpgrade::upgradesToTheSameSchema_data()
@@ -285,6 +291,54 @@ void TestSchemaUpgrade::searchIndexCoversAccountsOfAnOlderFile()
             .size();
     });
     QCOMPARE(named, size_t(1));
+}
+
+void TestSchemaUpgrade::theOpeningFlagsOnlyWorkThatGrowsWithTheData_data()
+{
+    QTest::addColumn<int>("version");  // 0: a file of the current version
+    QTest::addColumn<bool>("dropAnIndex");
+    QTest::addColumn<bool>("flagged");
+    QTest::newRow("older version") << 30 << false << true;
+    QTest::newRow("current, an index missing") << 0 << true << true;
+    QTest::newRow("current and complete") << 0 << false << false;
+}
+
+void TestSchemaUpgrade::theOpeningFlagsOnlyWorkThatGrowsWithTheData()
+{
+    QFETCH(int, version);
+    QFETCH(bool, dropAnIndex);
+    QFETCH(bool, flagged);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file.db"));
+    if (version > 0) {
+        makeOldFile(path, version);
+    } else {
+        AppDatabase current(path);
+        current.runAndWait([dropAnIndex](SqlConnection& c) {
+            if (dropAnIndex)
+                c.execute(QStringLiteral("DROP INDEX idx_collection_accounts_dpd"));
+        });
+    }
+
+    // What the flag says while the opening's statements run, seen from inside them.
+    struct Watch {
+        std::atomic<bool> upgrading{false};
+        bool seenSet = false;
+    } watch;
+    SqlConnection connection(path, &tables());
+    sqlite3_progress_handler(
+        connection.handle(), 1,
+        [](void* self) {
+            auto* w = static_cast<Watch*>(self);
+            w->seenSet = w->seenSet || w->upgrading.load();
+            return 0;
+        },
+        &watch);
+    SchemaMigrator(tables(), &watch.upgrading).open(connection);
+    sqlite3_progress_handler(connection.handle(), 0, nullptr, nullptr);
+    QCOMPARE(watch.seenSet, flagged);
+    QVERIFY(!watch.upgrading.load());
+    QCOMPARE(connection.userVersion(), SchemaMigrator::kSchemaVersion);
 }
 
 QTEST_GUILESS_MAIN(TestSchemaUpgrade)

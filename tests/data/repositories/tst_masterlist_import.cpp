@@ -167,6 +167,7 @@ private slots:
     void companionFromMapFillsTheImportColumnsOnly();
 
     void importSavesAccountsWithClientAndAudit();
+    void importStoresTheRawDataThatParsingGives();
     void progressFollowsEveryBatchOnTheCallingThread();
     void replaceRemovesEarlierAccountsAndHistory();
     void importedAccountsAreFoundBySearch_data();
@@ -522,6 +523,27 @@ void TestMasterlistImport::importSavesAccountsWithClientAndAudit()
         test::auditTrail(f.temp.db()),
         (QStringList{"import|collection_account|-|user-1|Ana Cruz|Imported 2 accounts (1 skipped) from masterlist.",
                      "import|collection_account|-|user-1|Ana Cruz|Imported 2 accounts (1 skipped) from masterlist."}));
+}
+
+void TestMasterlistImport::importStoresTheRawDataThatParsingGives()
+{
+    Fixture f;
+    const QString path = f.files.csv("Customer Name,Dirección,Note\n"
+                                     "Peña,Parañaque,\"Say \"\"hi\"\"\"\n"
+                                     "Ana,,\"a\\b\nc\td\"\n"
+                                     "Ben,\xF0\x9F\x98\x80 Makati,x\x01y\n");
+    const ParseResult parsed = MasterlistImport::parseMasterlist(path, {});
+    QCOMPARE(f.importFile(path), (ImportResult{3, 0}));
+    const auto accounts = f.accounts();
+    QCOMPARE(qsizetype(accounts.size()), parsed.rows.size());
+    for (qsizetype i = 0; i < parsed.rows.size(); ++i) {
+        QVERIFY(parsed.rows[i].rawData);
+        QCOMPARE(accounts[size_t(i)].rawData, std::optional(QString::fromUtf8(*parsed.rows[i].rawData)));
+        QCOMPARE(accounts[size_t(i)].customerName, parsed.rows[i].customerName);
+    }
+    const QString expected = QString::fromUtf8("{\"Customer Name\":\"Peña\",\"Dirección\":\"Parañaque\","
+                                               "\"Note\":\"Say \\\"hi\\\"\"}");
+    QCOMPARE(accounts[0].rawData, std::optional(expected));
 }
 
 void TestMasterlistImport::progressFollowsEveryBatchOnTheCallingThread()

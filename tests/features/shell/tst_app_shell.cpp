@@ -121,6 +121,7 @@ private slots:
     void selectionAndHiddenSidebarSurviveSignOut();
     void emptyAccessPage();
     void topBarFooterAndPlaceholder();
+    void aSectionsScreenIsMadeWhenItIsOpened();
 };
 
 void TestAppShell::visibleSections_data()
@@ -272,6 +273,24 @@ void TestAppShell::topBarFooterAndPlaceholder()
     QTest::mouseClick(f.sidebar()->findChild<QToolButton*>(QStringLiteral("signOutButton")), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<LoginScreen*>(f.root.page()));
     QVERIFY(!f.container.read(sessionProvider));
+}
+
+void TestAppShell::aSectionsScreenIsMadeWhenItIsOpened()
+{
+    Fixture f;
+    f.addUser(QStringLiteral("boss"), AppRole::SuperAdmin);
+    QVERIFY(f.signIn(QStringLiteral("boss")));
+    auto* area = f.shell()->findChild<QWidget*>(QStringLiteral("contentArea"));
+    QVERIFY(area);
+    const auto screens = [area] { return area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly); };
+    // Only the shown section has a screen; the other sections have none until they are opened.
+    QCOMPARE(screens(), QList<QWidget*>{f.shell()->content()});
+
+    QWidget* first = f.shell()->content();
+    f.container.notifier(navSelectionProvider).select(QStringLiteral("expenses"));
+    QTRY_COMPARE(f.shell()->shownSectionId(), QStringLiteral("expenses"));
+    QVERIFY(f.shell()->content() != first);
+    QTRY_COMPARE(screens(), QList<QWidget*>{f.shell()->content()});
 }
 
 QTEST_MAIN(TestAppShell)
