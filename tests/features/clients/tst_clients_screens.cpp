@@ -191,6 +191,7 @@ private slots:
     void tabWalksFromTheListIntoTheChosenClientsControls();
     void managersAreAssignedAndRemoved();
     void withoutManagersTheDialogSaysSo();
+    void aLongManagerNameEndsInAnEllipsis();
     void columnMapSuggestsFromImportedAccounts();
     void applyToExistingAsksFirstWithTheCount();
     void applyToExistingCancelledChangesNothing();
@@ -546,11 +547,19 @@ void TestClientsScreens::managersAreAssignedAndRemoved()
     QCOMPARE(test::child<QCheckBox>(*dialog, QStringLiteral("manager_s1"))->accessibleDescription(),
              QStringLiteral("Supervisor"));
 
-    test::child<QCheckBox>(*dialog, QStringLiteral("manager_m1"))->click();
+    // Ticked from the keyboard.
+    QApplication::setActiveWindow(dialog.data());
+    auto* maria = test::child<QCheckBox>(*dialog, QStringLiteral("manager_m1"));
+    maria->setFocus();
+    QTRY_VERIFY(maria->hasFocus());
+    QTest::keyClick(maria, Qt::Key_Space);
     QTRY_COMPARE(int(test::allRows<ClientAssignment>(f.temp).size()), 1);
     QCOMPARE(test::allRows<ClientAssignment>(f.temp).front().userUuid, QStringLiteral("m1"));
     QVERIFY(f.audit().last().startsWith(QStringLiteral("assign_user|client|uuid-Alpha Bank|%1|Boss|").arg(kBoss)));
     QTRY_VERIFY(dialog->assigned().contains(QStringLiteral("m1")));
+    // The keyboard stays on the row it ticked, not on the next one.
+    QVERIFY(maria->hasFocus());
+    QVERIFY(maria->isChecked());
 
     test::child<QCheckBox>(*dialog, QStringLiteral("manager_m1"))->click();
     QTRY_VERIFY(test::allRows<ClientAssignment>(f.temp).empty());
@@ -574,6 +583,29 @@ void TestClientsScreens::withoutManagersTheDialogSaysSo()
     QCOMPARE(
         test::child<QLabel>(*dialog, QStringLiteral("noManagers"))->text(),
         QStringLiteral("No Manager/Supervisor accounts yet.\nCreate users with those roles first (Users & Roles)."));
+}
+
+void TestClientsScreens::aLongManagerNameEndsInAnEllipsis()
+{
+    Fixture f;
+    const QString longName =
+        QStringLiteral("Josefina Bernadette Concepcion Aguinaldo-Mercado, Regional Collections Manager II");
+    f.addUser(QStringLiteral("m1"), longName, QStringLiteral("manager"));
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    f.open();
+    clickButton(*f.actionsFor(id), QStringLiteral("assignManagers"));
+    QPointer<AssignManagersDialog> dialog = f.dialog<AssignManagersDialog>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->findChild<QCheckBox*>(QStringLiteral("manager_m1")));
+    auto* box = test::child<QCheckBox>(*dialog, QStringLiteral("manager_m1"));
+    QTRY_VERIFY(box->isVisible());
+    // The name does not widen the dialog: it is cut to the row, whole in its tooltip and to
+    // assistive technology.
+    QVERIFY(box->width() < box->sizeHint().width());
+    QVERIFY(box->mapTo(dialog.data(), QPoint(box->width(), 0)).x() <= dialog->width());
+    QCOMPARE(box->toolTip(), longName);
+    QCOMPARE(box->text(), longName);
+    dialog->reject();
 }
 
 void TestClientsScreens::columnMapSuggestsFromImportedAccounts()
