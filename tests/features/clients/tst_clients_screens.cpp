@@ -762,8 +762,14 @@ void TestClientsScreens::fieldConfigShowsFillAndSavesOrder()
     auto* branch = test::child<QWidget>(*dialog, QStringLiteral("fieldRow_Branch"));
     QCOMPARE(test::child<QLabel>(*branch, QStringLiteral("fillLine"))->text(), QStringLiteral("67% may laman"));
     auto* promo = test::child<QWidget>(*dialog, QStringLiteral("fieldRow_Promo"));
-    QCOMPARE(test::child<QLabel>(*promo, QStringLiteral("fillLine"))->text(),
-             QStringLiteral("0% may laman  \u00B7 halos blangko"));
+    auto* promoFill = test::child<QLabel>(*promo, QStringLiteral("fillLine"));
+    QCOMPARE(promoFill->text(), QStringLiteral("0% may laman  \u00B7 halos blangko"));
+    // Longer than its narrow column, the mark goes on a second line rather than being cut.
+    QTRY_VERIFY(promoFill->isVisible());
+    const QFontMetrics fillMetrics(promoFill->font());
+    QVERIFY(promoFill->wordWrap());
+    QVERIFY(promoFill->height() >= promoFill->heightForWidth(promoFill->width()));
+    QVERIFY(fillMetrics.horizontalAdvance(QStringLiteral("halos blangko")) <= promoFill->width());
     QCOMPARE(test::child<QLabel>(*dialog, QStringLiteral("fieldSummary"))->text(),
              QStringLiteral("3 / 3 column ang ipapakita sa VA  \u00B7  3 account na-scan"));
 
