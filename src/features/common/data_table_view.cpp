@@ -149,7 +149,12 @@ int DataTableView::headingWidth(int column) const
     const QString text = model()->headerData(column, Qt::Horizontal).toString();
     for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
-    return longestWord + padding;
+    // The style keeps the sort arrow's room beside the label even where no arrow shows; a heading
+    // laid out against it would lose its first letters.
+    QStyleOptionHeader sorted = option;
+    sorted.sortIndicator = QStyleOptionHeader::SortDown;
+    const int arrowRoom = style()->subElementRect(QStyle::SE_HeaderArrow, &sorted, heading).width();
+    return longestWord + padding + std::max(arrowRoom, 0);
 }
 
 void DataTableView::setModel(QAbstractItemModel* model)

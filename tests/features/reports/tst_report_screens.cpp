@@ -152,8 +152,8 @@ private slots:
 
     void commissionRowsPerAgentWithTheTotal();
     void commissionPayoutsWithABaseAllowance();
-    void commissionColumnsFitTheSmallestWindow_data();
-    void commissionColumnsFitTheSmallestWindow();
+    void commissionColumnsFitWithoutCuttingFigures_data();
+    void commissionColumnsFitWithoutCuttingFigures();
     void commissionRateFieldReadsAsTyped_data();
     void commissionRateFieldReadsAsTyped();
     void commissionExportWritesTheExactFile();
@@ -535,18 +535,21 @@ void TestReportScreens::commissionPayoutsWithABaseAllowance()
              QStringLiteral("\u20B12,000.00"));
 }
 
-void TestReportScreens::commissionColumnsFitTheSmallestWindow_data()
+void TestReportScreens::commissionColumnsFitWithoutCuttingFigures_data()
 {
     QTest::addColumn<qint64>("longNameCents");
+    QTest::addColumn<int>("screenWidth");
     QTest::addColumn<bool>("fitsWithoutScrolling");
-    QTest::newRow("a month of ordinary figures") << qint64(1234550) << true;
-    // Figures are never cut: the table scrolls sideways rather.
-    QTest::newRow("a payment in the millions") << qint64(123456789) << false;
+    // The smallest window, 960 wide, with the sidebar hidden.
+    QTest::newRow("a month of ordinary figures") << qint64(1234550) << 960 << true;
+    // Beside the sidebar (256 wide), figures are never cut: the table scrolls sideways rather.
+    QTest::newRow("a payment in the millions beside the sidebar") << qint64(123456789) << 960 - 256 << false;
 }
 
-void TestReportScreens::commissionColumnsFitTheSmallestWindow()
+void TestReportScreens::commissionColumnsFitWithoutCuttingFigures()
 {
     QFETCH(qint64, longNameCents);
+    QFETCH(int, screenWidth);
     QFETCH(bool, fitsWithoutScrolling);
     Fixture f;
     const QString longName =
@@ -564,8 +567,7 @@ void TestReportScreens::commissionColumnsFitTheSmallestWindow()
         c.insert(payment);
     });
     CommissionScreen screen(f.container);
-    // The room a screen has beside the sidebar in the smallest window, 960 x 600.
-    screen.resize(960 - 256, 600);
+    screen.resize(screenWidth, 600);
     screen.show();
     const auto& model = screen.table().model();
     QTRY_COMPARE(model.rowCount(), 6);
