@@ -151,9 +151,8 @@ int DataTableView::headingWidth(int column) const
         longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
     // The style keeps the sort arrow's room beside the label even where no arrow shows; a heading
     // laid out against it would lose its first letters.
-    QStyleOptionHeader sorted = option;
-    sorted.sortIndicator = QStyleOptionHeader::SortDown;
-    const int arrowRoom = style()->subElementRect(QStyle::SE_HeaderArrow, &sorted, heading).width();
+    const int arrowRoom = style()->pixelMetric(QStyle::PM_HeaderMarkSize, &option, heading) +
+                          style()->pixelMetric(QStyle::PM_HeaderMargin, &option, heading);
     return longestWord + padding + std::max(arrowRoom, 0);
 }
 
@@ -168,6 +167,7 @@ void DataTableView::setModel(QAbstractItemModel* model)
     rowsChanged_[1] = connect(model, &QAbstractItemModel::rowsInserted, this, &DataTableView::followRows);
     rowsChanged_[2] = connect(model, &QAbstractItemModel::dataChanged, this, &DataTableView::followRows);
     rowsChanged_[3] = connect(model, &QAbstractItemModel::layoutChanged, this, &DataTableView::followRows);
+    rowsChanged_[4] = connect(model, &QAbstractItemModel::rowsRemoved, this, &DataTableView::followRows);
 }
 
 void DataTableView::followRows()

@@ -66,7 +66,7 @@ private:
     std::vector<ColumnLook> looks_;
     bool widthsApplied_ = false;
     bool fitting_ = false;
-    std::array<QMetaObject::Connection, 4> rowsChanged_;
+    std::array<QMetaObject::Connection, 5> rowsChanged_;
 
     std::function<bool(int)> sortable_;
     int sortColumn_ = -1;
