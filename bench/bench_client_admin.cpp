@@ -7,12 +7,14 @@
 // Default: 100000 accounts, in a temporary database.
 
 #include "data/database/app_database.h"
+#include "data/database/bulk_write_cache.h"
 #include "data/repositories/clients_repository.h"
 #include "data/repositories/column_remap.h"
 #include "support/bench_timing.h"
 #include "support/event_waits.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -106,6 +108,31 @@ int main(int argc, char** argv)
                 ms <= kRemapAimMs ? "ok" : "ABOVE AIM");
     // On a shared machine the wall time includes waiting for a core; the CPU time does not.
     std::printf("  CPU time of the remap (all threads): %.0f ms\n", cpuMs);
+
+    // The floor: the same columns of the same accounts rewritten by one SQL statement that reads
+    // the raw data inside SQLite, with no per-account round trip, under the same cache; rolled
+    // back. What the remap costs above it is decoding, deriving and checking each account.
+    const double floorMs = db.runAndWait([](SqlConnection& c) {
+        const BulkWriteCache cache(c);
+        c.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        const auto floorStart = SteadyClock::now();
+        {
+            Transaction transaction(c);
+            c.execute(QStringLiteral(
+                          "UPDATE collection_accounts SET customer_name = json_extract(raw_data, '$.Debtor'),"
+                          " account_no = json_extract(raw_data, '$.Acct'),"
+                          " outstanding_cents = CAST(ROUND(json_extract(raw_data, '$.OS') * 100) AS INTEGER),"
+                          " aging_days = json_extract(raw_data, '$.DPD'), mobile = json_extract(raw_data, '$.Mobile'),"
+                          " address = json_extract(raw_data, '$.Address'), updated_at = ?, sync_status = 'pending'"
+                          " WHERE client_id = 1 AND deleted_at IS NULL"),
+                      {QDateTime::currentSecsSinceEpoch()});
+        }
+        const double elapsed = millisecondsSince(floorStart);
+        c.execute(QStringLiteral("PRAGMA temp_store = DEFAULT"));
+        return elapsed;
+    });
+    std::printf("  floor: one UPDATE statement of the same columns, rolled back: %.0f ms (remap %.1fx it)\n", floorMs,
+                floorMs > 0 ? ms / floorMs : 0.0);
     std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());
     return 0;
 }

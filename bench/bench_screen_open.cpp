@@ -13,7 +13,6 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/state.h"
 #include "data/database/app_database.h"
-#include "features/clients/client_card.h"
 #include "features/clients/clients_providers.h"
 #include "features/clients/clients_screen.h"
 #include "features/common/app_database_provider.h"
@@ -236,7 +235,7 @@ int main(int argc, char** argv)
                           [&sizes](state::ProviderContainer& container, ClientsScreen& screen) {
                               return settled(container.read(clientListProvider)) &&
                                      settled(container.read(clientCardCountsProvider)) &&
-                                     screen.findChildren<ClientCard*>().size() == sizes.clients;
+                                     screen.clientList().tiles().rowCount() == sizes.clients;
                           });
     std::printf("  %-44s %9ld MiB\n", "peak memory", peakMemoryMiB());
     return 0;

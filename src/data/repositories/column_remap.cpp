@@ -31,6 +31,35 @@ qint64 countRemapAccounts(SqlConnection& c, qint64 clientId)
         .value_or(0);
 }
 
+// Every account's UPDATE fires the search index's trigger, so SQLite keeps a statement journal of
+// the pages the statement changes. Across the account's many indexes that journal outgrows its
+// in-memory start and moves to a temporary file, which is then written again for every account
+// (nine tenths of a remap's time went there). In memory for the remap, it costs a few pages.
+class RemapTempStoreInMemory {
+public:
+    explicit RemapTempStoreInMemory(SqlConnection& connection)
+        : connection_(connection),
+          previous_(connection.selectFirst(QStringLiteral("PRAGMA temp_store"))->integer(u"temp_store").value_or(0))
+    {
+        connection_.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    }
+    ~RemapTempStoreInMemory()
+    {
+        try {
+            // PRAGMA takes no bound parameters; the value is the integer read above.
+            connection_.execute(QStringLiteral("PRAGMA temp_store = %1").arg(previous_));
+        } catch (...) {
+            // The journal in memory costs nothing once the remap is over.
+        }
+    }
+    RemapTempStoreInMemory(const RemapTempStoreInMemory&) = delete;
+    RemapTempStoreInMemory& operator=(const RemapTempStoreInMemory&) = delete;
+
+private:
+    SqlConnection& connection_;
+    qint64 previous_;
+};
+
 QString valueText(const nlohmann::ordered_json& value)
 {
     if (value.is_string())
@@ -79,32 +108,32 @@ QFuture<qint64> ColumnRemap::applyMappingToExisting(qint64 clientId, const Actor
         // The rewrite touches the wide account indexes all over: their pages stay in memory until
         // the commit instead of being spilled and read back.
         const BulkWriteCache cache(c);
+        const RemapTempStoreInMemory journals(c);
         Transaction transaction(c);
         const ColumnMap columnMap = MasterlistImport::readColumnMap(c, clientId);
         if (columnMap.empty())
             return 0;
-        const qint64 total = countRemapAccounts(c, clientId);
-        // Chunks keep only a slice of the raw texts in memory; the whole remap is still one
-        // transaction, so it never stops half-way.
+        // The accounts are chosen once, by id; each is then read by its id. A query per chunk for
+        // "this client's next accounts after the last id" cannot follow an index in id order, so
+        // each chunk walked (and sorted) the whole client again.
+        std::vector<qint64> ids;
+        c.scanRows(QStringLiteral("SELECT id FROM collection_accounts WHERE client_id = ? AND deleted_at IS NULL"),
+                   {clientId}, [&ids](const RowView& row) { ids.push_back(row.integer(0)); });
+        std::sort(ids.begin(), ids.end());
+        const auto total = qint64(ids.size());
+        // The same instant in UTC: a local time costs a time-zone lookup at every conversion to
+        // the stored seconds, once per account.
+        const QDateTime stamp = now.toUTC();
+        const QString readRaw = QStringLiteral("SELECT raw_data FROM collection_accounts WHERE id = ?");
         qint64 updated = 0;
-        qint64 lastId = 0;
-        for (;;) {
-            const auto chunk =
-                c.select(QStringLiteral(
-                             "SELECT id, raw_data FROM collection_accounts WHERE client_id = ? AND deleted_at IS NULL "
-                             "AND id > ? ORDER BY id LIMIT ?"),
-                         {clientId, lastId, qint64(kChunkAccounts)});
-            if (chunk.empty())
-                break;
-            for (const ResultRow& account : chunk) {
-                lastId = account.integer(u"id").value_or(0);
-                CollectionAccountsCompanion update =
-                    updateFromMap(decodeRaw(account.text(u"raw_data")), columnMap, now);
-                update.syncStatus = kRemapPending;
-                c.update(update, QStringLiteral("id = ?"), {lastId});
-            }
-            updated += qint64(chunk.size());
-            report(updated, std::max(total, updated));
+        for (const qint64 id : ids) {
+            const auto account = c.selectFirst(readRaw, {id});
+            CollectionAccountsCompanion update =
+                updateFromMap(decodeRaw(account ? account->text(u"raw_data") : std::nullopt), columnMap, stamp);
+            update.syncStatus = kRemapPending;
+            c.update(update, QStringLiteral("id = ?"), {id});
+            if (++updated % kChunkAccounts == 0 || updated == total)
+                report(updated, total);
         }
         if (updated == 0)
             return 0;

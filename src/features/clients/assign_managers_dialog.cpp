@@ -105,7 +105,16 @@ void AssignManagersDialog::showRows()
         rowLayout->addWidget(box);
         rowLayout->addWidget(roleLine);
         rowsLayout_->addWidget(row);
-        connect(box, &QCheckBox::toggled, this, [this, user, box](bool checked) { setAssigned(user, *box, checked); });
+        connect(box, &QCheckBox::toggled, this, [this, user, box](bool checked) {
+            // One change of a user at a time; the box stays enabled (disabling it would send the
+            // keyboard focus on to the next row) and a tick made meanwhile is taken back.
+            if (pending_.contains(user.uuid)) {
+                const QSignalBlocker quiet(box);
+                box->setChecked(!checked);
+                return;
+            }
+            setAssigned(user, *box, checked);
+        });
     }
     rowsLayout_->addStretch(1);
     states_->showValue(eligible.empty());
@@ -118,24 +127,23 @@ void AssignManagersDialog::setAssigned(const User& user, QCheckBox& box, bool as
     QFuture<void> change = assigned ? repository->assignUser(client_.id, user.uuid, actor)
                                     : repository->unassignUser(client_.id, user.uuid, actor);
     const QPointer<QCheckBox> tick(&box);
-    box.setEnabled(false);
+    pending_.insert(user.uuid);
     change
         .then(this,
-              [this, uuid = user.uuid, assigned, tick] {
+              [this, uuid = user.uuid, assigned] {
+                  pending_.erase(uuid);
                   if (assigned)
                       assigned_.insert(uuid);
                   else
                       assigned_.erase(uuid);
-                  if (tick)
-                      tick->setEnabled(true);
               })
-        .onFailed(this, [this, assigned, tick] {
+        .onFailed(this, [this, uuid = user.uuid, assigned, tick] {
+            pending_.erase(uuid);
             messageBar().error(state::exceptionMessage(std::current_exception()));
             if (!tick)
                 return;
             const QSignalBlocker quiet(tick.data());
             tick->setChecked(!assigned);
-            tick->setEnabled(true);
         });
 }
 

@@ -40,6 +40,8 @@ private:
     Client client_;
     std::optional<std::set<QString>> loaded_;
     std::set<QString> assigned_;
+    // Users whose change is still being stored.
+    std::set<QString> pending_;
     LoadStateView* states_;
     QWidget* rows_;
     QVBoxLayout* rowsLayout_;

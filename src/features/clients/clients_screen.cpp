@@ -5,8 +5,8 @@
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/clients/assign_managers_dialog.h"
-#include "features/clients/client_card.h"
 #include "features/clients/client_form_dialog.h"
+#include "features/clients/client_row_actions.h"
 #include "features/clients/clients_providers.h"
 #include "features/clients/column_map_dialog.h"
 #include "features/clients/field_config_dialog.h"
@@ -18,13 +18,16 @@
 #include "features/common/session_provider.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
+#include "features/common/tile_list.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace virav {
 namespace {
@@ -80,14 +83,14 @@ ClientsScreen::ClientsScreen(state::ProviderContainer& container, QWidget* paren
     header->addLayout(titles, 1);
     header->addWidget(newClient, 0, Qt::AlignTop);
 
-    list_ = new QWidget;
-    list_->setObjectName(QStringLiteral("clientCards"));
-    listLayout_ = new QVBoxLayout(list_);
-    setLayoutMargins(*listLayout_, Space::None, Space::None, Space::Small, Space::None);
-    setLayoutSpacing(*listLayout_, Space::Regular);
-    listLayout_->addStretch(1);
-    auto* scroll = scrollingColumn(list_);
-    states_ = new LoadStateView(scroll, clientsEmptyState(), this);
+    // One list of painted tiles, however many clients: only the tiles in view cost anything.
+    tiles_ = new TileListView;
+    tiles_->setObjectName(QStringLiteral("clientCards"));
+    tiles_->setAccessibleName(tr("Clients"));
+    setSurface(*tiles_, Surface::Page);
+    actions_ = new ClientRowActions;
+    tiles_->setRowActions(actions_);
+    states_ = new LoadStateView(tiles_, clientsEmptyState(), this);
     states_->setObjectName(QStringLiteral("clientsState"));
 
     auto* layout = new QVBoxLayout(this);
@@ -97,7 +100,38 @@ ClientsScreen::ClientsScreen(state::ProviderContainer& container, QWidget* paren
     layout->addWidget(states_, 1);
     messageBar_ = new MessageBar(this);
 
+    // New Client, the list (arrows choose a client), then the chosen client's controls.
+    setTabOrder(newClient, tiles_);
+    QWidget* previous = tiles_;
+    for (QToolButton* control : actions_->findChildren<QToolButton*>())
+        setTabOrder(std::exchange(previous, control), control);
+
     connect(newClient, &QPushButton::clicked, this, [this] { openForm(std::nullopt); });
+    connect(tiles_, &TileListView::rowOpened, this, [this](int row) {
+        if (const auto client = clientAt(row))
+            openAccounts(*client);
+    });
+    connect(tiles_, &TileListView::actionRowChanged, this, &ClientsScreen::followActionRow);
+    connect(actions_, &ClientRowActions::alignRequested, this, [this] {
+        if (const auto client = actionClient())
+            openColumnMap(*client);
+    });
+    connect(actions_, &ClientRowActions::columnsRequested, this, [this] {
+        if (const auto client = actionClient())
+            openFieldConfig(*client);
+    });
+    connect(actions_, &ClientRowActions::managersRequested, this, [this] {
+        if (const auto client = actionClient())
+            openManagers(*client);
+    });
+    connect(actions_, &ClientRowActions::toggleRequested, this, [this] {
+        if (const auto client = actionClient())
+            toggle(*client);
+    });
+    connect(actions_, &ClientRowActions::editRequested, this, [this] {
+        if (const auto client = actionClient())
+            openForm(*client);
+    });
     container_.listen(clientListProvider, this, [this](const auto&) { showClients(); });
     container_.listen(clientCardCountsProvider, this, [this](const auto&) { showClients(); });
     container_.listen(sessionProvider, this, [this](const auto&) { showClients(); });
@@ -114,28 +148,38 @@ void ClientsScreen::showClients()
     const auto& counts = container_.read(clientCardCountsProvider);
     const std::map<qint64, qint64> none;
     const std::map<qint64, qint64>& accounts = counts.hasValue() ? counts.value() : none;
-    const bool tools = ClientCardText::showsClientTools(container_.read(sessionProvider));
-    const std::vector<Client>& all = clients.value();
-    // Cards are kept and refilled: a refresh after each write costs no new widgets.
-    while (cards_.size() > all.size()) {
-        delete cards_.back();
-        cards_.pop_back();
+    shown_ = clients.value();
+    tools_ = ClientCardText::showsClientTools(container_.read(sessionProvider));
+    std::vector<Tile> tiles;
+    tiles.reserve(shown_.size());
+    for (const Client& client : shown_) {
+        const auto found = accounts.find(client.id);
+        tiles.push_back(ClientRowActions::clientTile(client, found == accounts.end() ? 0 : found->second, tools_));
     }
-    while (cards_.size() < all.size()) {
-        auto* card = new ClientCard(list_);
-        listLayout_->insertWidget(int(cards_.size()), card);
-        connect(card, &ClientCard::opened, this, &ClientsScreen::openAccounts);
-        connect(card, &ClientCard::editRequested, this, [this](const Client& client) { openForm(client); });
-        connect(card, &ClientCard::toggleRequested, this, &ClientsScreen::toggle);
-        connect(card, &ClientCard::alignRequested, this, &ClientsScreen::openColumnMap);
-        connect(card, &ClientCard::columnsRequested, this, &ClientsScreen::openFieldConfig);
-        connect(card, &ClientCard::managersRequested, this, &ClientsScreen::openManagers);
-        cards_.push_back(card);
-    }
-    for (size_t each = 0; each < all.size(); ++each) {
-        const auto found = accounts.find(all[each].id);
-        cards_[each]->showClient(all[each], found == accounts.end() ? 0 : found->second, tools);
-    }
+    // The strip takes its size for the new list before the list places it.
+    const int row = tiles_->actionRow();
+    if (const auto client = clientAt(row < 0 ? 0 : row))
+        actions_->showFor(*client, tools_);
+    tiles_->setTiles(std::move(tiles));
+    followActionRow();
+}
+
+std::optional<Client> ClientsScreen::clientAt(int row) const
+{
+    if (row < 0 || size_t(row) >= shown_.size())
+        return std::nullopt;
+    return shown_[size_t(row)];
+}
+
+std::optional<Client> ClientsScreen::actionClient() const
+{
+    return clientAt(tiles_->actionRow());
+}
+
+void ClientsScreen::followActionRow()
+{
+    if (const auto client = actionClient())
+        actions_->showFor(*client, tools_);
 }
 
 void ClientsScreen::openForm(const std::optional<Client>& client)

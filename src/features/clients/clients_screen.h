@@ -7,19 +7,18 @@
 #include <optional>
 #include <vector>
 
-class QVBoxLayout;
-
 namespace virav::state {
 class ProviderContainer;
 }  // namespace virav::state
 
 namespace virav {
 
-class ClientCard;
+class ClientRowActions;
 class LoadStateView;
 class MessageBar;
+class TileListView;
 
-// The creditor clients as cards, active first: create and edit them, switch them on and off, open
+// The creditor clients as tiles, active first: create and edit them, switch them on and off, open
 // a client's accounts in the workspace, and (the super administrator) align a client's masterlist
 // columns, choose the raw columns agents see and assign the managers who see the client.
 class ClientsScreen : public QWidget {
@@ -35,19 +34,24 @@ public:
 
     MessageBar& messageBar() const { return *messageBar_; }
     const LoadStateView& states() const { return *states_; }
-    const std::vector<ClientCard*>& cards() const { return cards_; }
+    const TileListView& clientList() const { return *tiles_; }
+    // The client on the list's row; none past its end.
+    std::optional<Client> clientAt(int row) const;
 
 private:
     void showClients();
+    void followActionRow();
+    std::optional<Client> actionClient() const;
     void toggle(const Client& client);
     void openAccounts(const Client& client);
     void importFor(const Client& client, const std::optional<QString>& path);
 
     state::ProviderContainer& container_;
     LoadStateView* states_;
-    QWidget* list_;
-    QVBoxLayout* listLayout_;
-    std::vector<ClientCard*> cards_;
+    TileListView* tiles_;
+    ClientRowActions* actions_;
+    std::vector<Client> shown_;
+    bool tools_ = false;
     MessageBar* messageBar_;
 };
 

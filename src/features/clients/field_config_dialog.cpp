@@ -143,6 +143,8 @@ void FieldConfigDialog::loaded(const std::vector<DetectedField>& detected, const
         key->setToolTip(row.key);
         auto* fill = styledLabel(row.fillText(), TextRole::Small, keyBlock);
         fill->setObjectName(QStringLiteral("fillLine"));
+        // The near-empty mark makes the line longer than the key's column: it takes a second line.
+        fill->setWordWrap(true);
         setTextTone(*fill, row.nearEmpty() ? TextTone::Danger : TextTone::Hint);
         keyColumn->addWidget(key);
         keyColumn->addWidget(fill);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QStyleOptionHeader>
 #include <QToolTip>
 
 #include <algorithm>
@@ -93,7 +94,7 @@ int DataTableView::widthFor(int column) const
     if (look.width.fixed > 0)
         return std::min(look.width.fixed, look.width.cap);
     const QHeaderView* heading = horizontalHeader();
-    int width = heading->sectionSizeHint(column);
+    int width = headingWidth(column);
     // Room for the sort arrow, which shows only once the column sorts.
     if (look.sortable && !heading->isSortIndicatorShown())
         width += heading->sizeHint().height() + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, heading);
@@ -115,7 +116,94 @@ int DataTableView::widthFor(int column) const
         }
         width = std::max(width, cell + (showGrid() ? 1 : 0));
     }
+    if (look.width.fitsRows && model()) {
+        // Every row, also those scrolled out of view (a report's total comes last); a report has
+        // only a few.
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const QModelIndex index = model()->index(row, column);
+            width =
+                std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width() + (showGrid() ? 1 : 0));
+        }
+    }
     return std::min(width, look.width.cap);
+}
+
+int DataTableView::headingWidth(int column) const
+{
+    const QHeaderView* heading = horizontalHeader();
+    if (!looks_[size_t(column)].width.wrapsHeading || !model())
+        return heading->sectionSizeHint(column);
+    // The section's padding around its label and the style's margins inside it, around the
+    // heading's longest word in bold.
+    QStyleOptionHeader option;
+    option.initFrom(heading);
+    option.rect = QRect(0, 0, 1000, heading->sizeHint().height());
+    const int padding = 1000 - style()->subElementRect(QStyle::SE_HeaderLabel, &option, heading).width() +
+                        2 * style()->pixelMetric(QStyle::PM_HeaderMargin, &option, heading);
+    QFont bold = heading->font();
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics metrics(bold);
+    int longestWord = 0;
+    const QString text = model()->headerData(column, Qt::Horizontal).toString();
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+    // The style keeps the sort arrow's room beside the label even where no arrow shows; a heading
+    // laid out against it would lose its first letters.
+    const int arrowRoom = style()->pixelMetric(QStyle::PM_HeaderMarkSize, &option, heading) +
+                          style()->pixelMetric(QStyle::PM_HeaderMargin, &option, heading);
+    return longestWord + padding + std::max(arrowRoom, 0);
+}
+
+void DataTableView::setModel(QAbstractItemModel* model)
+{
+    for (QMetaObject::Connection& connection : rowsChanged_)
+        disconnect(connection);
+    QTableView::setModel(model);
+    if (!model)
+        return;
+    rowsChanged_[0] = connect(model, &QAbstractItemModel::modelReset, this, &DataTableView::followRows);
+    rowsChanged_[1] = connect(model, &QAbstractItemModel::rowsInserted, this, &DataTableView::followRows);
+    rowsChanged_[2] = connect(model, &QAbstractItemModel::dataChanged, this, &DataTableView::followRows);
+    rowsChanged_[3] = connect(model, &QAbstractItemModel::layoutChanged, this, &DataTableView::followRows);
+    rowsChanged_[4] = connect(model, &QAbstractItemModel::rowsRemoved, this, &DataTableView::followRows);
+}
+
+void DataTableView::followRows()
+{
+    const bool fits = std::any_of(looks_.begin(), looks_.end(), [](const ColumnLook& look) {
+        return look.width.fitsRows || look.width.wrapsHeading;
+    });
+    if (fits && widthsApplied_)
+        applyColumnWidths();
+}
+
+void DataTableView::fillWidth()
+{
+    QHeaderView* heading = horizontalHeader();
+    const int columns = std::min(int(looks_.size()), heading->count());
+    int others = 0;
+    int filling = -1;
+    for (int column = 0; column < columns; ++column) {
+        if (looks_[size_t(column)].width.fills && filling < 0)
+            filling = column;
+        else
+            others += heading->sectionSize(column);
+    }
+    if (filling < 0)
+        return;
+    const int room = viewport()->width() - others;
+    fitting_ = true;
+    heading->resizeSection(filling, std::max(widthFor(filling), room));
+    fitting_ = false;
+}
+
+void DataTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (widthsApplied_)
+        fillWidth();
 }
 
 void DataTableView::applyColumnWidths()
@@ -127,8 +215,17 @@ void DataTableView::applyColumnWidths()
     heading->setSectionResizeMode(QHeaderView::Interactive);
     heading->setStretchLastSection(false);
     const int columns = std::min(int(looks_.size()), heading->count());
-    for (int column = 0; column < columns; ++column)
-        heading->resizeSection(column, widthFor(column));
+    bool twoLines = false;
+    for (int column = 0; column < columns; ++column) {
+        const int width = widthFor(column);
+        heading->resizeSection(column, width);
+        twoLines = twoLines || (looks_[size_t(column)].width.wrapsHeading && heading->sectionSizeHint(column) > width);
+    }
+    // A heading that breaks needs its second line; QHeaderView measures one.
+    heading->setMinimumHeight(0);
+    if (twoLines)
+        heading->setMinimumHeight(heading->sizeHint().height() + heading->fontMetrics().lineSpacing());
+    fillWidth();
 }
 
 void DataTableView::keepUnderCap(int column, int newSize)
@@ -136,7 +233,7 @@ void DataTableView::keepUnderCap(int column, int newSize)
     if (column < 0 || column >= int(looks_.size()))
         return;
     const int cap = looks_[size_t(column)].width.cap;
-    if (newSize > cap)
+    if (!fitting_ && !looks_[size_t(column)].width.fills && newSize > cap)
         horizontalHeader()->resizeSection(column, cap);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QTableView>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -37,11 +38,12 @@ public:
         bool sortable = false;
     };
     // Sizes the columns from their looks when the view is first shown (at once when it already
-    // is), and again only when its font or style changes. A column is never wider than its cap,
-    // not even when dragged.
+    // is), and again only when its font or style changes, or, for columns that fit their rows,
+    // when the rows change. A column is never wider than its cap, not even when dragged.
     void setColumnLooks(std::vector<ColumnLook> looks);
     // The width the look gives column (in the view's current font and style).
     int widthFor(int column) const;
+    void setModel(QAbstractItemModel* model) override;
 
 signals:
     void rowOpened(int row);
@@ -49,6 +51,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -56,9 +59,14 @@ private:
     void onHeadingClicked(int column);
     void applyColumnWidths();
     void keepUnderCap(int column, int newSize);
+    void followRows();
+    void fillWidth();
+    int headingWidth(int column) const;
 
     std::vector<ColumnLook> looks_;
     bool widthsApplied_ = false;
+    bool fitting_ = false;
+    std::array<QMetaObject::Connection, 5> rowsChanged_;
 
     std::function<bool(int)> sortable_;
     int sortColumn_ = -1;

@@ -4,8 +4,49 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+#include <algorithm>
 
 namespace virav {
+namespace {
+
+// A check box whose text, when the box is narrower than the text, ends in "…" and shows whole in
+// its tooltip, instead of being cut mid-letter or widening its dialog: a name in a list of names.
+// The text itself stays whole, for assistive technology and for whoever reads it.
+class DialogPartsElidingCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize whole = sizeHint();
+        return {std::min(whole.width(), whole.height() + kLeastTextWidth), whole.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).width();
+        option.text = option.fontMetrics.elidedText(text(), Qt::ElideRight, room);
+        painter.drawControl(QStyle::CE_CheckBox, option);
+    }
+
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QCheckBox::resizeEvent(event);
+        setToolTip(width() < sizeHint().width() ? text() : QString());
+    }
+
+private:
+    static constexpr int kLeastTextWidth = 60;
+};
+
+}  // namespace
 
 QLabel* themedParagraph(const QString& objectName, const QString& text, TextRole role, TextTone tone, QWidget* parent)
 {
@@ -19,7 +60,7 @@ QCheckBox* themedCheckBox(const QString& objectName, const QString& text, AppThe
 {
     const AppTheme theme = AppTheme::light();
     // Texts are shown as given: an ampersand ("Letter & SMS Templates") is not a shortcut mark.
-    auto* box = new QCheckBox(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+    auto* box = new DialogPartsElidingCheckBox(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     box->setObjectName(objectName);
     // The ring's width of border is always there, so nothing moves when the focus comes; the box
     // keeps its own width, so the ring hugs it.

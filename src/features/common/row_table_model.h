@@ -116,6 +116,8 @@ public:
             return column.headingAsToolTip ? QString() : column.heading;
         if (role == Qt::ToolTipRole && column.headingAsToolTip)
             return column.heading;
+        if (role == Qt::TextAlignmentRole && column.width.wrapsHeading)
+            return QVariant(int(column.alignment()) | int(Qt::TextWordWrap));
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(column.alignment());
         return {};

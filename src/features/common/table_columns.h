@@ -22,6 +22,15 @@ struct ColumnWidth {
     QString sample = {};
     // No column grows past this, whatever its heading or sample; longer texts elide.
     int cap = kDefaultCap;
+    // For the few lines of a report only: also as wide as the widest text its rows hold, measured
+    // again when the rows change, so a figure is never cut however large it grows.
+    bool fitsRows = false;
+    // Takes the room the other columns leave in the view, never less than its own width: a name
+    // column that shows more of long names on a wide window and elides them on a narrow one.
+    bool fills = false;
+    // Its heading may break between words onto a second line, so a long heading does not widen
+    // a column of short figures.
+    bool wrapsHeading = false;
 };
 
 // The query's sort rules a click on the heading chooses; an empty rule means the order is not

@@ -3,6 +3,7 @@
 #include "features/common/pill.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -22,6 +23,8 @@ constexpr int kAccentGap = 6;
 constexpr int kAccentBarWidth = 3;
 constexpr int kAccentTintPercent = 6;
 constexpr int kChevronSize = 16;
+constexpr int kCardGap = 10;
+constexpr int kAvatarTintPercent = 8;
 
 // The line's text wrapped to the width and cut after its last allowed line.
 QStringList limitedLines(const TileLine& line, int width)
@@ -106,6 +109,39 @@ int chevronRoom(const Tile& tile)
     return tile.chevron ? kChevronSize + kTitleGap : 0;
 }
 
+// What the row actions, or else the chevron, keep free of text at the right end of a tile.
+int textRightInset(const Tile& tile)
+{
+    if (tile.actionsWidth > 0)
+        return TileDelegate::actionsInset(tile) + tile.actionsWidth + TileDelegate::kPaddingX / 2;
+    return TileDelegate::kPaddingX + chevronRoom(tile);
+}
+
+void paintTileTag(QPainter& painter, int x, const QRect& titleBox, const QString& text, quint32 color)
+{
+    const QFont font = themeFont(AppTheme::light().small);
+    const QSize size = pillSize(text, font);
+    paintPill(painter, QRect(QPoint(x, titleBox.top()), QSize(size.width(), titleBox.height())), text,
+              QColor::fromRgba(color), QColor::fromRgba(AppTheme::tint(color, 14)), font);
+}
+
+int linesHeight(const Tile& tile, int width)
+{
+    int height = 0;
+    for (const TileLine& line : tile.lines)
+        height += kTileLineGap + wrappedHeight(line, width);
+    return height;
+}
+
+int tagsWidth(const Tile& tile)
+{
+    const QFont font = themeFont(AppTheme::light().small);
+    int width = tile.tag.isEmpty() ? 0 : pillSize(tile.tag, font).width() + kTitleGap;
+    for (const TileTag& tag : tile.moreTags)
+        width += pillSize(tag.text, font).width() + kTitleGap;
+    return width;
+}
+
 }  // namespace
 
 QString Tile::accessibleText() const
@@ -113,6 +149,8 @@ QString Tile::accessibleText() const
     QStringList parts{title};
     if (!tag.isEmpty())
         parts << tag;
+    for (const TileTag& more : moreTags)
+        parts << more.text;
     if (!trailing.isEmpty())
         parts << trailing;
     for (const TileLine& line : trailingLines)
@@ -128,6 +166,8 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return rowAt(index.row()).accessibleText();
+    if (role == Qt::ToolTipRole && !rowAt(index.row()).toolTip.isEmpty())
+        return rowAt(index.row()).toolTip;
     return {};
 }
 
@@ -136,20 +176,32 @@ TileDelegate::TileDelegate(QListView* view) : QStyledItemDelegate(view), view_(v
 
 int TileDelegate::textLeft(const Tile& tile)
 {
-    return kPaddingX + (tile.icon ? tile.iconSize + kTileIconGap : 0);
+    return kPaddingX + (tile.icon || !tile.avatar.isEmpty() ? tile.iconSize + kTileIconGap : 0);
+}
+
+int TileDelegate::gapBelow(const Tile& tile)
+{
+    if (tile.accent)
+        return kAccentGap;
+    return tile.card ? kCardGap : 0;
+}
+
+int TileDelegate::actionsInset(const Tile& tile)
+{
+    return kPaddingX / 2 + (tile.chevron ? kChevronSize + kPaddingX : 0);
 }
 
 int TileDelegate::tileHeight(const Tile& tile, int width)
 {
     const int lineRoom = tile.trailingLines.empty() ? 0 : tileTrailingRoom(tile);
-    const int textWidth = width - textLeft(tile) - kPaddingX - tile.actionsWidth - chevronRoom(tile) - lineRoom;
-    int height = kPaddingY + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0);
-    for (const TileLine& line : tile.lines)
-        height += kTileLineGap + wrappedHeight(line, textWidth);
+    const int textWidth = width - textLeft(tile) - textRightInset(tile) - lineRoom;
+    int height = kPaddingY + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0) + linesHeight(tile, textWidth);
+    if (!tile.avatar.isEmpty())
+        height = std::max(height, kPaddingY + tile.iconSize);
     height = std::max(height, kPaddingY + tileTrailingColumn(tile).height());
     if (tile.footerHeight > 0)
         height += kFooterGap + tile.footerHeight;
-    return height + kPaddingY + 1 + (tile.accent ? kAccentGap : 0);
+    return height + kPaddingY + 1 + gapBelow(tile);
 }
 
 QSize TileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
@@ -163,7 +215,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 {
     const AppTheme theme = AppTheme::light();
     const Tile& tile = static_cast<const TileListModel&>(*index.model()).rowAt(index.row());
-    const QRect box = tile.accent ? option.rect.adjusted(0, 0, 0, -kAccentGap) : option.rect;
+    const QRect box = option.rect.adjusted(0, 0, 0, -gapBelow(tile));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
@@ -174,6 +226,11 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->drawRoundedRect(QRectF(box), 6, 6);
         painter->setBrush(accent);
         painter->drawRect(QRectF(box.left(), box.top(), kAccentBarWidth, box.height()));
+    }
+    if (tile.card) {
+        painter->setPen(QPen(QColor::fromRgba(theme.divider), 1));
+        painter->setBrush(QColor::fromRgba(theme.surface));
+        painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), theme.cardRadius, theme.cardRadius);
     }
     if (tile.chevron) {
         paintLineIcon(*painter, LineIcon::ChevronRight,
@@ -186,12 +243,37 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         paintLineIcon(*painter, *tile.icon,
                       QRectF(box.left() + kPaddingX, box.top() + kPaddingY, tile.iconSize, tile.iconSize),
                       QColor::fromRgba(tile.iconColor));
+    } else if (!tile.avatar.isEmpty()) {
+        const QRectF disc(box.left() + kPaddingX, box.center().y() - tile.iconSize / 2.0, tile.iconSize, tile.iconSize);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor::fromRgba(AppTheme::tint(tile.iconColor, kAvatarTintPercent)));
+        painter->drawEllipse(disc);
+        painter->setFont(themeFont(theme.heading));
+        painter->setPen(QColor::fromRgba(tile.iconColor));
+        painter->drawText(disc, Qt::AlignCenter, tile.avatar);
+    }
+    const auto* list = qobject_cast<const TileListView*>(view_);
+    if (!tile.actionIcons.empty() && tile.actionsWidth > 0 && !(list && list->actionRow() == index.row())) {
+        const int cell = tile.actionsWidth / int(tile.actionIcons.size());
+        int cellLeft = box.right() + 1 - actionsInset(tile) - tile.actionsWidth;
+        for (const TileActionIcon& action : tile.actionIcons) {
+            paintLineIcon(*painter, action.icon,
+                          QRectF(cellLeft + (cell - action.size) / 2.0, box.center().y() - action.size / 2.0,
+                                 action.size, action.size),
+                          QColor::fromRgba(action.color));
+            cellLeft += cell;
+        }
     }
 
     // The title line: title, badge and tag from the left, the trailing text at the right end.
     const int left = box.left() + textLeft(tile);
-    const int right = box.right() - kPaddingX - tile.actionsWidth - chevronRoom(tile);
-    const QRect titleBox(left, box.top() + kPaddingY, right - left, titleHeight(tile));
+    const int right = box.right() - textRightInset(tile);
+    const int lineWidth = right - left - (tile.trailingLines.empty() ? 0 : tileTrailingRoom(tile));
+    // Beside an avatar the title and its lines stand in the middle of the disc's height.
+    const int textBlock = titleHeight(tile) + linesHeight(tile, lineWidth);
+    const int textTop =
+        box.top() + kPaddingY + (tile.avatar.isEmpty() ? 0 : std::max(0, (tile.iconSize - textBlock) / 2));
+    const QRect titleBox(left, textTop, right - left, titleHeight(tile));
     const QFont smallFont = themeFont(theme.small);
     const int trailingWidth = tileTrailingRoom(tile);
     int trailingY = titleBox.top();
@@ -210,8 +292,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         trailingY += height + kTileLineGap;
     }
     const QFont titleFont = themeFont(tile.titleStyle);
-    const int extras = (tile.badge ? kBadgeSize + kTitleGap / 2 : 0) +
-                       (tile.tag.isEmpty() ? 0 : pillSize(tile.tag, smallFont).width() + kTitleGap);
+    const int extras = (tile.badge ? kBadgeSize + kTitleGap / 2 : 0) + tagsWidth(tile);
     const int titleRoom = std::max(0, titleBox.width() - trailingWidth - extras - kTitleGap);
     const QString title = QFontMetrics(titleFont).elidedText(tile.title, Qt::ElideRight, titleRoom);
     painter->setFont(titleFont);
@@ -225,14 +306,16 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         x += kBadgeSize + kTitleGap / 2;
     }
     if (!tile.tag.isEmpty()) {
-        const QColor tagColor = QColor::fromRgba(tile.tagColor);
-        const QSize tagSize = pillSize(tile.tag, smallFont);
-        paintPill(*painter, QRect(QPoint(x, titleBox.top()), QSize(tagSize.width(), titleBox.height())), tile.tag,
-                  tagColor, QColor::fromRgba(AppTheme::tint(tile.tagColor, 14)), smallFont);
+        paintTileTag(*painter, x, titleBox, tile.tag, tile.tagColor);
+        x += pillSize(tile.tag, smallFont).width() + kTitleGap;
+    }
+    for (const TileTag& tag : tile.moreTags) {
+        paintTileTag(*painter, x, titleBox, tag.text, tag.color);
+        x += pillSize(tag.text, smallFont).width() + kTitleGap;
     }
 
-    int y = box.top() + kPaddingY + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0);
-    const int width = right - left - (tile.trailingLines.empty() ? 0 : trailingWidth);
+    int y = textTop + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0);
+    const int width = lineWidth;
     for (const TileLine& line : tile.lines) {
         y += kTileLineGap;
         const int height = wrappedHeight(line, width);
@@ -252,7 +335,7 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         y += height;
     }
 
-    if (!tile.accent && index.row() + 1 < index.model()->rowCount()) {
+    if (!tile.accent && !tile.card && index.row() + 1 < index.model()->rowCount()) {
         painter->setPen(QPen(QColor::fromRgba(theme.divider), 1));
         painter->drawLine(box.left(), box.bottom(), box.right(), box.bottom());
     }
@@ -279,6 +362,25 @@ TileListView::TileListView(QWidget* parent) : QListView(parent), model_(new Tile
     // tiles, shows them, and measures the rest a batch at a time between events.
     setLayoutMode(QListView::Batched);
     setSpacing(0);
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit rowOpened(index.row());
+    });
+}
+
+void TileListView::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const QModelIndex current = currentIndex();
+    if (plain && current.isValid()) {
+        if (event->key() == Qt::Key_Space) {
+            emit rowOpened(current.row());
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            emit rowOpened(current.row());
+    }
+    QListView::keyPressEvent(event);
 }
 
 void TileListView::setTiles(std::vector<Tile> tiles)
@@ -318,15 +420,19 @@ void TileListView::placeRowActions(int row)
     if (row < 0) {
         rowActions_->hide();
     } else {
-        const QRect tile = visualRect(model_->index(row, 0));
+        const Tile& shown = model_->rowAt(row);
+        const QRect tile = visualRect(model_->index(row, 0)).adjusted(0, 0, 0, -TileDelegate::gapBelow(shown));
         const QSize size = rowActions_->sizeHint();
-        rowActions_->setGeometry(QRect(QPoint(tile.right() - TileDelegate::kPaddingX / 2 - size.width() + 1,
+        rowActions_->setGeometry(QRect(QPoint(tile.right() - TileDelegate::actionsInset(shown) - size.width() + 1,
                                               tile.center().y() - size.height() / 2),
                                        size));
         rowActions_->show();
     }
-    if (std::exchange(actionRow_, row) != row)
+    if (std::exchange(actionRow_, row) != row) {
+        // The tiles it left and reached draw their action pictures again.
+        viewport()->update();
         emit actionRowChanged(row);
+    }
 }
 
 void TileListView::mouseMoveEvent(QMouseEvent* event)

@@ -21,6 +21,19 @@ struct TileLine {
     int maxLines = 0;
 };
 
+// A chip after a tile's title: the text in its colour on a light tint of it.
+struct TileTag {
+    QString text;
+    quint32 color = 0;
+};
+
+// A picture of one of the list's row actions, drawn on every tile the strip does not stand on.
+struct TileActionIcon {
+    LineIcon icon;
+    quint32 color = 0;
+    int size = 20;
+};
+
 // One entry of a history list: an icon, a title line (title, an optional badge icon and tag, a
 // trailing text at the right end) and lines under it, with a divider between entries.
 struct Tile {
@@ -30,6 +43,9 @@ struct Tile {
     std::optional<LineIcon> icon;
     quint32 iconColor = 0;
     int iconSize = 20;
+    // A disc of iconSize tinted with iconColor, holding this short text (an initial) in that
+    // colour, in place of the icon.
+    QString avatar;
     QString title;
     quint32 titleColor = 0;
     AppTheme::TextStyle titleStyle{};
@@ -37,6 +53,8 @@ struct Tile {
     quint32 badgeColor = 0;
     QString tag;
     quint32 tagColor = 0;
+    // Further chips after the tag, in order.
+    std::vector<TileTag> moreTags;
     QString trailing;
     quint32 trailingColor = 0;
     std::vector<TileLine> lines;
@@ -47,6 +65,12 @@ struct Tile {
     int footerHeight = 0;
     // Room kept at the right end for the list's row actions (TileListView::setRowActions).
     int actionsWidth = 0;
+    // What the row actions look like on this tile (a switch on or off), each drawn in an equal
+    // share of actionsWidth on every tile but the one the strip stands on: each entry shows its
+    // own state, and a strip of as many controls as wide takes their place where it stands.
+    std::vector<TileActionIcon> actionIcons;
+    // Shown when the pointer rests on the tile: the whole of a text cut short.
+    QString toolTip;
     // The trailing text's type, small unless given.
     std::optional<AppTheme::TextStyle> trailingStyle;
     // A tile of a colour-coded kind: tinted with the colour, a bar in it on the left edge, and a
@@ -54,6 +78,9 @@ struct Tile {
     std::optional<quint32> accent;
     // A grey chevron at the right end: the tile opens something.
     bool chevron = false;
+    // Drawn as a card of its own (white, outlined, rounded) with a gap under it instead of the
+    // divider, for a list of separate records on a page.
+    bool card = false;
 
     // Every visible text, one per line: what assistive technology reads.
     QString accessibleText() const;
@@ -84,6 +111,10 @@ public:
 
     // Where a tile's text column starts, from the tile's left edge.
     static int textLeft(const Tile& tile);
+    // The space under a tile that belongs to no tile (a card's or an accent's gap).
+    static int gapBelow(const Tile& tile);
+    // Where the row actions end, from the right edge of the tile.
+    static int actionsInset(const Tile& tile);
     // The height of a tile drawn this wide.
     static int tileHeight(const Tile& tile, int width);
 
@@ -123,9 +154,12 @@ public:
 
 signals:
     void actionRowChanged(int row);
+    // A click on a tile, or Enter or Space while the list has the focus: the tile is opened.
+    void rowOpened(int row);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

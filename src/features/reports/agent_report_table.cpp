@@ -14,14 +14,19 @@
 namespace virav {
 namespace {
 
-const QString kAgentCountSample = QStringLiteral("99999");
+// Figures as wide as the largest of the range, never cut, under headings that break between words:
+// eleven columns share the smallest window beside the sidebar.
+ColumnWidth agentReportFigureWidth()
+{
+    return {.fitsRows = true, .wrapsHeading = true};
+}
 
 TableColumn<AgentReportRow> agentReportCount(const QString& heading, qint64 AgentReportRow::*field)
 {
     return {.heading = heading,
             .text = [field](const AgentReportRow& row) { return QString::number(row.*field); },
             .numeric = true,
-            .width = {.sample = kAgentCountSample}};
+            .width = agentReportFigureWidth()};
 }
 
 QWidget* agentReportEmptyState()
@@ -48,13 +53,14 @@ TableColumns<AgentReportRow> AgentReportTable::columns()
                 {.heading = tr("Agent"),
                  .text = [](const AgentReportRow& row) { return row.agentName; },
                  .weight = strong,
-                 .width = {.sample = QStringLiteral("MARIA CLARA DELOS SANTOS")}},
+                 // The names take what the figures leave, cut with their tooltip on a narrow window.
+                 .width = {.sample = QStringLiteral("MARIA"), .fills = true}},
                 agentReportCount(tr("Contacts"), &AgentReportRow::attempts),
                 agentReportCount(tr("Conn"), &AgentReportRow::connected),
                 {.heading = tr("Connect%"),
                  .text = [](const AgentReportRow& row) { return ReportTexts::agentConnectRate(row); },
                  .numeric = true,
-                 .width = {.sample = QStringLiteral("100%")}},
+                 .width = agentReportFigureWidth()},
                 agentReportCount(tr("RPC"), &AgentReportRow::rpc),
                 agentReportCount(tr("TPC"), &AgentReportRow::tpc),
                 agentReportCount(tr("PTP"), &AgentReportRow::ptp),
@@ -65,7 +71,7 @@ TableColumns<AgentReportRow> AgentReportTable::columns()
                  .numeric = true,
                  .color = [primary = theme.primary](const AgentReportRow&) { return std::optional(primary); },
                  .weight = [](const AgentReportRow&) { return std::optional(QFont::Bold); },
-                 .width = {.sample = QStringLiteral("\u20B199,999,999.99")}},
+                 .width = agentReportFigureWidth()},
             }};
 }
 

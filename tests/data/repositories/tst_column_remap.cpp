@@ -1,3 +1,4 @@
+#include "data/database/app_database.h"
 #include "data/repositories/column_remap.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
@@ -332,6 +333,11 @@ void TestColumnRemap::applyIsAllOrNothing()
         QCOMPARE(account.updatedAt, kImported);
     }
     QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
+    // The remap keeps its statement journals in memory only while it runs, also when it fails.
+    const qint64 tempStore = f.temp.db().runAndWait([](SqlConnection& c) {
+        return c.selectFirst(QStringLiteral("PRAGMA temp_store"))->integer(u"temp_store").value_or(-1);
+    });
+    QCOMPARE(tempStore, qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestColumnRemap)

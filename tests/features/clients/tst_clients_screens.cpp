@@ -2,8 +2,8 @@
 #include "core/state/state.h"
 #include "data/repositories/compliance_settings_store.h"
 #include "features/clients/assign_managers_dialog.h"
-#include "features/clients/client_card.h"
 #include "features/clients/client_form_dialog.h"
+#include "features/clients/client_row_actions.h"
 #include "features/clients/clients_providers.h"
 #include "features/clients/clients_screen.h"
 #include "features/clients/column_map_dialog.h"
@@ -18,6 +18,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/navigation_providers.h"
 #include "features/common/screen_links.h"
+#include "features/common/tile_list.h"
 #include "support/audit_log_reader.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
@@ -33,6 +34,7 @@
 #include "tables/client_field_configs_table.h"
 #include "tables/clients_table.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -115,7 +117,33 @@ struct Fixture {
         return *screen;
     }
 
-    ClientCard* card(qint64 id) { return test::child<ClientCard>(*screen, QStringLiteral("clientCard_%1").arg(id)); }
+    int rowOf(qint64 id) const
+    {
+        for (int row = 0; const auto client = screen->clientAt(row); ++row) {
+            if (client->id == id)
+                return row;
+        }
+        return -1;
+    }
+
+    // The client's tile as the list draws it.
+    Tile tile(qint64 id) const
+    {
+        const int row = rowOf(id);
+        if (row < 0)
+            QTest::qFail("no such client on the list", __FILE__, __LINE__);
+        return screen->clientList().tiles().rowAt(std::max(row, 0));
+    }
+
+    // Makes the client the list's current one and gives the controls that then stand on its tile.
+    ClientRowActions* actionsFor(qint64 id)
+    {
+        auto& list = const_cast<TileListView&>(screen->clientList());
+        list.setCurrentIndex(list.model()->index(rowOf(id), 0));
+        if (list.actionRow() != rowOf(id))
+            QTest::qFail("the controls did not follow the current client", __FILE__, __LINE__);
+        return test::child<ClientRowActions>(*screen, QStringLiteral("clientActions"));
+    }
 
     template <class W>
     W* dialog()
@@ -148,7 +176,7 @@ class TestClientsScreens : public QObject {
 
 private slots:
     void cardsShowEachClientsLine();
-    void aReloadFollowsAWriteWithoutNewCards();
+    void aReloadFollowsAWriteKeepingTheChosenClient();
     void onlyTheSuperAdministratorSeesTheTools();
     void creatingAClientStoresItWithItsAudit();
     void editingAClientRewritesItWithItsAudit();
@@ -160,8 +188,10 @@ private slots:
     void importMasterlistFromTheFormCreatesThenPicks();
     void theFormsFieldsSpanItsButtonRow();
     void theCardOpensTheClientsAccounts();
+    void tabWalksFromTheListIntoTheChosenClientsControls();
     void managersAreAssignedAndRemoved();
     void withoutManagersTheDialogSaysSo();
+    void aLongManagerNameEndsInAnEllipsis();
     void columnMapSuggestsFromImportedAccounts();
     void applyToExistingAsksFirstWithTheCount();
     void applyToExistingCancelledChangesNothing();
@@ -187,42 +217,58 @@ void TestClientsScreens::cardsShowEachClientsLine()
     f.open();
 
     // Active first, then by name; the inactive one last.
-    const auto& cards = f.screen->cards();
-    QCOMPARE(int(cards.size()), 3);
-    QCOMPARE(cards[0]->client().id, bank);
-    QCOMPARE(cards[1]->client().id, card);
-    QCOMPARE(cards[2]->client().id, loans);
+    QCOMPARE(f.screen->clientList().tiles().rowCount(), 3);
+    QCOMPARE(f.screen->clientAt(0)->id, bank);
+    QCOMPARE(f.screen->clientAt(1)->id, card);
+    QCOMPARE(f.screen->clientAt(2)->id, loans);
+    QCOMPARE(f.screen->clientAt(3), std::nullopt);
 
-    ClientCard* alpha = f.card(bank);
-    QCOMPARE(test::child<QLabel>(*alpha, QStringLiteral("clientAvatar"))->text(), QStringLiteral("A"));
-    QVERIFY(test::child<QWidget>(*alpha, QStringLiteral("codeChip"))->isVisible());
-    QVERIFY(!test::child<QWidget>(*alpha, QStringLiteral("inactiveChip"))->isVisible());
-    QCOMPARE(test::child<QLabel>(*alpha, QStringLiteral("clientDetail"))->toolTip(),
-             QStringLiteral("1 account  \u00B7  target 10000"));
-    QCOMPARE(test::child<QToolButton>(*alpha, QStringLiteral("toggleActive"))->toolTip(), QStringLiteral("Deactivate"));
+    const Tile alpha = f.tile(bank);
+    QCOMPARE(alpha.avatar, QStringLiteral("A"));
+    QCOMPARE(alpha.title, QStringLiteral("Alpha Bank"));
+    QCOMPARE(alpha.tag, QStringLiteral("abc"));
+    QVERIFY(alpha.moreTags.empty());
+    QCOMPARE(alpha.lines.at(0).text, QStringLiteral("1 account  \u00B7  target 10000"));
+    QCOMPARE(alpha.toolTip, QStringLiteral("Alpha Bank\n1 account  \u00B7  target 10000"));
+    QCOMPARE(test::child<QToolButton>(*f.actionsFor(bank), QStringLiteral("toggleActive"))->toolTip(),
+             QStringLiteral("Deactivate"));
 
-    ClientCard* zeta = f.card(loans);
-    QCOMPARE(test::child<QLabel>(*zeta, QStringLiteral("clientAvatar"))->text(), QStringLiteral("Z"));
-    QVERIFY(!test::child<QWidget>(*zeta, QStringLiteral("codeChip"))->isVisible());
-    QVERIFY(test::child<QWidget>(*zeta, QStringLiteral("inactiveChip"))->isVisible());
-    QCOMPARE(test::child<QLabel>(*zeta, QStringLiteral("clientDetail"))->toolTip(), QStringLiteral("0 accounts"));
-    QCOMPARE(test::child<QToolButton>(*zeta, QStringLiteral("toggleActive"))->accessibleName(),
+    const Tile zeta = f.tile(loans);
+    QCOMPARE(zeta.avatar, QStringLiteral("Z"));
+    QVERIFY(zeta.tag.isEmpty());
+    QCOMPARE(int(zeta.moreTags.size()), 1);
+    QCOMPARE(zeta.moreTags.front().text, QStringLiteral("Inactive"));
+    QCOMPARE(zeta.lines.at(0).text, QStringLiteral("0 accounts"));
+    QCOMPARE(test::child<QToolButton>(*f.actionsFor(loans), QStringLiteral("toggleActive"))->accessibleName(),
              QStringLiteral("Activate"));
-    QCOMPARE(test::child<QLabel>(*f.card(card), QStringLiteral("clientDetail"))->toolTip(),
-             QStringLiteral("2 accounts"));
+    QCOMPARE(f.tile(card).lines.at(0).text, QStringLiteral("2 accounts"));
+
+    // Every tile draws its own switch where the controls stand when it is the chosen one: on for
+    // an active client, off for an inactive one, after the three tools and before "Edit".
+    QCOMPARE(int(alpha.actionIcons.size()), 5);
+    QCOMPARE(alpha.actionIcons.at(3).icon, LineIcon::ToggleOn);
+    QCOMPARE(zeta.actionIcons.at(3).icon, LineIcon::ToggleOff);
+    QCOMPARE(zeta.actionIcons.at(4).icon, LineIcon::Edit);
+    const ClientRowActions* controls = f.actionsFor(loans);
+    QCOMPARE(controls->width(), zeta.actionsWidth);
+    const QRect zetaRect = f.screen->clientList().visualRect(f.screen->clientList().tiles().index(2, 0));
+    QVERIFY(zetaRect.contains(controls->geometry()));
 }
 
-void TestClientsScreens::aReloadFollowsAWriteWithoutNewCards()
+void TestClientsScreens::aReloadFollowsAWriteKeepingTheChosenClient()
 {
     Fixture f;
     f.open();
     QCOMPARE(f.screen->states().showing(), LoadStateView::Showing::Empty);
     const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
     QTRY_COMPARE(f.screen->states().showing(), LoadStateView::Showing::Content);
-    ClientCard* first = f.card(id);
+    f.actionsFor(id);
+    // A client that sorts before it moves it down; the controls stay with it.
+    f.addClient(QStringLiteral("Aardvark Lending"));
     f.addAccount(id, QStringLiteral("One"));
-    QTRY_COMPARE(test::child<QLabel>(*first, QStringLiteral("clientDetail"))->toolTip(), QStringLiteral("1 account"));
-    QCOMPARE(f.card(id), first);
+    QTRY_COMPARE(f.tile(id).lines.at(0).text, QStringLiteral("1 account"));
+    QCOMPARE(f.rowOf(id), 1);
+    QCOMPARE(f.screen->clientList().actionRow(), 1);
 }
 
 void TestClientsScreens::onlyTheSuperAdministratorSeesTheTools()
@@ -230,18 +276,18 @@ void TestClientsScreens::onlyTheSuperAdministratorSeesTheTools()
     Fixture f(QStringLiteral("admin"));
     const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
     f.open();
-    QVERIFY(!test::child<QToolButton>(*f.card(id), QStringLiteral("alignColumns"))->isVisible());
-    QVERIFY(test::child<QToolButton>(*f.card(id), QStringLiteral("editClient"))->isVisible());
-    clickButton(*f.card(id), QStringLiteral("editClient"));
+    QVERIFY(!test::child<QToolButton>(*f.actionsFor(id), QStringLiteral("alignColumns"))->isVisible());
+    QVERIFY(test::child<QToolButton>(*f.actionsFor(id), QStringLiteral("editClient"))->isVisible());
+    clickButton(*f.actionsFor(id), QStringLiteral("editClient"));
     QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
     QVERIFY(form);
     QVERIFY(!form->findChild<QPushButton*>(QStringLiteral("importMasterlistButton")));
     form->reject();
 
     f.session().signIn(kBoss, QStringLiteral("super_admin"), QStringLiteral("Boss"));
-    QTRY_VERIFY(test::child<QToolButton>(*f.card(id), QStringLiteral("alignColumns"))->isVisible());
-    QVERIFY(test::child<QToolButton>(*f.card(id), QStringLiteral("manageColumns"))->isVisible());
-    QVERIFY(test::child<QToolButton>(*f.card(id), QStringLiteral("assignManagers"))->isVisible());
+    QTRY_VERIFY(test::child<QToolButton>(*f.actionsFor(id), QStringLiteral("alignColumns"))->isVisible());
+    QVERIFY(test::child<QToolButton>(*f.actionsFor(id), QStringLiteral("manageColumns"))->isVisible());
+    QVERIFY(test::child<QToolButton>(*f.actionsFor(id), QStringLiteral("assignManagers"))->isVisible());
 }
 
 void TestClientsScreens::creatingAClientStoresItWithItsAudit()
@@ -266,7 +312,7 @@ void TestClientsScreens::creatingAClientStoresItWithItsAudit()
     QVERIFY(stored.isActive);
     QCOMPARE(f.audit().last(),
              QStringLiteral("create|client|%1|%2|Boss|Created client Alpha Bank.").arg(stored.uuid, kBoss));
-    QTRY_VERIFY(f.screen->findChild<ClientCard*>(QStringLiteral("clientCard_%1").arg(stored.id)));
+    QTRY_COMPARE(f.rowOf(stored.id), 0);
 }
 
 void TestClientsScreens::editingAClientRewritesItWithItsAudit()
@@ -274,7 +320,7 @@ void TestClientsScreens::editingAClientRewritesItWithItsAudit()
     Fixture f;
     const qint64 id = f.addClient(QStringLiteral("Alpha Bank"), QStringLiteral("ALB"), true, 500);
     f.open();
-    clickButton(*f.card(id), QStringLiteral("editClient"));
+    clickButton(*f.actionsFor(id), QStringLiteral("editClient"));
     QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("Edit Client"));
@@ -324,7 +370,7 @@ void TestClientsScreens::targetReading()
     Fixture f;
     const qint64 id = f.addClient(QStringLiteral("Alpha Bank"), std::nullopt, true, 77);
     f.open();
-    clickButton(*f.card(id), QStringLiteral("editClient"));
+    clickButton(*f.actionsFor(id), QStringLiteral("editClient"));
     QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
     QVERIFY(form);
     test::retype(*test::child<QLineEdit>(*form, QStringLiteral("clientTargetField")), typed);
@@ -338,7 +384,7 @@ void TestClientsScreens::anUnreadableTargetKeepsTheStoredOne()
     Fixture f;
     const qint64 id = f.addClient(QStringLiteral("Alpha Bank"), std::nullopt, true, 500);
     f.open();
-    clickButton(*f.card(id), QStringLiteral("editClient"));
+    clickButton(*f.actionsFor(id), QStringLiteral("editClient"));
     QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
     QVERIFY(form);
     const int entries = int(f.audit().size());
@@ -357,14 +403,15 @@ void TestClientsScreens::theToggleSwitchesTheClientWithItsAudit()
     Fixture f;
     const qint64 id = f.addClient(QStringLiteral("Alpha Bank"), std::nullopt, false);
     f.open();
-    clickButton(*f.card(id), QStringLiteral("toggleActive"));
+    clickButton(*f.actionsFor(id), QStringLiteral("toggleActive"));
     QTRY_VERIFY(test::rowById<Client>(f.temp, id)->isActive);
     QCOMPARE(f.audit().last(),
              QStringLiteral("activate|client|uuid-Alpha Bank|%1|Boss|Activated client Alpha Bank.").arg(kBoss));
-    QTRY_COMPARE(test::child<QToolButton>(*f.card(id), QStringLiteral("toggleActive"))->toolTip(),
+    QTRY_COMPARE(test::child<QToolButton>(*f.actionsFor(id), QStringLiteral("toggleActive"))->toolTip(),
                  QStringLiteral("Deactivate"));
-    QVERIFY(!test::child<QWidget>(*f.card(id), QStringLiteral("inactiveChip"))->isVisible());
-    clickButton(*f.card(id), QStringLiteral("toggleActive"));
+    QVERIFY(f.tile(id).moreTags.empty());
+    QCOMPARE(f.tile(id).actionIcons.at(3).icon, LineIcon::ToggleOn);
+    clickButton(*f.actionsFor(id), QStringLiteral("toggleActive"));
     QTRY_VERIFY(!test::rowById<Client>(f.temp, id)->isActive);
     QVERIFY(f.audit().last().startsWith(QStringLiteral("deactivate|client|")));
 }
@@ -425,16 +472,60 @@ void TestClientsScreens::theCardOpensTheClientsAccounts()
     const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
     f.open();
     QCOMPARE(f.container.read(accountsQueryProvider).clientId, std::nullopt);
-    ClientCard* card = f.card(id);
-    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 3, card->height() / 2));
+    auto& list = const_cast<TileListView&>(f.screen->clientList());
+    const QRect tile = list.visualRect(list.tiles().index(f.rowOf(id), 0));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(tile.width() / 3, tile.center().y()));
     QCOMPARE(f.container.read(accountsQueryProvider).clientId, std::optional<qint64>(id));
     QCOMPARE(f.container.read(navSelectionProvider), std::optional<QString>(QStringLiteral("accounts")));
 
-    // The keyboard opens it too.
+    // The keyboard opens it too, with Enter or Space.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        f.container.notifier(accountsQueryProvider).setClient(std::nullopt);
+        list.setFocus();
+        QTest::keyClick(&list, key);
+        QCOMPARE(f.container.read(accountsQueryProvider).clientId, std::optional<qint64>(id));
+    }
+
+    // A click on one of its controls does not.
     f.container.notifier(accountsQueryProvider).setClient(std::nullopt);
-    card->setFocus();
-    QTest::keyClick(card, Qt::Key_Return);
-    QCOMPARE(f.container.read(accountsQueryProvider).clientId, std::optional<qint64>(id));
+    clickButton(*f.actionsFor(id), QStringLiteral("toggleActive"));
+    QTRY_VERIFY(!test::rowById<Client>(f.temp, id)->isActive);
+    QCOMPARE(f.container.read(accountsQueryProvider).clientId, std::nullopt);
+}
+
+// The keyboard reaches every client's controls: Tab goes from "New Client" to the list, where the
+// arrows choose the client, and on through the controls of the chosen one.
+void TestClientsScreens::tabWalksFromTheListIntoTheChosenClientsControls()
+{
+    Fixture f;
+    const qint64 first = f.addClient(QStringLiteral("Alpha Bank"));
+    const qint64 second = f.addClient(QStringLiteral("Beta Card"), std::nullopt, false);
+    f.open();
+    QApplication::setActiveWindow(f.screen.get());
+    QWidget* newClient = test::child<QWidget>(*f.screen, QStringLiteral("newClient"));
+    newClient->setFocus();
+    QTRY_VERIFY(newClient->hasFocus());
+    QTest::keyClick(newClient, Qt::Key_Tab);
+    const TileListView& list = f.screen->clientList();
+    QTRY_VERIFY(list.hasFocus());
+    QCOMPARE(list.actionRow(), f.rowOf(first));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(list.actionRow(), f.rowOf(second));
+    QStringList walked;
+    for (int step = 0; step < 5; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(walked, (QStringList{QStringLiteral("alignColumns"), QStringLiteral("manageColumns"),
+                                  QStringLiteral("assignManagers"), QStringLiteral("toggleActive"),
+                                  QStringLiteral("editClient")}));
+    // The controls act on the chosen client: its switch reads "Activate", and Space on it does so.
+    QCOMPARE(test::child<QToolButton>(*f.screen, QStringLiteral("toggleActive"))->accessibleName(),
+             QStringLiteral("Activate"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY(test::rowById<Client>(f.temp, second)->isActive);
+    QVERIFY(test::rowById<Client>(f.temp, first)->isActive);
 }
 
 void TestClientsScreens::managersAreAssignedAndRemoved()
@@ -445,7 +536,7 @@ void TestClientsScreens::managersAreAssignedAndRemoved()
     f.addUser(QStringLiteral("a1"), QStringLiteral("Ana Agent"), QStringLiteral("agent"));
     const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
     f.open();
-    clickButton(*f.card(id), QStringLiteral("assignManagers"));
+    clickButton(*f.actionsFor(id), QStringLiteral("assignManagers"));
     QPointer<AssignManagersDialog> dialog = f.dialog<AssignManagersDialog>();
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Assign to \u00B7 Alpha Bank"));
@@ -456,11 +547,19 @@ void TestClientsScreens::managersAreAssignedAndRemoved()
     QCOMPARE(test::child<QCheckBox>(*dialog, QStringLiteral("manager_s1"))->accessibleDescription(),
              QStringLiteral("Supervisor"));
 
-    test::child<QCheckBox>(*dialog, QStringLiteral("manager_m1"))->click();
+    // Ticked from the keyboard.
+    QApplication::setActiveWindow(dialog.data());
+    auto* maria = test::child<QCheckBox>(*dialog, QStringLiteral("manager_m1"));
+    maria->setFocus();
+    QTRY_VERIFY(maria->hasFocus());
+    QTest::keyClick(maria, Qt::Key_Space);
     QTRY_COMPARE(int(test::allRows<ClientAssignment>(f.temp).size()), 1);
     QCOMPARE(test::allRows<ClientAssignment>(f.temp).front().userUuid, QStringLiteral("m1"));
     QVERIFY(f.audit().last().startsWith(QStringLiteral("assign_user|client|uuid-Alpha Bank|%1|Boss|").arg(kBoss)));
     QTRY_VERIFY(dialog->assigned().contains(QStringLiteral("m1")));
+    // The keyboard stays on the row it ticked, not on the next one.
+    QVERIFY(maria->hasFocus());
+    QVERIFY(maria->isChecked());
 
     test::child<QCheckBox>(*dialog, QStringLiteral("manager_m1"))->click();
     QTRY_VERIFY(test::allRows<ClientAssignment>(f.temp).empty());
@@ -476,7 +575,7 @@ void TestClientsScreens::withoutManagersTheDialogSaysSo()
     f.addUser(QStringLiteral("a1"), QStringLiteral("Ana Agent"), QStringLiteral("agent"));
     const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
     f.open();
-    clickButton(*f.card(id), QStringLiteral("assignManagers"));
+    clickButton(*f.actionsFor(id), QStringLiteral("assignManagers"));
     QPointer<AssignManagersDialog> dialog = f.dialog<AssignManagersDialog>();
     QVERIFY(dialog);
     auto* state = test::child<LoadStateView>(*dialog, QStringLiteral("managersState"));
@@ -486,6 +585,29 @@ void TestClientsScreens::withoutManagersTheDialogSaysSo()
         QStringLiteral("No Manager/Supervisor accounts yet.\nCreate users with those roles first (Users & Roles)."));
 }
 
+void TestClientsScreens::aLongManagerNameEndsInAnEllipsis()
+{
+    Fixture f;
+    const QString longName =
+        QStringLiteral("Josefina Bernadette Concepcion Aguinaldo-Mercado, Regional Collections Manager II");
+    f.addUser(QStringLiteral("m1"), longName, QStringLiteral("manager"));
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    f.open();
+    clickButton(*f.actionsFor(id), QStringLiteral("assignManagers"));
+    QPointer<AssignManagersDialog> dialog = f.dialog<AssignManagersDialog>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->findChild<QCheckBox*>(QStringLiteral("manager_m1")));
+    auto* box = test::child<QCheckBox>(*dialog, QStringLiteral("manager_m1"));
+    QTRY_VERIFY(box->isVisible());
+    // The name does not widen the dialog: it is cut to the row, whole in its tooltip and to
+    // assistive technology.
+    QVERIFY(box->width() < box->sizeHint().width());
+    QVERIFY(box->mapTo(dialog.data(), QPoint(box->width(), 0)).x() <= dialog->width());
+    QCOMPARE(box->toolTip(), longName);
+    QCOMPARE(box->text(), longName);
+    dialog->reject();
+}
+
 void TestClientsScreens::columnMapSuggestsFromImportedAccounts()
 {
     Fixture f;
@@ -493,7 +615,7 @@ void TestClientsScreens::columnMapSuggestsFromImportedAccounts()
     f.addAccount(id, QStringLiteral("Juan"), QStringLiteral(R"({"Customer Name":"Juan","OS":"1,500.00","DPD":"45"})"));
     f.addAccount(id, QStringLiteral("Ana"), QStringLiteral(R"({"Customer Name":"Ana","OS":"200","DPD":"10"})"));
     f.open();
-    clickButton(*f.card(id), QStringLiteral("alignColumns"));
+    clickButton(*f.actionsFor(id), QStringLiteral("alignColumns"));
     QPointer<ColumnMapDialog> dialog = f.dialog<ColumnMapDialog>();
     QVERIFY(dialog);
     QTRY_COMPARE(test::child<LoadStateView>(*dialog, QStringLiteral("columnMapState"))->showing(),
@@ -520,7 +642,7 @@ void TestClientsScreens::columnMapSuggestsFromImportedAccounts()
     QCOMPARE(int(maps.size()), 2);
 
     // Picking a file turns the primary button to "Save & Import" and keeps the saved mappings.
-    clickButton(*f.card(id), QStringLiteral("alignColumns"));
+    clickButton(*f.actionsFor(id), QStringLiteral("alignColumns"));
     dialog = f.dialog<ColumnMapDialog>();
     QTRY_COMPARE(test::child<LoadStateView>(*dialog, QStringLiteral("columnMapState"))->showing(),
                  LoadStateView::Showing::Content);
@@ -548,7 +670,7 @@ void TestClientsScreens::applyToExistingAsksFirstWithTheCount()
     const qint64 other = f.addAccount(f.addClient(QStringLiteral("Beta")), QStringLiteral("Other"),
                                       QStringLiteral(R"({"Customer Name":"Other","OS":"5"})"), 99);
     f.open();
-    clickButton(*f.card(id), QStringLiteral("alignColumns"));
+    clickButton(*f.actionsFor(id), QStringLiteral("alignColumns"));
     QPointer<ColumnMapDialog> dialog = f.dialog<ColumnMapDialog>();
     QVERIFY(dialog);
     QTRY_VERIFY(test::child<QPushButton>(*dialog, QStringLiteral("primaryAction"))->isEnabled());
@@ -580,7 +702,7 @@ void TestClientsScreens::applyToExistingCancelledChangesNothing()
     const qint64 juan =
         f.addAccount(id, QStringLiteral("Juan"), QStringLiteral(R"({"Customer Name":"Juan","OS":"1,500.00"})"), 99);
     f.open();
-    clickButton(*f.card(id), QStringLiteral("alignColumns"));
+    clickButton(*f.actionsFor(id), QStringLiteral("alignColumns"));
     QPointer<ColumnMapDialog> dialog = f.dialog<ColumnMapDialog>();
     QTRY_VERIFY(test::child<QPushButton>(*dialog, QStringLiteral("primaryAction"))->isEnabled());
     clickButton(*dialog, QStringLiteral("primaryAction"));
@@ -599,7 +721,7 @@ void TestClientsScreens::saveAndImportNeedsAFileAndCustomerName()
     Fixture f;
     const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
     f.open();
-    clickButton(*f.card(id), QStringLiteral("alignColumns"));
+    clickButton(*f.actionsFor(id), QStringLiteral("alignColumns"));
     QPointer<ColumnMapDialog> dialog = f.dialog<ColumnMapDialog>();
     QVERIFY(dialog);
     QTRY_COMPARE(test::child<LoadStateView>(*dialog, QStringLiteral("columnMapState"))->showing(),
@@ -633,15 +755,21 @@ void TestClientsScreens::fieldConfigShowsFillAndSavesOrder()
     f.addAccount(id, QStringLiteral("B"), QStringLiteral(R"({"Name":"B","Branch":"Y","Promo":""})"));
     f.addAccount(id, QStringLiteral("C"), QStringLiteral(R"({"Name":"C","Branch":"","Promo":""})"));
     f.open();
-    clickButton(*f.card(id), QStringLiteral("manageColumns"));
+    clickButton(*f.actionsFor(id), QStringLiteral("manageColumns"));
     QPointer<FieldConfigDialog> dialog = f.dialog<FieldConfigDialog>();
     QVERIFY(dialog);
     QTRY_COMPARE(int(dialog->rows().size()), 3);
     auto* branch = test::child<QWidget>(*dialog, QStringLiteral("fieldRow_Branch"));
     QCOMPARE(test::child<QLabel>(*branch, QStringLiteral("fillLine"))->text(), QStringLiteral("67% may laman"));
     auto* promo = test::child<QWidget>(*dialog, QStringLiteral("fieldRow_Promo"));
-    QCOMPARE(test::child<QLabel>(*promo, QStringLiteral("fillLine"))->text(),
-             QStringLiteral("0% may laman  \u00B7 halos blangko"));
+    auto* promoFill = test::child<QLabel>(*promo, QStringLiteral("fillLine"));
+    QCOMPARE(promoFill->text(), QStringLiteral("0% may laman  \u00B7 halos blangko"));
+    // Longer than its narrow column, the mark goes on a second line rather than being cut.
+    QTRY_VERIFY(promoFill->isVisible());
+    const QFontMetrics fillMetrics(promoFill->font());
+    QVERIFY(promoFill->wordWrap());
+    QVERIFY(promoFill->height() >= promoFill->heightForWidth(promoFill->width()));
+    QVERIFY(fillMetrics.horizontalAdvance(QStringLiteral("halos blangko")) <= promoFill->width());
     QCOMPARE(test::child<QLabel>(*dialog, QStringLiteral("fieldSummary"))->text(),
              QStringLiteral("3 / 3 column ang ipapakita sa VA  \u00B7  3 account na-scan"));
 

@@ -21,12 +21,12 @@ struct Note {
 
 const QString kLongText = QString(300, QLatin1Char('W'));
 
-TableColumns<Note> noteColumns(ColumnWidth textWidth)
+TableColumns<Note> noteColumns(ColumnWidth textWidth, const QString& textHeading)
 {
     return {.key = [](const Note& n) { return n.key; },
             .columns = {
                 {.heading = QStringLiteral("Key"), .text = [](const Note& n) { return n.key; }, .width = {.fixed = 60}},
-                {.heading = QStringLiteral("Text"), .text = [](const Note& n) { return n.text; }, .width = textWidth},
+                {.heading = textHeading, .text = [](const Note& n) { return n.text; }, .width = textWidth},
             }};
 }
 
@@ -38,13 +38,13 @@ struct Form {
     QLineEdit* after = new QLineEdit(&window);
     RowTableModel<Note> model;
 
-    explicit Form(ColumnWidth textWidth = {})
+    explicit Form(ColumnWidth textWidth = {}, const QString& textHeading = QStringLiteral("Text"))
     {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(before);
         layout->addWidget(table);
         layout->addWidget(after);
-        model.setColumns(noteColumns(textWidth));
+        model.setColumns(noteColumns(textWidth, textHeading));
         model.setRows({{QStringLiteral("a"), QStringLiteral("short")}, {QStringLiteral("b"), kLongText}});
         table->setModel(&model);
         std::vector<DataTableView::ColumnLook> looks;
@@ -81,6 +81,9 @@ private slots:
     void aCutTextShowsWholeInItsTooltip();
     void tabLeavesTheTableAndArrowsMoveWithin_data();
     void tabLeavesTheTableAndArrowsMoveWithin();
+    void aFillingColumnTakesTheRoomLeft();
+    void aColumnThatFitsItsRowsFollowsThem();
+    void aWrappedHeadingTakesASecondLine();
 };
 
 void TestDataTableView::widthsComeFromTheLooksAndStayUnderTheCap_data()
@@ -166,6 +169,47 @@ void TestDataTableView::tabLeavesTheTableAndArrowsMoveWithin()
                                                    : static_cast<QWidget*>(form.table);
     QTRY_COMPARE(QApplication::focusWidget(), expected);
     QCOMPARE(form.table->currentIndex().row(), currentRow);
+}
+
+void TestDataTableView::aFillingColumnTakesTheRoomLeft()
+{
+    Form form({.sample = QStringLiteral("abcdef"), .fills = true});
+    const QHeaderView& heading = *form.table->horizontalHeader();
+    QTRY_COMPARE(heading.sectionSize(0) + heading.sectionSize(1), form.table->viewport()->width());
+    form.window.resize(900, 400);
+    QTRY_COMPARE(heading.sectionSize(0) + heading.sectionSize(1), form.table->viewport()->width());
+    // Never narrower than its own width: a window too narrow scrolls instead.
+    const int least = form.table->widthFor(1);
+    form.window.resize(120, 400);
+    QTRY_COMPARE(heading.sectionSize(1), least);
+}
+
+void TestDataTableView::aColumnThatFitsItsRowsFollowsThem()
+{
+    Form form({.sample = QStringLiteral("ab"), .cap = 20000, .fitsRows = true});
+    const QHeaderView& heading = *form.table->horizontalHeader();
+    const QFontMetrics metrics(form.table->font());
+    QVERIFY(heading.sectionSize(1) > metrics.horizontalAdvance(kLongText));
+    form.model.setRows({{QStringLiteral("a"), QStringLiteral("short")}});
+    QTRY_VERIFY(heading.sectionSize(1) < metrics.horizontalAdvance(kLongText) / 2);
+    form.model.setRows({{QStringLiteral("a"), QStringLiteral("short")}, {QStringLiteral("z"), kLongText + kLongText}});
+    QTRY_VERIFY(heading.sectionSize(1) > metrics.horizontalAdvance(kLongText + kLongText));
+}
+
+void TestDataTableView::aWrappedHeadingTakesASecondLine()
+{
+    const QString heading = QStringLiteral("Collected Amount Actually");
+    Form oneLine({.fitsRows = true}, heading);
+    Form wrapped({.fitsRows = true, .wrapsHeading = true}, heading);
+    wrapped.model.setRows({{QStringLiteral("a"), QStringLiteral("1")}});
+    oneLine.model.setRows({{QStringLiteral("a"), QStringLiteral("1")}});
+    const QHeaderView& narrow = *wrapped.table->horizontalHeader();
+    const QHeaderView& wide = *oneLine.table->horizontalHeader();
+    QTRY_VERIFY(narrow.sectionSize(1) < wide.sectionSize(1));
+    // Its longest word still fits; the header grows by a line to hold the rest.
+    QVERIFY(narrow.sectionSize(1) > QFontMetrics(narrow.font()).horizontalAdvance(QStringLiteral("Collected")));
+    QVERIFY(narrow.height() > wide.height());
+    QVERIFY(narrow.model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::TextWordWrap);
 }
 
 QTEST_MAIN(TestDataTableView)

@@ -13,6 +13,8 @@ private slots:
     void currentTileSurvivesAReload_data();
     void currentTileSurvivesAReload();
     void footersGoWithTheNextList();
+    void aTileOpensByClickOrKey();
+    void theStripStandsOnACardClearOfItsChevron();
 };
 
 namespace {
@@ -105,6 +107,52 @@ void TestTileList::footersGoWithTheNextList()
     // The same tiles again, without footers this time: the kept row does not keep its old one.
     w.view.setTiles(tileListOf({QStringLiteral("a"), QStringLiteral("b")}));
     QVERIFY(!w.view.indexWidget(w.view.tiles().index(0, 0)));
+}
+
+void TestTileList::aTileOpensByClickOrKey()
+{
+    TileListWindow w;
+    w.view.setTiles(tileListOf({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    QSignalSpy opened(&w.view, &TileListView::rowOpened);
+    const QRect second = w.view.visualRect(w.view.tiles().index(1, 0));
+    const QPoint onText(second.left() + second.width() / 4, second.center().y());
+    QTest::mouseClick(w.view.viewport(), Qt::LeftButton, {}, onText);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.last().at(0).toInt(), 1);
+
+    w.view.setFocus();
+    QTest::keyClick(&w.view, Qt::Key_Down);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        QTest::keyClick(&w.view, key);
+        QCOMPARE(opened.last().at(0).toInt(), 2);
+    }
+    QCOMPARE(opened.size(), 4);
+    // Neither another button nor a key with a modifier opens a tile.
+    QTest::mouseClick(w.view.viewport(), Qt::RightButton, {}, onText);
+    QTest::keyClick(&w.view, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(opened.size(), 4);
+}
+
+void TestTileList::theStripStandsOnACardClearOfItsChevron()
+{
+    TileListWindow w;
+    std::vector<Tile> tiles = tileListOf({QStringLiteral("a"), QStringLiteral("b")});
+    for (Tile& tile : tiles) {
+        tile.card = true;
+        tile.chevron = true;
+        tile.actionsWidth = w.actions->sizeHint().width();
+    }
+    const int gap = TileDelegate::gapBelow(tiles.front());
+    QVERIFY(gap > 0);
+    w.view.setTiles(tiles);
+    w.view.setCurrentIndex(w.view.tiles().index(1, 0));
+    QTRY_VERIFY(w.view.visualRect(w.view.tiles().index(1, 0)).contains(w.actions->geometry().center()));
+    const QRect tile = w.view.visualRect(w.view.tiles().index(1, 0));
+    const QRect card = tile.adjusted(0, 0, 0, -gap);
+    QVERIFY(qAbs(w.actions->geometry().center().y() - card.center().y()) <= 1);
+    // The chevron keeps the last TileDelegate::kPaddingX + 16 pixels of the card.
+    QVERIFY(w.actions->geometry().right() < card.right() - TileDelegate::kPaddingX - 16);
+    QCOMPARE(card.right() + 1 - w.actions->geometry().right() - 1, TileDelegate::actionsInset(tiles.front()));
 }
 
 QTEST_MAIN(TestTileList)

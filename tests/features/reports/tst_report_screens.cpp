@@ -3,6 +3,7 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/state.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/data_table_view.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
@@ -18,15 +19,18 @@
 #include "features/reports/report_stat_tile.h"
 #include "features/reports/reports_screen.h"
 #include "features/reports/visit_tile.h"
+#include "support/collections_rows.h"
 #include "support/report_rows.h"
 #include "support/temp_database.h"
 #include "support/ui/file_dialogs_stand_in.h"
+#include "support/ui/gallery.h"
 #include "support/ui/stand_in_date_pickers.h"
 #include "support/ui/test_session.h"
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
 #include "tables/app_settings_table.h"
+#include "tables/collection_payments_table.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +38,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +152,8 @@ private slots:
 
     void commissionRowsPerAgentWithTheTotal();
     void commissionPayoutsWithABaseAllowance();
+    void commissionColumnsFitWithoutCuttingFigures_data();
+    void commissionColumnsFitWithoutCuttingFigures();
     void commissionRateFieldReadsAsTyped_data();
     void commissionRateFieldReadsAsTyped();
     void commissionExportWritesTheExactFile();
@@ -525,6 +533,74 @@ void TestReportScreens::commissionPayoutsWithABaseAllowance()
                  (QStringList{"\u20B11,061.73", "\u20B1500.00", "\u20B1500.00", "\u20B1500.00", "\u20B12,561.73"}));
     QCOMPARE(screen.table().model().data(screen.table().model().index(4, 6)).toString(),
              QStringLiteral("\u20B12,000.00"));
+}
+
+void TestReportScreens::commissionColumnsFitWithoutCuttingFigures_data()
+{
+    QTest::addColumn<qint64>("longNameCents");
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<bool>("fitsWithoutScrolling");
+    // The smallest window, 960 wide, with the sidebar hidden.
+    QTest::newRow("a month of ordinary figures") << qint64(1234550) << 960 << true;
+    // Beside the sidebar (256 wide), figures are never cut: the table scrolls sideways rather.
+    QTest::newRow("a payment in the millions beside the sidebar") << qint64(123456789) << 960 - 256 << false;
+}
+
+void TestReportScreens::commissionColumnsFitWithoutCuttingFigures()
+{
+    QFETCH(qint64, longNameCents);
+    QFETCH(int, screenWidth);
+    QFETCH(bool, fitsWithoutScrolling);
+    Fixture f;
+    const QString longName =
+        QStringLiteral("Maria Clara Delos Santos-Villanueva y Macapagal de la Cruz, Senior Field Collector");
+    f.temp.run([&longName, longNameCents](SqlConnection& c) {
+        auto account = test::accountRow(longName);
+        account.uuid = QStringLiteral("acc-long");
+        c.insert(account);
+        auto payment = CollectionPaymentsCompanion::insert(QStringLiteral("pay-long"), QStringLiteral("acc-long"),
+                                                           QDateTime(QDate(2026, 3, 9), QTime(16, 0)));
+        payment.agentUuid = std::optional(QStringLiteral("agent-long"));
+        payment.agentName = std::optional(longName);
+        payment.amountCents = longNameCents;
+        payment.cfRateBps = 3500;
+        c.insert(payment);
+    });
+    CommissionScreen screen(f.container);
+    screen.resize(screenWidth, 600);
+    screen.show();
+    const auto& model = screen.table().model();
+    QTRY_COMPARE(model.rowCount(), 6);
+    test::settleLayouts();
+    const DataTableView& view = screen.table().view();
+    const int margins = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+    for (int column = 1; column < model.columnCount(); ++column) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, column);
+            QFont font = view.font();
+            if (const QVariant weight = model.data(index, Qt::FontRole); weight.isValid())
+                font.setWeight(weight.value<QFont>().weight());
+            const QString text = model.data(index).toString();
+            if (QFontMetrics(font).horizontalAdvance(text) + margins > view.columnWidth(column))
+                QFAIL(qPrintable(QStringLiteral("%1 is cut in column %2").arg(text).arg(column)));
+        }
+    }
+    // The agent's name takes what the figures leave and ends in an ellipsis.
+    const int agentRow = [&model, &longName] {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.data(model.index(row, 0)).toString() == longName)
+                return row;
+        }
+        return -1;
+    }();
+    QVERIFY(agentRow >= 0);
+    QVERIFY(view.columnWidth(0) < QFontMetrics(view.font()).horizontalAdvance(longName));
+    int columns = 0;
+    for (int column = 0; column < model.columnCount(); ++column)
+        columns += view.columnWidth(column);
+    QCOMPARE(view.horizontalScrollBar()->maximum() == 0, fitsWithoutScrolling);
+    if (fitsWithoutScrolling)
+        QCOMPARE(columns, view.viewport()->width());
 }
 
 void TestReportScreens::commissionRateFieldReadsAsTyped_data()

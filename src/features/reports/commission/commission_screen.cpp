@@ -56,7 +56,8 @@ CommissionScreen::CommissionScreen(state::ProviderContainer& container, QWidget*
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("commissionPage"));
     auto* layout = new QVBoxLayout(page);
-    setLayoutMargins(*layout, Space::Section);
+    // Tighter than most pages: eight columns of figures share the width of the smallest window.
+    setLayoutMargins(*layout, Space::Medium);
     setLayoutSpacing(*layout, Space::Medium);
 
     auto* titles = new QVBoxLayout;
@@ -77,7 +78,7 @@ CommissionScreen::CommissionScreen(state::ProviderContainer& container, QWidget*
     card->setObjectName(QStringLiteral("commissionCard"));
     card->setProperty(AppTheme::kCardProperty, true);
     auto* cardLayout = new QVBoxLayout(card);
-    setLayoutMargins(*cardLayout, Space::Medium);
+    setLayoutMargins(*cardLayout, Space::Tight);
     cardLayout->addWidget(table_);
     layout->addWidget(card, 1);
 

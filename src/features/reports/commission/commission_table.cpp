@@ -18,7 +18,12 @@ namespace virav {
 namespace {
 
 constexpr int kCommissionEmptyIconSize = 48;
-const QString kCommissionMoneySample = QStringLiteral("\u20B19,999,999.99");
+// Figures are as wide as the largest one of the period, never cut; the headings break between
+// words so that they do not widen the columns of short figures.
+ColumnWidth commissionFigureWidth()
+{
+    return {.fitsRows = true, .wrapsHeading = true};
+}
 
 std::optional<QFont::Weight> commissionRowWeight(const CommissionTableRow& line)
 {
@@ -31,7 +36,7 @@ TableColumn<CommissionTableRow> commissionMoney(const QString& heading, qint64 C
             .text = [field](const CommissionTableRow& line) { return Money::format(line.row.*field); },
             .numeric = true,
             .weight = &commissionRowWeight,
-            .width = {.sample = kCommissionMoneySample}};
+            .width = commissionFigureWidth()};
 }
 
 QWidget* commissionEmptyState()
@@ -96,12 +101,14 @@ TableColumns<CommissionTableRow> CommissionTable::columns()
          .text = [](const CommissionTableRow& line) { return line.total ? tr("TOTAL") : line.row.agentName; },
          .weight =
              [](const CommissionTableRow& line) { return std::optional(line.total ? QFont::Bold : QFont::DemiBold); },
-         .width = {.sample = QStringLiteral("MARIA CLARA DELOS SANTOS")}},
+         // The names take what the figures leave; a longer one ends in "…" and shows whole in
+         // its tooltip.
+         .width = {.sample = QStringLiteral("MARIA"), .fills = true}},
         {.heading = tr("Payments"),
          .text = [](const CommissionTableRow& line) { return QString::number(line.row.payments); },
          .numeric = true,
          .weight = &commissionRowWeight,
-         .width = {.sample = QStringLiteral("99999")}},
+         .width = commissionFigureWidth()},
         commissionMoney(tr("Collected (AC)"), &CommissionRow::collectedCents),
         commissionMoney(tr("Actual CF"), &CommissionRow::cfCents),
         {.heading = tr("Eff Rate"),
@@ -110,7 +117,7 @@ TableColumns<CommissionTableRow> CommissionTable::columns()
                  return line.total ? QString() : CommissionFigures::effectiveRateText(line.row);
              },
          .numeric = true,
-         .width = {.sample = QStringLiteral("100.0%")}},
+         .width = commissionFigureWidth()},
         commissionMoney(tr("Commission"), &CommissionRow::commissionCents),
         commissionMoney(tr("Base Allow"), &CommissionRow::baseAllowanceCents),
         {.heading = tr("Payout"),
@@ -118,7 +125,7 @@ TableColumns<CommissionTableRow> CommissionTable::columns()
          .numeric = true,
          .color = [primary = theme.primary](const CommissionTableRow&) { return std::optional(primary); },
          .weight = [](const CommissionTableRow&) { return std::optional(QFont::Bold); },
-         .width = {.sample = kCommissionMoneySample}},
+         .width = commissionFigureWidth()},
     };
     for (TableColumn<CommissionTableRow>& column : columns)
         column.background = background;
