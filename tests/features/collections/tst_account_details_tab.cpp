@@ -21,6 +21,7 @@
 #include "tables/payment_arrangements_table.h"
 
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -69,6 +70,8 @@ private slots:
     void dpdBreakdownOnlyWithOlderBuckets_data();
     void dpdBreakdownOnlyWithOlderBuckets();
     void rowsShownWhenPresent();
+    void aValueIsSelectedWithTheMouse_data();
+    void aValueIsSelectedWithTheMouse();
     void fullRecordRows_data();
     void fullRecordRows();
     void fullRecordFollowsTheClientsConfiguration();
@@ -133,6 +136,37 @@ void TestAccountDetailsTab::rowsShownWhenPresent()
     QCOMPARE(tab.rowText(QStringLiteral("phone")), std::nullopt);
     QCOMPARE(tab.rowText(QStringLiteral("email")), std::optional<QString>(QStringLiteral("\u2014")));
     QCOMPARE(o.get<QLabel>(QStringLiteral("attempts"))->text(), QStringLiteral("Attempts: 0"));
+}
+
+void TestAccountDetailsTab::aValueIsSelectedWithTheMouse_data()
+{
+    QTest::addColumn<bool>("pointerEntersFirst");
+    QTest::newRow("the pointer moves onto the value") << true;
+    // The value appeared under a resting pointer: the press alone starts the selection.
+    QTest::newRow("a press with no move before it") << false;
+}
+
+void TestAccountDetailsTab::aValueIsSelectedWithTheMouse()
+{
+    QFETCH(bool, pointerEntersFirst);
+    test::AccountDialogFixture f;
+    auto row = test::accountRow(QStringLiteral("Juan"));
+    row.mobile = std::optional<QString>(QStringLiteral("0917 123 4567"));
+    Opened o(f, f.addAccount(row));
+    o.dialog->show();
+    auto* mobile = o.get<QLabel>(QStringLiteral("mobile"));
+    QTRY_VERIFY(mobile->isVisible());
+    if (pointerEntersFirst) {
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), mobile->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(mobile, &enter);
+    }
+    const int middle = mobile->height() / 2;
+    QTest::mousePress(mobile, Qt::LeftButton, {}, QPoint(1, middle));
+    QTest::mouseMove(mobile, QPoint(mobile->width() - 1, middle));
+    QTest::mouseRelease(mobile, Qt::LeftButton, {}, QPoint(mobile->width() - 1, middle));
+    QCOMPARE(mobile->selectedText(), QStringLiteral("0917 123 4567"));
+    // Selecting is by mouse only: the value never joins the Tab order.
+    QCOMPARE(mobile->focusPolicy(), Qt::ClickFocus);
 }
 
 void TestAccountDetailsTab::fullRecordRows_data()

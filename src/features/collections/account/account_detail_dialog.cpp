@@ -207,27 +207,29 @@ void AccountDetailDialog::buildTab(int index)
     QWidget* page = pages_.at(size_t(index));
     if (!page->layout()->isEmpty())
         return;
+    // Each tab is made inside its page: moved into it afterwards, its whole subtree would have its
+    // style worked out a second time.
     QWidget* tab = nullptr;
     switch (Tab(index)) {
     case Details:
-        tab = details_ = new DetailsTab(container_, shown_, *messageBar_);
+        tab = details_ = new DetailsTab(container_, shown_, *messageBar_, page);
         break;
     case Dpd:
-        tab = dpd_ = new DpdTab;
+        tab = dpd_ = new DpdTab(page);
         dpd_->setAccount(shown_);
         break;
     case Sms:
-        tab = sms_ = new SmsTab(container_, shown_, *messageBar_);
+        tab = sms_ = new SmsTab(container_, shown_, *messageBar_, page);
         break;
     case Email:
-        tab = email_ = new EmailTab(container_, shown_, *messageBar_);
+        tab = email_ = new EmailTab(container_, shown_, *messageBar_, page);
         break;
     case FieldVisit:
-        tab = fieldVisit_ = new FieldVisitTab(container_, shown_);
+        tab = fieldVisit_ = new FieldVisitTab(container_, shown_, page);
         break;
     case History:
     case TabCount:
-        tab = history_ = new ActivityTab(container_, shown_.uuid, *messageBar_);
+        tab = history_ = new ActivityTab(container_, shown_.uuid, *messageBar_, page);
         break;
     }
     page->layout()->addWidget(tab);

@@ -58,11 +58,12 @@ public:
     const FullRecord& fullRecord() const { return *fullRecord_; }
 
 private:
-    QWidget* controlRow();
-    QWidget* flagRow();
-    QWidget* arrangementRow();
-    QWidget* trackerHeader();
-    QWidget* rowsBlock();
+    QWidget* controlRow(QWidget* parent);
+    QWidget* flagRow(QWidget* parent);
+    QWidget* arrangementRow(QWidget* parent);
+    QWidget* trackerHeader(QWidget* parent);
+    QWidget* rowsBlock(QWidget* parent);
+    void showAccount();
     void showAssignment();
     void showStatus();
     void showFlags();
@@ -90,7 +91,8 @@ private:
     QLabel* attempts_ = nullptr;
     QLabel* arrangement_ = nullptr;
     QToolButton* arrangementButton_ = nullptr;
-    std::map<QString, std::pair<QWidget*, QLabel*>> rows_;
+    // Each row's label and value, both children of one block: no widget of its own per row.
+    std::map<QString, std::pair<QLabel*, QLabel*>> rows_;
     FullRecord* fullRecord_ = nullptr;
 };
 
