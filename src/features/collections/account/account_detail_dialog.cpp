@@ -41,7 +41,6 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 
 namespace virav {
@@ -141,8 +140,7 @@ AccountDetailDialog::AccountDetailDialog(state::ProviderContainer& container, co
     ensurePolished();
     actions->setMinimumHeight(actions->layout()->heightForWidth(content_->width()));
 
-    // Each tab is built when it is first shown: the dialog's frame opens at once, the Details tab
-    // in the next turn of the event loop.
+    // Each tab is built when it is first shown, the selected one as the dialog first shows.
     connect(tabs_, &QTabWidget::currentChanged, this, &AccountDetailDialog::buildTab);
     container_.listen(
         singleAccountProvider(shown_.uuid), this, [this](const auto&) { showAccount(); }, true);
@@ -243,7 +241,9 @@ void AccountDetailDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (std::exchange(shownOnce_, true))
         return;
-    QTimer::singleShot(0, this, [this] { buildTab(tabs_->currentIndex()); });
+    // Before the first paint: the window then paints once, whole, while the tab's reads already run
+    // on the database worker.
+    buildTab(tabs_->currentIndex());
 }
 
 DetailsTab& AccountDetailDialog::detailsTab()
