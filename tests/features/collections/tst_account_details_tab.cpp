@@ -156,9 +156,14 @@ void TestAccountDetailsTab::aValueIsSelectedWithTheMouse()
     o.dialog->show();
     auto* mobile = o.get<QLabel>(QStringLiteral("mobile"));
     QTRY_VERIFY(mobile->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect before = mobile->geometry();
     if (pointerEntersFirst) {
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), mobile->mapToGlobal(QPointF(2, 2)));
         QCoreApplication::sendEvent(mobile, &enter);
+        // The value stays where it was: nothing moves under the pointer.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(mobile->geometry(), before);
     }
     const int middle = mobile->height() / 2;
     QTest::mousePress(mobile, Qt::LeftButton, {}, QPoint(1, middle));
