@@ -70,6 +70,7 @@ private slots:
     void dpdBreakdownOnlyWithOlderBuckets_data();
     void dpdBreakdownOnlyWithOlderBuckets();
     void rowsShownWhenPresent();
+    void aRowComesAndGoesWithItsValue();
     void aValueIsSelectedWithTheMouse_data();
     void aValueIsSelectedWithTheMouse();
     void fullRecordRows_data();
@@ -136,6 +137,37 @@ void TestAccountDetailsTab::rowsShownWhenPresent()
     QCOMPARE(tab.rowText(QStringLiteral("phone")), std::nullopt);
     QCOMPARE(tab.rowText(QStringLiteral("email")), std::optional<QString>(QStringLiteral("\u2014")));
     QCOMPARE(o.get<QLabel>(QStringLiteral("attempts"))->text(), QStringLiteral("Attempts: 0"));
+}
+
+void TestAccountDetailsTab::aRowComesAndGoesWithItsValue()
+{
+    test::AccountDialogFixture f;
+    auto row = test::accountRow(QStringLiteral("Juan"));
+    row.mobile = std::optional<QString>(QStringLiteral("0917 123 4567"));
+    row.email = std::optional<QString>(QStringLiteral("juan@example.com"));
+    const CollectionAccount account = f.addAccount(row);
+    Opened o(f, account);
+    o.dialog->show();
+    QCOMPARE(o.tab().rowText(QStringLiteral("phone")), std::nullopt);
+
+    // A phone number arrives with a re-read: its row shows, in its place between Mobile and Email.
+    f.temp.run([id = account.id](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET phone = '(02) 8123 4567' WHERE id = ?"), {id});
+    });
+    QTRY_COMPARE(o.tab().rowText(QStringLiteral("phone")), std::optional<QString>(QStringLiteral("(02) 8123 4567")));
+    QTRY_VERIFY(o.get<QLabel>(QStringLiteral("phone"))->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int mobileTop = o.get<QLabel>(QStringLiteral("mobile"))->y();
+    const int phoneTop = o.get<QLabel>(QStringLiteral("phone"))->y();
+    const int emailTop = o.get<QLabel>(QStringLiteral("email"))->y();
+    QVERIFY2(mobileTop < phoneTop && phoneTop < emailTop,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(mobileTop).arg(phoneTop).arg(emailTop)));
+
+    // And goes again when the number is removed.
+    f.temp.run([id = account.id](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET phone = NULL WHERE id = ?"), {id});
+    });
+    QTRY_COMPARE(o.tab().rowText(QStringLiteral("phone")), std::nullopt);
 }
 
 void TestAccountDetailsTab::aValueIsSelectedWithTheMouse_data()

@@ -204,36 +204,38 @@ QWidget* DetailsTab::trackerHeader(QWidget* parent)
 
 QWidget* DetailsTab::rowsBlock(QWidget* parent)
 {
-    auto* block = new QWidget(parent);
-    auto* column = new QVBoxLayout(block);
+    rowsBlock_ = new QWidget(parent);
+    auto* column = new QVBoxLayout(rowsBlock_);
     setLayoutMargins(*column, Space::None);
     column->setSpacing(6);
-    std::map<QString, QString> labels;
-    for (const DetailRow& row : rowsFor(CollectionAccount{}))
-        labels[row.name] = row.label;
     const auto& groups = rowGroups();
     for (size_t group = 0; group < groups.size(); ++group) {
         if (group == 1)
-            column->addWidget(divider(block));
+            column->addWidget(divider(rowsBlock_));
         else if (group > 1)
             column->addSpacing(kGroupGap);
         for (const QString& name : groups[group]) {
-            auto* label = styledLabel(labels.at(name), TextRole::CaptionStrong, TextTone::Hint, block);
-            label->setFixedWidth(kDetailLabelWidth);
-            auto* value = styledLabel(QString(), TextRole::Body, block);
-            value->setObjectName(name);
-            value->setWordWrap(true);
-            selectableOnPointer(*value);
-            // A row whose label and value are both hidden is left out, gap and all.
+            // Each row's place; its label and value come when it first has a value to show. A row
+            // with nothing in its place, or with both hidden, is left out, gap and all.
             auto* line = new QHBoxLayout;
             line->setSpacing(kDetailValueGap);
-            line->addWidget(label, 0, Qt::AlignTop);
-            line->addWidget(value, 1, Qt::AlignTop);
             column->addLayout(line);
-            rows_[name] = {label, value};
+            rows_[name] = {line};
         }
     }
-    return block;
+    return rowsBlock_;
+}
+
+void DetailsTab::fillRow(RowWidgets& row, const QString& name, const QString& label) const
+{
+    row.label = styledLabel(label, TextRole::CaptionStrong, TextTone::Hint, rowsBlock_);
+    row.label->setFixedWidth(kDetailLabelWidth);
+    row.value = styledLabel(QString(), TextRole::Body, rowsBlock_);
+    row.value->setObjectName(name);
+    row.value->setWordWrap(true);
+    selectableOnPointer(*row.value);
+    row.line->addWidget(row.label, 0, Qt::AlignTop);
+    row.line->addWidget(row.value, 1, Qt::AlignTop);
 }
 
 std::vector<DetailRow> DetailsTab::rowsFor(const CollectionAccount& a)
@@ -307,9 +309,9 @@ void DetailsTab::showAccount()
 std::optional<QString> DetailsTab::rowText(const QString& name) const
 {
     const auto found = rows_.find(name);
-    if (found == rows_.end() || found->second.second->isHidden())
+    if (found == rows_.end() || !found->second.value || found->second.value->isHidden())
         return std::nullopt;
-    return found->second.second->text();
+    return found->second.value->text();
 }
 
 void DetailsTab::showAssignment()
@@ -373,10 +375,15 @@ void DetailsTab::showArrangement()
 void DetailsTab::showRows()
 {
     for (const DetailRow& row : rowsFor(account_)) {
-        const auto& [label, value] = rows_.at(row.name);
-        label->setVisible(row.value.has_value());
-        value->setVisible(row.value.has_value());
-        value->setText(row.value.value_or(QString()));
+        RowWidgets& widgets = rows_.at(row.name);
+        if (!widgets.value) {
+            if (!row.value)
+                continue;
+            fillRow(widgets, row.name, row.label);
+        }
+        widgets.label->setVisible(row.value.has_value());
+        widgets.value->setVisible(row.value.has_value());
+        widgets.value->setText(row.value.value_or(QString()));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -91,8 +92,17 @@ private:
     QLabel* attempts_ = nullptr;
     QLabel* arrangement_ = nullptr;
     QToolButton* arrangementButton_ = nullptr;
-    // Each row's label and value, both children of one block: no widget of its own per row.
-    std::map<QString, std::pair<QLabel*, QLabel*>> rows_;
+    // A row's place in the block and, once it has had a value, its label and value (children of
+    // the block: no widget of its own per row).
+    struct RowWidgets {
+        QHBoxLayout* line = nullptr;
+        QLabel* label = nullptr;
+        QLabel* value = nullptr;
+    };
+    void fillRow(RowWidgets& row, const QString& name, const QString& label) const;
+
+    QWidget* rowsBlock_ = nullptr;
+    std::map<QString, RowWidgets> rows_;
     FullRecord* fullRecord_ = nullptr;
 };
 
