@@ -1,7 +1,8 @@
 // Times the account detail dialog over a large collections database, offscreen: opening it on an
-// account until its Details tab shows what the database holds, and saving a logged call until the
-// dialog shows the new attempt. Prints the figures (aim: 100 ms at the median, and no single turn of
-// the event loop while it opens above 50 ms).
+// account until its Details tab shows what the database holds, painted, and saving a logged call until the
+// dialog shows the new attempt. Prints the figures (aim: opening in 10 ms at the median, beside the
+// cost of its reads alone; the other steps in 100 ms; no single turn of the event loop while it opens
+// above 50 ms).
 //
 //   bench_account_dialog [accounts] [activities] [database file]
 //
@@ -44,6 +45,7 @@ using namespace virav::bench;
 namespace {
 
 constexpr int kSamples = 40;
+constexpr double kOpenAimMs = 10;
 constexpr double kAimMs = 100;
 constexpr double kLongestBlockMs = 50;  // the window answers the user within this, always
 
@@ -101,7 +103,7 @@ int main(int argc, char** argv)
 
     UiHeartbeat heartbeat;
     heartbeat.start();
-    std::vector<double> opening, openingFloor, openBlocks, history, saving;
+    std::vector<double> opening, openingFloor, openBlocks, repaints, history, saving;
     SqlFloor floor(db);
     // The first round warms the caches and is not counted.
     for (size_t i = 0; i <= sample.size(); ++i) {
@@ -116,10 +118,14 @@ int main(int argc, char** argv)
             dialog->show();
             waitUntil([&] { return detailsShown(container, account) && dialog->findChild<DetailsTab*>(); },
                       "the Details tab");
+            // The layout and paint that the arrived values asked for.
             QCoreApplication::processEvents();
-            dialog->repaint();
             open = millisecondsSince(opened);
         });
+        // What painting the whole open dialog once more costs, for scale.
+        const auto painting = SteadyClock::now();
+        dialog->repaint();
+        const double repainted = millisecondsSince(painting);
         const auto block = double(heartbeat.takeStepLongestMs());
         const double openFloor = floor.measure(reads, 3).median;
 
@@ -152,6 +158,7 @@ int main(int argc, char** argv)
             opening.push_back(open);
             openingFloor.push_back(openFloor);
             openBlocks.push_back(block);
+            repaints.push_back(repainted);
             history.push_back(historyShown);
             saving.push_back(saved);
         }
@@ -159,21 +166,25 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
 
-    std::printf("\naccount detail dialog, %d accounts of the portfolio (aim %.0f ms at the median)\n", kSamples,
-                kAimMs);
+    std::printf("\naccount detail dialog, %d accounts of the portfolio (aim at the median: open %.0f ms, the rest "
+                "%.0f ms)\n",
+                kSamples, kOpenAimMs, kAimMs);
     std::printf("  %-52s %9s %9s\n", "", "median ms", "max ms");
-    const auto row = [](const char* what, const std::vector<double>& samples) {
+    const auto row = [](const char* what, const std::vector<double>& samples, double aim) {
         const Stats s = stats(samples);
-        std::printf("  %-52s %9.2f %9.2f   %s\n", what, s.median, s.max, s.median <= kAimMs ? "ok" : "ABOVE AIM");
+        std::printf("  %-52s %9.2f %9.2f   %s\n", what, s.median, s.max, s.median <= aim ? "ok" : "ABOVE AIM");
     };
-    row("open, Details tab showing the stored account", opening);
-    std::printf("  %-52s %9.2f %9.2f   its reads alone on a bare connection\n", "open, floor",
-                stats(openingFloor).median, stats(openingFloor).max);
-    row("History tab, first shown", history);
+    row("open, Details tab showing the stored account", opening, kOpenAimMs);
+    const Stats openFloor = stats(openingFloor);
+    std::printf("  %-52s %9.2f %9.2f   its reads alone on a bare connection (%.0fx)\n", "open, floor", openFloor.median,
+                openFloor.max, stats(opening).median / std::max(openFloor.median, 0.001));
+    std::printf("  %-52s %9.2f %9.2f   for scale\n", "  the whole open dialog painted again", stats(repaints).median,
+                stats(repaints).max);
+    row("History tab, first shown", history, kAimMs);
     const Stats blocks = stats(openBlocks);
     std::printf("  %-52s %9.2f %9.2f   %s\n", "open, longest UI-thread block", blocks.median, blocks.max,
                 blocks.max < kLongestBlockMs ? "ok" : "ABOVE AIM (50 ms)");
-    row("save a logged call, dialog showing the new attempt", saving);
+    row("save a logged call, dialog showing the new attempt", saving, kAimMs);
     std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());
     return 0;
 }

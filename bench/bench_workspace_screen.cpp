@@ -1,6 +1,8 @@
 // The accounts workspace as a person uses it, on a large portfolio, driving the real screen
-// offscreen: each step is timed until the table shows its new rows, while a heartbeat timer on the
-// UI thread records the longest time the window could not have answered.
+// offscreen: each step is timed until the table has painted its new rows, while a heartbeat timer
+// on the UI thread records the longest time the window could not have answered. A page change and a
+// DPD card click stand beside their floor: the reads they made, run alone on a bare connection (aim:
+// within 5 times that, and under 10 ms).
 //
 //   bench_workspace_screen [accounts] [activities] [database file]
 #include "core/providers/clock_provider.h"
@@ -18,6 +20,7 @@
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
 #include "support/event_waits.h"
+#include "support/sql_floor.h"
 #include "support/ui_heartbeat.h"
 #include "tables/users_table.h"
 
@@ -34,6 +37,8 @@ using namespace virav::bench;
 namespace {
 
 constexpr double kAimMs = 150;
+constexpr double kStepAimMs = 10;  // a page change or a card click
+constexpr double kStepFloorRatio = 5;
 constexpr double kSearchAimMs = 100;
 constexpr double kBlockAimMs = 50;
 
@@ -51,6 +56,8 @@ struct Workspace {
         step();
         waitUntil([&] { return pageLoads != before && !container.read(accountsProvider).isLoading(); },
                   "a new page of accounts");
+        // The paint the new rows asked for, of what changed only, as the window would draw it next.
+        QCoreApplication::processEvents();
         return double(timer.nsecsElapsed()) / 1e6;
     }
 
@@ -102,21 +109,41 @@ int main(int argc, char** argv)
     printRow("first display of the workspace", stats(firstDisplay), kAimMs);
     printBlocked();
 
-    std::vector<double> pages;
-    for (int i = 1; i <= 6; ++i)
-        pages.push_back(workspace.timeUntilShown([&] { query.setPage(i % 3 + 1); }));
-    printRow("page change", stats(pages), kAimMs);
+    // Each step beside the reads it made, run alone on a bare connection.
+    SqlFloor floor(portfolio.db());
+    const auto timeWithFloor = [&](const std::function<void()>& step, std::vector<double>& times,
+                                   std::vector<double>& floors) {
+        double shown = 0;
+        const std::vector<QByteArray> reads = floor.record([&] { shown = workspace.timeUntilShown(step); });
+        times.push_back(shown);
+        floors.push_back(floor.measure(reads, 3).median);
+    };
+    const auto printStep = [](const char* what, const std::vector<double>& times, const std::vector<double>& floors) {
+        const Stats application = stats(times);
+        const Stats alone = stats(floors);
+        const bool ok = application.median <= kStepAimMs && application.median <= kStepFloorRatio * alone.median;
+        std::printf("  %-52s %9.2f %9.2f   floor %8.2f  %5.1fx   %s\n", what, application.median, application.max,
+                    alone.median, alone.median > 0 ? application.median / alone.median : 0.0,
+                    ok ? "ok" : "ABOVE AIM (10 ms, 5x)");
+    };
+
+    std::vector<double> pages, pageFloors;
+    for (int i = 1; i <= 9; ++i)
+        timeWithFloor([&] { query.setPage(i % 3 + 1); }, pages, pageFloors);
+    printStep("page change", pages, pageFloors);
     printBlocked();
 
-    std::vector<double> cards;
+    std::vector<double> cards, cardFloors;
     const QStringList buckets{QStringLiteral("30"), QStringLiteral("90"), QStringLiteral("current")};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 9; ++i) {
         const QString bucket = buckets[i % buckets.size()];
-        cards.push_back(workspace.timeUntilShown([&] {
-            QTest::mouseClick(screen->findChild<DpdCard*>(QStringLiteral("dpdCard_") + bucket), Qt::LeftButton);
-        }));
+        timeWithFloor(
+            [&] {
+                QTest::mouseClick(screen->findChild<DpdCard*>(QStringLiteral("dpdCard_") + bucket), Qt::LeftButton);
+            },
+            cards, cardFloors);
     }
-    printRow("DPD card click", stats(cards), kAimMs);
+    printStep("DPD card click", cards, cardFloors);
     printBlocked();
     query.setDpd(std::nullopt);
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 
 #include <algorithm>
 
@@ -636,13 +637,21 @@ void paintLineIcon(QPainter& painter, LineIcon icon, const QRectF& box, const QC
 QIcon lineIcon(LineIcon icon, const QColor& color, int size)
 {
     QIcon result;
-    for (const qreal ratio : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(size, size) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paintLineIcon(painter, icon, QRectF(0, 0, size, size), color);
-        painter.end();
+    for (const int ratio : {1, 2}) {
+        // A screen asks for the same few icons again and again (every dialog's buttons): each is
+        // drawn once and then taken from the application's pixmap cache.
+        const QString key =
+            QStringLiteral("virav-line-icon:%1:%2:%3:%4").arg(int(icon)).arg(color.rgba()).arg(size).arg(ratio);
+        QPixmap pixmap;
+        if (!QPixmapCache::find(key, &pixmap)) {
+            pixmap = QPixmap(QSize(size, size) * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            paintLineIcon(painter, icon, QRectF(0, 0, size, size), color);
+            painter.end();
+            QPixmapCache::insert(key, pixmap);
+        }
         result.addPixmap(pixmap);
     }
     return result;

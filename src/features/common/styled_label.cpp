@@ -2,10 +2,33 @@
 
 #include "features/common/theme_roles.h"
 
+#include <QEvent>
 #include <QLabel>
 
 namespace virav {
 namespace {
+
+// Turns selection on when the pointer enters the label or presses on it (a press without an enter,
+// as when the label appeared under a resting pointer), then goes: the label keeps the selection.
+class SelectOnPointerFilter : public QObject {
+public:
+    explicit SelectOnPointerFilter(QLabel& label) : QObject(&label), label_(label) { label.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &label_ && (event->type() == QEvent::Enter || event->type() == QEvent::MouseButtonPress)) {
+            label_.removeEventFilter(this);
+            // Before the press reaches the label, so that this very press starts a selection.
+            label_.setTextInteractionFlags(Qt::TextSelectableByMouse);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QLabel& label_;
+};
 
 QLabel* plainStyledLabel(const QString& text, QWidget* parent)
 {
@@ -29,6 +52,13 @@ QLabel* styledLabel(const QString& text, TextRole role, TextTone tone, QWidget* 
     QLabel* label = styledLabel(text, role, parent);
     setTextTone(*label, tone);
     return label;
+}
+
+void selectableOnPointer(QLabel& label)
+{
+    if (label.textInteractionFlags() & Qt::TextSelectableByMouse)
+        return;
+    new SelectOnPointerFilter(label);
 }
 
 }  // namespace virav

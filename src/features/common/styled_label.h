@@ -16,4 +16,9 @@ namespace virav {
 QLabel* styledLabel(const QString& text, TextRole role, QWidget* parent = nullptr);
 QLabel* styledLabel(const QString& text, TextRole role, TextTone tone, QWidget* parent = nullptr);
 
+// Lets the mouse select the label's text from the moment the pointer reaches it. A selectable label
+// lays its text out as a whole document, so a screen of many read-only values that made each one
+// selectable up front would pay that layout for every value at opening, seen or not.
+void selectableOnPointer(QLabel& label);
+
 }  // namespace virav

@@ -21,6 +21,7 @@
 #include "tables/payment_arrangements_table.h"
 
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -69,6 +70,9 @@ private slots:
     void dpdBreakdownOnlyWithOlderBuckets_data();
     void dpdBreakdownOnlyWithOlderBuckets();
     void rowsShownWhenPresent();
+    void aRowComesAndGoesWithItsValue();
+    void aValueIsSelectedWithTheMouse_data();
+    void aValueIsSelectedWithTheMouse();
     void fullRecordRows_data();
     void fullRecordRows();
     void fullRecordFollowsTheClientsConfiguration();
@@ -133,6 +137,73 @@ void TestAccountDetailsTab::rowsShownWhenPresent()
     QCOMPARE(tab.rowText(QStringLiteral("phone")), std::nullopt);
     QCOMPARE(tab.rowText(QStringLiteral("email")), std::optional<QString>(QStringLiteral("\u2014")));
     QCOMPARE(o.get<QLabel>(QStringLiteral("attempts"))->text(), QStringLiteral("Attempts: 0"));
+}
+
+void TestAccountDetailsTab::aRowComesAndGoesWithItsValue()
+{
+    test::AccountDialogFixture f;
+    auto row = test::accountRow(QStringLiteral("Juan"));
+    row.mobile = std::optional<QString>(QStringLiteral("0917 123 4567"));
+    row.email = std::optional<QString>(QStringLiteral("juan@example.com"));
+    const CollectionAccount account = f.addAccount(row);
+    Opened o(f, account);
+    o.dialog->show();
+    QCOMPARE(o.tab().rowText(QStringLiteral("phone")), std::nullopt);
+
+    // A phone number arrives with a re-read: its row shows, in its place between Mobile and Email.
+    f.temp.run([id = account.id](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET phone = '(02) 8123 4567' WHERE id = ?"), {id});
+    });
+    QTRY_COMPARE(o.tab().rowText(QStringLiteral("phone")), std::optional<QString>(QStringLiteral("(02) 8123 4567")));
+    QTRY_VERIFY(o.get<QLabel>(QStringLiteral("phone"))->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int mobileTop = o.get<QLabel>(QStringLiteral("mobile"))->y();
+    const int phoneTop = o.get<QLabel>(QStringLiteral("phone"))->y();
+    const int emailTop = o.get<QLabel>(QStringLiteral("email"))->y();
+    QVERIFY2(mobileTop < phoneTop && phoneTop < emailTop,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(mobileTop).arg(phoneTop).arg(emailTop)));
+
+    // And goes again when the number is removed.
+    f.temp.run([id = account.id](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET phone = NULL WHERE id = ?"), {id});
+    });
+    QTRY_COMPARE(o.tab().rowText(QStringLiteral("phone")), std::nullopt);
+}
+
+void TestAccountDetailsTab::aValueIsSelectedWithTheMouse_data()
+{
+    QTest::addColumn<bool>("pointerEntersFirst");
+    QTest::newRow("the pointer moves onto the value") << true;
+    // The value appeared under a resting pointer: the press alone starts the selection.
+    QTest::newRow("a press with no move before it") << false;
+}
+
+void TestAccountDetailsTab::aValueIsSelectedWithTheMouse()
+{
+    QFETCH(bool, pointerEntersFirst);
+    test::AccountDialogFixture f;
+    auto row = test::accountRow(QStringLiteral("Juan"));
+    row.mobile = std::optional<QString>(QStringLiteral("0917 123 4567"));
+    Opened o(f, f.addAccount(row));
+    o.dialog->show();
+    auto* mobile = o.get<QLabel>(QStringLiteral("mobile"));
+    QTRY_VERIFY(mobile->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect before = mobile->geometry();
+    if (pointerEntersFirst) {
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), mobile->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(mobile, &enter);
+        // The value stays where it was: nothing moves under the pointer.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(mobile->geometry(), before);
+    }
+    const int middle = mobile->height() / 2;
+    QTest::mousePress(mobile, Qt::LeftButton, {}, QPoint(1, middle));
+    QTest::mouseMove(mobile, QPoint(mobile->width() - 1, middle));
+    QTest::mouseRelease(mobile, Qt::LeftButton, {}, QPoint(mobile->width() - 1, middle));
+    QCOMPARE(mobile->selectedText(), QStringLiteral("0917 123 4567"));
+    // Selecting is by mouse only: the value never joins the Tab order.
+    QCOMPARE(mobile->focusPolicy(), Qt::ClickFocus);
 }
 
 void TestAccountDetailsTab::fullRecordRows_data()

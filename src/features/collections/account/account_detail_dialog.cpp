@@ -41,7 +41,6 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 
 namespace virav {
@@ -141,8 +140,7 @@ AccountDetailDialog::AccountDetailDialog(state::ProviderContainer& container, co
     ensurePolished();
     actions->setMinimumHeight(actions->layout()->heightForWidth(content_->width()));
 
-    // Each tab is built when it is first shown: the dialog's frame opens at once, the Details tab
-    // in the next turn of the event loop.
+    // Each tab is built when it is first shown, the selected one as the dialog first shows.
     connect(tabs_, &QTabWidget::currentChanged, this, &AccountDetailDialog::buildTab);
     container_.listen(
         singleAccountProvider(shown_.uuid), this, [this](const auto&) { showAccount(); }, true);
@@ -207,27 +205,29 @@ void AccountDetailDialog::buildTab(int index)
     QWidget* page = pages_.at(size_t(index));
     if (!page->layout()->isEmpty())
         return;
+    // Each tab is made inside its page: moved into it afterwards, its whole subtree would have its
+    // style worked out a second time.
     QWidget* tab = nullptr;
     switch (Tab(index)) {
     case Details:
-        tab = details_ = new DetailsTab(container_, shown_, *messageBar_);
+        tab = details_ = new DetailsTab(container_, shown_, *messageBar_, page);
         break;
     case Dpd:
-        tab = dpd_ = new DpdTab;
+        tab = dpd_ = new DpdTab(page);
         dpd_->setAccount(shown_);
         break;
     case Sms:
-        tab = sms_ = new SmsTab(container_, shown_, *messageBar_);
+        tab = sms_ = new SmsTab(container_, shown_, *messageBar_, page);
         break;
     case Email:
-        tab = email_ = new EmailTab(container_, shown_, *messageBar_);
+        tab = email_ = new EmailTab(container_, shown_, *messageBar_, page);
         break;
     case FieldVisit:
-        tab = fieldVisit_ = new FieldVisitTab(container_, shown_);
+        tab = fieldVisit_ = new FieldVisitTab(container_, shown_, page);
         break;
     case History:
     case TabCount:
-        tab = history_ = new ActivityTab(container_, shown_.uuid, *messageBar_);
+        tab = history_ = new ActivityTab(container_, shown_.uuid, *messageBar_, page);
         break;
     }
     page->layout()->addWidget(tab);
@@ -241,7 +241,9 @@ void AccountDetailDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (std::exchange(shownOnce_, true))
         return;
-    QTimer::singleShot(0, this, [this] { buildTab(tabs_->currentIndex()); });
+    // Before the first paint: the window then paints once, whole, while the tab's reads already run
+    // on the database worker.
+    buildTab(tabs_->currentIndex());
 }
 
 DetailsTab& AccountDetailDialog::detailsTab()

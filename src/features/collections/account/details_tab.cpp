@@ -37,6 +37,7 @@ namespace {
 
 constexpr int kDetailLabelWidth = 150;
 constexpr int kGroupGap = 10;
+constexpr int kDetailValueGap = 6;  // between a row's label and its value
 
 // The rows of each block, in order; a gap or a divider stands between blocks.
 const std::vector<QStringList>& rowGroups()
@@ -96,61 +97,65 @@ DetailsTab::DetailsTab(state::ProviderContainer& container, const CollectionAcco
       messageBar_(messageBar)
 {
     setObjectName(QStringLiteral("DetailsTab"));
+    // Built from the top down, each widget in its final parent: a widget moved into another parent
+    // has its style worked out again for its whole subtree, which under the application's style
+    // sheet is most of what building this tab would cost.
     auto* content = new QWidget;
+    fillWithScrollingColumn(this, content);
     auto* column = new QVBoxLayout(content);
     column->setSpacing(kGroupGap);
-    column->addWidget(controlRow());
-    column->addWidget(divider());
-    column->addWidget(flagRow());
-    column->addWidget(arrangementRow());
-    column->addWidget(divider());
-    column->addWidget(trackerHeader());
-    column->addWidget(rowsBlock());
-    fullRecord_ = new FullRecord(container_);
+    column->addWidget(controlRow(content));
+    column->addWidget(divider(content));
+    column->addWidget(flagRow(content));
+    column->addWidget(arrangementRow(content));
+    column->addWidget(divider(content));
+    column->addWidget(trackerHeader(content));
+    column->addWidget(rowsBlock(content));
+    fullRecord_ = new FullRecord(container_, content);
     column->addWidget(fullRecord_);
     column->addStretch();
-
-    fillWithScrollingColumn(this, content);
 
     container_.listen(canAssignProvider, this, [this](bool) { showAssignment(); });
     container_.listen(assignableAgentsProvider, this, [this](const auto&) { showAssignment(); });
     container_.listen(
         latestArrangementProvider(account_.uuid), this, [this](const auto&) { showArrangement(); }, true);
-    setAccount(account);
+    showAccount();
 }
 
-QWidget* DetailsTab::controlRow()
+QWidget* DetailsTab::controlRow(QWidget* parent)
 {
     const AppTheme theme = AppTheme::light();
-    auto* row = new QWidget;
+    auto* row = new QWidget(parent);
     auto* flow = new FlowLayout(row, 16, 8);
     setLayoutMargins(*flow, Space::None);
+    // A combo box has no children of its own yet, so the box it moves into costs it nothing.
     assignment_ = comboNamed(QStringLiteral("assignedAgent"));
-    assignmentBox_ = labelled(tr("Assigned agent"), assignment_);
-    assigneeChip_ = new IconPill(LineIcon::Person, QString(), theme.captionInk);
+    assignmentBox_ = labelled(tr("Assigned agent"), assignment_, row);
+    assigneeChip_ = new IconPill(LineIcon::Person, QString(), theme.captionInk, row);
     assigneeChip_->setObjectName(QStringLiteral("assigneeChip"));
     status_ = comboNamed(QStringLiteral("status"));
+    QWidget* statusBox = labelled(tr("Status"), status_, row);
     flow->addWidget(assignmentBox_);
     flow->addWidget(assigneeChip_);
-    flow->addWidget(labelled(tr("Status"), status_));
+    flow->addWidget(statusBox);
     connect(assignment_, &QComboBox::activated, this, &DetailsTab::assign);
     connect(status_, &QComboBox::activated, this, &DetailsTab::changeStatus);
     return row;
 }
 
-QWidget* DetailsTab::flagRow()
+QWidget* DetailsTab::flagRow(QWidget* parent)
 {
     const AppTheme theme = AppTheme::light();
-    auto* row = new QWidget;
+    auto* row = new QWidget(parent);
     auto* flow = new FlowLayout(row, 8, 8);
     setLayoutMargins(*flow, Space::None);
-    doNotContact_ = new Chip(tr("Do Not Contact"), theme.danger);
+    doNotContact_ = new Chip(tr("Do Not Contact"), theme.danger, row);
     doNotContact_->setObjectName(QStringLiteral("doNotContact"));
-    consentCall_ = new Chip(tr("Consent: Call"), theme.primary);
+    consentCall_ = new Chip(tr("Consent: Call"), theme.primary, row);
     consentCall_->setObjectName(QStringLiteral("consentCall"));
-    consentSms_ = new Chip(tr("Consent: SMS"), theme.primary);
+    consentSms_ = new Chip(tr("Consent: SMS"), theme.primary, row);
     consentSms_->setObjectName(QStringLiteral("consentSms"));
-    attempts_ = styledLabel(QString(), TextRole::CaptionStrong, TextTone::Hint);
+    attempts_ = styledLabel(QString(), TextRole::CaptionStrong, TextTone::Hint, row);
     attempts_->setObjectName(QStringLiteral("attempts"));
     for (Chip* chip : {doNotContact_, consentCall_, consentSms_}) {
         flow->addWidget(chip);
@@ -160,10 +165,10 @@ QWidget* DetailsTab::flagRow()
     return row;
 }
 
-QWidget* DetailsTab::arrangementRow()
+QWidget* DetailsTab::arrangementRow(QWidget* parent)
 {
     const AppTheme theme = AppTheme::light();
-    auto* row = new QWidget;
+    auto* row = new QWidget(parent);
     auto* icon = new QLabel(row);
     icon->setPixmap(lineIcon(LineIcon::Handshake, QColor::fromRgba(theme.primary), 20).pixmap(20, 20));
     arrangement_ = styledLabel(QString(), TextRole::Body, TextTone::Hint, row);
@@ -173,17 +178,17 @@ QWidget* DetailsTab::arrangementRow()
     auto* layout = new QHBoxLayout(row);
     setLayoutMargins(*layout, Space::None);
     layout->addWidget(icon);
-    layout->addWidget(styledLabel(tr("Payment Arrangement: "), TextRole::BodyStrong));
+    layout->addWidget(styledLabel(tr("Payment Arrangement: "), TextRole::BodyStrong, row));
     layout->addWidget(arrangement_, 1);
     layout->addWidget(arrangementButton_);
     connect(arrangementButton_, &QToolButton::clicked, this, &DetailsTab::openArrangement);
     return row;
 }
 
-QWidget* DetailsTab::trackerHeader()
+QWidget* DetailsTab::trackerHeader(QWidget* parent)
 {
     const AppTheme theme = AppTheme::light();
-    auto* row = new QWidget;
+    auto* row = new QWidget(parent);
     auto* icon = new QLabel(row);
     icon->setPixmap(lineIcon(LineIcon::Tune, QColor::fromRgba(theme.primary), 20).pixmap(20, 20));
     auto* edit = textButton(tr("Edit tracker"), std::nullopt, row);
@@ -191,45 +196,46 @@ QWidget* DetailsTab::trackerHeader()
     auto* layout = new QHBoxLayout(row);
     setLayoutMargins(*layout, Space::None);
     layout->addWidget(icon);
-    layout->addWidget(sectionHeading(tr("Tracker")), 1);
+    layout->addWidget(sectionHeading(tr("Tracker"), row), 1);
     layout->addWidget(edit);
     connect(edit, &QToolButton::clicked, this, &DetailsTab::openTracker);
     return row;
 }
 
-QWidget* DetailsTab::rowsBlock()
+QWidget* DetailsTab::rowsBlock(QWidget* parent)
 {
-    const AppTheme theme = AppTheme::light();
-    auto* block = new QWidget;
-    auto* column = new QVBoxLayout(block);
+    rowsBlock_ = new QWidget(parent);
+    auto* column = new QVBoxLayout(rowsBlock_);
     setLayoutMargins(*column, Space::None);
     column->setSpacing(6);
-    std::map<QString, QString> labels;
-    for (const DetailRow& row : rowsFor(CollectionAccount{}))
-        labels[row.name] = row.label;
     const auto& groups = rowGroups();
     for (size_t group = 0; group < groups.size(); ++group) {
         if (group == 1)
-            column->addWidget(divider());
+            column->addWidget(divider(rowsBlock_));
         else if (group > 1)
             column->addSpacing(kGroupGap);
         for (const QString& name : groups[group]) {
-            auto* row = new QWidget(block);
-            auto* label = styledLabel(labels.at(name), TextRole::CaptionStrong, TextTone::Hint, row);
-            label->setFixedWidth(kDetailLabelWidth);
-            auto* value = styledLabel(QString(), TextRole::Body, row);
-            value->setObjectName(name);
-            value->setWordWrap(true);
-            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            auto* layout = new QHBoxLayout(row);
-            setLayoutMargins(*layout, Space::None);
-            layout->addWidget(label, 0, Qt::AlignTop);
-            layout->addWidget(value, 1, Qt::AlignTop);
-            column->addWidget(row);
-            rows_[name] = {row, value};
+            // Each row's place; its label and value come when it first has a value to show. A row
+            // with nothing in its place, or with both hidden, is left out, gap and all.
+            auto* line = new QHBoxLayout;
+            line->setSpacing(kDetailValueGap);
+            column->addLayout(line);
+            rows_[name] = {line};
         }
     }
-    return block;
+    return rowsBlock_;
+}
+
+void DetailsTab::fillRow(RowWidgets& row, const QString& name, const QString& label) const
+{
+    row.label = styledLabel(label, TextRole::CaptionStrong, TextTone::Hint, rowsBlock_);
+    row.label->setFixedWidth(kDetailLabelWidth);
+    row.value = styledLabel(QString(), TextRole::Body, rowsBlock_);
+    row.value->setObjectName(name);
+    row.value->setWordWrap(true);
+    selectableOnPointer(*row.value);
+    row.line->addWidget(row.label, 0, Qt::AlignTop);
+    row.line->addWidget(row.value, 1, Qt::AlignTop);
 }
 
 std::vector<DetailRow> DetailsTab::rowsFor(const CollectionAccount& a)
@@ -284,7 +290,15 @@ std::pair<QString, quint32> DetailsTab::arrangementLook(const std::optional<Paym
 
 void DetailsTab::setAccount(const CollectionAccount& account)
 {
+    // A re-read that finds the account as shown changes nothing on screen.
+    if (account == account_)
+        return;
     account_ = account;
+    showAccount();
+}
+
+void DetailsTab::showAccount()
+{
     showAssignment();
     showStatus();
     showFlags();
@@ -295,9 +309,9 @@ void DetailsTab::setAccount(const CollectionAccount& account)
 std::optional<QString> DetailsTab::rowText(const QString& name) const
 {
     const auto found = rows_.find(name);
-    if (found == rows_.end() || found->second.first->isHidden())
+    if (found == rows_.end() || !found->second.value || found->second.value->isHidden())
         return std::nullopt;
-    return found->second.second->text();
+    return found->second.value->text();
 }
 
 void DetailsTab::showAssignment()
@@ -361,9 +375,15 @@ void DetailsTab::showArrangement()
 void DetailsTab::showRows()
 {
     for (const DetailRow& row : rowsFor(account_)) {
-        const auto& [widget, value] = rows_.at(row.name);
-        widget->setVisible(row.value.has_value());
-        value->setText(row.value.value_or(QString()));
+        RowWidgets& widgets = rows_.at(row.name);
+        if (!widgets.value) {
+            if (!row.value)
+                continue;
+            fillRow(widgets, row.name, row.label);
+        }
+        widgets.label->setVisible(row.value.has_value());
+        widgets.value->setVisible(row.value.has_value());
+        widgets.value->setText(row.value.value_or(QString()));
     }
 }
 

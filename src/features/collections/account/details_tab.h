@@ -12,6 +12,7 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -58,11 +59,12 @@ public:
     const FullRecord& fullRecord() const { return *fullRecord_; }
 
 private:
-    QWidget* controlRow();
-    QWidget* flagRow();
-    QWidget* arrangementRow();
-    QWidget* trackerHeader();
-    QWidget* rowsBlock();
+    QWidget* controlRow(QWidget* parent);
+    QWidget* flagRow(QWidget* parent);
+    QWidget* arrangementRow(QWidget* parent);
+    QWidget* trackerHeader(QWidget* parent);
+    QWidget* rowsBlock(QWidget* parent);
+    void showAccount();
     void showAssignment();
     void showStatus();
     void showFlags();
@@ -90,7 +92,17 @@ private:
     QLabel* attempts_ = nullptr;
     QLabel* arrangement_ = nullptr;
     QToolButton* arrangementButton_ = nullptr;
-    std::map<QString, std::pair<QWidget*, QLabel*>> rows_;
+    // A row's place in the block and, once it has had a value, its label and value (children of
+    // the block: no widget of its own per row).
+    struct RowWidgets {
+        QHBoxLayout* line = nullptr;
+        QLabel* label = nullptr;
+        QLabel* value = nullptr;
+    };
+    void fillRow(RowWidgets& row, const QString& name, const QString& label) const;
+
+    QWidget* rowsBlock_ = nullptr;
+    std::map<QString, RowWidgets> rows_;
     FullRecord* fullRecord_ = nullptr;
 };
 
