@@ -10,6 +10,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/finance/cash_flow_providers.h"
@@ -123,20 +124,15 @@ CashFlowScreen::CashFlowScreen(state::ProviderContainer& container, QWidget* par
 QWidget* CashFlowScreen::makeHeader()
 {
     auto* header = new QWidget(this);
-    auto* titles = new QVBoxLayout;
-    setLayoutSpacing(*titles, Space::Hairline);
-    auto* title = styledLabel(tr("Cash Flow"), TextRole::Title, header);
-    title->setObjectName(QStringLiteral("title"));
-    titles->addWidget(title);
-    titles->addWidget(
-        styledLabel(tr("Cash summary \u2014 sales, expenses, payables, funds."), TextRole::Subtitle, header));
+    const ScreenTitles titles =
+        makeScreenTitles(tr("Cash Flow"), tr("Cash summary \u2014 sales, expenses, payables, funds."), header);
     yearBox_ = new ElidedComboBox(header);
     yearBox_->setObjectName(QStringLiteral("yearBox"));
     yearBox_->setAccessibleName(tr("Year"));
     yearBox_->hide();
     auto* layout = new QHBoxLayout(header);
     setLayoutMargins(*layout, Space::None);
-    layout->addLayout(titles, 1);
+    layout->addLayout(titles.layout, 1);
     layout->addWidget(yearBox_, 0, Qt::AlignVCenter);
     connect(yearBox_, &QComboBox::activated, this,
             [this](int index) { container_.notifier(selectedYearProvider).set(yearBox_->itemData(index).toInt()); });
