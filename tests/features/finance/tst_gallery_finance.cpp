@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -146,6 +147,8 @@ private slots:
     void expensesFitTheSmallestWindow();
     void expenseDialogs();
     void cashFlowScreen();
+    void cashFlowFiguresStayWhole_data();
+    void cashFlowFiguresStayWhole();
     void cashFlowDialogs();
 };
 
@@ -268,6 +271,43 @@ void TestGalleryFinance::cashFlowScreen()
     f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("UPDATE crm_payments SET amount_cents = 1")); });
     test::drainDatabase(f.temp.db());
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_cashflow_error")));
+}
+
+void TestGalleryFinance::cashFlowFiguresStayWhole_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::newRow("smallest window beside the sidebar") << QSize(704, 536) << false;
+    QTest::newRow("wide window") << QSize(1280, 700) << true;
+}
+
+void TestGalleryFinance::cashFlowFiguresStayWhole()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, sideBySide);
+    Fixture f;
+    f.fillLedger();
+    f.expense(at(3, 9), QStringLiteral("Building purchase"), 999'999'999, std::nullopt);
+    CashFlowScreen screen(f.container);
+    screen.resize(size);
+    settleScreen(f, screen, QStringLiteral("cashFlowStates"));
+    test::settleLayouts();
+    QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_cashflow_large_figures_%1").arg(size.width()), size));
+    std::vector<QRect> cards;
+    for (const char* name : {"salesFigure", "expensesFigure", "balanceFigure"}) {
+        auto* card = screen.findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY(card);
+        auto* amount = card->findChild<QLabel*>(QStringLiteral("amount"));
+        QVERIFY(amount);
+        // Whole, and inside the screen.
+        QVERIFY2(amount->width() >= amount->sizeHint().width(), name);
+        QVERIFY2(amount->mapTo(&screen, QPoint(amount->width(), 0)).x() <= screen.width(), name);
+        cards.push_back(QRect(card->mapTo(&screen, QPoint()), card->size()));
+    }
+    QCOMPARE(cards[0].top() == cards[2].top(), sideBySide);
+    auto* chart = screen.findChild<QWidget*>(QStringLiteral("chartCard"));
+    QVERIFY(chart);
+    QVERIFY(chart->mapTo(&screen, QPoint(chart->width(), 0)).x() <= screen.width());
 }
 
 void TestGalleryFinance::cashFlowDialogs()
