@@ -1,11 +1,13 @@
 #include "features/common/data_table_view.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/focus_ring.h"
 #include "features/common/pill.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyleOptionHeader>
 #include <QToolTip>
 
@@ -249,6 +251,48 @@ void DataTableView::changeEvent(QEvent* event)
     QTableView::changeEvent(event);
     if (widthsApplied_ && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
         applyColumnWidths();
+}
+
+bool DataTableView::showsViewFocus() const
+{
+    return hasFocus() && !currentIndex().isValid();
+}
+
+void DataTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (!showsViewFocus())
+        return;
+    QPainter painter(viewport());
+    paintFocusRing(painter, QRectF(viewport()->rect()), 0);
+}
+
+void DataTableView::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void DataTableView::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void DataTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    // The outline comes or goes with the current row, all round the view, not only at the cells.
+    if (current.isValid() != previous.isValid())
+        viewport()->update();
+}
+
+void DataTableView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    // Scrolling moves the painted pixels, the outline with them; it must stay at the edges.
+    if (showsViewFocus())
+        viewport()->update();
 }
 
 void DataTableView::setSortable(std::function<bool(int column)> sortable)

@@ -15,7 +15,9 @@ namespace virav {
 // the screen's query controller to sort (the model itself never reorders: the query does, so paging
 // and sorting stay together). Arrows move within the table; Tab, Shift+Tab and Ctrl+Tab leave it.
 // Column widths are set once from their declarations, never measured per page; a text longer than
-// its cell elides and shows whole in its tooltip.
+// its cell elides and shows whole in its tooltip. With the focus but no current row (an empty page,
+// or rows that arrived after the click that focused it) the theme's focus ring outlines the view,
+// since no cell is there to show it.
 class DataTableView : public QTableView {
     Q_OBJECT
 
@@ -54,6 +56,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void onHeadingClicked(int column);
@@ -62,6 +69,7 @@ private:
     void followRows();
     void fillWidth();
     int headingWidth(int column) const;
+    bool showsViewFocus() const;
 
     std::vector<ColumnLook> looks_;
     bool widthsApplied_ = false;

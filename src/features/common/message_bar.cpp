@@ -3,6 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "features/common/theme_roles.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -27,6 +29,38 @@ Surface messageBarSurface(MessageBar::Tone tone)
         break;
     }
     return Surface::MessageNeutral;
+}
+
+// The part of control that shows inside owner, in owner's coordinates (empty when none does).
+QRect messageBarShownPart(const QWidget& control, const QWidget& owner)
+{
+    QRect shown = control.rect();
+    const QWidget* widget = &control;
+    while (widget != &owner && widget->parentWidget()) {
+        shown.translate(widget->pos());
+        widget = widget->parentWidget();
+        shown &= widget->rect();
+    }
+    return shown;
+}
+
+// The controls of owner a floating message must leave free: what can be clicked or typed into.
+// Lists and text areas are content, not controls; covering a strip of one for a moment is fine.
+std::vector<QRect> messageBarControlsOf(const QWidget& owner, const QWidget& bar)
+{
+    std::vector<QRect> controls;
+    for (const QWidget* child : owner.findChildren<QWidget*>()) {
+        if (child == &bar || bar.isAncestorOf(child) || !child->isVisibleTo(&owner) || !child->isEnabled())
+            continue;
+        if (qobject_cast<const QAbstractScrollArea*>(child) || !(child->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (!qobject_cast<const QAbstractButton*>(child) && child->focusProxy())
+            continue;
+        const QRect shown = messageBarShownPart(*child, owner);
+        if (!shown.isEmpty())
+            controls.push_back(shown);
+    }
+    return controls;
 }
 
 }  // namespace
@@ -92,7 +126,27 @@ void MessageBar::place()
     const QWidget* owner = parentWidget();
     const int width = std::min(kMaxWidth, owner->width() - 2 * kMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((owner->width() - width) / 2, owner->height() - height - kMargin, width, height);
+    const int bottom = owner->height() - height - kMargin;
+    QRect box((owner->width() - width) / 2, bottom, width, height);
+    // Lifted above whatever control it would cover (a screen's bottom buttons, a pager); where no
+    // free band is left it stays at the bottom.
+    const std::vector<QRect> controls = messageBarControlsOf(*owner, *this);
+    const auto covered = [&controls](const QRect& at) {
+        int top = -1;
+        for (const QRect& control : controls) {
+            if (control.intersects(at) && (top < 0 || control.top() < top))
+                top = control.top();
+        }
+        return top;
+    };
+    for (int top = covered(box); top >= 0; top = covered(box)) {
+        if (top - kMargin / 2 - height < 0) {
+            box.moveTop(bottom);
+            break;
+        }
+        box.moveTop(top - kMargin / 2 - height);
+    }
+    setGeometry(box);
 }
 
 }  // namespace virav

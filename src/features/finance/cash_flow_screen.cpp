@@ -10,6 +10,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/finance/cash_flow_providers.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace virav {
 namespace {
@@ -92,6 +95,47 @@ QLabel* cashFlowEmptyLine(const QString& text, const QString& name, QWidget* par
     return label;
 }
 
+// Lays the summary cards side by side where their figures fit whole, else one under another, so
+// that a large amount is never cut and never widens the page past its window.
+class CashFlowSummaryFolder : public QObject {
+public:
+    CashFlowSummaryFolder(QWidget& row, QBoxLayout& layout, QWidget& viewport, int sideMargins)
+        : QObject(&row),
+          layout_(layout),
+          viewport_(viewport),
+          sideMargins_(sideMargins)
+    {
+        row.installEventFilter(this);
+        viewport.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+            fold();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fold()
+    {
+        int needed = layout_.spacing() * std::max(0, layout_.count() - 1);
+        for (int i = 0; i < layout_.count(); ++i) {
+            if (const QWidget* card = layout_.itemAt(i)->widget())
+                needed += card->minimumSizeHint().width();
+        }
+        const QBoxLayout::Direction direction =
+            needed > viewport_.width() - sideMargins_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (layout_.direction() != direction)
+            layout_.setDirection(direction);
+    }
+
+    QBoxLayout& layout_;
+    const QWidget& viewport_;
+    int sideMargins_;
+};
+
 }  // namespace
 
 CashFlowScreen::CashFlowScreen(state::ProviderContainer& container, QWidget* parent)
@@ -123,20 +167,15 @@ CashFlowScreen::CashFlowScreen(state::ProviderContainer& container, QWidget* par
 QWidget* CashFlowScreen::makeHeader()
 {
     auto* header = new QWidget(this);
-    auto* titles = new QVBoxLayout;
-    setLayoutSpacing(*titles, Space::Hairline);
-    auto* title = styledLabel(tr("Cash Flow"), TextRole::Title, header);
-    title->setObjectName(QStringLiteral("title"));
-    titles->addWidget(title);
-    titles->addWidget(
-        styledLabel(tr("Cash summary \u2014 sales, expenses, payables, funds."), TextRole::Subtitle, header));
+    const ScreenTitles titles =
+        makeScreenTitles(tr("Cash Flow"), tr("Cash summary \u2014 sales, expenses, payables, funds."), header);
     yearBox_ = new ElidedComboBox(header);
     yearBox_->setObjectName(QStringLiteral("yearBox"));
     yearBox_->setAccessibleName(tr("Year"));
     yearBox_->hide();
     auto* layout = new QHBoxLayout(header);
     setLayoutMargins(*layout, Space::None);
-    layout->addLayout(titles, 1);
+    layout->addLayout(titles.layout, 1);
     layout->addWidget(yearBox_, 0, Qt::AlignVCenter);
     connect(yearBox_, &QComboBox::activated, this,
             [this](int index) { container_.notifier(selectedYearProvider).set(yearBox_->itemData(index).toInt()); });
@@ -155,7 +194,10 @@ QWidget* CashFlowScreen::makeContent()
     auto* column = new QVBoxLayout(page);
     setLayoutMargins(*column, Space::XLarge, Space::None, Space::XLarge, Space::XLarge);
     setLayoutSpacing(*column, Space::Medium);
-    column->addWidget(makeSummary());
+    QWidget* summary = makeSummary();
+    column->addWidget(summary);
+    new CashFlowSummaryFolder(*summary, *static_cast<QBoxLayout*>(summary->layout()), *scroll->viewport(),
+                              2 * space(Space::XLarge));
     unreadable_ = styledLabel(QString(), TextRole::Label, TextTone::Warning, page);
     unreadable_->setObjectName(QStringLiteral("unreadableNote"));
     unreadable_->setWordWrap(true);

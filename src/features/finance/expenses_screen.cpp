@@ -11,6 +11,7 @@
 #include "features/common/file_dialogs.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/finance/category_dialog.h"
@@ -93,12 +94,7 @@ ExpensesScreen::ExpensesScreen(state::ProviderContainer& container, QWidget* par
 QWidget* ExpensesScreen::makeHeader()
 {
     auto* header = new QWidget(this);
-    auto* titles = new QVBoxLayout;
-    setLayoutSpacing(*titles, Space::Hairline);
-    auto* title = styledLabel(tr("Expenses"), TextRole::Title, header);
-    title->setObjectName(QStringLiteral("title"));
-    titles->addWidget(title);
-    titles->addWidget(styledLabel(tr("Track expenses by category."), TextRole::Subtitle, header));
+    const ScreenTitles titles = makeScreenTitles(tr("Expenses"), tr("Track expenses by category."), header);
     auto* categories = expensesHeaderButton(tr("Categories"), QStringLiteral("categoriesButton"), false, header);
     auto* exportButton = expensesHeaderButton(tr("Export CSV"), QStringLiteral("exportButton"), false, header);
     auto* add = expensesHeaderButton(tr("New Expense"), QStringLiteral("newExpenseButton"), true, header);
@@ -106,7 +102,7 @@ QWidget* ExpensesScreen::makeHeader()
     auto* layout = new QHBoxLayout(header);
     setLayoutMargins(*layout, Space::None);
     setLayoutSpacing(*layout, Space::Small);
-    layout->addLayout(titles, 1);
+    layout->addLayout(titles.layout, 1);
     layout->addWidget(categories, 0, Qt::AlignVCenter);
     layout->addWidget(exportButton, 0, Qt::AlignVCenter);
     layout->addWidget(add, 0, Qt::AlignVCenter);

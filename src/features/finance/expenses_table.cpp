@@ -103,14 +103,15 @@ TableColumns<ExpenseListRow> expenseColumns()
                                .width = {.sample = QStringLiteral("Sep 30, 2026")}});
     columns.columns.push_back({.heading = ExpensesTable::tr("Category"),
                                .text = [](const ExpenseListRow& row) { return row.category; },
-                               .width = {.sample = QStringLiteral("Professional Fees (Legal, Audit)"), .cap = 130}});
+                               .width = {.sample = QStringLiteral("Professional Fees (Legal, Audit)"), .cap = 120}});
     columns.columns.push_back(
         {.heading = ExpensesTable::tr("Title"),
          .text = [](const ExpenseListRow& row) { return row.expense.title; },
          .weight = [](const ExpenseListRow&) -> std::optional<QFont::Weight> { return QFont::DemiBold; },
          // Caps that keep every column, the amount and the actions above all, in view in the smallest
-         // window; longer titles and category names elide and show whole in their tooltips.
-         .width = {.sample = QStringLiteral("Electricity bill for the main office, March"), .cap = 180}});
+         // window beside the sidebar, with the vertical scroll bar showing; longer titles and category
+         // names elide and show whole in their tooltips.
+         .width = {.sample = QStringLiteral("Electricity bill for the main office, March"), .cap = 150}});
     columns.columns.push_back({.heading = ExpensesTable::tr("Amount"),
                                .text = [](const ExpenseListRow& row) { return Money::format(row.expense.amountCents); },
                                .numeric = true,

@@ -10,6 +10,7 @@
 #include "features/common/flow_layout.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/media/destination_dialog.h"
@@ -167,16 +168,9 @@ QWidget* MediaScreen::makeHeader()
     layout->setContentsMargins(0, 0, 0, 0);
     setLayoutSpacing(*layout, Space::Regular);
 
-    auto* titles = new QVBoxLayout;
-    setLayoutSpacing(*titles, Space::Hairline);
-    auto* title = styledLabel(tr("Media Library"), TextRole::Title, header);
-    title->setObjectName(QStringLiteral("title"));
-    titles->addWidget(title);
-    auto* subtitle = styledLabel(tr("Documents, receipts, and files (offline store)."), TextRole::Subtitle, header);
-    subtitle->setObjectName(QStringLiteral("subtitle"));
-    subtitle->setWordWrap(true);
-    titles->addWidget(subtitle);
-    layout->addLayout(titles, 1);
+    const ScreenTitles titles =
+        makeScreenTitles(tr("Media Library"), tr("Documents, receipts, and files (offline store)."), header);
+    layout->addLayout(titles.layout, 1);
 
     QPushButton* trash = mediaHeaderButton(tr("Trash"), QStringLiteral("trashButton"), MediaIcon::Trash, false, header);
     QPushButton* folder =

@@ -6,6 +6,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/pill.h"
+#include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/common/tile_list.h"
@@ -83,15 +84,8 @@ FieldVisitsScreen::FieldVisitsScreen(state::ProviderContainer& container, QWidge
     auto* layout = new QVBoxLayout(this);
     setLayoutMargins(*layout, Space::Section);
     setLayoutSpacing(*layout, Space::Medium);
-    auto* titles = new QVBoxLayout;
-    setLayoutSpacing(*titles, Space::Tight);
-    auto* title = styledLabel(tr("Field Visitation"), TextRole::Title, this);
-    title->setObjectName(QStringLiteral("title"));
-    titles->addWidget(title);
-    auto* subtitle = styledLabel(tr("Scheduled and completed field visits."), TextRole::Subtitle, this);
-    subtitle->setWordWrap(true);
-    titles->addWidget(subtitle);
-    layout->addLayout(titles);
+    layout->addLayout(
+        makeScreenTitles(tr("Field Visitation"), tr("Scheduled and completed field visits."), this).layout);
     layout->addWidget(makeChips());
 
     auto* card = new QFrame(this);

@@ -6,6 +6,7 @@
 #include "features/common/flow_layout.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/reports/agent_report_table.h"
@@ -45,16 +46,9 @@ ReportsScreen::ReportsScreen(state::ProviderContainer& container, QWidget* paren
     setLayoutMargins(*layout, Space::Section);
     setLayoutSpacing(*layout, Space::Medium);
 
-    auto* titles = new QVBoxLayout;
-    setLayoutSpacing(*titles, Space::Tight);
-    auto* title = styledLabel(tr("Reports"), TextRole::Title, page);
-    title->setObjectName(QStringLiteral("title"));
-    titles->addWidget(title);
-    auto* subtitle =
-        styledLabel(tr("Result tracking \u2014 calls, dispositions, PTP, collections."), TextRole::Subtitle, page);
-    subtitle->setWordWrap(true);
-    titles->addWidget(subtitle);
-    layout->addLayout(titles);
+    layout->addLayout(
+        makeScreenTitles(tr("Reports"), tr("Result tracking \u2014 calls, dispositions, PTP, collections."), page)
+            .layout);
     layout->addWidget(makeButtons());
 
     tiles_ = new QWidget(page);

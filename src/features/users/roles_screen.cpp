@@ -14,6 +14,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
 #include "features/common/roles_providers.h"
+#include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/text_button.h"
 #include "features/common/theme_roles.h"
@@ -99,19 +100,12 @@ QWidget* RolesScreen::makeHeader()
     auto* row = new QHBoxLayout(header);
     setLayoutMargins(*row, Space::None);
     setLayoutSpacing(*row, Space::Medium);
-    auto* titles = new QVBoxLayout;
-    setLayoutSpacing(*titles, Space::Tight);
-    auto* title = styledLabel(tr("Roles & Access Permission"), TextRole::Title, header);
-    title->setObjectName(QStringLiteral("title"));
-    titles->addWidget(title);
-    auto* subtitle = styledLabel(
+    const ScreenTitles titles = makeScreenTitles(
+        tr("Roles & Access Permission"),
         tr("Create staff roles and choose which sections each role can access. Assign a role to a user on the Users & "
            "Roles page. No roles are deleted \u2014 set Inactive instead."),
-        TextRole::Subtitle, header);
-    subtitle->setObjectName(QStringLiteral("subtitle"));
-    subtitle->setWordWrap(true);
-    titles->addWidget(subtitle);
-    row->addLayout(titles, 1);
+        header);
+    row->addLayout(titles.layout, 1);
     auto* add = new QPushButton(tr("Add Role"), header);
     add->setObjectName(QStringLiteral("addRoleButton"));
     add->setIcon(lineIcon(LineIcon::Roles, QColor::fromRgba(AppTheme::light().surface), 18));

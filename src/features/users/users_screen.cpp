@@ -11,6 +11,7 @@
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
+#include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/common/tile_list.h"
@@ -200,18 +201,12 @@ QWidget* UsersScreen::makeHeader()
     auto* row = new QHBoxLayout(header);
     setLayoutMargins(*row, Space::None);
     setLayoutSpacing(*row, Space::Medium);
-    auto* titles = new QVBoxLayout;
-    setLayoutSpacing(*titles, Space::Tight);
-    auto* title = styledLabel(tr("Team Members"), TextRole::Title, header);
-    title->setObjectName(QStringLiteral("title"));
-    titles->addWidget(title);
-    auto* subtitle = styledLabel(tr("Your admins and staff. Set their job title, contact and access level. No accounts "
-                                    "are deleted \u2014 set inactive."),
-                                 TextRole::Subtitle, header);
-    subtitle->setObjectName(QStringLiteral("subtitle"));
-    subtitle->setWordWrap(true);
-    titles->addWidget(subtitle);
-    row->addLayout(titles, 1);
+    const ScreenTitles titles =
+        makeScreenTitles(tr("Team Members"),
+                         tr("Your admins and staff. Set their job title, contact and access level. No accounts "
+                            "are deleted \u2014 set inactive."),
+                         header);
+    row->addLayout(titles.layout, 1);
     changeMine_ = new QPushButton(tr("Change my password"), header);
     changeMine_->setObjectName(QStringLiteral("changeMyPasswordButton"));
     changeMine_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));

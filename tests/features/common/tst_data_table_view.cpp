@@ -1,6 +1,8 @@
 #include "features/common/data_table_view.h"
 #include "features/common/row_table_model.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QAccessible>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -84,6 +86,8 @@ private slots:
     void aFillingColumnTakesTheRoomLeft();
     void aColumnThatFitsItsRowsFollowsThem();
     void aWrappedHeadingTakesASecondLine();
+    void focusShowsEvenWithoutACurrentRow_data();
+    void focusShowsEvenWithoutACurrentRow();
 };
 
 void TestDataTableView::widthsComeFromTheLooksAndStayUnderTheCap_data()
@@ -210,6 +214,54 @@ void TestDataTableView::aWrappedHeadingTakesASecondLine()
     QVERIFY(narrow.sectionSize(1) > QFontMetrics(narrow.font()).horizontalAdvance(QStringLiteral("Collected")));
     QVERIFY(narrow.height() > wide.height());
     QVERIFY(narrow.model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::TextWordWrap);
+}
+
+namespace {
+
+// Whether the view's left edge, halfway down below the rows, is drawn in the focus ring's colour.
+bool dataTableEdgeShowsFocus(DataTableView& table)
+{
+    const QImage shot = table.viewport()->grab().toImage();
+    const QColor ring = QColor::fromRgba(AppTheme::light().focusRing());
+    const QColor edge = shot.pixelColor(0, shot.height() * 3 / 4);
+    return std::abs(edge.red() - ring.red()) + std::abs(edge.green() - ring.green()) +
+               std::abs(edge.blue() - ring.blue()) <
+           40;
+}
+
+}  // namespace
+
+void TestDataTableView::focusShowsEvenWithoutACurrentRow_data()
+{
+    QTest::addColumn<bool>("withRows");
+    QTest::newRow("empty page") << false;
+    QTest::newRow("rows, none current") << true;
+}
+
+void TestDataTableView::focusShowsEvenWithoutACurrentRow()
+{
+    QFETCH(bool, withRows);
+    Form form;
+    if (!withRows)
+        form.model.setRows({});
+    form.window.activateWindow();
+    form.table->setFocus();
+    QTRY_VERIFY(form.table->hasFocus());
+    form.table->selectionModel()->clearCurrentIndex();
+    QVERIFY(!form.table->currentIndex().isValid());
+    QVERIFY(dataTableEdgeShowsFocus(*form.table));
+
+    // Once a row is current, its cell shows the focus and the outline goes.
+    if (withRows) {
+        form.table->setCurrentIndex(form.model.index(0, 0));
+        QVERIFY(!dataTableEdgeShowsFocus(*form.table));
+        form.table->selectionModel()->clearCurrentIndex();
+        QVERIFY(dataTableEdgeShowsFocus(*form.table));
+    }
+    // Without the focus there is nothing to show.
+    form.after->setFocus();
+    QTRY_VERIFY(!form.table->hasFocus());
+    QVERIFY(!dataTableEdgeShowsFocus(*form.table));
 }
 
 QTEST_MAIN(TestDataTableView)

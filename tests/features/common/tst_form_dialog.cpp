@@ -78,6 +78,8 @@ private slots:
     void aWriteThatSucceedsCloses();
     void aWriteThatFailsKeepsTheForm();
     void theMessageBarHasItsOwnRoom();
+    void aFloatingMessageCoversNoButton_data();
+    void aFloatingMessageCoversNoButton();
     void aLongHeadingStaysOnScreen();
     void runnerRunsOneActionAndTellsItsOutcome_data();
     void runnerRunsOneActionAndTellsItsOutcome();
@@ -181,6 +183,60 @@ void TestFormDialog::theMessageBarHasItsOwnRoom()
     for (QWidget* covered :
          std::initializer_list<QWidget*>{&dialog.cancelButton(), &dialog.primaryButton(), dialog.note, dialog.second})
         QVERIFY2(!bar.intersects(inDialog(dialog, *covered)), qPrintable(covered->objectName()));
+}
+
+void TestFormDialog::aFloatingMessageCoversNoButton_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<bool>("disabledAtTheBottom");
+    QTest::newRow("nothing at the bottom") << 0 << false;
+    QTest::newRow("a bottom row of buttons") << 3 << false;
+    QTest::newRow("a bottom row of many buttons") << 7 << false;
+    // A disabled button is no control to keep free.
+    QTest::newRow("disabled buttons only") << 3 << true;
+}
+
+void TestFormDialog::aFloatingMessageCoversNoButton()
+{
+    QFETCH(int, buttons);
+    QFETCH(bool, disabledAtTheBottom);
+    // A screen at the smallest window's size: its content above a row of buttons at the bottom.
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    layout->addWidget(new QLabel(QStringLiteral("content")), 1);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    row->addStretch();
+    for (int i = 0; i < buttons; ++i) {
+        auto* button = new QPushButton(QStringLiteral("Action %1").arg(i));
+        button->setEnabled(!disabledAtTheBottom);
+        row->addWidget(button);
+    }
+    auto* bar = new MessageBar(&page);
+    page.resize(960, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+    bar->success(QStringLiteral("Saved. ") + QString(40, QLatin1Char('x')));
+    QVERIFY(bar->isVisible());
+    const QRect box = bar->geometry();
+    QVERIFY(page.rect().contains(box));
+    bool lifted = false;
+    for (const QPushButton* button : page.findChildren<QPushButton*>()) {
+        if (button->isEnabled())
+            QVERIFY2(!box.intersects(button->geometry()), qPrintable(button->text()));
+        lifted = lifted || box.bottom() < button->geometry().top();
+    }
+    // Nothing to keep free: it stays at the bottom, over the row.
+    QCOMPARE(lifted, buttons > 0 && !disabledAtTheBottom);
+
+    // A resize places it again.
+    page.resize(1100, 640);
+    QTRY_COMPARE(page.width(), 1100);
+    for (const QPushButton* button : page.findChildren<QPushButton*>()) {
+        if (button->isEnabled())
+            QVERIFY2(!bar->geometry().intersects(button->geometry()), qPrintable(button->text()));
+    }
 }
 
 void TestFormDialog::aLongHeadingStaysOnScreen()

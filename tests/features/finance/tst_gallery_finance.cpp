@@ -4,6 +4,7 @@
 #include "core/state/state.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/data_table_view.h"
 #include "features/common/file_opener_provider.h"
 #include "features/common/load_state_view.h"
 #include "features/finance/cash_flow_screen.h"
@@ -12,6 +13,7 @@
 #include "features/finance/expense_form_dialog.h"
 #include "features/finance/expenses_providers.h"
 #include "features/finance/expenses_screen.h"
+#include "features/finance/expenses_table.h"
 #include "support/collections_rows.h"
 #include "support/crm_rows.h"
 #include "support/temp_database.h"
@@ -25,8 +27,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,8 +143,12 @@ private slots:
         ThemeInstaller::apply(*qApp, AppTheme::light());
     }
     void expensesScreen();
+    void expensesFitTheSmallestWindow_data();
+    void expensesFitTheSmallestWindow();
     void expenseDialogs();
     void cashFlowScreen();
+    void cashFlowFiguresStayWhole_data();
+    void cashFlowFiguresStayWhole();
     void cashFlowDialogs();
 };
 
@@ -161,6 +170,50 @@ void TestGalleryFinance::expensesScreen()
     f.container.notifier(expensesQueryProvider).setSearch(QStringLiteral("x"));
     test::drainDatabase(f.temp.db());
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_expenses_error")));
+}
+
+void TestGalleryFinance::expensesFitTheSmallestWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    // The smallest window less its top bar, beside the sidebar and with the sidebar folded.
+    QTest::newRow("beside the sidebar") << QSize(704, 536);
+    QTest::newRow("full width") << QSize(960, 536);
+}
+
+void TestGalleryFinance::expensesFitTheSmallestWindow()
+{
+    QFETCH(QSize, size);
+    Fixture f;
+    f.fillLedger();
+    f.expense(at(3, 9), kLongName + QStringLiteral(" (second retainer)"), 999'999'999,
+              f.category(kLongName + QStringLiteral(" II")));
+    // More rows than the page shows: the vertical scroll bar takes its room from the columns too.
+    for (int day = 1; day <= 9; ++day)
+        f.expense(at(3, day), QStringLiteral("Courier %1").arg(day), 35'000, std::nullopt);
+    ExpensesScreen screen(f.container);
+    screen.resize(size);
+    settleScreen(f, screen, QStringLiteral("expensesStates"));
+    test::settleLayouts();
+    auto* view = screen.findChild<DataTableView*>(QStringLiteral("expensesTable"));
+    QVERIFY(view);
+    QVERIFY(view->verticalScrollBar()->isVisible());
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    // The amount is whole: its column is as wide as its widest figure needs.
+    const auto* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString amount = model->index(row, ExpensesTable::AmountColumn).data().toString();
+        QVERIFY2(view->fontMetrics().horizontalAdvance(amount) <
+                     view->horizontalHeader()->sectionSize(ExpensesTable::AmountColumn),
+                 qPrintable(amount));
+    }
+    // The long title is listed, cut to its column: its whole text stays in the model for the tooltip.
+    const QString longTitle = kLongName + QStringLiteral(" (second retainer)");
+    QCOMPARE(model->match(model->index(0, ExpensesTable::TitleColumn), Qt::DisplayRole, longTitle, -1, Qt::MatchExactly)
+                 .size(),
+             1);
+    QVERIFY(view->fontMetrics().horizontalAdvance(longTitle) >
+            view->horizontalHeader()->sectionSize(ExpensesTable::TitleColumn));
 }
 
 void TestGalleryFinance::expenseDialogs()
@@ -218,6 +271,43 @@ void TestGalleryFinance::cashFlowScreen()
     f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("UPDATE crm_payments SET amount_cents = 1")); });
     test::drainDatabase(f.temp.db());
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_cashflow_error")));
+}
+
+void TestGalleryFinance::cashFlowFiguresStayWhole_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::newRow("smallest window beside the sidebar") << QSize(704, 536) << false;
+    QTest::newRow("wide window") << QSize(1280, 700) << true;
+}
+
+void TestGalleryFinance::cashFlowFiguresStayWhole()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, sideBySide);
+    Fixture f;
+    f.fillLedger();
+    f.expense(at(3, 9), QStringLiteral("Building purchase"), 999'999'999, std::nullopt);
+    CashFlowScreen screen(f.container);
+    screen.resize(size);
+    settleScreen(f, screen, QStringLiteral("cashFlowStates"));
+    test::settleLayouts();
+    QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_cashflow_large_figures_%1").arg(size.width()), size));
+    std::vector<QRect> cards;
+    for (const char* name : {"salesFigure", "expensesFigure", "balanceFigure"}) {
+        auto* card = screen.findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY(card);
+        auto* amount = card->findChild<QLabel*>(QStringLiteral("amount"));
+        QVERIFY(amount);
+        // Whole, and inside the screen.
+        QVERIFY2(amount->width() >= amount->sizeHint().width(), name);
+        QVERIFY2(amount->mapTo(&screen, QPoint(amount->width(), 0)).x() <= screen.width(), name);
+        cards.push_back(QRect(card->mapTo(&screen, QPoint()), card->size()));
+    }
+    QCOMPARE(cards[0].top() == cards[2].top(), sideBySide);
+    auto* chart = screen.findChild<QWidget*>(QStringLiteral("chartCard"));
+    QVERIFY(chart);
+    QVERIFY(chart->mapTo(&screen, QPoint(chart->width(), 0)).x() <= screen.width());
 }
 
 void TestGalleryFinance::cashFlowDialogs()

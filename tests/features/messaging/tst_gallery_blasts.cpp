@@ -8,6 +8,7 @@
 #include "tables/clients_table.h"
 #include "tables/message_templates_table.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -69,6 +70,7 @@ private slots:
     void initTestCase() { ThemeInstaller::apply(*qApp, AppTheme::light()); }
     void blastScreens();
     void blastDialogs();
+    void theOutcomeLeavesTheButtonsFreeInTheSmallestWindow();
 };
 
 void TestGalleryBlasts::blastScreens()
@@ -178,6 +180,48 @@ void TestGalleryBlasts::blastDialogs()
         QTest::keyClick(dialog, Qt::Key_Escape);
         f.secrets.setFailing(test::MemorySecureStore::Operation::Read, false);
     }
+}
+
+namespace {
+
+// The part of widget that shows inside root (clipped by every ancestor), in root's coordinates.
+QRect blastGalleryShownPart(const QWidget& widget, const QWidget& root)
+{
+    QRect shown = widget.rect();
+    for (const QWidget* at = &widget; at != &root && at->parentWidget(); at = at->parentWidget()) {
+        shown.translate(at->pos());
+        shown &= at->parentWidget()->rect();
+    }
+    return shown;
+}
+
+}  // namespace
+
+void TestGalleryBlasts::theOutcomeLeavesTheButtonsFreeInTheSmallestWindow()
+{
+    BlastScreenFixture f;
+    f.account(QStringLiteral("Ana"), 1000);
+    f.open();
+    // The screen's room in the smallest window, beside the sidebar and under the top bar.
+    f.screen->resize(704, 536);
+    QTRY_COMPARE(f.screen->size(), QSize(704, 536));
+    f.typeMessage(QStringLiteral("Pay <CH Name>"));
+    ConfirmDialog* confirm = f.pressSend();
+    QVERIFY(confirm);
+    QTest::keyClick(confirm, Qt::Key_Return);
+    QVERIFY(f.waitUntilIdle());
+    QTRY_VERIFY(f.screen->messageBar().isVisible());
+    QVERIFY(test::saveGalleryShot(*f.screen, QStringLiteral("blast_sms_outcome_small"), {704, 536}));
+    const QRect bar = f.screen->messageBar().geometry();
+    int buttonsInSight = 0;
+    for (const QAbstractButton* button : f.screen->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || !button->isEnabled())
+            continue;
+        const QRect shown = blastGalleryShownPart(*button, *f.screen);
+        buttonsInSight += shown.isEmpty() ? 0 : 1;
+        QVERIFY2(!shown.intersects(bar), qPrintable(button->objectName() + u' ' + button->text()));
+    }
+    QVERIFY(buttonsInSight > 0);
 }
 
 QTEST_MAIN(TestGalleryBlasts)

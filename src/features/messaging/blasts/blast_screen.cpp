@@ -20,6 +20,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/messaging_providers.h"
 #include "features/common/pill.h"
+#include "features/common/screen_titles.h"
 #include "features/common/settled_value.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
@@ -162,18 +163,11 @@ QWidget* BlastScreen::makeHeader()
         lineIcon(isSms() ? LineIcon::Sms : LineIcon::Email, QColor::fromRgba(theme.primary), kBlastHeaderIconSize)
             .pixmap(kBlastHeaderIconSize, kBlastHeaderIconSize));
     row->addWidget(icon, 0, Qt::AlignTop);
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(space(Space::Hairline));
-    auto* title = styledLabel(isSms() ? tr("SMS Blasting") : tr("Email Blasting"), TextRole::Title, header);
-    title->setObjectName(QStringLiteral("title"));
-    titles->addWidget(title);
-    auto* subtitle = styledLabel(isSms() ? tr("Mass SMS via GSM gateway. Excludes Do-Not-Contact.")
-                                         : tr("Mass email. Excludes Do-Not-Contact."),
-                                 TextRole::Subtitle, header);
-    subtitle->setObjectName(QStringLiteral("subtitle"));
-    subtitle->setWordWrap(true);
-    titles->addWidget(subtitle);
-    row->addLayout(titles, 1);
+    const ScreenTitles titles = makeScreenTitles(isSms() ? tr("SMS Blasting") : tr("Email Blasting"),
+                                                 isSms() ? tr("Mass SMS via GSM gateway. Excludes Do-Not-Contact.")
+                                                         : tr("Mass email. Excludes Do-Not-Contact."),
+                                                 header);
+    row->addLayout(titles.layout, 1);
     auto* settings = blastButton(tr("Gateway settings"), QStringLiteral("gatewaySettingsButton"),
                                  AppTheme::kOutlinedButton, LineIcon::Settings, theme.primary, header);
     row->addWidget(settings, 0, Qt::AlignTop);

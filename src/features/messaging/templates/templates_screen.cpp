@@ -1,6 +1,7 @@
 #include "features/messaging/templates/templates_screen.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/messaging/templates/template_scope_selector.h"
@@ -21,12 +22,11 @@ TemplatesScreen::TemplatesScreen(state::ProviderContainer& container, QWidget* p
     // Parented before the card that holds the tabs, so that Tab reaches the scope first, as it
     // stands above them.
     scope_->setParent(this);
-    auto* title = styledLabel(tr("Message Templates"), TextRole::Title, this);
-    title->setObjectName(QStringLiteral("title"));
-    auto* subtitle = styledLabel(tr("Create demand letters and SMS with mail-merge placeholders (auto-filled per "
-                                    "account). Templates can be customized per client."),
-                                 TextRole::Subtitle, this);
-    subtitle->setWordWrap(true);
+    const ScreenTitles titles =
+        makeScreenTitles(tr("Message Templates"),
+                         tr("Create demand letters and SMS with mail-merge placeholders (auto-filled per "
+                            "account). Templates can be customized per client."),
+                         this);
 
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("templatesCard"));
@@ -38,8 +38,7 @@ TemplatesScreen::TemplatesScreen(state::ProviderContainer& container, QWidget* p
     auto* layout = new QVBoxLayout(this);
     setLayoutMargins(*layout, Space::Section);
     setLayoutSpacing(*layout, Space::Medium);
-    layout->addWidget(title);
-    layout->addWidget(subtitle);
+    layout->addLayout(titles.layout);
     layout->addWidget(scope_);
     layout->addWidget(card, 1);
 }
