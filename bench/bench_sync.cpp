@@ -219,6 +219,9 @@ void markOnlyAccountsAndActivitiesPending(AppDatabase& database)
         for (const char* table : {"collection_accounts", "collection_activities"})
             c.execute(QStringLiteral("UPDATE %1 SET sync_status = 'pending'").arg(QLatin1String(table)));
         c.execute(QStringLiteral("DELETE FROM sync_state"));
+        // A log identity left from an earlier run on this file belongs to another hub: every row
+        // would go out again.
+        c.execute(QStringLiteral("DELETE FROM app_settings WHERE key = 'sync_hub_log_id'"));
         transaction.commit();
     });
 }
