@@ -10,6 +10,33 @@
 #include <memory>
 
 namespace virav {
+namespace {
+
+// Temporary files of SQLite kept in memory while a pulled page is written. Every row's statement
+// runs inside the page's transaction with a statement journal of its own, holding each index page
+// it changes; on a file that was a temporary file opened, written and dropped for every row.
+class PulledPageTempStore {
+public:
+    explicit PulledPageTempStore(SqlConnection& connection) : connection_(connection)
+    {
+        connection_.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    }
+    ~PulledPageTempStore()
+    {
+        try {
+            connection_.execute(QStringLiteral("PRAGMA temp_store = DEFAULT"));
+        } catch (...) {
+            // Only costs memory for the connection's temporary files until it closes.
+        }
+    }
+    PulledPageTempStore(const PulledPageTempStore&) = delete;
+    PulledPageTempStore& operator=(const PulledPageTempStore&) = delete;
+
+private:
+    SqlConnection& connection_;
+};
+
+}  // namespace
 
 LocalSyncStore::LocalSyncStore(AppDatabase& database, platform::Clock clock)
     : database_(database),
@@ -31,6 +58,7 @@ QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional
     auto shared = std::make_shared<const PulledPage>(std::move(page));
     return database_.run([shared, cursor, now = clock_()](SqlConnection& c) {
         const BulkWriteCache cache(c);
+        const PulledPageTempStore tempStore(c);
         Transaction transaction(c);
         if (shared->logId) {
             const std::optional<std::string> known = SyncHubMemory::logId(c);

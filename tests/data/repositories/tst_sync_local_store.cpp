@@ -102,6 +102,7 @@ private slots:
     void valuesOfTheWrongKindAreRefused();
     void aRefusedRowLeavesTheRestOfThePage();
     void thePagesCursorIsSavedWithItsRows();
+    void writingAPageLeavesTheConnectionAsItWas();
 
 private:
     // One database for all: making a new file costs more than every test here.
@@ -397,6 +398,32 @@ void TestSyncLocalStore::thePagesCursorIsSavedWithItsRows()
     QCOMPARE(cursor(), qint64(77));
     await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), std::nullopt));
     QCOMPARE(cursor(), qint64(77));
+}
+
+// A page is written with a larger cache and temporary files in memory; the jobs after it must
+// get the connection's own settings back, failed pages included.
+void TestSyncLocalStore::writingAPageLeavesTheConnectionAsItWas()
+{
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
+    const auto settings = [&temp] {
+        return temp.run([](SqlConnection& c) {
+            return std::pair(*c.selectFirst(QStringLiteral("PRAGMA temp_store"))->integer(u"temp_store"),
+                             *c.selectFirst(QStringLiteral("PRAGMA cache_size"))->integer(u"cache_size"));
+        });
+    };
+    const auto before = settings();
+    const RowMap row{{"uuid", "S1"}, {"customer_name", "Sal"}, {"updated_at", 3}};
+    QCOMPARE(await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), qint64(5))).written, 1);
+    QCOMPARE(settings(), before);
+
+    // A page from another log writes nothing and ends its job early.
+    PulledPage other = page(QStringLiteral("collection_accounts"), {row});
+    other.logId = "first log";
+    await(store.applyPulled(other, qint64(6)));
+    other.logId = "second log";
+    QVERIFY(await(store.applyPulled(other, qint64(7))).logReplaced);
+    QCOMPARE(settings(), before);
 }
 
 QTEST_GUILESS_MAIN(TestSyncLocalStore)
