@@ -42,6 +42,7 @@ private slots:
     void plainRowsAreRefusedWhileAPassphraseIsSet();
     void aRowThatIsNotJsonCostsOnlyThatRow_data();
     void aRowThatIsNotJsonCostsOnlyThatRow();
+    void aLargePageKeepsTheHubsOrder();
 };
 
 void TestPullAnswer::serverSeqBecomesTheCursor_data()
@@ -166,6 +167,44 @@ void TestPullAnswer::aRowThatIsNotJsonCostsOnlyThatRow()
     QCOMPARE(answer.page.tables[0].rows.size(), size_t(2));
     QVERIFY(answer.page.tables[0].rows[1]["uuid"] == "b");
     QCOMPARE(answer.page.tables[1].table, QStringLiteral("users"));
+}
+
+// A page is read in parts side by side: its rows must still come out in the hub's order, each in
+// its own table, and a fault far into the page must be the one reported.
+void TestPullAnswer::aLargePageKeepsTheHubsOrder()
+{
+    constexpr int kRoles = 700;
+    constexpr int kLeads = 1300;
+    constexpr int kBadLead = 900;
+    const auto bodyWith = [](const QByteArray& badLead) {
+        QByteArray body = R"({"server_seq":5,"changes":{"roles":[)";
+        for (int i = 0; i < kRoles; ++i)
+            body += (i ? "," : "") + QByteArray(R"({"uuid":"r)") + QByteArray::number(i) + R"("})";
+        body += R"(],"leads":[)";
+        for (int i = 0; i < kLeads; ++i)
+            body += (i ? "," : "") + (i == kBadLead ? badLead : R"({"uuid":"l)" + QByteArray::number(i) + R"("})");
+        return body + "]}}";
+    };
+
+    const PullAnswer answer = PullAnswer::read(bodyWith(R"({"uuid":"bad","name":"\ud800"})"), kCursor, nullptr);
+    QCOMPARE(answer.rows, kRoles + kLeads);
+    QCOMPARE(answer.undecodable, 1);
+    QCOMPARE(answer.page.tables.size(), size_t(2));
+    QStringList expected;
+    QStringList actual;
+    for (int i = 0; i < kRoles; ++i)
+        expected << QStringLiteral("roles r%1").arg(i);
+    for (int i = 0; i < kLeads; ++i) {
+        if (i != kBadLead)
+            expected << QStringLiteral("leads l%1").arg(i);
+    }
+    for (const PulledTable& table : answer.page.tables) {
+        for (const RowMap& row : table.rows)
+            actual << table.table + u' ' + QString::fromStdString(row["uuid"].get<std::string>());
+    }
+    QCOMPARE(actual, expected);
+
+    QCOMPARE(failureOf(bodyWith("17")), QStringLiteral("A row of leads from the hub is not an object."));
 }
 
 QTEST_GUILESS_MAIN(TestPullAnswer)
