@@ -1,6 +1,7 @@
 #include "core/sync/pull_answer.h"
 
 #include "core/sync/hub_client.h"
+#include "core/sync/packed_row.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_error.h"
 
@@ -276,7 +277,7 @@ constexpr size_t kPulledRowsPerTask = 512;
 
 // The rows of a split answer, each read on its own: side by side on the thread pool, since parsing
 // and opening a page of tens of thousands of rows is most of a pull's work outside the database.
-PullAnswer readPieces(const PullAnswerPieces& pieces, qint64 cursor, const SyncCrypto* crypto)
+PullAnswer readPieces(const PullAnswerPieces& pieces, qint64 cursor, const SyncCrypto* crypto, PullAnswer::RowForm form)
 {
     PullAnswer result;
     readTop(pieces.top, cursor, result);
@@ -296,6 +297,8 @@ PullAnswer readPieces(const PullAnswerPieces& pieces, qint64 cursor, const SyncC
         for (size_t i = start; i < end; ++i) {
             const auto& [table, text] = texts[i];
             fates[i] = fateOfPulledRow(RowMap::parse(text, nullptr, false), names[table], crypto);
+            if (form == PullAnswer::RowForm::Packed && fates[i].kind == PulledRowFate::Kind::Kept)
+                fates[i].row = PackedRow::pack(fates[i].row);
         }
     });
     size_t next = 0;
@@ -314,7 +317,7 @@ PullAnswer readPieces(const PullAnswerPieces& pieces, qint64 cursor, const SyncC
 
 }  // namespace
 
-PullAnswer PullAnswer::read(const QByteArray& body, qint64 cursor, const SyncCrypto* crypto)
+PullAnswer PullAnswer::read(const QByteArray& body, qint64 cursor, const SyncCrypto* crypto, RowForm form)
 {
     // The answer is split into its rows first, each then read on its own; an answer whose
     // structure cannot be followed, or whose changes are no object of lists, is read whole below,
@@ -322,7 +325,7 @@ PullAnswer PullAnswer::read(const QByteArray& body, qint64 cursor, const SyncCry
     if (const std::optional<PullAnswerPieces> pieces = PullAnswerSplitter(body).split()) {
         const auto changes = pieces->top.find("changes");
         if (pieces->hasChanges || changes == pieces->top.end() || changes->is_null())
-            return readPieces(*pieces, cursor, crypto);
+            return readPieces(*pieces, cursor, crypto, form);
     }
     RowMap answer;
     try {
@@ -332,7 +335,7 @@ PullAnswer PullAnswer::read(const QByteArray& body, qint64 cursor, const SyncCry
         const std::optional<PullAnswerPieces> pieces = PullAnswerSplitter(body).split();
         if (!pieces)
             throw;
-        PullAnswer read = readPieces(*pieces, cursor, crypto);
+        PullAnswer read = readPieces(*pieces, cursor, crypto, form);
         if (read.undecodable == 0)
             throw;
         return read;
@@ -353,6 +356,8 @@ PullAnswer PullAnswer::read(const QByteArray& body, qint64 cursor, const SyncCry
         PulledTable kept{QString::fromStdString(name), {}};
         for (RowMap& row : rows) {
             PulledRowFate fate = fateOfPulledRow(std::move(row), kept.table, crypto);
+            if (form == RowForm::Packed && fate.kind == PulledRowFate::Kind::Kept)
+                fate.row = PackedRow::pack(fate.row);
             takePulledRowFate(fate, name, kept, result);
         }
         if (!kept.rows.empty())
