@@ -222,7 +222,7 @@ private:
     const std::uint8_t* end_;
 };
 
-RowMember memberOf(const std::string& key, const RowMap& value)
+RowMember packedRowMemberOf(const std::string& key, const RowMap& value)
 {
     using Kind = RowMember::Kind;
     RowMember member;
@@ -286,7 +286,7 @@ bool PackedRow::members(const RowMap& row, std::vector<RowMember>& members)
         return false;
     members.clear();
     for (auto member = row.begin(); member != row.end(); ++member)
-        members.push_back(memberOf(member.key(), *member));
+        members.push_back(packedRowMemberOf(member.key(), *member));
     return true;
 }
 
