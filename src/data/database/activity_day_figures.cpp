@@ -8,7 +8,7 @@ namespace {
 // Whether the row (NEW or OLD) is an attempt. Spelt out rather than as an IN list: SQLite builds a
 // temporary b-tree for every IN list each time a trigger runs, which made a bulk insert of
 // activities some fifty times slower.
-QString isAttempt(const QString& row)
+QString activityIsAttemptSql(const QString& row)
 {
     return QStringLiteral("(%1.type = 'call' OR %1.type = 'sms' OR %1.type = 'field')").arg(row);
 }
@@ -17,7 +17,7 @@ QString isAttempt(const QString& row)
 // and first_id, in table order.
 QString dayContribution(const QString& row)
 {
-    const QString attempt = isAttempt(row);
+    const QString attempt = activityIsAttemptSql(row);
     return QStringLiteral("1, %2,"
                           " (%2 AND %1.connected IS 1),"
                           " (%2 AND %1.connected IS 0),"
@@ -66,7 +66,7 @@ QString takeOldFromItsDay(bool update)
                           " WHERE day = OLD.occurred_at / 86400 AND agent_key = COALESCE(OLD.agent_uuid, '__system__');"
                           " DELETE FROM collection_activity_days WHERE day = OLD.occurred_at / 86400"
                           " AND agent_key = COALESCE(OLD.agent_uuid, '__system__') AND activities <= 0;")
-        .arg(staysPut, isAttempt(QStringLiteral("OLD")));
+        .arg(staysPut, activityIsAttemptSql(QStringLiteral("OLD")));
 }
 
 const QString kCountedColumns =
