@@ -268,7 +268,10 @@ RowMap RowMember::value() const
 
 RowMap PackedRow::pack(const RowMap& object)
 {
-    return RowMap::binary(RowMap::to_msgpack(object));
+    std::vector<std::uint8_t> bytes = RowMap::to_msgpack(object);
+    // Grown by doubling while it was written: a page of rows would keep up to as much again unused.
+    bytes.shrink_to_fit();
+    return RowMap::binary(std::move(bytes));
 }
 
 RowMap PackedRow::unpack(const RowMap& row)

@@ -9,16 +9,8 @@
 
 #include <memory>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace virav {
 namespace {
-
-// The page cache a pulled page is written with: enough for the index pages that a page of rows
-// dirties all over the account and activity indexes, while the next page is read beside it.
-constexpr qint64 kPulledPageCacheKiB = 160 * 1024;
 
 // Temporary files of SQLite kept in memory while a pulled page is written. Every row's statement
 // runs inside the page's transaction with a statement journal of its own, holding each index page
@@ -44,29 +36,6 @@ private:
     SqlConnection& connection_;
 };
 
-// Hands the memory of a written page back to the system. The page's rows were made on the thread
-// pool and freed here, which leaves glibc's per-thread heaps holding the pages they took; without
-// this the process keeps every page's high-water mark while the next one is read. A small page is
-// not worth the trim (some milliseconds, which a synchronisation with nothing to move would feel).
-void returnFreedMemoryAfterPage(size_t rows)
-{
-#ifdef __GLIBC__
-    constexpr size_t kRowsWorthATrim = 1000;
-    if (rows >= kRowsWorthATrim)
-        malloc_trim(0);
-#else
-    Q_UNUSED(rows);
-#endif
-}
-
-size_t pulledPageRows(const PulledPage& page)
-{
-    size_t rows = page.held.size();
-    for (const PulledTable& table : page.tables)
-        rows += table.rows.size();
-    return rows;
-}
-
 }  // namespace
 
 LocalSyncStore::LocalSyncStore(AppDatabase& database, platform::Clock clock)
@@ -91,7 +60,7 @@ QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional
         // The job owns the rows from here, whoever else still holds the pointer, so that they go
         // as soon as they are written.
         PulledPage owned = std::move(*shared);
-        const BulkWriteCache cache(c, kPulledPageCacheKiB);
+        const BulkWriteCache cache(c);
         const PulledPageTempStore tempStore(c);
         Transaction transaction(c);
         if (owned.logId) {
@@ -107,9 +76,7 @@ QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional
         if (cursor)
             SyncStateRow::saveCursor(c, *cursor, now);
         transaction.commit();
-        const size_t rows = pulledPageRows(owned);
-        owned = PulledPage();
-        returnFreedMemoryAfterPage(rows);
+        owned = PulledPage();  // the rows go now, not when the job is dropped
         return outcome;
     });
 }
