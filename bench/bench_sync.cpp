@@ -251,7 +251,9 @@ int main(int argc, char** argv)
         // row of every pushed table again, and only the portfolio is to be measured.
         const std::string fingerprint = SyncCrypto::fromPassphrase(passphrase).fingerprint();
         first.runAndWait([fingerprint](SqlConnection& c) {
-            c.execute(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('sync_key_fingerprint', ?)"),
+            // A file that synchronised before, plain or sealed, holds a fingerprint already.
+            c.execute(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('sync_key_fingerprint', ?) "
+                                     "ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
                       {QString::fromStdString(fingerprint)});
         });
     }
