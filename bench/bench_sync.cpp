@@ -219,6 +219,9 @@ void markOnlyAccountsAndActivitiesPending(AppDatabase& database)
         for (const char* table : {"collection_accounts", "collection_activities"})
             c.execute(QStringLiteral("UPDATE %1 SET sync_status = 'pending'").arg(QLatin1String(table)));
         c.execute(QStringLiteral("DELETE FROM sync_state"));
+        // A log identity left from an earlier run on this file belongs to another hub: every row
+        // would go out again.
+        c.execute(QStringLiteral("DELETE FROM app_settings WHERE key = 'sync_hub_log_id'"));
         transaction.commit();
     });
 }
@@ -248,7 +251,9 @@ int main(int argc, char** argv)
         // row of every pushed table again, and only the portfolio is to be measured.
         const std::string fingerprint = SyncCrypto::fromPassphrase(passphrase).fingerprint();
         first.runAndWait([fingerprint](SqlConnection& c) {
-            c.execute(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('sync_key_fingerprint', ?)"),
+            // A file that synchronised before, plain or sealed, holds a fingerprint already.
+            c.execute(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('sync_key_fingerprint', ?) "
+                                     "ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
                       {QString::fromStdString(fingerprint)});
         });
     }

@@ -315,8 +315,9 @@ Dataset openDataset(AppDatabase& database, qint64 nowSeconds, int accounts, int 
 PortfolioDatabase::PortfolioDatabase(int argc, char** argv, int defaultAccounts, int defaultActivities)
     : accounts_(argc > 1 ? std::atoi(argv[1]) : defaultAccounts),
       activities_(argc > 2 ? std::atoi(argv[2]) : defaultActivities),
-      database_(std::make_unique<AppDatabase>(argc > 3 ? QString::fromLocal8Bit(argv[3])
-                                                       : dir_.filePath(QStringLiteral("virav.db"))))
+      // An empty file argument (a script passing an unset variable) means the default, as no argument does.
+      database_(std::make_unique<AppDatabase>(
+          argc > 3 && argv[3][0] != '\0' ? QString::fromLocal8Bit(argv[3]) : dir_.filePath(QStringLiteral("virav.db"))))
 {}
 
 }  // namespace virav::bench

@@ -1,9 +1,13 @@
 #include "core/sync/pull_answer.h"
 
 #include "core/sync/hub_client.h"
+#include "core/sync/packed_row.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_error.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -196,36 +200,66 @@ private:
     const char* end_;
 };
 
-// Sorts one row of the hub into the page: kept plain, opened, refused or held.
-void sortPulledRow(RowMap& row, const std::string& table, PulledTable& kept, PullAnswer& result,
-                   const SyncCrypto* crypto)
+// What became of one row of the hub, decided on its own so that rows can be read side by side.
+struct PulledRowFate {
+    enum class Kind : quint8 { Kept, Refused, Unopened, Undecodable, NotObject };
+    Kind kind = Kind::Undecodable;
+    RowMap row;                   // kept: plain, or opened here
+    std::optional<HeldRow> held;  // unopened, with a uuid a later copy can replace it by
+};
+
+PulledRowFate fateOfPulledRow(RowMap row, const QString& table, const SyncCrypto* crypto)
 {
+    using Kind = PulledRowFate::Kind;
+    if (row.is_discarded())
+        return {};
     if (!row.is_object())
-        throw SyncError(QStringLiteral("A row of %1 from the hub is not an object.").arg(shownName(table)));
+        return {Kind::NotObject, {}, {}};
     if (!SyncCrypto::isSealed(row)) {
         // With a passphrase set, every PC seals what it sends: a plain row is someone else's, and
         // could plant users, roles or payments here.
         if (crypto)
-            ++result.refused;
-        else
-            kept.rows.push_back(std::move(row));
-        return;
+            return {Kind::Refused, {}, {}};
+        return {Kind::Kept, std::move(row), {}};
     }
     if (crypto) {
         try {
-            kept.rows.push_back(crypto->open(row));
-            return;
+            return {Kind::Kept, crypto->open(row), {}};
         } catch (const std::exception&) {
             // held below
         }
     }
-    ++result.unopened;
     const auto uuid = row.find("uuid");
     if (uuid == row.end() || !uuid->is_string())
-        return;  // nothing could ever replace it
+        return {Kind::Unopened, {}, {}};  // nothing could ever replace it
     const auto updatedAt = row.find("updated_at");
     const qint64 time = updatedAt != row.end() && updatedAt->is_number_integer() ? updatedAt->get<qint64>() : 0;
-    result.page.held.push_back({QString::fromStdString(table), uuid->get<std::string>(), time, row.dump()});
+    return {Kind::Unopened, {}, HeldRow{table, uuid->get<std::string>(), time, row.dump()}};
+}
+
+// Adds one row's fate to the answer, in the hub's order.
+void takePulledRowFate(PulledRowFate& fate, const std::string& tableName, PulledTable& kept, PullAnswer& result)
+{
+    using Kind = PulledRowFate::Kind;
+    ++result.rows;
+    switch (fate.kind) {
+    case Kind::Kept:
+        kept.rows.push_back(std::move(fate.row));
+        return;
+    case Kind::Refused:
+        ++result.refused;
+        return;
+    case Kind::Unopened:
+        ++result.unopened;
+        if (fate.held)
+            result.page.held.push_back(std::move(*fate.held));
+        return;
+    case Kind::Undecodable:
+        ++result.undecodable;
+        return;
+    case Kind::NotObject:
+        throw SyncError(QStringLiteral("A row of %1 from the hub is not an object.").arg(shownName(tableName)));
+    }
 }
 
 void readTop(const RowMap& answer, qint64 cursor, PullAnswer& result)
@@ -238,23 +272,42 @@ void readTop(const RowMap& answer, qint64 cursor, PullAnswer& result)
         result.page.logId = logId->get<std::string>();
 }
 
-PullAnswer readPieces(const QByteArray& body, qint64 cursor, const SyncCrypto* crypto)
+// Rows read (parsed, and opened when sealed) by one task of the thread pool.
+constexpr size_t kPulledRowsPerTask = 512;
+
+// The rows of a split answer, each read on its own: side by side on the thread pool, since parsing
+// and opening a page of tens of thousands of rows is most of a pull's work outside the database.
+PullAnswer readPieces(const PullAnswerPieces& pieces, qint64 cursor, const SyncCrypto* crypto, PullAnswer::RowForm form)
 {
-    std::optional<PullAnswerPieces> pieces = PullAnswerSplitter(body).split();
-    if (!pieces)
-        return {};
     PullAnswer result;
-    readTop(pieces->top, cursor, result);
-    for (const auto& [name, rows] : pieces->tables) {
-        PulledTable kept{QString::fromStdString(name), {}};
-        for (const std::string_view text : rows) {
-            ++result.rows;
-            RowMap row = RowMap::parse(text, nullptr, false);
-            if (row.is_discarded()) {
-                ++result.undecodable;
-                continue;
-            }
-            sortPulledRow(row, name, kept, result, crypto);
+    readTop(pieces.top, cursor, result);
+    std::vector<QString> names;
+    std::vector<std::pair<size_t, std::string_view>> texts;  // the table's place in names, the row's text
+    for (const auto& [name, rows] : pieces.tables) {
+        names.push_back(QString::fromStdString(name));
+        for (const std::string_view text : rows)
+            texts.emplace_back(names.size() - 1, text);
+    }
+    std::vector<PulledRowFate> fates(texts.size());
+    std::vector<size_t> taskStarts;
+    for (size_t start = 0; start < texts.size(); start += kPulledRowsPerTask)
+        taskStarts.push_back(start);
+    QtConcurrent::blockingMap(taskStarts, [&](const size_t start) {
+        const size_t end = std::min(texts.size(), start + kPulledRowsPerTask);
+        for (size_t i = start; i < end; ++i) {
+            const auto& [table, text] = texts[i];
+            fates[i] = fateOfPulledRow(RowMap::parse(text, nullptr, false), names[table], crypto);
+            if (form == PullAnswer::RowForm::Packed && fates[i].kind == PulledRowFate::Kind::Kept)
+                fates[i].row = PackedRow::pack(fates[i].row);
+        }
+    });
+    size_t next = 0;
+    for (size_t table = 0; table < pieces.tables.size(); ++table) {
+        const std::string& name = pieces.tables[table].first;
+        PulledTable kept{names[table], {}};
+        for (size_t i = 0; i < pieces.tables[table].second.size(); ++i, ++next) {
+            takePulledRowFate(fates[next], name, kept, result);
+            fates[next] = {};  // the row is in the page now, or dropped
         }
         if (!kept.rows.empty())
             result.page.tables.push_back(std::move(kept));
@@ -264,17 +317,28 @@ PullAnswer readPieces(const QByteArray& body, qint64 cursor, const SyncCrypto* c
 
 }  // namespace
 
-PullAnswer PullAnswer::read(const QByteArray& body, qint64 cursor, const SyncCrypto* crypto)
+PullAnswer PullAnswer::read(const QByteArray& body, qint64 cursor, const SyncCrypto* crypto, RowForm form)
 {
+    // The answer is split into its rows first, each then read on its own; an answer whose
+    // structure cannot be followed, or whose changes are no object of lists, is read whole below,
+    // which says what is wrong with it.
+    if (const std::optional<PullAnswerPieces> pieces = PullAnswerSplitter(body).split()) {
+        const auto changes = pieces->top.find("changes");
+        if (pieces->hasChanges || changes == pieces->top.end() || changes->is_null())
+            return readPieces(*pieces, cursor, crypto, form);
+    }
     RowMap answer;
     try {
         answer = HubClient::readAnswer(body, QStringLiteral("the pull"));
     } catch (const SyncError&) {
         // A row that is not JSON must not stop every PC that pulls it: read the answer row by row.
-        PullAnswer pieces = readPieces(body, cursor, crypto);
-        if (pieces.undecodable == 0)
+        const std::optional<PullAnswerPieces> pieces = PullAnswerSplitter(body).split();
+        if (!pieces)
             throw;
-        return pieces;
+        PullAnswer read = readPieces(*pieces, cursor, crypto, form);
+        if (read.undecodable == 0)
+            throw;
+        return read;
     }
     PullAnswer result;
     readTop(answer, cursor, result);
@@ -291,8 +355,10 @@ PullAnswer PullAnswer::read(const QByteArray& body, qint64 cursor, const SyncCry
             throw SyncError(QStringLiteral("The hub's changes of %1 are not a list.").arg(shownName(name)));
         PulledTable kept{QString::fromStdString(name), {}};
         for (RowMap& row : rows) {
-            ++result.rows;
-            sortPulledRow(row, name, kept, result, crypto);
+            PulledRowFate fate = fateOfPulledRow(std::move(row), kept.table, crypto);
+            if (form == RowForm::Packed && fate.kind == PulledRowFate::Kind::Kept)
+                fate.row = PackedRow::pack(fate.row);
+            takePulledRowFate(fate, name, kept, result);
         }
         if (!kept.rows.empty())
             result.page.tables.push_back(std::move(kept));

@@ -23,11 +23,16 @@ struct PullAnswer {
 
     int skipped() const { return refused + unopened + undecodable; }
 
+    // How the kept rows are held: as row map objects, or packed (PackedRow), a quarter of the
+    // memory, for writing.
+    enum class RowForm { Objects, Packed };
+
     // Reads a 2xx answer body. `cursor` is the one the pull was made with: it stays when the
     // answer has no server_seq. With a sealing object, sealed rows are opened and plain ones
     // refused; without one, sealed rows cannot be opened. Throws SyncError where the answer is
     // not what the protocol says; a row that is not JSON costs only that row.
-    static PullAnswer read(const QByteArray& body, qint64 cursor, const SyncCrypto* crypto);
+    static PullAnswer read(const QByteArray& body, qint64 cursor, const SyncCrypto* crypto,
+                           RowForm form = RowForm::Objects);
 };
 
 }  // namespace virav

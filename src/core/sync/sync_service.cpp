@@ -143,7 +143,8 @@ private:
                       return reply.body;
                   })
             .then(QThreadPool::globalInstance(), [from, crypto = request_.crypto](const QByteArray& body) {
-                return std::make_shared<PullAnswer>(PullAnswer::read(body, from, crypto.get()));
+                return std::make_shared<PullAnswer>(
+                    PullAnswer::read(body, from, crypto.get(), PullAnswer::RowForm::Packed));
             });
     }
 

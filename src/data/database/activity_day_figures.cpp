@@ -5,18 +5,27 @@
 namespace virav {
 namespace {
 
+// Whether the row (NEW or OLD) is an attempt. Spelt out rather than as an IN list: SQLite builds a
+// temporary b-tree for every IN list each time a trigger runs, which made a bulk insert of
+// activities some fifty times slower.
+QString activityIsAttemptSql(const QString& row)
+{
+    return QStringLiteral("(%1.type = 'call' OR %1.type = 'sms' OR %1.type = 'field')").arg(row);
+}
+
 // The contribution of one activity row (NEW or OLD) to its day: the columns after day, agent_key
 // and first_id, in table order.
 QString dayContribution(const QString& row)
 {
-    return QStringLiteral("1, (%1.type IN ('call', 'sms', 'field')),"
-                          " (%1.type IN ('call', 'sms', 'field') AND %1.connected IS 1),"
-                          " (%1.type IN ('call', 'sms', 'field') AND %1.connected IS 0),"
-                          " (%1.type IN ('call', 'sms', 'field') AND %1.disposition_group IS 'rpc'),"
-                          " (%1.type IN ('call', 'sms', 'field') AND %1.disposition_group IS 'tpc'),"
-                          " (%1.type IN ('call', 'sms', 'field') AND %1.disposition_group IS 'ptp'),"
+    const QString attempt = activityIsAttemptSql(row);
+    return QStringLiteral("1, %2,"
+                          " (%2 AND %1.connected IS 1),"
+                          " (%2 AND %1.connected IS 0),"
+                          " (%2 AND %1.disposition_group IS 'rpc'),"
+                          " (%2 AND %1.disposition_group IS 'tpc'),"
+                          " (%2 AND %1.disposition_group IS 'ptp'),"
                           " (%1.ptp_kept IS 1), (%1.ptp_kept IS 0)")
-        .arg(row);
+        .arg(row, attempt);
 }
 
 // Adds NEW to its day.
@@ -47,17 +56,17 @@ QString takeOldFromItsDay(bool update)
     return QStringLiteral("UPDATE collection_activity_days SET"
                           " first_id = CASE WHEN first_id = OLD.id%1 THEN NULL ELSE first_id END,"
                           " activities = activities - 1,"
-                          " attempts = attempts - (OLD.type IN ('call', 'sms', 'field')),"
-                          " connected = connected - (OLD.type IN ('call', 'sms', 'field') AND OLD.connected IS 1),"
-                          " unconnected = unconnected - (OLD.type IN ('call', 'sms', 'field') AND OLD.connected IS 0),"
-                          " rpc = rpc - (OLD.type IN ('call', 'sms', 'field') AND OLD.disposition_group IS 'rpc'),"
-                          " tpc = tpc - (OLD.type IN ('call', 'sms', 'field') AND OLD.disposition_group IS 'tpc'),"
-                          " ptp = ptp - (OLD.type IN ('call', 'sms', 'field') AND OLD.disposition_group IS 'ptp'),"
+                          " attempts = attempts - %2,"
+                          " connected = connected - (%2 AND OLD.connected IS 1),"
+                          " unconnected = unconnected - (%2 AND OLD.connected IS 0),"
+                          " rpc = rpc - (%2 AND OLD.disposition_group IS 'rpc'),"
+                          " tpc = tpc - (%2 AND OLD.disposition_group IS 'tpc'),"
+                          " ptp = ptp - (%2 AND OLD.disposition_group IS 'ptp'),"
                           " ptp_kept = ptp_kept - (OLD.ptp_kept IS 1), ptp_broken = ptp_broken - (OLD.ptp_kept IS 0)"
                           " WHERE day = OLD.occurred_at / 86400 AND agent_key = COALESCE(OLD.agent_uuid, '__system__');"
                           " DELETE FROM collection_activity_days WHERE day = OLD.occurred_at / 86400"
                           " AND agent_key = COALESCE(OLD.agent_uuid, '__system__') AND activities <= 0;")
-        .arg(staysPut);
+        .arg(staysPut, activityIsAttemptSql(QStringLiteral("OLD")));
 }
 
 const QString kCountedColumns =
@@ -80,6 +89,23 @@ void ActivityDayFigures::createTriggers(SqlConnection& connection)
     connection.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS collection_activity_days_update_new AFTER UPDATE OF"
                                       " %1 ON collection_activities WHEN NEW.deleted_at IS NULL BEGIN %2 END")
                            .arg(kCountedColumns, addNewToItsDay()));
+}
+
+void ActivityDayFigures::replaceOutdatedTriggers(SqlConnection& connection)
+{
+    // Files made before the triggers were spelt out still carry IN lists.
+    const auto outdated = connection.selectFirst(
+        QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = "
+                       "'collection_activities' AND name LIKE 'collection_activity\\_days\\_%' ESCAPE '\\' "
+                       "AND sql LIKE '%type IN (%'"));
+    if (!outdated || std::get<qint64>(outdated->at(0)) == 0)
+        return;
+    Transaction transaction(connection);
+    for (const char* name : {"collection_activity_days_insert", "collection_activity_days_delete",
+                             "collection_activity_days_update_old", "collection_activity_days_update_new"})
+        connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name)));
+    createTriggers(connection);
+    transaction.commit();
 }
 
 void ActivityDayFigures::rebuild(SqlConnection& connection)

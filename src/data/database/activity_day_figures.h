@@ -17,6 +17,8 @@ public:
     static inline const QString kSystemKey = QStringLiteral("__system__");
 
     static void createTriggers(SqlConnection& connection);
+    // Replaces triggers that an older version created in a slower form; the figures stay as they are.
+    static void replaceOutdatedTriggers(SqlConnection& connection);
     // Replaces the table's rows with a recount of the live activities.
     static void rebuild(SqlConnection& connection);
 };

@@ -197,6 +197,7 @@ void SchemaMigrator::open(SqlConnection& connection) const
         createOrUpgrade(connection);
     // Outside the transaction, where SQLite would ignore it.
     beforeOpen(connection);
+    ActivityDayFigures::replaceOutdatedTriggers(connection);
     // Not part of any schema version: the worklist queries need them on every file, new or old.
     createPerformanceIndexes(connection);
 }

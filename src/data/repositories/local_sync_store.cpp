@@ -10,6 +10,33 @@
 #include <memory>
 
 namespace virav {
+namespace {
+
+// Temporary files of SQLite kept in memory while a pulled page is written. Every row's statement
+// runs inside the page's transaction with a statement journal of its own, holding each index page
+// it changes; on a file that was a temporary file opened, written and dropped for every row.
+class PulledPageTempStore {
+public:
+    explicit PulledPageTempStore(SqlConnection& connection) : connection_(connection)
+    {
+        connection_.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    }
+    ~PulledPageTempStore()
+    {
+        try {
+            connection_.execute(QStringLiteral("PRAGMA temp_store = DEFAULT"));
+        } catch (...) {
+            // Only costs memory for the connection's temporary files until it closes.
+        }
+    }
+    PulledPageTempStore(const PulledPageTempStore&) = delete;
+    PulledPageTempStore& operator=(const PulledPageTempStore&) = delete;
+
+private:
+    SqlConnection& connection_;
+};
+
+}  // namespace
 
 LocalSyncStore::LocalSyncStore(AppDatabase& database, platform::Clock clock)
     : database_(database),
@@ -28,23 +55,28 @@ QFuture<int> LocalSyncStore::markSynced(std::shared_ptr<const PendingBatch> batc
 
 QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional<qint64> cursor)
 {
-    auto shared = std::make_shared<const PulledPage>(std::move(page));
+    auto shared = std::make_shared<PulledPage>(std::move(page));
     return database_.run([shared, cursor, now = clock_()](SqlConnection& c) {
+        // The job owns the rows from here, whoever else still holds the pointer, so that they go
+        // as soon as they are written.
+        PulledPage owned = std::move(*shared);
         const BulkWriteCache cache(c);
+        const PulledPageTempStore tempStore(c);
         Transaction transaction(c);
-        if (shared->logId) {
+        if (owned.logId) {
             const std::optional<std::string> known = SyncHubMemory::logId(c);
-            if (known && *known != *shared->logId)
+            if (known && *known != *owned.logId)
                 return ApplyOutcome{.logReplaced = true};
             if (!known)
-                SyncHubMemory::setLogId(c, *shared->logId);
+                SyncHubMemory::setLogId(c, *owned.logId);
         }
-        const ApplyOutcome outcome = PulledRowsWriter(c).write(*shared);
-        SyncHubMemory::release(c, *shared);
-        SyncHubMemory::hold(c, shared->held);
+        const ApplyOutcome outcome = PulledRowsWriter(c).write(owned);
+        SyncHubMemory::release(c, owned);
+        SyncHubMemory::hold(c, owned.held);
         if (cursor)
             SyncStateRow::saveCursor(c, *cursor, now);
         transaction.commit();
+        owned = PulledPage();  // the rows go now, not when the job is dropped
         return outcome;
     });
 }

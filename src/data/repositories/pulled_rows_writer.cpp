@@ -59,10 +59,19 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
 
 PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const RowMap& row)
 {
-    const auto uuid = row.find("uuid");
-    if (uuid == row.end() || uuid->is_null())
+    using Kind = RowMember::Kind;
+    if (!PackedRow::members(row, members_))
+        return Fate::Failed;
+    const RowMember* uuid = nullptr;
+    for (const RowMember& member : members_) {
+        if (member.key == "uuid") {
+            uuid = &member;
+            break;
+        }
+    }
+    if (!uuid || uuid->kind == Kind::Null)
         return Fate::Ignored;
-    if (!uuid->is_string())
+    if (uuid->kind != Kind::Text)
         return Fate::Failed;
 
     // The row's members that are sync columns here; the rest is ignored.
@@ -70,8 +79,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
     QByteArray present(qsizetype(columns.size()), '\0');
     values_.assign(columns.size(), nullptr);
     qint64 incomingTime = 0;
-    for (auto member = row.begin(); member != row.end(); ++member) {
-        const int index = table.indexOf(member.key());
+    for (const RowMember& member : members_) {
+        const int index = table.indexOf(member.key);
         if (index < 0)
             continue;
         present[index] = 1;
@@ -79,16 +88,15 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         if (column.sqlName == kSyncStatus)
             continue;  // whatever the sender had, a pulled row is synced here
         // A value of the wrong kind would be stored as it came and break every reader of the table.
-        if (!fitsColumn(*member, column))
+        if (!fitsColumn(member, column))
             return Fate::Failed;
-        values_[size_t(index)] = &*member;
-        if (column.sqlName == kUpdatedAt && !member->is_null())
-            incomingTime = member->get<qint64>();
+        values_[size_t(index)] = &member;
+        if (column.sqlName == kUpdatedAt && member.kind == Kind::Integer)
+            incomingTime = member.integer;
     }
 
     Statements& sql = statementsFor(table, present);
-    const std::string& uuidText = uuid->get_ref<const std::string&>();
-    const QByteArrayView uuidBytes(uuidText.data(), qsizetype(uuidText.size()));
+    const QByteArrayView uuidBytes(uuid->text.data(), qsizetype(uuid->text.size()));
     try {
         sql.localTime->bindText(1, uuidBytes);
         const bool exists = sql.localTime->step();
@@ -145,7 +153,7 @@ bool PulledRowsWriter::incomingWinsTie(const SyncTable& table, QByteArrayView uu
             continue;
         const ColumnDef& column = *table.columns()[i];
         const std::string& key = table.keys()[i];
-        incomingTie[key] = tieValue(*values_[i], column);
+        incomingTie[key] = tieValue(values_[i]->value(), column);
         const auto stored = local.find(key);
         localTie[key] = stored == local.end() ? RowMap() : tieValue(*stored, column);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sync/packed_row.h"
 #include "core/sync/sync_rows.h"
 
 #include <QByteArray>
@@ -34,6 +35,7 @@ public:
     // Every row of the page; tables that are not syncable here are passed over, uncounted.
     ApplyOutcome write(const PulledPage& page);
 
+    // A row map object, or one packed by PackedRow.
     Fate writeRow(const SyncTable& table, const RowMap& row);
 
 private:
@@ -53,7 +55,8 @@ private:
     SqlConnection& connection_;
     std::unordered_map<std::string, Statements> statements_;
     std::unordered_map<std::string, std::unique_ptr<Statement>> localRows_;  // a row's JSON text by uuid, per table
-    std::vector<const RowMap*> values_;  // the present members of the row being written, by column
+    std::vector<RowMember> members_;                                         // of the row being written
+    std::vector<const RowMember*> values_;  // its members that are sync columns here, by column
 };
 
 }  // namespace virav

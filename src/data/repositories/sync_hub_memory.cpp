@@ -1,5 +1,6 @@
 #include "data/repositories/sync_hub_memory.h"
 
+#include "core/sync/packed_row.h"
 #include "data/database/sql_connection.h"
 #include "data/repositories/sync_tables.h"
 
@@ -87,16 +88,24 @@ void SyncHubMemory::release(SqlConnection& connection, const PulledPage& page)
     if (!connection.selectFirst(QStringLiteral("SELECT 1 FROM app_settings WHERE key >= ? AND key < ? LIMIT 1"),
                                 {kHeldPrefix, kHeldEnd}))
         return;
+    std::vector<RowMember> members;
     for (const PulledTable& table : page.tables) {
         for (const RowMap& row : table.rows) {
-            const auto uuid = row.find("uuid");
-            if (uuid == row.end() || !uuid->is_string())
+            if (!PackedRow::members(row, members))
                 continue;
-            const auto updatedAt = row.find("updated_at");
-            const qint64 time = updatedAt != row.end() && updatedAt->is_number_integer() ? updatedAt->get<qint64>() : 0;
+            std::optional<std::string_view> uuid;
+            qint64 time = 0;
+            for (const RowMember& member : members) {
+                if (member.key == "uuid" && !uuid && member.kind == RowMember::Kind::Text)
+                    uuid = member.text;
+                else if (member.key == "updated_at" && member.kind == RowMember::Kind::Integer)
+                    time = member.integer;
+            }
+            if (!uuid)
+                continue;
             connection.execute(QStringLiteral("DELETE FROM app_settings WHERE key = ? AND "
                                               "COALESCE(json_extract(value, '$.updated_at'), 0) <= ?"),
-                               {heldKey(table.table, uuid->get<std::string>()), time});
+                               {heldKey(table.table, std::string(*uuid)), time});
         }
     }
 }

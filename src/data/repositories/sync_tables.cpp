@@ -108,7 +108,7 @@ SyncTable::SyncTable(const TableDef& definition) : definition_(&definition)
     readableJsonSql_ = jsonObjectSql(readable);
 }
 
-int SyncTable::indexOf(const std::string& key) const
+int SyncTable::indexOf(std::string_view key) const
 {
     const auto found = indexes_.find(key);
     return found == indexes_.end() ? -1 : int(found->second);

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,7 +23,7 @@ public:
     // The sync columns' names as row-map members.
     const std::vector<std::string>& keys() const { return keys_; }
     // The position of a member among the sync columns; -1 when it is none of them.
-    int indexOf(const std::string& key) const;
+    int indexOf(std::string_view key) const;
 
     // SQL that writes a row's sync columns as the JSON text it travels as, and likewise the
     // members that stay readable when it is sealed (uuid, updated_at, deleted_at).
@@ -33,7 +34,12 @@ private:
     const TableDef* definition_;
     std::vector<const ColumnDef*> columns_;
     std::vector<std::string> keys_;
-    std::unordered_map<std::string, int> indexes_;
+    // Looked up by views of the members' names, without copying them.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    std::unordered_map<std::string, int, KeyHash, std::equal_to<>> indexes_;
     QString rowJsonSql_;
     QString readableJsonSql_;
 };

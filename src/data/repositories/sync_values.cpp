@@ -2,50 +2,40 @@
 
 #include "data/database/sql_connection.h"
 
-#include <limits>
-
 namespace virav {
-namespace {
 
-bool isInteger(const RowMap& value)
+bool fitsColumn(const RowMember& value, const ColumnDef& column)
 {
-    if (value.is_number_unsigned())
-        return value.get<quint64>() <= quint64(std::numeric_limits<qint64>::max());
-    return value.is_number_integer();
-}
-
-}  // namespace
-
-bool fitsColumn(const RowMap& value, const ColumnDef& column)
-{
-    if (value.is_null())
+    using Kind = RowMember::Kind;
+    if (value.kind == Kind::Null)
         return true;
     switch (column.kind) {
     case ColumnKind::Text:
-        return value.is_string();
+        return value.kind == Kind::Text;
     case ColumnKind::Integer:
     case ColumnKind::DateTime:
-        return isInteger(value);
+        return value.kind == Kind::Integer;
     case ColumnKind::Boolean:
-        return isInteger(value) && (value.get<qint64>() == 0 || value.get<qint64>() == 1);
+        return value.kind == Kind::Integer && (value.integer == 0 || value.integer == 1);
     case ColumnKind::Real:
-        return isInteger(value) || value.is_number_float();
+        return value.kind == Kind::Integer || value.kind == Kind::Real;
     }
     return false;
 }
 
-void bindColumnValue(Statement& statement, int index, const RowMap& value, const ColumnDef& column)
+void bindColumnValue(Statement& statement, int index, const RowMember& value, const ColumnDef& column)
 {
-    if (value.is_null()) {
+    using Kind = RowMember::Kind;
+    if (value.kind == Kind::Null)
         statement.bindNull(index);
-    } else if (value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        statement.bindText(index, QByteArrayView(text.data(), qsizetype(text.size())));
-    } else if (column.kind == ColumnKind::Real || value.is_number_float()) {
-        statement.bindReal(index, value.get<double>());
-    } else {
-        statement.bindInteger(index, value.get<qint64>());
-    }
+    else if (value.kind == Kind::Text)
+        statement.bindText(index, QByteArrayView(value.text.data(), qsizetype(value.text.size())));
+    else if (value.kind == Kind::Real)
+        statement.bindReal(index, value.real);
+    else if (column.kind == ColumnKind::Real)
+        statement.bindReal(index, double(value.integer));
+    else
+        statement.bindInteger(index, value.integer);
 }
 
 }  // namespace virav

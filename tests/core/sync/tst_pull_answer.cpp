@@ -1,3 +1,4 @@
+#include "core/sync/packed_row.h"
 #include "core/sync/pull_answer.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_error.h"
@@ -42,6 +43,11 @@ private slots:
     void plainRowsAreRefusedWhileAPassphraseIsSet();
     void aRowThatIsNotJsonCostsOnlyThatRow_data();
     void aRowThatIsNotJsonCostsOnlyThatRow();
+    void aLargePageKeepsTheHubsOrder();
+    void packedRowsKeepEveryMember_data();
+    void packedRowsKeepEveryMember();
+    void aDamagedPackedRowHasNoMembers();
+    void pagesCanBeReadPacked();
 };
 
 void TestPullAnswer::serverSeqBecomesTheCursor_data()
@@ -166,6 +172,148 @@ void TestPullAnswer::aRowThatIsNotJsonCostsOnlyThatRow()
     QCOMPARE(answer.page.tables[0].rows.size(), size_t(2));
     QVERIFY(answer.page.tables[0].rows[1]["uuid"] == "b");
     QCOMPARE(answer.page.tables[1].table, QStringLiteral("users"));
+}
+
+// A page is read in parts side by side: its rows must still come out in the hub's order, each in
+// its own table, and a fault far into the page must be the one reported.
+void TestPullAnswer::aLargePageKeepsTheHubsOrder()
+{
+    constexpr int kRoles = 700;
+    constexpr int kLeads = 1300;
+    constexpr int kBadLead = 900;
+    const auto bodyWith = [](const QByteArray& badLead) {
+        QByteArray body = R"({"server_seq":5,"changes":{"roles":[)";
+        for (int i = 0; i < kRoles; ++i)
+            body += (i ? "," : "") + QByteArray(R"({"uuid":"r)") + QByteArray::number(i) + R"("})";
+        body += R"(],"leads":[)";
+        for (int i = 0; i < kLeads; ++i)
+            body += (i ? "," : "") + (i == kBadLead ? badLead : R"({"uuid":"l)" + QByteArray::number(i) + R"("})");
+        return body + "]}}";
+    };
+
+    const PullAnswer answer = PullAnswer::read(bodyWith(R"({"uuid":"bad","name":"\ud800"})"), kCursor, nullptr);
+    QCOMPARE(answer.rows, kRoles + kLeads);
+    QCOMPARE(answer.undecodable, 1);
+    QCOMPARE(answer.page.tables.size(), size_t(2));
+    QStringList expected;
+    QStringList actual;
+    for (int i = 0; i < kRoles; ++i)
+        expected << QStringLiteral("roles r%1").arg(i);
+    for (int i = 0; i < kLeads; ++i) {
+        if (i != kBadLead)
+            expected << QStringLiteral("leads l%1").arg(i);
+    }
+    for (const PulledTable& table : answer.page.tables) {
+        for (const RowMap& row : table.rows)
+            actual << table.table + u' ' + QString::fromStdString(row["uuid"].get<std::string>());
+    }
+    QCOMPARE(actual, expected);
+
+    QCOMPARE(failureOf(bodyWith("17")), QStringLiteral("A row of leads from the hub is not an object."));
+}
+
+void TestPullAnswer::packedRowsKeepEveryMember_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    // kind, integer, real, text of the member "v", in that order
+    QTest::addColumn<QString>("member");
+    const auto text = [](int length) { return QByteArray(length, 'x'); };
+    const auto shown = [](const QByteArray& utf8) { return QString::fromUtf8(utf8); };
+    QTest::newRow("null") << QByteArray(R"({"v":null})") << shown("null");
+    QTest::newRow("small integer") << QByteArray(R"({"v":7})") << shown("integer 7");
+    QTest::newRow("negative small") << QByteArray(R"({"v":-5})") << shown("integer -5");
+    QTest::newRow("negative 8 bits") << QByteArray(R"({"v":-100})") << shown("integer -100");
+    QTest::newRow("negative 16 bits") << QByteArray(R"({"v":-30000})") << shown("integer -30000");
+    QTest::newRow("negative 32 bits") << QByteArray(R"({"v":-2000000000})") << shown("integer -2000000000");
+    QTest::newRow("negative 64 bits") << QByteArray(R"({"v":-9223372036854775808})")
+                                      << shown("integer -9223372036854775808");
+    QTest::newRow("8 bits") << QByteArray(R"({"v":200})") << shown("integer 200");
+    QTest::newRow("16 bits") << QByteArray(R"({"v":60000})") << shown("integer 60000");
+    QTest::newRow("32 bits") << QByteArray(R"({"v":4000000000})") << shown("integer 4000000000");
+    QTest::newRow("largest 64 bits") << QByteArray(R"({"v":9223372036854775807})")
+                                     << shown("integer 9223372036854775807");
+    QTest::newRow("beyond 64 bits signed") << QByteArray(R"({"v":18446744073709551615})") << shown("other");
+    QTest::newRow("real exact in 32 bits") << QByteArray(R"({"v":0.5})") << shown("real 0.5");
+    QTest::newRow("real") << QByteArray(R"({"v":1234.0625})") << shown("real 1234.0625");
+    QTest::newRow("real needing 64 bits") << QByteArray(R"({"v":0.1})") << shown("real 0.1");
+    QTest::newRow("empty text") << QByteArray(R"({"v":""})") << shown("text ");
+    QTest::newRow("text") << QByteArray(R"({"v":"Dela Cruz, Ñ"})") << shown("text Dela Cruz, Ñ");
+    QTest::newRow("text of 8-bit length") << R"({"v":")" + text(200) + R"("})" << shown("text " + text(200));
+    QTest::newRow("text of 16-bit length") << R"({"v":")" + text(70000 / 2) + R"("})" << shown("text " + text(35000));
+    QTest::newRow("text of 32-bit length") << R"({"v":")" + text(70000) + R"("})" << shown("text " + text(70000));
+    QTest::newRow("true") << QByteArray(R"({"v":true})") << shown("other");
+    QTest::newRow("list") << QByteArray(R"({"v":[1,[2,{"a":"b"}],"c"]})") << shown("other");
+    QTest::newRow("object") << QByteArray(R"({"v":{"a":[null,false,1.5]}})") << shown("other");
+}
+
+// A packed row gives the writer the members that the row map object gives, and comes back whole.
+void TestPullAnswer::packedRowsKeepEveryMember()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QString, member);
+    const RowMap object = RowMap::parse(row.constData(), row.constData() + row.size());
+    RowMap withNeighbours = RowMap::object();
+    withNeighbours["before"] = "b";
+    withNeighbours["v"] = object["v"];
+    withNeighbours["after"] = 2;
+    const RowMap packed = PackedRow::pack(withNeighbours);
+    QVERIFY(PackedRow::isPacked(packed));
+    QCOMPARE(test::jsonText(PackedRow::unpack(packed)), test::jsonText(withNeighbours));
+
+    const auto shown = [](const RowMember& m) {
+        switch (m.kind) {
+        case RowMember::Kind::Null:
+            return QStringLiteral("null");
+        case RowMember::Kind::Integer:
+            return QStringLiteral("integer %1").arg(m.integer);
+        case RowMember::Kind::Real:
+            return QStringLiteral("real %1").arg(m.real, 0, 'g', QLocale::FloatingPointShortest);
+        case RowMember::Kind::Text:
+            return QStringLiteral("text ") + QString::fromUtf8(m.text.data(), qsizetype(m.text.size()));
+        case RowMember::Kind::Other:
+            break;
+        }
+        return QStringLiteral("other");
+    };
+    for (const RowMap* form : std::initializer_list<const RowMap*>{&withNeighbours, &packed}) {
+        std::vector<RowMember> members;
+        QVERIFY(PackedRow::members(*form, members));
+        QCOMPARE(members.size(), size_t(3));
+        QCOMPARE(members[0].key, std::string_view("before"));
+        QCOMPARE(shown(members[0]), QStringLiteral("text b"));
+        QCOMPARE(members[1].key, std::string_view("v"));
+        QCOMPARE(shown(members[1]), member);
+        QCOMPARE(shown(members[2]), QStringLiteral("integer 2"));
+    }
+}
+
+void TestPullAnswer::aDamagedPackedRowHasNoMembers()
+{
+    const RowMap packed = PackedRow::pack(RowMap{{"uuid", "u1"}, {"name", "Lea"}, {"amount", 1.25}});
+    const std::vector<std::uint8_t>& bytes = packed.get_binary();
+    std::vector<RowMember> members;
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        const RowMap cut = RowMap::binary(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + long(length)));
+        QVERIFY2(!PackedRow::members(cut, members), qPrintable(QStringLiteral("cut to %1 bytes").arg(length)));
+    }
+    std::vector<std::uint8_t> longer = bytes;
+    longer.push_back(0xc0);
+    QVERIFY(!PackedRow::members(RowMap::binary(longer), members));
+    QVERIFY(!PackedRow::members(RowMap::array({1, 2}), members));
+}
+
+void TestPullAnswer::pagesCanBeReadPacked()
+{
+    const QByteArray body = R"({"server_seq":4,"changes":{"roles":[{"uuid":"r1","name":"Admin"},{"uuid":"r2"}]}})";
+    const PullAnswer objects = PullAnswer::read(body, kCursor, nullptr);
+    const PullAnswer packed = PullAnswer::read(body, kCursor, nullptr, PullAnswer::RowForm::Packed);
+    QCOMPARE(packed.page.tables.size(), size_t(1));
+    QCOMPARE(packed.page.tables[0].rows.size(), size_t(2));
+    for (size_t i = 0; i < 2; ++i) {
+        QVERIFY(PackedRow::isPacked(packed.page.tables[0].rows[i]));
+        QCOMPARE(test::jsonText(PackedRow::unpack(packed.page.tables[0].rows[i])),
+                 test::jsonText(objects.page.tables[0].rows[i]));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPullAnswer)

@@ -34,6 +34,7 @@ private slots:
     void openingReplacesARetiredIndex();
     void calendarRangesReadOnlyTheDatedAccounts_data();
     void calendarRangesReadOnlyTheDatedAccounts();
+    void openingReplacesOutdatedActivityTriggers();
     void newFileIsPrivate();
     void existingFileBecomesPrivate();
     void unwritableFolderOrFileFailsTheOpening_data();
@@ -254,6 +255,35 @@ void TestAppDatabase::calendarRangesReadOnlyTheDatedAccounts()
     QVERIFY2(indexes.front().startsWith(index + QLatin1Char('|')), qPrintable(indexes.front()));
     QVERIFY2(indexes.front().endsWith(QStringLiteral(" IS NOT NULL")), qPrintable(indexes.front()));
     QVERIFY2(plan.contains(QStringLiteral("USING COVERING INDEX ") + index), qPrintable(plan));
+}
+
+// A file from before the day-figure triggers were spelt out gets today's triggers when it opens:
+// the IN lists they held made every insert of activities crawl.
+void TestAppDatabase::openingReplacesOutdatedActivityTriggers()
+{
+    const auto activityTriggers = [](SqlConnection& c) {
+        QStringList found;
+        c.forEachRow(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = "
+                                    "'collection_activities' ORDER BY name"),
+                     {}, [&found](const ResultRow& row) { found << *row.text(u"name") + u'|' + *row.text(u"sql"); });
+        return found;
+    };
+    test::TempDatabase fresh;
+    const QStringList current = fresh.run(activityTriggers);
+    QCOMPARE(current.size(), 4);
+
+    test::TempDatabase temp;
+    temp.run([](SqlConnection& c) {
+        c.execute(QStringLiteral("DROP TRIGGER collection_activity_days_update_new"));
+        c.execute(QStringLiteral(
+            "CREATE TRIGGER collection_activity_days_update_new AFTER UPDATE OF type ON collection_activities "
+            "WHEN NEW.deleted_at IS NULL BEGIN UPDATE collection_activity_days SET attempts = attempts + "
+            "(NEW.type IN ('call', 'sms', 'field')) WHERE day = NEW.occurred_at / 86400; END"));
+    });
+    QVERIFY(temp.run(activityTriggers) != current);
+
+    AppDatabase reopened(temp.path());
+    QCOMPARE(reopened.runAndWait(activityTriggers), current);
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "core/platform/uuid.h"
+#include "core/sync/packed_row.h"
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
 #include "data/database/sql_connection.h"
@@ -102,6 +103,10 @@ private slots:
     void valuesOfTheWrongKindAreRefused();
     void aRefusedRowLeavesTheRestOfThePage();
     void thePagesCursorIsSavedWithItsRows();
+    void writingAPageLeavesTheConnectionAsItWas();
+    void packedRowsOfTheWrongKindAreRefused_data() { valuesOfTheWrongKindAreRefused_data(); }
+    void packedRowsOfTheWrongKindAreRefused();
+    void packedRowsAreWrittenAsObjectsAre();
 
 private:
     // One database for all: making a new file costs more than every test here.
@@ -397,6 +402,94 @@ void TestSyncLocalStore::thePagesCursorIsSavedWithItsRows()
     QCOMPARE(cursor(), qint64(77));
     await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), std::nullopt));
     QCOMPARE(cursor(), qint64(77));
+}
+
+void TestSyncLocalStore::packedRowsOfTheWrongKindAreRefused()
+{
+    QFETCH(QString, member);
+    QFETCH(QString, value);
+    RowMap row{{"uuid", "P1"}, {"customer_name", "Ana"}, {"updated_at", 10}};
+    row[member.toStdString()] = RowMap::parse(value.toStdString());
+    const ApplyOutcome outcome =
+        await(store_->applyPulled(page(QStringLiteral("collection_accounts"), {PackedRow::pack(row)}), {}));
+    QCOMPARE(outcome.written, 0);
+    QCOMPARE(outcome.failed, 1);
+    QVERIFY(!storedAccount(*temp_, QStringLiteral("P1")));
+}
+
+// The sync service hands the store packed rows; they must land exactly as the objects would,
+// the tie between equal times decided alike.
+void TestSyncLocalStore::packedRowsAreWrittenAsObjectsAre()
+{
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
+    // Each value as SQLite quotes it: texts, integers and nulls apart.
+    const auto stored = [&temp](const QString& uuid) {
+        return temp.run([uuid](SqlConnection& c) {
+            const auto row = c.selectFirst(
+                QStringLiteral("SELECT quote(customer_name) || ' ' || quote(outstanding_cents) || ' ' || "
+                               "quote(next_follow_up) || ' ' || quote(remarks) || ' ' || quote(do_not_contact) || "
+                               "' ' || quote(sync_status) || ' ' || quote(updated_at) AS v FROM collection_accounts "
+                               "WHERE uuid = ?"),
+                {uuid});
+            return row ? *row->text(u"v") : QString();
+        });
+    };
+    const auto account = [](const char* uuid, const char* name, qint64 updatedAt) {
+        return RowMap{{"uuid", uuid},
+                      {"customer_name", name},
+                      {"outstanding_cents", -1250050},
+                      {"next_follow_up", 1767225600},
+                      {"remarks", nullptr},
+                      {"do_not_contact", 1},
+                      {"sync_status", "pending"},
+                      {"updated_at", updatedAt},
+                      {"no_such_column", "ignored"}};
+    };
+    const ApplyOutcome outcome = await(
+        store.applyPulled(page(QStringLiteral("collection_accounts"),
+                               {account("O1", "Dela Cruz, Ñ", 10), PackedRow::pack(account("K1", "Dela Cruz, Ñ", 10)),
+                                PackedRow::pack(RowMap{{"customer_name", "no uuid"}})}),
+                          {}));
+    QCOMPARE(outcome.written, 2);
+    QCOMPARE(outcome.failed, 0);
+    const QString object = stored(QStringLiteral("O1"));
+    QCOMPARE(object, QStringLiteral("'Dela Cruz, Ñ' -1250050 1767225600 NULL 1 'synced' 10"));
+    QCOMPARE(stored(QStringLiteral("K1")), object);
+
+    // Equal times: the same rule picks the same copy, whichever form it came in.
+    for (const char* name : {"Aaron", "Zed"}) {
+        await(store.applyPulled(page(QStringLiteral("collection_accounts"), {account("O1", name, 10)}), {}));
+        await(store.applyPulled(page(QStringLiteral("collection_accounts"), {PackedRow::pack(account("K1", name, 10))}),
+                                {}));
+        QCOMPARE(stored(QStringLiteral("K1")), stored(QStringLiteral("O1")));
+    }
+}
+
+// A page is written with a larger cache and temporary files in memory; the jobs after it must
+// get the connection's own settings back, failed pages included.
+void TestSyncLocalStore::writingAPageLeavesTheConnectionAsItWas()
+{
+    test::TempDatabase& temp = *temp_;
+    LocalSyncStore& store = *store_;
+    const auto settings = [&temp] {
+        return temp.run([](SqlConnection& c) {
+            return std::pair(*c.selectFirst(QStringLiteral("PRAGMA temp_store"))->integer(u"temp_store"),
+                             *c.selectFirst(QStringLiteral("PRAGMA cache_size"))->integer(u"cache_size"));
+        });
+    };
+    const auto before = settings();
+    const RowMap row{{"uuid", "S1"}, {"customer_name", "Sal"}, {"updated_at", 3}};
+    QCOMPARE(await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), qint64(5))).written, 1);
+    QCOMPARE(settings(), before);
+
+    // A page from another log writes nothing and ends its job early.
+    PulledPage other = page(QStringLiteral("collection_accounts"), {row});
+    other.logId = "first log";
+    await(store.applyPulled(other, qint64(6)));
+    other.logId = "second log";
+    QVERIFY(await(store.applyPulled(other, qint64(7))).logReplaced);
+    QCOMPARE(settings(), before);
 }
 
 QTEST_GUILESS_MAIN(TestSyncLocalStore)
