@@ -10,6 +10,7 @@
 // holds accounts is measured as it is, without generating anything.
 
 #include "core/compliance/compliance_config.h"
+#include "core/platform/local_time_zone.h"
 #include "core/state/state.h"
 #include "data/database/app_database.h"
 #include "data/repositories/collections_query.h"
@@ -69,6 +70,8 @@ bool detailsShown(state::ProviderContainer& container, const CollectionAccount& 
 
 int main(int argc, char** argv)
 {
+    // Local time as the application has it: the system zone read once, not per conversion.
+    platform::pinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -10,6 +10,7 @@
 // only the second round runs.
 
 #include "core/collections/sort_rule.h"
+#include "core/platform/local_time_zone.h"
 #include "data/database/account_search_index.h"
 #include "data/database/app_database.h"
 #include "data/database/performance_indexes.h"
@@ -194,6 +195,8 @@ void runMeasurements(const Repositories& r, const Dataset& data, SqlFloor& floor
 
 int main(int argc, char** argv)
 {
+    // Local time as the application has it: the system zone read once, not per conversion.
+    platform::pinLocalTimeZone();
     QCoreApplication app(argc, argv);
     PortfolioDatabase portfolio(argc, argv);
     AppDatabase& db = portfolio.db();

@@ -5,6 +5,7 @@
 // within 5 times that, and under 10 ms).
 //
 //   bench_workspace_screen [accounts] [activities] [database file]
+#include "core/platform/local_time_zone.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/state.h"
 #include "features/collections/state/account_list_providers.h"
@@ -68,6 +69,8 @@ struct Workspace {
 
 int main(int argc, char** argv)
 {
+    // Local time as the application has it: the system zone read once, not per conversion.
+    platform::pinLocalTimeZone();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     PortfolioDatabase portfolio(argc, argv);

@@ -1,10 +1,13 @@
 #include "app/app_launcher.h"
 #include "app/guarded_application.h"
 #include "core/platform/app_paths.h"
+#include "core/platform/local_time_zone.h"
 #include "core/security/keychain_secure_store.h"
 
 int main(int argc, char* argv[])
 {
+    // Before the application object and any thread: it sets TZ for the whole process.
+    virav::platform::pinLocalTimeZone();
     virav::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QLatin1String(virav::platform::kApplicationName));
 
