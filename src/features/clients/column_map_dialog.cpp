@@ -39,7 +39,9 @@ namespace virav {
 namespace {
 
 constexpr int kColumnMapWidth = 620;
-constexpr int kColumnMapHeight = 500;
+// The body asks for room for most fields at once, and takes less on a small screen.
+constexpr int kColumnMapBodyHeight = 440;
+constexpr int kColumnMapMinimumHeight = 200;
 const QString kCustomerNameKey = QStringLiteral("customerName");
 
 QString noneItemText()
@@ -57,8 +59,9 @@ ColumnMapDialog::ColumnMapDialog(state::ProviderContainer& container, const Clie
     setObjectName(QStringLiteral("ColumnMapDialog"));
     const QString title = tr("Align columns \u00B7 %1").arg(client.name);
     setWindowTitle(title);
-    setHeading(title);
+    setHeading(title, TextRole::Heading, HeadingLines::One);
     setBodyWidth(kColumnMapWidth);
+    setBodyHeight(kColumnMapBodyHeight);
 
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -117,7 +120,7 @@ ColumnMapDialog::ColumnMapDialog(state::ProviderContainer& container, const Clie
 
     states_ = new LoadStateView(content, new QWidget, this);
     states_->setObjectName(QStringLiteral("columnMapState"));
-    states_->setFixedHeight(kColumnMapHeight);
+    states_->setMinimumHeight(kColumnMapMinimumHeight);
     body().addWidget(states_, 1);
 
     saveMapping_ = new QPushButton(tr("Save mapping"), &buttonBox());
