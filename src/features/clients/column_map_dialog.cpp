@@ -44,6 +44,13 @@ constexpr int kColumnMapBodyHeight = 440;
 constexpr int kColumnMapMinimumHeight = 200;
 const QString kCustomerNameKey = QStringLiteral("customerName");
 
+// A button shows "&" as the mark of its shortcut letter: a text of the user's or with "&" in it is
+// doubled to show as it stands.
+QString columnMapButtonText(const QString& text)
+{
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QString noneItemText()
 {
     return QCoreApplication::translate("ColumnMapDialog", "\u2014 none \u2014");
@@ -128,7 +135,7 @@ ColumnMapDialog::ColumnMapDialog(state::ProviderContainer& container, const Clie
     saveMapping_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
     saveMapping_->setAutoDefault(false);
     buttonBox().addButton(saveMapping_, QDialogButtonBox::ActionRole);
-    addButtons(tr("Save & Import"), QStringLiteral("primaryAction"));
+    addButtons(columnMapButtonText(tr("Save & Import")), QStringLiteral("primaryAction"));
 
     connect(pick_, &QPushButton::clicked, this, &ColumnMapDialog::pickFile);
     connect(saveMapping_, &QPushButton::clicked, this, [this] { storeMap(false); });
@@ -195,7 +202,8 @@ ColumnAlignment::State ColumnMapDialog::alignmentState() const
 
 void ColumnMapDialog::refresh()
 {
-    pick_->setText(pickedPath_ ? QFileInfo(*pickedPath_).fileName() : tr("Pick file (bagong import)"));
+    pick_->setText(pickedPath_ ? columnMapButtonText(QFileInfo(*pickedPath_).fileName())
+                               : tr("Pick file (bagong import)"));
     pick_->setEnabled(!reading_ && !isBusy());
     readingSpinner_->setVisible(reading_);
     columnsLine_->setVisible(!headers_.isEmpty() && !reading_);
@@ -218,7 +226,7 @@ void ColumnMapDialog::refresh()
     const ColumnMapPrimaryAction action = ColumnAlignment::primaryAction(state);
     BusyButton& primary = primaryButton();
     if (!primary.isBusy()) {
-        primary.setText(action.text);
+        primary.setText(columnMapButtonText(action.text));
         primary.setIcon(
             lineIcon(action.kind == ColumnMapPrimaryAction::Kind::ApplyToExisting ? LineIcon::Wand : LineIcon::Upload,
                      QColor::fromRgba(AppTheme::light().onDark), 18));

@@ -659,8 +659,9 @@ void TestClientsScreens::columnMapSuggestsFromImportedAccounts()
     QCOMPARE(dialog->columnMap().at(QStringLiteral("outstandingCents")), std::optional<QString>(QStringLiteral("OS")));
     QCOMPARE(test::child<QComboBox>(*dialog, QStringLiteral("map_outstandingCents"))->currentIndex(), 0);
     QCOMPARE(test::child<QPushButton>(*dialog, QStringLiteral("pickFile"))->text(), QStringLiteral("sample.csv"));
+    // Doubled, the "&" shows as it stands instead of marking a shortcut letter.
     QCOMPARE(test::child<QPushButton>(*dialog, QStringLiteral("primaryAction"))->text(),
-             QStringLiteral("Save & Import"));
+             QStringLiteral("Save && Import"));
     dialog->reject();
 }
 
@@ -732,13 +733,14 @@ void TestClientsScreens::saveAndImportNeedsAFileAndCustomerName()
     QTRY_COMPARE(test::child<LoadStateView>(*dialog, QStringLiteral("columnMapState"))->showing(),
                  LoadStateView::Showing::Content);
     auto* primary = test::child<QPushButton>(*dialog, QStringLiteral("primaryAction"));
-    QCOMPARE(primary->text(), QStringLiteral("Save & Import"));
+    QCOMPARE(primary->text(), QStringLiteral("Save && Import"));
     QVERIFY(!primary->isEnabled());
     QVERIFY(!test::child<QPushButton>(*dialog, QStringLiteral("saveMapping"))->isEnabled());
 
-    f.files->answer(f.writeFile(QStringLiteral("list.csv"), "Borrower,Balance\nJuan,1500\n"));
+    f.files->answer(f.writeFile(QStringLiteral("R&D list.csv"), "Borrower,Balance\nJuan,1500\n"));
     clickButton(*dialog, QStringLiteral("pickFile"));
     QTRY_VERIFY(!dialog->headers().isEmpty());
+    QCOMPARE(test::child<QPushButton>(*dialog, QStringLiteral("pickFile"))->text(), QStringLiteral("R&&D list.csv"));
     QVERIFY(!primary->isEnabled());
     test::chooseData(*test::child<QComboBox>(*dialog, QStringLiteral("map_customerName")), QStringLiteral("Borrower"));
     test::chooseData(*test::child<QComboBox>(*dialog, QStringLiteral("map_outstandingCents")),
