@@ -23,7 +23,9 @@ namespace virav {
 namespace {
 
 constexpr int kAssignDialogWidth = 400;
-constexpr int kAssignDialogHeight = 380;
+// The body asks for room for several managers at once, and takes less on a small screen.
+constexpr int kAssignBodyHeight = 300;
+constexpr int kAssignMinimumHeight = 160;
 
 }  // namespace
 
@@ -35,8 +37,9 @@ AssignManagersDialog::AssignManagersDialog(state::ProviderContainer& container, 
     setObjectName(QStringLiteral("AssignManagersDialog"));
     const QString title = tr("Assign to \u00B7 %1").arg(client.name);
     setWindowTitle(title);
-    setHeading(title);
+    setHeading(title, TextRole::Heading, HeadingLines::One);
     setBodyWidth(kAssignDialogWidth);
+    setBodyHeight(kAssignBodyHeight);
 
     auto* content = new QWidget;
     auto* contentLayout = new QVBoxLayout(content);
@@ -56,7 +59,7 @@ AssignManagersDialog::AssignManagersDialog(state::ProviderContainer& container, 
     empty->setAlignment(Qt::AlignCenter);
     states_ = new LoadStateView(content, empty, this);
     states_->setObjectName(QStringLiteral("managersState"));
-    states_->setMinimumHeight(kAssignDialogHeight - 80);
+    states_->setMinimumHeight(kAssignMinimumHeight);
     body().addWidget(states_, 1);
     addButtons(tr("Done"), QStringLiteral("doneButton"));
     // Each tick is stored as it is made: there is nothing to cancel.

@@ -39,8 +39,17 @@ namespace virav {
 namespace {
 
 constexpr int kColumnMapWidth = 620;
-constexpr int kColumnMapHeight = 500;
+// The body asks for room for most fields at once, and takes less on a small screen.
+constexpr int kColumnMapBodyHeight = 440;
+constexpr int kColumnMapMinimumHeight = 200;
 const QString kCustomerNameKey = QStringLiteral("customerName");
+
+// A button shows "&" as the mark of its shortcut letter: a text of the user's or with "&" in it is
+// doubled to show as it stands.
+QString columnMapButtonText(const QString& text)
+{
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 QString noneItemText()
 {
@@ -57,8 +66,9 @@ ColumnMapDialog::ColumnMapDialog(state::ProviderContainer& container, const Clie
     setObjectName(QStringLiteral("ColumnMapDialog"));
     const QString title = tr("Align columns \u00B7 %1").arg(client.name);
     setWindowTitle(title);
-    setHeading(title);
+    setHeading(title, TextRole::Heading, HeadingLines::One);
     setBodyWidth(kColumnMapWidth);
+    setBodyHeight(kColumnMapBodyHeight);
 
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -117,7 +127,7 @@ ColumnMapDialog::ColumnMapDialog(state::ProviderContainer& container, const Clie
 
     states_ = new LoadStateView(content, new QWidget, this);
     states_->setObjectName(QStringLiteral("columnMapState"));
-    states_->setFixedHeight(kColumnMapHeight);
+    states_->setMinimumHeight(kColumnMapMinimumHeight);
     body().addWidget(states_, 1);
 
     saveMapping_ = new QPushButton(tr("Save mapping"), &buttonBox());
@@ -125,7 +135,7 @@ ColumnMapDialog::ColumnMapDialog(state::ProviderContainer& container, const Clie
     saveMapping_->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(AppTheme::kOutlinedButton));
     saveMapping_->setAutoDefault(false);
     buttonBox().addButton(saveMapping_, QDialogButtonBox::ActionRole);
-    addButtons(tr("Save & Import"), QStringLiteral("primaryAction"));
+    addButtons(columnMapButtonText(tr("Save & Import")), QStringLiteral("primaryAction"));
 
     connect(pick_, &QPushButton::clicked, this, &ColumnMapDialog::pickFile);
     connect(saveMapping_, &QPushButton::clicked, this, [this] { storeMap(false); });
@@ -192,7 +202,8 @@ ColumnAlignment::State ColumnMapDialog::alignmentState() const
 
 void ColumnMapDialog::refresh()
 {
-    pick_->setText(pickedPath_ ? QFileInfo(*pickedPath_).fileName() : tr("Pick file (bagong import)"));
+    pick_->setText(pickedPath_ ? columnMapButtonText(QFileInfo(*pickedPath_).fileName())
+                               : tr("Pick file (bagong import)"));
     pick_->setEnabled(!reading_ && !isBusy());
     readingSpinner_->setVisible(reading_);
     columnsLine_->setVisible(!headers_.isEmpty() && !reading_);
@@ -215,7 +226,7 @@ void ColumnMapDialog::refresh()
     const ColumnMapPrimaryAction action = ColumnAlignment::primaryAction(state);
     BusyButton& primary = primaryButton();
     if (!primary.isBusy()) {
-        primary.setText(action.text);
+        primary.setText(columnMapButtonText(action.text));
         primary.setIcon(
             lineIcon(action.kind == ColumnMapPrimaryAction::Kind::ApplyToExisting ? LineIcon::Wand : LineIcon::Upload,
                      QColor::fromRgba(AppTheme::light().onDark), 18));

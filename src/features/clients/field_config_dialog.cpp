@@ -31,7 +31,9 @@ namespace virav {
 namespace {
 
 constexpr int kFieldConfigWidth = 560;
-constexpr int kFieldConfigHeight = 460;
+// The body asks for room for a dozen fields at once, and takes less on a small screen.
+constexpr int kFieldConfigBodyHeight = 380;
+constexpr int kFieldConfigMinimumHeight = 200;
 constexpr int kFieldKeyWidth = 150;
 
 }  // namespace
@@ -44,8 +46,9 @@ FieldConfigDialog::FieldConfigDialog(state::ProviderContainer& container, const 
     setObjectName(QStringLiteral("FieldConfigDialog"));
     const QString title = tr("Columns \u00B7 %1").arg(client.name);
     setWindowTitle(title);
-    setHeading(title);
+    setHeading(title, TextRole::Heading, HeadingLines::One);
     setBodyWidth(kFieldConfigWidth);
+    setBodyHeight(kFieldConfigBodyHeight);
 
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
@@ -81,7 +84,7 @@ FieldConfigDialog::FieldConfigDialog(state::ProviderContainer& container, const 
     empty->setAlignment(Qt::AlignCenter);
     states_ = new LoadStateView(content, empty, this);
     states_->setObjectName(QStringLiteral("fieldConfigState"));
-    states_->setFixedHeight(kFieldConfigHeight - 80);
+    states_->setMinimumHeight(kFieldConfigMinimumHeight);
     body().addWidget(states_, 1);
     addButtons(tr("Save"));
     primaryButton().setEnabled(false);

@@ -40,7 +40,8 @@ public:
 };
 
 // A heading that wraps between words, and is cut with "…" where a word alone is wider than its
-// line; the whole text stays in its tooltip and accessible name.
+// line; the whole text stays in its tooltip and accessible name. On one line, it is cut with "…"
+// wherever the line ends.
 class FormHeading : public QLabel {
 public:
     explicit FormHeading(QWidget* parent) : QLabel(parent)
@@ -49,16 +50,31 @@ public:
         setWordWrap(true);
     }
 
-    void setFullText(const QString& text)
+    void setFullText(const QString& text, FormDialog::HeadingLines lines)
     {
         full_ = text;
+        oneLine_ = lines == FormDialog::HeadingLines::One;
+        setWordWrap(!oneLine_);
         setToolTip(text);
         setAccessibleName(text);
         refresh();
+        updateGeometry();
     }
 
     // Any width will do: what does not fit wraps or is cut.
     QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
+
+    // On one line, as wide as the whole text, so a layout with room shows all of it.
+    QSize sizeHint() const override
+    {
+        QSize size = QLabel::sizeHint();
+        if (oneLine_) {
+            const QMargins margins = contentsMargins();
+            size.setWidth(QFontMetrics(font()).horizontalAdvance(full_) + margins.left() + margins.right() +
+                          2 * margin());
+        }
+        return size;
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
@@ -73,15 +89,45 @@ private:
         const int width = contentsRect().width();
         const QFontMetrics metrics(font());
         const QStringList words = full_.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const bool wraps = width <= 0 || std::all_of(words.begin(), words.end(), [&](const QString& word) {
-                               return metrics.horizontalAdvance(word) <= width;
-                           });
-        const QString shown = wraps ? full_ : metrics.elidedText(full_, Qt::ElideRight, width);
+        const bool whole = width <= 0 || (oneLine_ ? metrics.horizontalAdvance(full_) <= width
+                                                   : std::all_of(words.begin(), words.end(), [&](const QString& word) {
+                                                         return metrics.horizontalAdvance(word) <= width;
+                                                     }));
+        const QString shown = whole ? full_ : metrics.elidedText(full_, Qt::ElideRight, width);
         if (shown != text())
             setText(shown);
     }
 
     QString full_;
+    bool oneLine_ = false;
+};
+
+// The body of the dialog. Given a preferred height, it asks for that height whatever its content
+// wants, and takes less down to its content's minimum where the window has less room: what is
+// taller scrolls inside it.
+class FormBody : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void setPreferredHeight(int height)
+    {
+        preferredHeight_ = height;
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize size = QWidget::sizeHint();
+        if (preferredHeight_ > 0)
+            size.setHeight(std::max(preferredHeight_, minimumSizeHint().height()));
+        return size;
+    }
+
+    // A wrapped line inside must not make the body as tall as all its content.
+    bool hasHeightForWidth() const override { return preferredHeight_ <= 0 && QWidget::hasHeightForWidth(); }
+
+private:
+    int preferredHeight_ = 0;
 };
 
 }  // namespace
@@ -89,7 +135,7 @@ private:
 FormDialog::FormDialog(QWidget* parent)
     : QDialog(parent),
       frame_(new QVBoxLayout(this)),
-      body_(new QWidget(this)),
+      body_(new FormBody(this)),
       bodyLayout_(new QVBoxLayout(body_)),
       messageBar_(new MessageBar(this, MessageBar::Placement::InLayout)),
       buttons_(new QDialogButtonBox(this)),
@@ -110,7 +156,7 @@ FormDialog::FormDialog(QWidget* parent)
     connect(runner_, &ActionRunner::busyChanged, this, &FormDialog::showBusy);
 }
 
-void FormDialog::setHeading(const QString& text, TextRole role)
+void FormDialog::setHeading(const QString& text, TextRole role, HeadingLines lines)
 {
     if (!heading_) {
         auto* heading = new FormHeading(this);
@@ -120,7 +166,7 @@ void FormDialog::setHeading(const QString& text, TextRole role)
         frame_->insertWidget(0, heading_);
     }
     setTextRole(*heading_, role);
-    static_cast<FormHeading*>(heading_)->setFullText(text);
+    static_cast<FormHeading*>(heading_)->setFullText(text, lines);
 }
 
 QFormLayout& FormDialog::form()
@@ -185,6 +231,11 @@ void FormDialog::setBodyWidth(int width)
 {
     body_->setFixedWidth(width);
     limitHeading(width);
+}
+
+void FormDialog::setBodyHeight(int preferred)
+{
+    static_cast<FormBody*>(body_)->setPreferredHeight(preferred);
 }
 
 void FormDialog::limitHeading(int width)

@@ -35,6 +35,9 @@ class FormDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // How the heading takes a text wider than the dialog: wrapped between words, or on one line.
+    enum class HeadingLines { Wrap, One };
+
     MessageBar& messageBar() const { return *messageBar_; }
     QDialogButtonBox& buttonBox() const { return *buttons_; }
     // Both exist once addButtons has run.
@@ -45,8 +48,8 @@ public:
 protected:
     explicit FormDialog(QWidget* parent);
 
-    // The heading over the body ("dialogTitle").
-    void setHeading(const QString& text, TextRole role = TextRole::Heading);
+    // The heading over the body ("dialogTitle"). Either way, text that does not fit ends in "…".
+    void setHeading(const QString& text, TextRole role = TextRole::Heading, HeadingLines lines = HeadingLines::Wrap);
     // The column between the heading and the message bar.
     QVBoxLayout& body() const { return *bodyLayout_; }
     QWidget& bodyWidget() const { return *body_; }
@@ -60,6 +63,9 @@ protected:
     void addRow(QLayout* layout);
     // Gives the body a fixed width.
     void setBodyWidth(int width);
+    // The height the body asks for, whatever its content wants; where the window has less room it
+    // takes less, down to its content's minimum. Its content scrolls inside it.
+    void setBodyHeight(int preferred);
     // Lets the body scroll when it is taller than maximumHeight.
     void setScrolling(int maximumHeight);
     // The button box: "Cancel" (cancelText, "cancelButton") then the primary button (primaryText,

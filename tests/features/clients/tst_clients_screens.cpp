@@ -14,6 +14,7 @@
 #include "features/common/app_database_provider.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/file_dialogs.h"
+#include "features/common/form_dialog.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/navigation_providers.h"
@@ -45,6 +46,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,6 +200,8 @@ private slots:
     void applyToExistingCancelledChangesNothing();
     void saveAndImportNeedsAFileAndCustomerName();
     void fieldConfigShowsFillAndSavesOrder();
+    void aClientsDialogFitsTheSmallestScreen_data();
+    void aClientsDialogFitsTheSmallestScreen();
     void complianceSaveStoresAndAudits();
     void complianceRefusesBadSettingsInAmber();
     void complianceNumberFieldKeepsTheLastValidValue();
@@ -654,8 +659,9 @@ void TestClientsScreens::columnMapSuggestsFromImportedAccounts()
     QCOMPARE(dialog->columnMap().at(QStringLiteral("outstandingCents")), std::optional<QString>(QStringLiteral("OS")));
     QCOMPARE(test::child<QComboBox>(*dialog, QStringLiteral("map_outstandingCents"))->currentIndex(), 0);
     QCOMPARE(test::child<QPushButton>(*dialog, QStringLiteral("pickFile"))->text(), QStringLiteral("sample.csv"));
+    // Doubled, the "&" shows as it stands instead of marking a shortcut letter.
     QCOMPARE(test::child<QPushButton>(*dialog, QStringLiteral("primaryAction"))->text(),
-             QStringLiteral("Save & Import"));
+             QStringLiteral("Save && Import"));
     dialog->reject();
 }
 
@@ -727,13 +733,14 @@ void TestClientsScreens::saveAndImportNeedsAFileAndCustomerName()
     QTRY_COMPARE(test::child<LoadStateView>(*dialog, QStringLiteral("columnMapState"))->showing(),
                  LoadStateView::Showing::Content);
     auto* primary = test::child<QPushButton>(*dialog, QStringLiteral("primaryAction"));
-    QCOMPARE(primary->text(), QStringLiteral("Save & Import"));
+    QCOMPARE(primary->text(), QStringLiteral("Save && Import"));
     QVERIFY(!primary->isEnabled());
     QVERIFY(!test::child<QPushButton>(*dialog, QStringLiteral("saveMapping"))->isEnabled());
 
-    f.files->answer(f.writeFile(QStringLiteral("list.csv"), "Borrower,Balance\nJuan,1500\n"));
+    f.files->answer(f.writeFile(QStringLiteral("R&D list.csv"), "Borrower,Balance\nJuan,1500\n"));
     clickButton(*dialog, QStringLiteral("pickFile"));
     QTRY_VERIFY(!dialog->headers().isEmpty());
+    QCOMPARE(test::child<QPushButton>(*dialog, QStringLiteral("pickFile"))->text(), QStringLiteral("R&&D list.csv"));
     QVERIFY(!primary->isEnabled());
     test::chooseData(*test::child<QComboBox>(*dialog, QStringLiteral("map_customerName")), QStringLiteral("Borrower"));
     test::chooseData(*test::child<QComboBox>(*dialog, QStringLiteral("map_outstandingCents")),
@@ -799,6 +806,67 @@ void TestClientsScreens::fieldConfigShowsFillAndSavesOrder()
     QCOMPARE(byKey.at(QStringLiteral("Branch")).sortOrder, qint64(2));
     QCOMPARE(byKey.at(QStringLiteral("Branch")).label, std::optional<QString>(QStringLiteral("Sangay")));
     QCOMPARE(byKey.at(QStringLiteral("Name")).label, std::nullopt);
+}
+
+void TestClientsScreens::aClientsDialogFitsTheSmallestScreen_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("titleStart");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("column alignment") << QStringLiteral("alignColumns") << QStringLiteral("Align columns \u00B7 ")
+                                      << QStringLiteral("columnMapState");
+    QTest::newRow("field visibility") << QStringLiteral("manageColumns") << QStringLiteral("Columns \u00B7 ")
+                                      << QStringLiteral("fieldConfigState");
+    QTest::newRow("assign managers") << QStringLiteral("assignManagers") << QStringLiteral("Assign to \u00B7 ")
+                                     << QStringLiteral("managersState");
+}
+
+void TestClientsScreens::aClientsDialogFitsTheSmallestScreen()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, titleStart);
+    QFETCH(QString, state);
+    Fixture f;
+    QString name;
+    for (int word = 0; name.size() < 120; ++word)
+        name += QStringLiteral("Consolidated%1 ").arg(word);
+    name = name.left(120);
+    const qint64 id = f.addClient(name);
+    // Enough content that the body cannot show all of it at once.
+    QString raw = QStringLiteral(R"({"Customer Name":"Juan","OS":"100","DPD":"45")");
+    for (int column = 0; column < 30; ++column)
+        raw += QStringLiteral(R"(,"Extra column %1":"x")").arg(column);
+    f.addAccount(id, QStringLiteral("Juan"), raw + QLatin1Char('}'));
+    for (int each = 0; each < 20; ++each)
+        f.addUser(QStringLiteral("m%1").arg(each), QStringLiteral("Manager %1").arg(each), QStringLiteral("manager"));
+    f.open().resize(960, 600);
+    clickButton(*f.actionsFor(id), action);
+    auto* dialog = test::shownChild<FormDialog>(*f.screen);
+    QVERIFY(dialog);
+    QTRY_COMPARE(test::child<LoadStateView>(*dialog, state)->showing(), LoadStateView::Showing::Content);
+    test::drainDatabase(f.temp.db());
+    QTRY_VERIFY(dialog->isVisible());
+
+    QVERIFY2(dialog->height() <= 600, qPrintable(QString::number(dialog->height())));
+    QVERIFY2(dialog->sizeHint().height() <= 600, qPrintable(QString::number(dialog->sizeHint().height())));
+    QVERIFY(dialog->minimumHeight() <= 600);
+    // The title keeps to one line, cut with an ellipsis; the whole of it is in its tooltip and
+    // accessible name.
+    const QString title = titleStart + name;
+    auto* heading = test::child<QLabel>(*dialog, QStringLiteral("dialogTitle"));
+    QVERIFY2(heading->text().endsWith(QChar(0x2026)), qPrintable(heading->text()));
+    QVERIFY(title.startsWith(heading->text().chopped(1)));
+    QVERIFY(heading->height() < 2 * heading->fontMetrics().lineSpacing());
+    QCOMPARE(heading->toolTip(), title);
+    QCOMPARE(heading->accessibleName(), title);
+    // The buttons stay inside the dialog, under a body that scrolls what it cannot show.
+    const QWidget& buttons = *test::child<QWidget>(*dialog, QStringLiteral("dialogButtons"));
+    QVERIFY(dialog->rect().contains(QRect(buttons.mapTo(dialog, QPoint(0, 0)), buttons.size())));
+    bool scrolls = false;
+    for (const QScrollArea* scroll : dialog->findChildren<QScrollArea*>())
+        scrolls = scrolls || (scroll->isVisible() && scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(scrolls);
+    dialog->reject();
 }
 
 void TestClientsScreens::complianceSaveStoresAndAudits()

@@ -125,6 +125,7 @@ private slots:
     void initTestCase() { ThemeInstaller::apply(*qApp, AppTheme::light()); }
     void clientsScreenStates();
     void clientDialogs();
+    void clientDialogsWithTheLongestName();
     void complianceDialog();
 };
 
@@ -183,6 +184,30 @@ void TestGalleryClients::clientDialogs()
                                    [&](QWidget& host) { return new FieldConfigDialog(f.container, bank, &host); });
     shootDialog<FieldConfigDialog>(f, QStringLiteral("field_config_empty"),
                                    [&](QWidget& host) { return new FieldConfigDialog(f.container, longName, &host); });
+}
+
+void TestGalleryClients::clientDialogsWithTheLongestName()
+{
+    Fixture f;
+    QString name;
+    for (int word = 0; name.size() < 120; ++word)
+        name += QStringLiteral("Consolidated%1 ").arg(word);
+    const qint64 id = f.addClient(name.left(120));
+    QString raw = QStringLiteral(R"({"Customer Name":"A","OS":"100","DPD":"30")");
+    for (int column = 0; column < 30; ++column)
+        raw += QStringLiteral(R"(,"Extra column %1":"x")").arg(column);
+    f.addAccount(id, raw + QLatin1Char('}'));
+    for (int each = 0; each < 20; ++each)
+        test::insertRow(f.temp, test::userRow(QStringLiteral("m%1").arg(each), QStringLiteral("Manager %1").arg(each),
+                                              QStringLiteral("manager")));
+    const Client client = *test::rowById<Client>(f.temp, id);
+    shootDialog<ColumnMapDialog>(f, QStringLiteral("column_map_longest_name"),
+                                 [&](QWidget& host) { return new ColumnMapDialog(f.container, client, &host); });
+    shootDialog<FieldConfigDialog>(f, QStringLiteral("field_config_longest_name"),
+                                   [&](QWidget& host) { return new FieldConfigDialog(f.container, client, &host); });
+    shootDialog<AssignManagersDialog>(f, QStringLiteral("assign_managers_longest_name"), [&](QWidget& host) {
+        return new AssignManagersDialog(f.container, client, &host);
+    });
 }
 
 void TestGalleryClients::complianceDialog()

@@ -5,7 +5,9 @@
 #include "features/common/confirm_dialog.h"
 #include "features/common/elided_combo_box.h"
 #include "features/common/form_dialog.h"
+#include "features/common/form_fields.h"
 #include "features/common/message_bar.h"
+#include "features/common/theme_roles.h"
 #include "support/ui_await.h"
 
 #include <QAccessible>
@@ -18,6 +20,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -60,6 +63,27 @@ protected:
     }
 };
 
+// A dialog with a one-line heading over a body of a given height that holds a list taller than it.
+class ListDialog : public FormDialog {
+public:
+    ListDialog(const QString& heading, HeadingLines lines, int bodyHeight) : FormDialog(nullptr)
+    {
+        setHeading(heading, TextRole::Heading, lines);
+        setBodyWidth(400);
+        if (bodyHeight > 0)
+            setBodyHeight(bodyHeight);
+        auto* list = new QWidget;
+        auto* rows = new QVBoxLayout(list);
+        auto* intro = new QLabel(QString(60, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")));
+        intro->setWordWrap(true);
+        rows->addWidget(intro);
+        for (int row = 0; row < 60; ++row)
+            rows->addWidget(new QLabel(QStringLiteral("Row %1").arg(row)));
+        body().addWidget(scrollingColumn(list), 1);
+        addButtons(QStringLiteral("Save"));
+    }
+};
+
 QRect inDialog(const QWidget& dialog, const QWidget& widget)
 {
     return QRect(widget.mapTo(&dialog, QPoint(0, 0)), widget.size());
@@ -81,6 +105,7 @@ private slots:
     void aFloatingMessageCoversNoButton_data();
     void aFloatingMessageCoversNoButton();
     void aLongHeadingStaysOnScreen();
+    void aHeadingOnOneLineAndABodyHeightKeepTheDialogShort();
     void runnerRunsOneActionAndTellsItsOutcome_data();
     void runnerRunsOneActionAndTellsItsOutcome();
     void runnerStepsDieWithTheirOwner();
@@ -253,6 +278,30 @@ void TestFormDialog::aLongHeadingStaysOnScreen()
     QCOMPARE(heading->accessibleName(), name);
     // The buttons are inside the dialog, not pushed off its edge.
     QVERIFY(dialog.rect().contains(inDialog(dialog, dialog.primaryButton())));
+}
+
+void TestFormDialog::aHeadingOnOneLineAndABodyHeightKeepTheDialogShort()
+{
+    const QString heading = QStringLiteral("Align columns \u00B7 ") +
+                            QString(40, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("Bank "));
+    ListDialog tall(heading, FormDialog::HeadingLines::Wrap, 0);
+    ListDialog kept(heading, FormDialog::HeadingLines::One, 300);
+    kept.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&kept));
+    auto* title = kept.findChild<QLabel*>(QStringLiteral("dialogTitle"));
+    QVERIFY(title);
+    QVERIFY(title->text().endsWith(QChar(0x2026)));
+    QVERIFY(heading.startsWith(title->text().chopped(1)));
+    QVERIFY(title->height() < 2 * title->fontMetrics().lineSpacing());
+    QCOMPARE(title->toolTip(), heading);
+    QCOMPARE(title->accessibleName(), heading);
+    // Without a body height the dialog asks for all of its list; with one, for that height alone.
+    QVERIFY(tall.sizeHint().height() > 800);
+    QVERIFY2(kept.sizeHint().height() < 500, qPrintable(QString::number(kept.sizeHint().height())));
+    // Squeezed, the body gives up room and the list scrolls; the buttons stay inside the dialog.
+    kept.resize(kept.width(), kept.minimumSizeHint().height());
+    QTRY_VERIFY(kept.height() < 300);
+    QVERIFY(kept.rect().contains(inDialog(kept, kept.primaryButton())));
 }
 
 void TestFormDialog::runnerRunsOneActionAndTellsItsOutcome_data()
