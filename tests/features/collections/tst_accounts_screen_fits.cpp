@@ -11,11 +11,14 @@
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
+#include "tables/clients_table.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QUuid>
 
 using namespace virav;
 
@@ -27,6 +30,7 @@ private slots:
     void initTestCase() { ThemeInstaller::apply(*qApp, AppTheme::light()); }
     void rowsShowWithoutScrollingInTheSmallestWindow_data();
     void rowsShowWithoutScrollingInTheSmallestWindow();
+    void longNamesKeepTheFiltersInsideTheirCard();
 };
 
 void TestAccountsScreenFits::rowsShowWithoutScrollingInTheSmallestWindow_data()
@@ -82,6 +86,40 @@ void TestAccountsScreenFits::rowsShowWithoutScrollingInTheSmallestWindow()
     // What stands above the table scrolls only when the window is too short for it.
     auto* top = test::child<QScrollArea>(screen, QStringLiteral("accountsScroll"));
     QCOMPARE(top->verticalScrollBar()->isVisible(), size.height() < 600);
+}
+
+void TestAccountsScreenFits::longNamesKeepTheFiltersInsideTheirCard()
+{
+    test::TempDatabase temp;
+    state::ProviderContainer container{
+        {appDatabaseProvider.overrideWithValue(&temp.db()),
+         sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); })}};
+    refreshOnDatabaseChanges(container, temp.db());
+    static_cast<test::TestSession&>(container.notifier(sessionProvider)).signIn(QStringLiteral("u1"), "super_admin");
+    const QString longName = QStringLiteral("Pacific Consolidated Consumer Finance ").repeated(4).left(120);
+    temp.run([&longName](SqlConnection& c) {
+        return c.insert(ClientsCompanion::insert(QUuid::createUuid().toString(QUuid::WithoutBraces), longName));
+    });
+    test::insertRow(temp, test::userRow(QStringLiteral("u2"), longName.left(80), QStringLiteral("agent")));
+    test::insertRow(temp, test::accountRow(QStringLiteral("Debtor")));
+    AccountsScreen screen(container);
+    screen.resize(704, 536);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QTRY_COMPARE(screen.table().states().showing(), LoadStateView::Showing::Content);
+    auto* clients = test::child<QComboBox>(screen, QStringLiteral("clientFilter"));
+    QTRY_VERIFY(clients->findText(longName) >= 0);
+    test::settle();
+
+    const auto* bar = test::child<QWidget>(screen, QStringLiteral("AccountsFilterBar"));
+    for (const char* name : {"clientFilter", "agentFilter", "campaignFilter"}) {
+        const auto* box = test::child<QComboBox>(screen, QString::fromLatin1(name));
+        const QRect inBar(box->mapTo(bar, QPoint(0, 0)), box->size());
+        QVERIFY2(bar->rect().contains(inBar), qPrintable(QStringLiteral("%1 at %2 wide, the card %3")
+                                                             .arg(QString::fromLatin1(name))
+                                                             .arg(inBar.right())
+                                                             .arg(bar->width())));
+    }
 }
 
 QTEST_MAIN(TestAccountsScreenFits)

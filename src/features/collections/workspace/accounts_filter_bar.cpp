@@ -25,6 +25,8 @@
 namespace virav {
 namespace {
 
+constexpr int kFilterBoxMaxWidth = 220;
+
 QComboBox* combo(const QString& name, const QString& accessibleName, QWidget* parent)
 {
     auto* box = new ElidedComboBox(parent);
@@ -32,6 +34,9 @@ QComboBox* combo(const QString& name, const QString& accessibleName, QWidget* pa
     box->setAccessibleName(accessibleName);
     box->setToolTip(accessibleName);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A client or agent named at length would otherwise widen its box past the filter card; the
+    // box ends the name in "…" and keeps it whole in its list.
+    box->setMaximumWidth(kFilterBoxMaxWidth);
     box->setProperty(AppTheme::kDenseProperty, true);
     return box;
 }
@@ -98,7 +103,6 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     noAddress_ = new Chip(tr("No address"), theme.danger, this);
     noAddress_->setObjectName(QStringLiteral("noAddress"));
     campaign_ = combo(QStringLiteral("campaignFilter"), tr("Campaign"), this);
-    campaign_->setMaximumWidth(220);
     segregation_ = new SegregationStrip(this);
 
     // The pickers and chips wrap to further lines when the window is narrow instead of squeezing.
