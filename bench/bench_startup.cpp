@@ -16,6 +16,7 @@
 #include "core/security/keychain_secure_store.h"
 #include "data/database/app_database.h"
 #include "support/bench_timing.h"
+#include "support/memory_secure_store.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,28 +41,6 @@ constexpr double kAim = 1.5;
 constexpr int kChildDeadlineMs = 60'000;
 
 // ---------------------------------------------------------------- child process
-
-// A secure store in memory, for machines without a session bus.
-class BenchMemoryStore final : public SecureStore {
-public:
-    QFuture<std::optional<QString>> read(const QString& key) const override
-    {
-        return QtFuture::makeReadyFuture(entries_.contains(key) ? std::optional(entries_.value(key)) : std::nullopt);
-    }
-    QFuture<void> write(const QString& key, const QString& text) override
-    {
-        entries_.insert(key, text);
-        return QtFuture::makeReadyFuture();
-    }
-    QFuture<void> remove(const QString& key) override
-    {
-        entries_.remove(key);
-        return QtFuture::makeReadyFuture();
-    }
-
-private:
-    QHash<QString, QString> entries_;
-};
 
 bool usesKeyring()
 {
@@ -97,7 +76,7 @@ int appChild(int argc, char** argv, SteadyClock::time_point start)
     QApplication::setApplicationName(QLatin1String(platform::kApplicationName));
     const QString databasePath = QApplication::arguments().value(2);
     KeychainSecureStore keyring;
-    BenchMemoryStore memory;
+    MemorySecureStore memory;
     SecureStore& store = usesKeyring() ? static_cast<SecureStore&>(keyring) : memory;
     FirstPaintWatch watch(start);
     AppLauncher launcher(store, {.makeDatabase = [databasePath] { return std::make_shared<AppDatabase>(databasePath); },

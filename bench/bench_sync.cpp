@@ -17,6 +17,7 @@
 #include "data/repositories/sync_repository.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/memory_secure_store.h"
 #include "support/process_memory.h"
 #include "sync_hub/hub_process.h"
 
@@ -45,29 +46,6 @@ constexpr double kAimSealedFloorTimes = 4;  // sealed
 constexpr double kAimNothingMs = 10;
 constexpr long kAimPeakMiB = 600;
 
-// The secure store of a benchmark PC: in memory, every future finished at once.
-class BenchSecureStore final : public SecureStore {
-public:
-    QFuture<std::optional<QString>> read(const QString& key) const override
-    {
-        return QtFuture::makeReadyFuture(entries_.contains(key) ? std::optional<QString>(entries_.value(key))
-                                                                : std::nullopt);
-    }
-    QFuture<void> write(const QString& key, const QString& text) override
-    {
-        entries_.insert(key, text);
-        return QtFuture::makeReadyFuture();
-    }
-    QFuture<void> remove(const QString& key) override
-    {
-        entries_.remove(key);
-        return QtFuture::makeReadyFuture();
-    }
-
-private:
-    QHash<QString, QString> entries_;
-};
-
 template <class T>
 T wait(QFuture<T> future)
 {
@@ -88,7 +66,7 @@ struct Pc {
         wait(repository.secrets().setPassphrase(passphrase));
     }
 
-    BenchSecureStore secrets;
+    MemorySecureStore secrets;
     SyncRepository repository;
 };
 
