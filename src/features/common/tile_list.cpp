@@ -404,6 +404,11 @@ void TileListView::setRowActions(QWidget* actions)
     delete rowActions_;
     rowActions_ = actions;
     rowActions_->setParent(viewport());
+    // A control of the strip that is pressed or focused makes its row current, so the strip and the
+    // focus stay with that row when the list reloads after the control's work.
+    rowActions_->installEventFilter(this);
+    for (QWidget* control : rowActions_->findChildren<QWidget*>())
+        control->installEventFilter(this);
     viewport()->setMouseTracking(true);
     setMouseTracking(true);
     placeRowActions(currentIndex().isValid() ? currentIndex().row() : -1);
@@ -433,6 +438,14 @@ void TileListView::placeRowActions(int row)
         viewport()->update();
         emit actionRowChanged(row);
     }
+}
+
+bool TileListView::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool takesRow = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn;
+    if (takesRow && actionRow_ >= 0 && actionRow_ != currentIndex().row())
+        setCurrentIndex(model_->index(actionRow_, 0));
+    return QListView::eventFilter(watched, event);
 }
 
 void TileListView::mouseMoveEvent(QMouseEvent* event)

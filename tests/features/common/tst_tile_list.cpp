@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace virav;
 
@@ -15,6 +16,7 @@ private slots:
     void footersGoWithTheNextList();
     void aTileOpensByClickOrKey();
     void theStripStandsOnACardClearOfItsChevron();
+    void aPressedRowActionKeepsItsRowAcrossAReload();
 };
 
 namespace {
@@ -153,6 +155,32 @@ void TestTileList::theStripStandsOnACardClearOfItsChevron()
     // The chevron keeps the last TileDelegate::kPaddingX + 16 pixels of the card.
     QVERIFY(w.actions->geometry().right() < card.right() - TileDelegate::kPaddingX - 16);
     QCOMPARE(card.right() + 1 - w.actions->geometry().right() - 1, TileDelegate::actionsInset(tiles.front()));
+}
+
+// The strip follows the pointer; pressing one of its controls acts on that tile, and the reload
+// that the work brings must leave the strip, and the focus in it, on the same tile.
+void TestTileList::aPressedRowActionKeepsItsRowAcrossAReload()
+{
+    TileListView view;
+    auto* strip = new QWidget;
+    auto* toggle = new QToolButton(strip);
+    toggle->setText(QStringLiteral("toggle"));
+    toggle->setFocusPolicy(Qt::StrongFocus);
+    strip->resize(toggle->sizeHint());
+    view.setRowActions(strip);
+    view.resize(400, 300);
+    view.setTiles(tileListOf({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.actionRow(), 0);
+
+    QTest::mouseMove(view.viewport(), view.visualRect(view.tiles().index(2, 0)).center());
+    QTRY_COMPARE(view.actionRow(), 2);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(view.currentIndex().row(), 2);
+
+    view.setTiles(tileListOf({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    QCOMPARE(view.actionRow(), 2);
 }
 
 QTEST_MAIN(TestTileList)
