@@ -17,6 +17,7 @@
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
+#include "support/worker_gate.h"
 #include "support/yeastar_stand_in.h"
 #include "tables/message_templates_table.h"
 
@@ -196,9 +197,14 @@ void TestAccountMessagingTabs::smsGoesThroughTheGatewayOrIsLogged()
     opened.dialog->showTab(AccountDetailDialog::Sms);
     SmsTab& tab = opened.dialog->smsTab();
 
-    sendSms(tab, QStringLiteral("Pay today"));
-    QVERIFY(tab.isSending());
-    QCOMPARE(test::child<QPushButton>(tab, QStringLiteral("sendSms"))->text(), QStringLiteral("Sending\u2026"));
+    {
+        // The click lets events run, and a send that only logs could otherwise finish before the
+        // button is looked at: the database is held until it has been.
+        test::WorkerGate gate(f.temp.db());
+        sendSms(tab, QStringLiteral("Pay today"));
+        QVERIFY(tab.isSending());
+        QCOMPARE(test::child<QPushButton>(tab, QStringLiteral("sendSms"))->text(), QStringLiteral("Sending\u2026"));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!tab.isSending(), 10000);
 
     QCOMPARE(remarksOf(f.activities(), QStringLiteral("sms")), QStringList{remarks});
