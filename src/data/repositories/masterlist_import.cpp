@@ -6,6 +6,7 @@
 #include "data/database/app_database.h"
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/masterlist_account_batch.h"
+#include "data/repositories/masterlist_index_pause.h"
 #include "data/repositories/masterlist_layout.h"
 #include "data/repositories/masterlist_pipeline.h"
 #include "data/repositories/masterlist_values.h"
@@ -179,6 +180,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     std::optional<Transaction> transaction;
     qint64 highestIdBefore = 0;
     std::optional<AccountBatchInserter> inserter;  // after the transaction: it goes first
+    std::optional<MasterlistIndexPause> indexPause;
     qint64 saved = 0;
     // Inserting is the slowest stage: a short read-ahead keeps it fed, and a long one only holds
     // memory.
@@ -197,6 +199,11 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
             inserter.emplace(connection, *columns);
         }
         for (qsizetype i = 0; i < chunk->accounts.size(); ++i) {
+            // Once the import has added as many accounts as the table held, making the indexes anew
+            // at the end costs less than keeping them in step with the rest. Ids only grow and
+            // accounts leave all together, so the highest id bounds the accounts held.
+            if (!indexPause && saved >= highestIdBefore)
+                indexPause.emplace(connection);
             inserter->insert(chunk->accounts, i);
             progress.saved(++saved);
         }
@@ -208,6 +215,8 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     AuditWriter::write(connection, {QStringLiteral("import"), QStringLiteral("collection_account"), std::nullopt,
                                     auditDetails(saved, skipped, request.replace), request.actor});
     inserter.reset();
+    if (indexPause)
+        indexPause->restore();
     AccountSearchIndex::resumeInsertNotes(connection, highestIdBefore);
     transaction->commit();
     return {saved, skipped};

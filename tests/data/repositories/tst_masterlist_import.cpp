@@ -1,3 +1,4 @@
+#include "data/database/database_changes.h"
 #include "data/repositories/collections_query.h"
 #include "data/repositories/masterlist_import.h"
 #include "data/repositories/masterlist_pipeline.h"
@@ -18,6 +19,7 @@
 #include "tables/skiptrace_logs_table.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -139,6 +141,52 @@ struct Fixture {
         test::insertRow(temp, test::activityRow(first.uuid.value(), QStringLiteral("call")));
     }
 
+    // <count> accounts "Filler 1" to "Filler <count>", which no search of the tests names.
+    void addFillers(int count)
+    {
+        temp.run([count](SqlConnection& c) {
+            c.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                                     " INSERT INTO collection_accounts (uuid, customer_name)"
+                                     " SELECT 'filler-' || i, 'Filler ' || i FROM n"),
+                      {qint64(count)});
+        });
+    }
+
+    // Every index of the accounts table as "name|statement", by name.
+    QStringList accountIndexes()
+    {
+        return temp.run([](SqlConnection& c) {
+            QStringList indexes;
+            for (const ResultRow& row :
+                 c.select(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index'"
+                                         " AND tbl_name = 'collection_accounts' ORDER BY name")))
+                indexes << row.text(u"name").value_or(QString()) + QLatin1Char('|') +
+                               row.text(u"sql").value_or(QString());
+            return indexes;
+        });
+    }
+
+    // The database's own check that every index holds exactly the entries of the rows.
+    QStringList integrity()
+    {
+        return temp.run([](SqlConnection& c) {
+            QStringList messages;
+            for (const ResultRow& row : c.select(QStringLiteral("PRAGMA integrity_check")))
+                messages << row.text(u"integrity_check").value_or(QString());
+            return messages;
+        });
+    }
+
+    // Where the index stands in the schema (0: missing): an index made anew goes to its end.
+    qint64 schemaPlaceOf(const QString& index)
+    {
+        return temp.run([index](SqlConnection& c) {
+            const auto row =
+                c.selectFirst(QStringLiteral("SELECT rowid AS place FROM sqlite_master WHERE name = ?"), {index});
+            return row ? row->integer(u"place").value_or(0) : 0;
+        });
+    }
+
     ImportResult importFile(const QString& path, bool replace = false, std::optional<qint64> clientId = std::nullopt,
                             const std::optional<QString>& clientName = std::nullopt)
     {
@@ -172,6 +220,8 @@ private slots:
     void replaceRemovesEarlierAccountsAndHistory();
     void importedAccountsAreFoundBySearch_data();
     void importedAccountsAreFoundBySearch();
+    void largeImportMatchesTheOrdinaryPath_data();
+    void largeImportMatchesTheOrdinaryPath();
     void listWithoutAccountsChangesNothing();
     void failureWhileSavingChangesNothing_data();
     void failureWhileSavingChangesNothing();
@@ -612,6 +662,83 @@ void TestMasterlistImport::importedAccountsAreFoundBySearch()
     QCOMPARE(search("quintero"), (QStringList{"Later Quintero", "Zelda Quintero"}));
 }
 
+void TestMasterlistImport::largeImportMatchesTheOrdinaryPath_data()
+{
+    QTest::addColumn<int>("accountsBefore");
+    QTest::addColumn<bool>("indexesMadeAnew");
+    QTest::newRow("into an empty table") << 0 << true;
+    QTest::newRow("more than the table held") << 10 << true;
+    QTest::newRow("fewer than the table held") << 40 << false;
+}
+
+void TestMasterlistImport::largeImportMatchesTheOrdinaryPath()
+{
+    QFETCH(int, accountsBefore);
+    QFETCH(bool, indexesMadeAnew);
+    // Balances, buckets, campaigns and numbers in no order, so every index takes rows all over.
+    QByteArray text = "Customer Name,Account No,OS,Aging,Mobile Phone,Campaign\n";
+    for (int i = 1; i <= 30; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "Dela Cruz " + n + ",QX-" + QByteArray::number(i * 7919 % 100) + "," +
+                QByteArray::number(i * 7877 % 5000) + ".25," + QByteArray::number(i * 53 % 200) + ",0917" +
+                QByteArray::number(i * 104729 % 10000000) + ",Wave " + QByteArray::number(i % 4) + "\n";
+    }
+    // The reference keeps every index in step: the table holds more accounts than the file adds.
+    Fixture reference;
+    reference.addFillers(40);
+    Fixture f;
+    f.addFillers(accountsBefore);
+    const QString worklist = QStringLiteral("idx_collection_accounts_worklist");
+    const qint64 worklistPlace = f.schemaPlaceOf(worklist);
+    const QStringList indexes = f.accountIndexes();
+    QVERIFY(worklistPlace > 0);
+    const QSignalSpy changes(&f.temp.db().changes(), &DatabaseChanges::tablesChanged);
+
+    QCOMPARE(reference.importFile(reference.files.csv(text)), (ImportResult{30, 0}));
+    QCOMPARE(f.importFile(f.files.csv(text)), (ImportResult{30, 0}));
+
+    QCOMPARE(f.schemaPlaceOf(worklist) != worklistPlace, indexesMadeAnew);
+    QCOMPARE(f.accountIndexes(), indexes);
+    QCOMPARE(f.integrity(), QStringList{"ok"});
+    QCOMPARE(reference.integrity(), QStringList{"ok"});
+    const auto imported = [](Fixture& fixture) {
+        std::vector<CollectionAccount> accounts;
+        for (CollectionAccount account : fixture.accounts()) {
+            if (account.customerName.startsWith(QStringLiteral("Filler ")))
+                continue;
+            account.id = 0;
+            account.uuid.clear();
+            accounts.push_back(account);
+        }
+        return accounts;
+    };
+    QCOMPARE(imported(f), imported(reference));
+    bool accountsReported = false;
+    for (const QList<QVariant>& report : changes)
+        accountsReported |= report.at(0).value<QSet<QString>>().contains(QStringLiteral("collection_accounts"));
+    QVERIFY(accountsReported);
+
+    // Searches and filters read the indexes made anew as they read those kept in step.
+    const auto names = [](Fixture& fixture, const AccountsQueryChange& change) {
+        const CollectionsQuery query(fixture.temp.db(), [] { return kNow; });
+        return test::customerNames(
+            await(query.accounts(AccountsQuery().copyWith(change), AccountScope::unrestricted())));
+    };
+    const QList<AccountsQueryChange> changesToTry{
+        {.search = QStringLiteral("dela")},
+        {.search = QStringLiteral("qx-1")},
+        {.search = QStringLiteral("0917")},
+        {.search = QStringLiteral("cruz 2")},
+        {.search = QStringLiteral("dela"), .dpd = QStringLiteral("60")},
+        {.search = QStringLiteral("dela"), .campaign = QStringLiteral("Wave 2")},
+    };
+    for (const AccountsQueryChange& change : changesToTry) {
+        const QStringList found = names(f, change);
+        QVERIFY(!found.isEmpty());
+        QCOMPARE(found, names(reference, change));
+    }
+}
+
 void TestMasterlistImport::listWithoutAccountsChangesNothing()
 {
     Fixture f;
@@ -652,6 +779,7 @@ void TestMasterlistImport::failureWhileSavingChangesNothing()
     Fixture f;
     f.addEarlierAccounts();
     f.execute(trigger);
+    const QStringList indexes = f.accountIndexes();
     QList<qint64> reports;
     auto future = f.import.importMasterlistFile(
         f.files.csv(customersCsv(4001)), kActor, std::nullopt, std::nullopt,
@@ -660,6 +788,9 @@ void TestMasterlistImport::failureWhileSavingChangesNothing()
     QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
     QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
     QCOMPARE(f.count(QStringLiteral("audit_logs")), qint64(0));
+    // The indexes taken away for the import are back as they were.
+    QCOMPARE(f.accountIndexes(), indexes);
+    QCOMPARE(f.integrity(), QStringList{"ok"});
     // The search index's trigger, taken away for the import, is back with everything else.
     const qint64 notes = f.count(QStringLiteral("collection_accounts_search_pending"));
     f.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name) VALUES ('later', 'Later')"));
@@ -718,6 +849,7 @@ void TestMasterlistImport::readFailureMidFileUndoesEverything()
     QFETCH(QByteArray, bytes);
     Fixture f;
     f.addEarlierAccounts();
+    const QStringList indexes = f.accountIndexes();
     const QString path = f.files.path(name);
     if (bytes.isEmpty())
         test::XlsxFixture().addSheet(1, brokenSheetRows(12000)).write(path);
@@ -746,6 +878,8 @@ void TestMasterlistImport::readFailureMidFileUndoesEverything()
     QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
     QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
     QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
+    QCOMPARE(f.accountIndexes(), indexes);
+    QCOMPARE(f.integrity(), QStringList{"ok"});
     QVERIFY(reports.isEmpty());  // the file's end was never reached
 }
 
