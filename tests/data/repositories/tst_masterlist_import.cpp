@@ -152,17 +152,17 @@ struct Fixture {
         });
     }
 
-    // Every index of the accounts table as "name|statement", by name.
-    QStringList accountIndexes()
+    // Every index and trigger of the accounts table as "name|statement", by name.
+    QStringList accountSchema()
     {
         return temp.run([](SqlConnection& c) {
-            QStringList indexes;
-            for (const ResultRow& row :
-                 c.select(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index'"
-                                         " AND tbl_name = 'collection_accounts' ORDER BY name")))
-                indexes << row.text(u"name").value_or(QString()) + QLatin1Char('|') +
-                               row.text(u"sql").value_or(QString());
-            return indexes;
+            QStringList schema;
+            for (const ResultRow& row : c.select(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type IN "
+                                                                "('index', 'trigger') AND tbl_name = "
+                                                                "'collection_accounts' ORDER BY name")))
+                schema << row.text(u"name").value_or(QString()) + QLatin1Char('|') +
+                              row.text(u"sql").value_or(QString());
+            return schema;
         });
     }
 
@@ -690,7 +690,7 @@ void TestMasterlistImport::largeImportMatchesTheOrdinaryPath()
     f.addFillers(accountsBefore);
     const QString worklist = QStringLiteral("idx_collection_accounts_worklist");
     const qint64 worklistPlace = f.schemaPlaceOf(worklist);
-    const QStringList indexes = f.accountIndexes();
+    const QStringList schema = f.accountSchema();
     QVERIFY(worklistPlace > 0);
     const QSignalSpy changes(&f.temp.db().changes(), &DatabaseChanges::tablesChanged);
 
@@ -698,7 +698,7 @@ void TestMasterlistImport::largeImportMatchesTheOrdinaryPath()
     QCOMPARE(f.importFile(f.files.csv(text)), (ImportResult{30, 0}));
 
     QCOMPARE(f.schemaPlaceOf(worklist) != worklistPlace, indexesMadeAnew);
-    QCOMPARE(f.accountIndexes(), indexes);
+    QCOMPARE(f.accountSchema(), schema);
     QCOMPARE(f.integrity(), QStringList{"ok"});
     QCOMPARE(reference.integrity(), QStringList{"ok"});
     const auto imported = [](Fixture& fixture) {
@@ -779,7 +779,7 @@ void TestMasterlistImport::failureWhileSavingChangesNothing()
     Fixture f;
     f.addEarlierAccounts();
     f.execute(trigger);
-    const QStringList indexes = f.accountIndexes();
+    const QStringList schema = f.accountSchema();
     QList<qint64> reports;
     auto future = f.import.importMasterlistFile(
         f.files.csv(customersCsv(4001)), kActor, std::nullopt, std::nullopt,
@@ -788,8 +788,8 @@ void TestMasterlistImport::failureWhileSavingChangesNothing()
     QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
     QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
     QCOMPARE(f.count(QStringLiteral("audit_logs")), qint64(0));
-    // The indexes taken away for the import are back as they were.
-    QCOMPARE(f.accountIndexes(), indexes);
+    // The indexes and the trigger taken away for the import are back as they were.
+    QCOMPARE(f.accountSchema(), schema);
     QCOMPARE(f.integrity(), QStringList{"ok"});
     // The search index's trigger, taken away for the import, is back with everything else.
     const qint64 notes = f.count(QStringLiteral("collection_accounts_search_pending"));
@@ -849,7 +849,7 @@ void TestMasterlistImport::readFailureMidFileUndoesEverything()
     QFETCH(QByteArray, bytes);
     Fixture f;
     f.addEarlierAccounts();
-    const QStringList indexes = f.accountIndexes();
+    const QStringList schema = f.accountSchema();
     const QString path = f.files.path(name);
     if (bytes.isEmpty())
         test::XlsxFixture().addSheet(1, brokenSheetRows(12000)).write(path);
@@ -878,7 +878,7 @@ void TestMasterlistImport::readFailureMidFileUndoesEverything()
     QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
     QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
     QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
-    QCOMPARE(f.accountIndexes(), indexes);
+    QCOMPARE(f.accountSchema(), schema);
     QCOMPARE(f.integrity(), QStringList{"ok"});
     QVERIFY(reports.isEmpty());  // the file's end was never reached
 }
