@@ -4,6 +4,7 @@
 #include "core/money/money.h"
 #include "core/state/provider_container.h"
 #include "features/common/load_state_view.h"
+#include "features/common/page_scroll_area.h"
 #include "features/common/styled_label.h"
 #include "features/common/text_button.h"
 #include "features/common/theme_roles.h"
@@ -19,7 +20,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,10 +43,9 @@ DashboardScreen::DashboardScreen(state::ProviderContainer& container, QWidget* p
     setLayoutSpacing(*layout, Space::Large);
     layout->addWidget(makeHeader());
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setObjectName(QStringLiteral("dashboardScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAccessibleName(tr("Dashboard"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(makeContent());
     scroll->viewport()->setAutoFillBackground(false);

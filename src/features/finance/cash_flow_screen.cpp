@@ -10,6 +10,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_scroll_area.h"
 #include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
@@ -22,7 +23,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -184,10 +184,9 @@ QWidget* CashFlowScreen::makeHeader()
 
 QWidget* CashFlowScreen::makeContent()
 {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea;
     scroll->setObjectName(QStringLiteral("cashFlowScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    scroll->setAccessibleName(tr("Cash Flow"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget;
     setSurface(*page, Surface::Page);

@@ -6,6 +6,7 @@
 #include "features/common/flow_layout.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_scroll_area.h"
 #include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace virav {
@@ -70,10 +70,9 @@ ReportsScreen::ReportsScreen(state::ProviderContainer& container, QWidget* paren
     layout->addWidget(card, 1);
 
     // A short window scrolls the page; the table keeps room for a few rows.
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new PageScrollArea(this);
     scroll->setObjectName(QStringLiteral("reportsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    scroll->setAccessibleName(tr("Reports"));
     scroll->setWidget(page);
     auto* outer = new QVBoxLayout(this);
     setLayoutMargins(*outer, Space::None);

@@ -7,6 +7,7 @@
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
+#include "features/common/page_scroll_area.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/sync/sync_providers.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace virav {
@@ -106,9 +106,9 @@ TextTone syncMessageTone(SyncMessage::Tone tone)
 SyncScreen::SyncScreen(state::ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("SyncScreen"));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = new PageScrollArea(this);
+    scroll->setObjectName(QStringLiteral("syncScroll"));
+    scroll->setAccessibleName(tr("LAN Sync"));
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
 
     auto* page = new QWidget;

@@ -9,6 +9,7 @@
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/page_scroll_area.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/reports/commission/cf_rates_note.h"
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -83,10 +83,9 @@ CommissionScreen::CommissionScreen(state::ProviderContainer& container, QWidget*
     layout->addWidget(card, 1);
 
     // A short window scrolls the page; the table keeps room for a few rows.
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new PageScrollArea(this);
     scroll->setObjectName(QStringLiteral("commissionScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    scroll->setAccessibleName(tr("Agent Commission"));
     scroll->setWidget(page);
     auto* outer = new QVBoxLayout(this);
     setLayoutMargins(*outer, Space::None);
