@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 
 namespace virav {
@@ -116,7 +117,7 @@ SqlCondition AccountFilter::accountsFilter(const AccountsQuery& query, const QDa
     return SqlCondition::allOf(parts);
 }
 
-AccountFilter::SearchRoute AccountFilter::searchRoute(SqlConnection& connection, QStringView search)
+AccountFilter::SearchRoute AccountFilter::searchRoute(SqlConnection& connection, QStringView search, SearchUse use)
 {
     if (trimText(search).isEmpty())
         return SearchRoute::Scan;
@@ -124,11 +125,18 @@ AccountFilter::SearchRoute AccountFilter::searchRoute(SqlConnection& connection,
     if (!match)
         return SearchRoute::Scan;
     AccountSearchIndex::catchUp(connection);
+    qint64 limit = kIndexedSearchLimit;
+    if (use == SearchUse::Totals) {
+        // The highest id stands in for the number of accounts: read from the end of the table's
+        // b-tree, where a COUNT(*) would walk all of it.
+        const auto highest = connection.selectFirst(QStringLiteral("SELECT MAX(id) AS id FROM collection_accounts"));
+        limit = std::max(limit, (highest ? highest->integer(u"id").value_or(0) : 0) / kTotalsScanShare);
+    }
     const auto row = connection.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM "
                                                            "collection_accounts_search WHERE "
                                                            "collection_accounts_search MATCH ? LIMIT ?)"),
-                                            {*match, kIndexedSearchLimit + 1});
-    return row && row->integer(u"n").value_or(0) <= kIndexedSearchLimit ? SearchRoute::Index : SearchRoute::Scan;
+                                            {*match, limit + 1});
+    return row && row->integer(u"n").value_or(0) <= limit ? SearchRoute::Index : SearchRoute::Scan;
 }
 
 SqlCondition AccountFilter::scopeExpr(const AccountScope& scope)

@@ -36,9 +36,10 @@ QFuture<std::vector<CollectionAccount>> CollectionsQuery::accounts(const Account
 QFuture<qint64> CollectionsQuery::accountsCount(const AccountsQuery& query, const AccountScope& scope) const
 {
     return database_.run([query, scope, now = clock_()](SqlConnection& c) -> qint64 {
-        const SqlCondition where =
-            SqlCondition::allOf({AccountFilter::accountsFilter(query, now, AccountFilter::searchRoute(c, query.search)),
-                                 AccountFilter::scopeExpr(scope)});
+        const SqlCondition where = SqlCondition::allOf(
+            {AccountFilter::accountsFilter(
+                 query, now, AccountFilter::searchRoute(c, query.search, AccountFilter::SearchUse::Totals)),
+             AccountFilter::scopeExpr(scope)});
         const auto row = c.selectFirst(
             QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE ") + where.sql(), where.params());
         return row ? row->integer(u"n").value_or(0) : 0;

@@ -42,9 +42,11 @@ QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummary(const std::opt
                                                                   const AccountScope& scope) const
 {
     return database_.run([query, scope, now = clock_()](SqlConnection& c) {
-        const SqlCondition filter = query ? AccountFilter::accountsFilter(query->copyWith({.clearDpd = true}), now,
-                                                                          AccountFilter::searchRoute(c, query->search))
-                                          : SqlCondition(QStringLiteral("deleted_at IS NULL"));
+        const SqlCondition filter =
+            query ? AccountFilter::accountsFilter(
+                        query->copyWith({.clearDpd = true}), now,
+                        AccountFilter::searchRoute(c, query->search, AccountFilter::SearchUse::Totals))
+                  : SqlCondition(QStringLiteral("deleted_at IS NULL"));
         const SqlCondition where = SqlCondition::allOf({filter, AccountFilter::scopeExpr(scope)});
         const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
                                            "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
@@ -66,14 +68,16 @@ QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummary(const std::opt
 
 QFuture<DpdBreakdown> CollectionsSummaries::dpdBreakdown(const AccountsQuery& query, const AccountScope& scope) const
 {
-    const SqlCondition where = SqlCondition::allOf(
-        {AccountFilter::accountsFilter(query.copyWith({.clearDpd = true}), clock_()), AccountFilter::scopeExpr(scope)});
-    const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
-                                       "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
-                            .arg(where.sql());
-    return database_.run([sql, params = where.params()](SqlConnection& c) {
+    return database_.run([filter = query.copyWith({.clearDpd = true}), scope, now = clock_()](SqlConnection& c) {
+        const AccountFilter::SearchRoute route =
+            AccountFilter::searchRoute(c, filter.search, AccountFilter::SearchUse::Totals);
+        const SqlCondition where =
+            SqlCondition::allOf({AccountFilter::accountsFilter(filter, now, route), AccountFilter::scopeExpr(scope)});
+        const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
+                                           "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
+                                .arg(where.sql());
         DpdBreakdown breakdown;
-        c.forEachRow(sql, params, [&breakdown](const ResultRow& row) {
+        c.forEachRow(sql, where.params(), [&breakdown](const ResultRow& row) {
             breakdown.groups.push_back(
                 {row.text(u"dpd_bucket"), row.integer(u"n").value_or(0), row.integer(u"balance").value_or(0)});
         });
