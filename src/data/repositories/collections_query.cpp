@@ -1,6 +1,7 @@
 #include "data/repositories/collections_query.h"
 
 #include "data/database/app_database.h"
+#include "data/database/read_stop_guard.h"
 #include "data/repositories/account_filter.h"
 #include "tables/collection_accounts_table.h"
 
@@ -11,13 +12,15 @@ CollectionsQuery::CollectionsQuery(AppDatabase& database, platform::Clock clock)
       clock_(std::move(clock))
 {}
 
-QFuture<std::vector<CollectionAccount>> CollectionsQuery::accounts(const AccountsQuery& query,
-                                                                   const AccountScope& scope) const
+QFuture<std::vector<CollectionAccount>>
+CollectionsQuery::accounts(const AccountsQuery& query, const AccountScope& scope, const ReadStop& stop) const
 {
-    return database_.run([query, scope, now = clock_()](SqlConnection& c) {
+    return database_.run([query, scope, now = clock_(), stop](SqlConnection& c) {
+        const AccountFilter::SearchRoute route = AccountFilter::searchRoute(c, query.search);
+        // After the route: choosing it may bring the index up to date, a write not to cut short.
+        const ReadStopGuard guard(c, stop);
         const SqlCondition where =
-            SqlCondition::allOf({AccountFilter::accountsFilter(query, now, AccountFilter::searchRoute(c, query.search)),
-                                 AccountFilter::scopeExpr(scope)});
+            SqlCondition::allOf({AccountFilter::accountsFilter(query, now, route), AccountFilter::scopeExpr(scope)});
         SqlParams params = where.params();
         params.push_back(qint64(AccountsQuery::kPageSize));
         params.push_back(qint64(std::max(query.page, 0)) * AccountsQuery::kPageSize);

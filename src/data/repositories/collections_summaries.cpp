@@ -7,6 +7,7 @@
 #include "core/collections/dpd.h"
 #include "core/collections/team.h"
 #include "data/database/app_database.h"
+#include "data/database/read_stop_guard.h"
 #include "data/repositories/account_filter.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
@@ -66,11 +67,14 @@ QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummary(const std::opt
     });
 }
 
-QFuture<DpdBreakdown> CollectionsSummaries::dpdBreakdown(const AccountsQuery& query, const AccountScope& scope) const
+QFuture<DpdBreakdown> CollectionsSummaries::dpdBreakdown(const AccountsQuery& query, const AccountScope& scope,
+                                                         const ReadStop& stop) const
 {
-    return database_.run([filter = query.copyWith({.clearDpd = true}), scope, now = clock_()](SqlConnection& c) {
+    return database_.run([filter = query.copyWith({.clearDpd = true}), scope, now = clock_(), stop](SqlConnection& c) {
         const AccountFilter::SearchRoute route =
             AccountFilter::searchRoute(c, filter.search, AccountFilter::SearchUse::Totals);
+        // After the route: choosing it may bring the index up to date, a write not to cut short.
+        const ReadStopGuard guard(c, stop);
         const SqlCondition where =
             SqlCondition::allOf({AccountFilter::accountsFilter(filter, now, route), AccountFilter::scopeExpr(scope)});
         const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "

@@ -1,6 +1,7 @@
 #include "core/collections/account_scope.h"
 #include "core/collections/text_trim.h"
 #include "data/database/account_search_index.h"
+#include "data/database/read_stop_guard.h"
 #include "data/repositories/account_filter.h"
 #include "data/repositories/clients_repository.h"
 #include "data/repositories/collections_deletion.h"
@@ -12,7 +13,10 @@
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
 
+#include <QSemaphore>
 #include <QTest>
+
+#include <atomic>
 
 using namespace virav;
 using test::await;
@@ -222,6 +226,8 @@ private slots:
     void searchRoute_data();
     void searchRoute();
     void searchRouteOfTotalsFollowsTheAccounts();
+    void readsGivenUpBeforeTheyRunEndWithAnError();
+    void aStopEndsTheRunningStatement();
     void searchMatchQuery_data();
     void searchMatchQuery();
     void sortRules_data();
@@ -501,6 +507,56 @@ void TestCollectionsQuery::searchRouteOfTotalsFollowsTheAccounts()
     });
     QCOMPARE(routes.first, AccountFilter::SearchRoute::Index);
     QCOMPARE(routes.second, AccountFilter::SearchRoute::Scan);
+}
+
+void TestCollectionsQuery::readsGivenUpBeforeTheyRunEndWithAnError()
+{
+    Fixture f;
+    f.add(test::accountRow(QStringLiteral("Ana")));
+    const ReadStop stop;
+    // The worker is held, so both reads wait in its queue while their asker gives them up.
+    QSemaphore gate;
+    auto held = f.temp.db().run([&gate](SqlConnection&) { gate.acquire(); });
+    auto page = f.query.accounts(AccountsQuery(), AccountScope::unrestricted(), stop);
+    auto totals = f.summaries.dpdBreakdown(AccountsQuery(), AccountScope::unrestricted(), stop);
+    stop.request();
+    gate.release();
+    await(held);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(page));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(totals));
+    // Reads without a stop still answer on the same connection.
+    QCOMPARE(f.names(AccountsQuery()), QStringList{"Ana"});
+    QCOMPARE(await(f.summaries.dpdBreakdown(AccountsQuery(), AccountScope::unrestricted())).matchCount(std::nullopt),
+             qint64(1));
+}
+
+void TestCollectionsQuery::aStopEndsTheRunningStatement()
+{
+    Fixture f;
+    const ReadStop stop;
+    std::atomic<bool> started{false};
+    auto counted = f.temp.db().run([&started, stop](SqlConnection& c) {
+        const ReadStopGuard guard(c, stop);
+        started = true;
+        // Far longer than the test may take, unless it is stopped.
+        return c
+            .selectFirst(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                        " WHERE i < 1000000000) SELECT COUNT(*) AS n FROM n"))
+            ->integer(u"n")
+            .value_or(0);
+    });
+    QTRY_VERIFY(started.load());
+    stop.request();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(counted));
+    // The guard left with its read: the next statement runs to its end although the stop stays requested.
+    const qint64 next = f.temp.run([](SqlConnection& c) {
+        return c
+            .selectFirst(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                        " WHERE i < 100000) SELECT COUNT(*) AS n FROM n"))
+            ->integer(u"n")
+            .value_or(0);
+    });
+    QCOMPARE(next, qint64(100000));
 }
 
 void TestCollectionsQuery::searchMatchQuery_data()
