@@ -45,6 +45,13 @@ public:
     // a page; for totals, also up to a share of all accounts). Brings the index up to date first
     // and makes one bounded look-up in it, so it runs inside the job that then uses the route.
     static SearchRoute searchRoute(SqlConnection& connection, QStringView search, SearchUse use = SearchUse::Page);
+    // The route of one page of the query: searchRoute's for a page, but the scan also when nothing
+    // but the search narrows the page and its order is the balance, which an index walks: many
+    // candidates then make the walk meet its page's matches early, sooner than reading every
+    // candidate by id would take.
+    static SearchRoute pageRoute(SqlConnection& connection, const AccountsQuery& query, const AccountScope& scope);
+    // Index entries a walk reads in the time of one candidate read by id.
+    static constexpr qint64 kWalkedRowsPerRead = 2;
     // The accounts the scope lets a user see.
     static SqlCondition scopeExpr(const AccountScope& scope);
     // Fixed ORDER BY text for a sort rule, ending with "id DESC"; an unlisted rule sorts as the

@@ -16,7 +16,7 @@ QFuture<std::vector<CollectionAccount>>
 CollectionsQuery::accounts(const AccountsQuery& query, const AccountScope& scope, const ReadStop& stop) const
 {
     return database_.run([query, scope, now = clock_(), stop](SqlConnection& c) {
-        const AccountFilter::SearchRoute route = AccountFilter::searchRoute(c, query.search);
+        const AccountFilter::SearchRoute route = AccountFilter::pageRoute(c, query, scope);
         // After the route: choosing it may bring the index up to date, a write not to cut short.
         const ReadStopGuard guard(c, stop);
         const SqlCondition where =

@@ -23,6 +23,7 @@ using test::await;
 
 Q_DECLARE_METATYPE(AccountsQueryChange)
 Q_DECLARE_METATYPE(AccountFilter::SearchUse)
+Q_DECLARE_METATYPE(AccountScope)
 
 namespace {
 
@@ -226,6 +227,8 @@ private slots:
     void searchRoute_data();
     void searchRoute();
     void searchRouteOfTotalsFollowsTheAccounts();
+    void pageRoute_data();
+    void pageRoute();
     void readsGivenUpBeforeTheyRunEndWithAnError();
     void aStopEndsTheRunningStatement();
     void searchMatchQuery_data();
@@ -507,6 +510,43 @@ void TestCollectionsQuery::searchRouteOfTotalsFollowsTheAccounts()
     });
     QCOMPARE(routes.first, AccountFilter::SearchRoute::Index);
     QCOMPARE(routes.second, AccountFilter::SearchRoute::Scan);
+}
+
+void TestCollectionsQuery::pageRoute_data()
+{
+    QTest::addColumn<AccountsQueryChange>("change");
+    QTest::addColumn<AccountScope>("scope");
+    QTest::addColumn<bool>("indexed");
+
+    // "ommon 1" names "Common 1", "Common 10".."Common 19" and so on: over half the accounts, within
+    // the index's limit, so a walk of the balance order meets a hundred of them within some 200 rows.
+    const AccountScope everyone = AccountScope::unrestricted();
+    QTest::newRow("no trigram") << AccountsQueryChange{.search = "ab"} << everyone << false;
+    QTest::newRow("more candidates than the limit") << AccountsQueryChange{.search = "common"} << everyone << false;
+    QTest::newRow("few candidates") << AccountsQueryChange{.search = "rare"} << everyone << true;
+    QTest::newRow("many candidates, only the search narrows")
+        << AccountsQueryChange{.search = "ommon 1"} << everyone << false;
+    QTest::newRow("many candidates, balance ascending")
+        << AccountsQueryChange{.search = "ommon 1", .sortRule = "balance_asc"} << everyone << false;
+    QTest::newRow("many candidates, a page far down")
+        << AccountsQueryChange{.search = "ommon 1", .page = 200} << everyone << true;
+    QTest::newRow("many candidates, another filter narrows")
+        << AccountsQueryChange{.search = "ommon 1", .clientId = 1} << everyone << true;
+    QTest::newRow("many candidates, an order no index walks")
+        << AccountsQueryChange{.search = "ommon 1", .sortRule = "dpd_desc"} << everyone << true;
+    QTest::newRow("many candidates, within a scope")
+        << AccountsQueryChange{.search = "ommon 1"} << AccountScope{std::set<qint64>{1}, std::nullopt} << true;
+}
+
+void TestCollectionsQuery::pageRoute()
+{
+    QFETCH(AccountsQueryChange, change);
+    QFETCH(AccountScope, scope);
+    QFETCH(bool, indexed);
+    Fixture& f = routeFixture();
+    const AccountsQuery q = AccountsQuery().copyWith(change);
+    const auto route = f.temp.run([q, scope](SqlConnection& c) { return AccountFilter::pageRoute(c, q, scope); });
+    QCOMPARE(route == AccountFilter::SearchRoute::Index, indexed);
 }
 
 void TestCollectionsQuery::readsGivenUpBeforeTheyRunEndWithAnError()
