@@ -182,6 +182,24 @@ int main(int argc, char** argv)
                 keystroke();
         }
     }
+    // The same letters typed without a pause: each keystroke replaces the reads of the one before,
+    // so the last one should wait for little more than its own reads.
+    std::vector<double> burstPage, burstAll;
+    for (int round = 0; round < 3; ++round) {
+        search->clear();
+        query.setSearch(QString());
+        waitUntil([&] { return !container.read(accountsProvider).isLoading() && totalsSettled(); },
+                  "the page and counts of an empty search");
+        for (qsizetype letter = 0; letter + 1 < typed.size(); ++letter)
+            QTest::keyClick(search, typed.at(letter).toLatin1());
+        QElapsedTimer lastLetter;
+        lastLetter.start();
+        burstPage.push_back(workspace.timeUntilShown([&] { QTest::keyClick(search, typed.back().toLatin1()); }));
+        waitUntil(totalsSettled, "the count and cards of a search");
+        QCoreApplication::processEvents();
+        burstAll.push_back(double(lastLetter.nsecsElapsed()) / 1e6);
+    }
+
     std::vector<double> everyPage, everyAll;
     for (qsizetype letter = 0; letter < typed.size(); ++letter) {
         everyPage.insert(everyPage.end(), pageShown[letter].begin(), pageShown[letter].end());
@@ -189,6 +207,8 @@ int main(int argc, char** argv)
     }
     printRow("search keystroke, until the page shows (every letter)", stats(everyPage), searchAim);
     printRow("search keystroke, until count and cards show", stats(everyAll), searchAim);
+    printRow("typed without pauses: last letter until its page", stats(burstPage), searchAim);
+    printRow("typed without pauses: last letter until its cards", stats(burstAll), searchAim);
     printBlocked();
 
     std::printf("  longest the UI thread was blocked: %lld ms (aim: under %.0f ms)\n",
