@@ -14,6 +14,7 @@
 #include "data/database/account_search_index.h"
 #include "data/database/app_database.h"
 #include "data/database/performance_indexes.h"
+#include "data/repositories/account_filter.h"
 #include "data/repositories/clients_repository.h"
 #include "data/repositories/collections_lookups.h"
 #include "data/repositories/collections_query.h"
@@ -55,7 +56,8 @@ double fileMiB(SqlConnection& c)
 }
 
 struct Repositories {
-    explicit Repositories(AppDatabase& db) : query(db), summaries(db), lookups(db), clients(db) {}
+    explicit Repositories(AppDatabase& db) : database(db), query(db), summaries(db), lookups(db), clients(db) {}
+    AppDatabase& database;
     CollectionsQuery query;
     CollectionsSummaries summaries;
     CollectionsLookups lookups;
@@ -82,6 +84,44 @@ void refresh(const Repositories& r, const AccountsQuery& query, const AccountSco
     teams.waitForFinished();
     today.waitForFinished();
     perClient.waitForFinished();
+}
+
+// A search keystroke as the workspace ran it before the routes it now takes: the page by the index
+// whenever that names at most kIndexedSearchLimit accounts, the cards and count by a scan of every
+// account. The same statements as the repositories ran then.
+void keystrokeBefore(const Repositories& r, const AccountsQuery& query, const AccountScope& scope)
+{
+    r.database.runAndWait([&query, &scope](SqlConnection& c) {
+        const QDateTime now = QDateTime::currentDateTime();
+        const SqlCondition pageWhere =
+            SqlCondition::allOf({AccountFilter::accountsFilter(query, now, AccountFilter::searchRoute(c, query.search)),
+                                 AccountFilter::scopeExpr(scope)});
+        SqlParams params = pageWhere.params();
+        params.push_back(qint64(AccountsQuery::kPageSize));
+        params.push_back(qint64(0));
+        const QString order = AccountFilter::orderBy(query.sortRule);
+        c.selectRows<CollectionAccount>(
+            QStringLiteral("SELECT * FROM collection_accounts WHERE id IN (SELECT id FROM collection_accounts WHERE %1"
+                           " ORDER BY %2 LIMIT ? OFFSET ?) ORDER BY %2")
+                .arg(pageWhere.sql(), order),
+            params);
+    });
+    r.database.runAndWait([&query, &scope](SqlConnection& c) {
+        const SqlCondition where = SqlCondition::allOf(
+            {AccountFilter::accountsFilter(query.copyWith({.clearDpd = true}), QDateTime::currentDateTime()),
+             AccountFilter::scopeExpr(scope)});
+        c.forEachRow(QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance"
+                                    " FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
+                         .arg(where.sql()),
+                     where.params(), [](const ResultRow&) {});
+    });
+}
+
+// The same keystroke as the workspace runs it now: its page, then its cards and count.
+void keystrokeNow(const Repositories& r, const AccountsQuery& query, const AccountScope& scope)
+{
+    r.query.accounts(query, scope).waitForFinished();
+    r.summaries.dpdBreakdown(query, scope).waitForFinished();
 }
 
 void runMeasurements(const Repositories& r, const Dataset& data, SqlFloor& floor)
@@ -137,6 +177,22 @@ void runMeasurements(const Repositories& r, const Dataset& data, SqlFloor& floor
     row(
         "agent, \"santos\"", [&] { refresh(r, defaults.copyWith({.search = QStringLiteral("santos")}), agent); }, 150);
 
+    std::printf("  search keystroke, its page and its cards and count, before and now\n");
+    const std::vector<std::pair<QString, AccountScope>> typed{
+        {QStringLiteral("d"), superAdmin},      {QStringLiteral("del"), superAdmin},
+        {QStringLiteral("dela c"), superAdmin}, {QStringLiteral("ACC-0012"), superAdmin},
+        {QStringLiteral("zzz"), superAdmin},    {QStringLiteral("santos"), agent}};
+    for (const auto& [text, scope] : typed) {
+        const AccountsQuery q = defaults.copyWith({.search = text});
+        const QByteArray who = &scope == &typed.back().second ? QByteArray("agent") : QByteArray("super admin");
+        const QByteArray before = QStringLiteral("%1, \"%2\", before").arg(QString::fromUtf8(who), text).toUtf8();
+        const QByteArray now = QStringLiteral("%1, \"%2\", now").arg(QString::fromUtf8(who), text).toUtf8();
+        row(
+            before.constData(), [&] { keystrokeBefore(r, q, scope); }, 100);
+        row(
+            now.constData(), [&] { keystrokeNow(r, q, scope); }, 100);
+    }
+
     std::printf("  single jobs of a search keystroke (super admin, \"dela c\")\n");
     const AccountsQuery searched = defaults.copyWith({.search = QStringLiteral("dela c")});
     row(
@@ -145,6 +201,9 @@ void runMeasurements(const Repositories& r, const Dataset& data, SqlFloor& floor
         "match count", [&] { r.query.accountsCount(searched, superAdmin).waitForFinished(); }, 100);
     row(
         "DPD summary", [&] { r.summaries.dpdSummary(searched, superAdmin).waitForFinished(); }, 100);
+    row(
+        "DPD breakdown (the workspace's cards and count)",
+        [&] { r.summaries.dpdBreakdown(searched, superAdmin).waitForFinished(); }, 100);
 
     std::printf("  single jobs of the default refresh (super admin)\n");
     row(

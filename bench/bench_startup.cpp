@@ -1,14 +1,19 @@
-// Times the start-up from a new process to the first paint of its first window, beside the floor:
-// a bare Qt Widgets program that shows one empty window (startup_bare_window), launched
-// alternately in the same run. Each launch is a process of its own, as a user's would be.
+// Times the start-up from a new process to its first window, beside two floors launched
+// alternately in the same run: a bare Qt Widgets program that shows one empty window, and the same
+// window showing one line of text (startup_bare_window [--text]); any real first window shows text,
+// and the first text a process draws loads the font database. Each launch is a process of its own,
+// as a user's would be.
 //
 //   bench_startup [launches]
 //
 // Default: 15 launches of each, after one of each to warm the caches and to create the database
-// and the key. The application opens a database in a temporary folder and logs there. Its key
-// comes from the session's secure store when a session bus is there (run it inside a throwaway
-// keyring, as scripts/test.sh makes one, to leave your own alone), otherwise from memory; the
-// output says which. VIRAV_BENCH_MEMORY_STORE=1 forces the memory.
+// and the key. Each launch reports three moments: entering main (loading and linking its
+// libraries comes before), the first paint event of its window (what this benchmark reported
+// first), and the end of the paint pass that event began: the first frame, every widget drawn.
+// The application opens a database in a temporary folder and logs there. Its key comes from the
+// session's secure store when a session bus is there (run it inside a throwaway keyring, as
+// scripts/test.sh makes one, to leave your own alone), otherwise from memory; the output says
+// which. VIRAV_BENCH_MEMORY_STORE=1 forces the memory.
 
 #include "app/app_launcher.h"
 #include "app/guarded_application.h"
@@ -19,7 +24,6 @@
 #include "support/memory_secure_store.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -39,6 +43,8 @@ namespace {
 
 constexpr double kAim = 1.5;
 constexpr int kChildDeadlineMs = 60'000;
+// The parent's steady clock at the launch, in nanoseconds, for the child to tell its time to main.
+constexpr auto kLaunchedAtVariable = "VIRAV_BENCH_LAUNCHED_AT";
 
 // ---------------------------------------------------------------- child process
 
@@ -48,7 +54,21 @@ bool usesKeyring()
            !qEnvironmentVariableIsSet("VIRAV_BENCH_MEMORY_STORE");
 }
 
-// Prints "shown <ms since main>" at the first paint of the watched window and quits.
+// The time from the parent's launch of this process to its main, from the steady clock the parent
+// passed on (the same clock in every process); 0 when not launched by the parent.
+double launchToMain(SteadyClock::time_point start)
+{
+    bool ok = false;
+    const qint64 launched = qgetenv(kLaunchedAtVariable).toLongLong(&ok);
+    if (!ok)
+        return 0;
+    return std::chrono::duration<double, std::milli>(start.time_since_epoch() - std::chrono::nanoseconds(launched))
+        .count();
+}
+
+// At the first paint of the watched window prints "shown <ms to that paint> <ms from launch to
+// main> <ms to the frame drawn>", the first and last from main, and quits. The paint pass that
+// the first paint event begins draws every widget before the event loop turns again.
 class FirstPaintWatch : public QObject {
 public:
     explicit FirstPaintWatch(SteadyClock::time_point start) : start_(start) {}
@@ -58,9 +78,12 @@ protected:
     {
         if (event->type() == QEvent::Paint && !done_) {
             done_ = true;
-            std::printf("shown %.2f\n", millisecondsSince(start_));
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            const double painted = millisecondsSince(start_);
+            QTimer::singleShot(0, qApp, [this, painted] {
+                std::printf("shown %.2f %.2f %.2f\n", painted, launchToMain(start_), millisecondsSince(start_));
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -101,8 +124,9 @@ int appChild(int argc, char** argv, SteadyClock::time_point start)
 // ---------------------------------------------------------------- parent
 
 struct Launch {
-    double wall = 0;    // from starting the process to its line
-    double inside = 0;  // from entering main to the first paint, as the child measured it
+    double toMain = 0;   // from starting the process to its main: loading and linking its libraries
+    double painted = 0;  // from main to the first paint event of its window
+    double drawn = 0;    // from main to the end of that paint pass: the first frame
     bool ok = false;
 };
 
@@ -110,25 +134,76 @@ Launch launch(const QString& program, const QStringList& arguments)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
-    QElapsedTimer clock;
-    clock.start();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(
+        QLatin1String(kLaunchedAtVariable),
+        QString::number(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count()));
+    child.setProcessEnvironment(environment);
     child.start(program, arguments);
-    Launch result;
     QByteArray output;
     while (!output.contains('\n') && child.waitForReadyRead(kChildDeadlineMs))
         output += child.readAllStandardOutput();
-    result.wall = double(clock.nsecsElapsed()) / 1e6;
     if (!child.waitForFinished(kChildDeadlineMs)) {
         child.kill();
         child.waitForFinished();
     }
     const QList<QByteArray> words = output.trimmed().split(' ');
-    result.ok = words.size() == 2 && words[0] == "shown";
-    result.inside = result.ok ? words[1].toDouble() : 0;
+    Launch result;
+    result.ok = words.size() == 4 && words[0] == "shown";
+    if (result.ok) {
+        result.painted = words[1].toDouble();
+        result.toMain = words[2].toDouble();
+        result.drawn = words[3].toDouble();
+    }
     if (!result.ok)
         std::fprintf(stderr, "%s did not show its window: %s %s\n", qPrintable(program), output.constData(),
                      child.readAllStandardError().constData());
     return result;
+}
+
+// The launches of one program.
+struct Series {
+    std::vector<double> toMain, painted, drawn, startToPainted, startToDrawn;
+
+    void add(const Launch& launch)
+    {
+        toMain.push_back(launch.toMain);
+        painted.push_back(launch.painted);
+        drawn.push_back(launch.drawn);
+        startToPainted.push_back(launch.toMain + launch.painted);
+        startToDrawn.push_back(launch.toMain + launch.drawn);
+    }
+};
+
+void printRows(const char* name, const Series& series)
+{
+    const auto row = [name](const char* what, const std::vector<double>& samples) {
+        const Stats figures = stats(samples);
+        std::printf("  %-20s %-32s %9.1f %9.1f\n", name, what, figures.median, figures.max);
+    };
+    row("process start to main", series.toMain);
+    row("main to first paint event", series.painted);
+    row("main to first frame", series.drawn);
+    row("process start to first paint", series.startToPainted);
+    row("process start to first frame", series.startToDrawn);
+}
+
+double median(const std::vector<double>& samples)
+{
+    return stats(samples).median;
+}
+
+void printRatios(const char* floorName, const Series& app, const Series& floor)
+{
+    const double ratio = median(app.startToDrawn) / median(floor.startToDrawn);
+    std::printf("\n  against the %s:\n", floorName);
+    std::printf("    process start to first frame:  %.2f x (aim %.1f x)  %s\n", ratio, kAim,
+                ratio <= kAim ? "ok" : "ABOVE AIM");
+    std::printf("    process start to first paint:  %.2f x\n",
+                median(app.startToPainted) / median(floor.startToPainted));
+    std::printf("    process start to main:         %.2f x\n", median(app.toMain) / median(floor.toMain));
+    std::printf("    main to first frame:           %.2f x\n", median(app.drawn) / median(floor.drawn));
 }
 
 // The time of each entry of the last launch in the start-up log, from its launch entry.
@@ -175,33 +250,31 @@ int main(int argc, char** argv)
     const QString bare = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("startup_bare_window"));
     const QStringList appArguments{QStringLiteral("--app"), dir.filePath(QStringLiteral("virav.db"))};
 
-    std::printf("start-up to the first paint, %d launches each, platform %s, key from %s\n", launches,
+    const QStringList textArguments{QStringLiteral("--text")};
+
+    std::printf("start-up to the first frame, %d launches each, platform %s, key from %s\n", launches,
                 qgetenv("QT_QPA_PLATFORM").isEmpty() ? "default" : qgetenv("QT_QPA_PLATFORM").constData(),
                 usesKeyring() ? "the session's secure store" : "memory (no keyring wait in these figures)");
     // The first launch creates the database and the key; neither is timed.
-    if (!launch(self, appArguments).ok || !launch(bare, {}).ok)
+    if (!launch(self, appArguments).ok || !launch(bare, {}).ok || !launch(bare, textArguments).ok)
         return 1;
-    std::vector<double> appWall, appInside, bareWall, bareInside;
+    Series viravSeries, empty, text;
     for (int i = 0; i < launches; ++i) {
-        const Launch floor = launch(bare, {});
+        const Launch emptyFloor = launch(bare, {});
+        const Launch textFloor = launch(bare, textArguments);
         const Launch measured = launch(self, appArguments);
-        if (!floor.ok || !measured.ok)
+        if (!emptyFloor.ok || !textFloor.ok || !measured.ok)
             return 1;
-        bareWall.push_back(floor.wall);
-        bareInside.push_back(floor.inside);
-        appWall.push_back(measured.wall);
-        appInside.push_back(measured.inside);
+        empty.add(emptyFloor);
+        text.add(textFloor);
+        viravSeries.add(measured);
     }
-    const Stats bareW = stats(bareWall), bareI = stats(bareInside), appW = stats(appWall), appI = stats(appInside);
-    std::printf("\n  %-44s %9s %9s\n", "ms (median, max)", "median", "max");
-    std::printf("  %-44s %9.1f %9.1f\n", "floor: bare window, process start to paint", bareW.median, bareW.max);
-    std::printf("  %-44s %9.1f %9.1f\n", "floor: bare window, main to paint", bareI.median, bareI.max);
-    std::printf("  %-44s %9.1f %9.1f\n", "ViRAV, process start to paint", appW.median, appW.max);
-    std::printf("  %-44s %9.1f %9.1f\n", "ViRAV, main to paint", appI.median, appI.max);
-    const double ratio = appW.median / bareW.median;
-    std::printf("\n  process start to paint: %.2f x the floor (aim %.1f x)  %s\n", ratio, kAim,
-                ratio <= kAim ? "ok" : "ABOVE AIM");
-    std::printf("  main to paint:          %.2f x the floor\n", appI.median / bareI.median);
+    std::printf("\n  %-20s %-32s %9s %9s\n", "ms", "", "median", "max");
+    printRows("empty window", empty);
+    printRows("window with text", text);
+    printRows("ViRAV", viravSeries);
+    printRatios("empty window", viravSeries, empty);
+    printRatios("window with text", viravSeries, text);
     printStepTimes(dir.filePath(QStringLiteral("local/ViRAV/startup_error.log")));
     return 0;
 }

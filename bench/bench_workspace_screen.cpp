@@ -40,7 +40,9 @@ namespace {
 constexpr double kAimMs = 150;
 constexpr double kStepAimMs = 10;  // a page change or a card click
 constexpr double kStepFloorRatio = 5;
-constexpr double kSearchAimMs = 100;
+constexpr double kSearchAimMs = 100;  // up to kSearchAimAccounts accounts
+constexpr double kLargeSearchAimMs = 150;
+constexpr size_t kSearchAimAccounts = 200000;
 constexpr double kBlockAimMs = 50;
 
 struct Workspace {
@@ -150,21 +152,76 @@ int main(int argc, char** argv)
     printBlocked();
     query.setDpd(std::nullopt);
 
+    // Each letter of a search typed one at a time, timed until the table shows its page and again
+    // until the count and the DPD cards show theirs; beside the reads both made, run alone.
     auto* search = screen->findChild<QLineEdit*>(QStringLiteral("search"));
-    std::vector<double> keystrokes;
+    const QString typed = QStringLiteral("dela c");
+    const double searchAim = data.accountUuids.size() > kSearchAimAccounts ? kLargeSearchAimMs : kSearchAimMs;
+    std::vector<std::vector<double>> pageShown(typed.size()), allShown(typed.size());
+    std::vector<std::vector<QByteArray>> searchReads(typed.size());
+    const auto totalsSettled = [&container] { return !container.read(dpdBreakdownProvider).isLoading(); };
     for (int round = 0; round < 3; ++round) {
-        workspace.timeUntilShown([&] {
-            search->clear();
-            query.setSearch(QString());
-        });
-        for (const QChar letter : QStringLiteral("dela c"))
-            keystrokes.push_back(workspace.timeUntilShown([&] { QTest::keyClick(search, letter.toLatin1()); }));
+        search->clear();
+        query.setSearch(QString());
+        waitUntil([&] { return !container.read(accountsProvider).isLoading() && totalsSettled(); },
+                  "the page and counts of an empty search");
+        for (qsizetype letter = 0; letter < typed.size(); ++letter) {
+            QElapsedTimer typing;
+            const auto keystroke = [&] {
+                typing.start();
+                pageShown[letter].push_back(
+                    workspace.timeUntilShown([&] { QTest::keyClick(search, typed.at(letter).toLatin1()); }));
+                waitUntil(totalsSettled, "the count and cards of a search");
+                QCoreApplication::processEvents();
+                allShown[letter].push_back(double(typing.nsecsElapsed()) / 1e6);
+            };
+            // The floors are measured once the typing is over: run here they would block the window.
+            if (round == 0)
+                searchReads[letter] = floor.record(keystroke);
+            else
+                keystroke();
+        }
     }
-    printRow("search keystroke (\"dela c\", each letter)", stats(keystrokes), kSearchAimMs);
+    // The same letters typed without a pause: each keystroke replaces the reads of the one before,
+    // so the last one should wait for little more than its own reads.
+    std::vector<double> burstPage, burstAll;
+    for (int round = 0; round < 3; ++round) {
+        search->clear();
+        query.setSearch(QString());
+        waitUntil([&] { return !container.read(accountsProvider).isLoading() && totalsSettled(); },
+                  "the page and counts of an empty search");
+        for (qsizetype letter = 0; letter + 1 < typed.size(); ++letter)
+            QTest::keyClick(search, typed.at(letter).toLatin1());
+        QElapsedTimer lastLetter;
+        lastLetter.start();
+        burstPage.push_back(workspace.timeUntilShown([&] { QTest::keyClick(search, typed.back().toLatin1()); }));
+        waitUntil(totalsSettled, "the count and cards of a search");
+        QCoreApplication::processEvents();
+        burstAll.push_back(double(lastLetter.nsecsElapsed()) / 1e6);
+    }
+
+    std::vector<double> everyPage, everyAll;
+    for (qsizetype letter = 0; letter < typed.size(); ++letter) {
+        everyPage.insert(everyPage.end(), pageShown[letter].begin(), pageShown[letter].end());
+        everyAll.insert(everyAll.end(), allShown[letter].begin(), allShown[letter].end());
+    }
+    printRow("search keystroke, until the page shows (every letter)", stats(everyPage), searchAim);
+    printRow("search keystroke, until count and cards show", stats(everyAll), searchAim);
+    printRow("typed without pauses: last letter until its page", stats(burstPage), searchAim);
+    printRow("typed without pauses: last letter until its cards", stats(burstAll), searchAim);
     printBlocked();
 
     std::printf("  longest the UI thread was blocked: %lld ms (aim: under %.0f ms)\n",
                 static_cast<long long>(heartbeat.longestMs()), kBlockAimMs);
+
+    std::printf("\n  search keystroke, typing \"%s\" (aim %.0f ms)          page ms  +cards ms   floor ms\n",
+                qPrintable(typed), searchAim);
+    for (qsizetype letter = 0; letter < typed.size(); ++letter) {
+        const QByteArray label = QStringLiteral("    \"%1\"").arg(typed.left(letter + 1)).toUtf8();
+        const double all = stats(allShown[letter]).median;
+        std::printf("  %-52s %9.2f %9.2f  %9.2f   %s\n", label.constData(), stats(pageShown[letter]).median, all,
+                    floor.measure(searchReads[letter], 3).median, all <= searchAim ? "ok" : "ABOVE AIM");
+    }
     std::printf("peak memory (max RSS): %ld MiB\n", peakMemoryMiB());
     return 0;
 }

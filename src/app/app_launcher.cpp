@@ -48,17 +48,31 @@ void AppLauncher::start()
         .then(this, [this](const StartedServices& services) { mountApplication(services); })
         .onFailed(this, [this] { mountErrorPage(std::current_exception()); });
     // The key is read and the database seeded elsewhere meanwhile; their results arrive later
-    // through this thread's event loop.
-    prepareWindow();
+    // through this thread's event loop. The page is built after one turn of that loop: a key
+    // that came while the theme went on then sends the database its first step before the page
+    // takes this thread, and the file opens while the page is built.
+    try {
+        applyTheme();
+    } catch (...) {
+        // Tried again when the page is built, where a failure shows the error page.
+    }
+    QMetaObject::invokeMethod(this, &AppLauncher::prepareWindow, Qt::QueuedConnection);
+}
+
+void AppLauncher::applyTheme()
+{
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application || themed_)
+        return;
+    if (!lookBeforeTheme_)
+        lookBeforeTheme_ = ThemeInstaller::currentLook(*application);
+    ThemeInstaller::apply(*application, AppTheme::light());
+    themed_ = true;
 }
 
 AppLauncher::Prepared AppLauncher::buildWindow()
 {
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (!lookBeforeTheme_)
-            lookBeforeTheme_ = ThemeInstaller::currentLook(*application);
-        ThemeInstaller::apply(*application, AppTheme::light());
-    }
+    applyTheme();
     const auto started = [this]() -> const StartedServices& {
         if (!services_)
             throw std::logic_error("The database and the key are read before the start-up has made them.");

@@ -51,6 +51,8 @@ private:
         std::unique_ptr<QWidget> window;
     };
 
+    // The theme once, remembering the look it replaced for the error page.
+    void applyTheme();
     void prepareWindow();
     Prepared buildWindow();
     void mountApplication(const StartedServices& services);
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<state::ProviderContainer> container_;
     std::unique_ptr<QWidget> window_;
     Prepared prepared_;
+    bool themed_ = false;
     bool failed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "app/theme_installer.h"
 
+#include "app/png_file.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -68,7 +70,7 @@ private:
         painter.drawPolyline(QPolygonF({QPointF(5, base), QPointF(12, tip), QPointF(19, base)}));
         painter.end();
         const QString path = folder_.filePath(name);
-        return image.save(path) ? path : QString();
+        return writePngFile(image, path) ? path : QString();
     }
 
     QTemporaryDir folder_;

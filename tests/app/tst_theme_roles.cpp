@@ -1,3 +1,4 @@
+#include "app/png_file.h"
 #include "app/theme_installer.h"
 #include "core/theme/app_theme.h"
 #include "features/common/form_fields.h"
@@ -5,9 +6,13 @@
 #include "features/common/theme_roles.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -52,6 +57,10 @@ private slots:
     void aSurfaceFillsWithItsColour_data();
     void aSurfaceFillsWithItsColour();
     void aCompactButtonIsSmaller();
+    void aPngFileReadsBackAsDrawn_data();
+    void aPngFileReadsBackAsDrawn();
+    void aPngFileThatCannotBeWrittenReportsIt();
+    void theDropDownArrowIsDrawnInThePrimaryColour();
 };
 
 void TestThemeRoles::aRoleGivesItsTypeAndColour_data()
@@ -233,6 +242,71 @@ void TestThemeRoles::aCompactButtonIsSmaller()
     compact.ensurePolished();
     QVERIFY(compact.sizeHint().height() < normal.sizeHint().height());
     QVERIFY(compact.sizeHint().width() < normal.sizeHint().width());
+}
+
+void TestThemeRoles::aPngFileReadsBackAsDrawn_data()
+{
+    QTest::addColumn<QImage>("image");
+    // Drawn as the style sheet's arrows are: antialiased strokes on transparency, so the edges
+    // carry partial alpha.
+    QImage stroke(24, 24, QImage::Format_ARGB32_Premultiplied);
+    stroke.fill(Qt::transparent);
+    {
+        QPainter painter(&stroke);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0x1f, 0x4e, 0x9a), 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(3, 20), QPointF(20, 4));
+    }
+    QTest::newRow("antialiased stroke") << stroke;
+    QImage single(1, 1, QImage::Format_RGB32);
+    single.fill(QColor(10, 200, 30));
+    QTest::newRow("one opaque pixel") << single;
+    // Rows of an odd width and every alpha step, so a row that runs into the next shows.
+    QImage ramp(7, 3, QImage::Format_ARGB32);
+    for (int y = 0; y < ramp.height(); ++y)
+        for (int x = 0; x < ramp.width(); ++x)
+            ramp.setPixelColor(x, y, QColor(x * 40, y * 100, 255 - x * 30, x * 42));
+    QTest::newRow("odd width, alpha ramp") << ramp;
+}
+
+void TestThemeRoles::aPngFileReadsBackAsDrawn()
+{
+    QFETCH(QImage, image);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    QVERIFY(writePngFile(image, path));
+    QImage read;
+    QVERIFY(read.load(path, "png"));  // Qt's own decoder checks the chunks' checksums
+    QCOMPARE(read.size(), image.size());
+    QCOMPARE(read.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestThemeRoles::aPngFileThatCannotBeWrittenReportsIt()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QVERIFY(!writePngFile(image, dir.filePath(QStringLiteral("missing/folder/picture.png"))));
+    QVERIFY(!writePngFile(QImage(), dir.filePath(QStringLiteral("empty.png"))));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("empty.png"))));
+}
+
+void TestThemeRoles::theDropDownArrowIsDrawnInThePrimaryColour()
+{
+    static const QRegularExpression url(QStringLiteral("image: url\\(\"([^\"]*arrow-down\\.png)\"\\)"));
+    const QRegularExpressionMatch match = url.match(qApp->styleSheet());
+    QVERIFY2(match.hasMatch(), "the style sheet names no down arrow");
+    QImage arrow;
+    QVERIFY(arrow.load(match.captured(1)));
+    QCOMPARE(arrow.size(), QSize(24, 24));
+    QCOMPARE(arrow.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(arrow.pixelColor(23, 23).alpha(), 0);
+    // The tip of the chevron, under the middle of its stroke.
+    const QColor tip = arrow.pixelColor(12, 15);
+    QCOMPARE(tip.alpha(), 255);
+    QCOMPARE(tip.rgb(), QColor::fromRgba(AppTheme::light().primary).rgb());
 }
 
 QTEST_MAIN(TestThemeRoles)

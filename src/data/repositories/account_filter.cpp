@@ -1,6 +1,7 @@
 #include "data/repositories/account_filter.h"
 
 #include "core/collections/account_status.h"
+#include "core/collections/sort_rule.h"
 #include "core/collections/team.h"
 #include "core/collections/text_trim.h"
 #include "data/database/account_search_index.h"
@@ -8,6 +9,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 
 namespace virav {
@@ -75,6 +77,32 @@ std::optional<SqlCondition> searchCondition(QStringView search, AccountFilter::S
                                 like});
 }
 
+// The full-text query of a search text, or none when blank or without a run the index can look up.
+std::optional<QString> routeMatchQuery(QStringView search)
+{
+    if (trimText(search).isEmpty())
+        return std::nullopt;
+    return AccountSearchIndex::matchQuery(searchPattern(search));
+}
+
+// The highest id stands in for the number of accounts: read from the end of the table's b-tree,
+// where a COUNT(*) would walk all of it.
+qint64 routeHighestAccountId(SqlConnection& connection)
+{
+    const auto row = connection.selectFirst(QStringLiteral("SELECT MAX(id) AS id FROM collection_accounts"));
+    return row ? row->integer(u"id").value_or(0) : 0;
+}
+
+// The accounts the index names for the match, counted up to one past limit.
+qint64 routeIndexCandidates(SqlConnection& connection, const QString& match, qint64 limit)
+{
+    const auto row = connection.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM "
+                                                           "collection_accounts_search WHERE "
+                                                           "collection_accounts_search MATCH ? LIMIT ?)"),
+                                            {match, limit + 1});
+    return row ? row->integer(u"n").value_or(0) : 0;
+}
+
 }  // namespace
 
 SqlCondition AccountFilter::accountsFilter(const AccountsQuery& query, const QDateTime& now, SearchRoute route)
@@ -116,19 +144,38 @@ SqlCondition AccountFilter::accountsFilter(const AccountsQuery& query, const QDa
     return SqlCondition::allOf(parts);
 }
 
-AccountFilter::SearchRoute AccountFilter::searchRoute(SqlConnection& connection, QStringView search)
+AccountFilter::SearchRoute AccountFilter::searchRoute(SqlConnection& connection, QStringView search, SearchUse use)
 {
-    if (trimText(search).isEmpty())
-        return SearchRoute::Scan;
-    const std::optional<QString> match = AccountSearchIndex::matchQuery(searchPattern(search));
+    const std::optional<QString> match = routeMatchQuery(search);
     if (!match)
         return SearchRoute::Scan;
     AccountSearchIndex::catchUp(connection);
-    const auto row = connection.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM "
-                                                           "collection_accounts_search WHERE "
-                                                           "collection_accounts_search MATCH ? LIMIT ?)"),
-                                            {*match, kIndexedSearchLimit + 1});
-    return row && row->integer(u"n").value_or(0) <= kIndexedSearchLimit ? SearchRoute::Index : SearchRoute::Scan;
+    const qint64 limit = use == SearchUse::Totals
+                             ? std::max(kIndexedSearchLimit, routeHighestAccountId(connection) / kTotalsScanShare)
+                             : kIndexedSearchLimit;
+    return routeIndexCandidates(connection, *match, limit) <= limit ? SearchRoute::Index : SearchRoute::Scan;
+}
+
+AccountFilter::SearchRoute AccountFilter::pageRoute(SqlConnection& connection, const AccountsQuery& query,
+                                                    const AccountScope& scope)
+{
+    const std::optional<QString> match = routeMatchQuery(query.search);
+    if (!match)
+        return SearchRoute::Scan;
+    AccountSearchIndex::catchUp(connection);
+    const qint64 candidates = routeIndexCandidates(connection, *match, kIndexedSearchLimit);
+    if (candidates > kIndexedSearchLimit)
+        return SearchRoute::Scan;
+    const bool onlySearchNarrows =
+        scope == AccountScope::unrestricted() &&
+        query.copyWith({.search = QString(), .sortRule = SortRule::kDefault, .page = 0}) == AccountsQuery() &&
+        orderBy(query.sortRule).startsWith(QStringLiteral("outstanding_cents"));
+    if (!onlySearchNarrows)
+        return SearchRoute::Index;
+    // The walk meets a match about once in accounts / candidates rows of the balance order.
+    const qint64 wanted = qint64(std::max(query.page, 0) + 1) * AccountsQuery::kPageSize;
+    const qint64 walked = wanted * routeHighestAccountId(connection) / std::max<qint64>(candidates, 1);
+    return walked <= candidates * kWalkedRowsPerRead ? SearchRoute::Scan : SearchRoute::Index;
 }
 
 SqlCondition AccountFilter::scopeExpr(const AccountScope& scope)

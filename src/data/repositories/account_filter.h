@@ -21,8 +21,16 @@ public:
     // only the rows the trigram search index names (see account_search_index.h). Both give the
     // same rows.
     enum class SearchRoute { Scan, Index };
-    // Past this many candidates the index's row-by-row reads cost more than one scan.
+    // What the route is chosen for. A page stops its scan after a hundred matches in the order of
+    // the sort, so the index serves it only while its candidates are few. Totals (counts, DPD
+    // cards) visit every match, so the index serves them until its row-by-row reads of the
+    // candidates cost more than one pass over every account.
+    enum class SearchUse { Page, Totals };
+    // Past this many candidates the index's row-by-row reads cost a page more than one scan.
     static constexpr qint64 kIndexedSearchLimit = 20000;
+    // Totals take the index up to this share of the accounts as candidates (one in kTotalsScanShare),
+    // and never below kIndexedSearchLimit.
+    static constexpr qint64 kTotalsScanShare = 5;
 
     // Seconds in the 30 days that separate fresh allocations from spillover.
     static constexpr qint64 kFreshSeconds = 30 * 24 * 60 * 60;
@@ -33,10 +41,17 @@ public:
     static SqlCondition accountsFilter(const AccountsQuery& query, const QDateTime& now,
                                        SearchRoute route = SearchRoute::Scan);
     // The quicker route for this search text on this file: the index when the text has a run it
-    // can look up and that run names at most kIndexedSearchLimit accounts. Brings the index up to
-    // date first and makes one bounded look-up in it, so it runs inside the job that then uses the
-    // route.
-    static SearchRoute searchRoute(SqlConnection& connection, QStringView search);
+    // can look up and that run names at most the use's limit of accounts (kIndexedSearchLimit for
+    // a page; for totals, also up to a share of all accounts). Brings the index up to date first
+    // and makes one bounded look-up in it, so it runs inside the job that then uses the route.
+    static SearchRoute searchRoute(SqlConnection& connection, QStringView search, SearchUse use = SearchUse::Page);
+    // The route of one page of the query: searchRoute's for a page, but the scan also when nothing
+    // but the search narrows the page and its order is the balance, which an index walks: many
+    // candidates then make the walk meet its page's matches early, sooner than reading every
+    // candidate by id would take.
+    static SearchRoute pageRoute(SqlConnection& connection, const AccountsQuery& query, const AccountScope& scope);
+    // Index entries a walk reads in the time of one candidate read by id.
+    static constexpr qint64 kWalkedRowsPerRead = 2;
     // The accounts the scope lets a user see.
     static SqlCondition scopeExpr(const AccountScope& scope);
     // Fixed ORDER BY text for a sort rule, ending with "id DESC"; an unlisted rule sorts as the

@@ -1,6 +1,7 @@
 #include "data/repositories/collections_query.h"
 
 #include "data/database/app_database.h"
+#include "data/database/read_stop_guard.h"
 #include "data/repositories/account_filter.h"
 #include "tables/collection_accounts_table.h"
 
@@ -11,13 +12,15 @@ CollectionsQuery::CollectionsQuery(AppDatabase& database, platform::Clock clock)
       clock_(std::move(clock))
 {}
 
-QFuture<std::vector<CollectionAccount>> CollectionsQuery::accounts(const AccountsQuery& query,
-                                                                   const AccountScope& scope) const
+QFuture<std::vector<CollectionAccount>>
+CollectionsQuery::accounts(const AccountsQuery& query, const AccountScope& scope, const ReadStop& stop) const
 {
-    return database_.run([query, scope, now = clock_()](SqlConnection& c) {
+    return database_.run([query, scope, now = clock_(), stop](SqlConnection& c) {
+        const AccountFilter::SearchRoute route = AccountFilter::pageRoute(c, query, scope);
+        // After the route: choosing it may bring the index up to date, a write not to cut short.
+        const ReadStopGuard guard(c, stop);
         const SqlCondition where =
-            SqlCondition::allOf({AccountFilter::accountsFilter(query, now, AccountFilter::searchRoute(c, query.search)),
-                                 AccountFilter::scopeExpr(scope)});
+            SqlCondition::allOf({AccountFilter::accountsFilter(query, now, route), AccountFilter::scopeExpr(scope)});
         SqlParams params = where.params();
         params.push_back(qint64(AccountsQuery::kPageSize));
         params.push_back(qint64(std::max(query.page, 0)) * AccountsQuery::kPageSize);
@@ -36,9 +39,10 @@ QFuture<std::vector<CollectionAccount>> CollectionsQuery::accounts(const Account
 QFuture<qint64> CollectionsQuery::accountsCount(const AccountsQuery& query, const AccountScope& scope) const
 {
     return database_.run([query, scope, now = clock_()](SqlConnection& c) -> qint64 {
-        const SqlCondition where =
-            SqlCondition::allOf({AccountFilter::accountsFilter(query, now, AccountFilter::searchRoute(c, query.search)),
-                                 AccountFilter::scopeExpr(scope)});
+        const SqlCondition where = SqlCondition::allOf(
+            {AccountFilter::accountsFilter(
+                 query, now, AccountFilter::searchRoute(c, query.search, AccountFilter::SearchUse::Totals)),
+             AccountFilter::scopeExpr(scope)});
         const auto row = c.selectFirst(
             QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE ") + where.sql(), where.params());
         return row ? row->integer(u"n").value_or(0) : 0;

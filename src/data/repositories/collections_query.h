@@ -2,6 +2,7 @@
 
 #include "core/collections/account_scope.h"
 #include "core/collections/accounts_query.h"
+#include "core/collections/read_stop.h"
 #include "core/platform/clock.h"
 #include "tables/collection_accounts_table.h"
 
@@ -23,8 +24,10 @@ public:
     explicit CollectionsQuery(AppDatabase& database, platform::Clock clock = platform::systemClock());
 
     // At most one page of 100 live accounts matching the query within the scope, in the order of
-    // the query's sort rule; a page past the end is empty.
-    QFuture<std::vector<CollectionAccount>> accounts(const AccountsQuery& query, const AccountScope& scope) const;
+    // the query's sort rule; a page past the end is empty. Once stop is requested the read ends
+    // with an error instead of its answer.
+    QFuture<std::vector<CollectionAccount>> accounts(const AccountsQuery& query, const AccountScope& scope,
+                                                     const ReadStop& stop = {}) const;
     // The number of accounts that accounts() pages through.
     QFuture<qint64> accountsCount(const AccountsQuery& query, const AccountScope& scope) const;
     // The account with this uuid, soft-deleted ones included.

@@ -7,6 +7,7 @@
 #include "core/collections/dpd.h"
 #include "core/collections/team.h"
 #include "data/database/app_database.h"
+#include "data/database/read_stop_guard.h"
 #include "data/repositories/account_filter.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
@@ -42,9 +43,11 @@ QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummary(const std::opt
                                                                   const AccountScope& scope) const
 {
     return database_.run([query, scope, now = clock_()](SqlConnection& c) {
-        const SqlCondition filter = query ? AccountFilter::accountsFilter(query->copyWith({.clearDpd = true}), now,
-                                                                          AccountFilter::searchRoute(c, query->search))
-                                          : SqlCondition(QStringLiteral("deleted_at IS NULL"));
+        const SqlCondition filter =
+            query ? AccountFilter::accountsFilter(
+                        query->copyWith({.clearDpd = true}), now,
+                        AccountFilter::searchRoute(c, query->search, AccountFilter::SearchUse::Totals))
+                  : SqlCondition(QStringLiteral("deleted_at IS NULL"));
         const SqlCondition where = SqlCondition::allOf({filter, AccountFilter::scopeExpr(scope)});
         const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
                                            "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
@@ -64,16 +67,21 @@ QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummary(const std::opt
     });
 }
 
-QFuture<DpdBreakdown> CollectionsSummaries::dpdBreakdown(const AccountsQuery& query, const AccountScope& scope) const
+QFuture<DpdBreakdown> CollectionsSummaries::dpdBreakdown(const AccountsQuery& query, const AccountScope& scope,
+                                                         const ReadStop& stop) const
 {
-    const SqlCondition where = SqlCondition::allOf(
-        {AccountFilter::accountsFilter(query.copyWith({.clearDpd = true}), clock_()), AccountFilter::scopeExpr(scope)});
-    const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
-                                       "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
-                            .arg(where.sql());
-    return database_.run([sql, params = where.params()](SqlConnection& c) {
+    return database_.run([filter = query.copyWith({.clearDpd = true}), scope, now = clock_(), stop](SqlConnection& c) {
+        const AccountFilter::SearchRoute route =
+            AccountFilter::searchRoute(c, filter.search, AccountFilter::SearchUse::Totals);
+        // After the route: choosing it may bring the index up to date, a write not to cut short.
+        const ReadStopGuard guard(c, stop);
+        const SqlCondition where =
+            SqlCondition::allOf({AccountFilter::accountsFilter(filter, now, route), AccountFilter::scopeExpr(scope)});
+        const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
+                                           "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
+                                .arg(where.sql());
         DpdBreakdown breakdown;
-        c.forEachRow(sql, params, [&breakdown](const ResultRow& row) {
+        c.forEachRow(sql, where.params(), [&breakdown](const ResultRow& row) {
             breakdown.groups.push_back(
                 {row.text(u"dpd_bucket"), row.integer(u"n").value_or(0), row.integer(u"balance").value_or(0)});
         });

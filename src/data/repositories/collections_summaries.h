@@ -5,6 +5,7 @@
 #include "core/collections/code_counts.h"
 #include "core/collections/dpd_breakdown.h"
 #include "core/collections/dpd_summary.h"
+#include "core/collections/read_stop.h"
 #include "core/collections/today_segregation.h"
 #include "core/platform/clock.h"
 #include "tables/collection_accounts_table.h"
@@ -32,8 +33,10 @@ public:
     QFuture<std::vector<DpdSummary>> dpdSummary(const std::optional<AccountsQuery>& query = std::nullopt,
                                                 const AccountScope& scope = AccountScope::unrestricted()) const;
     // The live accounts of the scope under every filter of the query but its DPD bucket, per stored
-    // bucket: the workspace's cards and match count in one scan.
-    QFuture<DpdBreakdown> dpdBreakdown(const AccountsQuery& query, const AccountScope& scope) const;
+    // bucket: the workspace's cards and match count in one scan. Once stop is requested the read
+    // ends with an error instead of its answer.
+    QFuture<DpdBreakdown> dpdBreakdown(const AccountsQuery& query, const AccountScope& scope,
+                                       const ReadStop& stop = {}) const;
     // Live accounts whose follow-up is due by the end of today; every account, unscoped.
     QFuture<qint64> dueCount() const;
     // Live accounts per team: the four teams first (no team counts as "tele"), unknown teams after.

@@ -1,22 +1,29 @@
 #include "core/collections/account_scope.h"
 #include "core/collections/text_trim.h"
 #include "data/database/account_search_index.h"
+#include "data/database/read_stop_guard.h"
 #include "data/repositories/account_filter.h"
 #include "data/repositories/clients_repository.h"
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/collections_query.h"
+#include "data/repositories/collections_summaries.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
 
+#include <QSemaphore>
 #include <QTest>
+
+#include <atomic>
 
 using namespace virav;
 using test::await;
 
 Q_DECLARE_METATYPE(AccountsQueryChange)
+Q_DECLARE_METATYPE(AccountFilter::SearchUse)
+Q_DECLARE_METATYPE(AccountScope)
 
 namespace {
 
@@ -32,6 +39,7 @@ QStringList sorted(QStringList names)
 struct Fixture {
     test::TempDatabase temp;
     CollectionsQuery query{temp.db(), [] { return kNow; }};
+    CollectionsSummaries summaries{temp.db(), [] { return kNow; }};
 
     qint64 add(const CollectionAccountsCompanion& row) { return test::insertRow(temp, row); }
 
@@ -122,9 +130,15 @@ void addFilterAccounts(Fixture& f)
 // numbers and dashes, a term that only spans two fields, and a deleted account.
 void addSearchAccounts(Fixture& f)
 {
-    auto add = [&f](const char* name, const char* accountNo, const char* cardNo, const char* mobile, const char* phone,
-                    bool deleted = false) {
+    const QStringList buckets{QStringLiteral("current"), QStringLiteral("30"), QStringLiteral("90")};
+    int added = 0;
+    auto add = [&f, &buckets, &added](const char* name, const char* accountNo, const char* cardNo, const char* mobile,
+                                      const char* phone, bool deleted = false) {
         auto row = test::accountRow(QString::fromUtf8(name));
+        // Spread over three buckets with distinct balances, so the totals tell the rows apart.
+        row.dpdBucket = buckets.at(added % buckets.size());
+        row.outstandingCents = 1000 + added;
+        ++added;
         row.accountNo = QString::fromUtf8(accountNo);
         row.cardNo = QString::fromUtf8(cardNo);
         row.mobile = QString::fromUtf8(mobile);
@@ -162,6 +176,42 @@ QStringList plainScanNames(Fixture& f, const QString& search)
     });
 }
 
+// The workspace's totals of the same plain scan, per stored bucket: "bucket:count/balance" in
+// bucket order.
+QString plainScanTotals(Fixture& f, const QString& search)
+{
+    const QString pattern = QLatin1Char('%') + trimText(search) + QLatin1Char('%');
+    return f.temp.run([pattern](SqlConnection& c) {
+        QStringList groups;
+        for (const ResultRow& row : c.select(QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n,"
+                                                            " SUM(outstanding_cents) AS balance"
+                                                            " FROM collection_accounts"
+                                                            " WHERE deleted_at IS NULL AND (customer_name LIKE ?1"
+                                                            " OR account_no LIKE ?1 OR card_no LIKE ?1"
+                                                            " OR mobile LIKE ?1 OR phone LIKE ?1)"
+                                                            " GROUP BY dpd_bucket ORDER BY dpd_bucket"),
+                                             {pattern}))
+            groups << QStringLiteral("%1:%2/%3")
+                          .arg(row.text(u"dpd_bucket").value_or(QStringLiteral("null")))
+                          .arg(row.integer(u"n").value_or(0))
+                          .arg(row.integer(u"balance").value_or(0));
+        return groups.join(QLatin1Char(' '));
+    });
+}
+
+QString breakdownText(const DpdBreakdown& breakdown)
+{
+    std::vector<DpdBreakdown::Group> groups = breakdown.groups;
+    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.bucket < b.bucket; });
+    QStringList texts;
+    for (const auto& group : groups)
+        texts << QStringLiteral("%1:%2/%3")
+                     .arg(group.bucket.value_or(QStringLiteral("null")))
+                     .arg(group.count)
+                     .arg(group.balanceCents);
+    return texts.join(QLatin1Char(' '));
+}
+
 }  // namespace
 
 class TestCollectionsQuery : public QObject {
@@ -176,6 +226,11 @@ private slots:
     void searchIndexFollowsWrites();
     void searchRoute_data();
     void searchRoute();
+    void searchRouteOfTotalsFollowsTheAccounts();
+    void pageRoute_data();
+    void pageRoute();
+    void readsGivenUpBeforeTheyRunEndWithAnError();
+    void aStopEndsTheRunningStatement();
     void searchMatchQuery_data();
     void searchMatchQuery();
     void sortRules_data();
@@ -353,6 +408,9 @@ void TestCollectionsQuery::indexedSearchMatchesPlainScan()
     const AccountsQuery q = AccountsQuery().copyWith({.search = search});
     QCOMPARE(sorted(f.names(q)), expected);
     QCOMPARE(await(f.query.accountsCount(q, AccountScope::unrestricted())), qint64(matches));
+    // The DPD cards and the match count of the workspace, which take their own route.
+    QCOMPARE(breakdownText(await(f.summaries.dpdBreakdown(q, AccountScope::unrestricted()))),
+             plainScanTotals(f, search));
 }
 
 void TestCollectionsQuery::searchIndexFollowsWrites()
@@ -409,23 +467,136 @@ void TestCollectionsQuery::searchIndexFollowsWrites()
 void TestCollectionsQuery::searchRoute_data()
 {
     QTest::addColumn<QString>("search");
+    QTest::addColumn<AccountFilter::SearchUse>("use");
     QTest::addColumn<bool>("indexed");
 
-    QTest::newRow("blank") << "  " << false;
-    QTest::newRow("two characters") << "ab" << false;
-    QTest::newRow("a rare run") << "rare" << true;
-    QTest::newRow("a rare run between wildcards") << "x%rare_" << true;
-    QTest::newRow("a run no account holds") << "zzz" << true;
-    QTest::newRow("a run in more accounts than the limit") << "common" << false;
+    using Use = AccountFilter::SearchUse;
+    QTest::newRow("blank") << "  " << Use::Page << false;
+    QTest::newRow("two characters") << "ab" << Use::Page << false;
+    QTest::newRow("two characters, totals") << "ab" << Use::Totals << false;
+    QTest::newRow("a rare run") << "rare" << Use::Page << true;
+    QTest::newRow("a rare run, totals") << "rare" << Use::Totals << true;
+    QTest::newRow("a rare run between wildcards") << "x%rare_" << Use::Page << true;
+    QTest::newRow("a run no account holds") << "zzz" << Use::Page << true;
+    QTest::newRow("a run in more accounts than the limit") << "common" << Use::Page << false;
+    QTest::newRow("totals: more than the limit and more than a share of the accounts")
+        << "common" << Use::Totals << false;
 }
 
 void TestCollectionsQuery::searchRoute()
 {
     QFETCH(QString, search);
     QFETCH(bool, indexed);
+    QFETCH(AccountFilter::SearchUse, use);
     Fixture& f = routeFixture();
-    const auto route = f.temp.run([search](SqlConnection& c) { return AccountFilter::searchRoute(c, search); });
+    const auto route =
+        f.temp.run([search, use](SqlConnection& c) { return AccountFilter::searchRoute(c, search, use); });
     QCOMPARE(route == AccountFilter::SearchRoute::Index, indexed);
+}
+
+void TestCollectionsQuery::searchRouteOfTotalsFollowsTheAccounts()
+{
+    // The same candidates as above, but among many more accounts (ids reach far beyond them):
+    // totals now take the index, a page still scans.
+    Fixture& f = routeFixture();
+    const qint64 farId = AccountFilter::kTotalsScanShare * (AccountFilter::kIndexedSearchLimit + 2);
+    const auto routes = f.temp.run([farId](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT INTO collection_accounts (id, uuid, customer_name) VALUES (?, 'far', 'Far')"),
+                  {farId});
+        const auto totals = AccountFilter::searchRoute(c, u"common", AccountFilter::SearchUse::Totals);
+        const auto page = AccountFilter::searchRoute(c, u"common", AccountFilter::SearchUse::Page);
+        c.execute(QStringLiteral("DELETE FROM collection_accounts WHERE id = ?"), {farId});
+        return std::pair(totals, page);
+    });
+    QCOMPARE(routes.first, AccountFilter::SearchRoute::Index);
+    QCOMPARE(routes.second, AccountFilter::SearchRoute::Scan);
+}
+
+void TestCollectionsQuery::pageRoute_data()
+{
+    QTest::addColumn<AccountsQueryChange>("change");
+    QTest::addColumn<AccountScope>("scope");
+    QTest::addColumn<bool>("indexed");
+
+    // "ommon 1" names "Common 1", "Common 10".."Common 19" and so on: over half the accounts, within
+    // the index's limit, so a walk of the balance order meets a hundred of them within some 200 rows.
+    const AccountScope everyone = AccountScope::unrestricted();
+    QTest::newRow("no trigram") << AccountsQueryChange{.search = "ab"} << everyone << false;
+    QTest::newRow("more candidates than the limit") << AccountsQueryChange{.search = "common"} << everyone << false;
+    QTest::newRow("few candidates") << AccountsQueryChange{.search = "rare"} << everyone << true;
+    QTest::newRow("many candidates, only the search narrows")
+        << AccountsQueryChange{.search = "ommon 1"} << everyone << false;
+    QTest::newRow("many candidates, balance ascending")
+        << AccountsQueryChange{.search = "ommon 1", .sortRule = "balance_asc"} << everyone << false;
+    QTest::newRow("many candidates, a page far down")
+        << AccountsQueryChange{.search = "ommon 1", .page = 200} << everyone << true;
+    QTest::newRow("many candidates, another filter narrows")
+        << AccountsQueryChange{.search = "ommon 1", .clientId = 1} << everyone << true;
+    QTest::newRow("many candidates, an order no index walks")
+        << AccountsQueryChange{.search = "ommon 1", .sortRule = "dpd_desc"} << everyone << true;
+    QTest::newRow("many candidates, within a scope")
+        << AccountsQueryChange{.search = "ommon 1"} << AccountScope{std::set<qint64>{1}, std::nullopt} << true;
+}
+
+void TestCollectionsQuery::pageRoute()
+{
+    QFETCH(AccountsQueryChange, change);
+    QFETCH(AccountScope, scope);
+    QFETCH(bool, indexed);
+    Fixture& f = routeFixture();
+    const AccountsQuery q = AccountsQuery().copyWith(change);
+    const auto route = f.temp.run([q, scope](SqlConnection& c) { return AccountFilter::pageRoute(c, q, scope); });
+    QCOMPARE(route == AccountFilter::SearchRoute::Index, indexed);
+}
+
+void TestCollectionsQuery::readsGivenUpBeforeTheyRunEndWithAnError()
+{
+    Fixture f;
+    f.add(test::accountRow(QStringLiteral("Ana")));
+    const ReadStop stop;
+    // The worker is held, so both reads wait in its queue while their asker gives them up.
+    QSemaphore gate;
+    auto held = f.temp.db().run([&gate](SqlConnection&) { gate.acquire(); });
+    auto page = f.query.accounts(AccountsQuery(), AccountScope::unrestricted(), stop);
+    auto totals = f.summaries.dpdBreakdown(AccountsQuery(), AccountScope::unrestricted(), stop);
+    stop.request();
+    gate.release();
+    await(held);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(page));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(totals));
+    // Reads without a stop still answer on the same connection.
+    QCOMPARE(f.names(AccountsQuery()), QStringList{"Ana"});
+    QCOMPARE(await(f.summaries.dpdBreakdown(AccountsQuery(), AccountScope::unrestricted())).matchCount(std::nullopt),
+             qint64(1));
+}
+
+void TestCollectionsQuery::aStopEndsTheRunningStatement()
+{
+    Fixture f;
+    const ReadStop stop;
+    std::atomic<bool> started{false};
+    auto counted = f.temp.db().run([&started, stop](SqlConnection& c) {
+        const ReadStopGuard guard(c, stop);
+        started = true;
+        // Far longer than the test may take, unless it is stopped.
+        return c
+            .selectFirst(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                        " WHERE i < 1000000000) SELECT COUNT(*) AS n FROM n"))
+            ->integer(u"n")
+            .value_or(0);
+    });
+    QTRY_VERIFY(started.load());
+    stop.request();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(counted));
+    // The guard left with its read: the next statement runs to its end although the stop stays requested.
+    const qint64 next = f.temp.run([](SqlConnection& c) {
+        return c
+            .selectFirst(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                                        " WHERE i < 100000) SELECT COUNT(*) AS n FROM n"))
+            ->integer(u"n")
+            .value_or(0);
+    });
+    QCOMPARE(next, qint64(100000));
 }
 
 void TestCollectionsQuery::searchMatchQuery_data()

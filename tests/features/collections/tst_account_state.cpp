@@ -17,6 +17,7 @@
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
 
+#include <QSemaphore>
 #include <QTest>
 
 #include <functional>
@@ -93,6 +94,8 @@ private slots:
     void setPageTakesANegativePageAsTheFirst();
     void aWriteRecomputesThePageAndEverySummaryOnce();
     void aKeystrokeScansForThePageAndTheCardsOnly();
+    void aBlankAfterTheSearchTextCountsNothingAgain();
+    void aKeystrokeGivesUpTheReadsOfTheOneBefore();
     void queryChangeRecomputesTheMatchCount();
     void campaignsFollowTheQueryClientOnly();
     void accountFamiliesKeepTheirValueUntilInvalidated();
@@ -321,6 +324,52 @@ void TestAccountState::aKeystrokeScansForThePageAndTheCardsOnly()
     QCOMPARE(log.count(u"SELECT DISTINCT campaign"), 0);
     QCOMPARE(log.count(u"FROM collection_activities"), 0);
     QCOMPARE(log.count(u"GROUP BY client_id"), 0);
+}
+
+void TestAccountState::aBlankAfterTheSearchTextCountsNothingAgain()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("Ana"), 1, std::nullopt);
+    f.addAccount(QStringLiteral("Ben"), 1, std::nullopt);
+    f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
+    f.watch(accountsProvider);
+    f.watch(accountsMatchCountProvider);
+    f.query().setSearch(QStringLiteral("an"));
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(1));
+    f.settleAll();
+    const test::SqlStatementLog log(f.temp.db());
+
+    f.query().setSearch(QStringLiteral("an "));
+    QCOMPARE(names(test::settled(f.container, accountsProvider)), QStringList({"Ana"}));
+    f.settleAll();
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(1));
+    QCOMPARE(log.count(u"GROUP BY dpd_bucket"), 0);
+}
+
+void TestAccountState::aKeystrokeGivesUpTheReadsOfTheOneBefore()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("Ana"), 1, std::nullopt, [](auto& row) { row.dpdBucket = QStringLiteral("30"); });
+    f.addAccount(QStringLiteral("Ben"), 1, std::nullopt, [](auto& row) { row.dpdBucket = QStringLiteral("60"); });
+    f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
+    f.watch(accountsProvider);
+    f.watch(accountsMatchCountProvider);
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(2));
+    f.settleAll();
+    const test::SqlStatementLog log(f.temp.db());
+
+    // Two keystrokes while the worker is busy: the first one's reads are still queued when the
+    // second replaces them.
+    QSemaphore gate;
+    auto held = f.temp.db().run([&gate](SqlConnection&) { gate.acquire(); });
+    f.query().setSearch(QStringLiteral("a"));
+    f.query().setSearch(QStringLiteral("an"));
+    gate.release();
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(1));
+    QCOMPARE(names(test::settled(f.container, accountsProvider)), QStringList({"Ana"}));
+    f.settleAll();
+    QCOMPARE(log.count(u"GROUP BY dpd_bucket"), 1);
+    QCOMPARE(log.count(u"FROM collection_accounts WHERE id IN"), 1);
 }
 
 void TestAccountState::queryChangeRecomputesTheMatchCount()

@@ -1,6 +1,8 @@
 #include "features/collections/state/account_list_providers.h"
 
+#include "core/collections/read_stop.h"
 #include "core/collections/sort_rule.h"
+#include "core/collections/text_trim.h"
 
 #include "features/collections/state/account_scope_providers.h"
 #include "features/collections/state/collections_repository_providers.h"
@@ -12,19 +14,35 @@
 #include "tables/users_table.h"
 
 namespace virav::detail {
+namespace {
+
+// A read this build started and a later build replaced is no longer wanted: typing on ends the
+// scan of the previous keystroke, so the newer one does not wait behind it.
+ReadStop stopOnRebuild(state::Ref& ref)
+{
+    const ReadStop stop;
+    ref.onDispose([stop] { stop.request(); });
+    return stop;
+}
+
+}  // namespace
 
 QFuture<std::vector<CollectionAccount>> buildAccounts(state::Ref& ref)
 {
     ref.watchTables<CollectionAccountsTable>();
     const AccountsQuery query = ref.watch(accountsQueryProvider);
     const auto repository = ref.watch(collectionsRepositoryProvider);
-    return withSettled(ref, ref.watch(accountScopeProvider),
-                       [&](const AccountScope& scope) { return repository->query().accounts(query, scope); });
+    return withSettled(ref, ref.watch(accountScopeProvider), [&](const AccountScope& scope) {
+        return repository->query().accounts(query, scope, stopOnRebuild(ref));
+    });
 }
 
 AccountsQuery buildAccountsFilter(state::Ref& ref)
 {
-    return ref.watch(accountsQueryProvider).copyWith({.sortRule = SortRule::kDefault, .page = 0, .clearDpd = true});
+    // Trimmed as the filter trims it, so a blank typed after the text counts nothing again.
+    const AccountsQuery query = ref.watch(accountsQueryProvider);
+    return query.copyWith(
+        {.search = trimText(query.search), .sortRule = SortRule::kDefault, .page = 0, .clearDpd = true});
 }
 
 QFuture<DpdBreakdown> buildDpdBreakdown(state::Ref& ref)
@@ -32,8 +50,9 @@ QFuture<DpdBreakdown> buildDpdBreakdown(state::Ref& ref)
     ref.watchTables<CollectionAccountsTable>();
     const AccountsQuery filter = ref.watch(accountsFilterProvider);
     const auto repository = ref.watch(collectionsRepositoryProvider);
-    return withSettled(ref, ref.watch(accountScopeProvider),
-                       [&](const AccountScope& scope) { return repository->summaries().dpdBreakdown(filter, scope); });
+    return withSettled(ref, ref.watch(accountScopeProvider), [&](const AccountScope& scope) {
+        return repository->summaries().dpdBreakdown(filter, scope, stopOnRebuild(ref));
+    });
 }
 
 state::AsyncValue<qint64> buildAccountsMatchCount(state::Ref& ref)
