@@ -75,6 +75,19 @@ void layOutCellLine(QTextLayout& layout, int width)
     layout.endLayout();
 }
 
+// The cell's own background, where it has one, as the style fills it under a cell that is not
+// selected.
+void fillCellBackground(QPainter& painter, const QRect& cell, const QModelIndex& index)
+{
+    const QBrush background = qvariant_cast<QBrush>(index.data(Qt::BackgroundRole));
+    if (background.style() == Qt::NoBrush)
+        return;
+    const QPointF origin = painter.brushOrigin();
+    painter.setBrushOrigin(cell.topLeft());
+    painter.fillRect(cell, background);
+    painter.setBrushOrigin(origin);
+}
+
 }  // namespace
 
 TableCellDelegate::TableCellDelegate(QAbstractItemView* view) : PillDelegate(view), view_(view)
@@ -200,11 +213,21 @@ void TableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         PillDelegate::paint(painter, option, index);
         return;
     }
+    if (cellHasValue(index.data(Qt::DecorationRole)) || cellHasValue(index.data(Qt::CheckStateRole))) {
+        PillDelegate::paint(painter, option, index);
+        return;
+    }
+    if (const QVariant pill = index.data(PillColorRole); pill.isValid()) {
+        ++plainCells_;
+        painter->save();
+        painter->setClipRect(option.rect);
+        fillCellBackground(*painter, option.rect, index);
+        painter->restore();
+        paintPillOf(painter, option, index, pill.value<quint32>());
+        return;
+    }
     const QVariant display = index.data(Qt::DisplayRole);
-    const bool plainText =
-        !cellHasValue(display) || (display.userType() == QMetaType::QString && cellTextIsPlain(display.toString()));
-    if (!plainText || index.data(PillColorRole).isValid() || cellHasValue(index.data(Qt::DecorationRole)) ||
-        cellHasValue(index.data(Qt::CheckStateRole))) {
+    if (cellHasValue(display) && (display.userType() != QMetaType::QString || !cellTextIsPlain(display.toString()))) {
         PillDelegate::paint(painter, option, index);
         return;
     }
@@ -234,13 +257,7 @@ void TableCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
     painter->save();
     painter->setClipRect(option.rect);
-    const QBrush background = qvariant_cast<QBrush>(index.data(Qt::BackgroundRole));
-    if (background.style() != Qt::NoBrush) {
-        const QPointF origin = painter->brushOrigin();
-        painter->setBrushOrigin(option.rect.topLeft());
-        painter->fillRect(option.rect, background);
-        painter->setBrushOrigin(origin);
-    }
+    fillCellBackground(*painter, option.rect, index);
     if (laid) {
         QPalette::ColorGroup group =
             option.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;

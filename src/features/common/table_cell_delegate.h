@@ -19,11 +19,12 @@ namespace virav {
 // so a plain text cell is drawn here instead, exactly as the style would draw it: its background,
 // then its text in the cell's colour and font, elided the same way. The room the style keeps around
 // a cell's text is asked once per view (again when its style, font or palette changes), and a
-// text's layout is kept for the next paint of the same text at the same width.
+// text's layout is kept for the next paint of the same text at the same width. A pill cell's
+// background is drawn here too, under its pill.
 //
-// Every other cell goes to the style as before: pills, check boxes, icons, wrapped or multi-line
-// texts, and the cells of a selected, current or hovered row, so the selection, the focus and the
-// hover look exactly as the theme has them. Under a style sheet that styles items (::item, ::text or
+// Every other cell goes to the style as before: check boxes, icons, wrapped or multi-line texts,
+// and the cells of a selected, current or hovered row, so the selection, the focus and the hover
+// look exactly as the theme has them. Under a style sheet that styles items (::item, ::text or
 // ::icon) every cell does.
 //
 // A text cut short by its column shows whole in its tooltip (a cell that shows its whole text needs

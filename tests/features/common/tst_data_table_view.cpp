@@ -278,6 +278,7 @@ struct Entry {
     QString amount;
     QString note;
     std::optional<quint32> tag;
+    QString tagText;
     bool total = false;
     bool operator==(const Entry&) const = default;
 };
@@ -305,7 +306,7 @@ TableColumns<Entry> entryColumns()
                  .background = [](const Entry& e) { return e.total ? std::optional(0x220A2A66u) : std::nullopt; },
                  .width = {.fixed = 140}},
                 {.heading = QStringLiteral("Tag"),
-                 .text = [](const Entry& e) { return e.tag ? QStringLiteral("Tagged") : QString(); },
+                 .text = [](const Entry& e) { return e.tagText; },
                  .color = [](const Entry& e) { return e.tag; },
                  .pill = true,
                  .width = {.fixed = 90}},
@@ -320,16 +321,18 @@ std::vector<Entry> entryRows()
 {
     return {
         {QStringLiteral("a"), QStringLiteral("MARIA SANTOS"), QStringLiteral("\u20B11,234.50"),
-         QStringLiteral("promised to pay"), 0xFF2E7D32u, false},
+         QStringLiteral("promised to pay"), 0xFF2E7D32u, QStringLiteral("Tagged"), false},
         {QStringLiteral("b"), QStringLiteral("JOSE DELA CRUZ Y MAGSAYSAY"), QStringLiteral("\u20B19,999,999.99"),
-         QStringLiteral("reached the wife, who said he is abroad until June"), std::nullopt, false},
-        {QStringLiteral("c"), QStringLiteral("Peña"), QString(), QString(), std::nullopt, false},
+         QStringLiteral("reached the wife, who said he is abroad until June"), 0xFFB00020u,
+         QStringLiteral("Broken promise to pay"), false},
+        {QStringLiteral("c"), QStringLiteral("Peña"), QString(), QString(), 0xFF6A1B9Au,
+         QStringLiteral("Promise to pay on the fifteenth"), false},
         {QStringLiteral("d"), QStringLiteral("two\nlines"), QStringLiteral("12"), QStringLiteral("tab\there"),
-         std::nullopt, false},
+         std::nullopt, QString(), false},
         {QStringLiteral("e"), QStringLiteral("Total"), QStringLiteral("\u20B111,234,567.00"), QStringLiteral("total"),
-         std::nullopt, true},
+         0xFF2E7D32u, QStringLiteral("Paid"), true},
         {QStringLiteral("f"), QStringLiteral("ANA REYES"), QStringLiteral("0.00"), QStringLiteral("—"), std::nullopt,
-         false},
+         QString(), false},
     };
 }
 
