@@ -49,9 +49,9 @@ void paintPill(QPainter& painter, const QRect& box, const QString& text, const Q
     painter.setPen(color);
     painter.setFont(font);
     // A pill as wide as its text has room for all of it; measuring again to elide would cost a
-    // text layout per pill.
+    // text layout per pill. (A text of length variants, split by U+009C, is chosen from by eliding.)
     const QString shown =
-        size.width() == whole.width()
+        size.width() == whole.width() && !text.contains(QChar(0x9c))
             ? text
             : QFontMetrics(font).elidedText(text, Qt::ElideRight, pill.width() - 2 * kPillPaddingX + 2);
     painter.drawText(pill, Qt::AlignCenter, shown);
