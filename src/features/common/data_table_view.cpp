@@ -3,54 +3,16 @@
 #include "core/theme/app_theme.h"
 #include "features/common/focus_ring.h"
 #include "features/common/pill.h"
+#include "features/common/table_cell_delegate.h"
 
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
-#include <QToolTip>
 
 #include <algorithm>
 
 namespace virav {
-namespace {
-
-// Pills as PillDelegate draws them; a text cut short by its column shows whole in its tooltip
-// (a cell that shows its whole text needs none).
-class DataTableCellDelegate : public PillDelegate {
-public:
-    using PillDelegate::PillDelegate;
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override
-    {
-        if (event->type() != QEvent::ToolTip || !index.isValid() || index.data(Qt::ToolTipRole).isValid())
-            return PillDelegate::helpEvent(event, view, option, index);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (!isCutShort(text, view, option, index)) {
-            QToolTip::hideText();
-            return true;
-        }
-        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
-        return true;
-    }
-
-    bool isCutShort(const QString& text, const QAbstractItemView* view, const QStyleOptionViewItem& option,
-                    const QModelIndex& index) const
-    {
-        if (text.isEmpty())
-            return false;
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        const QStyle* style = view->style();
-        const QRect box = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-        return cell.fontMetrics.horizontalAdvance(text) > box.width() - 2 * margin;
-    }
-};
-
-}  // namespace
 
 DataTableView::DataTableView(QWidget* parent) : QTableView(parent)
 {
@@ -63,7 +25,7 @@ DataTableView::DataTableView(QWidget* parent) : QTableView(parent)
     // Tab leaves the table for the next control; arrows move within it.
     setTabKeyNavigation(false);
     setTextElideMode(Qt::ElideRight);
-    setItemDelegate(new DataTableCellDelegate(this));
+    setItemDelegate(new TableCellDelegate(this));
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);

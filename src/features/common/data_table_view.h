@@ -17,7 +17,8 @@ namespace virav {
 // Column widths are set once from their declarations, never measured per page; a text longer than
 // its cell elides and shows whole in its tooltip. With the focus but no current row (an empty page,
 // or rows that arrived after the click that focused it) the theme's focus ring outlines the view,
-// since no cell is there to show it.
+// since no cell is there to show it. Its cells are drawn by TableCellDelegate (table_cell_delegate.h):
+// plain ones directly, the others by the style.
 class DataTableView : public QTableView {
     Q_OBJECT
 

@@ -38,7 +38,8 @@ QSize pillSize(const QString& text, const QFont& font)
 void paintPill(QPainter& painter, const QRect& box, const QString& text, const QColor& color, const QColor& background,
                const QFont& font)
 {
-    const QSize size = pillSize(text, font).boundedTo(box.size());
+    const QSize whole = pillSize(text, font);
+    const QSize size = whole.boundedTo(box.size());
     const QRect pill(QPoint(box.left(), box.center().y() - size.height() / 2), size);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -47,7 +48,12 @@ void paintPill(QPainter& painter, const QRect& box, const QString& text, const Q
     painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
     painter.setPen(color);
     painter.setFont(font);
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, pill.width() - 2 * kPillPaddingX + 2);
+    // A pill as wide as its text has room for all of it; measuring again to elide would cost a
+    // text layout per pill. (A text of length variants, split by U+009C, is chosen from by eliding.)
+    const QString shown =
+        size.width() == whole.width() && !text.contains(QChar(0x9c))
+            ? text
+            : QFontMetrics(font).elidedText(text, Qt::ElideRight, pill.width() - 2 * kPillPaddingX + 2);
     painter.drawText(pill, Qt::AlignCenter, shown);
     painter.restore();
 }
@@ -187,10 +193,16 @@ void PillDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     initStyleOption(&background, index);
     background.text.clear();
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+    paintPillOf(painter, option, index, color.value<quint32>());
+}
+
+void PillDelegate::paintPillOf(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                               quint32 color) const
+{
     QFont font = option.font;
     font.setWeight(QFont::DemiBold);
     font.setPixelSize(AppTheme::light().captionBold.size);
-    const QColor pillColor = QColor::fromRgba(color.value<quint32>());
+    const QColor pillColor = QColor::fromRgba(color);
     paintPill(*painter, option.rect.adjusted(6, 2, -6, -2), index.data(Qt::DisplayRole).toString(), pillColor,
               tinted(pillColor, 14), font);
 }

@@ -77,6 +77,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    // The pill of a cell whose background is already drawn.
+    void paintPillOf(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                     quint32 color) const;
 };
 
 // The font of a text style, on the application font.

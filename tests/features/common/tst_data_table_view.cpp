@@ -1,9 +1,13 @@
 #include "features/common/data_table_view.h"
 #include "features/common/row_table_model.h"
+#include "features/common/table_cell_delegate.h"
+
+#include "app/theme_installer.h"
 
 #include "core/theme/app_theme.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -88,6 +92,8 @@ private slots:
     void aWrappedHeadingTakesASecondLine();
     void focusShowsEvenWithoutACurrentRow_data();
     void focusShowsEvenWithoutACurrentRow();
+    void cellsLookAsTheStyleDrawsThem_data();
+    void cellsLookAsTheStyleDrawsThem();
 };
 
 void TestDataTableView::widthsComeFromTheLooksAndStayUnderTheCap_data()
@@ -262,6 +268,172 @@ void TestDataTableView::focusShowsEvenWithoutACurrentRow()
     form.after->setFocus();
     QTRY_VERIFY(!form.table->hasFocus());
     QVERIFY(!dataTableEdgeShowsFocus(*form.table));
+}
+
+namespace {
+
+struct Entry {
+    QString key;
+    QString name;
+    QString amount;
+    QString note;
+    std::optional<quint32> tag;
+    QString tagText;
+    bool total = false;
+    bool operator==(const Entry&) const = default;
+};
+
+// Every kind of cell a list has: bold, right-aligned, coloured, elided, tinted, empty, a pill, an
+// icon, and texts the style lays out itself.
+TableColumns<Entry> entryColumns()
+{
+    QPixmap mark(12, 12);
+    mark.fill(Qt::darkGreen);
+    const QIcon icon(mark);
+    return {.key = [](const Entry& e) { return e.key; },
+            .columns = {
+                {.heading = QStringLiteral("Name"),
+                 .text = [](const Entry& e) { return e.name; },
+                 .weight = [](const Entry&) { return std::optional(QFont::DemiBold); },
+                 .width = {.fixed = 120}},
+                {.heading = QStringLiteral("Amount"),
+                 .text = [](const Entry& e) { return e.amount; },
+                 .numeric = true,
+                 .width = {.fixed = 110}},
+                {.heading = QStringLiteral("Note"),
+                 .text = [](const Entry& e) { return e.note; },
+                 .color = [](const Entry& e) { return e.total ? std::optional(0xFFB00020u) : std::nullopt; },
+                 .background = [](const Entry& e) { return e.total ? std::optional(0x220A2A66u) : std::nullopt; },
+                 .width = {.fixed = 140}},
+                {.heading = QStringLiteral("Tag"),
+                 .text = [](const Entry& e) { return e.tagText; },
+                 .color = [](const Entry& e) { return e.tag; },
+                 .pill = true,
+                 .width = {.fixed = 90}},
+                {.heading = QStringLiteral("File"),
+                 .text = [](const Entry& e) { return e.key; },
+                 .icon = [icon](const Entry& e) { return e.total ? QIcon() : icon; },
+                 .width = {.fixed = 80}},
+            }};
+}
+
+std::vector<Entry> entryRows()
+{
+    return {
+        {QStringLiteral("a"), QStringLiteral("MARIA SANTOS"), QStringLiteral("\u20B11,234.50"),
+         QStringLiteral("promised to pay"), 0xFF2E7D32u, QStringLiteral("Tagged"), false},
+        {QStringLiteral("b"), QStringLiteral("JOSE DELA CRUZ Y MAGSAYSAY"), QStringLiteral("\u20B19,999,999.99"),
+         QStringLiteral("reached the wife, who said he is abroad until June"), 0xFFB00020u,
+         QStringLiteral("Broken promise to pay"), false},
+        {QStringLiteral("c"), QStringLiteral("Peña"), QString(), QString(), 0xFF6A1B9Au,
+         QStringLiteral("Promise to pay on the fifteenth"), false},
+        {QStringLiteral("d"), QStringLiteral("two\nlines"), QStringLiteral("12"), QStringLiteral("tab\there"),
+         std::nullopt, QString(), false},
+        {QStringLiteral("e"), QStringLiteral("Total"), QStringLiteral("\u20B111,234,567.00"), QStringLiteral("total"),
+         0xFF2E7D32u, QStringLiteral("Paid"), true},
+        {QStringLiteral("f"), QStringLiteral("ANA REYES"), QStringLiteral("0.00"), QStringLiteral("—"), std::nullopt,
+         QString(), false},
+    };
+}
+
+// The application's look for one case, put back as it was afterwards.
+struct CellLook {
+    ThemeInstaller::Look before = ThemeInstaller::currentLook(*qApp);
+
+    CellLook(bool theme, const QString& sheet)
+    {
+        if (theme)
+            ThemeInstaller::apply(*qApp, AppTheme::light());
+        if (!sheet.isEmpty())
+            qApp->setStyleSheet(qApp->styleSheet() + sheet);
+    }
+    ~CellLook() { ThemeInstaller::restore(*qApp, before); }
+};
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    }
+    return differing;
+}
+
+}  // namespace
+
+void TestDataTableView::cellsLookAsTheStyleDrawsThem_data()
+{
+    QTest::addColumn<bool>("theme");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<bool>("sheetAfterShown");
+    QTest::addColumn<bool>("alternate");
+    QTest::addColumn<bool>("drawnPlainly");
+
+    const QString itemRules = QStringLiteral("QTableView::item { padding: 4px 10px; }\n"
+                                             "QTableView::item:hover { background: #FFF3C4; }\n"
+                                             "QTableView::item:selected { background: #0A2A66; color: white; }\n");
+    QTest::newRow("no style sheet") << false << QString() << false << false << true;
+    QTest::newRow("the application's theme") << true << QString() << false << false << true;
+    QTest::newRow("alternate rows") << true << QString() << false << true << true;
+    QTest::newRow("a sheet with item rules") << true << itemRules << false << false << false;
+    QTest::newRow("item rules after the table showed") << true << itemRules << true << false << false;
+}
+
+// Plain cells are drawn without the style's machinery; what shows must be exactly what the style
+// draws, selection, focus, hover and alternate rows included.
+void TestDataTableView::cellsLookAsTheStyleDrawsThem()
+{
+    QFETCH(bool, theme);
+    QFETCH(QString, sheet);
+    QFETCH(bool, sheetAfterShown);
+    QFETCH(bool, alternate);
+    QFETCH(bool, drawnPlainly);
+    CellLook look(theme, sheetAfterShown ? QString() : sheet);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new DataTableView(&window);
+    layout->addWidget(table);
+    RowTableModel<Entry> model;
+    model.setColumns(entryColumns());
+    model.setRows(entryRows());
+    table->setModel(&model);
+    table->setAlternatingRowColors(alternate);
+    std::vector<DataTableView::ColumnLook> looks;
+    for (const auto& column : model.columns())
+        looks.push_back({.width = column.width});
+    table->setColumnLooks(std::move(looks));
+    window.resize(640, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    table->setFocus();
+    QTRY_VERIFY(table->hasFocus());
+    table->setCurrentIndex(model.index(1, 2));
+    const QPoint hovered = table->visualRect(model.index(4, 0)).center();
+    QHoverEvent hover(QEvent::HoverMove, hovered, table->viewport()->mapToGlobal(hovered), QPointF(-1, -1));
+    QCoreApplication::sendEvent(table->viewport(), &hover);
+    if (sheetAfterShown) {
+        table->viewport()->grab();
+        qApp->setStyleSheet(qApp->styleSheet() + sheet);
+    }
+
+    auto* cheap = qobject_cast<TableCellDelegate*>(table->itemDelegate());
+    QVERIFY(cheap);
+    const qint64 plainBefore = cheap->plainCellsDrawn();
+    const QImage drawn = table->viewport()->grab().toImage();
+    QCOMPARE(cheap->plainCellsDrawn() > plainBefore, drawnPlainly);
+
+    table->setItemDelegate(new PillDelegate(table));
+    const QImage styled = table->viewport()->grab().toImage();
+    const int differing = differingPixels(drawn, styled);
+    if (differing != 0) {
+        drawn.save(QDir::temp().filePath(QStringLiteral("cells_drawn.png")));
+        styled.save(QDir::temp().filePath(QStringLiteral("cells_styled.png")));
+    }
+    QCOMPARE(differing, 0);
 }
 
 QTEST_MAIN(TestDataTableView)
