@@ -7,6 +7,8 @@
 #include "core/collections/disposition.h"
 #include "core/collections/dpd.h"
 #include "core/collections/team.h"
+#include "data/database/account_search_index.h"
+#include "data/database/activity_day_figures.h"
 #include "tables/database_error.h"
 
 #include <QUuid>
@@ -63,6 +65,68 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
+// The tables the portfolio fills with many rows.
+const char* const kGeneratedTables[] = {"collection_accounts",   "field_visits",         "skiptrace_logs",
+                                        "collection_activities", "payment_arrangements", "collection_payments"};
+
+QString generatedTablesList()
+{
+    QStringList names;
+    for (const char* table : kGeneratedTables)
+        names << QStringLiteral("'%1'").arg(QLatin1String(table));
+    return names.join(QStringLiteral(", "));
+}
+
+// A secondary index or a trigger costs every inserted row a random write into a tree (and a
+// trigger makes SQLite journal each statement's pages), so the generated tables go without them
+// while they fill. Returns the statements that create them again as the schema has them, indexes
+// before triggers; the unique keys of the tables themselves stay.
+QStringList takeAwayIndexesAndTriggers(SqlConnection& c)
+{
+    const QString owned = QStringLiteral("FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS NOT NULL"
+                                         " AND tbl_name IN (%1)")
+                              .arg(generatedTablesList());
+    QStringList statements;
+    std::vector<std::pair<QString, QString>> drops;
+    c.forEachRow(QStringLiteral("SELECT type, name, sql ") + owned + QStringLiteral(" ORDER BY type, name"), {},
+                 [&](const ResultRow& row) {
+                     statements << *row.text(u"sql");
+                     drops.emplace_back(row.text(u"type")->toUpper(), *row.text(u"name"));
+                 });
+    for (const auto& [type, name] : drops)
+        c.execute(QStringLiteral("DROP %1 \"%2\"").arg(type, name));
+    // The change tracker's authorizer may silently skip what it does not allow; a left-over index
+    // would only make the run slow, a left-over trigger would count its rows twice.
+    if (c.selectFirst(QStringLiteral("SELECT 1 ") + owned))
+        throw DatabaseError(QStringLiteral("the indexes and triggers of the generated tables could not be dropped"));
+    return statements;
+}
+
+// Holds the working set of a large portfolio's trees in memory while it is written (the unique
+// keys, filled in random order, are about 300 MiB at 2,000,000 accounts), instead of the
+// connection's small default; the default is back when it goes.
+class LargePageCache {
+public:
+    explicit LargePageCache(SqlConnection& c) : connection_(c)
+    {
+        previous_ = c.selectFirst(QStringLiteral("PRAGMA cache_size"))->integer(u"cache_size").value_or(-2000);
+        c.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kKibibytes));
+    }
+    ~LargePageCache()
+    {
+        const QByteArray restore = QByteArrayLiteral("PRAGMA cache_size = ") + QByteArray::number(previous_);
+        sqlite3_exec(connection_.handle(), restore.constData(), nullptr, nullptr, nullptr);
+    }
+    LargePageCache(const LargePageCache&) = delete;
+    LargePageCache& operator=(const LargePageCache&) = delete;
+
+private:
+    static constexpr qint64 kKibibytes = 1024 * 1024;
+
+    SqlConnection& connection_;
+    qint64 previous_ = 0;
+};
+
 class DatasetWriter {
 public:
     explicit DatasetWriter(qint64 now) : now_(now) {}
@@ -70,12 +134,19 @@ public:
     Dataset run(SqlConnection& c, int accounts, int activities)
     {
         Dataset data;
+        const LargePageCache cache(c);
         Transaction transaction(c);
+        const QStringList deferred = takeAwayIndexesAndTriggers(c);
         addClientsAndAgents(c, data);
         addAccounts(c, data, accounts);
         addActivities(c, data, activities);
         addHistory(c, data, accounts / 2);
         addPayments(c, data, accounts / 4);
+        for (const QString& statement : deferred)
+            c.execute(statement);
+        // What the triggers would have kept in step, counted once over all the rows.
+        AccountSearchIndex::rebuild(c);
+        ActivityDayFigures::rebuild(c);
         transaction.commit();
         return data;
     }

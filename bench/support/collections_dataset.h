@@ -24,7 +24,9 @@ struct Dataset {
 
 // Fills an empty database with a large portfolio: kClients clients with their agents, the accounts,
 // the activities (over the last 180 days), and accounts / 2 each of visits, skip traces and
-// arrangements, and accounts / 4 payments. One transaction; repeatable (fixed seed).
+// arrangements, and accounts / 4 payments. One transaction; repeatable (fixed seed). The generated
+// tables fill without their indexes and triggers, which are made again at the end, so the time grows
+// with the rows alone.
 Dataset generateDataset(SqlConnection& connection, qint64 nowSeconds, int accounts, int activities);
 
 // The accounts and agents of a file generated before; empty when it holds no accounts.
