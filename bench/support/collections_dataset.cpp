@@ -159,7 +159,7 @@ private:
         return now_ - std::uniform_int_distribution<qint64>(0, maxSeconds)(random_);
     }
     template <class List>
-    const auto& pick(const List& list)
+    decltype(auto) pick(const List& list)
     {
         return list[below(int(std::size(list)))];
     }
@@ -348,6 +348,14 @@ private:
 };
 
 }  // namespace
+
+void AccountUuids::push_back(const QString& uuid)
+{
+    const QUuid parsed = QUuid::fromString(uuid);
+    if (parsed.isNull() || parsed.toString(QUuid::WithoutBraces) != uuid)
+        throw DatabaseError(QStringLiteral("the benchmarks expect account uuids in lower case: ") + uuid);
+    uuids_.push_back(parsed);
+}
 
 Dataset generateDataset(SqlConnection& connection, qint64 nowSeconds, int accounts, int activities)
 {
