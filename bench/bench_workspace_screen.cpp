@@ -62,6 +62,24 @@ struct Workspace {
         return double(timer.nsecsElapsed()) / 1e6;
     }
 
+    // Serves events until every part of the workspace (the cards, the counts, the filters' lists)
+    // holds its values and the database worker has nothing left of them, so that the next step is
+    // timed on its own and not behind the jobs of the one before.
+    void settle(AppDatabase& database)
+    {
+        waitUntil(
+            [this] {
+                return !container.read(accountsProvider).isLoading() &&
+                       !container.read(dpdBreakdownProvider).isLoading() &&
+                       !container.read(campaignsProvider).isLoading() &&
+                       !container.read(dueCountProvider).isLoading() &&
+                       !container.read(teamCountsProvider).isLoading() &&
+                       !container.read(segregationTodayProvider).isLoading();
+            },
+            "the whole workspace");
+        waitForJob(database.run([](SqlConnection&) {}), "the jobs queued before");
+    }
+
     quint64 pageLoads = 0;
 };
 
@@ -102,6 +120,8 @@ int main(int argc, char** argv)
     screen->show();
     waitUntil([&] { return !container.read(accountsProvider).isLoading(); }, "the first page of accounts");
     firstDisplay.push_back(double(opening.nsecsElapsed()) / 1e6);
+    workspace.settle(portfolio.db());
+    const double complete = double(opening.nsecsElapsed()) / 1e6;
 
     AccountsQueryController& query = container.notifier(accountsQueryProvider);
     std::printf("\n  %-52s %9s %9s\n", "step, until the table shows it", "median ms", "max ms");
@@ -110,6 +130,8 @@ int main(int argc, char** argv)
                     static_cast<long long>(heartbeat.takeStepLongestMs()));
     };
     printRow("first display of the workspace", stats(firstDisplay), kAimMs);
+    std::printf("  %-52s %9.2f %9s   counts over every account\n", "  its cards, counts and filters complete", complete,
+                "");
     printBlocked();
 
     // Each step beside the reads it made, run alone on a bare connection.
@@ -135,6 +157,7 @@ int main(int argc, char** argv)
         timeWithFloor([&] { query.setPage(i % 3 + 1); }, pages, pageFloors);
     printStep("page change", pages, pageFloors);
     printBlocked();
+    workspace.settle(portfolio.db());
 
     std::vector<double> cards, cardFloors;
     const QStringList buckets{QStringLiteral("30"), QStringLiteral("90"), QStringLiteral("current")};
@@ -148,17 +171,20 @@ int main(int argc, char** argv)
     }
     printStep("DPD card click", cards, cardFloors);
     printBlocked();
-    query.setDpd(std::nullopt);
+    // Every step below changes the query, so each is sure to bring a new page.
+    workspace.timeUntilShown([&] { query.setDpd(std::nullopt); });
+    workspace.settle(portfolio.db());
 
     auto* search = screen->findChild<QLineEdit*>(QStringLiteral("search"));
     std::vector<double> keystrokes;
     for (int round = 0; round < 3; ++round) {
+        for (const QChar letter : QStringLiteral("dela c"))
+            keystrokes.push_back(workspace.timeUntilShown([&] { QTest::keyClick(search, letter.toLatin1()); }));
         workspace.timeUntilShown([&] {
             search->clear();
             query.setSearch(QString());
         });
-        for (const QChar letter : QStringLiteral("dela c"))
-            keystrokes.push_back(workspace.timeUntilShown([&] { QTest::keyClick(search, letter.toLatin1()); }));
+        workspace.settle(portfolio.db());
     }
     printRow("search keystroke (\"dela c\", each letter)", stats(keystrokes), kSearchAimMs);
     printBlocked();
