@@ -9,6 +9,7 @@
 #include "core/collections/team.h"
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
+#include "data/database/bulk_write_cache.h"
 #include "tables/database_error.h"
 
 #include <QUuid>
@@ -102,30 +103,9 @@ QStringList takeAwayIndexesAndTriggers(SqlConnection& c)
     return statements;
 }
 
-// Holds the working set of a large portfolio's trees in memory while it is written (the unique
-// keys, filled in random order, are about 300 MiB at 2,000,000 accounts), instead of the
-// connection's small default; the default is back when it goes.
-class LargePageCache {
-public:
-    explicit LargePageCache(SqlConnection& c) : connection_(c)
-    {
-        previous_ = c.selectFirst(QStringLiteral("PRAGMA cache_size"))->integer(u"cache_size").value_or(-2000);
-        c.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kKibibytes));
-    }
-    ~LargePageCache()
-    {
-        const QByteArray restore = QByteArrayLiteral("PRAGMA cache_size = ") + QByteArray::number(previous_);
-        sqlite3_exec(connection_.handle(), restore.constData(), nullptr, nullptr, nullptr);
-    }
-    LargePageCache(const LargePageCache&) = delete;
-    LargePageCache& operator=(const LargePageCache&) = delete;
-
-private:
-    static constexpr qint64 kKibibytes = 1024 * 1024;
-
-    SqlConnection& connection_;
-    qint64 previous_ = 0;
-};
+// The working set of a large portfolio's trees while it is written: the unique keys, filled in
+// random order, are about 300 MiB at 2,000,000 accounts.
+constexpr qint64 kGenerationCacheKiB = 1024 * 1024;
 
 class DatasetWriter {
 public:
@@ -134,7 +114,7 @@ public:
     Dataset run(SqlConnection& c, int accounts, int activities)
     {
         Dataset data;
-        const LargePageCache cache(c);
+        const BulkWriteCache cache(c, kGenerationCacheKiB);
         Transaction transaction(c);
         const QStringList deferred = takeAwayIndexesAndTriggers(c);
         addClientsAndAgents(c, data);
@@ -388,6 +368,9 @@ Dataset openDataset(AppDatabase& database, qint64 nowSeconds, int accounts, int 
     std::printf("generated %d accounts across %d clients, %d activities, %d each of visits, skip traces and "
                 "arrangements, and %d payments in %.1f s\n",
                 accounts, kClients, activities, accounts / 2, accounts / 4, millisecondsSince(start) / 1000.0);
+    // The generation's page cache stays in the peak memory that the benchmark prints at its end.
+    std::printf("(the peak memory printed at the end includes the generation: measure it on the file in a run of "
+                "its own)\n");
     return data;
 }
 
