@@ -99,7 +99,9 @@ int main(int argc, char** argv)
     // Accounts that may be called: a do-not-contact account would refuse the logged call.
     while (sample.size() < size_t(kSamples)) {
         const QString uuid = data.accountUuids[random() % data.accountUuids.size()];
-        const CollectionAccount account = *query.account(uuid).result();
+        const QFuture<std::optional<CollectionAccount>> read = query.account(uuid);
+        waitForJob(read, "an account of the sample");
+        const CollectionAccount account = *read.result();
         if (!account.doNotContact)
             sample.push_back(account);
     }

@@ -21,6 +21,7 @@
 #include "data/repositories/collections_summaries.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/event_waits.h"
 #include "support/sql_floor.h"
 
 #include <QCoreApplication>
@@ -76,14 +77,14 @@ void refresh(const Repositories& r, const AccountsQuery& query, const AccountSco
     auto teams = r.summaries.teamCounts();
     auto today = r.summaries.segregationToday();
     auto perClient = r.clients.accountCounts();
-    page.waitForFinished();
-    count.waitForFinished();
-    dpd.waitForFinished();
-    campaigns.waitForFinished();
-    due.waitForFinished();
-    teams.waitForFinished();
-    today.waitForFinished();
-    perClient.waitForFinished();
+    waitForJob(page, "the accounts page");
+    waitForJob(count, "the match count");
+    waitForJob(dpd, "the DPD summary");
+    waitForJob(campaigns, "the campaigns");
+    waitForJob(due, "the due count");
+    waitForJob(teams, "the team counts");
+    waitForJob(today, "today's segregation");
+    waitForJob(perClient, "the account counts per client");
 }
 
 // A search keystroke as the workspace ran it before the routes it now takes: the page by the index
@@ -120,8 +121,8 @@ void keystrokeBefore(const Repositories& r, const AccountsQuery& query, const Ac
 // The same keystroke as the workspace runs it now: its page, then its cards and count.
 void keystrokeNow(const Repositories& r, const AccountsQuery& query, const AccountScope& scope)
 {
-    r.query.accounts(query, scope).waitForFinished();
-    r.summaries.dpdBreakdown(query, scope).waitForFinished();
+    waitForJob(r.query.accounts(query, scope), "the searched page");
+    waitForJob(r.summaries.dpdBreakdown(query, scope), "the searched cards and count");
 }
 
 void runMeasurements(const Repositories& r, const Dataset& data, SqlFloor& floor)
@@ -196,40 +197,42 @@ void runMeasurements(const Repositories& r, const Dataset& data, SqlFloor& floor
     std::printf("  single jobs of a search keystroke (super admin, \"dela c\")\n");
     const AccountsQuery searched = defaults.copyWith({.search = QStringLiteral("dela c")});
     row(
-        "accounts page", [&] { r.query.accounts(searched, superAdmin).waitForFinished(); }, 100);
+        "accounts page", [&] { waitForJob(r.query.accounts(searched, superAdmin), "the searched page"); }, 100);
     row(
-        "match count", [&] { r.query.accountsCount(searched, superAdmin).waitForFinished(); }, 100);
+        "match count", [&] { waitForJob(r.query.accountsCount(searched, superAdmin), "the searched count"); }, 100);
     row(
-        "DPD summary", [&] { r.summaries.dpdSummary(searched, superAdmin).waitForFinished(); }, 100);
+        "DPD summary", [&] { waitForJob(r.summaries.dpdSummary(searched, superAdmin), "the searched DPD summary"); },
+        100);
     row(
         "DPD breakdown (the workspace's cards and count)",
-        [&] { r.summaries.dpdBreakdown(searched, superAdmin).waitForFinished(); }, 100);
+        [&] { waitForJob(r.summaries.dpdBreakdown(searched, superAdmin), "the searched DPD breakdown"); }, 100);
 
     std::printf("  single jobs of the default refresh (super admin)\n");
     row(
-        "accounts page", [&] { r.query.accounts(defaults, superAdmin).waitForFinished(); }, 150);
+        "accounts page", [&] { waitForJob(r.query.accounts(defaults, superAdmin), "the accounts page"); }, 150);
     row(
-        "match count", [&] { r.query.accountsCount(defaults, superAdmin).waitForFinished(); }, 150);
+        "match count", [&] { waitForJob(r.query.accountsCount(defaults, superAdmin), "the match count"); }, 150);
     row(
-        "DPD summary", [&] { r.summaries.dpdSummary(defaults, superAdmin).waitForFinished(); }, 150);
+        "DPD summary", [&] { waitForJob(r.summaries.dpdSummary(defaults, superAdmin), "the DPD summary"); }, 150);
     row(
-        "campaigns", [&] { r.query.distinctCampaigns(std::nullopt).waitForFinished(); }, 150);
+        "campaigns", [&] { waitForJob(r.query.distinctCampaigns(std::nullopt), "the campaigns"); }, 150);
     row(
-        "due count", [&] { r.summaries.dueCount().waitForFinished(); }, 150);
+        "due count", [&] { waitForJob(r.summaries.dueCount(), "the due count"); }, 150);
     row(
-        "team counts", [&] { r.summaries.teamCounts().waitForFinished(); }, 150);
+        "team counts", [&] { waitForJob(r.summaries.teamCounts(), "the team counts"); }, 150);
     row(
-        "today's segregation", [&] { r.summaries.segregationToday().waitForFinished(); }, 150);
+        "today's segregation", [&] { waitForJob(r.summaries.segregationToday(), "today's segregation"); }, 150);
     row(
-        "account counts per client", [&] { r.clients.accountCounts().waitForFinished(); }, 150);
+        "account counts per client", [&] { waitForJob(r.clients.accountCounts(), "the account counts per client"); },
+        150);
     row(
-        "status summary (dashboard)", [&] { r.summaries.statusSummary().waitForFinished(); }, 150);
+        "status summary (dashboard)", [&] { waitForJob(r.summaries.statusSummary(), "the status summary"); }, 150);
 
     std::printf("  page of every sort rule (super admin, no filter)\n");
     for (const QString& rule : SortRule::codes()) {
         const QByteArray label = rule.toUtf8();
         printRow(label.constData(), measure([&] {
-                     r.query.accounts(defaults.copyWith({.sortRule = rule}), superAdmin).waitForFinished();
+                     waitForJob(r.query.accounts(defaults.copyWith({.sortRule = rule}), superAdmin), "a sorted page");
                  }),
                  150);
     }
@@ -242,12 +245,23 @@ void runMeasurements(const Repositories& r, const Dataset& data, SqlFloor& floor
     auto perAccount = [&sample](const std::function<void(const QString&)>& lookup) {
         return measureEach(sample, lookup);
     };
-    printRow("activities", perAccount([&](const QString& uuid) { r.lookups.activities(uuid).waitForFinished(); }), 10);
-    printRow("visits", perAccount([&](const QString& uuid) { r.lookups.visits(uuid).waitForFinished(); }), 10);
-    printRow("skip traces", perAccount([&](const QString& uuid) { r.lookups.skiptraces(uuid).waitForFinished(); }), 10);
-    printRow("latest arrangement",
-             perAccount([&](const QString& uuid) { r.lookups.latestArrangement(uuid).waitForFinished(); }), 10);
-    printRow("account by uuid", perAccount([&](const QString& uuid) { r.query.account(uuid).waitForFinished(); }), 10);
+    printRow("activities", perAccount([&](const QString& uuid) {
+                 waitForJob(r.lookups.activities(uuid), "the activities of an account");
+             }),
+             10);
+    printRow("visits",
+             perAccount([&](const QString& uuid) { waitForJob(r.lookups.visits(uuid), "the visits of an account"); }),
+             10);
+    printRow("skip traces", perAccount([&](const QString& uuid) {
+                 waitForJob(r.lookups.skiptraces(uuid), "the skip traces of an account");
+             }),
+             10);
+    printRow("latest arrangement", perAccount([&](const QString& uuid) {
+                 waitForJob(r.lookups.latestArrangement(uuid), "the latest arrangement");
+             }),
+             10);
+    printRow("account by uuid",
+             perAccount([&](const QString& uuid) { waitForJob(r.query.account(uuid), "an account"); }), 10);
 }
 
 }  // namespace

@@ -64,6 +64,24 @@ struct Workspace {
         return double(timer.nsecsElapsed()) / 1e6;
     }
 
+    // Serves events until every part of the workspace (the cards, the counts, the filters' lists)
+    // holds its values and the database worker has nothing left of them, so that the next step is
+    // timed on its own and not behind the jobs of the one before.
+    void settle(AppDatabase& database)
+    {
+        waitUntil(
+            [this] {
+                return !container.read(accountsProvider).isLoading() &&
+                       !container.read(dpdBreakdownProvider).isLoading() &&
+                       !container.read(campaignsProvider).isLoading() &&
+                       !container.read(dueCountProvider).isLoading() &&
+                       !container.read(teamCountsProvider).isLoading() &&
+                       !container.read(segregationTodayProvider).isLoading();
+            },
+            "the whole workspace");
+        waitForJob(database.run([](SqlConnection&) {}), "the jobs queued before");
+    }
+
     quint64 pageLoads = 0;
 };
 
@@ -89,21 +107,27 @@ int main(int argc, char** argv)
 
     UiHeartbeat heartbeat;
     heartbeat.start();
+    // Each step beside the reads it made, run alone on a bare connection.
+    SqlFloor floor(portfolio.db());
     std::vector<double> firstDisplay;
-    AccountsScreen* screen = nullptr;
+    std::unique_ptr<AccountsScreen> owned;
     QElapsedTimer opening;
-    opening.start();
-    auto owned = std::make_unique<AccountsScreen>(container);
-    screen = owned.get();
+    const std::vector<QByteArray> openingReads = floor.record([&] {
+        opening.start();
+        owned = std::make_unique<AccountsScreen>(container);
+        owned->resize(1400, 900);
+        owned->show();
+        waitUntil([&] { return !container.read(accountsProvider).isLoading(); }, "the first page of accounts");
+        firstDisplay.push_back(double(opening.nsecsElapsed()) / 1e6);
+    });
+    AccountsScreen* screen = owned.get();
     Workspace workspace{container, *screen};
     const auto subscription = container.listen(accountsProvider, [&workspace](const auto& page) {
         if (!page.isLoading() && page.hasValue())
             ++workspace.pageLoads;
     });
-    screen->resize(1400, 900);
-    screen->show();
-    waitUntil([&] { return !container.read(accountsProvider).isLoading(); }, "the first page of accounts");
-    firstDisplay.push_back(double(opening.nsecsElapsed()) / 1e6);
+    workspace.settle(portfolio.db());
+    const double complete = double(opening.nsecsElapsed()) / 1e6;
 
     AccountsQueryController& query = container.notifier(accountsQueryProvider);
     std::printf("\n  %-52s %9s %9s\n", "step, until the table shows it", "median ms", "max ms");
@@ -111,11 +135,11 @@ int main(int argc, char** argv)
         std::printf("  %-52s %9s %9lld\n", "  longest UI-thread block during it", "",
                     static_cast<long long>(heartbeat.takeStepLongestMs()));
     };
-    printRow("first display of the workspace", stats(firstDisplay), kAimMs);
+    printRowWithFloor("first display of the workspace", stats(firstDisplay), floor.measure(openingReads, 3), kAimMs);
+    std::printf("  %-52s %9.2f %9s   counts over every account\n", "  its cards, counts and filters complete", complete,
+                "");
     printBlocked();
 
-    // Each step beside the reads it made, run alone on a bare connection.
-    SqlFloor floor(portfolio.db());
     const auto timeWithFloor = [&](const std::function<void()>& step, std::vector<double>& times,
                                    std::vector<double>& floors) {
         double shown = 0;
@@ -137,6 +161,7 @@ int main(int argc, char** argv)
         timeWithFloor([&] { query.setPage(i % 3 + 1); }, pages, pageFloors);
     printStep("page change", pages, pageFloors);
     printBlocked();
+    workspace.settle(portfolio.db());
 
     std::vector<double> cards, cardFloors;
     const QStringList buckets{QStringLiteral("30"), QStringLiteral("90"), QStringLiteral("current")};
@@ -150,7 +175,9 @@ int main(int argc, char** argv)
     }
     printStep("DPD card click", cards, cardFloors);
     printBlocked();
-    query.setDpd(std::nullopt);
+    // Every step below changes the query, so each is sure to bring a new page.
+    workspace.timeUntilShown([&] { query.setDpd(std::nullopt); });
+    workspace.settle(portfolio.db());
 
     // Each letter of a search typed one at a time, timed until the table shows its page and again
     // until the count and the DPD cards show theirs; beside the reads both made, run alone.
@@ -165,6 +192,7 @@ int main(int argc, char** argv)
         query.setSearch(QString());
         waitUntil([&] { return !container.read(accountsProvider).isLoading() && totalsSettled(); },
                   "the page and counts of an empty search");
+        workspace.settle(portfolio.db());
         for (qsizetype letter = 0; letter < typed.size(); ++letter) {
             QElapsedTimer typing;
             const auto keystroke = [&] {
@@ -190,6 +218,7 @@ int main(int argc, char** argv)
         query.setSearch(QString());
         waitUntil([&] { return !container.read(accountsProvider).isLoading() && totalsSettled(); },
                   "the page and counts of an empty search");
+        workspace.settle(portfolio.db());
         for (qsizetype letter = 0; letter + 1 < typed.size(); ++letter)
             QTest::keyClick(search, typed.at(letter).toLatin1());
         QElapsedTimer lastLetter;

@@ -7,6 +7,9 @@
 #include "core/collections/disposition.h"
 #include "core/collections/dpd.h"
 #include "core/collections/team.h"
+#include "data/database/account_search_index.h"
+#include "data/database/activity_day_figures.h"
+#include "data/database/bulk_write_cache.h"
 #include "tables/database_error.h"
 
 #include <QUuid>
@@ -63,6 +66,47 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
+// The tables the portfolio fills with many rows.
+const char* const kGeneratedTables[] = {"collection_accounts",   "field_visits",         "skiptrace_logs",
+                                        "collection_activities", "payment_arrangements", "collection_payments"};
+
+QString generatedTablesList()
+{
+    QStringList names;
+    for (const char* table : kGeneratedTables)
+        names << QStringLiteral("'%1'").arg(QLatin1String(table));
+    return names.join(QStringLiteral(", "));
+}
+
+// A secondary index or a trigger costs every inserted row a random write into a tree (and a
+// trigger makes SQLite journal each statement's pages), so the generated tables go without them
+// while they fill. Returns the statements that create them again as the schema has them, indexes
+// before triggers; the unique keys of the tables themselves stay.
+QStringList takeAwayIndexesAndTriggers(SqlConnection& c)
+{
+    const QString owned = QStringLiteral("FROM sqlite_master WHERE type IN ('index', 'trigger') AND sql IS NOT NULL"
+                                         " AND tbl_name IN (%1)")
+                              .arg(generatedTablesList());
+    QStringList statements;
+    std::vector<std::pair<QString, QString>> drops;
+    c.forEachRow(QStringLiteral("SELECT type, name, sql ") + owned + QStringLiteral(" ORDER BY type, name"), {},
+                 [&](const ResultRow& row) {
+                     statements << *row.text(u"sql");
+                     drops.emplace_back(row.text(u"type")->toUpper(), *row.text(u"name"));
+                 });
+    for (const auto& [type, name] : drops)
+        c.execute(QStringLiteral("DROP %1 \"%2\"").arg(type, name));
+    // The change tracker's authorizer may silently skip what it does not allow; a left-over index
+    // would only make the run slow, a left-over trigger would count its rows twice.
+    if (c.selectFirst(QStringLiteral("SELECT 1 ") + owned))
+        throw DatabaseError(QStringLiteral("the indexes and triggers of the generated tables could not be dropped"));
+    return statements;
+}
+
+// The working set of a large portfolio's trees while it is written: the unique keys, filled in
+// random order, are about 300 MiB at 2,000,000 accounts.
+constexpr qint64 kGenerationCacheKiB = 1024 * 1024;
+
 class DatasetWriter {
 public:
     explicit DatasetWriter(qint64 now) : now_(now) {}
@@ -70,12 +114,19 @@ public:
     Dataset run(SqlConnection& c, int accounts, int activities)
     {
         Dataset data;
+        const BulkWriteCache cache(c, kGenerationCacheKiB);
         Transaction transaction(c);
+        const QStringList deferred = takeAwayIndexesAndTriggers(c);
         addClientsAndAgents(c, data);
         addAccounts(c, data, accounts);
         addActivities(c, data, activities);
         addHistory(c, data, accounts / 2);
         addPayments(c, data, accounts / 4);
+        for (const QString& statement : deferred)
+            c.execute(statement);
+        // What the triggers would have kept in step, counted once over all the rows.
+        AccountSearchIndex::rebuild(c);
+        ActivityDayFigures::rebuild(c);
         transaction.commit();
         return data;
     }
@@ -88,7 +139,7 @@ private:
         return now_ - std::uniform_int_distribution<qint64>(0, maxSeconds)(random_);
     }
     template <class List>
-    const auto& pick(const List& list)
+    decltype(auto) pick(const List& list)
     {
         return list[below(int(std::size(list)))];
     }
@@ -278,6 +329,14 @@ private:
 
 }  // namespace
 
+void AccountUuids::push_back(const QString& uuid)
+{
+    const QUuid parsed = QUuid::fromString(uuid);
+    if (parsed.isNull() || parsed.toString(QUuid::WithoutBraces) != uuid)
+        throw DatabaseError(QStringLiteral("the benchmarks expect account uuids in lower case: ") + uuid);
+    uuids_.push_back(parsed);
+}
+
 Dataset generateDataset(SqlConnection& connection, qint64 nowSeconds, int accounts, int activities)
 {
     return DatasetWriter(nowSeconds).run(connection, accounts, activities);
@@ -309,6 +368,9 @@ Dataset openDataset(AppDatabase& database, qint64 nowSeconds, int accounts, int 
     std::printf("generated %d accounts across %d clients, %d activities, %d each of visits, skip traces and "
                 "arrangements, and %d payments in %.1f s\n",
                 accounts, kClients, activities, accounts / 2, accounts / 4, millisecondsSince(start) / 1000.0);
+    // The generation's page cache stays in the peak memory that the benchmark prints at its end.
+    std::printf("(the peak memory printed at the end includes the generation: measure it on the file in a run of "
+                "its own)\n");
     return data;
 }
 

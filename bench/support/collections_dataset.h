@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <memory>
 
@@ -15,16 +16,33 @@ namespace virav::bench {
 inline constexpr int kClients = 5;
 inline constexpr int kAgentsPerClient = 8;
 
+// The uuids of a portfolio's accounts, kept as 16 bytes each rather than as strings (about 100
+// bytes each), so that the list of a 2,000,000-account portfolio does not weigh on the peak memory
+// of the process being measured.
+class AccountUuids {
+public:
+    // Throws unless uuid is in the lower-case form without braces that the accounts are given.
+    void push_back(const QString& uuid);
+    QString operator[](size_t index) const { return uuids_[index].toString(QUuid::WithoutBraces); }
+    size_t size() const { return uuids_.size(); }
+    bool empty() const { return uuids_.empty(); }
+
+private:
+    std::vector<QUuid> uuids_;
+};
+
 // What a generated collections database holds that the measurements pick from.
 struct Dataset {
-    std::vector<QString> accountUuids;
+    AccountUuids accountUuids;
     std::vector<QString> agentUuids;  // agentUuids[i] works client i / kAgentsPerClient + 1
     std::vector<std::vector<qint64>> agentClients;
 };
 
 // Fills an empty database with a large portfolio: kClients clients with their agents, the accounts,
 // the activities (over the last 180 days), and accounts / 2 each of visits, skip traces and
-// arrangements, and accounts / 4 payments. One transaction; repeatable (fixed seed).
+// arrangements, and accounts / 4 payments. One transaction; repeatable (fixed seed). The generated
+// tables fill without their indexes and triggers, which are made again at the end, so the time grows
+// with the rows alone.
 Dataset generateDataset(SqlConnection& connection, qint64 nowSeconds, int accounts, int activities);
 
 // The accounts and agents of a file generated before; empty when it holds no accounts.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QTimer>
 
 #include <chrono>
@@ -32,6 +34,17 @@ void waitUntil(Condition condition, const char* what, std::chrono::milliseconds 
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+}
+
+// Serves the event loop until the job behind the future (a job of the database worker) is done,
+// within the same deadline. The watcher's signal wakes the loop the moment the job ends, so the
+// wait adds no tick to what is measured.
+template <class T>
+void waitForJob(const QFuture<T>& future, const char* what, std::chrono::milliseconds deadline = kBenchWaitDeadline)
+{
+    QFutureWatcher<T> watcher;
+    watcher.setFuture(future);
+    waitUntil([&future] { return future.isFinished(); }, what, deadline);
 }
 
 }  // namespace virav::bench

@@ -33,6 +33,16 @@ int SqlStatementLog::count(QStringView fragment) const
     return matches;
 }
 
+qsizetype SqlStatementLog::indexOf(QStringView fragment) const
+{
+    std::lock_guard lock(mutex_);
+    for (qsizetype i = 0; i < statements_.size(); ++i) {
+        if (statements_.at(i).contains(fragment))
+            return i;
+    }
+    return -1;
+}
+
 void SqlStatementLog::clear()
 {
     std::lock_guard lock(mutex_);

@@ -20,6 +20,8 @@ public:
 
     // Statements run so far whose text contains the fragment.
     int count(QStringView fragment) const;
+    // The position of the first statement run so far whose text contains the fragment; -1 when none.
+    qsizetype indexOf(QStringView fragment) const;
     void clear();
 
 private:

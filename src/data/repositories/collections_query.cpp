@@ -66,15 +66,24 @@ QFuture<std::optional<CollectionAccount>> CollectionsQuery::accountById(qint64 i
 
 QFuture<QStringList> CollectionsQuery::distinctCampaigns(const std::optional<qint64>& clientId) const
 {
-    QString sql = QStringLiteral("SELECT DISTINCT campaign FROM collection_accounts "
-                                 "WHERE deleted_at IS NULL AND campaign IS NOT NULL AND campaign <> ''");
+    // A few dozen campaigns among millions of accounts: each step seeks the next campaign above
+    // the last one in a campaign index (per client when one is chosen) instead of reading the
+    // campaign of every account, so the time follows the campaigns and not the accounts. The steps
+    // come in BINARY order (character codes, capitals before small letters), which is the list's
+    // order; "> ''" leaves out NULL and the empty text.
+    const QString client = clientId ? QStringLiteral(" AND a.client_id = ?") : QString();
+    const QString sql = QStringLiteral("WITH RECURSIVE next(campaign) AS ("
+                                       "SELECT (SELECT MIN(a.campaign) FROM collection_accounts a"
+                                       " WHERE a.campaign > '' AND a.deleted_at IS NULL%1)"
+                                       " UNION ALL "
+                                       "SELECT (SELECT MIN(a.campaign) FROM collection_accounts a"
+                                       " WHERE a.campaign > next.campaign AND a.deleted_at IS NULL%1)"
+                                       " FROM next WHERE next.campaign IS NOT NULL) "
+                                       "SELECT campaign FROM next WHERE campaign IS NOT NULL")
+                            .arg(client);
     SqlParams params;
-    if (clientId) {
-        sql += QStringLiteral(" AND client_id = ?");
-        params.push_back(*clientId);
-    }
-    // BINARY collation: character-code order, capitals before small letters.
-    sql += QStringLiteral(" ORDER BY campaign");
+    if (clientId)
+        params = {*clientId, *clientId};
     return database_.run([sql, params](SqlConnection& c) {
         QStringList campaigns;
         c.forEachRow(sql, params,

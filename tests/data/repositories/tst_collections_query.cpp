@@ -240,6 +240,8 @@ private slots:
     void scope();
     void accountByUuid();
     void distinctCampaigns();
+    void distinctCampaignsMatchPlainScan_data();
+    void distinctCampaignsMatchPlainScan();
 
 private:
     // Read-only fixtures shared by the rows of one table of cases.
@@ -247,11 +249,13 @@ private:
     Fixture& sortFixture();
     Fixture& searchFixture();
     Fixture& routeFixture();
+    Fixture& campaignFixture();
 
     std::unique_ptr<Fixture> filterFixture_;
     std::unique_ptr<Fixture> searchFixture_;
     std::unique_ptr<Fixture> routeFixture_;
     std::unique_ptr<Fixture> sortFixture_;
+    std::unique_ptr<Fixture> campaignFixture_;
 };
 
 Fixture& TestCollectionsQuery::filterFixture()
@@ -814,6 +818,80 @@ void TestCollectionsQuery::distinctCampaigns()
     QCOMPARE(await(f.query.distinctCampaigns(std::nullopt)), QStringList({" ", "A", "B", "b-small"}));
     QCOMPARE(await(f.query.distinctCampaigns(1)), QStringList({"A", "B", "b-small"}));
     QCOMPARE(await(f.query.distinctCampaigns(99)), QStringList());
+}
+
+// Campaigns that a step from one campaign to the next could miss or repeat: the same campaign in
+// several clients and many rows, live and deleted rows of one campaign, a deleted-only campaign
+// between two live ones, names that differ only in case, prefixes of one another, blank and
+// missing campaigns, and a client with none.
+Fixture& TestCollectionsQuery::campaignFixture()
+{
+    if (campaignFixture_)
+        return *campaignFixture_;
+    campaignFixture_ = std::make_unique<Fixture>();
+    Fixture& f = *campaignFixture_;
+    auto add = [&f](std::optional<QString> campaign, std::optional<qint64> client, bool deleted = false) {
+        auto row = test::accountRow(QStringLiteral("x"));
+        row.campaign = campaign;
+        row.clientId = client;
+        if (deleted)
+            row.deletedAt = std::optional<QDateTime>(kNow);
+        f.add(row);
+    };
+    for (int i = 0; i < 3; ++i) {
+        add(QStringLiteral("Spring"), 1);
+        add(QStringLiteral("Spring"), 2);
+    }
+    add(QStringLiteral("Mixed"), 1, true);
+    add(QStringLiteral("Mixed"), 2);
+    add(QStringLiteral("Gone"), 2, true);
+    add(QStringLiteral("Fall"), 2);
+    add(QStringLiteral("Hold"), 2);
+    add(QStringLiteral("spring"), 1);
+    add(QStringLiteral("Spring 2"), 1);
+    add(QStringLiteral("Spr"), 3);
+    add(QStringLiteral("\u00C9t\u00E9"), 3);
+    add(QStringLiteral("  "), 3);
+    add(QStringLiteral(""), 3);
+    add(std::nullopt, 3);
+    add(QStringLiteral("No client"), std::nullopt);
+    add(QStringLiteral("Deleted only"), 4, true);
+    return f;
+}
+
+void TestCollectionsQuery::distinctCampaignsMatchPlainScan_data()
+{
+    QTest::addColumn<std::optional<qint64>>("clientId");
+    QTest::addColumn<int>("campaigns");
+    QTest::newRow("every client") << std::optional<qint64>() << 10;
+    QTest::newRow("a client with a deleted row of a live campaign") << std::optional<qint64>(1) << 3;
+    QTest::newRow("a client with a deleted-only campaign between live ones") << std::optional<qint64>(2) << 4;
+    QTest::newRow("a client with blank and missing campaigns") << std::optional<qint64>(3) << 3;
+    QTest::newRow("a client whose only campaign is deleted") << std::optional<qint64>(4) << 0;
+    QTest::newRow("no such client") << std::optional<qint64>(99) << 0;
+}
+
+void TestCollectionsQuery::distinctCampaignsMatchPlainScan()
+{
+    QFETCH(std::optional<qint64>, clientId);
+    QFETCH(int, campaigns);
+    Fixture& f = campaignFixture();
+    // The list as a plain DISTINCT over every account gives it.
+    const QStringList expected = f.temp.run([clientId](SqlConnection& c) {
+        QString sql = QStringLiteral("SELECT DISTINCT campaign FROM collection_accounts WHERE deleted_at IS NULL"
+                                     " AND campaign IS NOT NULL AND campaign <> ''");
+        SqlParams params;
+        if (clientId) {
+            sql += QStringLiteral(" AND client_id = ?");
+            params.push_back(*clientId);
+        }
+        QStringList names;
+        for (const ResultRow& row : c.select(sql + QStringLiteral(" ORDER BY campaign"), params))
+            names << *row.text(u"campaign");
+        return names;
+    });
+    QCOMPARE(expected.size(), campaigns);
+    QCOMPARE(await(f.query.distinctCampaigns(clientId)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCollectionsQuery)

@@ -281,7 +281,7 @@ void TestAccountState::aWriteRecomputesThePageAndEverySummaryOnce()
     f.settleAll();
     QCOMPARE(log.count(u"FROM collection_accounts WHERE id IN"), 1);
     QCOMPARE(log.count(u"GROUP BY dpd_bucket"), 1);
-    QCOMPARE(log.count(u"SELECT DISTINCT campaign"), 1);
+    QCOMPARE(log.count(u"WITH RECURSIVE next(campaign)"), 1);
     QCOMPARE(log.count(u"next_follow_up <= ?"), 1);
     QCOMPARE(log.count(u"GROUP BY endorsed_team"), 1);
     QCOMPARE(log.count(u"FROM collection_activities"), 1);
@@ -321,7 +321,7 @@ void TestAccountState::aKeystrokeScansForThePageAndTheCardsOnly()
     // The summaries that do not depend on the search kept their values without running.
     QCOMPARE(log.count(u"next_follow_up <= ?"), 0);
     QCOMPARE(log.count(u"GROUP BY endorsed_team"), 0);
-    QCOMPARE(log.count(u"SELECT DISTINCT campaign"), 0);
+    QCOMPARE(log.count(u"WITH RECURSIVE next(campaign)"), 0);
     QCOMPARE(log.count(u"FROM collection_activities"), 0);
     QCOMPARE(log.count(u"GROUP BY client_id"), 0);
 }

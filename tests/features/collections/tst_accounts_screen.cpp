@@ -10,6 +10,7 @@
 #include "features/common/pill.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
+#include "support/sql_statement_log.h"
 #include "support/temp_database.h"
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
@@ -117,6 +118,7 @@ private slots:
     void searchTextSurvivesLeavingTheSection();
     void fullViewTogglesTheSidebar();
     void todaysCountsAndTeams();
+    void thePageIsReadBeforeTheCounts();
     void narrowWindowWrapsTheControlsWithoutOverlap();
     void clientFilterSaysNoClientsOnlyWhenThereAreNone_data();
     void clientFilterSaysNoClientsOnlyWhenThereAreNone();
@@ -317,6 +319,24 @@ void TestAccountsScreen::todaysCountsAndTeams()
     QTRY_COMPARE(f.child<Chip>(QStringLiteral("dueToday"))->text(), QStringLiteral("Due today (1)"));
     QTRY_COMPARE(f.screen->findChild<SegregationStrip*>()->texts(),
                  QStringList({"Today 0", "Conn 0", "Unconn 0", "RPC 0", "TPC 0", "PTP 0"}));
+}
+
+void TestAccountsScreen::thePageIsReadBeforeTheCounts()
+{
+    // The database worker runs its jobs in order, and the counts read every account: the page the
+    // user waits for must not queue behind them.
+    Fixture f;
+    f.addAccount(QStringLiteral("Ana"), QStringLiteral("30"), std::nullopt, QStringLiteral("Spring"));
+    const test::SqlStatementLog log(f.temp.db());
+    f.show();
+    const QStringList counts{QStringLiteral("GROUP BY endorsed_team"), QStringLiteral("next(campaign)"),
+                             QStringLiteral("next_follow_up <= ?"), QStringLiteral("GROUP BY dpd_bucket")};
+    for (const QString& count : counts)
+        QTRY_VERIFY2(log.indexOf(count) >= 0, qPrintable(count));
+    const qsizetype page = log.indexOf(u"FROM collection_accounts WHERE id IN");
+    QVERIFY(page >= 0);
+    for (const QString& count : counts)
+        QVERIFY2(page < log.indexOf(count), qPrintable(count + QStringLiteral(" was read before the page")));
 }
 
 void TestAccountsScreen::narrowWindowWrapsTheControlsWithoutOverlap()

@@ -64,6 +64,7 @@ protected:
 AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       container_(container),
+      firstPage_(container.listen(accountsProvider, [](const auto&) {})),
       header_(new AccountsHeader(container, this)),
       cards_(new DpdCardsRow(this)),
       filters_(new AccountsFilterBar(container, this)),

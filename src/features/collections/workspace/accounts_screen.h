@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/subscription.h"
 #include "tables/collection_accounts_table.h"
 
 #include <QWidget>
@@ -39,6 +40,10 @@ private:
     void showCards();
 
     state::ProviderContainer& container_;
+    // The page of accounts is asked for before the header and the filters ask for their counts:
+    // the database worker runs its jobs in the order they come, and the counts read every account
+    // while the page reads a hundred, so the table shows at once and the counts follow.
+    state::Subscription firstPage_;
     AccountsHeader* header_;
     DpdCardsRow* cards_;
     AccountsFilterBar* filters_;
