@@ -30,6 +30,10 @@ DpdCard::DpdCard(QWidget* parent) : QAbstractButton(parent)
 
 void DpdCard::setSummary(const DpdSummary& summary, bool selected)
 {
+    // Every page change hands the cards their figures again; a card whose figures stand is not redrawn.
+    if (shown_ && summary == summary_ && selected == selected_)
+        return;
+    shown_ = true;
     summary_ = summary;
     selected_ = selected;
     setObjectName(QStringLiteral("dpdCard_") + summary.bucket);

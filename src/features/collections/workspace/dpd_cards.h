@@ -35,6 +35,7 @@ protected:
 private:
     DpdSummary summary_;
     bool selected_ = false;
+    bool shown_ = false;
 };
 
 // The row of cards, one per bucket in the summary's order; it scrolls sideways when narrow. While
