@@ -128,6 +128,9 @@ int main(int argc, char** argv)
     });
     workspace.settle(portfolio.db());
     const double complete = double(opening.nsecsElapsed()) / 1e6;
+    const qint64 openingBlocked = heartbeat.takeStepLongestMs();
+    const Stats openingFloor = floor.measure(openingReads, 3);
+    heartbeat.forgetGap();
 
     AccountsQueryController& query = container.notifier(accountsQueryProvider);
     std::printf("\n  %-52s %9s %9s\n", "step, until the table shows it", "median ms", "max ms");
@@ -135,10 +138,11 @@ int main(int argc, char** argv)
         std::printf("  %-52s %9s %9lld\n", "  longest UI-thread block during it", "",
                     static_cast<long long>(heartbeat.takeStepLongestMs()));
     };
-    printRowWithFloor("first display of the workspace", stats(firstDisplay), floor.measure(openingReads, 3), kAimMs);
+    printRowWithFloor("first display of the workspace", stats(firstDisplay), openingFloor, kAimMs);
     std::printf("  %-52s %9.2f %9s   counts over every account\n", "  its cards, counts and filters complete", complete,
                 "");
-    printBlocked();
+    std::printf("  %-52s %9s %9lld\n", "  longest UI-thread block during it", "",
+                static_cast<long long>(openingBlocked));
 
     const auto timeWithFloor = [&](const std::function<void()>& step, std::vector<double>& times,
                                    std::vector<double>& floors) {
@@ -146,6 +150,7 @@ int main(int argc, char** argv)
         const std::vector<QByteArray> reads = floor.record([&] { shown = workspace.timeUntilShown(step); });
         times.push_back(shown);
         floors.push_back(floor.measure(reads, 3).median);
+        heartbeat.forgetGap();
     };
     const auto printStep = [](const char* what, const std::vector<double>& times, const std::vector<double>& floors) {
         const Stats application = stats(times);

@@ -48,6 +48,10 @@ public:
         return longest;
     }
 
+    // The time since the last tick was the benchmark's own work on this thread (a floor measured
+    // between steps), not the window's: it counts as no gap.
+    void forgetGap() { last_ = clock_.elapsed(); }
+
 private:
     QTimer timer_;
     QElapsedTimer clock_;
