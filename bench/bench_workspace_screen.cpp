@@ -110,16 +110,13 @@ int main(int argc, char** argv)
     // Each step beside the reads it made, run alone on a bare connection.
     SqlFloor floor(portfolio.db());
     std::vector<double> firstDisplay;
-    std::unique_ptr<AccountsScreen> owned;
     QElapsedTimer opening;
-    const std::vector<QByteArray> openingReads = floor.record([&] {
-        opening.start();
-        owned = std::make_unique<AccountsScreen>(container);
-        owned->resize(1400, 900);
-        owned->show();
-        waitUntil([&] { return !container.read(accountsProvider).isLoading(); }, "the first page of accounts");
-        firstDisplay.push_back(double(opening.nsecsElapsed()) / 1e6);
-    });
+    opening.start();
+    const auto owned = std::make_unique<AccountsScreen>(container);
+    owned->resize(1400, 900);
+    owned->show();
+    waitUntil([&] { return !container.read(accountsProvider).isLoading(); }, "the first page of accounts");
+    firstDisplay.push_back(double(opening.nsecsElapsed()) / 1e6);
     AccountsScreen* screen = owned.get();
     Workspace workspace{container, *screen};
     const auto subscription = container.listen(accountsProvider, [&workspace](const auto& page) {
@@ -129,8 +126,6 @@ int main(int argc, char** argv)
     workspace.settle(portfolio.db());
     const double complete = double(opening.nsecsElapsed()) / 1e6;
     const qint64 openingBlocked = heartbeat.takeStepLongestMs();
-    const Stats openingFloor = floor.measure(openingReads, 3);
-    heartbeat.forgetGap();
 
     AccountsQueryController& query = container.notifier(accountsQueryProvider);
     std::printf("\n  %-52s %9s %9s\n", "step, until the table shows it", "median ms", "max ms");
@@ -138,7 +133,8 @@ int main(int argc, char** argv)
         std::printf("  %-52s %9s %9lld\n", "  longest UI-thread block during it", "",
                     static_cast<long long>(heartbeat.takeStepLongestMs()));
     };
-    printRowWithFloor("first display of the workspace", stats(firstDisplay), openingFloor, kAimMs);
+    // Its reads are those of a page change to the first page (below); the rest is building the screen.
+    printRow("first display of the workspace", stats(firstDisplay), kAimMs);
     std::printf("  %-52s %9.2f %9s   counts over every account\n", "  its cards, counts and filters complete", complete,
                 "");
     std::printf("  %-52s %9s %9lld\n", "  longest UI-thread block during it", "",
