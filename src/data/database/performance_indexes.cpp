@@ -42,7 +42,23 @@ const QStringList& performanceIndexStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_blast ON collection_accounts ("
                        "do_not_contact, deleted_at, consent_sms, client_id, assigned_to, dpd_bucket, campaign, "
                        "mobile, email)"),
-        // The due count, and the follow-up sort.
+        // A page of the whole portfolio under the other sorts walks one of these and stops after a
+        // page; a filtered page keeps choosing its ids from the worklist index (account_filter.cpp).
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_aging "
+                       "ON collection_accounts (aging_days DESC, id DESC) WHERE deleted_at IS NULL"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_due "
+                       "ON collection_accounts (payment_due_date, id DESC) WHERE deleted_at IS NULL"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_alloc "
+                       "ON collection_accounts (allocation_date, id DESC) WHERE deleted_at IS NULL"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_alloc_desc "
+                       "ON collection_accounts (allocation_date DESC, id DESC) WHERE deleted_at IS NULL"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_follow_up "
+                       "ON collection_accounts (next_follow_up, id DESC) WHERE deleted_at IS NULL"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_attempts "
+                       "ON collection_accounts (attempts, id DESC) WHERE deleted_at IS NULL"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_last_attempt "
+                       "ON collection_accounts (last_attempt_at, id DESC) WHERE deleted_at IS NULL"),
+        // The due count.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_follow_up "
                        "ON collection_accounts (next_follow_up, deleted_at)"),
         // Today's contact figures and the reports of a date range read only that range's

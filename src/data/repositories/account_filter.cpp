@@ -18,20 +18,33 @@ namespace {
 struct SortOrder {
     QStringView rule;
     QStringView sql;
+    // A partial index holds the whole portfolio in this order (performance_indexes.cpp). Only a
+    // page of the whole portfolio may walk it: under a filter the walk would read table rows one
+    // by one until a page of them passes, all of them when none does.
+    bool portfolioIndex = false;
 };
 
 // Every ORDER BY the accounts list can run; a rule selects one row here and nothing else.
 constexpr std::array<SortOrder, 9> kSortOrders{{
     {u"balance_desc", u"outstanding_cents DESC, id DESC"},
     {u"balance_asc", u"outstanding_cents ASC, id DESC"},
-    {u"dpd_desc", u"aging_days DESC, id DESC"},
-    {u"due_asc", u"payment_due_date ASC, id DESC"},
-    {u"alloc_asc", u"allocation_date ASC, id DESC"},
-    {u"alloc_desc", u"allocation_date DESC, id DESC"},
-    {u"followup_asc", u"next_follow_up ASC, id DESC"},
-    {u"attempts_asc", u"attempts ASC, id DESC"},
-    {u"lastattempt_asc", u"last_attempt_at ASC, id DESC"},
+    {u"dpd_desc", u"aging_days DESC, id DESC", true},
+    {u"due_asc", u"payment_due_date ASC, id DESC", true},
+    {u"alloc_asc", u"allocation_date ASC, id DESC", true},
+    {u"alloc_desc", u"allocation_date DESC, id DESC", true},
+    {u"followup_asc", u"next_follow_up ASC, id DESC", true},
+    {u"attempts_asc", u"attempts ASC, id DESC", true},
+    {u"lastattempt_asc", u"last_attempt_at ASC, id DESC", true},
 }};
+
+const SortOrder& sortOrderOf(QStringView sortRule)
+{
+    for (const SortOrder& order : kSortOrders) {
+        if (order.rule == sortRule)
+            return order;
+    }
+    return kSortOrders.front();
+}
 
 // Filter terms are written "+column": the unary plus keeps a term from driving an index search.
 // Without statistics SQLite takes any index on a filtered column for a selective one and then
@@ -200,11 +213,18 @@ SqlCondition AccountFilter::scopeExpr(const AccountScope& scope)
 
 QString AccountFilter::orderBy(QStringView sortRule)
 {
-    for (const SortOrder& order : kSortOrders) {
-        if (order.rule == sortRule)
-            return order.sql.toString();
-    }
-    return kSortOrders.front().sql.toString();
+    const SortOrder& order = sortOrderOf(sortRule);
+    // The unary plus keeps the order's own index out of a filtered read (see SortOrder); the
+    // values, their collation and so the order are those of the bare column.
+    return order.portfolioIndex ? QStringLiteral("+") + order.sql.toString() : order.sql.toString();
+}
+
+QString AccountFilter::pageOrderBy(const AccountsQuery& query, const AccountScope& scope)
+{
+    const SortOrder& order = sortOrderOf(query.sortRule);
+    const bool wholePortfolio = scope == AccountScope::unrestricted() &&
+                                query.copyWith({.sortRule = SortRule::kDefault, .page = 0}) == AccountsQuery();
+    return order.portfolioIndex && wholePortfolio ? order.sql.toString() : orderBy(query.sortRule);
 }
 
 SqlCondition AccountFilter::followUpDue(const QDateTime& now)

@@ -57,6 +57,9 @@ public:
     // Fixed ORDER BY text for a sort rule, ending with "id DESC"; an unlisted rule sorts as the
     // default. The rule itself never reaches the SQL.
     static QString orderBy(QStringView sortRule);
+    // The ORDER BY of a page: the same order, which may walk its own index when the page is of
+    // the whole portfolio (no filter, search or scope) and so stop after a page of rows.
+    static QString pageOrderBy(const AccountsQuery& query, const AccountScope& scope);
 
     // Follow-ups due by the end of today, overdue ones included, as a term that may use an index
     // on next_follow_up (for counts that have no other condition).

@@ -27,7 +27,7 @@ CollectionsQuery::accounts(const AccountsQuery& query, const AccountScope& scope
         // The page's ids are chosen first, from an index that holds every filtered and sorted
         // column, and only those hundred rows are read whole: sorting whole rows would read the
         // entire table.
-        const QString order = AccountFilter::orderBy(query.sortRule);
+        const QString order = AccountFilter::pageOrderBy(query, scope);
         const QString sql = QStringLiteral("SELECT * FROM collection_accounts WHERE id IN "
                                            "(SELECT id FROM collection_accounts WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?) "
                                            "ORDER BY %2")

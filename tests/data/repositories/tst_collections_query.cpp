@@ -654,7 +654,10 @@ void TestCollectionsQuery::sortRules()
 {
     QFETCH(QString, rule);
     QFETCH(QStringList, expected);
+    // The whole portfolio may walk the order's own index; a filtered list (here one that keeps
+    // every account) chooses its page another way, in the same order.
     QCOMPARE(sortFixture().names(AccountsQuery().copyWith({.sortRule = rule})), expected);
+    QCOMPARE(sortFixture().names(AccountsQuery().copyWith({.callableOnly = true, .sortRule = rule})), expected);
 }
 
 // Four accounts inserted as S1..S4, so a higher number is a higher id; every sort rule meets a tie
