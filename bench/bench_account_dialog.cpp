@@ -80,8 +80,8 @@ int main(int argc, char** argv)
     const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());
     // Calls are allowed at any hour, so that every save goes through whenever the bench runs.
     // Written as a fixture: the settings dialog offers no window that ends at midnight.
-    db.runAndWait([json = ComplianceConfig{.callWindowStartHour = 0, .callWindowEndHour = 24, .dailyFreqCap = 1000000}
-                              .toJsonText()](SqlConnection& c) {
+    runJob(db, [json = ComplianceConfig{.callWindowStartHour = 0, .callWindowEndHour = 24, .dailyFreqCap = 1000000}
+                           .toJsonText()](SqlConnection& c) {
         c.insertOrUpdate(AppSettingsCompanion{.key = ComplianceSettingsStore::kSettingsKey, .value = json});
     });
 

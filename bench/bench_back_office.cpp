@@ -20,6 +20,7 @@
 #include "data/repositories/expenses_seed.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/event_waits.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -105,7 +106,7 @@ void addBackOfficeRecords(SqlConnection& c, qint64 nowSeconds)
 
 qint64 expenseCount(AppDatabase& db)
 {
-    return db.runAndWait([](SqlConnection& c) {
+    return runJob(db, [](SqlConnection& c) {
         return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM operational_expenses"))
             ->integer(u"n")
             .value_or(0);
@@ -123,10 +124,10 @@ int main(int argc, char** argv)
     portfolio.open(now.toSecsSinceEpoch());
     if (expenseCount(db) == 0) {
         const auto adding = SteadyClock::now();
-        db.runAndWait([seconds = now.toSecsSinceEpoch()](SqlConnection& c) { addBackOfficeRecords(c, seconds); });
+        runJob(db, [seconds = now.toSecsSinceEpoch()](SqlConnection& c) { addBackOfficeRecords(c, seconds); });
         std::printf("added ten years of back-office records in %.1f s\n", secondsSince(adding));
     }
-    db.runAndWait([](SqlConnection& c) {
+    runJob(db, [](SqlConnection& c) {
         createPerformanceIndexes(c);
         c.execute(QStringLiteral("ANALYZE"));
     });
@@ -138,24 +139,24 @@ int main(int argc, char** argv)
     const ExpensesRepository expenses(db, ExpenseAttachmentStore(attachments.path()), clock);
 
     std::printf("\n  %-52s %9s %9s\n", "what the screen waits for", "median ms", "max ms");
-    printRow("dashboard figures", measure([&] { dashboard.load().waitForFinished(); }), kScreenAimMs);
-    printRow("cash-flow report of this year", measure([&] { cashFlow.report(now.date().year()).waitForFinished(); }),
+    printRow("dashboard figures", measure([&] { waitForJob(dashboard.load()); }), kScreenAimMs);
+    printRow("cash-flow report of this year", measure([&] { waitForJob(cashFlow.report(now.date().year())); }),
              kScreenAimMs);
-    printRow("cash-flow report of a year ago",
-             measure([&] { cashFlow.report(now.date().year() - 1).waitForFinished(); }), kScreenAimMs);
-    printRow("cash-flow years", measure([&] { cashFlow.availableYears().waitForFinished(); }), kScreenAimMs);
+    printRow("cash-flow report of a year ago", measure([&] { waitForJob(cashFlow.report(now.date().year() - 1)); }),
+             kScreenAimMs);
+    printRow("cash-flow years", measure([&] { waitForJob(cashFlow.availableYears()); }), kScreenAimMs);
     std::size_t events = 0;
     printRow("calendar month (three months of events)", measure([&] {
                  const DateWindow span = calendarSpan(now.date());
-                 events = calendar.events(span.start, span.end).result().size();
+                 events = jobResult(calendar.events(span.start, span.end)).size();
              }),
              kScreenAimMs);
     const ExpensesQuery month = ExpensesQuery::currentMonth(now);
     printRow("expenses month: list and total", measure([&] {
                  auto list = expenses.expenses(month);
                  auto total = expenses.totalCents(month);
-                 list.waitForFinished();
-                 total.waitForFinished();
+                 waitForJob(list);
+                 waitForJob(total);
              }),
              kScreenAimMs);
     const QString typed = QStringLiteral("fuel for");
@@ -165,8 +166,8 @@ int main(int argc, char** argv)
     const auto keystroke = [&expenses](const ExpensesQuery& query) {
         auto list = expenses.expenses(query);
         auto total = expenses.totalCents(query);
-        list.waitForFinished();
-        total.waitForFinished();
+        waitForJob(list);
+        waitForJob(total);
     };
     printRow("search keystroke, this month",
              measureEach(keystrokes, [&](const QString& text) { keystroke(month.withSearch(text)); }), kKeystrokeAimMs);

@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     AppDatabase db(dir.filePath(QStringLiteral("virav.db")));
     const auto generating = SteadyClock::now();
-    db.runAndWait([accounts](SqlConnection& c) { generate(c, accounts); });
+    runJob(db, [accounts](SqlConnection& c) { generate(c, accounts); });
     std::printf("generated %d clients and %d accounts in %.1f s\n", kClients, accounts, secondsSince(generating));
 
     const ClientsRepository clients(db);
@@ -73,21 +73,20 @@ int main(int argc, char** argv)
     printRow("clients list with account counts (500 clients)", measure([&] {
                  auto list = clients.list();
                  auto counts = clients.accountCounts();
-                 list.waitForFinished();
-                 counts.waitForFinished();
+                 waitForJob(list);
+                 waitForJob(counts);
              }),
              kListAimMs);
 
     const ColumnRemap remap(db);
-    remap
-        .saveColumnMap(1, {{QStringLiteral("customerName"), QStringLiteral("Debtor")},
-                           {QStringLiteral("accountNo"), QStringLiteral("Acct")},
-                           {QStringLiteral("outstandingCents"), QStringLiteral("OS")},
-                           {QStringLiteral("agingDays"), QStringLiteral("DPD")},
-                           {QStringLiteral("mobile"), QStringLiteral("Mobile")},
-                           {QStringLiteral("address1"), QStringLiteral("Address")}})
-        .waitForFinished();
-    const qint64 toReset = remap.accountsToReset(1).result();
+    waitForJob(remap.saveColumnMap(1, {{QStringLiteral("customerName"), QStringLiteral("Debtor")},
+                                       {QStringLiteral("accountNo"), QStringLiteral("Acct")},
+                                       {QStringLiteral("outstandingCents"), QStringLiteral("OS")},
+                                       {QStringLiteral("agingDays"), QStringLiteral("DPD")},
+                                       {QStringLiteral("mobile"), QStringLiteral("Mobile")},
+                                       {QStringLiteral("address1"), QStringLiteral("Address")}}),
+               "the column map");
+    const qint64 toReset = jobResult(remap.accountsToReset(1));
     qint64 reports = 0;
     qint64 lastDone = 0;
     const double cpuBefore = processCpuMs();
@@ -112,7 +111,7 @@ int main(int argc, char** argv)
     // The floor: the same columns of the same accounts rewritten by one SQL statement that reads
     // the raw data inside SQLite, with no per-account round trip, under the same cache; rolled
     // back. What the remap costs above it is decoding, deriving and checking each account.
-    const double floorMs = db.runAndWait([](SqlConnection& c) {
+    const double floorMs = runJob(db, [](SqlConnection& c) {
         const BulkWriteCache cache(c);
         c.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
         const auto floorStart = SteadyClock::now();

@@ -13,6 +13,7 @@
 #include "data/repositories/collections_payments.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/event_waits.h"
 #include "tables/collection_accounts_table.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,7 @@ std::vector<CollectionAccount> sampleAccounts(AppDatabase& db, const Dataset& da
     std::vector<QString> uuids;
     for (int i = 0; i < kSamples; ++i)
         uuids.push_back(data.accountUuids[random() % data.accountUuids.size()]);
-    return db.runAndWait([&uuids](SqlConnection& c) {
+    return runJob(db, [&uuids](SqlConnection& c) {
         std::vector<CollectionAccount> accounts;
         for (const QString& uuid : uuids)
             accounts.push_back(*c.selectRow<CollectionAccount>(
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
     PortfolioDatabase portfolio(argc, argv);
     AppDatabase& db = portfolio.db();
     const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());
-    db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
+    runJob(db, [](SqlConnection& c) { createPerformanceIndexes(c); });
 
     const CollectionsActions actions(db);
     const CollectionsPayments payments(db);
@@ -69,17 +70,14 @@ int main(int argc, char** argv)
 
     std::printf("\n%d accounts each (aim: %.0f ms)\n", kSamples, kAimMs);
     std::printf("  %-52s %9s %9s\n", "action", "median ms", "max ms");
-    printRow(
-        "log one call (+ account update, audit)",
-        measureEach(sample, [&](const CollectionAccount& a) { actions.logActivity(a, actor, call).waitForFinished(); }),
-        kAimMs);
+    printRow("log one call (+ account update, audit)",
+             measureEach(sample, [&](const CollectionAccount& a) { waitForJob(actions.logActivity(a, actor, call)); }),
+             kAimMs);
     printRow("record one payment (+ balance, activity, audit)",
              measureEach(sample,
                          [&](const CollectionAccount& a) {
-                             payments
-                                 .recordPayment(a, actor, 50000, QDateTime::currentDateTime(), QStringLiteral("cash"),
-                                                std::nullopt)
-                                 .waitForFinished();
+                             waitForJob(payments.recordPayment(a, actor, 50000, QDateTime::currentDateTime(),
+                                                               QStringLiteral("cash"), std::nullopt));
                          }),
              kAimMs);
 

@@ -13,6 +13,7 @@
 #include "data/repositories/collections_bulk.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/event_waits.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     AppDatabase& db = portfolio.db();
     const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());
     // The operations check that the actor is a stored user who may assign accounts.
-    db.runAndWait([](SqlConnection& c) {
+    runJob(db, [](SqlConnection& c) {
         c.execute(QStringLiteral("INSERT OR IGNORE INTO users (uuid, name, username, password_hash, role)"
                                  " VALUES (?, ?, 'bench-admin', 'x', 'admin')"),
                   {*kActor.uuid, *kActor.name});
@@ -67,16 +68,16 @@ int main(int argc, char** argv)
 
     // The first export hands out every token; it happens once per account, so it is timed once.
     auto start = SteadyClock::now();
-    const CallingList first = bulk.exportCallingList(everyClient, kActor).result();
+    const CallingList first = jobResult(bulk.exportCallingList(everyClient, kActor));
     const double firstMs = millisecondsSince(start);
     printRow("calling list, first export (new tokens)", {firstMs, firstMs}, 1000);
-    printRow("calling list, repeated export",
-             measure([&] { bulk.exportCallingList(everyClient, kActor).waitForFinished(); }), 1000);
+    printRow("calling list, repeated export", measure([&] { waitForJob(bulk.exportCallingList(everyClient, kActor)); }),
+             1000);
 
     const QString results = dialerResults(first.csv);
     DialerImportResult imported;
-    printRow("dialer-result import", measure([&] { imported = bulk.importDialerResults(results, kActor).result(); }, 3),
-             3000);
+    printRow("dialer-result import",
+             measure([&] { imported = jobResult(bulk.importDialerResults(results, kActor)); }, 3), 3000);
 
     std::vector<DistributionTarget> targets;
     for (int i = 0; i < kTargets && i < int(data.agentUuids.size()); ++i)
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
                  [&] {
                      dealt = 0;
                      for (const DistributionShare& share :
-                          bulk.distributeByFilter(AccountsQuery{}, everyClient, kActor, targets).result())
+                          jobResult(bulk.distributeByFilter(AccountsQuery{}, everyClient, kActor, targets)))
                          dealt += share.count;
                  },
                  3),

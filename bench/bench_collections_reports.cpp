@@ -22,6 +22,7 @@
 #include "data/repositories/report_exports.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/event_waits.h"
 #include "support/process_memory.h"
 #include "tables/collection_activities_table.h"
 
@@ -66,10 +67,10 @@ void rewriteInOrderOfOccurrence(SqlConnection& c)
 void measureRange(const CollectionsReports& reports, const char* title, const QDateTime& from, const QDateTime& to)
 {
     std::printf("  %s\n", title);
-    printRow("report summary", measure([&] { reports.reportSummary(from, to).waitForFinished(); }), kAimMs);
-    printRow("per-agent report", measure([&] { reports.agentReport(from, to).waitForFinished(); }), kAimMs);
-    printRow("call log (2000 latest)", measure([&] { reports.callLogs(from, to).waitForFinished(); }), kAimMs);
-    printRow("commission report", measure([&] { reports.commissionReport(100000, from, to, 5.0).waitForFinished(); }),
+    printRow("report summary", measure([&] { waitForJob(reports.reportSummary(from, to)); }), kAimMs);
+    printRow("per-agent report", measure([&] { waitForJob(reports.agentReport(from, to)); }), kAimMs);
+    printRow("call log (2000 latest)", measure([&] { waitForJob(reports.callLogs(from, to)); }), kAimMs);
+    printRow("commission report", measure([&] { waitForJob(reports.commissionReport(100000, from, to, 5.0)); }),
              kAimMs);
 }
 
@@ -90,11 +91,11 @@ void measureScreens(const CollectionsReports& reports, const char* title, const 
     printRow("reports screen (summary and per-agent)", measure([&] {
                  auto summary = reports.reportSummary(from, to);
                  auto agents = reports.agentReport(from, to);
-                 summary.waitForFinished();
-                 agents.waitForFinished();
+                 waitForJob(summary);
+                 waitForJob(agents);
              }),
              kScreenAimMs);
-    printRow("commission screen", measure([&] { reports.commissionReport(0, from, to, 5.0).waitForFinished(); }),
+    printRow("commission screen", measure([&] { waitForJob(reports.commissionReport(0, from, to, 5.0)); }),
              kScreenAimMs);
 }
 
@@ -117,7 +118,7 @@ void measureExport(AppDatabase& db, const QDateTime& from, const QDateTime& to)
     for (int i = 0; i < kRuns; ++i) {
         const double cpuBefore = processCpuMs();
         const auto start = SteadyClock::now();
-        const qint64 written = exports.exportCallLogs(path, from, to).result();
+        const qint64 written = jobResult(exports.exportCallLogs(path, from, to));
         runs.push_back({millisecondsSince(start), processCpuMs() - cpuBefore, written});
     }
     const long peakMiB = peakResidentKiB() / 1024;
@@ -138,8 +139,8 @@ void measureAll(const CollectionsReports& reports, const QDateTime& now)
     measureRange(reports, "the last 30 days (a month of activities)", now.addDays(-30), now);
     measureRange(reports, "the last 180 days (every activity)", now.addDays(-180), now);
     std::printf("  field visits\n");
-    printRow("every status (500 rows)", measure([&] { reports.allVisits().waitForFinished(); }), kAimMs);
-    printRow("one status", measure([&] { reports.allVisits(QStringLiteral("completed")).waitForFinished(); }), kAimMs);
+    printRow("every status (500 rows)", measure([&] { waitForJob(reports.allVisits()); }), kAimMs);
+    printRow("one status", measure([&] { waitForJob(reports.allVisits(QStringLiteral("completed"))); }), kAimMs);
 }
 
 }  // namespace
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
     AppDatabase& db = portfolio.db();
     const QDateTime now = QDateTime::currentDateTime();
     portfolio.open(now.toSecsSinceEpoch());
-    db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
+    runJob(db, [](SqlConnection& c) { createPerformanceIndexes(c); });
 
     const CollectionsReports reports(db);
     const QDate thisMonth(now.date().year(), now.date().month(), 1);
@@ -172,7 +173,7 @@ int main(int argc, char** argv)
     }
 
     const auto rewriting = SteadyClock::now();
-    db.runAndWait(rewriteInOrderOfOccurrence);
+    runJob(db, rewriteInOrderOfOccurrence);
     std::printf("\nrewrote the activities in order of occurrence in %.1f s\n", millisecondsSince(rewriting) / 1000.0);
     std::printf("  %-52s %9s %9s\n", "activities in order of occurrence", "median ms", "max ms");
     measureAll(reports, now);

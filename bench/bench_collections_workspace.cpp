@@ -92,7 +92,7 @@ void refresh(const Repositories& r, const AccountsQuery& query, const AccountSco
 // account. The same statements as the repositories ran then.
 void keystrokeBefore(const Repositories& r, const AccountsQuery& query, const AccountScope& scope)
 {
-    r.database.runAndWait([&query, &scope](SqlConnection& c) {
+    runJob(r.database, [&query, &scope](SqlConnection& c) {
         const QDateTime now = QDateTime::currentDateTime();
         const SqlCondition pageWhere =
             SqlCondition::allOf({AccountFilter::accountsFilter(query, now, AccountFilter::searchRoute(c, query.search)),
@@ -107,7 +107,7 @@ void keystrokeBefore(const Repositories& r, const AccountsQuery& query, const Ac
                 .arg(pageWhere.sql(), order),
             params);
     });
-    r.database.runAndWait([&query, &scope](SqlConnection& c) {
+    runJob(r.database, [&query, &scope](SqlConnection& c) {
         const SqlCondition where = SqlCondition::allOf(
             {AccountFilter::accountsFilter(query.copyWith({.clearDpd = true}), QDateTime::currentDateTime()),
              AccountFilter::scopeExpr(scope)});
@@ -278,28 +278,28 @@ int main(int argc, char** argv)
     SqlFloor floor(db);
 
     auto start = SteadyClock::now();
-    db.runAndWait([](SqlConnection& c) {
+    runJob(db, [](SqlConnection& c) {
         Transaction transaction(c);
         AccountSearchIndex::rebuild(c);
         transaction.commit();
     });
     std::printf("\nthe search index of %lld accounts rebuilt in %.1f s (as an upgrade builds it); file %.0f MiB\n",
-                static_cast<long long>(data.accountUuids.size()), secondsSince(start), db.runAndWait(fileMiB));
+                static_cast<long long>(data.accountUuids.size()), secondsSince(start), runJob(db, fileMiB));
 
     if (qEnvironmentVariableIsEmpty("VIRAV_BENCH_INDEXED_ONLY")) {
-        db.runAndWait([](SqlConnection& c) { dropPerformanceIndexes(c); });
+        runJob(db, [](SqlConnection& c) { dropPerformanceIndexes(c); });
         std::printf("\nwithout the performance indexes (aim: refresh 150 ms, look-up 10 ms)\n");
         runMeasurements(repositories, data, floor);
     }
 
-    const double sizeBefore = db.runAndWait(fileMiB);
+    const double sizeBefore = runJob(db, fileMiB);
     start = SteadyClock::now();
-    db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
+    runJob(db, [](SqlConnection& c) { createPerformanceIndexes(c); });
     std::printf("\ncreated %lld performance indexes in %.1f s; the file grew from %.0f to %.0f MiB\n",
                 static_cast<long long>(performanceIndexStatements().size()), millisecondsSince(start) / 1000.0,
-                sizeBefore, db.runAndWait(fileMiB));
+                sizeBefore, runJob(db, fileMiB));
     start = SteadyClock::now();
-    db.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
+    runJob(db, [](SqlConnection& c) { createPerformanceIndexes(c); });
     std::printf("a later opening finds them in %.2f ms\n", millisecondsSince(start));
 
     std::printf("\nwith the performance indexes\n");

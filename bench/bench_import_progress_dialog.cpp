@@ -77,7 +77,7 @@ Figures importWithDialog(const QString& file, const QString& databasePath)
          {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(databasePath + suffix);
     AppDatabase database(databasePath);
-    database.runAndWait([](SqlConnection&) {});  // creates the file, so the schema is not timed
+    runJob(database, [](SqlConnection&) {});  // creates the file, so the schema is not timed
     state::ProviderContainer container({appDatabaseProvider.overrideWithValue(&database),
                                         sessionProvider.overrideWith([] { return std::make_unique<BenchSession>(); })});
     QWidget screen;

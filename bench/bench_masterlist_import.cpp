@@ -14,13 +14,13 @@
 #include "data/database/app_database.h"
 #include "data/repositories/masterlist_import.h"
 #include "support/bench_timing.h"
+#include "support/event_waits.h"
 #include "support/masterlist_files.h"
 #include "support/process_memory.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -114,7 +114,7 @@ void printFigures(const char* label, qint64 rows, double seconds, long before)
 int importChild(const QString& path, const QString& databasePath)
 {
     AppDatabase database(databasePath);
-    database.runAndWait([](SqlConnection&) {});  // creates the file, so the schema is not timed
+    runJob(database, [](SqlConnection&) {});  // creates the file, so the schema is not timed
     MasterlistImport import(database);
     const long before = residentKiB();
     const auto start = SteadyClock::now();
@@ -122,11 +122,7 @@ int importChild(const QString& path, const QString& databasePath)
         path, Actor{QStringLiteral("bench"), QStringLiteral("Bench")}, QStringLiteral("Acme"), 1, [](qint64, qint64) {},
         true);
     // Progress and the result arrive on this thread's event loop, as they would on the UI thread.
-    QEventLoop loop;
-    future.then(&loop, [&loop](const QFuture<ImportResult>&) { loop.quit(); });
-    if (!future.isFinished())
-        loop.exec();
-    const ImportResult result = future.result();
+    const ImportResult result = jobResult(future, "the import", std::chrono::minutes(10));
     const double seconds = secondsSince(start);
     const QByteArray label = (path.endsWith(QStringLiteral(".csv")) ? ".csv" : ".xlsx") + QByteArray(" import");
     printFigures(label.constData(), result.imported, seconds, before);

@@ -10,11 +10,11 @@
 #include "data/database/app_database.h"
 #include "data/repositories/media_repository.h"
 #include "support/bench_timing.h"
+#include "support/event_waits.h"
 #include "support/ui_heartbeat.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QTemporaryDir>
@@ -52,7 +52,7 @@ QStringList writePickedFiles(const QString& folder, int count)
 
 void fillFolder(AppDatabase& db, const QString& folderUuid, int count)
 {
-    db.runAndWait([&folderUuid, count](SqlConnection& c) {
+    runJob(db, [&folderUuid, count](SqlConnection& c) {
         static const char* const kinds[] = {"pdf", "docx", "xlsx", "png", "jpg", "txt", "csv", "zip"};
         const QDateTime start(QDate(2025, 1, 1), QTime(8, 0));
         Transaction transaction(c);
@@ -95,12 +95,10 @@ int main(int argc, char** argv)
         ++progressSignals;
         lastProgress = value;
     });
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     heartbeat.start();
     const auto uploadStart = SteadyClock::now();
     watcher.setFuture(media.upload(paths, std::nullopt, actor));
-    loop.exec();
+    waitForJob(watcher.future(), "the upload", std::chrono::minutes(10));
     const double uploadSeconds = secondsSince(uploadStart);
     const UploadResult result = watcher.result();
     std::printf("  %-52s %9.2f s  (aim %.0f s)   %s\n", "upload of the batch", uploadSeconds, kUploadAimSeconds,
@@ -114,18 +112,17 @@ int main(int argc, char** argv)
     const QString folder = platform::newUuid();
     fillFolder(db, folder, listed);
     std::printf("\n  %-52s %9s %9s\n", "milliseconds", "median", "max");
-    printRow("list the folder, newest first", measure([&] { media.files(folder).waitForFinished(); }), kListingAimMs);
+    printRow("list the folder, newest first", measure([&] { waitForJob(media.files(folder)); }), kListingAimMs);
     printRow("list the folder by name, images only", measure([&] {
-                 media.files(folder, {.filter = MediaFilter::Images, .sort = MediaSort::Name}).waitForFinished();
+                 waitForJob(media.files(folder, {.filter = MediaFilter::Images, .sort = MediaSort::Name}));
              }),
              kListingAimMs);
     printRow("search \"client 42\" (few matches)",
-             measure([&] { media.files(folder, {.search = QStringLiteral("client 42.")}).waitForFinished(); }),
+             measure([&] { waitForJob(media.files(folder, {.search = QStringLiteral("client 42.")})); }),
              kListingAimMs);
     printRow("search \"report\" (every file)",
-             measure([&] { media.files(folder, {.search = QStringLiteral("report")}).waitForFinished(); }),
-             kListingAimMs);
-    printRow("statistics of the folder", measure([&] { media.stats(folder).waitForFinished(); }), kListingAimMs);
+             measure([&] { waitForJob(media.files(folder, {.search = QStringLiteral("report")})); }), kListingAimMs);
+    printRow("statistics of the folder", measure([&] { waitForJob(media.stats(folder)); }), kListingAimMs);
     std::printf("  %-52s %9ld MiB\n", "peak memory", peakMemoryMiB());
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "features/messaging/letter_pdf_renderer.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/event_waits.h"
 #include "support/ui_heartbeat.h"
 
 #include <QEventLoop>
@@ -41,19 +42,20 @@ void measureCounting(AppDatabase& db)
     BlastOptions sms;
     sms.channel = BlastTexts::kSms;
     std::printf("    (%lld SMS recipients with consent)\n",
-                static_cast<long long>(audience.count(sms, AccountScope::unrestricted()).result()));
-    printRow("SMS, consented only", measure([&] { audience.count(sms, AccountScope::unrestricted()).result(); }), 200);
+                static_cast<long long>(jobResult(audience.count(sms, AccountScope::unrestricted()))));
+    printRow("SMS, consented only", measure([&] { jobResult(audience.count(sms, AccountScope::unrestricted())); }),
+             200);
     sms.consentedOnly = false;
     printRow("SMS, everyone with a mobile",
-             measure([&] { audience.count(sms, AccountScope::unrestricted()).result(); }), 200);
+             measure([&] { jobResult(audience.count(sms, AccountScope::unrestricted())); }), 200);
     BlastOptions email;
     email.channel = BlastTexts::kEmail;
-    printRow("e-mail", measure([&] { audience.count(email, AccountScope::unrestricted()).result(); }), 200);
+    printRow("e-mail", measure([&] { jobResult(audience.count(email, AccountScope::unrestricted())); }), 200);
     BlastOptions bucket = sms;
     bucket.dpd = QStringLiteral("90");
     bucket.clientId = 1;
     printRow("SMS, one client and bucket",
-             measure([&] { audience.count(bucket, AccountScope::unrestricted()).result(); }), 200);
+             measure([&] { jobResult(audience.count(bucket, AccountScope::unrestricted())); }), 200);
 }
 
 void measureOfflineBlast(AppDatabase& db)
@@ -63,7 +65,7 @@ void measureOfflineBlast(AppDatabase& db)
     options.consentedOnly = false;
     const auto loading = SteadyClock::now();
     std::vector<CollectionAccount> recipients =
-        BlastAudience(db).recipients(options, AccountScope::unrestricted(), kBlastRecipients).result();
+        jobResult(BlastAudience(db).recipients(options, AccountScope::unrestricted(), kBlastRecipients));
     const double loadMs = millisecondsSince(loading);
 
     state::ProviderContainer container{{appDatabaseProvider.overrideWithValue(&db)}};

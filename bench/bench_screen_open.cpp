@@ -61,7 +61,7 @@ struct Sizes {
 
 void fillTimeCards(AppDatabase& db, const Sizes& sizes)
 {
-    db.runAndWait([&sizes](SqlConnection& c) {
+    runJob(db, [&sizes](SqlConnection& c) {
         Transaction transaction(c);
         QStringList uuids;
         for (int s = 0; s < sizes.staff; ++s) {
@@ -91,7 +91,7 @@ void fillTimeCards(AppDatabase& db, const Sizes& sizes)
 // The files lie in the root, where the library opens.
 void fillMediaRoot(AppDatabase& db, const Sizes& sizes)
 {
-    db.runAndWait([&sizes](SqlConnection& c) {
+    runJob(db, [&sizes](SqlConnection& c) {
         static const char* const kinds[] = {"pdf", "docx", "xlsx", "png", "jpg", "txt", "csv", "zip"};
         const QDateTime start(QDate(2025, 1, 1), QTime(8, 0));
         Transaction transaction(c);
@@ -113,7 +113,7 @@ void fillMediaRoot(AppDatabase& db, const Sizes& sizes)
 
 void fillClients(AppDatabase& db, const Sizes& sizes)
 {
-    db.runAndWait([&sizes](SqlConnection& c) {
+    runJob(db, [&sizes](SqlConnection& c) {
         Transaction transaction(c);
         for (int i = 0; i < sizes.clients; ++i) {
             auto client = ClientsCompanion::insert(platform::newUuid(), QStringLiteral("Creditor %1 Lending").arg(i));

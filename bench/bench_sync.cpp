@@ -17,13 +17,12 @@
 #include "data/repositories/sync_repository.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
+#include "support/event_waits.h"
 #include "support/memory_secure_store.h"
 #include "support/process_memory.h"
 #include "sync_hub/hub_process.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -49,14 +48,7 @@ constexpr long kAimPeakMiB = 600;
 template <class T>
 T wait(QFuture<T> future)
 {
-    QFutureWatcher<T> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
+    return jobResult(future, "a sync step", std::chrono::minutes(10));
 }
 
 struct Pc {
@@ -103,10 +95,7 @@ QByteArray sendRaw(QNetworkAccessManager& network, const QString& url, const QBy
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QNetworkReply* reply = body ? network.post(request, *body) : network.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
+    waitUntil([reply] { return reply->isFinished(); }, "the hub's answer", std::chrono::minutes(10));
     const QByteArray answer = reply->readAll();
     reply->deleteLater();
     return answer;
@@ -188,7 +177,7 @@ void nothingToMove(Pc& pc, const char* what)
 // Exactly the accounts and activities are pending, as on a PC that has taken in a portfolio.
 void markOnlyAccountsAndActivitiesPending(AppDatabase& database)
 {
-    database.runAndWait([](SqlConnection& c) {
+    runJob(database, [](SqlConnection& c) {
         Transaction transaction(c);
         for (const char* table :
              {"users", "roles", "collection_payments", "field_visits", "payment_arrangements", "message_templates"})
@@ -222,13 +211,13 @@ int main(int argc, char** argv)
     PortfolioDatabase portfolio(int(arguments.size()), arguments.data(), 200000, 1000000);
     AppDatabase& first = portfolio.db();
     portfolio.open(QDateTime::currentSecsSinceEpoch());
-    first.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
+    runJob(first, [](SqlConnection& c) { createPerformanceIndexes(c); });
     markOnlyAccountsAndActivitiesPending(first);
     if (sealed) {
         // This PC has synchronised under the passphrase before: a new passphrase would send every
         // row of every pushed table again, and only the portfolio is to be measured.
         const std::string fingerprint = SyncCrypto::fromPassphrase(passphrase).fingerprint();
-        first.runAndWait([fingerprint](SqlConnection& c) {
+        runJob(first, [fingerprint](SqlConnection& c) {
             // A file that synchronised before, plain or sealed, holds a fingerprint already.
             c.execute(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('sync_key_fingerprint', ?) "
                                      "ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
@@ -245,7 +234,7 @@ int main(int argc, char** argv)
                                false,
                                {QStringLiteral("--max-body-mib"), QStringLiteral("512")}});
     AppDatabase second(dir.filePath(QStringLiteral("second.db")));
-    second.runAndWait([](SqlConnection& c) { createPerformanceIndexes(c); });
+    runJob(second, [](SqlConnection& c) { createPerformanceIndexes(c); });
     Pc pushing(first, hub.url(), passphrase);
     Pc pulling(second, hub.url(), passphrase);
 

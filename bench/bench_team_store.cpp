@@ -11,6 +11,7 @@
 #include "data/database/app_database.h"
 #include "data/repositories/team_repository.h"
 #include "support/bench_timing.h"
+#include "support/event_waits.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -27,7 +28,7 @@ constexpr double kScreenAimMs = 200;
 
 QStringList fillTeam(AppDatabase& db, int staff, int days)
 {
-    return db.runAndWait([staff, days](SqlConnection& c) {
+    return runJob(db, [staff, days](SqlConnection& c) {
         QStringList uuids;
         Transaction transaction(c);
         for (int s = 0; s < staff; ++s) {
@@ -72,19 +73,19 @@ int main(int argc, char** argv)
                  auto staffList = team.staff();
                  auto cards = team.timeCards(std::nullopt);
                  auto worked = team.workedHours();
-                 worked.waitForFinished();
+                 waitForJob(worked);
                  if (staffList.result().size() != size_t(staff) || cards.result().size() != size_t(staff * days) ||
                      worked.result().size() != size_t(staff))
                      std::printf("  unexpected sizes\n");
              }),
              kScreenAimMs);
-    printRow("every card", measure([&] { team.timeCards(std::nullopt).waitForFinished(); }), kScreenAimMs);
-    printRow("worked time per person", measure([&] { team.workedHours().waitForFinished(); }), kScreenAimMs);
+    printRow("every card", measure([&] { waitForJob(team.timeCards(std::nullopt)); }), kScreenAimMs);
+    printRow("worked time per person", measure([&] { waitForJob(team.workedHours()); }), kScreenAimMs);
     printRow("agent's screen: own cards and open card", measure([&] {
                  auto own = team.timeCards(uuids[1]);
                  auto open = team.openCard(uuids[1]);
-                 open.waitForFinished();
-                 own.waitForFinished();
+                 waitForJob(open);
+                 waitForJob(own);
              }),
              kScreenAimMs);
     std::printf("  %-52s %9ld MiB\n", "peak memory", peakMemoryMiB());

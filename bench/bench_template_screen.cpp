@@ -65,7 +65,7 @@ QString benchLetterBody(int i)
 
 void seedTemplates(AppDatabase& db, int letters)
 {
-    db.runAndWait([letters](SqlConnection& c) {
+    runJob(db, [letters](SqlConnection& c) {
         Transaction transaction(c);
         for (int i = 1; i <= 12; ++i)
             c.insert(ClientsCompanion::insert(benchTemplateUuid(), QStringLiteral("Client %1 Bank").arg(i)));

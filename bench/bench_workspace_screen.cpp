@@ -103,7 +103,7 @@ int main(int argc, char** argv)
                                         clockProvider.overrideWithValue([now] { return now; })});
     refreshOnDatabaseChanges(container, portfolio.db());
     // The file is opened (and its indexes checked) before the clock starts, as at sign-in.
-    portfolio.db().runAndWait([](SqlConnection&) {});
+    runJob(portfolio.db(), [](SqlConnection&) {});
 
     UiHeartbeat heartbeat;
     heartbeat.start();

@@ -1,6 +1,7 @@
 #include "support/collections_dataset.h"
 
 #include "support/bench_timing.h"
+#include "support/event_waits.h"
 
 #include "core/collections/account_status.h"
 #include "core/collections/activity_type.h"
@@ -359,12 +360,12 @@ Dataset loadDataset(SqlConnection& c)
 Dataset openDataset(AppDatabase& database, qint64 nowSeconds, int accounts, int activities)
 {
     const auto start = SteadyClock::now();
-    Dataset data = database.runAndWait([](SqlConnection& c) { return loadDataset(c); });
+    Dataset data = runJob(database, [](SqlConnection& c) { return loadDataset(c); });
     if (!data.accountUuids.empty()) {
         std::printf("measuring the %zu accounts of %s\n", data.accountUuids.size(), qPrintable(database.filePath()));
         return data;
     }
-    data = database.runAndWait([&](SqlConnection& c) { return generateDataset(c, nowSeconds, accounts, activities); });
+    data = runJob(database, [&](SqlConnection& c) { return generateDataset(c, nowSeconds, accounts, activities); });
     std::printf("generated %d accounts across %d clients, %d activities, %d each of visits, skip traces and "
                 "arrangements, and %d payments in %.1f s\n",
                 accounts, kClients, activities, accounts / 2, accounts / 4, millisecondsSince(start) / 1000.0);

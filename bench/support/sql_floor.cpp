@@ -1,4 +1,5 @@
 #include "support/sql_floor.h"
+#include "support/event_waits.h"
 
 #include "data/database/app_database.h"
 
@@ -38,8 +39,8 @@ int onStatementStarted(unsigned type, void* context, void* statement, void* text
 
 SqlFloor::SqlFloor(AppDatabase& database) : database_(database)
 {
-    database_.runAndWait(
-        [this](SqlConnection& c) { sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, &onStatementStarted, this); });
+    runJob(database_,
+           [this](SqlConnection& c) { sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, &onStatementStarted, this); });
     const QByteArray path = database_.filePath().toUtf8();
     if (sqlite3_open_v2(path.constData(), &bare_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the database file for the floor");
@@ -49,7 +50,7 @@ SqlFloor::SqlFloor(AppDatabase& database) : database_(database)
 
 SqlFloor::~SqlFloor()
 {
-    database_.runAndWait([](SqlConnection& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); });
+    runJob(database_, [](SqlConnection& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); });
     sqlite3_close(bare_);
 }
 
@@ -70,7 +71,7 @@ std::vector<QByteArray> SqlFloor::record(const std::function<void()>& action)
     recording_ = true;
     action();
     // A job still queued behind the action is waited for, so none of its statements is missed.
-    database_.runAndWait([](SqlConnection&) {});
+    runJob(database_, [](SqlConnection&) {});
     recording_ = false;
     const std::lock_guard lock(mutex_);
     return std::move(taken_);
