@@ -21,7 +21,6 @@
 #include "support/event_waits.h"
 #include "support/ui_heartbeat.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -69,20 +68,21 @@ void measureOfflineBlast(AppDatabase& db)
     const double loadMs = millisecondsSince(loading);
 
     state::ProviderContainer container{{appDatabaseProvider.overrideWithValue(&db)}};
-    QEventLoop loop;
-    const auto subscription = container.listen(blastRunProvider, [&loop](const BlastProgress& progress) {
+    bool ended = false;
+    const auto subscription = container.listen(blastRunProvider, [&ended](const BlastProgress& progress) {
         if (!progress.sending())
-            loop.quit();
+            ended = true;
     });
     UiHeartbeat heartbeat;
     heartbeat.start();
     const auto start = SteadyClock::now();
     const int total = static_cast<int>(recipients.size());
+    ended = false;  // only an end after the start counts
     container.notifier(blastRunProvider)
         .start({BlastTexts::kSms, QStringLiteral("Dear <CH Name>, please settle <Outstanding> today."),
                 std::move(recipients), false, 0},
                {nullptr, Actor{QStringLiteral("bench"), QStringLiteral("Bench")}, {}});
-    loop.exec();
+    waitUntil([&ended] { return ended; }, "the end of the blast", std::chrono::minutes(10));
     const double seconds = secondsSince(start);
     const BlastProgress& done = container.read(blastRunProvider);
     std::printf("\nan offline SMS blast of %d recipients (loaded in %.0f ms)\n", total, loadMs);
