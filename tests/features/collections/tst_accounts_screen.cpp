@@ -327,6 +327,9 @@ void TestAccountsScreen::thePageIsReadBeforeTheCounts()
     // user waits for must not queue behind them.
     Fixture f;
     f.addAccount(QStringLiteral("Ana"), QStringLiteral("30"), std::nullopt, QStringLiteral("Spring"));
+    // The insert's change notice must not arrive while the screen opens: it would reload the page
+    // and give up the first read, which then queues behind the counts.
+    test::drainDatabase(f.temp.db());
     const test::SqlStatementLog log(f.temp.db());
     f.show();
     const QStringList counts{QStringLiteral("GROUP BY endorsed_team"), QStringLiteral("next(campaign)"),

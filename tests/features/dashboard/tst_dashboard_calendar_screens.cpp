@@ -147,6 +147,9 @@ std::unique_ptr<DashboardScreen> openDashboard(ScreensFixture& f)
 
 std::unique_ptr<CalendarScreen> openCalendar(ScreensFixture& f)
 {
+    // The fixture's writes announce themselves late on a busy machine; a notice arriving after the
+    // screen opened would reload a month the test takes as loaded.
+    test::drainDatabase(f.temp.db());
     auto screen = std::make_unique<CalendarScreen>(f.container);
     screen->resize(1280, 800);
     screen->show();
