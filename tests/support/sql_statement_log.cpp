@@ -33,6 +33,12 @@ int SqlStatementLog::count(QStringView fragment) const
     return matches;
 }
 
+QStringList SqlStatementLog::statements() const
+{
+    std::lock_guard lock(mutex_);
+    return statements_;
+}
+
 qsizetype SqlStatementLog::indexOf(QStringView fragment) const
 {
     std::lock_guard lock(mutex_);

@@ -22,6 +22,8 @@ public:
     int count(QStringView fragment) const;
     // The position of the first statement run so far whose text contains the fragment; -1 when none.
     qsizetype indexOf(QStringView fragment) const;
+    // Every statement run so far, in order, as written (parameters unbound).
+    QStringList statements() const;
     void clear();
 
 private:

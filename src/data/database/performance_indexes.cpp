@@ -44,20 +44,23 @@ const QStringList& performanceIndexStatements()
                        "mobile, email)"),
         // A page of the whole portfolio under the other sorts walks one of these and stops after a
         // page; a filtered page keeps choosing its ids from the worklist index (account_filter.cpp).
+        // They carry deleted_at rather than leaving deleted accounts out: without statistics SQLite
+        // takes a partial index for half the table, so one whose condition every workspace filter
+        // implies won filtered counts and pages, then fetched each account's row through it.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_aging "
-                       "ON collection_accounts (aging_days DESC, id DESC) WHERE deleted_at IS NULL"),
+                       "ON collection_accounts (aging_days DESC, id DESC, deleted_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_due "
-                       "ON collection_accounts (payment_due_date, id DESC) WHERE deleted_at IS NULL"),
+                       "ON collection_accounts (payment_due_date, id DESC, deleted_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_alloc "
-                       "ON collection_accounts (allocation_date, id DESC) WHERE deleted_at IS NULL"),
+                       "ON collection_accounts (allocation_date, id DESC, deleted_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_alloc_desc "
-                       "ON collection_accounts (allocation_date DESC, id DESC) WHERE deleted_at IS NULL"),
+                       "ON collection_accounts (allocation_date DESC, id DESC, deleted_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_follow_up "
-                       "ON collection_accounts (next_follow_up, id DESC) WHERE deleted_at IS NULL"),
+                       "ON collection_accounts (next_follow_up, id DESC, deleted_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_attempts "
-                       "ON collection_accounts (attempts, id DESC) WHERE deleted_at IS NULL"),
+                       "ON collection_accounts (attempts, id DESC, deleted_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_sort_last_attempt "
-                       "ON collection_accounts (last_attempt_at, id DESC) WHERE deleted_at IS NULL"),
+                       "ON collection_accounts (last_attempt_at, id DESC, deleted_at)"),
         // The due count.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_follow_up "
                        "ON collection_accounts (next_follow_up, deleted_at)"),

@@ -18,7 +18,7 @@ namespace {
 struct SortOrder {
     QStringView rule;
     QStringView sql;
-    // A partial index holds the whole portfolio in this order (performance_indexes.cpp). Only a
+    // An index holds the whole portfolio in this order (performance_indexes.cpp). Only a
     // page of the whole portfolio may walk it: under a filter the walk would read table rows one
     // by one until a page of them passes, all of them when none does.
     bool portfolioIndex = false;

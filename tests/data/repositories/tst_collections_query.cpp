@@ -9,6 +9,7 @@
 #include "data/repositories/collections_summaries.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
+#include "support/sql_statement_log.h"
 #include "support/temp_database.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
@@ -16,7 +17,10 @@
 #include <QSemaphore>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <memory>
 
 using namespace virav;
 using test::await;
@@ -212,6 +216,21 @@ QString breakdownText(const DpdBreakdown& breakdown)
     return texts.join(QLatin1Char(' '));
 }
 
+// The plan SQLite chooses for a statement, one step a line. Its parameters stay unbound: without
+// statistics the plan does not depend on their values.
+QString queryPlan(SqlConnection& c, const QString& sql)
+{
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(c.handle(), text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+        return QStringLiteral("not prepared: ") + QString::fromUtf8(sqlite3_errmsg(c.handle()));
+    const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, &sqlite3_finalize);
+    QString plan;
+    while (sqlite3_step(raw) == SQLITE_ROW)
+        plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, 3))) + QLatin1Char('\n');
+    return plan;
+}
+
 }  // namespace
 
 class TestCollectionsQuery : public QObject {
@@ -235,6 +254,8 @@ private slots:
     void searchMatchQuery();
     void sortRules_data();
     void sortRules();
+    void workspaceReadsNeverFetchRowsThroughAnIndexScan_data();
+    void workspaceReadsNeverFetchRowsThroughAnIndexScan();
     void pagingAndCount();
     void scope_data();
     void scope();
@@ -701,6 +722,53 @@ Fixture& TestCollectionsQuery::sortFixture()
         f.add(row);
 
     return f;
+}
+
+void TestCollectionsQuery::workspaceReadsNeverFetchRowsThroughAnIndexScan_data()
+{
+    QTest::addColumn<AccountsQueryChange>("change");
+    // An index that holds only the accounts the filter asks for may be walked row by row.
+    QTest::addColumn<QString>("narrowIndex");
+    QTest::newRow("client, DPD and callable")
+        << AccountsQueryChange{.dpd = "90", .clientId = 3, .callableOnly = true} << QString();
+    QTest::newRow("client, last attempt order")
+        << AccountsQueryChange{.clientId = 3, .sortRule = "lastattempt_asc"} << QString();
+    QTest::newRow("due, due date order: the accounts with a follow-up date")
+        << AccountsQueryChange{.dueOnly = true, .sortRule = "due_asc"}
+        << QStringLiteral("idx_collection_accounts_follow_up_dated");
+    QTest::newRow("whole portfolio, DPD order") << AccountsQueryChange{.sortRule = "dpd_desc"} << QString();
+}
+
+// A page, its count and its DPD summary read their accounts from an index that holds every column
+// they test, or walk one in order and stop after a page; none scans an index of every account from
+// end to end fetching each account's row on the way, which costs seconds on a large portfolio.
+void TestCollectionsQuery::workspaceReadsNeverFetchRowsThroughAnIndexScan()
+{
+    QFETCH(AccountsQueryChange, change);
+    QFETCH(QString, narrowIndex);
+    Fixture& f = filterFixture();
+    const AccountsQuery q = AccountsQuery().copyWith(change);
+    QStringList statements;
+    {
+        const test::SqlStatementLog log(f.temp.db());
+        await(f.query.accounts(q, AccountScope::unrestricted()));
+        await(f.query.accountsCount(q, AccountScope::unrestricted()));
+        await(f.summaries.dpdSummary(q, AccountScope::unrestricted()));
+        statements = log.statements().filter(QStringLiteral("FROM collection_accounts WHERE"));
+    }
+    QCOMPARE(statements.size(), 3);
+    const QString plans = f.temp.run([&statements](SqlConnection& c) {
+        QString all;
+        for (const QString& sql : statements)
+            all += queryPlan(c, sql);
+        return all;
+    });
+    QVERIFY2(!plans.contains(QStringLiteral("not prepared")), qPrintable(plans));
+    const QString scan = QStringLiteral("SCAN collection_accounts USING INDEX ");
+    for (const QString& step : plans.split(QLatin1Char('\n'))) {
+        if (step.startsWith(scan))
+            QVERIFY2(!narrowIndex.isEmpty() && step == scan + narrowIndex, qPrintable(plans));
+    }
 }
 
 void TestCollectionsQuery::pagingAndCount()
