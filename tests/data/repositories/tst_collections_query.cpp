@@ -164,16 +164,17 @@ void addSearchAccounts(Fixture& f)
 }
 
 // What the search answered before the index: the LIKE terms over every live account.
+const QString kPlainScanWhere = QStringLiteral(" WHERE deleted_at IS NULL AND (customer_name LIKE ?1"
+                                               " OR account_no LIKE ?1 OR card_no LIKE ?1"
+                                               " OR mobile LIKE ?1 OR phone LIKE ?1)");
+
 QStringList plainScanNames(Fixture& f, const QString& search)
 {
     const QString pattern = QLatin1Char('%') + trimText(search) + QLatin1Char('%');
     return f.temp.run([pattern](SqlConnection& c) {
         QStringList names;
-        for (const ResultRow& row : c.select(QStringLiteral("SELECT customer_name FROM collection_accounts"
-                                                            " WHERE deleted_at IS NULL AND (customer_name LIKE ?1"
-                                                            " OR account_no LIKE ?1 OR card_no LIKE ?1"
-                                                            " OR mobile LIKE ?1 OR phone LIKE ?1)"),
-                                             {pattern}))
+        for (const ResultRow& row :
+             c.select(QStringLiteral("SELECT customer_name FROM collection_accounts") + kPlainScanWhere, {pattern}))
             names << *row.text(u"customer_name");
         names.sort();
         return names;
@@ -187,14 +188,12 @@ QString plainScanTotals(Fixture& f, const QString& search)
     const QString pattern = QLatin1Char('%') + trimText(search) + QLatin1Char('%');
     return f.temp.run([pattern](SqlConnection& c) {
         QStringList groups;
-        for (const ResultRow& row : c.select(QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n,"
-                                                            " SUM(outstanding_cents) AS balance"
-                                                            " FROM collection_accounts"
-                                                            " WHERE deleted_at IS NULL AND (customer_name LIKE ?1"
-                                                            " OR account_no LIKE ?1 OR card_no LIKE ?1"
-                                                            " OR mobile LIKE ?1 OR phone LIKE ?1)"
-                                                            " GROUP BY dpd_bucket ORDER BY dpd_bucket"),
-                                             {pattern}))
+        for (const ResultRow& row :
+             c.select(QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n,"
+                                     " SUM(outstanding_cents) AS balance"
+                                     " FROM collection_accounts") +
+                          kPlainScanWhere + QStringLiteral(" GROUP BY dpd_bucket ORDER BY dpd_bucket"),
+                      {pattern}))
             groups << QStringLiteral("%1:%2/%3")
                           .arg(row.text(u"dpd_bucket").value_or(QStringLiteral("null")))
                           .arg(row.integer(u"n").value_or(0))
