@@ -3,10 +3,33 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+#include <algorithm>
+
 namespace virav {
 
 ElidedComboBox::ElidedComboBox(QWidget* parent) : QComboBox(parent)
 {}
+
+QSize ElidedComboBox::sizeHint() const
+{
+    return capped(QComboBox::sizeHint());
+}
+
+QSize ElidedComboBox::minimumSizeHint() const
+{
+    return capped(QComboBox::minimumSizeHint());
+}
+
+QSize ElidedComboBox::capped(QSize hint) const
+{
+    // The widest choice measured as the box measures its own: text room plus frame and arrow.
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QSize text(fontMetrics().horizontalAdvance(QLatin1Char('x')) * kWidestChoiceLength, fontMetrics().height());
+    const int widest = style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this).width();
+    hint.setWidth(std::min(hint.width(), widest));
+    return hint;
+}
 
 void ElidedComboBox::paintEvent(QPaintEvent*)
 {

@@ -112,6 +112,7 @@ private slots:
     void confirmationsEnter_data();
     void confirmationsEnter();
     void aNarrowChoiceEndsInAnEllipsis();
+    void aLongChoiceAsksForNoMoreRoomThanTheWidest();
     void aDisabledButtonLooksDisabled_data();
     void aDisabledButtonLooksDisabled();
 };
@@ -434,6 +435,25 @@ void TestFormDialog::aNarrowChoiceEndsInAnEllipsis()
     reference.addItem(shown);
     QCOMPARE(elided.grab().toImage(), reference.grab().toImage());
     QCOMPARE(elided.currentText(), name);  // the value itself stays whole
+}
+
+void TestFormDialog::aLongChoiceAsksForNoMoreRoomThanTheWidest()
+{
+    const auto hintWith = [](QComboBox&& box, const QString& choice) {
+        box.addItem(choice);
+        return box.sizeHint().width();
+    };
+    const QString shortChoice = QStringLiteral("Metro Savings Bank");
+    // Choices of usual length ask for what a plain box asks for.
+    QCOMPARE(hintWith(ElidedComboBox(), shortChoice), hintWith(QComboBox(), shortChoice));
+    // A name of 300 letters without a blank asks for no more than one of 80 would.
+    const QString longChoice = QStringLiteral("Metropolitan").repeated(25);
+    const int longHint = hintWith(ElidedComboBox(), longChoice);
+    QVERIFY2(longHint < hintWith(QComboBox(), longChoice) / 4, qPrintable(QString::number(longHint)));
+    QCOMPARE(longHint, hintWith(ElidedComboBox(), longChoice.left(80)));
+    ElidedComboBox box;
+    box.addItem(longChoice);
+    QCOMPARE(box.minimumSizeHint().width(), longHint);
 }
 
 void TestFormDialog::aDisabledButtonLooksDisabled_data()
