@@ -62,7 +62,8 @@ void AppLauncher::start()
 void AppLauncher::applyTheme()
 {
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!application || themed_)
+    // A start that failed at once shows its error page already, in the look it found.
+    if (!application || themed_ || failed_)
         return;
     if (!lookBeforeTheme_)
         lookBeforeTheme_ = ThemeInstaller::currentLook(*application);

@@ -2,6 +2,7 @@
 
 #include "core/security/encryption_service.h"
 #include "data/database/app_database.h"
+#include "data/database/key_service.h"
 #include "data/repositories/collections_seed.h"
 #include "data/repositories/expenses_seed.h"
 #include "data/repositories/roles_repository.h"
@@ -12,7 +13,7 @@ StartupSequence::StartupSequence(SecureStore& store, QObject* context, Options o
     : context_(context),
       options_(std::move(options)),
       runner_(context, options_.stepTimeout),
-      keyRead_(store)
+      store_(store)
 {
     if (!options_.makeDatabase)
         options_.makeDatabase = [] { return std::make_shared<AppDatabase>(); };
@@ -30,8 +31,8 @@ QFuture<void> StartupSequence::seedingStep(const QString& name, std::function<QF
 QFuture<StartedServices> StartupSequence::run()
 {
     // The repositories of each step live only for its call: their jobs capture what they need.
-    // The secure store is read on a thread of its own, so that the window is built meanwhile.
-    return runner_.step<QString>(QStringLiteral("key"), [this] { return keyRead_.start(); })
+    // The secure store runs its jobs on a thread of its own, so the window is built meanwhile.
+    return runner_.step<QString>(QStringLiteral("key"), [this] { return KeyService(store_).getOrCreateKey(); })
         .then(context_,
               [this](const QString& key) {
                   database_ = options_.makeDatabase();

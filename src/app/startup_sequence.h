@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/background_key_read.h"
 #include "app/step_runner.h"
 #include "data/repositories/auth_repository.h"
 
@@ -58,7 +57,7 @@ private:
     startup::StepRunner runner_;
     std::shared_ptr<AppDatabase> database_;
     std::shared_ptr<const EncryptionService> encryption_;
-    BackgroundKeyRead keyRead_;  // last: its thread stops first
+    SecureStore& store_;
 };
 
 }  // namespace virav

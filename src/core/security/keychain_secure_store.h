@@ -8,11 +8,19 @@ namespace virav {
 // Manager on Windows), under the service name "ViRAV". The library's plaintext fallback is never
 // used: a platform without a reachable store makes every operation fail.
 //
-// Call it from a thread that runs an event loop (the UI thread): the jobs start and report through
-// it. The futures do not depend on this object, which may be destroyed while they are pending.
+// Every job is made, started, finished and deleted on one thread of the process, "secure store",
+// whatever thread calls: the library keeps one queue of jobs for the whole process on the thread
+// of its first job and reaches the jobs through queued calls, so a job made on another thread is
+// started and released from under its owner. The thread starts with the first store and ends with
+// the application object (the store needs one to exist while it is used).
+//
+// Any thread may call. The futures finish on the "secure store" thread: a caller that needs its
+// own thread attaches its continuations with a context object (`.then(widget, ...)`). Destroying
+// the store waits for the jobs still under way; a continuation must not call a store that is gone.
 class KeychainSecureStore final : public SecureStore {
 public:
-    KeychainSecureStore() = default;
+    KeychainSecureStore();
+    ~KeychainSecureStore() override;
 
     static QString serviceName();
 

@@ -38,8 +38,9 @@ MessagingSettingsStore::MessagingSettingsStore(AppDatabase& database, SecureStor
 
 QFuture<MessagingConfig> MessagingSettingsStore::messagingConfig() const
 {
-    // The secure store goes first: its continuations run on this thread, where its jobs must start.
-    // The continuations hold the store and the database, not `this`, which may go before them.
+    // The continuations run on whichever thread finished the step before (the secure store's
+    // own, for its reads) and only hand work on: both the store and the database take requests
+    // from any thread. They hold the store and the database, not `this`, which may go before them.
     SecureStore* const store = &secureStore_;
     AppDatabase* const database = &database_;
     return store->read(kSmsPasswordEntry)

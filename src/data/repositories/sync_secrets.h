@@ -11,8 +11,8 @@ class SecureStore;
 
 // The hub's access token and the sealing passphrase, each in an entry of the operating system's
 // secure store and nowhere else. Values are kept trimmed; an empty one removes the entry, and an
-// empty entry reads as none. Call it from the UI thread (the store's jobs report through its
-// event loop).
+// empty entry reads as none. The futures may finish on the store's own thread: attach a
+// continuation that needs a thread with a context object.
 class SyncSecrets {
 public:
     static inline const QString kTokenEntry = QStringLiteral("zovir_uvuv_udazo");
