@@ -21,18 +21,27 @@ StartupSequence::StartupSequence(SecureStore& store, QObject* context, Options o
         options_.databaseUpgrading = [](const AppDatabase& database) { return database.isUpgrading(); };
 }
 
+std::optional<std::chrono::milliseconds> StartupSequence::timeoutOf(const QString& step) const
+{
+    const auto found = options_.stepTimeouts.constFind(step);
+    return found == options_.stepTimeouts.constEnd() ? std::nullopt : std::optional(*found);
+}
+
 QFuture<void> StartupSequence::seedingStep(const QString& name, std::function<QFuture<void>(AppDatabase&)> seed,
                                            const startup::StepRunner::BusyCheck& keepWaiting)
 {
     return runner_.step<void>(
-        name, [this, seed = std::move(seed)] { return seed(*database_); }, keepWaiting);
+        name, [this, seed = std::move(seed)] { return seed(*database_); }, keepWaiting, timeoutOf(name));
 }
 
 QFuture<StartedServices> StartupSequence::run()
 {
     // The repositories of each step live only for its call: their jobs capture what they need.
     // The secure store runs its jobs on a thread of its own, so the window is built meanwhile.
-    return runner_.step<QString>(QStringLiteral("key"), [this] { return KeyService(store_).getOrCreateKey(); })
+    const QString keyStep = QStringLiteral("key");
+    return runner_
+        .step<QString>(
+            keyStep, [this] { return KeyService(store_).getOrCreateKey(); }, {}, timeoutOf(keyStep))
         .then(context_,
               [this](const QString& key) {
                   database_ = options_.makeDatabase();

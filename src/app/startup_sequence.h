@@ -4,11 +4,13 @@
 #include "data/repositories/auth_repository.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QObject>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace virav {
 
@@ -33,6 +35,8 @@ public:
         std::function<std::shared_ptr<AppDatabase>()> makeDatabase;
         SeedPasswordSource seedPassword = environmentSeedPassword();
         std::chrono::milliseconds stepTimeout = startup::kStepTimeout;
+        // Time-outs of single steps by name, in place of stepTimeout.
+        QHash<QString, std::chrono::milliseconds> stepTimeouts;
         // Whether the database's opening is upgrading the file: "seed-auth", which opens it,
         // waits past its time-out for as long as that holds.
         std::function<bool(const AppDatabase&)> databaseUpgrading;
@@ -49,6 +53,7 @@ public:
     const std::shared_ptr<AppDatabase>& database() const { return database_; }
 
 private:
+    std::optional<std::chrono::milliseconds> timeoutOf(const QString& step) const;
     QFuture<void> seedingStep(const QString& name, std::function<QFuture<void>(AppDatabase&)> seed,
                               const startup::StepRunner::BusyCheck& keepWaiting = {});
 

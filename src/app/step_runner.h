@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace virav::startup {
@@ -56,9 +57,11 @@ public:
     explicit StepRunner(QObject* context, std::chrono::milliseconds timeout = kStepTimeout,
                         std::chrono::milliseconds longWorkLimit = kLongWorkLimit);
 
+    // `timeout`, when given, replaces the runner's time-out for this step.
     template <class T>
     QFuture<T> step(const QString& name, const std::function<QFuture<T>()>& operation,
-                    const BusyCheck& keepWaiting = {}) const;
+                    const BusyCheck& keepWaiting = {},
+                    std::optional<std::chrono::milliseconds> timeout = std::nullopt) const;
 
     std::chrono::milliseconds timeout() const { return timeout_; }
 
@@ -100,8 +103,9 @@ struct StepOutcome {
 
 template <class T>
 QFuture<T> StepRunner::step(const QString& name, const std::function<QFuture<T>()>& operation,
-                            const BusyCheck& keepWaiting) const
+                            const BusyCheck& keepWaiting, std::optional<std::chrono::milliseconds> timeout) const
 {
+    const std::chrono::milliseconds period = timeout.value_or(timeout_);
     logStartup(QStringLiteral("BEGIN ") + name);
     auto outcome = std::make_shared<detail::StepOutcome<T>>();
     outcome->promise.start();
@@ -113,7 +117,7 @@ QFuture<T> StepRunner::step(const QString& name, const std::function<QFuture<T>(
     auto waited = std::make_shared<std::chrono::milliseconds>(0);
     QObject::connect(
         timer, &QTimer::timeout, context_,
-        [outcome, name, timeout = timeout_, limit = longWorkLimit_, keepWaiting, waited, timer] {
+        [outcome, name, timeout = period, limit = longWorkLimit_, keepWaiting, waited, timer] {
             if (outcome->settled)
                 return;
             *waited += timeout;
@@ -126,7 +130,7 @@ QFuture<T> StepRunner::step(const QString& name, const std::function<QFuture<T>(
             if (outcome->settle())
                 outcome->fail(std::make_exception_ptr(StepTimeoutError(name, *waited)));
         });
-    timer->start(timeout_);
+    timer->start(period);
 
     QFuture<T> running;
     try {

@@ -22,9 +22,6 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-
-#include <atomic>
 
 #include <future>
 
@@ -54,11 +51,10 @@ struct Fixture {
 
     QString databasePath() const { return dir.filePath(QStringLiteral("virav.db")); }
 
-    StartupSequence::Options options(std::chrono::milliseconds timeout = startup::kStepTimeout) const
+    StartupSequence::Options options() const
     {
         return {.makeDatabase = [path = databasePath()] { return std::make_shared<AppDatabase>(path); },
-                .seedPassword = [password = seedPassword] { return password; },
-                .stepTimeout = timeout};
+                .seedPassword = [password = seedPassword] { return password; }};
     }
 
     std::unique_ptr<AppLauncher> launch(const StartupSequence::Options& options)
@@ -144,18 +140,21 @@ void TestAppLauncher::aLongDatabaseUpgradeOutlastsTheStepTimeout()
     Fixture f;
     test::ScopedEnvironment environment{{"LOCALAPPDATA", f.dir.path()}};
     test::WorkerGate gate;
-    std::atomic<bool> upgrading = true;
-    StartupSequence::Options options = f.options(300ms);
+    // Only the step under test has a short time, so no other step can run out of it on a slow
+    // machine.
+    StartupSequence::Options options = f.options();
+    options.stepTimeouts = {{QStringLiteral("seed-auth"), 300ms}};
     options.makeDatabase = [&gate, path = f.databasePath()] {
         auto database = std::make_shared<AppDatabase>(path);
-        gate.block(*database);  // an upgrade of a second, three times the step's time
+        gate.block(*database);  // the upgrade: held until the step's time is up
         return database;
     };
-    options.databaseUpgrading = [&upgrading](const AppDatabase&) { return upgrading.load(); };
-    QTimer::singleShot(1s, [&] {
-        upgrading = false;
+    // The runner asks only once the step's time is up; the upgrade, and the seeding after it,
+    // then go on for as long as this machine takes, reported as upgrading throughout.
+    options.databaseUpgrading = [&gate](const AppDatabase&) {
         gate.release();
-    });
+        return true;
+    };
 
     auto launcher = f.launch(options);
     QTRY_VERIFY_WITH_TIMEOUT(launcher->window(), 30000);
@@ -282,7 +281,8 @@ void TestAppLauncher::aTimedOutStepShowsTheErrorPage()
     Fixture f;
     test::ScopedEnvironment environment{{"LOCALAPPDATA", f.dir.path()}};
     test::WorkerGate gate;
-    StartupSequence::Options options = f.options(1s);
+    StartupSequence::Options options = f.options();
+    options.stepTimeouts = {{QStringLiteral("seed-auth"), 1s}};
     options.makeDatabase = [&gate, path = f.databasePath()] {
         auto database = std::make_shared<AppDatabase>(path);
         gate.block(*database);
