@@ -9,9 +9,11 @@ namespace virav::stored_name {
 // extension.
 QString make(const QString& uuid, const QString& extension);
 
-// Whether a name has exactly the form make() writes: a lower-case uuid, a dot and an allowed
-// extension. Anything else (empty, ".", "..", a path, a drive, a NUL, another stem) names no copy,
-// so a row written elsewhere can never lead a file operation out of the store folder.
-bool isValid(QStringView name);
+// Whether a name is one make() writes for the row with that uuid: the row's own uuid (lower-case,
+// in its usual form), a dot and an allowed lower-case extension. Anything else (empty, ".", "..",
+// a path, a drive, a NUL, another row's uuid, another stem) names no copy of this row, so a row
+// written elsewhere can lead a file operation neither out of the store folder nor to the copy of
+// another row.
+bool namesCopyOf(QStringView name, QStringView uuid);
 
 }  // namespace virav::stored_name

@@ -9,12 +9,16 @@
 namespace virav {
 namespace {
 
+// The actor's account as stored now, when it may still act: not deleted and not deactivated. A
+// session outlives changes to its own account (a super administrator can clear their own Active
+// flag and stay signed in), so the session's copy of the user decides nothing.
 std::optional<User> permissionsStoredActor(SqlConnection& connection, const Actor& actor)
 {
     if (!actor.uuid)
         return std::nullopt;
     return connection.selectRow<User>(
-        QStringLiteral("SELECT * FROM users WHERE uuid = ? AND deleted_at IS NULL LIMIT 1"), {*actor.uuid});
+        QStringLiteral("SELECT * FROM users WHERE uuid = ? AND deleted_at IS NULL AND is_active = 1 LIMIT 1"),
+        {*actor.uuid});
 }
 
 }  // namespace
@@ -22,9 +26,8 @@ std::optional<User> permissionsStoredActor(SqlConnection& connection, const Acto
 void ActorPermissions::requireAdministrator(SqlConnection& connection, const Actor& actor, const QString& operation)
 {
     const std::optional<User> user = permissionsStoredActor(connection, actor);
-    const bool allowed =
-        user && user->isActive &&
-        (app_role::fromValue(user->role) == AppRole::SuperAdmin || app_role::fromValue(user->role) == AppRole::Admin);
+    const bool allowed = user && (app_role::fromValue(user->role) == AppRole::SuperAdmin ||
+                                  app_role::fromValue(user->role) == AppRole::Admin);
     if (!allowed) {
         throw PermissionDeniedError(
             QStringLiteral("%1 needs the super administrator or an administrator.").arg(operation));

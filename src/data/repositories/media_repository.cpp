@@ -446,17 +446,22 @@ QFuture<void> MediaRepository::restoreFile(const MediaFile& file) const
     });
 }
 
-QFuture<void> MediaRepository::forceDeleteFile(const MediaFile& file, const Actor& actor) const
+QFuture<MediaRemoval> MediaRepository::forceDeleteFile(const MediaFile& file, const Actor& actor) const
 {
     return database_.run([file, actor, copy = absolutePath(file)](SqlConnection& c) {
         Transaction transaction(c);
         c.execute(QStringLiteral("DELETE FROM media_files WHERE id = ?"), {file.id});
         AuditWriter::write(c, {QStringLiteral("force_delete"), kMediaFileEntity, file.uuid,
                                QStringLiteral("Permanently deleted: %1").arg(file.name), actor});
+        MediaRemoval removal = MediaRemoval::NoCopy;
         // Last before the commit: a copy that cannot be removed keeps the row as well.
-        if (copy && QFileInfo::exists(*copy) && !QFile::remove(*copy))
-            throw MediaCopyError(QStringLiteral("Cannot delete the stored copy of %1.").arg(file.name));
+        if (copy && QFileInfo::exists(*copy)) {
+            if (!QFile::remove(*copy))
+                throw MediaCopyError(QStringLiteral("Cannot delete the stored copy of %1.").arg(file.name));
+            removal = MediaRemoval::CopyRemoved;
+        }
         transaction.commit();
+        return removal;
     });
 }
 
@@ -472,7 +477,7 @@ QFuture<std::vector<MediaFile>> MediaRepository::trashedFiles() const
 
 std::optional<QString> MediaRepository::absolutePath(const MediaFile& file) const
 {
-    if (!stored_name::isValid(file.storedName))
+    if (!stored_name::namesCopyOf(file.storedName, file.uuid))
         return std::nullopt;
     return QDir(storeFolder_).filePath(file.storedName);
 }
@@ -482,7 +487,8 @@ QFuture<void> MediaRepository::exportFile(const MediaFile& file, const QString& 
     AppDatabase* database = &database_;
     return runMediaWork<void>([database, file, destination, copy = absolutePath(file)](QPromise<void>&) {
         if (!copy || !QFileInfo(*copy).isFile())
-            throw MediaCopyError(QStringLiteral("The stored copy of %1 is missing.").arg(file.name));
+            throw MediaCopyError(
+                QStringLiteral("The stored copy of %1 is missing on this PC; nothing was exported.").arg(file.name));
         copyMediaBytes(*copy, destination);
         database->runAndWait([&file](SqlConnection& c) {
             AuditWriter::write(c, {QStringLiteral("export"), kMediaFileEntity, file.uuid,
@@ -491,12 +497,12 @@ QFuture<void> MediaRepository::exportFile(const MediaFile& file, const QString& 
     });
 }
 
-bool MediaRepository::open(const MediaFile& file, platform::FileOpener& opener) const
+MediaOpening MediaRepository::open(const MediaFile& file, platform::FileOpener& opener) const
 {
     const std::optional<QString> copy = absolutePath(file);
     if (!copy || !QFileInfo(*copy).isFile())
-        return false;
-    return opener.openWithDefaultApp(*copy);
+        return MediaOpening::Missing;
+    return opener.openWithDefaultApp(*copy) ? MediaOpening::Opened : MediaOpening::NotOpened;
 }
 
 }  // namespace virav

@@ -47,6 +47,19 @@ struct MediaStats {
     bool operator==(const MediaStats&) const = default;
 };
 
+// What opening a file came to.
+enum class MediaOpening {
+    Opened,     // handed to the system's opener
+    Missing,    // the row names no stored copy of its own, or its copy is not on this PC
+    NotOpened,  // the copy is there, but the system opened nothing (no application for the type, or refused)
+};
+
+// What a permanent deletion removed besides the row.
+enum class MediaRemoval {
+    CopyRemoved,
+    NoCopy,  // the row named no stored copy of its own, or its copy was not on this PC
+};
+
 struct UploadResult {
     int skipped = 0;
     int uploaded = 0;
@@ -54,8 +67,9 @@ struct UploadResult {
 };
 
 // The media library of this PC: folder and file rows, and the stored copies in one flat store
-// folder, each named "<uuid>.<extension>". A row whose stored name has any other form names no
-// copy (rows can arrive from other PCs), so no operation reaches a path outside the store folder.
+// folder, each named "<uuid>.<extension>" after its own row. A row whose stored name has any other
+// form, or another row's uuid, names no copy (rows can arrive from other PCs), so no operation
+// reaches a path outside the store folder or the copy of another row.
 // Copies are made and exported on a pool thread, never on the caller's; the rows change in jobs
 // on the database worker.
 class MediaRepository {
@@ -100,17 +114,18 @@ public:
     QFuture<void> toggleFavorite(const MediaFile& file) const;
     QFuture<void> softDeleteFile(const MediaFile& file, const Actor& actor) const;
     QFuture<void> restoreFile(const MediaFile& file) const;
-    // Removes the copy (when the row names one and it exists) and the row for good.
-    QFuture<void> forceDeleteFile(const MediaFile& file, const Actor& actor) const;
+    // Removes the copy (when the row names one of its own and it exists) and the row for good.
+    QFuture<MediaRemoval> forceDeleteFile(const MediaFile& file, const Actor& actor) const;
     QFuture<std::vector<MediaFile>> trashedFiles() const;
 
-    // The stored copy's path, or none when the row's stored name is not one the store writes.
+    // The stored copy's path, or none when the row's stored name is not the one the store writes
+    // for that row.
     std::optional<QString> absolutePath(const MediaFile& file) const;
     // Copies the stored copy to the destination, replacing what is there; MediaCopyError when the
     // copy is missing or the destination cannot be written.
     QFuture<void> exportFile(const MediaFile& file, const QString& destination) const;
-    // Hands an existing stored copy to the opener; false (nothing opened) when there is none.
-    bool open(const MediaFile& file, platform::FileOpener& opener) const;
+    // Hands an existing stored copy to the opener; nothing is handed over when there is none.
+    MediaOpening open(const MediaFile& file, platform::FileOpener& opener) const;
 
 private:
     AppDatabase& database_;

@@ -1,6 +1,7 @@
 #include "features/media/media_screen.h"
 
 #include "core/media/byte_text.h"
+#include "core/media/export_name.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/data_table_view.h"
@@ -567,9 +568,19 @@ void MediaScreen::showFileMenu(const MediaFile& file, const QPoint& at)
 void MediaScreen::openFile(const MediaFile& file)
 {
     const auto opener = container_.read(fileOpenerProvider);
-    // A missing copy (a row from another PC, or a name the store never writes) opens nothing.
-    if (!container_.read(mediaRepositoryProvider)->open(file, *opener))
+    switch (container_.read(mediaRepositoryProvider)->open(file, *opener)) {
+    case MediaOpening::Opened:
+        return;
+    case MediaOpening::Missing:
+        // A row from another PC, or a name the store never writes for this row: nothing is opened.
         bar_->warning(tr("The stored copy of \"%1\" is missing on this PC.").arg(file.name));
+        return;
+    case MediaOpening::NotOpened:
+        bar_->warning(tr("\"%1\" is stored on this PC, but it could not be opened: no application here opens "
+                         "this kind of file, or the system refused to open it.")
+                          .arg(file.name));
+        return;
+    }
 }
 
 void MediaScreen::renameFile(const MediaFile& file)
@@ -600,7 +611,8 @@ void MediaScreen::moveFile(const MediaFile& file)
 void MediaScreen::exportFile(const MediaFile& file)
 {
     ActionRunner* action = startMediaAction(*bar_, this);
-    action->after(container_.read(fileDialogsProvider)->saveFile(this, QString(), file.name, {}),
+    action->after(container_.read(fileDialogsProvider)
+                      ->saveFile(this, QString(), export_name::propose(file.name, file.storedName), {}),
                   [this, action, file](const std::optional<QString>& path) {
                       if (!path) {
                           action->finish();

@@ -186,7 +186,18 @@ void MediaTrashScreen::confirmForceDelete(const MediaFile& file)
     action->ask(confirm, [this, action, file](ConfirmDialog&) {
         // Who deletes is read as the deletion starts.
         action->after(container_.read(mediaRepositoryProvider)->forceDeleteFile(file, mediaActor(container_)),
-                      [action] { action->finish(); });
+                      [action, name = file.name](MediaRemoval removal) {
+                          if (removal == MediaRemoval::CopyRemoved) {
+                              action->finish();
+                              return;
+                          }
+                          // The row named no copy of its own here (a row from another PC can name
+                          // any file): only the row went, no file on this PC was touched.
+                          action->finish(tr("\"%1\" is deleted for good. It had no stored copy on this PC, so no "
+                                            "file was removed.")
+                                             .arg(name),
+                                         ActionRunner::Tone::Warning);
+                      });
     });
 }
 

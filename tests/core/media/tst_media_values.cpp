@@ -1,7 +1,10 @@
 #include "core/media/byte_text.h"
+#include "core/media/export_name.h"
 #include "core/media/media_file_types.h"
 #include "core/media/stored_name.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTest>
 
@@ -24,6 +27,8 @@ private slots:
     void extensions();
     void storedNames_data();
     void storedNames();
+    void exportProposals_data();
+    void exportProposals();
 };
 
 void TestMediaValues::bytes_data()
@@ -128,15 +133,24 @@ void TestMediaValues::storedNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("valid");
     const QString uuid = QStringLiteral("0f8e2b9c-3d4a-4b5c-8d6e-7f8091a2b3c4");
+    const QString other = QStringLiteral("9a1b2c3d-4e5f-4a6b-8c7d-0e1f2a3b4c5d");
     QTest::newRow("what the store writes") << stored_name::make(uuid, QStringLiteral("pdf")) << true;
+    QTest::newRow("own uuid, short extension") << uuid + ".gif" << true;
+    QTest::newRow("own uuid, longest extension") << uuid + ".docx" << true;
+    QTest::newRow("another row's uuid") << stored_name::make(other, QStringLiteral("pdf")) << false;
+    QTest::newRow("another row's uuid, same extension as the row") << other + ".pdf" << false;
+    QTest::newRow("own uuid as a prefix of the stem") << uuid + "0.pdf" << false;
+    QTest::newRow("own uuid twice") << uuid + "." + uuid + ".pdf" << false;
     QTest::newRow("empty") << "" << false;
     QTest::newRow("dot") << "." << false;
     QTest::newRow("dot dot") << ".." << false;
     QTest::newRow("parent step") << "../" + uuid + ".pdf" << false;
     QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("absolute to the own copy") << "/tmp/" + uuid + ".pdf" << false;
     QTest::newRow("sub-folder") << "x/" + uuid + ".pdf" << false;
     QTest::newRow("backslash") << "..\\" + uuid + ".pdf" << false;
     QTest::newRow("drive") << "C:" + uuid + ".pdf" << false;
+    QTest::newRow("drive and root") << "C:\\" + uuid + ".pdf" << false;
     QTest::newRow("NUL") << uuid + QChar(0) + ".pdf" << false;
     QTest::newRow("NUL after") << uuid + ".pdf" + QChar(0) << false;
     QTest::newRow("new line after") << uuid + ".pdf\n" << false;
@@ -151,7 +165,63 @@ void TestMediaValues::storedNames()
 {
     QFETCH(QString, name);
     QFETCH(bool, valid);
-    QCOMPARE(stored_name::isValid(name), valid);
+    QCOMPARE(stored_name::namesCopyOf(name, u"0f8e2b9c-3d4a-4b5c-8d6e-7f8091a2b3c4"), valid);
+}
+
+void TestMediaValues::exportProposals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fallback");
+    QTest::addColumn<QString>("proposed");
+    const QString stored = QStringLiteral("0f8e2b9c-3d4a-4b5c-8d6e-7f8091a2b3c4.txt");
+    QTest::newRow("plain name") << "report.xlsx" << stored << "report.xlsx";
+    QTest::newRow("blanks and letters kept") << "Q1 Report (final).pdf" << stored << "Q1 Report (final).pdf";
+    QTest::newRow("parent steps") << "../../../../escaped.txt" << stored << "escaped.txt";
+    QTest::newRow("absolute") << "/etc/cron.d/job" << stored << "job";
+    QTest::newRow("backslashes") << "..\\..\\escaped.txt" << stored << "escaped.txt";
+    QTest::newRow("mixed separators") << "a\\b/c\\d.pdf" << stored << "d.pdf";
+    QTest::newRow("drive") << "C:escaped.txt" << stored << "C_escaped.txt";
+    QTest::newRow("drive and root") << "C:\\Windows\\escaped.txt" << stored << "escaped.txt";
+    QTest::newRow("UNC path") << "\\\\server\\share\\escaped.txt" << stored << "escaped.txt";
+    QTest::newRow("second stream") << "notes.txt:hidden" << stored << "notes.txt_hidden";
+    QTest::newRow("wildcards") << "*.pdf" << stored << "_.pdf";
+    QTest::newRow("home folder") << "~root" << stored << "root";
+    QTest::newRow("home folder and a step") << "~/escaped.txt" << stored << "escaped.txt";
+    QTest::newRow("control characters") << QStringLiteral("a\nb") + QChar(0) + QStringLiteral(".txt") << stored
+                                        << "a_b_.txt";
+    QTest::newRow("device name") << "NUL.txt" << stored << "_NUL.txt";
+    QTest::newRow("device name alone") << "com1" << stored << "_com1";
+    QTest::newRow("device-like name kept") << "console.txt" << stored << "console.txt";
+    QTest::newRow("empty") << "" << stored << stored;
+    QTest::newRow("blanks") << "   " << stored << stored;
+    QTest::newRow("dot") << "." << stored << stored;
+    QTest::newRow("dot dot") << ".." << stored << stored;
+    QTest::newRow("ends in a separator") << "folder/" << stored << stored;
+    QTest::newRow("ends in a parent step") << "a/.." << stored << stored;
+    QTest::newRow("dots and blanks") << ". ." << stored << stored;
+    QTest::newRow("hostile fallback") << ".."
+                                      << "../../x.pdf"
+                                      << "x.pdf";
+    QTest::newRow("nothing usable") << "../"
+                                    << ".."
+                                    << "file";
+    QTest::newRow("nothing at all") << ""
+                                    << ""
+                                    << "file";
+}
+
+void TestMediaValues::exportProposals()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, fallback);
+    QFETCH(QString, proposed);
+    const QString proposal = export_name::propose(name, fallback);
+    QCOMPARE(proposal, proposed);
+    // Whatever it was given, the proposal is one plain name: taken as a path in any folder, it
+    // stays in that folder.
+    QVERIFY(!proposal.contains(u'/') && !proposal.contains(u'\\') && !proposal.contains(u':'));
+    QCOMPARE(QFileInfo(QDir(QStringLiteral("/some/folder")).filePath(proposal)).absolutePath(),
+             QStringLiteral("/some/folder"));
 }
 
 QTEST_GUILESS_MAIN(TestMediaValues)

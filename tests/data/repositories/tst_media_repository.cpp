@@ -24,9 +24,10 @@ public:
     bool openWithDefaultApp(const QString& path) override
     {
         opened << path;
-        return true;
+        return opens;
     }
     QStringList opened;
+    bool opens = true;  // false: the system opened nothing, as when no application takes the type
 };
 
 struct Fixture {
@@ -127,6 +128,7 @@ private slots:
     void storedNamesOutsideTheStoreTouchNothing_data();
     void storedNamesOutsideTheStoreTouchNothing();
     void forceDeleteExportAndOpenAStoredCopy();
+    void aTrashedRowNamingALiveCopyLeavesItAlone();
 };
 
 void TestMediaRepository::uploadNamesTheCopyByTheRowsUuid()
@@ -141,7 +143,7 @@ void TestMediaRepository::uploadNamesTheCopyByTheRowsUuid()
     QCOMPARE(files.size(), size_t(1));
     const MediaFile& file = files.front();
     QCOMPARE(file.storedName, file.uuid + QStringLiteral(".pdf"));
-    QVERIFY(stored_name::isValid(file.storedName));
+    QVERIFY(stored_name::namesCopyOf(file.storedName, file.uuid));
     QCOMPARE(file.name, QStringLiteral("Scan.PDF"));
     QCOMPARE(file.originalName, QStringLiteral("Scan.PDF"));
     QCOMPARE(file.extension, std::optional<QString>(QStringLiteral("pdf")));
@@ -514,6 +516,7 @@ void TestMediaRepository::storedNamesOutsideTheStoreTouchNothing_data()
     QTest::newRow("drive") << "C:sentinel.txt";
     QTest::newRow("NUL") << QStringLiteral("../sentinel.txt") + QChar(0) + QStringLiteral(".pdf");
     QTest::newRow("uuid form behind a parent step") << "../0f8e2b9c-3d4a-4b5c-8d6e-7f8091a2b3c4.pdf";
+    QTest::newRow("another row's copy in the store") << "0f8e2b9c-3d4a-4b5c-8d6e-7f8091a2b3c4.pdf";
     QTest::newRow("the store folder itself") << "../media";
 }
 
@@ -532,12 +535,12 @@ void TestMediaRepository::storedNamesOutsideTheStoreTouchNothing()
 
     QCOMPARE(f.repository.absolutePath(file), std::optional<QString>());
     RecordingOpener opener;
-    QVERIFY(!f.repository.open(file, opener));
+    QCOMPARE(f.repository.open(file, opener), MediaOpening::Missing);
     QCOMPARE(opener.opened, QStringList());
     const QString destination = f.root.filePath(QStringLiteral("exported.pdf"));
     QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(file, destination)));
     QVERIFY(!QFileInfo::exists(destination));
-    await(f.repository.forceDeleteFile(file, f.actor));
+    QCOMPARE(await(f.repository.forceDeleteFile(file, f.actor)), MediaRemoval::NoCopy);
 
     QCOMPARE(f.allFiles().size(), size_t(0));
     QCOMPARE(readAll(sentinel), QByteArrayLiteral("keep me"));
@@ -558,8 +561,13 @@ void TestMediaRepository::forceDeleteExportAndOpenAStoredCopy()
     QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(f.repository.store()).absoluteFilePath());
 
     RecordingOpener opener;
-    QVERIFY(f.repository.open(file, opener));
+    QCOMPARE(f.repository.open(file, opener), MediaOpening::Opened);
     QCOMPARE(opener.opened, QStringList{copy});
+    // Handed over, but the system opened nothing: the copy is there all the same.
+    opener.opens = false;
+    QCOMPARE(f.repository.open(file, opener), MediaOpening::NotOpened);
+    QCOMPARE(opener.opened, (QStringList{copy, copy}));
+    opener.opens = true;
 
     const QString destination = test::writeTestFile(f.root, QStringLiteral("memo copy.docx"), "older and longer");
     await(f.repository.exportFile(file, destination));
@@ -567,13 +575,41 @@ void TestMediaRepository::forceDeleteExportAndOpenAStoredCopy()
     QCOMPARE(test::auditTrail(f.temp.db()).last(),
              QStringLiteral("export|media_file|%1|-|-|Exported file: memo.docx").arg(file.uuid));
 
-    await(f.repository.forceDeleteFile(file, f.actor));
+    QCOMPARE(await(f.repository.forceDeleteFile(file, f.actor)), MediaRemoval::CopyRemoved);
     QVERIFY(!QFileInfo::exists(copy));
     QCOMPARE(f.allFiles().size(), size_t(0));
-    QVERIFY(!f.repository.open(file, opener));
-    QCOMPARE(opener.opened.size(), 1);
+    QCOMPARE(f.repository.open(file, opener), MediaOpening::Missing);
+    QCOMPARE(opener.opened.size(), 2);
     QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(file, destination)));
     QCOMPARE(readAll(destination), QByteArrayLiteral("memo"));
+}
+
+// A pulled row may carry any stored name, another row's copy among them: only a name made from the
+// row's own uuid is that row's copy.
+void TestMediaRepository::aTrashedRowNamingALiveCopyLeavesItAlone()
+{
+    Fixture f;
+    await(f.repository.upload({f.picked(QStringLiteral("contract.pdf"), "the live one")}, std::nullopt, f.actor));
+    const MediaFile live = f.allFiles().front();
+    const QString liveCopy = *f.repository.absolutePath(live);
+    const MediaFile pulled = f.storeRow(QStringLiteral("pulled.pdf"), std::nullopt, live.storedName);
+    await(f.repository.softDeleteFile(pulled, f.actor));
+
+    QCOMPARE(f.repository.absolutePath(pulled), std::optional<QString>());
+    RecordingOpener opener;
+    QCOMPARE(f.repository.open(pulled, opener), MediaOpening::Missing);
+    QCOMPARE(opener.opened, QStringList());
+    const QString destination = f.root.filePath(QStringLiteral("pulled copy.pdf"));
+    QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(pulled, destination)));
+    QVERIFY(!QFileInfo::exists(destination));
+    QCOMPARE(await(f.repository.forceDeleteFile(pulled, f.actor)), MediaRemoval::NoCopy);
+
+    QCOMPARE(readAll(liveCopy), QByteArrayLiteral("the live one"));
+    QCOMPARE(f.storedCopies(), QStringList{live.storedName});
+    QCOMPARE(f.names(f.allFiles()), QStringList{QStringLiteral("contract.pdf")});
+    QVERIFY(await(f.repository.trashedFiles()).empty());
+    QCOMPARE(f.repository.open(live, opener), MediaOpening::Opened);
+    QCOMPARE(opener.opened, QStringList{liveCopy});
 }
 
 QTEST_GUILESS_MAIN(TestMediaRepository)

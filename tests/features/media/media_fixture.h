@@ -33,9 +33,10 @@ public:
     bool openWithDefaultApp(const QString& path) override
     {
         opened << path;
-        return true;
+        return opens;
     }
     QStringList opened;
+    bool opens = true;  // false: the system opened nothing, as when no application takes the type
 };
 
 // The media library over a database and a store folder of their own, signed in, with the file

@@ -1,4 +1,5 @@
 #include "app/theme_installer.h"
+#include "core/media/export_name.h"
 #include "core/theme/app_theme.h"
 #include "features/common/busy_button.h"
 #include "features/common/confirm_dialog.h"
@@ -106,11 +107,16 @@ private slots:
     void openHandsTheStoredPathToTheOpener();
     void openingARowThatNamesNoCopyOpensNothing_data();
     void openingARowThatNamesNoCopyOpensNothing();
+    void openSaysWhyNothingOpened_data();
+    void openSaysWhyNothingOpened();
     void exportCopiesThroughTheSaveDialog();
     void exportOfAMissingCopyShowsTheError();
+    void exportProposesAPlainNameInTheShownFolder_data();
+    void exportProposesAPlainNameInTheShownFolder();
     void deleteFolderTrashesItWithItsFilesAndRestoreBringsTheFolderAlone();
     void trashAndRestoreAFile();
     void deleteForGoodAsksFirstAndRemovesTheCopy();
+    void deleteForGoodOfARowNamingAnotherCopyLeavesThatCopy();
     void emptyTrashShowsNoneUnderBothHeadings();
     void fileTypeIconsFollowTheExtension_data();
     void fileTypeIconsFollowTheExtension();
@@ -461,6 +467,46 @@ void TestMediaScreens::openingARowThatNamesNoCopyOpensNothing()
     QCOMPARE(screen->messageBar().tone(), MessageBar::Tone::Warning);
 }
 
+void TestMediaScreens::openSaysWhyNothingOpened_data()
+{
+    QTest::addColumn<bool>("copyRemoved");
+    QTest::addColumn<bool>("systemOpens");
+    QTest::addColumn<int>("handedOver");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("opened") << false << true << 1 << QString();
+    QTest::newRow("copy missing") << true << true << 0
+                                  << QStringLiteral("The stored copy of \"scan.pdf\" is missing on this PC.");
+    QTest::newRow("no application opens it")
+        << false << false << 1
+        << QStringLiteral("\"scan.pdf\" is stored on this PC, but it could not be opened: no application here opens "
+                          "this kind of file, or the system refused to open it.");
+}
+
+void TestMediaScreens::openSaysWhyNothingOpened()
+{
+    QFETCH(bool, copyRemoved);
+    QFETCH(bool, systemOpens);
+    QFETCH(int, handedOver);
+    QFETCH(QString, message);
+    Fixture f;
+    f.uploadNow({QStringLiteral("scan.pdf")});
+    const QString copy = QDir(f.storeFolder()).filePath(f.files().front().storedName);
+    if (copyRemoved)
+        QVERIFY(QFile::remove(copy));
+    f.opener->opens = systemOpens;
+    auto screen = openScreen(f);
+    DataTableView& table = filesTable(*screen);
+    QTRY_COMPARE(test::shownNames(table), QStringList{QStringLiteral("scan.pdf")});
+
+    test::clickCell(table, 0, 0);
+
+    QCOMPARE(f.opener->opened, QStringList(handedOver, copy));
+    QCOMPARE(screen->messageBar().lastText(), message);
+    if (!message.isEmpty())
+        QCOMPARE(screen->messageBar().tone(), MessageBar::Tone::Warning);
+    QCOMPARE(QFile::exists(copy), !copyRemoved);
+}
+
 void TestMediaScreens::exportCopiesThroughTheSaveDialog()
 {
     Fixture f;
@@ -500,6 +546,50 @@ void TestMediaScreens::exportOfAMissingCopyShowsTheError()
     QTRY_VERIFY(screen->messageBar().lastText().startsWith(QStringLiteral("Error: ")));
     QCOMPARE(screen->messageBar().tone(), MessageBar::Tone::Error);
     QVERIFY(!QFile::exists(target));
+}
+
+void TestMediaScreens::exportProposesAPlainNameInTheShownFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("proposed");  // STORED stands for the file's stored name
+    QTest::newRow("plain") << "notes.txt"
+                           << "notes.txt";
+    QTest::newRow("parent steps") << "../../../../escaped.txt"
+                                  << "escaped.txt";
+    QTest::newRow("absolute") << "/tmp/escaped.txt"
+                              << "escaped.txt";
+    QTest::newRow("drive and backslashes") << "C:\\Users\\Public\\escaped.txt"
+                                           << "escaped.txt";
+    QTest::newRow("parent folder alone") << ".."
+                                         << "STORED";
+}
+
+void TestMediaScreens::exportProposesAPlainNameInTheShownFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, proposed);
+    Fixture f;
+    f.uploadNow({QStringLiteral("notes.txt")});
+    const MediaFile file = f.files().front();
+    test::awaitOnUiThread(f.repository().renameFile(file, name));
+    proposed.replace(QStringLiteral("STORED"), file.storedName);
+    auto screen = openScreen(f);
+    DataTableView& table = filesTable(*screen);
+    QTRY_COMPARE(test::shownNames(table), QStringList{name});
+    // The folder the dialog shows, deep enough that the climbing name would leave it.
+    const QString shown = f.dir.filePath(QStringLiteral("a/b/c/d/e"));
+    QVERIFY(QDir().mkpath(shown));
+    // What Enter in the dialog gives: the proposal taken in the folder it shows.
+    f.dialogs->answer(QDir(shown).filePath(export_name::propose(name, file.storedName)));
+
+    test::clickCell(table, 0, 4);
+    QVERIFY(test::triggerMenuEntry(*screen, QStringLiteral("exportFileAction")));
+
+    QTRY_COMPARE(screen->messageBar().lastText(), QStringLiteral("File exported."));
+    QCOMPARE(f.dialogs->requests().back().kind, QStringLiteral("save"));
+    QCOMPARE(f.dialogs->requests().back().proposedName, proposed);
+    QCOMPARE(QDir(shown).entryList(QDir::Files), QStringList{proposed});
+    QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("escaped.txt"))));
 }
 
 void TestMediaScreens::deleteFolderTrashesItWithItsFilesAndRestoreBringsTheFolderAlone()
@@ -601,6 +691,41 @@ void TestMediaScreens::deleteForGoodAsksFirstAndRemovesTheCopy()
     QVERIFY(test::auditTrail(f.temp.db())
                 .contains(QStringLiteral("force_delete|media_file|%1|user-ana|Ana|Permanently deleted: secret.pdf")
                               .arg(file.uuid)));
+}
+
+// A row pulled from another PC can carry the stored name of a live row's copy: deleting it for good
+// removes that row alone and says that no file went.
+void TestMediaScreens::deleteForGoodOfARowNamingAnotherCopyLeavesThatCopy()
+{
+    Fixture f;
+    f.uploadNow({QStringLiteral("live.pdf")});
+    const MediaFile live = f.files().front();
+    const QString liveCopy = QDir(f.storeFolder()).filePath(live.storedName);
+    f.temp.run([&live](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT INTO media_files (uuid, name, original_name, stored_name, extension, size, "
+                                 "deleted_at) VALUES ('pulled-row', 'pulled.pdf', 'pulled.pdf', ?, 'pdf', 10, 1)"),
+                  {live.storedName});
+    });
+    MediaTrashScreen trash(f.container);
+    trash.resize(900, 600);
+    trash.show();
+    auto& files = *test::child<DataTableView>(trash, QStringLiteral("trashedFiles"));
+    QTRY_COMPARE(test::shownNames(files), QStringList{QStringLiteral("pulled.pdf")});
+
+    test::clickCell(files, 0, 3);
+    auto* confirm = test::shownChild<ConfirmDialog>(trash);
+    QVERIFY(confirm);
+    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+
+    QTRY_VERIFY(test::shownNames(files).isEmpty());
+    auto* bar = test::child<MessageBar>(trash, QStringLiteral("trashMessageBar"));
+    QTRY_COMPARE(bar->lastText(), QStringLiteral("\"pulled.pdf\" is deleted for good. It had no stored copy on this "
+                                                 "PC, so no file was removed."));
+    QCOMPARE(bar->tone(), MessageBar::Tone::Warning);
+    QVERIFY(QFile::exists(liveCopy));
+    QCOMPARE(QDir(f.storeFolder()).entryList(QDir::Files), QStringList{live.storedName});
+    QCOMPARE(f.files().size(), size_t(1));
+    QVERIFY(test::auditTrail(f.temp.db()).join(u'\n').contains(QStringLiteral("Permanently deleted: pulled.pdf")));
 }
 
 void TestMediaScreens::emptyTrashShowsNoneUnderBothHeadings()
