@@ -44,7 +44,10 @@ protected:
 
 QLabel* textLabel(const QString& text, const QString& style, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    // Paths and error texts: shown as written, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setWordWrap(true);
     label->setStyleSheet(style);
     return label;

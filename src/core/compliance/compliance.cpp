@@ -10,13 +10,15 @@ const ComplianceResult& ComplianceResult::contactAllowed()
 
 const ComplianceResult& ComplianceResult::killSwitchOn()
 {
-    static const ComplianceResult result{false, QStringLiteral("Collections are HALTED (kill switch is ON).")};
+    static const ComplianceResult result{false, QStringLiteral("Collections are HALTED (kill switch is ON)."),
+                                         ComplianceResult::Refusal::KillSwitch};
     return result;
 }
 
 const ComplianceResult& ComplianceResult::doNotContact()
 {
-    static const ComplianceResult result{false, QStringLiteral("Account is flagged Do-Not-Contact.")};
+    static const ComplianceResult result{false, QStringLiteral("Account is flagged Do-Not-Contact."),
+                                         ComplianceResult::Refusal::DoNotContact};
     return result;
 }
 
@@ -28,15 +30,18 @@ ComplianceResult Compliance::check(qint64 daysPastDue, const QDateTime& now, qin
     if (doNotContact)
         return ComplianceResult::doNotContact();
     if (attemptsToday >= config.dailyFreqCap)
-        return {false, QStringLiteral("Daily contact cap reached (%1 per day).").arg(config.dailyFreqCap)};
+        return {false, QStringLiteral("Daily contact cap reached (%1 per day).").arg(config.dailyFreqCap),
+                ComplianceResult::Refusal::DailyCap};
     const int hour = now.toLocalTime().time().hour();
     if (hour >= config.callWindowStartHour && hour < config.callWindowEndHour)
         return ComplianceResult::contactAllowed();
     if (daysPastDue > config.pastDueOverrideDays || consent)
         return ComplianceResult::contactAllowed();
-    return {false, QStringLiteral("Outside call window (%1\u2013%2). Not >%3d past due and no consent.")
-                       .arg(hourLabel(config.callWindowStartHour), hourLabel(config.callWindowEndHour),
-                            QString::number(config.pastDueOverrideDays))};
+    return {false,
+            QStringLiteral("Outside call window (%1\u2013%2). Not >%3d past due and no consent.")
+                .arg(hourLabel(config.callWindowStartHour), hourLabel(config.callWindowEndHour),
+                     QString::number(config.pastDueOverrideDays)),
+            ComplianceResult::Refusal::OutsideWindow};
 }
 
 QString Compliance::hourLabel(int hour)

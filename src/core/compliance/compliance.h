@@ -9,10 +9,14 @@
 
 namespace virav {
 
-// Whether a contact may go ahead; a refusal carries the text shown to the agent.
+// Whether a contact may go ahead; a refusal carries the text shown to the agent and which test
+// refused it, so that a blast can count its skips by cause.
 struct ComplianceResult {
+    enum class Refusal { None, KillSwitch, DoNotContact, DailyCap, OutsideWindow };
+
     bool allowed = false;
     std::optional<QString> reason;
+    Refusal refusal = Refusal::None;
 
     static const ComplianceResult& contactAllowed();
     static const ComplianceResult& killSwitchOn();

@@ -3,8 +3,10 @@
 #include "core/collections/text_trim.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace virav {
 namespace {
@@ -93,13 +95,34 @@ QString BlastTexts::progressLine(const BlastCounts& counts, int total)
         .arg(counts.skipped);
 }
 
-QString BlastTexts::doneLine(const BlastCounts& counts)
+QString BlastTexts::doneLine(const BlastCounts& counts, const BlastSkips& skips)
 {
-    return blastText("Blast done \u2014 sent %1 \u00B7 logged %2 \u00B7 failed %3 \u00B7 skipped %4")
-        .arg(counts.sent)
-        .arg(counts.logged)
-        .arg(counts.failed)
-        .arg(counts.skipped);
+    const QString line = blastText("Blast done \u2014 sent %1 \u00B7 logged %2 \u00B7 failed %3 \u00B7 skipped %4")
+                             .arg(counts.sent)
+                             .arg(counts.logged)
+                             .arg(counts.failed)
+                             .arg(counts.skipped);
+    // The causes in the order the contact rule tests them, the missing address last.
+    const std::pair<int, const char*> causes[] = {
+        {skips.halted, QT_TRANSLATE_NOOP("BlastTexts", "collections halted")},
+        {skips.doNotContact, QT_TRANSLATE_NOOP("BlastTexts", "do not contact")},
+        {skips.dailyCap, QT_TRANSLATE_NOOP("BlastTexts", "daily cap reached")},
+        {skips.outsideWindow, QT_TRANSLATE_NOOP("BlastTexts", "outside call window")},
+        {skips.noAddress, QT_TRANSLATE_NOOP("BlastTexts", "no address")}};
+    QStringList parts;
+    for (const auto& [count, cause] : causes) {
+        if (count > 0)
+            parts << QStringLiteral("%1 %2").arg(blastText(cause)).arg(count);
+    }
+    return parts.isEmpty() ? line : line + QStringLiteral(" (%1)").arg(parts.join(QStringLiteral(" \u00B7 ")));
+}
+
+BlastOutcome BlastTexts::outcome(const BlastCounts& counts)
+{
+    const bool anyWent = counts.sent + counts.logged > 0;
+    if (counts.failed > 0)
+        return anyWent ? BlastOutcome::SomeFailed : BlastOutcome::AllFailed;
+    return !anyWent && counts.skipped > 0 ? BlastOutcome::NoneWent : BlastOutcome::Delivered;
 }
 
 QString BlastTexts::alreadyRunning()

@@ -19,6 +19,26 @@ struct BlastCounts {
     bool operator==(const BlastCounts&) const = default;
 };
 
+// Why the skipped recipients of a blast were skipped: no address, or a refusal of the contact rule
+// by its cause. Their sum is the skipped counter.
+struct BlastSkips {
+    int noAddress = 0;
+    int halted = 0;  // the kill switch was on
+    int doNotContact = 0;
+    int dailyCap = 0;
+    int outsideWindow = 0;  // outside the call window, without consent or the past-due override
+
+    bool operator==(const BlastSkips&) const = default;
+};
+
+// How a finished blast went, which decides the tone of its closing line.
+enum class BlastOutcome {
+    Delivered,   // nothing failed, and something was sent or logged (or there was nothing to do)
+    SomeFailed,  // some sends failed, others went
+    AllFailed,   // sends failed and none went
+    NoneWent,    // nothing failed, but every recipient was skipped
+};
+
 // The gateway banner of a blast screen: its text and whether the channel's endpoint is set.
 struct BlastBanner {
     QString text;
@@ -50,7 +70,9 @@ public:
     static QString confirmButton(int recipients);
 
     static QString progressLine(const BlastCounts& counts, int total);
-    static QString doneLine(const BlastCounts& counts);
+    // The closing line, with the causes of the skips when there were any.
+    static QString doneLine(const BlastCounts& counts, const BlastSkips& skips = {});
+    static BlastOutcome outcome(const BlastCounts& counts);
     static QString alreadyRunning();
 
     // The activity notes.

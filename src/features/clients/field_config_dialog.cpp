@@ -143,7 +143,7 @@ void FieldConfigDialog::loaded(const std::vector<DetectedField>& detected, const
         auto* key = new ElidedLabel(keyBlock);
         setTextRole(*key, TextRole::BodyStrong);
         key->setFullText(row.key);
-        key->setToolTip(row.key);
+        key->setToolTip(plainToolTip(row.key));
         auto* fill = styledLabel(row.fillText(), TextRole::Small, keyBlock);
         fill->setObjectName(QStringLiteral("fillLine"));
         // The near-empty mark makes the line longer than the key's column: it takes a second line.

@@ -9,6 +9,7 @@ namespace virav {
 ChartEmptyNote::ChartEmptyNote(const QString& text, QWidget& chart) : QLabel(text, &chart)
 {
     setObjectName(QStringLiteral("emptyChartNote"));
+    setTextFormat(Qt::PlainText);
     setTextRole(*this, TextRole::Body);
     setTextTone(*this, TextTone::Caption);
     setAlignment(Qt::AlignCenter);

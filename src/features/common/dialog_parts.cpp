@@ -39,7 +39,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QCheckBox::resizeEvent(event);
-        setToolTip(width() < sizeHint().width() ? text() : QString());
+        setToolTip(width() < sizeHint().width() ? plainToolTip(text()) : QString());
     }
 
 private:

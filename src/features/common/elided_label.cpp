@@ -1,16 +1,20 @@
 #include "features/common/elided_label.h"
 
+#include "features/common/styled_label.h"
+
 #include <algorithm>
 
 namespace virav {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent)
-{}
+{
+    setTextFormat(Qt::PlainText);
+}
 
 void ElidedLabel::setFullText(const QString& text)
 {
     full_ = text;
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     refresh();
 }
 

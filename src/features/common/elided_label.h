@@ -4,7 +4,8 @@
 
 namespace virav {
 
-// A one-line label that cuts its text with an ellipsis to the width it is given.
+// A one-line label that cuts its text with an ellipsis to the width it is given. Its text is plain,
+// like every label of the kit: a merged message or a name shows "<Address>" as written.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 

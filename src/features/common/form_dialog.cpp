@@ -4,6 +4,7 @@
 #include "features/common/busy_button.h"
 #include "features/common/focus_parking.h"
 #include "features/common/message_bar.h"
+#include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 
 #include <QDialogButtonBox>
@@ -55,7 +56,7 @@ public:
         full_ = text;
         oneLine_ = lines == FormDialog::HeadingLines::One;
         setWordWrap(!oneLine_);
-        setToolTip(text);
+        setToolTip(plainToolTip(text));
         setAccessibleName(text);
         refresh();
         updateGeometry();

@@ -20,6 +20,19 @@ QWidget* centred(QWidget* inner, QWidget* parent)
     return page;
 }
 
+// A word-wrapped text as wide as the page, its lines centred: the page gives it the height its
+// lines take at that width. (Centred as a widget, it would be laid out at its own narrower width
+// but given the height of one line at the page's, and show only its first line.)
+QWidget* centredText(QLabel* text, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch();
+    layout->addWidget(text);
+    layout->addStretch();
+    return page;
+}
+
 }  // namespace
 
 LoadStateView::LoadStateView(QWidget* content, QWidget* empty, QWidget* parent) : QStackedWidget(parent)
@@ -30,6 +43,8 @@ LoadStateView::LoadStateView(QWidget* content, QWidget* empty, QWidget* parent) 
     spinner->setAccessibleName(tr("Loading"));
     error_ = new QLabel;
     error_->setObjectName(QStringLiteral("loadError"));
+    // A server's or the database's text: shown as written, never as markup.
+    error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
     error_->setAlignment(Qt::AlignCenter);
     error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -37,7 +52,7 @@ LoadStateView::LoadStateView(QWidget* content, QWidget* empty, QWidget* parent) 
     setTextTone(*error_, TextTone::Danger);
     // In the order of Showing.
     addWidget(centred(spinner, this));
-    addWidget(centred(error_, this));
+    addWidget(centredText(error_, this));
     addWidget(empty);
     addWidget(content);
     showLoading();

@@ -74,6 +74,8 @@ MessageBar::MessageBar(QWidget* owner, Placement placement)
     setObjectName(QStringLiteral("messageBar"));
     setAttribute(Qt::WA_StyledBackground);
     label_->setObjectName(QStringLiteral("messageText"));
+    // Outcomes carry names and a server's or the database's words: text, never markup.
+    label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
     setTextRole(*label_, TextRole::Body);
     setTextTone(*label_, TextTone::OnDark);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
 
 namespace virav {
@@ -107,6 +108,12 @@ Chip::Chip(const QString& text, quint32 onColor, QWidget* parent) : QAbstractBut
     setFocusPolicy(Qt::StrongFocus);
     setFont(themeFont(AppTheme::light().captionBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Chip::showChecked(bool checked)
+{
+    const QSignalBlocker quiet(this);
+    setChecked(checked);
 }
 
 void Chip::setRemovable(bool removable)

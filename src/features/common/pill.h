@@ -43,11 +43,20 @@ private:
 
 // A checkable chip: a rounded outlined button that fills with its colour's tint while checked.
 // Its text is what assistive technology reads; checked is its state.
+//
+// Follow a checkable chip through toggled: it fires however the state changes (a click, Space, an
+// assistive technology's press or toggle action, setChecked), where clicked misses the last two and
+// would leave the chip showing one state while the screen acts on the other. A screen that shows a
+// state it already holds (refilled from its model) sets it with showChecked, which toggled does not
+// echo back. A removable chip has no state: pressing it is its action, followed through clicked.
 class Chip : public QAbstractButton {
     Q_OBJECT
 
 public:
     Chip(const QString& text, quint32 onColor, QWidget* parent = nullptr);
+
+    // Shows a state the screen already holds without announcing it through toggled.
+    void showChecked(bool checked);
 
     // A filter that is on and goes with a click: not checkable, drawn tinted with a delete mark.
     void setRemovable(bool removable);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
 #include "features/common/table_columns.h"
 
 #include <QAbstractTableModel>
@@ -78,7 +79,7 @@ public:
             return {};
         case Qt::ToolTipRole:
             if (column.toolTip)
-                return column.toolTip(row);
+                return plainToolTip(column.toolTip(row));
             return {};
         case Qt::ForegroundRole:
             if (const auto color = column.color ? column.color(row) : std::nullopt)

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QTextDocument>
 
 namespace virav {
 namespace {
@@ -39,6 +40,11 @@ QLabel* plainStyledLabel(const QString& text, QWidget* parent)
 }
 
 }  // namespace
+
+QString plainToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
 
 QLabel* styledLabel(const QString& text, TextRole role, QWidget* parent)
 {

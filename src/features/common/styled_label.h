@@ -16,6 +16,11 @@ namespace virav {
 QLabel* styledLabel(const QString& text, TextRole role, QWidget* parent = nullptr);
 QLabel* styledLabel(const QString& text, TextRole role, TextTone tone, QWidget* parent = nullptr);
 
+// A tooltip that shows the text as written. Qt takes a tooltip that looks like markup for markup, so
+// a client named "<Address> Holdings" would lose its first word and an "<img src=…>" would make the
+// tooltip read a file; such a text is escaped into a paragraph of its own words.
+QString plainToolTip(const QString& text);
+
 // Lets the mouse select the label's text from the moment the pointer reaches it. A selectable label
 // lays its text out as a whole document, so a screen of many read-only values that made each one
 // selectable up front would pay that layout for every value at opening, seen or not.

@@ -1,5 +1,7 @@
 #include "features/common/table_cell_delegate.h"
 
+#include "features/common/styled_label.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
@@ -283,7 +285,7 @@ bool TableCellDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, co
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    QToolTip::showText(event->globalPos(), plainToolTip(text), view->viewport(), option.rect);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "features/common/tile_list.h"
 
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -167,7 +168,7 @@ QVariant TileListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return rowAt(index.row()).accessibleText();
     if (role == Qt::ToolTipRole && !rowAt(index.row()).toolTip.isEmpty())
-        return rowAt(index.row()).toolTip;
+        return plainToolTip(rowAt(index.row()).toolTip);
     return {};
 }
 

@@ -52,7 +52,7 @@ void StageCard::showStages(const std::vector<StageCount>& stages)
         layout->addWidget(new ColorDot(stageColor(stage.stage), 10, row), 0, Qt::AlignVCenter);
         const QString label = ContactStage::label(stage.stage);
         QLabel* name = styledLabel(label, TextRole::Body, row);
-        name->setToolTip(label);
+        name->setToolTip(plainToolTip(label));
         layout->addWidget(name, 1);
         const QString count = QString::number(stage.count);
         layout->addWidget(styledLabel(count, TextRole::BodyStrong, row));

@@ -71,7 +71,7 @@ void CashPositionCard::setLines(const std::vector<Line>& lines, qint64 totalCent
             setTextRole(*detail, TextRole::Caption);
             setTextTone(*detail, TextTone::Hint);
             detail->setFullText(*entry.detail);
-            detail->setToolTip(*entry.detail);
+            detail->setToolTip(plainToolTip(*entry.detail));
             texts->addWidget(detail);
         }
         auto* amount = styledLabel(Money::format(entry.amountCents), TextRole::BodyStrong, tone_, line);

@@ -208,7 +208,7 @@ void ExpenseFormDialog::showAttachments()
         setSurface(*chip, Surface::TintedBox);
         auto* name = new ElidedLabel(chip);
         name->setFullText(attachment.name);
-        name->setToolTip(attachment.name);
+        name->setToolTip(plainToolTip(attachment.name));
         name->setMaximumWidth(kExpenseChipNameWidth);
         auto* open = iconButton(LineIcon::Attach, tr("Open %1").arg(attachment.name), theme.primary, 16, chip);
         open->setObjectName(QStringLiteral("openAttachment"));

@@ -1,6 +1,7 @@
 #include "features/media/destination_dialog.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/styled_label.h"
 #include "features/media/media_icons.h"
 
 #include <QListWidget>
@@ -33,7 +34,7 @@ DestinationDialog::DestinationDialog(const std::vector<MediaFolder>& folders, QW
         auto* item =
             new QListWidgetItem(mediaIcon(MediaIcon::Folder, folderColor(), kDestinationIconSize), folder.name, list_);
         item->setData(Qt::UserRole, folder.uuid);
-        item->setToolTip(folder.name);
+        item->setToolTip(plainToolTip(folder.name));
     }
     list_->setCurrentRow(0);
     addRow(list_);

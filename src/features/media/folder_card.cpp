@@ -34,7 +34,7 @@ FolderCard::FolderCard(const MediaFolder& folder, QWidget* parent) : QFrame(pare
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(folder.sharedAll ? tr("Folder %1, shared").arg(folder.name) : tr("Folder %1").arg(folder.name));
     setAccessibleDescription(tr("Press Enter to open the folder"));
-    setToolTip(folder.name);
+    setToolTip(plainToolTip(folder.name));
 
     auto* layout = new QHBoxLayout(this);
     setLayoutMargins(*layout, Space::Medium, Space::Regular);

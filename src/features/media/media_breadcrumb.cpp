@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/flow_layout.h"
 #include "features/common/line_icons.h"
+#include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/media/media_icons.h"
 
@@ -59,7 +60,7 @@ void MediaBreadcrumb::addCrumb(const QString& name, const QString& text, bool cu
     // The text is cut to the crumb's width (fitCrumbs), whole in the tooltip and for assistive
     // technology.
     crumb->setProperty(kCrumbTextProperty, text);
-    crumb->setToolTip(text);
+    crumb->setToolTip(plainToolTip(text));
     crumb->setAccessibleName(text);
     crumb->setAutoRaise(true);
     crumb->setFocusPolicy(Qt::StrongFocus);

@@ -212,8 +212,12 @@ QWidget* MediaScreen::makeToolbar()
     favorites_->setIconSize(QSize(kStarIconSize, kStarIconSize));
     favorites_->setProperty(AppTheme::kFlatButtonProperty, QLatin1String(AppTheme::kFlatIconButton));
     layout->addWidget(favorites_, 0, Qt::AlignVCenter);
-    connect(favorites_, &QToolButton::clicked, this,
-            [this] { container_.notifier(mediaViewProvider).toggleFavorites(); });
+    // However the button changes (mouse, keyboard, assistive technology), the view follows it; the
+    // view shown back into the button changes nothing.
+    connect(favorites_, &QToolButton::toggled, this, [this](bool on) {
+        if (container_.read(mediaViewProvider).favoritesOnly != on)
+            container_.notifier(mediaViewProvider).toggleFavorites();
+    });
 
     search_ = new QLineEdit(toolbar);
     search_->setObjectName(QStringLiteral("searchField"));

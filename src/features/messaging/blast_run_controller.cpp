@@ -74,8 +74,29 @@ bool BlastRunController::skipWithoutAddress(const CollectionAccount& account)
     update([](BlastProgress& p) {
         ++p.counts.skipped;
         ++p.counts.processed;
+        ++p.skips.noAddress;
     });
     return true;
+}
+
+void BlastRunController::countRefusal(BlastProgress& progress, ComplianceResult::Refusal refusal)
+{
+    ++progress.counts.skipped;
+    switch (refusal) {
+    case ComplianceResult::Refusal::KillSwitch:
+        ++progress.skips.halted;
+        return;
+    case ComplianceResult::Refusal::DoNotContact:
+        ++progress.skips.doNotContact;
+        return;
+    case ComplianceResult::Refusal::DailyCap:
+        ++progress.skips.dailyCap;
+        return;
+    case ComplianceResult::Refusal::OutsideWindow:
+    case ComplianceResult::Refusal::None:
+        ++progress.skips.outsideWindow;
+        return;
+    }
 }
 
 QString BlastRunController::noteText(const CollectionAccount& account) const
@@ -95,9 +116,10 @@ void BlastRunController::nextLive()
     const CollectionAccount account = plan_.recipients[nextIndex_++];
     recorder_->check(account.id).then(context_.get(), [this, account](QFuture<ComplianceResult> checked) {
         try {
-            if (!checked.result().allowed) {
-                update([](BlastProgress& p) {
-                    ++p.counts.skipped;
+            const ComplianceResult check = checked.result();
+            if (!check.allowed) {
+                update([refusal = check.refusal](BlastProgress& p) {
+                    countRefusal(p, refusal);
                     ++p.counts.processed;
                 });
                 nextLive();
@@ -187,9 +209,14 @@ void BlastRunController::nextOfflineBatch()
             }
             update([&](BlastProgress& p) {
                 p.counts.skipped += withoutAddress;
+                p.skips.noAddress += withoutAddress;
                 p.counts.processed += withoutAddress + static_cast<int>(results.size());
-                for (const ComplianceResult& result : results)
-                    ++(result.allowed ? p.counts.logged : p.counts.skipped);
+                for (const ComplianceResult& result : results) {
+                    if (result.allowed)
+                        ++p.counts.logged;
+                    else
+                        countRefusal(p, result.refusal);
+                }
             });
             nextOfflineBatch();
         });
@@ -199,7 +226,7 @@ void BlastRunController::finish()
 {
     update([](BlastProgress& p) {
         p.phase = BlastProgress::Phase::Done;
-        p.message = BlastTexts::doneLine(p.counts);
+        p.message = BlastTexts::doneLine(p.counts, p.skips);
     });
 }
 

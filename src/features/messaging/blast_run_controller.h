@@ -25,6 +25,7 @@ struct BlastProgress {
     QString channel;
     int total = 0;
     BlastCounts counts;
+    BlastSkips skips;  // why the skipped ones were skipped
     bool stopRequested = false;
     QString message;  // the closing line when done, "Error: " and the failure when it failed
 
@@ -49,11 +50,12 @@ struct BlastServices {
 };
 
 // Runs the application's blasts one at a time: a second start while one runs is refused. For each
-// recipient in order: a missing address or a refusal of the contact rule counts as skipped and
-// writes nothing; otherwise the message is merged for the account, sent when live (one message at
-// a time, the throttle between them), and recorded as an outgoing activity. Stop ends the run
-// before the next recipient and cuts a throttle wait short. A failed write ends the run with its
-// error instead of leaving it sending. The run lives in the state container, not in a screen.
+// recipient in order: a missing address or a refusal of the contact rule counts as skipped, by its
+// cause, and writes nothing; otherwise the message is merged for the account, sent when live (one
+// message at a time, the throttle between them), and recorded as an outgoing activity. Stop ends
+// the run before the next recipient and cuts a throttle wait short. A failed write ends the run
+// with its error instead of leaving it sending. The run lives in the state container, not in a
+// screen.
 class BlastRunController : public state::Notifier<BlastProgress> {
 public:
     // Recipients written per database job when nothing is sent: progress and Stop between them.
@@ -74,6 +76,8 @@ private:
     void fail(const QString& message);
     void update(const std::function<void(BlastProgress&)>& change);
     bool skipWithoutAddress(const CollectionAccount& account);
+    // Counts one recipient the contact rule refused, by the rule's cause.
+    static void countRefusal(BlastProgress& progress, ComplianceResult::Refusal refusal);
     QString address(const CollectionAccount& account) const;
     QString noteText(const CollectionAccount& account) const;
 

@@ -122,7 +122,10 @@ QWidget* FieldVisitsScreen::makeChips()
         layout->addWidget(chip);
     }
     layout->addStretch(1);
-    connect(chips_, &QButtonGroup::idClicked, this, [this](int chosen) {
+    // Whatever checks a chip (a click, Space, assistive technology) sets the filter.
+    connect(chips_, &QButtonGroup::idToggled, this, [this](int chosen, bool checked) {
+        if (!checked)
+            return;
         const std::optional<QString>& status = visitFilterChips().at(size_t(chosen)).status;
         if (container_.read(fieldStatusProvider) != status)
             container_.notifier(fieldStatusProvider).set(status);

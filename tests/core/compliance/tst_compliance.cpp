@@ -116,6 +116,15 @@ void TestCompliance::check()
 
     QCOMPARE(result.allowed, !reason.has_value());
     QCOMPARE(result.reason, reason);
+    // The cause travels with the text, so that a blast can count its skips by it.
+    using Refusal = ComplianceResult::Refusal;
+    const QString text = reason.value_or(QString());
+    const Refusal cause = !reason                                          ? Refusal::None
+                          : text.startsWith(QStringLiteral("Collections")) ? Refusal::KillSwitch
+                          : text.startsWith(QStringLiteral("Account"))     ? Refusal::DoNotContact
+                          : text.startsWith(QStringLiteral("Daily"))       ? Refusal::DailyCap
+                                                                           : Refusal::OutsideWindow;
+    QCOMPARE(result.refusal, cause);
 }
 
 void TestCompliance::hourLabel_data()

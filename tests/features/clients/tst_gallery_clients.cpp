@@ -148,7 +148,8 @@ void TestGalleryClients::clientsScreenStates()
     }
     {
         Fixture f;
-        f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("DROP TABLE clients")); });
+        // Renamed, not dropped: the change tracker of the connection turns a DROP TABLE into nothing.
+        f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("ALTER TABLE clients RENAME TO gone")); });
         shootScreen(f, QStringLiteral("clients_error"));
     }
 }

@@ -17,6 +17,7 @@
 #include "support/ui_await.h"
 #include "tables/clients_table.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +89,46 @@ struct Fixture {
     }
 };
 
+enum class ToggleWay { Click, SpaceKey, AccessibleToggle, AccessiblePress, SetChecked };
+
+// Toggles the chip the way a user, an assistive technology or code would.
+void toggleChip(Chip& chip, ToggleWay way)
+{
+    switch (way) {
+    case ToggleWay::Click:
+        QTest::mouseClick(&chip, Qt::LeftButton);
+        return;
+    case ToggleWay::SpaceKey:
+        chip.setFocus();
+        QTest::keyClick(&chip, Qt::Key_Space);
+        return;
+    case ToggleWay::AccessibleToggle:
+    case ToggleWay::AccessiblePress: {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&chip);
+        QVERIFY(accessible && accessible->actionInterface());
+        accessible->actionInterface()->doAction(way == ToggleWay::AccessibleToggle
+                                                    ? QAccessibleActionInterface::toggleAction()
+                                                    : QAccessibleActionInterface::pressAction());
+        return;
+    }
+    case ToggleWay::SetChecked:
+        chip.setChecked(!chip.isChecked());
+        return;
+    }
+}
+
+// Whether the query holds the filter of the chip named.
+bool queryHolds(const AccountsQuery& query, const QString& chip)
+{
+    if (chip == QStringLiteral("callableOnly"))
+        return query.callableOnly;
+    if (chip == QStringLiteral("dueToday"))
+        return query.dueOnly;
+    if (chip == QStringLiteral("noAddress"))
+        return query.noAddress;
+    return query.batch == chip;
+}
+
 // The controls of `area` that are shown, in `area`'s coordinates.
 std::vector<std::pair<QWidget*, QRect>> shownControls(QWidget& area)
 {
@@ -111,6 +152,8 @@ private slots:
     void controlsFollowTheRole();
     void dpdCardsToggleTheFilterAndGoBackToTheFirstPage();
     void batchChipsAreExclusiveAndDeselectable();
+    void chipsChangeTheQueryHoweverToggled_data();
+    void chipsChangeTheQueryHoweverToggled();
     void filtersShowTheQueryAndChangeItOnlyWhenUsed();
     void campaignOfAnotherClientShowsAllCampaigns();
     void clientFilterFollowsTheScope();
@@ -198,6 +241,41 @@ void TestAccountsScreen::batchChipsAreExclusiveAndDeselectable()
     QTest::mouseClick(spillover, Qt::LeftButton);
     QCOMPARE(f.current().batch, std::nullopt);
     QVERIFY(!spillover->isChecked());
+}
+
+void TestAccountsScreen::chipsChangeTheQueryHoweverToggled_data()
+{
+    QTest::addColumn<QString>("chip");
+    QTest::addColumn<ToggleWay>("way");
+    const std::pair<const char*, ToggleWay> ways[] = {{"click", ToggleWay::Click},
+                                                      {"space key", ToggleWay::SpaceKey},
+                                                      {"accessible toggle", ToggleWay::AccessibleToggle},
+                                                      {"accessible press", ToggleWay::AccessiblePress},
+                                                      {"setChecked", ToggleWay::SetChecked}};
+    for (const QString& chip : {QStringLiteral("callableOnly"), QStringLiteral("dueToday"), QStringLiteral("noAddress"),
+                                QStringLiteral("fresh"), QStringLiteral("spillover")}) {
+        for (const auto& [name, way] : ways)
+            QTest::addRow("%s by %s", qPrintable(chip), name) << chip << way;
+    }
+}
+
+void TestAccountsScreen::chipsChangeTheQueryHoweverToggled()
+{
+    QFETCH(QString, chip);
+    QFETCH(ToggleWay, way);
+    Fixture f;
+    f.show();
+    auto* target = f.child<Chip>(chip);
+    QVERIFY(!queryHolds(f.current(), chip));
+
+    toggleChip(*target, way);
+    // A press through assistive technology is an animated click: it lands a moment later.
+    QTRY_VERIFY(target->isChecked());
+    QTRY_VERIFY(queryHolds(f.current(), chip));
+
+    toggleChip(*target, way);
+    QTRY_VERIFY(!target->isChecked());
+    QTRY_VERIFY(!queryHolds(f.current(), chip));
 }
 
 void TestAccountsScreen::filtersShowTheQueryAndChangeItOnlyWhenUsed()

@@ -166,7 +166,7 @@ void TestGalleryFinance::expensesScreen()
     settleScreen(f, screen, QStringLiteral("expensesStates"));
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_expenses_loaded")));
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_expenses_small"), {960, 600}));
-    f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("DROP TABLE operational_expenses")); });
+    f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("ALTER TABLE operational_expenses RENAME TO gone")); });
     f.container.notifier(expensesQueryProvider).setSearch(QStringLiteral("x"));
     test::drainDatabase(f.temp.db());
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_expenses_error")));
@@ -266,7 +266,7 @@ void TestGalleryFinance::cashFlowScreen()
     settleScreen(f, screen, QStringLiteral("cashFlowStates"));
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_cashflow_loaded"), {1280, 1800}));
     QVERIFY(test::saveGalleryShot(screen, QStringLiteral("finance_cashflow_small"), {960, 600}));
-    f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("DROP TABLE liabilities")); });
+    f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("ALTER TABLE liabilities RENAME TO gone")); });
     test::drainDatabase(f.temp.db());
     f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("UPDATE crm_payments SET amount_cents = 1")); });
     test::drainDatabase(f.temp.db());

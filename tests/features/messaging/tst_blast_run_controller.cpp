@@ -80,6 +80,9 @@ std::shared_ptr<MessagingService> gatewayAt(const QString& url, const QString& t
     return std::make_shared<MessagingService>(config, platform::systemClock(), kBlastTimeouts);
 }
 
+// What stands in the way of the second of two recipients, or of both.
+enum class Hurdle { None, DoNotContactSecond, NoAddressSecond, DailyCap, OutsideWindow, KillSwitch };
+
 }  // namespace
 
 class TestBlastRunController : public QObject {
@@ -95,6 +98,8 @@ private slots:
     void failedWriteEndsTheRunWithAnError_data();
     void failedWriteEndsTheRunWithAnError();
     void largeOfflineBlastRunsInBatches();
+    void closingLineTellsTheOutcomeAndWhySkipped_data();
+    void closingLineTellsTheOutcomeAndWhySkipped();
 };
 
 void TestBlastRunController::offlineSmsLogsSkipsAndFinishes()
@@ -112,7 +117,9 @@ void TestBlastRunController::offlineSmsLogsSkipsAndFinishes()
 
     QCOMPARE(f.progress().phase, BlastProgress::Phase::Done);
     QCOMPARE(f.progress().counts, (BlastCounts{3, 0, 0, 1, 2}));
-    QCOMPARE(f.progress().message, QStringLiteral("Blast done — sent 0 · logged 1 · failed 0 · skipped 2"));
+    QCOMPARE(f.progress().message,
+             QStringLiteral("Blast done — sent 0 · logged 1 · failed 0 · skipped 2 (do not contact 1 · no address 1)"));
+    QCOMPARE(f.progress().skips, (BlastSkips{.noAddress = 1, .doNotContact = 1}));
     QCOMPARE(f.notes(), QStringList{"sms:(offline) Hi Ana, pay ₱1,500.00."});
 }
 
@@ -251,6 +258,83 @@ void TestBlastRunController::largeOfflineBlastRunsInBatches()
     QCOMPARE(f.notes().size(), 250);
     // The progress moved in steps between the batches, not only at the end.
     QVERIFY(processedSeen.contains(BlastRunController::kOfflineBatch));
+}
+
+void TestBlastRunController::closingLineTellsTheOutcomeAndWhySkipped_data()
+{
+    QTest::addColumn<QList<int>>("statuses");  // the gateway's answers, in order
+    QTest::addColumn<Hurdle>("hurdle");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<BlastOutcome>("outcome");
+
+    const QString done = QStringLiteral("Blast done — ");
+    QTest::newRow("all sent") << QList{200, 200} << Hurdle::None << done + "sent 2 · logged 0 · failed 0 · skipped 0"
+                              << BlastOutcome::Delivered;
+    QTest::newRow("some failed") << QList{200, 500} << Hurdle::None << done + "sent 1 · logged 0 · failed 1 · skipped 0"
+                                 << BlastOutcome::SomeFailed;
+    QTest::newRow("all failed") << QList{500, 500} << Hurdle::None << done + "sent 0 · logged 0 · failed 2 · skipped 0"
+                                << BlastOutcome::AllFailed;
+    QTest::newRow("do not contact") << QList{200} << Hurdle::DoNotContactSecond
+                                    << done + "sent 1 · logged 0 · failed 0 · skipped 1 (do not contact 1)"
+                                    << BlastOutcome::Delivered;
+    QTest::newRow("no address") << QList{500} << Hurdle::NoAddressSecond
+                                << done + "sent 0 · logged 0 · failed 1 · skipped 1 (no address 1)"
+                                << BlastOutcome::AllFailed;
+    QTest::newRow("daily cap") << QList<int>{} << Hurdle::DailyCap
+                               << done + "sent 0 · logged 0 · failed 0 · skipped 2 (daily cap reached 2)"
+                               << BlastOutcome::NoneWent;
+    QTest::newRow("outside the call window")
+        << QList<int>{} << Hurdle::OutsideWindow
+        << done + "sent 0 · logged 0 · failed 0 · skipped 2 (outside call window 2)" << BlastOutcome::NoneWent;
+    QTest::newRow("kill switch") << QList<int>{} << Hurdle::KillSwitch
+                                 << done + "sent 0 · logged 0 · failed 0 · skipped 2 (collections halted 2)"
+                                 << BlastOutcome::NoneWent;
+}
+
+void TestBlastRunController::closingLineTellsTheOutcomeAndWhySkipped()
+{
+    QFETCH(QList<int>, statuses);
+    QFETCH(Hurdle, hurdle);
+    QFETCH(QString, message);
+    QFETCH(BlastOutcome, outcome);
+
+    BlastFixture f;
+    test::T200StandIn gateway;
+    int answered = 0;
+    gateway.setResponder([&statuses, &answered](const test::RecordedRequest&) {
+        const int status = statuses.value(answered++, 500);
+        return test::StandInReply::answer(status, status == 200 ? kT200Taken : QByteArrayLiteral("busy"));
+    });
+    const CollectionAccount first = f.account(QStringLiteral("Ana"));
+    const CollectionAccount second = hurdle == Hurdle::NoAddressSecond ? f.account(QStringLiteral("Ben"), QString())
+                                                                       : f.account(QStringLiteral("Ben"));
+    const ComplianceConfig defaults = ComplianceConfig::defaults();
+    switch (hurdle) {
+    case Hurdle::DoNotContactSecond:
+        // Flagged after the blast's list was read.
+        f.setDoNotContact(second);
+        break;
+    case Hurdle::DailyCap:
+        test::storeComplianceRow(f.temp.db(), defaults.copyWith({.dailyFreqCap = 0}));
+        break;
+    case Hurdle::OutsideWindow:
+        // The blast runs at ten; neither account is past due or consented to SMS.
+        test::storeComplianceRow(f.temp.db(), defaults.copyWith({.callWindowStartHour = 12}));
+        break;
+    case Hurdle::KillSwitch:
+        test::storeComplianceRow(f.temp.db(), defaults.copyWith({.killSwitch = true}));
+        break;
+    case Hurdle::None:
+    case Hurdle::NoAddressSecond:
+        break;
+    }
+
+    QVERIFY(f.controller().start(smsPlan({first, second}, true, 20), {gatewayAt(gateway.baseUrl()), kBlastActor, {}}));
+    QVERIFY(f.waitUntilFinished());
+    QCOMPARE(f.progress().phase, BlastProgress::Phase::Done);
+    QCOMPARE(f.progress().message, message);
+    QCOMPARE(BlastTexts::outcome(f.progress().counts), outcome);
+    QCOMPARE(gateway.requests().size(), statuses.size());
 }
 
 QTEST_MAIN(TestBlastRunController)

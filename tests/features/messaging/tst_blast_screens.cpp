@@ -75,6 +75,9 @@ private slots:
     void stopEndsTheRunAndTheScreenLeavesSending();
     void reopenedScreenShowsTheRunningBlast();
     void failedWriteShowsTheErrorAndEndsSending();
+    void closingBarToneFollowsTheOutcome_data();
+    void closingBarToneFollowsTheOutcome();
+    void previewShowsMarkupAsTyped();
 
     void gatewayDialogTypeSwitchProposesTheThrottle();
     void gatewayDialogSaveStoresTheNormalisedForm();
@@ -336,6 +339,61 @@ void TestBlastScreens::failedWriteShowsTheErrorAndEndsSending()
     QCOMPARE(f.screen->messageBar().tone(), MessageBar::Tone::Error);
     QTRY_VERIFY(f.widget("sendButton")->isVisible());
     QVERIFY(f.notes().isEmpty());
+}
+
+void TestBlastScreens::closingBarToneFollowsTheOutcome_data()
+{
+    QTest::addColumn<QList<int>>("statuses");  // the gateway's answers, in order
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<MessageBar::Tone>("tone");
+    QTest::newRow("all sent") << QList{200, 200} << QStringLiteral("sent 2 · logged 0 · failed 0 · skipped 0")
+                              << MessageBar::Tone::Success;
+    QTest::newRow("some failed") << QList{200, 500} << QStringLiteral("sent 1 · logged 0 · failed 1 · skipped 0")
+                                 << MessageBar::Tone::Warning;
+    QTest::newRow("all failed") << QList{500, 500} << QStringLiteral("sent 0 · logged 0 · failed 2 · skipped 0")
+                                << MessageBar::Tone::Error;
+}
+
+void TestBlastScreens::closingBarToneFollowsTheOutcome()
+{
+    QFETCH(QList<int>, statuses);
+    QFETCH(QString, message);
+    QFETCH(MessageBar::Tone, tone);
+    BlastScreenFixture f;
+    test::T200StandIn gateway;
+    int answered = 0;
+    gateway.setResponder([&statuses, &answered](const test::RecordedRequest&) {
+        const int status = statuses.value(answered++, 500);
+        return test::StandInReply::answer(status, status == 200 ? QByteArrayLiteral("Response: Success\r\n")
+                                                                : QByteArrayLiteral("busy"));
+    });
+    f.account(QStringLiteral("Ana"), 2000);
+    f.account(QStringLiteral("Ben"), 1000);
+    f.storeGateway(gateway.baseUrl(), 20);
+    f.open();
+    f.typeMessage(QStringLiteral("Hello"));
+    ConfirmDialog* confirm = f.pressSend();
+    QVERIFY(confirm);
+    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+    QVERIFY(f.waitUntilIdle());
+    QTRY_COMPARE(f.screen->messageBar().lastText(), QStringLiteral("Blast done — ") + message);
+    QCOMPARE(f.screen->messageBar().tone(), tone);
+}
+
+void TestBlastScreens::previewShowsMarkupAsTyped()
+{
+    BlastScreenFixture f;
+    f.account(QStringLiteral("Ana"), 2000);
+    f.open();
+    const QString typed = QStringLiteral("Visit our office at <Address> or call <img src=\"file:///etc/hostname\">");
+    f.typeMessage(typed);
+    auto* preview = test::child<ElidedLabel>(*f.screen, QStringLiteral("previewLine"));
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->textFormat(), Qt::PlainText);
+    QCOMPARE(preview->fullText(), QStringLiteral("Preview (Ana): ") + typed);
+    // Shown literally: the part that fits is the start of the whole text, tags and all.
+    preview->resize(4000, preview->height());
+    QCOMPARE(preview->text(), preview->fullText());
 }
 
 void TestBlastScreens::gatewayDialogTypeSwitchProposesTheThrottle()

@@ -120,6 +120,11 @@ void TestGalleryReports::reportsStates()
     {
         Fixture f;
         shoot<ReportsScreen>(f, QStringLiteral("reports_empty"), kLarge);
+    }
+    {
+        // Broken before anything is read: a renamed table is no change notice, so a screen opened
+        // after an earlier one would show the earlier, empty value.
+        Fixture f;
         f.breakTable("collection_activities");
         shoot<ReportsScreen>(f, QStringLiteral("reports_error"), kLarge);
     }
@@ -138,6 +143,11 @@ void TestGalleryReports::fieldVisitsStates()
     {
         Fixture f;
         shoot<FieldVisitsScreen>(f, QStringLiteral("field_visits_empty"), kLarge);
+    }
+    {
+        // Broken before anything is read: a renamed table is no change notice, so a screen opened
+        // after an earlier one would show the earlier, empty value.
+        Fixture f;
         f.breakTable("field_visits");
         shoot<FieldVisitsScreen>(f, QStringLiteral("field_visits_error"), kLarge);
     }
@@ -156,6 +166,11 @@ void TestGalleryReports::commissionStates()
     {
         Fixture f;
         shoot<CommissionScreen>(f, QStringLiteral("commission_empty"), kLarge);
+    }
+    {
+        // Broken before anything is read: a renamed table is no change notice, so a screen opened
+        // after an earlier one would show the earlier, empty value.
+        Fixture f;
         f.breakTable("collection_payments");
         shoot<CommissionScreen>(f, QStringLiteral("commission_error"), kLarge);
     }

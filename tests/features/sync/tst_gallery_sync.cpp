@@ -132,7 +132,8 @@ void TestGallerySync::syncScreenStates()
     }
     {
         Fixture f;
-        f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("DROP TABLE sync_state")); });
+        // Renamed, not dropped: the change tracker of the connection turns a DROP TABLE into nothing.
+        f.temp.run([](SqlConnection& c) { c.execute(QStringLiteral("ALTER TABLE sync_state RENAME TO gone")); });
         shoot(f, QStringLiteral("sync_state_error"));
     }
 }

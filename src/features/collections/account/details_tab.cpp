@@ -159,7 +159,7 @@ QWidget* DetailsTab::flagRow(QWidget* parent)
     attempts_->setObjectName(QStringLiteral("attempts"));
     for (Chip* chip : {doNotContact_, consentCall_, consentSms_}) {
         flow->addWidget(chip);
-        connect(chip, &Chip::clicked, this, [this, chip](bool on) { toggleFlag(chip, on); });
+        connect(chip, &Chip::toggled, this, [this, chip](bool on) { toggleFlag(chip, on); });
     }
     flow->addWidget(attempts_);
     return row;
@@ -350,9 +350,9 @@ void DetailsTab::showStatus()
 
 void DetailsTab::showFlags()
 {
-    doNotContact_->setChecked(account_.doNotContact);
-    consentCall_->setChecked(account_.consentCall);
-    consentSms_->setChecked(account_.consentSms);
+    doNotContact_->showChecked(account_.doNotContact);
+    consentCall_->showChecked(account_.consentCall);
+    consentSms_->showChecked(account_.consentSms);
     attempts_->setText(tr("Attempts: %1").arg(account_.attempts));
 }
 

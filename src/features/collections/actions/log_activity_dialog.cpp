@@ -84,6 +84,7 @@ LogActivityDialog::LogActivityDialog(state::ProviderContainer& container, const 
     auto* blockIcon = new QLabel(banner_);
     blockIcon->setPixmap(lineIcon(LineIcon::Block, QColor::fromRgba(theme.danger), 18).pixmap(18, 18));
     bannerText_->setObjectName(QStringLiteral("bannerText"));
+    bannerText_->setTextFormat(Qt::PlainText);
     bannerText_->setWordWrap(true);
     setTextRole(*bannerText_, TextRole::CaptionStrong);
     setTextTone(*bannerText_, TextTone::Danger);

@@ -13,6 +13,7 @@
 #include "features/common/elided_combo_box.h"
 #include "features/common/flow_layout.h"
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "tables/clients_table.h"
 #include "tables/users_table.h"
@@ -136,13 +137,21 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
             [this, &query] { query.setSortRule(optionalData<QString>(sort_).value_or(SortRule::kDefault)); });
     connect(campaign_, &QComboBox::activated, this,
             [this, &query] { query.setCampaign(optionalData<QString>(campaign_)); });
-    connect(dueToday_, &Chip::clicked, this, [&query](bool on) { query.setDueOnly(on); });
-    connect(callable_, &Chip::clicked, this, [&query](bool on) { query.setCallableOnly(on); });
-    connect(noAddress_, &Chip::clicked, this, [&query](bool on) { query.setNoAddress(on); });
-    connect(fresh_, &Chip::clicked, this,
-            [&query](bool on) { query.setBatch(on ? std::optional(QStringLiteral("fresh")) : std::nullopt); });
-    connect(spillover_, &Chip::clicked, this,
-            [&query](bool on) { query.setBatch(on ? std::optional(QStringLiteral("spillover")) : std::nullopt); });
+    // However a chip changes (mouse, keyboard, assistive technology), the query follows it.
+    connect(dueToday_, &Chip::toggled, this, [&query](bool on) { query.setDueOnly(on); });
+    connect(callable_, &Chip::toggled, this, [&query](bool on) { query.setCallableOnly(on); });
+    connect(noAddress_, &Chip::toggled, this, [&query](bool on) { query.setNoAddress(on); });
+    for (const auto& [chip, batch] :
+         {std::pair{fresh_, QStringLiteral("fresh")}, std::pair{spillover_, QStringLiteral("spillover")}}) {
+        connect(chip, &Chip::toggled, this, [this, &query, batch](bool on) {
+            // Turning one batch chip off leaves a batch the other chip chose alone.
+            if (on)
+                query.setBatch(batch);
+            else if (container_.read(accountsQueryProvider).batch == batch)
+                query.setBatch(std::nullopt);
+        });
+    }
+    // A removable chip has no state: pressing it clears its filter.
     connect(dpdChip_, &Chip::clicked, this, [&query] { query.setDpd(std::nullopt); });
 
     search_->setText(container_.read(accountsQueryProvider).search);
@@ -179,11 +188,11 @@ void AccountsFilterBar::showQuery()
     selectData(agent_, orNull(query.assignedTo));
     selectData(team_, orNull(query.team));
     selectData(sort_, query.sortRule);
-    dueToday_->setChecked(query.dueOnly);
-    callable_->setChecked(query.callableOnly);
-    noAddress_->setChecked(query.noAddress);
-    fresh_->setChecked(query.batch == QStringLiteral("fresh"));
-    spillover_->setChecked(query.batch == QStringLiteral("spillover"));
+    dueToday_->showChecked(query.dueOnly);
+    callable_->showChecked(query.callableOnly);
+    noAddress_->showChecked(query.noAddress);
+    fresh_->showChecked(query.batch == QStringLiteral("fresh"));
+    spillover_->showChecked(query.batch == QStringLiteral("spillover"));
     dpdChip_->setVisible(query.dpd.has_value());
     if (query.dpd) {
         dpdChip_->setText(QStringLiteral("DPD: ") + Dpd::label(*query.dpd));
@@ -259,7 +268,7 @@ void AccountsFilterBar::fillCampaigns()
     const QFontMetrics metrics(campaign_->font());
     for (const QString& name : campaigns.value()) {
         campaign_->addItem(metrics.elidedText(name, Qt::ElideRight, 180), name);
-        campaign_->setItemData(campaign_->count() - 1, name, Qt::ToolTipRole);
+        campaign_->setItemData(campaign_->count() - 1, plainToolTip(name), Qt::ToolTipRole);
     }
     // A campaign of another client stays in the query but is not listed: "All campaigns" shows.
     selectData(campaign_, orNull(container_.read(accountsQueryProvider).campaign));

@@ -172,7 +172,7 @@ void AccountsHeader::showTitle()
     avatar_->setText(mark.left(1).toUpper());
     avatar_->setAccessibleName(client->name);
     clientName_->setFullText(client->name);
-    clientName_->setToolTip(client->name);
+    clientName_->setToolTip(plainToolTip(client->name));
 }
 
 void AccountsHeader::showCapabilities()

@@ -87,6 +87,22 @@ QPushButton* blastButton(const QString& text, const QString& name, const char* s
     return button;
 }
 
+// Green only when what was meant to go went: amber when some sends failed or every recipient was
+// skipped, red when every send failed.
+MessageBar::Tone doneTone(BlastOutcome outcome)
+{
+    switch (outcome) {
+    case BlastOutcome::Delivered:
+        return MessageBar::Tone::Success;
+    case BlastOutcome::SomeFailed:
+    case BlastOutcome::NoneWent:
+        return MessageBar::Tone::Warning;
+    case BlastOutcome::AllFailed:
+        return MessageBar::Tone::Error;
+    }
+    return MessageBar::Tone::Warning;
+}
+
 }  // namespace
 
 BlastScreen::BlastScreen(state::ProviderContainer& container, const QString& channel, QWidget* parent)
@@ -134,7 +150,7 @@ BlastScreen::BlastScreen(state::ProviderContainer& container, const QString& cha
                           if (!previous || !previous->sending() || next.sending() || next.channel != channel_)
                               return;
                           if (next.phase == BlastProgress::Phase::Done)
-                              messageBar_->success(next.message);
+                              messageBar_->showMessage(next.message, doneTone(BlastTexts::outcome(next.counts)));
                           else if (next.phase == BlastProgress::Phase::Failed)
                               messageBar_->showMessage(next.message, MessageBar::Tone::Error);
                       });
@@ -234,7 +250,7 @@ QWidget* BlastScreen::makeFilters()
         consented_->setObjectName(QStringLiteral("consentedOnly"));
         consented_->setChecked(options_.consentedOnly);
         flow->addWidget(consented_);
-        connect(consented_, &Chip::clicked, this, [this](bool on) {
+        connect(consented_, &Chip::toggled, this, [this](bool on) {
             BlastOptions next = options_;
             next.consentedOnly = on;
             setOptions(next);
