@@ -106,7 +106,8 @@ double removalFloorMs(const QString& source)
     if (sqlite3_open_v2(copy.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the floor's copy");
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close);
-    execute(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536");
+    // The application's page cache; the file's own journal mode and the default synchronisation.
+    execute(db, "PRAGMA cache_size = -65536");
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name IN"
@@ -199,8 +200,8 @@ int main(int argc, char** argv)
     printRow("dialer-result import",
              measure([&] { imported = jobResult(bulk.importDialerResults(results, kActor)); }, 3), 3000);
 
-    // The removals, each on its own copy of the file as the steps above left it (the distribution after them
-    // works on the file itself).
+    // The removals, each on its own copy of the file as the steps above left it (the distribution
+    // after them works on the file itself).
     const QString source = db.filePath();
     runJob(db, [](SqlConnection& c) { c.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); });
     const double floorMs = removalFloorMs(source);
