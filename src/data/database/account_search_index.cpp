@@ -109,12 +109,11 @@ void AccountSearchIndex::resumeInsertNotes(SqlConnection& connection, qint64 hig
     create(connection);
 }
 
-void AccountSearchIndex::deleteAllAccounts(SqlConnection& connection)
+void AccountSearchIndex::forgetAllAccounts(SqlConnection& connection)
 {
-    // With no account left, the index and its notes are emptied as a whole.
-    connection.execute(QStringLiteral("DELETE FROM collection_accounts"));
-    connection.execute(QStringLiteral("DELETE FROM collection_accounts_search"));
+    connection.execute(QStringLiteral("DROP TABLE IF EXISTS collection_accounts_search"));
     connection.execute(QStringLiteral("DELETE FROM collection_accounts_search_pending"));
+    create(connection);
 }
 
 std::optional<QString> AccountSearchIndex::matchQuery(QStringView likePattern)

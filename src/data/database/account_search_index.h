@@ -13,7 +13,8 @@ class SqlConnection;
 // number, mobile, phone). Triggers note every account whose searched fields change, and the index
 // reads the noted accounts again before it is searched (catchUp), so a search never sees it behind.
 // It only narrows the search: a row it names is then checked with the search's own LIKE terms, so
-// it may name more rows than match but never fewer.
+// it may name more rows than match but never fewer. Every search asks for live accounts only, so
+// deleted accounts may be missing from it.
 class AccountSearchIndex {
 public:
     AccountSearchIndex() = delete;
@@ -35,8 +36,10 @@ public:
     // everything else.
     static qint64 suspendInsertNotes(SqlConnection& connection);
     static void resumeInsertNotes(SqlConnection& connection, qint64 highestIdBefore);
-    // Deletes every account, and empties the index with them. Call it inside a transaction.
-    static void deleteAllAccounts(SqlConnection& connection);
+    // Empties the index and its notes, for when no live account is left. Made anew rather than
+    // deleted from, which would read every indexed row back to take its trigrams out. Call it
+    // inside a transaction.
+    static void forgetAllAccounts(SqlConnection& connection);
 
     // The full-text query that names every account some field of which matches LIKE pattern (a
     // pattern whose "%" and "_" are wildcards): every run of three or more characters between the

@@ -69,6 +69,9 @@ QString takeOldFromItsDay(bool update)
         .arg(staysPut, activityIsAttemptSql(QStringLiteral("OLD")));
 }
 
+constexpr const char* kTriggerNames[] = {"collection_activity_days_insert", "collection_activity_days_delete",
+                                         "collection_activity_days_update_old", "collection_activity_days_update_new"};
+
 const QString kCountedColumns =
     QStringLiteral("occurred_at, deleted_at, type, connected, disposition_group, ptp_kept, agent_uuid");
 
@@ -101,11 +104,21 @@ void ActivityDayFigures::replaceOutdatedTriggers(SqlConnection& connection)
     if (!outdated || std::get<qint64>(outdated->at(0)) == 0)
         return;
     Transaction transaction(connection);
-    for (const char* name : {"collection_activity_days_insert", "collection_activity_days_delete",
-                             "collection_activity_days_update_old", "collection_activity_days_update_new"})
-        connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name)));
+    suspendTriggers(connection);
     createTriggers(connection);
     transaction.commit();
+}
+
+void ActivityDayFigures::suspendTriggers(SqlConnection& connection)
+{
+    for (const char* name : kTriggerNames)
+        connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QLatin1String(name)));
+}
+
+void ActivityDayFigures::resumeTriggersEmpty(SqlConnection& connection)
+{
+    connection.execute(QStringLiteral("DELETE FROM collection_activity_days"));
+    createTriggers(connection);
 }
 
 void ActivityDayFigures::rebuild(SqlConnection& connection)

@@ -21,6 +21,12 @@ public:
     static void replaceOutdatedTriggers(SqlConnection& connection);
     // Replaces the table's rows with a recount of the live activities.
     static void rebuild(SqlConnection& connection);
+
+    // For a write that takes every live activity away at once (clearing the portfolio): the
+    // triggers are dropped for its length, and the figures then emptied in one statement. Both
+    // belong to the caller's transaction, so a failure in between brings the triggers back.
+    static void suspendTriggers(SqlConnection& connection);
+    static void resumeTriggersEmpty(SqlConnection& connection);
 };
 
 }  // namespace virav

@@ -1,6 +1,7 @@
 #include "data/database/table_change_tracker.h"
 
 #include <cstring>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -58,12 +59,24 @@ void TableChangeTracker::onRollback(void* self)
     tracker.lastTable_.clear();
 }
 
-int TableChangeTracker::authorize(void*, int action, const char* table, const char*, const char*, const char*)
+int TableChangeTracker::authorize(void* self, int action, const char* table, const char*, const char*, const char*)
 {
+    return static_cast<TableChangeTracker*>(self)->authorize(action, table);
+}
+
+int TableChangeTracker::authorize(int action, const char* table)
+{
+    // The delete check of a drop comes right after its drop check.
+    const QByteArray dropping = std::exchange(dropping_, {});
+    if (action == SQLITE_DROP_TABLE || action == SQLITE_DROP_TEMP_TABLE || action == SQLITE_DROP_VTABLE) {
+        dropping_ = table;
+        return SQLITE_OK;
+    }
     // IGNORE on a DELETE from a stored table still deletes every row, one at a time, so the row hook
     // sees them. SQLite's own tables are left alone: dropping an index deletes from its schema table.
     const bool storedTable = table && std::strncmp(table, "sqlite_", 7) != 0;
-    return action == SQLITE_DELETE && storedTable ? SQLITE_IGNORE : SQLITE_OK;
+    const bool droppedTable = !dropping.isEmpty() && dropping == table;
+    return action == SQLITE_DELETE && storedTable && !droppedTable ? SQLITE_IGNORE : SQLITE_OK;
 }
 
 }  // namespace virav

@@ -12,7 +12,9 @@ namespace virav {
 // that rolls back do not count; a statement outside any transaction commits on its own.
 //
 // Every DELETE runs row by row (SQLite's truncate shortcut would bypass the row hook), which costs a
-// little on whole-table deletes and keeps "DELETE FROM t" from going unseen.
+// little on whole-table deletes and keeps "DELETE FROM t" from going unseen. A DROP TABLE is let
+// through as it asks: SQLite checks it as a delete from the table too, and skips the drop without
+// a word when that check is ignored. Dropping a table reports no rows.
 class TableChangeTracker {
 public:
     explicit TableChangeTracker(sqlite3* db);
@@ -29,6 +31,7 @@ private:
     static void onRollback(void* self);
     static int authorize(void* self, int action, const char* first, const char* second, const char* database,
                          const char* trigger);
+    int authorize(int action, const char* table);
 
     void noteTable(const char* database, const char* table);
 
@@ -38,6 +41,8 @@ private:
     // Bulk writes hit the same table hundreds of thousands of times in a row: a repeat costs one
     // comparison instead of a hash and a copy.
     QByteArray lastTable_;
+    // The table of the DROP TABLE being prepared, whose delete check follows its drop check.
+    QByteArray dropping_;
 };
 
 }  // namespace virav

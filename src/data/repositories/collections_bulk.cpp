@@ -11,6 +11,7 @@
 #include "data/repositories/collections_actions.h"
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/dialer_bridge.h"
+#include "data/repositories/masterlist_index_pause.h"
 #include "data/repositories/masterlist_values.h"
 #include "data/repositories/stored_row.h"
 #include "data/xlsx_reader/csv_reader.h"
@@ -157,12 +158,6 @@ std::vector<DistributionTarget> distinctTargets(const std::vector<DistributionTa
     return distinct;
 }
 
-// Every account row, soft-deleted ones included: what clearing removes.
-qint64 storedAccounts(SqlConnection& c)
-{
-    return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts"))->integer(u"n").value_or(0);
-}
-
 }  // namespace
 
 CollectionsBulk::CollectionsBulk(AppDatabase& database, platform::Clock clock)
@@ -300,17 +295,19 @@ QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQu
 
 QFuture<qint64> CollectionsBulk::storedAccountCount() const
 {
-    return database_.run([](SqlConnection& c) { return storedAccounts(c); });
+    return database_.run([](SqlConnection& c) { return CollectionsDeletion::liveAccounts(c); });
 }
 
-QFuture<qint64> CollectionsBulk::clearAllAccounts(const Actor& actor) const
+QFuture<qint64> CollectionsBulk::clearAllAccounts(const Actor& actor, CollectionsDeletion::Progress progress) const
 {
-    return database_.run([actor](SqlConnection& c) {
-        // One transaction: a failure in any of the six deletions or the audit entry keeps every
-        // account with its history.
+    return database_.run([actor, now = clock_(), progress = std::move(progress)](SqlConnection& c) {
+        // One transaction: a failure anywhere, the audit entry included, keeps every account with
+        // its history. Marking every account moves it in each of its indexes; those that a
+        // masterlist import makes anew are made anew here too, from rows in order.
         Transaction transaction(c);
-        const qint64 count = storedAccounts(c);
-        CollectionsDeletion::deleteAll(c);
+        MasterlistIndexPause indexPause(c);
+        const qint64 count = CollectionsDeletion::deleteAll(c, now, progress);
+        indexPause.restore();
         AuditWriter::write(c, {
                                   .action = QStringLiteral("clear"),
                                   .entity = kAccountAuditEntity,

@@ -4,6 +4,7 @@
 #include "core/collections/accounts_query.h"
 #include "core/platform/clock.h"
 #include "data/repositories/audit_writer.h"
+#include "data/repositories/collections_deletion.h"
 
 #include <QFuture>
 #include <QString>
@@ -75,11 +76,13 @@ public:
     QFuture<DistributionResult> distributeByFilter(const AccountsQuery& query, const AccountScope& scope,
                                                    const Actor& actor,
                                                    const std::vector<DistributionTarget>& targets) const;
-    // How many accounts clearing (or an import that replaces the accounts) would remove now:
-    // every stored account, soft-deleted ones included.
+    // How many accounts clearing (or an import that replaces the accounts) would remove now: the
+    // live ones.
     QFuture<qint64> storedAccountCount() const;
-    // Removes every account, soft-deleted ones included, with its whole history; returns how many.
-    QFuture<qint64> clearAllAccounts(const Actor& actor) const;
+    // Removes every live account with its whole history, on this PC and, through synchronisation,
+    // on every other (see CollectionsDeletion); returns how many. Progress is reported on the
+    // database's worker thread.
+    QFuture<qint64> clearAllAccounts(const Actor& actor, CollectionsDeletion::Progress progress = {}) const;
 
 private:
     AppDatabase& database_;

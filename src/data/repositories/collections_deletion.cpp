@@ -1,23 +1,102 @@
 #include "data/repositories/collections_deletion.h"
 
 #include "data/database/account_search_index.h"
+#include "data/database/activity_day_figures.h"
 #include "data/database/sql_connection.h"
 
 #include <QStringList>
 
-namespace virav {
+#include <vector>
 
-void CollectionsDeletion::deleteAll(SqlConnection& connection)
+namespace virav {
+namespace {
+
+// Rows marked per statement: small enough that progress moves every fraction of a second on a
+// portfolio of millions of activities, large enough that the statements cost nothing extra.
+constexpr qint64 kIdsPerStep = 100000;
+
+// The synchronised history of an account, children before the accounts themselves, so that a
+// failure part-way never leaves history pointing at a removed account.
+const QStringList& markedTables()
 {
-    // Children first, so the deletion never leaves history pointing at a removed account.
-    static const QStringList kTables{
-        QStringLiteral("field_visits"),          QStringLiteral("skiptrace_logs"),
-        QStringLiteral("payment_arrangements"),  QStringLiteral("collection_payments"),
-        QStringLiteral("collection_activities"),
+    static const QStringList tables{
+        QStringLiteral("field_visits"),        QStringLiteral("payment_arrangements"),
+        QStringLiteral("collection_payments"), QStringLiteral("collection_activities"),
+        QStringLiteral("collection_accounts"),
     };
-    for (const QString& table : kTables)
-        connection.execute(QStringLiteral("DELETE FROM ") + table);
-    AccountSearchIndex::deleteAllAccounts(connection);
+    return tables;
+}
+
+struct IdSpan {
+    QString table;
+    qint64 first = 0;
+    qint64 last = -1;
+    qint64 size() const { return last - first + 1; }
+};
+
+// Read from the ends of each table's b-tree, where counting the live rows would read all of them.
+IdSpan idSpanOf(SqlConnection& connection, const QString& table)
+{
+    const auto row = connection.selectFirst(QStringLiteral("SELECT MIN(id) AS first, MAX(id) AS last FROM ") + table);
+    IdSpan span{table};
+    if (row && row->integer(u"first")) {
+        span.first = *row->integer(u"first");
+        span.last = row->integer(u"last").value_or(span.first);
+    }
+    return span;
+}
+
+QString markStatement(const QString& table)
+{
+    // A removed account also gives up its dialer token: a result file of an older calling list
+    // must not log calls on it.
+    const QString extra = table == QLatin1String("collection_accounts") ? QStringLiteral(", token = NULL") : QString();
+    return QStringLiteral("UPDATE %1 SET deleted_at = ?1, updated_at = ?1, sync_status = 'pending'%2"
+                          " WHERE id BETWEEN ?2 AND ?3 AND deleted_at IS NULL")
+        .arg(table, extra);
+}
+
+}  // namespace
+
+qint64 CollectionsDeletion::liveAccounts(SqlConnection& connection)
+{
+    const auto row = connection.selectFirst(
+        QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE deleted_at IS NULL"));
+    return row ? row->integer(u"n").value_or(0) : 0;
+}
+
+qint64 CollectionsDeletion::deleteAll(SqlConnection& connection, const QDateTime& now, const Progress& progress)
+{
+    const qint64 removed = liveAccounts(connection);
+    std::vector<IdSpan> spans;
+    qint64 total = 0;
+    for (const QString& table : markedTables()) {
+        spans.push_back(idSpanOf(connection, table));
+        total += spans.back().size();
+    }
+    if (progress)
+        progress(0, total);
+
+    // Every live activity leaves, so the day figures become empty; their triggers would take each
+    // activity out of its day one by one.
+    ActivityDayFigures::suspendTriggers(connection);
+    const qint64 time = now.toSecsSinceEpoch();
+    qint64 done = 0;
+    for (const IdSpan& span : spans) {
+        const QString sql = markStatement(span.table);
+        for (qint64 first = span.first; first <= span.last; first += kIdsPerStep) {
+            const qint64 last = std::min(span.last, first + kIdsPerStep - 1);
+            connection.execute(sql, {time, first, last});
+            done += last - first + 1;
+            if (progress)
+                progress(done, total);
+        }
+    }
+    ActivityDayFigures::resumeTriggersEmpty(connection);
+    connection.execute(QStringLiteral("DELETE FROM skiptrace_logs"));
+    // A search only ever looks among live accounts, and none is left.
+    AccountSearchIndex::forgetAllAccounts(connection);
+    return removed;
 }
 
 }  // namespace virav

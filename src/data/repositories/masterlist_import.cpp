@@ -168,7 +168,8 @@ MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& column
 // and converted on other threads while this one inserts what has arrived. Nothing is written, and
 // nothing deleted, until the first account has arrived.
 ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& request, const QDateTime& now,
-                          const std::function<void(qint64, qint64)>& report)
+                          const std::function<void(qint64, qint64)>& report,
+                          const std::function<void(qint64, qint64)>& removalReport)
 {
     const ColumnMap columnMap =
         request.clientId ? MasterlistImport::readColumnMap(connection, *request.clientId) : ColumnMap{};
@@ -193,15 +194,19 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
             continue;
         if (!transaction) {
             transaction.emplace(connection);
-            if (request.replace)
-                CollectionsDeletion::deleteAll(connection);
+            if (request.replace) {
+                // Removing the accounts moves every one of them in each index, which the pause
+                // spares too: the indexes are made once, at the end, over old and new rows alike.
+                indexPause.emplace(connection);
+                CollectionsDeletion::deleteAll(connection, time, removalReport);
+            }
             highestIdBefore = AccountSearchIndex::suspendInsertNotes(connection);
             inserter.emplace(connection, *columns);
         }
         for (qsizetype i = 0; i < chunk->accounts.size(); ++i) {
             // Once the import has added as many accounts as the table held, making the indexes anew
-            // at the end costs less than keeping them in step with the rest. Ids only grow and
-            // accounts leave all together, so the highest id bounds the accounts held.
+            // at the end costs less than keeping them in step with the rest. Ids only grow, so the
+            // highest id bounds the accounts held.
             if (!indexPause && saved >= highestIdBefore)
                 indexPause.emplace(connection);
             inserter->insert(chunk->accounts, i);
@@ -227,11 +232,13 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
 // arrive in order and before the result.
 class ImportFlow : public std::enable_shared_from_this<ImportFlow> {
 public:
-    ImportFlow(AppDatabase& database, platform::Clock clock, ImportRequest request, ImportProgress progress)
+    ImportFlow(AppDatabase& database, platform::Clock clock, ImportRequest request, ImportProgress progress,
+               ImportProgress removal)
         : database_(database),
           clock_(std::move(clock)),
           request_(std::move(request)),
           progress_(std::move(progress)),
+          removal_(std::move(removal)),
           context_(new QObject)
     {}
 
@@ -239,17 +246,20 @@ public:
     {
         promise_.start();
         // Posted to the context object like the result, so the reports arrive in order and before it.
-        auto report = [self = shared_from_this()](qint64 saved, qint64 total) {
-            QMetaObject::invokeMethod(
-                self->context_.get(),
-                [self, saved, total] {
-                    if (self->progress_)
-                        self->progress_(saved, total);
-                },
-                Qt::QueuedConnection);
+        const auto poster = [self = shared_from_this()](ImportProgress ImportFlow::*callback) {
+            return [self, callback](qint64 done, qint64 total) {
+                QMetaObject::invokeMethod(
+                    self->context_.get(),
+                    [self, callback, done, total] {
+                        if (self.get()->*callback)
+                            (self.get()->*callback)(done, total);
+                    },
+                    Qt::QueuedConnection);
+            };
         };
-        then(database_.run([request = request_, now = clock_(), report = std::move(report)](SqlConnection& c) {
-            return saveAccounts(c, request, now, report);
+        then(database_.run([request = request_, now = clock_(), report = poster(&ImportFlow::progress_),
+                            removalReport = poster(&ImportFlow::removal_)](SqlConnection& c) {
+            return saveAccounts(c, request, now, report, removalReport);
         }),
              &ImportFlow::complete);
         return promise_.future();
@@ -290,6 +300,7 @@ private:
     platform::Clock clock_;
     ImportRequest request_;
     ImportProgress progress_;
+    ImportProgress removal_;
     QPromise<ImportResult> promise_;
     std::unique_ptr<QObject, DeleteLater> context_;  // created on, and living on, the calling thread
 };
@@ -319,18 +330,21 @@ QFuture<ColumnMap> MasterlistImport::columnMapFor(qint64 clientId) const
 QFuture<ImportResult> MasterlistImport::importMasterlistFile(const QString& path, const Actor& actor,
                                                              const std::optional<QString>& clientName,
                                                              std::optional<qint64> clientId, ImportProgress progress,
-                                                             bool replace) const
+                                                             bool replace, ImportProgress removal) const
 {
-    auto flow = std::make_shared<ImportFlow>(
-        database_, clock_, ImportRequest{path, actor, clientName, clientId, replace}, std::move(progress));
+    auto flow =
+        std::make_shared<ImportFlow>(database_, clock_, ImportRequest{path, actor, clientName, clientId, replace},
+                                     std::move(progress), std::move(removal));
     return flow->start();
 }
 
 QFuture<void> MasterlistImport::deleteAll() const
 {
-    return database_.run([](SqlConnection& c) {
+    return database_.run([now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
-        CollectionsDeletion::deleteAll(c);
+        MasterlistIndexPause indexPause(c);
+        CollectionsDeletion::deleteAll(c, now);
+        indexPause.restore();
         transaction.commit();
     });
 }

@@ -111,20 +111,24 @@ public:
     // The client's saved headers by field key; empty when none are saved.
     QFuture<ColumnMap> columnMapFor(qint64 clientId) const;
 
-    // Imports the file for the client (both none: no client), first removing every account with
-    // its history when replace is set. A file without accounts changes nothing, replace or not.
+    // Imports the file for the client (both none: no client), first removing every live account
+    // with its history when replace is set, as CollectionsDeletion does. A file without accounts changes nothing, replace or not.
     // Accounts get ids in file order. Progress (saved, total) is reported after every kBatchRows
     // accounts and after the last one, total being the accounts of the whole file. That number is
     // only known once the file is read, so reports wait for it and then go out in order: the first
     // ones may come late and together. They are delivered on the thread that called this, which
     // must run an event loop (the UI thread), all before the future finishes; an import that fails
-    // may stop its reports short. Fails with GridReadError for an unreadable file, and with
-    // DatabaseError where the database refuses a write; either way nothing has changed.
+    // may stop its reports short. A replacing import first reports its removal of the accounts to
+    // removal in the same way, as (rows marked deleted so far, rows to mark), before any progress
+    // report. Fails with GridReadError for an unreadable file, and with DatabaseError where the
+    // database refuses a write; either way nothing has changed.
     QFuture<ImportResult> importMasterlistFile(const QString& path, const Actor& actor,
                                                const std::optional<QString>& clientName, std::optional<qint64> clientId,
-                                               ImportProgress progress, bool replace) const;
+                                               ImportProgress progress, bool replace,
+                                               ImportProgress removal = {}) const;
 
-    // Removes every account with its whole history, in one transaction.
+    // Removes every live account with its whole history, in one transaction (see
+    // CollectionsDeletion: the removal reaches every PC that synchronises).
     QFuture<void> deleteAll() const;
 
     // parseMasterlist on a pool thread; a GridReadError arrives through the future as itself.

@@ -43,6 +43,8 @@ private slots:
     void reportsTheTablesEachJobCommitted_data();
     void reportsTheTablesEachJobCommitted();
     void theReportArrivesBeforeTheJobsContinuation();
+    void aDroppedTableIsGoneAndDeletesStillReport_data();
+    void aDroppedTableIsGoneAndDeletesStillReport();
 };
 
 void TestTableChanges::reportsTheTablesEachJobCommitted_data()
@@ -99,6 +101,32 @@ void TestTableChanges::theReportArrivesBeforeTheJobsContinuation()
     test::awaitOnUiThread(future.then(&context, [&] { seenByContinuation = reported; }));
 
     QCOMPARE(seenByContinuation, TableSet{QStringLiteral("clients")});
+}
+
+void TestTableChanges::aDroppedTableIsGoneAndDeletesStillReport_data()
+{
+    QTest::addColumn<QString>("create");
+    QTest::newRow("plain table") << "CREATE TABLE scratch (x)";
+    QTest::newRow("full-text table") << "CREATE VIRTUAL TABLE scratch USING fts5(x, tokenize = 'trigram')";
+}
+
+// A drop is checked as a delete from the table as well: ignoring that check skipped the drop.
+void TestTableChanges::aDroppedTableIsGoneAndDeletesStillReport()
+{
+    QFETCH(QString, create);
+    test::TempDatabase temp;
+    runJob(temp, {create, QStringLiteral("INSERT INTO scratch (x) VALUES ('kept until dropped')"),
+                  QStringLiteral("INSERT INTO clients (uuid, name) VALUES ('c1', 'Acme')")});
+    const QSignalSpy spy(&temp.db().changes(), &DatabaseChanges::tablesChanged);
+    runJob(temp, {QStringLiteral("BEGIN"), QStringLiteral("DROP TABLE scratch"), QStringLiteral("DELETE FROM clients"),
+                  QStringLiteral("COMMIT")});
+    QCOMPARE(temp.run([](SqlConnection& c) {
+        return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE name = 'scratch'"))
+            ->integer(u"n");
+    }),
+             std::optional<qint64>(0));
+    // The whole-table delete after the drop still goes row by row, and is reported.
+    QCOMPARE(reports(spy), (QList<TableSet>{{"clients"}}));
 }
 
 QTEST_GUILESS_MAIN(TestTableChanges)

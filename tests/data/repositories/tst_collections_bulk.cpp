@@ -107,6 +107,14 @@ struct Fixture {
         return temp.run([sql](SqlConnection& c) { return c.selectFirst(sql)->integer(u"n").value_or(0); });
     }
 
+    // Rows of the table that meet the condition (both named here in the test).
+    qint64 rowCount(const char* table, const char* condition)
+    {
+        const QString sql =
+            QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2").arg(QLatin1String(table), QLatin1String(condition));
+        return temp.run([sql](SqlConnection& c) { return c.selectFirst(sql)->integer(u"n").value_or(0); });
+    }
+
     QStringList audit() { return test::auditTrail(temp.db()); }
 
     // Audit inserts of this action fail from now on, as a full disk would.
@@ -706,8 +714,9 @@ void addPortfolio(Fixture& f)
     });
 }
 
-const char* const kHistoryTables[] = {"collection_accounts",  "collection_activities", "collection_payments",
-                                      "payment_arrangements", "field_visits",          "skiptrace_logs"};
+// The tables whose rows travel to the other PCs, each removed row with them.
+const char* const kSynchronisedHistory[] = {"collection_accounts", "collection_activities", "collection_payments",
+                                            "payment_arrangements", "field_visits"};
 
 }  // namespace
 
@@ -715,30 +724,64 @@ void TestCollectionsBulk::clearRemovesEveryAccountWithItsHistory()
 {
     Fixture f;
     addPortfolio(f);
+    f.temp.run([](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET token = 'tok-' || id"));
+        for (const char* table : kSynchronisedHistory)
+            c.execute(QStringLiteral("UPDATE %1 SET sync_status = 'synced'").arg(QLatin1String(table)));
+    });
 
-    QCOMPARE(await(f.bulk.clearAllAccounts(kActor)), qint64(15));
-    for (const char* table : kHistoryTables)
-        QCOMPARE(f.rowCount(table), qint64(0));
+    // The 12 live accounts are removed; the 3 removed before keep their own deletion.
+    QCOMPARE(await(f.bulk.clearAllAccounts(kActor)), qint64(12));
+    const QString now = QString::number(kNow.toSecsSinceEpoch());
+    const QString markedNow =
+        QStringLiteral("deleted_at = %1 AND updated_at = %1 AND sync_status = 'pending'").arg(now);
+    for (const char* table : kSynchronisedHistory) {
+        QCOMPARE(f.rowCount(table), qint64(15));
+        QCOMPARE(f.rowCount(table, "deleted_at IS NULL"), qint64(0));
+    }
+    QCOMPARE(f.rowCount("collection_accounts", qPrintable(markedNow)), qint64(12));
+    QCOMPARE(
+        f.rowCount(
+            "collection_accounts",
+            qPrintable(QStringLiteral("deleted_at = %1 AND sync_status = 'synced'").arg(kStale.toSecsSinceEpoch()))),
+        qint64(3));
+    for (const char* table : {"collection_activities", "collection_payments", "payment_arrangements", "field_visits"})
+        QCOMPARE(f.rowCount(table, qPrintable(markedNow)), qint64(15));
+    // A removed account no longer answers to its dialer token; skip-trace logs never travel and go.
+    QCOMPARE(f.rowCount("collection_accounts", qPrintable(QStringLiteral("token IS NOT NULL AND deleted_at = ") + now)),
+             qint64(0));
+    QCOMPARE(f.rowCount("skiptrace_logs"), qint64(0));
+    QCOMPARE(f.rowCount("collection_activity_days"), qint64(0));
     QCOMPARE(f.rowCount("clients"), qint64(1));
     QCOMPARE(f.rowCount("client_assignments"), qint64(1));
     QCOMPARE(f.rowCount("message_templates"), qint64(1));
     QCOMPARE(f.audit(), QStringList{auditLine(QStringLiteral("clear"), QStringLiteral("collection_account"),
-                                              QStringLiteral("Cleared all 15 collection account(s)."))});
+                                              QStringLiteral("Cleared all 12 collection account(s)."))});
 
     QCOMPARE(await(f.bulk.clearAllAccounts(kActor)), qint64(0));
     QCOMPARE(f.audit().last().section(QLatin1Char('|'), 5), QStringLiteral("Cleared all 0 collection account(s)."));
+    QCOMPARE(f.rowCount("collection_accounts", qPrintable(markedNow)), qint64(12));
 }
 
 void TestCollectionsBulk::clearRollsBackOnFailure()
 {
     Fixture f;
     addPortfolio(f);
+    const qint64 days = f.rowCount("collection_activity_days");
+    QVERIFY(days > 0);
     f.refuseAudit(QStringLiteral("clear"));
+    const qint64 schemaObjects = f.rowCount("sqlite_master");
 
     QVERIFY(failureOf(f.bulk.clearAllAccounts(kActor)).contains(u"audit refused"));
-    QCOMPARE(f.rowCount("collection_accounts"), qint64(15));
-    for (const char* table : kHistoryTables)
-        QCOMPARE(f.rowCount(table), qint64(15));
+    QCOMPARE(f.rowCount("collection_accounts", "deleted_at IS NULL"), qint64(12));
+    for (const char* table :
+         {"collection_activities", "collection_payments", "payment_arrangements", "field_visits", "skiptrace_logs"})
+        QCOMPARE(f.rowCount(table, "1 = 1"), qint64(15));
+    for (const char* table : {"collection_activities", "collection_payments", "payment_arrangements", "field_visits"})
+        QCOMPARE(f.rowCount(table, "deleted_at IS NULL"), qint64(15));
+    // The paused triggers and indexes are back, and the day figures untouched.
+    QCOMPARE(f.rowCount("sqlite_master"), schemaObjects);
+    QCOMPARE(f.rowCount("collection_activity_days"), days);
 }
 
 void TestCollectionsBulk::storedAccountCountIsWhatClearingRemoves()
@@ -748,8 +791,9 @@ void TestCollectionsBulk::storedAccountCountIsWhatClearingRemoves()
     addPortfolio(f);
 
     const qint64 stored = await(f.bulk.storedAccountCount());
-    QCOMPARE(stored, qint64(15));  // the 3 soft-deleted accounts too
+    QCOMPARE(stored, qint64(12));  // the 3 soft-deleted accounts are gone already
     QCOMPARE(await(f.bulk.clearAllAccounts(kActor)), stored);
+    QCOMPARE(await(f.bulk.storedAccountCount()), qint64(0));
 }
 
 // ---- who may run the dialer bridge and distribution

@@ -474,7 +474,7 @@ void TestCollectionsQuery::searchIndexFollowsWrites()
     // found again.
     f.temp.run([](SqlConnection& c) {
         Transaction transaction(c);
-        CollectionsDeletion::deleteAll(c);
+        CollectionsDeletion::deleteAll(c, kNow);
         transaction.commit();
     });
     QCOMPARE(f.temp.run([](SqlConnection& c) {

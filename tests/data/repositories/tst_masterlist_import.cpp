@@ -1,3 +1,5 @@
+#include "data/database/account_search_index.h"
+#include "data/database/activity_day_figures.h"
 #include "data/database/database_changes.h"
 #include "data/repositories/collections_query.h"
 #include "data/repositories/masterlist_import.h"
@@ -26,6 +28,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <type_traits>
+#include <variant>
 
 using namespace virav;
 using test::await;
@@ -132,6 +136,42 @@ struct Fixture {
         temp.run([sql](SqlConnection& c) { c.execute(sql); });
     }
 
+    // The live accounts' names in id order.
+    QStringList liveNames()
+    {
+        QStringList names;
+        for (const CollectionAccount& account : accounts()) {
+            if (!account.deletedAt)
+                names << account.customerName;
+        }
+        return names;
+    }
+
+    // Every row of a query, each as its columns joined by "|".
+    QStringList rowsOf(const QString& sql)
+    {
+        return temp.run([sql](SqlConnection& c) {
+            QStringList rows;
+            for (const ResultRow& row : c.select(sql)) {
+                QStringList values;
+                for (int i = 0; i < row.size(); ++i)
+                    values << std::visit(
+                        [](const auto& value) -> QString {
+                            using T = std::decay_t<decltype(value)>;
+                            if constexpr (std::is_same_v<T, std::monostate>)
+                                return QStringLiteral("NULL");
+                            else if constexpr (std::is_same_v<T, QString>)
+                                return value;
+                            else
+                                return QString::number(value);
+                        },
+                        row.at(i));
+                rows << values.join(QLatin1Char('|'));
+            }
+            return rows;
+        });
+    }
+
     // Two earlier accounts, one with an activity, that a replacing import removes.
     void addEarlierAccounts()
     {
@@ -218,6 +258,7 @@ private slots:
     void importStoresTheRawDataThatParsingGives();
     void progressFollowsEveryBatchOnTheCallingThread();
     void replaceRemovesEarlierAccountsAndHistory();
+    void replacingKeepsDayFiguresAndSearchAsARecount();
     void importedAccountsAreFoundBySearch_data();
     void importedAccountsAreFoundBySearch();
     void largeImportMatchesTheOrdinaryPath_data();
@@ -623,12 +664,109 @@ void TestMasterlistImport::replaceRemovesEarlierAccountsAndHistory()
 {
     Fixture f;
     f.addEarlierAccounts();
-    QCOMPARE(f.importFile(f.files.csv("Customer Name\nAna\n"), true), (ImportResult{1, 0}));
-    QCOMPARE(test::customerNames(f.accounts()), QStringList{"Ana"});
-    QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(0));
+    f.execute(QStringLiteral("UPDATE collection_accounts SET sync_status = 'synced'"));
+    // The removal reports how far it has come, on the calling thread, before the accounts are saved.
+    QStringList reports;
+    const auto record = [&reports](const char* what) {
+        return [&reports, what](qint64 done, qint64 total) {
+            reports << QStringLiteral("%1 %2/%3").arg(QLatin1String(what)).arg(done).arg(total);
+        };
+    };
+    QCOMPARE(awaitOnUiThread(f.import.importMasterlistFile(f.files.csv("Customer Name\nAna\n"), kActor, std::nullopt,
+                                                           std::nullopt, record("saved"), true, record("removed")),
+                             30000),
+             (ImportResult{1, 0}));
+    // Two accounts and one activity: their id spans, accounts last.
+    QCOMPARE(reports, (QStringList{"removed 0/3", "removed 1/3", "removed 3/3", "saved 1/1"}));
+    QCOMPARE(f.liveNames(), QStringList{"Ana"});
+    // The earlier rows stay, marked deleted now and pending, so the removal reaches the other PCs.
+    const QString now = QString::number(kNow.toSecsSinceEpoch());
+    QCOMPARE(
+        f.rowsOf(QStringLiteral("SELECT customer_name, deleted_at, updated_at, sync_status FROM "
+                                "collection_accounts WHERE deleted_at IS NOT NULL ORDER BY id")),
+        (QStringList{"Earlier One|" + now + "|" + now + "|pending", "Earlier Two|" + now + "|" + now + "|pending"}));
+    QCOMPARE(f.rowsOf(QStringLiteral("SELECT deleted_at, sync_status FROM collection_activities")),
+             QStringList{now + "|pending"});
     QCOMPARE(test::auditTrail(f.temp.db()),
              QStringList{"import|collection_account|-|user-1|Ana Cruz|Imported 1 accounts (0 skipped) from masterlist "
                          "(replaced existing)."});
+}
+
+// The replacement empties the day figures and the search index in one statement each, with their
+// triggers paused: what it leaves, and what later writes add, must be what a recount gives.
+void TestMasterlistImport::replacingKeepsDayFiguresAndSearchAsARecount()
+{
+    Fixture f;
+    f.temp.run([](SqlConnection& c) {
+        c.insert(ClientsCompanion::insert(QStringLiteral("c1"), QStringLiteral("Acme")));
+        for (int i = 0; i < 6; ++i) {
+            auto account = test::accountRow(QStringLiteral("Dela Cruz %1").arg(i));
+            account.accountNo = std::optional<QString>(QStringLiteral("QX-%1").arg(i));
+            account.clientId = std::optional<qint64>(1);
+            c.insert(account);
+            for (int day = 0; day < 3; ++day) {
+                auto activity = test::activityRow(account.uuid.value(), QStringLiteral("call"));
+                activity.occurredAt = kNow.addDays(-day - i);
+                activity.agentUuid = std::optional<QString>(QStringLiteral("agent-%1").arg(i % 2));
+                activity.connected = std::optional<bool>(day % 2 == 0);
+                c.insert(activity);
+            }
+        }
+    });
+    const QString days = QStringLiteral("SELECT day, agent_key, first_id, activities, attempts, connected, "
+                                        "unconnected, rpc, tpc, ptp, ptp_kept, ptp_broken FROM "
+                                        "collection_activity_days ORDER BY day, agent_key");
+    QVERIFY(!f.rowsOf(days).isEmpty());
+    const QStringList schema = f.accountSchema();
+    const QStringList activityTriggers = f.rowsOf(QStringLiteral(
+        "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'collection_activities' ORDER BY name"));
+
+    // The same account numbers again, for the same client: the new accounts stand beside their
+    // removed predecessors.
+    QCOMPARE(f.importFile(f.files.csv("Customer Name,Account No\nDela Cruz 1,QX-1\nRosa Dela Cruz,QX-2\n"), true, 1,
+                          QStringLiteral("Acme")),
+             (ImportResult{2, 0}));
+    QCOMPARE(f.rowsOf(days), QStringList());
+    QCOMPARE(f.accountSchema(), schema);
+    QCOMPARE(f.rowsOf(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = "
+                                     "'collection_activities' ORDER BY name")),
+             activityTriggers);
+    QCOMPARE(f.integrity(), QStringList{"ok"});
+    QCOMPARE(f.rowsOf(QStringLiteral("SELECT account_no FROM collection_accounts WHERE deleted_at IS NULL AND "
+                                     "client_id = 1 ORDER BY account_no")),
+             (QStringList{"QX-1", "QX-2"}));
+
+    // Activities logged on the new accounts count through the triggers, which are back.
+    f.temp.run([](SqlConnection& c) {
+        for (const ResultRow& row :
+             c.select(QStringLiteral("SELECT uuid FROM collection_accounts WHERE deleted_at IS NULL"))) {
+            auto activity = test::activityRow(row.text(u"uuid").value(), QStringLiteral("call"));
+            activity.occurredAt = kNow;
+            c.insert(activity);
+        }
+    });
+    const QStringList kept = f.rowsOf(days);
+    QCOMPARE(kept.size(), 1);
+    f.temp.run([](SqlConnection& c) { ActivityDayFigures::rebuild(c); });
+    QCOMPARE(f.rowsOf(days), kept);
+
+    // The search names exactly the live accounts that a plain scan finds, before and after the
+    // index is made anew from every account.
+    const CollectionsQuery query(f.temp.db(), [] { return kNow; });
+    const auto search = [&query](const char* text) {
+        auto names = test::customerNames(
+            await(query.accounts(AccountsQuery().copyWith({.search = text}), AccountScope::unrestricted())));
+        names.sort();
+        return names;
+    };
+    const QStringList plain = f.rowsOf(QStringLiteral("SELECT customer_name FROM collection_accounts WHERE "
+                                                      "deleted_at IS NULL AND customer_name LIKE '%dela cruz%' "
+                                                      "ORDER BY customer_name"));
+    QCOMPARE(plain, (QStringList{"Dela Cruz 1", "Rosa Dela Cruz"}));
+    QCOMPARE(search("dela cruz"), plain);
+    QCOMPARE(search("qx-"), plain);
+    f.temp.run([](SqlConnection& c) { AccountSearchIndex::rebuild(c); });
+    QCOMPARE(search("dela cruz"), plain);
 }
 
 void TestMasterlistImport::importedAccountsAreFoundBySearch_data()
@@ -1014,8 +1152,10 @@ void TestMasterlistImport::deleteAllKeepsClientsAndSettings()
     });
     await(f.import.deleteAll());
     for (const char* table : {"collection_accounts", "collection_activities", "collection_payments",
-                              "payment_arrangements", "field_visits", "skiptrace_logs"})
-        QCOMPARE(f.count(QString::fromLatin1(table)), qint64(0));
+                              "payment_arrangements", "field_visits"})
+        QCOMPARE(f.count(QString::fromLatin1(table) + QStringLiteral(" WHERE deleted_at IS NULL")), qint64(0));
+    QCOMPARE(f.count(QStringLiteral("collection_accounts WHERE sync_status = 'pending'")), qint64(2));
+    QCOMPARE(f.count(QStringLiteral("skiptrace_logs")), qint64(0));
     for (const char* table : {"clients", "client_column_maps", "message_templates"})
         QCOMPARE(f.count(QString::fromLatin1(table)), qint64(1));
 }

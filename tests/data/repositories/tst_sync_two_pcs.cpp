@@ -1,4 +1,6 @@
 #include "core/platform/uuid.h"
+#include "data/repositories/collections_bulk.h"
+#include "data/repositories/masterlist_import.h"
 #include "data/repositories/sync_tables.h"
 #include "support/collections_rows.h"
 #include "support/sync_hub_process.h"
@@ -6,9 +8,14 @@
 #include "support/ui_await.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
+#include "tables/collection_payments_table.h"
+#include "tables/field_visits_table.h"
+#include "tables/payment_arrangements_table.h"
 #include "tables/roles_table.h"
 #include "tables/users_table.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace virav;
@@ -64,6 +71,24 @@ void expectSameOffice(SyncPc& a, SyncPc& b)
     }
 }
 
+// Every synchronised table of the collections portfolio.
+const QStringList kPortfolioTables{QStringLiteral("collection_accounts"), QStringLiteral("collection_activities"),
+                                   QStringLiteral("collection_payments"), QStringLiteral("payment_arrangements"),
+                                   QStringLiteral("field_visits")};
+
+// Accounts with a call, a payment, an arrangement and a visit each.
+void fillPortfolio(SyncPc& pc, int accounts)
+{
+    for (int i = 0; i < accounts; ++i) {
+        const QString account = addAccount(pc, QStringLiteral("Old Debtor %1").arg(i));
+        test::insertRow(pc.temp(), test::activityRow(account, QStringLiteral("call")));
+        test::insertRow(
+            pc.temp(), CollectionPaymentsCompanion::insert(platform::newUuid(), account, QDateTime::currentDateTime()));
+        test::insertRow(pc.temp(), PaymentArrangementsCompanion::insert(platform::newUuid(), account));
+        test::insertRow(pc.temp(), FieldVisitsCompanion::insert(platform::newUuid(), account));
+    }
+}
+
 }  // namespace
 
 class TestSyncTwoPcs : public QObject {
@@ -78,6 +103,8 @@ private slots:
     void anEditDuringASyncStaysPending();
     void aLargePushGoesInBatchesEachMarkedOnItsOwn();
     void aLargePullComesInPages();
+    void aRemovedPortfolioIsRemovedOnEveryPc_data();
+    void aRemovedPortfolioIsRemovedOnEveryPc();
 };
 
 void TestSyncTwoPcs::whatOnePcWritesTheOtherReceives()
@@ -286,6 +313,64 @@ void TestSyncTwoPcs::aLargePullComesInPages()
     QCOMPARE(result.serverSeq, qint64(5));
     QCOMPARE(hub.requestsTo("/sync/pull").size(), size_t(3));
     expectSameOffice(a, b);
+}
+
+void TestSyncTwoPcs::aRemovedPortfolioIsRemovedOnEveryPc_data()
+{
+    QTest::addColumn<bool>("replace");  // false: "Clear All"
+    QTest::newRow("replacing import") << true;
+    QTest::newRow("clear all") << false;
+}
+
+// The office replaces its portfolio on B: after both synchronise, A holds the same accounts and
+// history as B, not the old portfolio beside the new one.
+void TestSyncTwoPcs::aRemovedPortfolioIsRemovedOnEveryPc()
+{
+    QFETCH(bool, replace);
+    SyncHubProcess hub;
+    SyncPc a;
+    SyncPc b;
+    a.connect(hub.url());
+    b.connect(hub.url());
+    fillPortfolio(a, 4);
+    QVERIFY(a.sync().ok);
+    QCOMPARE(b.sync().pulled, 20);
+    // B has worked on the portfolio too; its own rows have never been pushed.
+    const QString bAccount = addAccount(b, QStringLiteral("Walk-in Debtor"));
+    test::insertRow(b.temp(), test::activityRow(bAccount, QStringLiteral("call")));
+
+    // Later than every row written so far, so the removal wins over each of them.
+    const QDateTime later = QDateTime::currentDateTime().addSecs(60);
+    const Actor actor{QStringLiteral("admin-uuid"), QStringLiteral("Admin")};
+    if (replace) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("masterlist.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Customer Name,Account No\nNew Debtor 1,N-1\nOld Debtor 2,N-2\n");
+        file.close();
+        const MasterlistImport import(b.db(), [later] { return later; });
+        QCOMPARE(test::awaitOnUiThread(import.importMasterlistFile(path, actor, std::nullopt, std::nullopt, {}, true),
+                                       30000),
+                 (ImportResult{2, 0}));
+    } else {
+        const CollectionsBulk bulk(b.db(), [later] { return later; });
+        QCOMPARE(test::awaitOnUiThread(bulk.clearAllAccounts(actor), 30000), qint64(5));
+    }
+
+    QVERIFY(b.sync().ok);
+    QVERIFY(a.sync().ok);
+    QVERIFY(b.sync().ok);
+    for (const QString& table : kPortfolioTables)
+        QVERIFY2(a.syncedContent(table) == b.syncedContent(table), qPrintable(table));
+    const QString live = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE deleted_at IS NULL");
+    QCOMPARE(a.count(live.arg(QStringLiteral("collection_accounts"))), replace ? 2 : 0);
+    for (const QString& table : kPortfolioTables.mid(1))
+        QCOMPARE(a.count(live.arg(table)), 0);
+    QCOMPARE(a.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts")), replace ? 7 : 5);
+    for (SyncPc* pc : {&a, &b})
+        QCOMPARE(pc->count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE sync_status = 'pending'")),
+                 0);
 }
 
 QTEST_MAIN(TestSyncTwoPcs)

@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace virav;
 using namespace virav::state;
 
@@ -178,7 +180,11 @@ void TestAccountsScreenBulk::clearAllFromTheHeader()
     QVERIFY(f.finished());
     QCOMPARE(f.message(), QStringLiteral("Cleared 2 account(s)."));
     QCOMPARE(f.tone(), MessageBar::Tone::Success);
-    QVERIFY(f.stored().empty());
+    // The rows stay, marked deleted, so the removal reaches the other PCs.
+    const std::vector<CollectionAccount> stored = f.stored();
+    QCOMPARE(stored.size(), size_t(2));
+    QVERIFY(
+        std::all_of(stored.begin(), stored.end(), [](const CollectionAccount& a) { return a.deletedAt.has_value(); }));
     QTRY_VERIFY(f.tableNames().isEmpty());
 }
 

@@ -79,6 +79,7 @@ private slots:
 
     void progressTexts_data();
     void progressTexts();
+    void clearingDialogShowsTheRemoval();
     void progressDialogStaysUntilFinished();
 
     void distributionEstimateAndButton_data();
@@ -113,8 +114,9 @@ void TestBulkActionDialogs::importDialogWithoutClients()
     QVERIFY(!dialog.findChild<QComboBox*>());
     QCOMPARE(test::child<QCheckBox>(dialog, QStringLiteral("replaceExisting"))->text(),
              QStringLiteral("Replace existing accounts"));
-    QCOMPARE(labelText(dialog, "replaceHint"), QStringLiteral("Clears ALL current accounts first, then imports fresh. "
-                                                              "Use this to re-upload an updated masterlist."));
+    QCOMPARE(labelText(dialog, "replaceHint"), QStringLiteral("Clears ALL current accounts first, on every PC that "
+                                                              "synchronises, then imports fresh. Use this to re-upload "
+                                                              "an updated masterlist."));
 
     // "Choose file" is the default button and always enabled: the client is optional.
     auto* choose = test::child<QPushButton>(dialog, QStringLiteral("chooseFileButton"));
@@ -205,6 +207,27 @@ void TestBulkActionDialogs::progressTexts()
     if (barMaximum > 0)
         QCOMPARE(bar->value(), int(done * barMaximum / total));
     QVERIFY(dialog.findChildren<QPushButton*>().isEmpty());
+}
+
+void TestBulkActionDialogs::clearingDialogShowsTheRemoval()
+{
+    ImportProgressDialog dialog(nullptr, ImportProgressDialog::Purpose::Clearing);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Clearing All Accounts"));
+    QCOMPARE(labelText(dialog, "waitHint"), QStringLiteral("A large portfolio may take a moment. Please wait."));
+    const QString removing = QStringLiteral("Removing the existing accounts and their history\u2026");
+    QCOMPARE(labelText(dialog, "phaseText"), removing);
+    QCOMPARE(labelText(dialog, "countText"), QStringLiteral("Preparing\u2026"));
+    auto* bar = test::child<QProgressBar>(dialog, QStringLiteral("progressBar"));
+    QCOMPARE(bar->maximum(), 0);
+
+    dialog.setRemoving(1100000, 2200000);
+    QCOMPARE(labelText(dialog, "phaseText"), removing);
+    QCOMPARE(labelText(dialog, "countText"), QStringLiteral("1,100,000 of 2,200,000  (50%)"));
+    QCOMPARE(bar->maximum(), 1000);
+    QCOMPARE(bar->value(), 500);
+    // A replacing import goes on to save the file's accounts in the same dialog.
+    dialog.setProgress(10, 300);
+    QCOMPARE(labelText(dialog, "phaseText"), QStringLiteral("Saving accounts to the database\u2026"));
 }
 
 void TestBulkActionDialogs::progressDialogStaysUntilFinished()

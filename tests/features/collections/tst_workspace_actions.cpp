@@ -97,6 +97,25 @@ struct Fixture {
 
     std::vector<CollectionAccount> accounts() { return test::allRows<CollectionAccount>(temp); }
     std::vector<CollectionActivity> activities() { return test::allRows<CollectionActivity>(temp); }
+    // What the workspace still shows: the rows not deleted.
+    std::vector<CollectionAccount> liveAccounts()
+    {
+        std::vector<CollectionAccount> live;
+        for (CollectionAccount& account : accounts()) {
+            if (!account.deletedAt)
+                live.push_back(std::move(account));
+        }
+        return live;
+    }
+    std::vector<CollectionActivity> liveActivities()
+    {
+        std::vector<CollectionActivity> live;
+        for (CollectionActivity& activity : activities()) {
+            if (!activity.deletedAt)
+                live.push_back(std::move(activity));
+        }
+        return live;
+    }
 
     QString writeFile(const QString& name, const QByteArray& bytes) { return test::writeTestFile(dir, name, bytes); }
 
@@ -338,8 +357,7 @@ void TestWorkspaceActions::replacingAsksWithTheStoredCount_data()
     QTest::addColumn<QStringList>("accountsAfter");
     QTest::addColumn<QString>("message");
 
-    const QStringList before{QStringLiteral("Old 1"), QStringLiteral("Old 2"), QStringLiteral("Old 3"),
-                             QStringLiteral("Old deleted")};
+    const QStringList before{QStringLiteral("Old 1"), QStringLiteral("Old 2"), QStringLiteral("Old 3")};
     QTest::newRow("confirmed") << true << kMasterlist
                                << QStringList{QStringLiteral("Ana Cruz"), QStringLiteral("Ben Reyes")}
                                << "Imported: 2 account(s). Skipped: 1.";
@@ -369,11 +387,11 @@ void TestWorkspaceActions::replacingAsksWithTheStoredCount()
     auto* confirmation = f.dialog<ConfirmDialog>();
     QVERIFY(confirmation);
     QCOMPARE(confirmation->windowTitle(), QStringLiteral("Replace existing accounts?"));
-    // Every stored account goes, the soft-deleted one too.
+    // Every live account goes; the one deleted before is gone already.
     QCOMPARE(confirmation->text(),
-             QStringLiteral("\"Replace existing accounts\" permanently deletes ALL 4 collection account(s) of every "
-                            "client and their activity logs (calls, PTPs, notes) before the file is imported. This "
-                            "cannot be undone."));
+             QStringLiteral("\"Replace existing accounts\" permanently deletes ALL 3 collection account(s) of every "
+                            "client and their activity logs (calls, PTPs, notes) before the file is imported, on this "
+                            "PC and on every PC that synchronises with it. This cannot be undone."));
     QCOMPARE(confirmation->confirmButton().text(), QStringLiteral("Delete and import"));
     // Red: it destroys data.
     QCOMPARE(confirmation->confirmButton().property(AppTheme::kButtonStyleProperty).toString(),
@@ -381,7 +399,7 @@ void TestWorkspaceActions::replacingAsksWithTheStoredCount()
     click(*confirmation, confirm ? "confirmButton" : "cancelButton");
 
     QVERIFY(f.finished());
-    QCOMPARE(names(f.accounts()), accountsAfter);
+    QCOMPARE(names(f.liveAccounts()), accountsAfter);
     QCOMPARE(f.message(), message);
     if (!confirm)
         QVERIFY(f.screen->findChildren<ImportProgressDialog*>().isEmpty());
@@ -572,13 +590,13 @@ void TestWorkspaceActions::clearAllStatesTheStoredCount_data()
 
     QTest::newRow("accounts stored")
         << 1202 << 3
-        << "This permanently deletes ALL collection accounts (1,205 in all) and their activity logs (calls, PTPs, notes). "
-           "This cannot be undone."
-        << "Cleared 1205 account(s).";
+        << "This permanently deletes ALL collection accounts (1,202 in all) and their activity logs (calls, PTPs, notes), "
+           "on this PC and on every PC that synchronises with it. This cannot be undone."
+        << "Cleared 1202 account(s).";
     QTest::newRow("nothing stored")
         << 0 << 0
-        << "This permanently deletes ALL collection accounts and their activity logs (calls, PTPs, notes). This "
-           "cannot be undone."
+        << "This permanently deletes ALL collection accounts and their activity logs (calls, PTPs, notes), on this PC "
+           "and on every PC that synchronises with it. This cannot be undone."
         << "Cleared 0 account(s).";
 }
 
@@ -612,12 +630,17 @@ void TestWorkspaceActions::clearAllStatesTheStoredCount()
     QCOMPARE(confirmation->text(), text);
     QCOMPARE(confirmation->confirmButton().text(), QStringLiteral("Delete all"));
     click(*confirmation, "confirmButton");
+    // The removal's progress shows until it ends.
+    const auto progress = f.screen->findChildren<ImportProgressDialog*>();
+    QCOMPARE(progress.size(), qsizetype(1));
+    QCOMPARE(progress.front()->windowTitle(), QStringLiteral("Clearing All Accounts"));
 
     QVERIFY(f.finished());
+    QVERIFY(f.showsNo<ImportProgressDialog>());
     QCOMPARE(f.message(), message);
     QCOMPARE(f.bar->tone(), Tone::Success);
-    QVERIFY(f.accounts().empty());
-    QVERIFY(f.activities().empty());
+    QVERIFY(f.liveAccounts().empty());
+    QVERIFY(f.liveActivities().empty());
     QTRY_VERIFY(f.page().isEmpty());
 }
 

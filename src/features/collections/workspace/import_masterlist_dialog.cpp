@@ -59,8 +59,8 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
     layout->addWidget(replace_);
     layout->addWidget(
         themedParagraph(QStringLiteral("replaceHint"),
-                        tr("Clears ALL current accounts first, then imports fresh. Use this to re-upload an "
-                           "updated masterlist."),
+                        tr("Clears ALL current accounts first, on every PC that synchronises, then imports fresh. "
+                           "Use this to re-upload an updated masterlist."),
                         TextRole::Caption, TextTone::Caption, this));
 
     addButtons(tr("Choose file"), QStringLiteral("chooseFileButton"));

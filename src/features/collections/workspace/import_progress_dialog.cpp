@@ -19,17 +19,19 @@ constexpr int kBarSteps = 1000;
 
 }  // namespace
 
-ImportProgressDialog::ImportProgressDialog(QWidget* parent) : QDialog(parent)
+ImportProgressDialog::ImportProgressDialog(QWidget* parent, Purpose purpose) : QDialog(parent)
 {
+    const bool clearing = purpose == Purpose::Clearing;
     setObjectName(QStringLiteral("ImportProgressDialog"));
-    setWindowTitle(tr("Importing Masterlist"));
+    setWindowTitle(clearing ? tr("Clearing All Accounts") : tr("Importing Masterlist"));
     setModal(true);
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) & ~Qt::WindowCloseButtonHint);
 
     phase_ = themedParagraph(QStringLiteral("phaseText"), {}, TextRole::Body, TextTone::Caption, this);
-    QLabel* hint =
-        themedParagraph(QStringLiteral("waitHint"), tr("Large files (100k+ rows) may take a moment. Please wait."),
-                        TextRole::Caption, TextTone::Hint, this);
+    QLabel* hint = themedParagraph(QStringLiteral("waitHint"),
+                                   clearing ? tr("A large portfolio may take a moment. Please wait.")
+                                            : tr("Large files (100k+ rows) may take a moment. Please wait."),
+                                   TextRole::Caption, TextTone::Hint, this);
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("progressBar"));
     bar_->setTextVisible(false);
@@ -44,14 +46,27 @@ ImportProgressDialog::ImportProgressDialog(QWidget* parent) : QDialog(parent)
     layout->addSpacing(6);
     layout->addWidget(bar_);
     layout->addWidget(count_);
-    setProgress(0, 0);
+    if (clearing)
+        setRemoving(0, 0);
+    else
+        setProgress(0, 0);
 }
 
 void ImportProgressDialog::setProgress(qint64 done, qint64 total)
 {
-    const bool reading = total <= 0;
-    phase_->setText(reading ? tr("Reading & parsing the file\u2026") : tr("Saving accounts to the database\u2026"));
-    if (reading) {
+    showPhase(total <= 0 ? tr("Reading & parsing the file\u2026") : tr("Saving accounts to the database\u2026"), done,
+              total);
+}
+
+void ImportProgressDialog::setRemoving(qint64 done, qint64 total)
+{
+    showPhase(tr("Removing the existing accounts and their history\u2026"), done, total);
+}
+
+void ImportProgressDialog::showPhase(const QString& phase, qint64 done, qint64 total)
+{
+    phase_->setText(phase);
+    if (total <= 0) {
         bar_->setRange(0, 0);  // moving, without a value
     } else {
         bar_->setRange(0, kBarSteps);

@@ -55,9 +55,13 @@ QFuture<void> importMasterlistWithProgress(QWidget& screen, state::ProviderConta
         if (progress)
             progress->setProgress(done, total);
     };
+    const auto removal = [progress](qint64 done, qint64 total) {
+        if (progress)
+            progress->setRemoving(done, total);
+    };
     return container.read(collectionsRepositoryProvider)
         ->masterlist()
-        .importMasterlistFile(path, actingUser(container), client.name, client.id, report, replace)
+        .importMasterlistFile(path, actingUser(container), client.name, client.id, report, replace, removal)
         .then(&screen,
               [closeProgress, messages](const ImportResult& result) {
                   closeProgress();

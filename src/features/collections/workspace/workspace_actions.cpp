@@ -10,6 +10,7 @@
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/workspace/distribute_dialog.h"
 #include "features/collections/workspace/import_masterlist_dialog.h"
+#include "features/collections/workspace/import_progress_dialog.h"
 #include "features/collections/workspace/masterlist_import_run.h"
 #include "features/common/action_runner.h"
 #include "features/common/confirm_dialog.h"
@@ -19,10 +20,14 @@
 #include "features/common/settled_value.h"
 
 #include <QLocale>
+#include <QPointer>
 #include <QSaveFile>
+#include <QTimer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 
 namespace virav {
@@ -30,6 +35,7 @@ namespace {
 
 const QStringList kMasterlistExtensions{QStringLiteral("csv"), QStringLiteral("xlsx")};
 const QStringList kCsv{QStringLiteral("csv")};
+constexpr int kClearingPollMs = 100;
 
 QString grouped(qint64 number)
 {
@@ -81,7 +87,8 @@ ConfirmDialog* WorkspaceActions::replaceConfirmation(qint64 stored, QWidget* par
 {
     const QString text =
         tr("\"Replace existing accounts\" permanently deletes ALL %1 collection account(s) of every client and their "
-           "activity logs (calls, PTPs, notes) before the file is imported. This cannot be undone.")
+           "activity logs (calls, PTPs, notes) before the file is imported, on this PC and on every PC that "
+           "synchronises with it. This cannot be undone.")
             .arg(grouped(stored));
     return new ConfirmDialog(tr("Replace existing accounts?"), text, tr("Delete and import"),
                              ConfirmDialog::Kind::Destructive, parent);
@@ -91,7 +98,7 @@ ConfirmDialog* WorkspaceActions::clearAllConfirmation(qint64 stored, QWidget* pa
 {
     const QString count = stored > 0 ? QStringLiteral(" (%1 in all)").arg(grouped(stored)) : QString();
     const QString text = tr("This permanently deletes ALL collection accounts%1 and their activity logs (calls, PTPs, "
-                            "notes). This cannot be undone.")
+                            "notes), on this PC and on every PC that synchronises with it. This cannot be undone.")
                              .arg(count);
     return new ConfirmDialog(tr("Clear All Accounts?"), text, tr("Delete all"), ConfirmDialog::Kind::Destructive,
                              parent);
@@ -210,15 +217,47 @@ void WorkspaceActions::clearAll()
 {
     if (!begin(container_.read(canManageDataProvider)))
         return;
-    // The count clearing removes, soft-deleted accounts included: not the rows of one page.
+    // The count clearing removes, every live account: not the rows of one page.
     runner_->after(container_.read(collectionsRepositoryProvider)->bulk().storedAccountCount(), [this](qint64 stored) {
-        runner_->ask(clearAllConfirmation(stored, screen_), [this](const ConfirmDialog&) {
-            const Actor actor = actingUser(container_);
-            runner_->after(container_.read(collectionsRepositoryProvider)->bulk().clearAllAccounts(actor),
-                           [this](qint64 cleared) {
-                               runner_->finish(tr("Cleared %1 account(s).").arg(cleared), MessageBar::Tone::Success);
-                           });
-        });
+        runner_->ask(clearAllConfirmation(stored, screen_), [this](const ConfirmDialog&) { runClearing(); });
+    });
+}
+
+// A portfolio of millions of rows takes seconds to remove: the progress dialog shows how far the
+// engine has come. The engine reports from its worker thread; the dialog reads the latest report
+// on a timer of its own, so nothing it is sent can outlive it.
+void WorkspaceActions::runClearing()
+{
+    struct Reported {
+        std::atomic<qint64> done{0};
+        std::atomic<qint64> total{0};
+    };
+    const auto reported = std::make_shared<Reported>();
+    auto* dialog = new ImportProgressDialog(screen_, ImportProgressDialog::Purpose::Clearing);
+    dialog->open();
+    auto* poll = new QTimer(dialog);
+    connect(poll, &QTimer::timeout, dialog,
+            [dialog, reported] { dialog->setRemoving(reported->done.load(), reported->total.load()); });
+    poll->start(kClearingPollMs);
+    const QPointer<ImportProgressDialog> progress(dialog);
+    const Actor actor = actingUser(container_);
+    QFuture<qint64> clearing = container_.read(collectionsRepositoryProvider)
+                                   ->bulk()
+                                   .clearAllAccounts(actor,
+                                                     [reported](qint64 done, qint64 total) {
+                                                         reported->total.store(total);
+                                                         reported->done.store(done);
+                                                     })
+                                   // The dialog closes before the outcome shows, whatever the outcome.
+                                   .then(this, [progress](QFuture<qint64> settled) {
+                                       if (progress) {
+                                           progress->finish();
+                                           progress->deleteLater();
+                                       }
+                                       return settled.result();  // rethrows the failure
+                                   });
+    runner_->after(clearing, [this](qint64 cleared) {
+        runner_->finish(tr("Cleared %1 account(s).").arg(cleared), MessageBar::Tone::Success);
     });
 }
 

@@ -67,6 +67,7 @@ private:
     void importFile(const QString& path, const MasterlistClient& client, bool replace);
     void offerDistribution(const std::vector<User>& staff);
     void runDistribution(const std::vector<DistributionTarget>& targets);
+    void runClearing();
     void saveCallingList(const CallingList& list);
 
     state::ProviderContainer& container_;
