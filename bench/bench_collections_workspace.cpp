@@ -134,8 +134,8 @@ void runMeasurements(const Repositories& r, const Dataset& data, SqlFloor& floor
     };
     const AccountScope superAdmin = AccountScope::unrestricted();
     const AccountScope admin{std::set<qint64>{1, 2}, std::nullopt};
-    const AccountScope agent{std::set<qint64>(data.agentClients[0].begin(), data.agentClients[0].end()),
-                             data.agentUuids[0]};
+    // An agent sees the accounts assigned to them, whatever their clients.
+    const AccountScope agent{std::nullopt, data.agentUuids[0]};
     const AccountsQuery defaults;
 
     std::printf("  %-52s %9s %9s\n", "workspace refresh (page, count and 6 summaries)", "median ms", "max ms");
@@ -145,7 +145,7 @@ void runMeasurements(const Repositories& r, const Dataset& data, SqlFloor& floor
     row(
         "admin of 2 clients, no filter", [&] { refresh(r, defaults, admin); }, 150);
     row(
-        "agent of 1 client, no filter", [&] { refresh(r, defaults, agent); }, 150);
+        "agent, own accounts, no filter", [&] { refresh(r, defaults, agent); }, 150);
     row(
         "super admin, client + DPD + callable",
         [&] {

@@ -15,7 +15,12 @@ bool isSuperAdmin(const User& user)
 
 bool AccountScope::needsClientAssignments(const std::optional<User>& user)
 {
-    return user && !isSuperAdmin(*user);
+    return user && !isSuperAdmin(*user) && !worksOwnAccountsOnly(user);
+}
+
+bool AccountScope::worksOwnAccountsOnly(const std::optional<User>& user)
+{
+    return user && app_role::fromValue(user->role) == AppRole::Agent;
 }
 
 AccountScope AccountScope::forUser(const std::optional<User>& user, const std::set<qint64>& userClientIds)
@@ -26,7 +31,7 @@ AccountScope AccountScope::forUser(const std::optional<User>& user, const std::s
     if (role == AppRole::SuperAdmin)
         return unrestricted();
     if (role == AppRole::Agent)
-        return {userClientIds, user->uuid};
+        return {std::nullopt, user->uuid};
     return {userClientIds, std::nullopt};
 }
 

@@ -24,12 +24,19 @@ struct AccountScope {
     // Whether the scope of this user depends on the user's client assignments. When false,
     // forUser ignores its clients argument, so callers can skip reading them.
     static bool needsClientAssignments(const std::optional<User>& user);
-    // The role table: nobody sees nothing, the super admin everything, an agent the accounts of
-    // the user's clients assigned to the user, every other role all accounts of the user's clients.
-    // Only the stored role text counts; an unknown text reads as agent.
+    // Whether the user works only the accounts assigned to them (an agent). Such a user's clients
+    // are those of the live accounts assigned to them, not client assignments.
+    static bool worksOwnAccountsOnly(const std::optional<User>& user);
+    // The role table: nobody sees nothing, the super admin everything, an agent the live accounts
+    // assigned to the user whatever their client, every other role all accounts of the user's
+    // clients. Only the stored role text counts; an unknown text reads as agent.
+    // An agent's scope does not rest on client assignments: distribution hands accounts to agents
+    // while only administrators, managers and supervisors are ever assigned to clients, so an
+    // agent limited to assigned clients would never see the accounts dealt to them.
     static AccountScope forUser(const std::optional<User>& user, const std::set<qint64>& userClientIds);
     // The clients a user may pick from: an empty set for nobody, none (every client) for the
-    // super admin, the user's clients for anyone else, agents included.
+    // super admin, the user's clients for anyone else. userClientIds are those of the user's client
+    // assignments, or for a user who works only their own accounts the clients of those accounts.
     static std::optional<std::set<qint64>> accessibleClients(const std::optional<User>& user,
                                                              const std::set<qint64>& userClientIds);
 

@@ -8,7 +8,8 @@ namespace virav {
 // What each index is for, measured with bench/bench_collections_workspace at 200,000 accounts and
 // 2,000,000 activities. The account filters never search an index (see account_filter.cpp), so
 // the two worklist indexes carry every filtered column: whatever the filter, a count, a DPD summary
-// or a page reads one of them from end to end at worst and never the wide table rows.
+// or a page reads one of them from end to end at worst and never the wide table rows. An agent's
+// scope is the exception: it searches the index of each user's accounts.
 const QStringList& performanceIndexStatements()
 {
     static const QStringList statements{
@@ -18,6 +19,13 @@ const QStringList& performanceIndexStatements()
                        "outstanding_cents, deleted_at, dpd_bucket, status, client_id, assigned_to, campaign, "
                        "endorsed_team, next_follow_up, do_not_contact, allocation_date, address, customer_name, "
                        "account_no, card_no, mobile, phone, aging_days, payment_due_date, attempts, last_attempt_at)"),
+        // An agent sees only the accounts assigned to them, a small share of the portfolio: their
+        // page, count and DPD cards, and their clients, start from here instead of reading a
+        // worklist index of every account. It holds what the unfiltered ones read, so those never
+        // fetch a row, and a page in balance order walks it and stops after a page; a filter
+        // reads the rows of the agent's accounts only.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_agent ON collection_accounts ("
+                       "assigned_to, deleted_at, outstanding_cents, dpd_bucket, client_id)"),
         // The DPD cards under any filter, grouped in index order instead of sorting the accounts.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_buckets ON collection_accounts ("
                        "dpd_bucket, deleted_at, outstanding_cents, status, client_id, assigned_to, campaign, "

@@ -206,8 +206,11 @@ SqlCondition AccountFilter::scopeExpr(const AccountScope& scope)
         parts.push_back(
             SqlCondition(QStringLiteral("+client_id IN (%1)").arg(placeholders.join(QStringLiteral(", "))), ids));
     }
+    // The one term that drives an index search: an agent's accounts are a small share of the
+    // portfolio, which the index of each user's accounts names directly instead of a pass over a
+    // worklist index of every account (performance_indexes.cpp).
     if (scope.agentUuid)
-        parts.push_back(equals("assigned_to", *scope.agentUuid));
+        parts.push_back(SqlCondition(QStringLiteral("assigned_to = ?"), {*scope.agentUuid}));
     return SqlCondition::allOf(parts);
 }
 

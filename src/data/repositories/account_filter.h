@@ -36,8 +36,8 @@ public:
     static constexpr qint64 kFreshSeconds = 30 * 24 * 60 * 60;
 
     // Live accounts matching every set field of the query. now fixes "today" and the fresh
-    // cut-off, so a caller takes it once when it builds the expression. The terms of this and
-    // scopeExpr never drive an index search; see the note in the .cpp file.
+    // cut-off, so a caller takes it once when it builds the expression. Its terms never drive an
+    // index search; see the note in the .cpp file.
     static SqlCondition accountsFilter(const AccountsQuery& query, const QDateTime& now,
                                        SearchRoute route = SearchRoute::Scan);
     // The quicker route for this search text on this file: the index when the text has a run it
@@ -52,7 +52,8 @@ public:
     static SearchRoute pageRoute(SqlConnection& connection, const AccountsQuery& query, const AccountScope& scope);
     // Index entries a walk reads in the time of one candidate read by id.
     static constexpr qint64 kWalkedRowsPerRead = 2;
-    // The accounts the scope lets a user see.
+    // The accounts the scope lets a user see. Its client term never drives an index search; its
+    // agent term does, through the index of each user's accounts.
     static SqlCondition scopeExpr(const AccountScope& scope);
     // Fixed ORDER BY text for a sort rule, ending with "id DESC"; an unlisted rule sorts as the
     // default. The rule itself never reaches the SQL.

@@ -205,6 +205,18 @@ QFuture<std::set<qint64>> ClientsRepository::clientIdsForUser(const QString& use
     });
 }
 
+QFuture<std::set<qint64>> ClientsRepository::clientIdsOfAccountsAssignedTo(const QString& userUuid) const
+{
+    return database_.run([userUuid](SqlConnection& c) {
+        std::set<qint64> ids;
+        // Read from the index of the user's accounts (performance_indexes.cpp), not the table.
+        c.forEachRow(QStringLiteral("SELECT DISTINCT client_id FROM collection_accounts "
+                                    "WHERE assigned_to = ? AND deleted_at IS NULL AND client_id IS NOT NULL"),
+                     {userUuid}, [&ids](const ResultRow& row) { ids.insert(row.integer(u"client_id").value_or(0)); });
+        return ids;
+    });
+}
+
 QFuture<std::set<QString>> ClientsRepository::userUuidsForClient(qint64 clientId) const
 {
     return database_.run([clientId](SqlConnection& c) {

@@ -66,6 +66,9 @@ public:
     // Audit "unassign_user" when a pair was removed.
     QFuture<void> unassignUser(qint64 clientId, const QString& userUuid, const Actor& actor) const;
     QFuture<std::set<qint64>> clientIdsForUser(const QString& userUuid) const;
+    // The clients of the live accounts assigned to the user (accounts without a client add none):
+    // the clients an agent works, who is never assigned to a client.
+    QFuture<std::set<qint64>> clientIdsOfAccountsAssignedTo(const QString& userUuid) const;
     QFuture<std::set<QString>> userUuidsForClient(qint64 clientId) const;
 
     // The configuration rows by sort order.

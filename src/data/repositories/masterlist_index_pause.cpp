@@ -19,7 +19,7 @@ const QStringList& masterlistPausedIndexNames()
         QStringLiteral("idx_collection_accounts_worklist"),  QStringLiteral("idx_collection_accounts_buckets"),
         QStringLiteral("idx_collection_accounts_dpd"),       QStringLiteral("idx_collection_accounts_blast"),
         QStringLiteral("idx_collection_accounts_uuid_name"), QStringLiteral("idx_collection_accounts_sort_aging"),
-        QStringLiteral("idx_collection_accounts_sort_due"),
+        QStringLiteral("idx_collection_accounts_sort_due"),  QStringLiteral("idx_collection_accounts_agent"),
     };
     return names;
 }

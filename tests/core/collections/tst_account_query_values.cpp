@@ -124,10 +124,13 @@ void TestAccountQueryValues::scopeOfUser_data()
                                 << Clients(kClients);
     QTest::newRow("manager") << userWithRole("manager") << true << AccountScope{kClients, std::nullopt}
                              << Clients(kClients);
-    QTest::newRow("agent") << userWithRole("agent") << true << AccountScope{kClients, QStringLiteral("user-1")}
+    // An agent's scope is the accounts assigned to them, whatever their clients; the clients an
+    // agent picks from are those passed in (of the agent's accounts).
+    QTest::newRow("agent") << userWithRole("agent") << false << AccountScope{std::nullopt, QStringLiteral("user-1")}
                            << Clients(kClients);
     QTest::newRow("unknown role reads as agent")
-        << userWithRole("Super_Admin") << true << AccountScope{kClients, QStringLiteral("user-1")} << Clients(kClients);
+        << userWithRole("Super_Admin") << false << AccountScope{std::nullopt, QStringLiteral("user-1")}
+        << Clients(kClients);
 }
 
 void TestAccountQueryValues::scopeOfUser()
@@ -139,6 +142,7 @@ void TestAccountQueryValues::scopeOfUser()
     QFETCH(Clients, accessible);
 
     QCOMPARE(AccountScope::needsClientAssignments(user), needsAssignments);
+    QCOMPARE(AccountScope::worksOwnAccountsOnly(user), scope.agentUuid.has_value());
     QVERIFY(AccountScope::forUser(user, kClients) == scope);
     QVERIFY(AccountScope::accessibleClients(user, kClients) == accessible);
 }

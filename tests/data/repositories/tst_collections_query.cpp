@@ -3,7 +3,9 @@
 #include "data/database/account_search_index.h"
 #include "data/database/read_stop_guard.h"
 #include "data/repositories/account_filter.h"
+#include "data/repositories/blast_audience.h"
 #include "data/repositories/clients_repository.h"
+#include "data/repositories/collections_bulk.h"
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/collections_query.h"
 #include "data/repositories/collections_summaries.h"
@@ -202,6 +204,14 @@ QString plainScanTotals(Fixture& f, const QString& search)
     });
 }
 
+QString dpdText(const std::vector<DpdSummary>& summary)
+{
+    QStringList parts;
+    for (const DpdSummary& entry : summary)
+        parts << QStringLiteral("%1:%2/%3").arg(entry.bucket).arg(entry.count).arg(entry.balanceCents);
+    return parts.join(QLatin1Char(' '));
+}
+
 QString breakdownText(const DpdBreakdown& breakdown)
 {
     std::vector<DpdBreakdown::Group> groups = breakdown.groups;
@@ -258,6 +268,7 @@ private slots:
     void pagingAndCount();
     void scope_data();
     void scope();
+    void anAgentSeesTheAccountsDistributedToThem();
     void accountByUuid();
     void distinctCampaigns();
     void distinctCampaignsMatchPlainScan_data();
@@ -726,47 +737,74 @@ Fixture& TestCollectionsQuery::sortFixture()
 void TestCollectionsQuery::workspaceReadsNeverFetchRowsThroughAnIndexScan_data()
 {
     QTest::addColumn<AccountsQueryChange>("change");
+    QTest::addColumn<AccountScope>("scope");
     // An index that holds only the accounts the filter asks for may be walked row by row.
     QTest::addColumn<QString>("narrowIndex");
+    // An index that every read must search (an agent's reads start from their own accounts).
+    QTest::addColumn<QString>("searchedIndex");
+    const AccountScope all = AccountScope::unrestricted();
+    const AccountScope agent{std::nullopt, QStringLiteral("agent-1")};
+    const QString agentIndex = QStringLiteral("idx_collection_accounts_agent");
     QTest::newRow("client, DPD and callable")
-        << AccountsQueryChange{.dpd = "90", .clientId = 3, .callableOnly = true} << QString();
+        << AccountsQueryChange{.dpd = "90", .clientId = 3, .callableOnly = true} << all << QString() << QString();
     QTest::newRow("client, last attempt order")
-        << AccountsQueryChange{.clientId = 3, .sortRule = "lastattempt_asc"} << QString();
+        << AccountsQueryChange{.clientId = 3, .sortRule = "lastattempt_asc"} << all << QString() << QString();
     QTest::newRow("due, due date order: the accounts with a follow-up date")
-        << AccountsQueryChange{.dueOnly = true, .sortRule = "due_asc"}
-        << QStringLiteral("idx_collection_accounts_follow_up_dated");
-    QTest::newRow("whole portfolio, DPD order") << AccountsQueryChange{.sortRule = "dpd_desc"} << QString();
+        << AccountsQueryChange{.dueOnly = true, .sortRule = "due_asc"} << all
+        << QStringLiteral("idx_collection_accounts_follow_up_dated") << QString();
+    QTest::newRow("whole portfolio, DPD order")
+        << AccountsQueryChange{.sortRule = "dpd_desc"} << all << QString() << QString();
+    QTest::newRow("agent, every own account") << AccountsQueryChange{} << agent << QString() << agentIndex;
+    QTest::newRow("agent, client, DPD and callable")
+        << AccountsQueryChange{.dpd = "90", .clientId = 3, .callableOnly = true} << agent << QString() << agentIndex;
+    QTest::newRow("agent, DPD order") << AccountsQueryChange{.sortRule = "dpd_desc"} << agent << QString()
+                                      << agentIndex;
+    QTest::newRow("client-limited admin, due date order")
+        << AccountsQueryChange{.sortRule = "due_asc"} << AccountScope{std::set<qint64>{1, 3}, std::nullopt} << QString()
+        << QString();
 }
 
 // A page, its count and its DPD summary read their accounts from an index that holds every column
-// they test, or walk one in order and stop after a page; none scans an index of every account from
-// end to end fetching each account's row on the way, which costs seconds on a large portfolio.
+// they test, or walk one in order and stop after a page, or search one for the few accounts of an
+// agent; none scans an index of every account from end to end fetching each account's row on the
+// way, which costs seconds on a large portfolio.
 void TestCollectionsQuery::workspaceReadsNeverFetchRowsThroughAnIndexScan()
 {
     QFETCH(AccountsQueryChange, change);
+    QFETCH(AccountScope, scope);
     QFETCH(QString, narrowIndex);
+    QFETCH(QString, searchedIndex);
     Fixture& f = filterFixture();
     const AccountsQuery q = AccountsQuery().copyWith(change);
     QStringList statements;
     {
         const test::SqlStatementLog log(f.temp.db());
-        await(f.query.accounts(q, AccountScope::unrestricted()));
-        await(f.query.accountsCount(q, AccountScope::unrestricted()));
-        await(f.summaries.dpdSummary(q, AccountScope::unrestricted()));
+        await(f.query.accounts(q, scope));
+        await(f.query.accountsCount(q, scope));
+        await(f.summaries.dpdSummary(q, scope));
         statements = log.statements().filter(QStringLiteral("FROM collection_accounts WHERE"));
     }
     QCOMPARE(statements.size(), 3);
-    const QString plans = f.temp.run([&statements](SqlConnection& c) {
-        QString all;
+    const QStringList plans = f.temp.run([&statements](SqlConnection& c) {
+        QStringList each;
         for (const QString& sql : statements)
-            all += queryPlan(c, sql);
-        return all;
+            each << queryPlan(c, sql);
+        return each;
     });
-    QVERIFY2(!plans.contains(QStringLiteral("not prepared")), qPrintable(plans));
+    const QString all = plans.join(QLatin1Char('\n'));
+    QVERIFY2(!all.contains(QStringLiteral("not prepared")), qPrintable(all));
     const QString scan = QStringLiteral("SCAN collection_accounts USING INDEX ");
-    for (const QString& step : plans.split(QLatin1Char('\n'))) {
+    for (const QString& step : all.split(QLatin1Char('\n'))) {
         if (step.startsWith(scan))
-            QVERIFY2(!narrowIndex.isEmpty() && step == scan + narrowIndex, qPrintable(plans));
+            QVERIFY2(!narrowIndex.isEmpty() && step == scan + narrowIndex, qPrintable(all));
+    }
+    if (searchedIndex.isEmpty())
+        return;
+    for (const QString& plan : plans) {
+        const bool searched =
+            plan.contains(QStringLiteral("SEARCH collection_accounts USING INDEX ") + searchedIndex) ||
+            plan.contains(QStringLiteral("SEARCH collection_accounts USING COVERING INDEX ") + searchedIndex);
+        QVERIFY2(searched, qPrintable(all));
     }
 }
 
@@ -798,46 +836,102 @@ void TestCollectionsQuery::pagingAndCount()
 void TestCollectionsQuery::scope_data()
 {
     QTest::addColumn<QString>("role");  // empty: nobody signed in
-    QTest::addColumn<QList<qint64>>("assignedClients");
-    QTest::addColumn<QStringList>("expected");
+    // The account's client: "assigned" to the user, "other" (a client the user is not assigned
+    // to), or "none" (an account without a client).
+    QTest::addColumn<QString>("client");
+    // The account's assignee: "me" (the user), "someone else" or "nobody".
+    QTest::addColumn<QString>("assignee");
+    QTest::addColumn<bool>("seen");
 
-    QTest::newRow("nobody") << "" << QList<qint64>{1, 2} << QStringList{};
-    QTest::newRow("super admin sees every live account")
-        << "super_admin" << QList<qint64>{} << QStringList{"P1", "P2", "P3", "Q1", "R1"};
-    QTest::newRow("admin: the user's clients") << "admin" << QList<qint64>{1} << QStringList{"P1", "P2", "P3"};
-    QTest::newRow("manager: two clients") << "manager" << QList<qint64>{1, 2} << QStringList{"P1", "P2", "P3", "Q1"};
-    QTest::newRow("supervisor without clients") << "supervisor" << QList<qint64>{} << QStringList{};
-    QTest::newRow("agent: own accounts of own clients") << "agent" << QList<qint64>{1} << QStringList{"P1"};
-    QTest::newRow("agent without clients") << "agent" << QList<qint64>{} << QStringList{};
-    QTest::newRow("unknown role reads as agent") << "team_lead" << QList<qint64>{1, 2} << QStringList{"P1", "Q1"};
+    QTest::newRow("nobody signed in") << ""
+                                      << "assigned"
+                                      << "me" << false;
+    QTest::newRow("super admin, another's account of no client of theirs") << "super_admin"
+                                                                           << "other"
+                                                                           << "someone else" << true;
+    QTest::newRow("super admin, account without a client") << "super_admin"
+                                                           << "none"
+                                                           << "nobody" << true;
+    QTest::newRow("admin, another's account of an assigned client") << "admin"
+                                                                    << "assigned"
+                                                                    << "someone else" << true;
+    QTest::newRow("admin, unassigned account of an assigned client") << "admin"
+                                                                     << "assigned"
+                                                                     << "nobody" << true;
+    QTest::newRow("admin, own account of another client") << "admin"
+                                                          << "other"
+                                                          << "me" << false;
+    QTest::newRow("admin, own account without a client") << "admin"
+                                                         << "none"
+                                                         << "me" << false;
+    QTest::newRow("manager, unassigned account of an assigned client") << "manager"
+                                                                       << "assigned"
+                                                                       << "nobody" << true;
+    QTest::newRow("supervisor without the client") << "supervisor"
+                                                   << "other"
+                                                   << "nobody" << false;
+    QTest::newRow("agent, own account of an assigned client") << "agent"
+                                                              << "assigned"
+                                                              << "me" << true;
+    QTest::newRow("agent, own account without client assignments") << "agent"
+                                                                   << "other"
+                                                                   << "me" << true;
+    QTest::newRow("agent, own account without a client") << "agent"
+                                                         << "none"
+                                                         << "me" << true;
+    QTest::newRow("agent, another's account of an assigned client") << "agent"
+                                                                    << "assigned"
+                                                                    << "someone else" << false;
+    QTest::newRow("agent, unassigned account of an assigned client") << "agent"
+                                                                     << "assigned"
+                                                                     << "nobody" << false;
+    QTest::newRow("agent, another's account of another client") << "agent"
+                                                                << "other"
+                                                                << "someone else" << false;
+    QTest::newRow("unknown role reads as agent: own account") << "team_lead"
+                                                              << "other"
+                                                              << "me" << true;
+    QTest::newRow("unknown role reads as agent: unassigned account") << "team_lead"
+                                                                     << "assigned"
+                                                                     << "nobody" << false;
 }
 
+// The list, its count, the DPD cards and the blast recipients all show an account under the
+// signed-in user's scope, or none of them does.
 void TestCollectionsQuery::scope()
 {
     QFETCH(QString, role);
-    QFETCH(QList<qint64>, assignedClients);
-    QFETCH(QStringList, expected);
+    QFETCH(QString, client);
+    QFETCH(QString, assignee);
+    QFETCH(bool, seen);
     Fixture f;
-    const QString me = QStringLiteral("agent-me");
-    auto account = [&f](const char* name, std::optional<qint64> client, std::optional<QString> assignee,
-                        bool deleted = false) {
-        auto row = test::accountRow(QString::fromLatin1(name));
-        row.clientId = client;
-        row.assignedTo = assignee;
-        if (deleted)
-            row.deletedAt = std::optional<QDateTime>(kNow);
-        f.add(row);
-    };
-    account("P1", 1, me);
-    account("P2", 1, QStringLiteral("someone-else"));
-    account("P3", 1, std::nullopt);
-    account("Q1", 2, me);
-    account("R1", std::nullopt, me);
-    account("P-deleted", 1, me, true);
+    const QString me = QStringLiteral("user-me");
+    const qint64 assignedClient = 1;
+    const qint64 otherClient = 2;
+
+    auto account = test::accountRow(QStringLiteral("Target"));
+    account.dpdBucket = QStringLiteral("60");
+    account.outstandingCents = 4200;
+    account.mobile = QStringLiteral("0917");
+    account.consentSms = true;
+    if (client == QStringLiteral("assigned"))
+        account.clientId = assignedClient;
+    else if (client == QStringLiteral("other"))
+        account.clientId = otherClient;
+    if (assignee == QStringLiteral("me"))
+        account.assignedTo = me;
+    else if (assignee == QStringLiteral("someone else"))
+        account.assignedTo = QStringLiteral("user-else");
+    f.add(account);
+    // A deleted account that every scope would show if deletion were not honoured.
+    auto gone = test::accountRow(QStringLiteral("Gone"));
+    gone.clientId = assignedClient;
+    gone.assignedTo = me;
+    gone.deletedAt = std::optional<QDateTime>(kNow);
+    f.add(gone);
 
     ClientsRepository clients(f.temp.db());
-    for (const qint64 id : assignedClients)
-        await(clients.assignUser(id, me, Actor{}));
+    await(clients.assignUser(assignedClient, me, Actor{}));
     std::optional<User> user;
     if (!role.isEmpty()) {
         user = User{};
@@ -848,8 +942,55 @@ void TestCollectionsQuery::scope()
         AccountScope::needsClientAssignments(user) ? await(clients.clientIdsForUser(me)) : std::set<qint64>{};
     const AccountScope scope = AccountScope::forUser(user, userClients);
 
-    QCOMPARE(sorted(f.names({}, scope)), expected);
+    const QStringList expected = seen ? QStringList{QStringLiteral("Target")} : QStringList{};
+    QCOMPARE(f.names({}, scope), expected);
     QCOMPARE(await(f.query.accountsCount({}, scope)), qint64(expected.size()));
+    const QString cards = QStringLiteral("current:0/0 30:0/0 60:%1/%2 90:0/0 120:0/0 150:0/0 180:0/0")
+                              .arg(seen ? 1 : 0)
+                              .arg(seen ? 4200 : 0);
+    QCOMPARE(dpdText(await(f.summaries.dpdSummary(AccountsQuery(), scope))), cards);
+    QCOMPARE(await(f.summaries.dpdBreakdown(AccountsQuery(), scope)).matchCount(std::nullopt), qint64(expected.size()));
+    BlastOptions sms;
+    sms.channel = QStringLiteral("sms");
+    QCOMPARE(await(BlastAudience(f.temp.db()).count(sms, scope)), qint64(expected.size()));
+}
+
+// The fault this guards against: Distribute dealt accounts to agents, who are never assigned to
+// clients, and the agents then saw none of them.
+void TestCollectionsQuery::anAgentSeesTheAccountsDistributedToThem()
+{
+    Fixture f;
+    const Actor supervisor{QStringLiteral("user-boss"), QStringLiteral("Boss")};
+    test::insertRow(f.temp, test::userRow(*supervisor.uuid, *supervisor.name, QStringLiteral("supervisor")));
+    for (int i = 0; i < 6; ++i) {
+        auto row = test::accountRow(QStringLiteral("A%1").arg(i));
+        row.outstandingCents = 1000 * (6 - i);
+        row.clientId = i % 2 == 0 ? 1 : 2;
+        row.dpdBucket = QStringLiteral("30");
+        f.add(row);
+    }
+    auto noClient = test::accountRow(QStringLiteral("Without client"));
+    noClient.outstandingCents = 10;
+    noClient.dpdBucket = QStringLiteral("current");
+    f.add(noClient);
+
+    // Dealt by balance: A0, A2, A4 to Ana; A1, A3, A5 to Ben; the last one back to Ana.
+    const std::vector<DistributionTarget> targets{{QStringLiteral("Ana"), QStringLiteral("agent-ana")},
+                                                  {QStringLiteral("Ben"), QStringLiteral("agent-ben")}};
+    const CollectionsBulk bulk(f.temp.db(), [] { return kNow; });
+    await(bulk.distributeByFilter(AccountsQuery(), AccountScope::unrestricted(), supervisor, targets));
+
+    User ana;
+    ana.uuid = QStringLiteral("agent-ana");
+    ana.role = QStringLiteral("agent");
+    QVERIFY(!AccountScope::needsClientAssignments(ana));
+    const AccountScope scope = AccountScope::forUser(ana, {});
+    QCOMPARE(f.names(AccountsQuery(), scope), (QStringList{"A0", "A2", "A4", "Without client"}));
+    QCOMPARE(await(f.query.accountsCount(AccountsQuery(), scope)), qint64(4));
+    QCOMPARE(dpdText(await(f.summaries.dpdSummary(AccountsQuery(), scope))),
+             QStringLiteral("current:1/10 30:3/12000 60:0/0 90:0/0 120:0/0 150:0/0 180:0/0"));
+    // The client filter offers the clients of Ana's accounts: client 2's accounts all went to Ben.
+    QCOMPARE(await(ClientsRepository(f.temp.db()).clientIdsOfAccountsAssignedTo(ana.uuid)), std::set<qint64>{1});
 }
 
 void TestCollectionsQuery::accountByUuid()

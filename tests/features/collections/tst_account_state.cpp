@@ -148,8 +148,15 @@ void TestAccountState::scopeFollowsTheSignedInUser()
     const auto page = f.watch(accountsProvider);
     f.watch(accessibleClientScopeProvider);
 
+    // An agent works the accounts assigned to them, whatever the client assignments, and picks
+    // from those accounts' clients.
     f.session().signIn(QStringLiteral("agent-1"), QStringLiteral("agent"));
-    QCOMPARE(names(test::settled(f.container, accountsProvider)), QStringList({"Mine"}));
+    QCOMPARE(names(test::settled(f.container, accountsProvider)), QStringList({"Other client", "Mine"}));
+    QCOMPARE(test::settled(f.container, accessibleClientScopeProvider),
+             std::optional<std::set<qint64>>(std::set<qint64>{1, 2}));
+
+    f.session().signIn(QStringLiteral("agent-1"), QStringLiteral("admin"));
+    QCOMPARE(names(test::settled(f.container, accountsProvider)), QStringList({"Colleague's", "Mine"}));
     QCOMPARE(test::settled(f.container, accessibleClientScopeProvider),
              std::optional<std::set<qint64>>(std::set<qint64>{1}));
 
@@ -165,7 +172,7 @@ void TestAccountState::scopeFollowsTheSignedInUser()
         if (!state.isLoading())
             pageSizes.push_back(qsizetype(state.value().size()));
     }
-    QCOMPARE(pageSizes, (std::vector<qsizetype>{1, 3, 0}));
+    QCOMPARE(pageSizes, (std::vector<qsizetype>{2, 2, 3, 0}));
 }
 
 void TestAccountState::everySetterButSetPageGoesToTheFirstPage_data()

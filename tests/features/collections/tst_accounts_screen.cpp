@@ -1,6 +1,7 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/state.h"
 #include "data/repositories/clients_repository.h"
+#include "features/collections/state/account_list_providers.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/workspace/accounts_screen.h"
 #include "features/collections/workspace/dpd_cards.h"
@@ -165,6 +166,7 @@ private slots:
     void narrowWindowWrapsTheControlsWithoutOverlap();
     void clientFilterSaysNoClientsOnlyWhenThereAreNone_data();
     void clientFilterSaysNoClientsOnlyWhenThereAreNone();
+    void anAgentWorksTheAccountsDealtToThem();
     void theNextUserStartsWithCleanFilters();
 };
 
@@ -445,30 +447,67 @@ void TestAccountsScreen::narrowWindowWrapsTheControlsWithoutOverlap()
 void TestAccountsScreen::clientFilterSaysNoClientsOnlyWhenThereAreNone_data()
 {
     QTest::addColumn<QString>("role");
-    QTest::addColumn<bool>("assigned");
+    QTest::addColumn<bool>("assigned");        // the user is assigned to the client
+    QTest::addColumn<bool>("holdsAnAccount");  // an account of the client is assigned to the user
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("placeholder");
 
-    QTest::newRow("agent with a client") << "agent" << true << QStringList({"Acme"}) << "Client";
-    QTest::newRow("supervisor with a client") << "supervisor" << true << QStringList({"Acme"}) << "Client";
-    QTest::newRow("agent without clients") << "agent" << false << QStringList() << "No clients";
+    QTest::newRow("agent holding an account of the client")
+        << "agent" << false << true << QStringList({"Acme"}) << "Client";
+    QTest::newRow("agent assigned to the client, holding none of its accounts")
+        << "agent" << true << false << QStringList() << "No clients";
+    QTest::newRow("agent without accounts") << "agent" << false << false << QStringList() << "No clients";
+    QTest::newRow("supervisor with a client") << "supervisor" << true << false << QStringList({"Acme"}) << "Client";
+    QTest::newRow("supervisor holding an account of a client not theirs")
+        << "supervisor" << false << true << QStringList() << "No clients";
 }
 
 void TestAccountsScreen::clientFilterSaysNoClientsOnlyWhenThereAreNone()
 {
     QFETCH(QString, role);
     QFETCH(bool, assigned);
+    QFETCH(bool, holdsAnAccount);
     QFETCH(QStringList, items);
     QFETCH(QString, placeholder);
     Fixture f(role, QStringLiteral("user-1"));
     const qint64 acme = f.addClient(QStringLiteral("Acme"));
     if (assigned)
         test::await(ClientsRepository(f.temp.db()).assignUser(acme, QStringLiteral("user-1"), Actor{}));
+    auto account = test::accountRow(QStringLiteral("Dela Cruz"));
+    account.clientId = acme;
+    account.assignedTo = holdsAnAccount ? QStringLiteral("user-1") : QStringLiteral("user-2");
+    test::insertRow(f.temp, account);
     f.show();
     auto* box = f.child<QComboBox>(QStringLiteral("clientFilter"));
+    test::drainDatabase(f.temp.db());
     QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), items);
     QCOMPARE(box->currentIndex(), -1);
     QCOMPARE(box->placeholderText(), placeholder);
+}
+
+// Accounts dealt to an agent while the agent is signed in (on this PC or another) show at once,
+// with their client in the filter, though the agent is assigned to no client.
+void TestAccountsScreen::anAgentWorksTheAccountsDealtToThem()
+{
+    Fixture f(QStringLiteral("agent"), QStringLiteral("user-1"));
+    const qint64 acme = f.addClient(QStringLiteral("Acme"));
+    f.addClient(QStringLiteral("Bolt"));
+    f.show();
+    test::drainDatabase(f.temp.db());
+    QTRY_COMPARE(f.child<QComboBox>(QStringLiteral("clientFilter"))->placeholderText(), QStringLiteral("No clients"));
+
+    auto mine = test::accountRow(QStringLiteral("Dela Cruz"));
+    mine.clientId = acme;
+    mine.assignedTo = QStringLiteral("user-1");
+    test::insertRow(f.temp, mine);
+    auto colleagues = test::accountRow(QStringLiteral("Santos"));
+    colleagues.clientId = acme;
+    colleagues.assignedTo = QStringLiteral("user-2");
+    test::insertRow(f.temp, colleagues);
+
+    QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), QStringList({"Acme"}));
+    QTRY_VERIFY(f.container.read(accountsProvider).hasValue() && !f.container.read(accountsProvider).isLoading());
+    QCOMPARE(test::customerNames(f.container.read(accountsProvider).value()), QStringList({"Dela Cruz"}));
 }
 
 void TestAccountsScreen::theNextUserStartsWithCleanFilters()

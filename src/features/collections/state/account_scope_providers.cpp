@@ -4,6 +4,7 @@
 #include "core/state/async_element.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/session_provider.h"
+#include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
 
 namespace virav::detail {
@@ -21,6 +22,13 @@ QFuture<AccountScope> buildAccountScope(state::Ref& ref)
 QFuture<std::optional<std::set<qint64>>> buildAccessibleClientScope(state::Ref& ref)
 {
     const std::optional<User> user = ref.watch(sessionProvider);
+    if (AccountScope::worksOwnAccountsOnly(user)) {
+        // Accounts dealt to the agent, here or on another PC, bring their clients along.
+        ref.watchTables<CollectionAccountsTable>();
+        return ref.watch(clientsRepositoryProvider)
+            ->clientIdsOfAccountsAssignedTo(user->uuid)
+            .then([user](const std::set<qint64>& clients) { return AccountScope::accessibleClients(user, clients); });
+    }
     if (!AccountScope::needsClientAssignments(user))
         return state::readyFuture(AccountScope::accessibleClients(user, {}));
     return ref.watch(clientsRepositoryProvider)

@@ -18,7 +18,8 @@ bool buildCanAssign(state::Ref& ref);
 }  // namespace detail
 
 // What the signed-in user may see and do. Each watches only the signed-in user, so a change of
-// client assignments reaches them at the next sign-in.
+// client assignments reaches them at the next sign-in. An agent's scope needs no client
+// assignments (the accounts assigned to the agent), and an agent's clients follow those accounts.
 inline const state::FutureProvider<AccountScope> accountScopeProvider{"accountScopeProvider",
                                                                       &detail::buildAccountScope};
 // The clients the user may pick from: an empty set for nobody, none (every client) for the super admin.

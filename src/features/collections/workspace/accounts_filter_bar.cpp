@@ -13,6 +13,7 @@
 #include "features/common/elided_combo_box.h"
 #include "features/common/flow_layout.h"
 #include "features/common/pill.h"
+#include "features/common/session_provider.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "tables/clients_table.h"
@@ -210,7 +211,15 @@ void AccountsFilterBar::fillClients()
     client_->clear();
     if (everyClient)
         client_->addItem(tr("All clients"));
-    const bool scopeKnown = accessible.hasValue() && !accessible.isLoading() && !accessible.hasError();
+    // An agent's clients reload with every change of the accounts: while the same user's list
+    // reloads, the list shown stays rather than blinking empty. Another user's list never shows.
+    const std::optional<User>& user = container_.read(sessionProvider);
+    const std::optional<QString> userUuid = user ? std::optional(user->uuid) : std::nullopt;
+    const bool sameUserReloads = userUuid && clientsShownFor_ == userUuid;
+    const bool scopeKnown =
+        accessible.hasValue() && !accessible.hasError() && (!accessible.isLoading() || sameUserReloads);
+    if (scopeKnown && !accessible.isLoading())
+        clientsShownFor_ = userUuid;
     if (clients.hasValue() && (everyClient || scopeKnown)) {
         for (const Client& client : clients.value()) {
             const bool allowed = everyClient || !accessible.value() || accessible.value()->count(client.id) > 0;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QFrame>
+#include <QString>
+
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -47,6 +50,8 @@ private:
     Chip* noAddress_;
     QComboBox* campaign_;
     SegregationStrip* segregation_;
+    // The user whose settled client list the client filter shows.
+    std::optional<QString> clientsShownFor_;
 };
 
 }  // namespace virav
