@@ -22,17 +22,33 @@ struct ColumnValue {
 // The columns of a row record or partial row, in column order.
 using ColumnValues = std::vector<ColumnValue>;
 
+// A field's stored value; a refused one names its column.
+template <class T>
+SqlValue columnSqlValue(const ColumnDef&, const T& field)
+{
+    return toSqlValue(field);
+}
+inline SqlValue columnSqlValue(const ColumnDef& column, const QDateTime& field)
+{
+    return toSqlValue(field, column);
+}
+template <class T>
+SqlValue columnSqlValue(const ColumnDef& column, const std::optional<T>& field)
+{
+    return field ? columnSqlValue(column, *field) : SqlValue{};
+}
+
 // Row record fields: every non-NULL value.
 template <class T>
 void appendColumn(ColumnValues& values, const ColumnDef& column, const T& field)
 {
-    values.push_back({&column, toSqlValue(field)});
+    values.push_back({&column, columnSqlValue(column, field)});
 }
 template <class T>
 void appendColumn(ColumnValues& values, const ColumnDef& column, const std::optional<T>& field)
 {
     if (field)
-        values.push_back({&column, toSqlValue(*field)});
+        values.push_back({&column, columnSqlValue(column, *field)});
 }
 
 // Partial row fields: every present value, a present NULL included.
@@ -44,7 +60,7 @@ void appendColumn(ColumnValues& values, const ColumnDef& column, const Value<T>&
     else if (field.isNull())
         values.push_back({&column, SqlValue{}});
     else if (field.isPresent())
-        values.push_back({&column, toSqlValue(field.value())});
+        values.push_back({&column, columnSqlValue(column, field.value())});
 }
 
 }  // namespace virav

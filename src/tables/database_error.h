@@ -30,4 +30,11 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// A value that cannot be stored as its column's kind (an invalid date-time, which names no
+// instant). Nothing of the write is stored.
+class ValueWriteError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 }  // namespace virav

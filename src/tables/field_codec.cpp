@@ -40,7 +40,26 @@ std::optional<qint64> parseInteger(const QString& text)
     return ok ? std::optional<qint64>(parsed) : std::nullopt;
 }
 
+[[noreturn]] void failWrite(const QString& where)
+{
+    throw ValueWriteError(QStringLiteral("Cannot store an invalid date%1.").arg(where));
+}
+
 }  // namespace
+
+SqlValue toSqlValue(const QDateTime& value)
+{
+    if (!value.isValid())
+        failWrite(QString());
+    return qint64(value.toSecsSinceEpoch());
+}
+
+SqlValue toSqlValue(const QDateTime& value, const ColumnDef& column)
+{
+    if (!value.isValid())
+        failWrite(QStringLiteral(" in column %1").arg(column.sqlName));
+    return qint64(value.toSecsSinceEpoch());
+}
 
 QString readText(const SqlValue& value, const ColumnDef& column)
 {

@@ -13,7 +13,9 @@
 namespace virav {
 
 // Typed field values to SQLite values: date-times become whole Unix seconds (the fraction is
-// dropped), booleans 1 or 0, NULL for an empty optional.
+// dropped), booleans 1 or 0, NULL for an empty optional. An invalid date-time (an unreadable
+// stored date, a date never chosen) fails with ValueWriteError: written as seconds it would be 0,
+// 1 January 1970, a date nobody meant.
 inline SqlValue toSqlValue(const QString& value)
 {
     return value;
@@ -30,10 +32,9 @@ inline SqlValue toSqlValue(double value)
 {
     return value;
 }
-inline SqlValue toSqlValue(const QDateTime& value)
-{
-    return qint64(value.toSecsSinceEpoch());
-}
+SqlValue toSqlValue(const QDateTime& value);
+// The same, naming the column in the error.
+SqlValue toSqlValue(const QDateTime& value, const ColumnDef& column);
 template <class T>
 SqlValue toSqlValue(const std::optional<T>& value)
 {

@@ -273,10 +273,9 @@ QFuture<void> CollectionsActions::updateTracker(const CollectionAccount& account
         change.discountAmountCents = tracker.discountAmountCents;
         change.fieldDate = tracker.fieldDate;
         change.statusField = statusField;
-        // The status date tells when the status field last changed, so an unchanged field keeps it.
-        if (statusField == stored.statusField)
-            change.statusDate = stored.statusDate;
-        else
+        // The status date tells when the status field last changed, so an unchanged field leaves
+        // it as stored (even one that cannot be read, which is not written back).
+        if (statusField != stored.statusField)
             change.statusDate = statusField ? std::optional<QDateTime>(now) : std::nullopt;
         updateAccount(c, change, id);
 

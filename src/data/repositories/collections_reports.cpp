@@ -387,8 +387,10 @@ QFuture<CommissionReport> CollectionsReports::commissionReport(qint64 baseAllowa
     const Range range = secondsOf(from, to);
     return database_.run([range, baseAllowanceCents, agentRatePct](SqlConnection& c) {
         report_math::requireValidRate(agentRatePct);
-        // A negative rate would charge agents for what they collected.
+        // A negative rate would charge agents for what they collected, and a negative allowance
+        // would take money off every agent's payout and the total: both count as 0.
         const double ratePct = std::max(agentRatePct, 0.0);
+        const qint64 allowanceCents = std::max<qint64>(baseAllowanceCents, 0);
         // Each fee is rounded before it is added, so the payments are read one by one; a range
         // holds far fewer payments than activities.
         std::vector<CommissionGroup> groups;
@@ -412,7 +414,7 @@ QFuture<CommissionReport> CollectionsReports::commissionReport(qint64 baseAllowa
         CommissionReport report;
         for (const CommissionGroup& group : groups) {
             report.rows.push_back({group.name, group.payments, group.collectedCents, group.cfCents,
-                                   report_math::commissionCents(group.collectedCents, ratePct), baseAllowanceCents});
+                                   report_math::commissionCents(group.collectedCents, ratePct), allowanceCents});
         }
         std::stable_sort(report.rows.begin(), report.rows.end(), [](const CommissionRow& a, const CommissionRow& b) {
             return a.collectedCents > b.collectedCents;

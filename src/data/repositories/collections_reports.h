@@ -46,7 +46,7 @@ public:
     QFuture<std::vector<VisitEntry>> allVisits(const std::optional<QString>& status = std::nullopt) const;
     // Per credited agent ("Unassigned" without one), each named by its last payment in range and
     // sorted by amount collected, highest first; the fee uses each payment's own stored rate.
-    // A negative rate counts as 0; a rate that is not a number fails the future with
+    // A negative rate or base allowance counts as 0; a rate that is not a number fails the future with
     // std::invalid_argument.
     QFuture<CommissionReport> commissionReport(qint64 baseAllowanceCents, const QDateTime& from, const QDateTime& to,
                                                double agentRatePct) const;

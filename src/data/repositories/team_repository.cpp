@@ -77,29 +77,26 @@ QFuture<std::optional<TimeCard>> TeamRepository::openCard(const QString& userUui
     return database_.run([userUuid](SqlConnection& c) { return newestOpenCard(c, userUuid); });
 }
 
-QFuture<void> TeamRepository::clockIn(const QString& userUuid, const Actor& actor) const
+QFuture<void> TeamRepository::clock(const QString& userUuid, ClockAction action, const Actor& actor) const
 {
-    return database_.run([userUuid, actor, now = clock_()](SqlConnection& c) {
+    return database_.run([userUuid, action, actor, now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
-        ActorPermissions::requireSelf(c, actor, userUuid, QStringLiteral("Clocking in"));
-        if (newestOpenCard(c, userUuid))
-            return;
-        auto row = TimeCardsCompanion::insert(platform::newUuid(), userUuid, now);
-        row.createdBy = std::optional<QString>(userUuid);
-        c.insert(row);
-        transaction.commit();
-    });
-}
-
-QFuture<void> TeamRepository::clockOut(const QString& userUuid, const Actor& actor) const
-{
-    return database_.run([userUuid, actor, now = clock_()](SqlConnection& c) {
-        Transaction transaction(c);
-        ActorPermissions::requireSelf(c, actor, userUuid, QStringLiteral("Clocking out"));
+        const bool in = action == ClockAction::In;
+        ActorPermissions::requireSelf(c, actor, userUuid,
+                                      in ? QStringLiteral("Clocking in") : QStringLiteral("Clocking out"));
         const std::optional<TimeCard> open = newestOpenCard(c, userUuid);
-        if (!open)
-            return;
-        c.update(TimeCardsCompanion{.clockOut = std::optional<QDateTime>(now)}, QStringLiteral("id = ?"), {open->id});
+        if (in) {
+            if (open)
+                throw ClockStateError(action, QStringLiteral("You are already clocked in."));
+            auto row = TimeCardsCompanion::insert(platform::newUuid(), userUuid, now);
+            row.createdBy = std::optional<QString>(userUuid);
+            c.insert(row);
+        } else {
+            if (!open)
+                throw ClockStateError(action, QStringLiteral("You are not clocked in."));
+            c.update(TimeCardsCompanion{.clockOut = std::optional<QDateTime>(now)}, QStringLiteral("id = ?"),
+                     {open->id});
+        }
         transaction.commit();
     });
 }
@@ -150,7 +147,7 @@ QFuture<void> TeamRepository::fileLeave(const NewLeave& leave, const Actor& acto
 {
     return database_.run([leave, actor, now = clock_()](SqlConnection& c) {
         ActorPermissions::requireSelfOrTeamManager(c, actor, leave.userUuid, QStringLiteral("Filing leave"));
-        if (leave.end < leave.start)
+        if (leave.end.toLocalTime().date() < leave.start.toLocalTime().date())
             throw InvalidTimeRangeError(QStringLiteral("The leave ends before it starts."));
         auto row =
             LeaveRequestsCompanion::insert(platform::newUuid(), leave.userUuid, leave.type, leave.start, leave.end);

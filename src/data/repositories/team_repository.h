@@ -24,6 +24,23 @@ public:
     explicit InvalidTimeRangeError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// What a press of the clock button means: the action the page offered when it was pressed.
+enum class ClockAction { In, Out };
+
+// A clock action that no longer applies: clocking in with a card open, or out with none open.
+class ClockStateError : public std::runtime_error {
+public:
+    ClockStateError(ClockAction refused, const QString& message)
+        : std::runtime_error(message.toStdString()),
+          refused_(refused)
+    {}
+
+    ClockAction refused() const { return refused_; }
+
+private:
+    ClockAction refused_;
+};
+
 struct ManualTimeCard {
     QString userUuid;
     QDateTime clockIn;
@@ -60,11 +77,19 @@ public:
     QFuture<std::vector<TimeCard>> timeCards(const std::optional<QString>& userUuid) const;
     // The person's newest card without a clock-out.
     QFuture<std::optional<TimeCard>> openCard(const QString& userUuid) const;
-    // Opens a card unless one is open already (then nothing is written). The check and the insert
-    // are one transaction, so two quick presses open one card.
-    QFuture<void> clockIn(const QString& userUuid, const Actor& actor) const;
-    // Closes the newest open card; nothing when there is none.
-    QFuture<void> clockOut(const QString& userUuid, const Actor& actor) const;
+    // Does what the person meant, and only when it still applies: clocking in opens a card unless
+    // one is open, clocking out closes the newest open card. An action that no longer applies (a
+    // second press of the same intent, a page that showed an old state) writes nothing and fails
+    // with ClockStateError. The check and the write are one transaction.
+    QFuture<void> clock(const QString& userUuid, ClockAction action, const Actor& actor) const;
+    QFuture<void> clockIn(const QString& userUuid, const Actor& actor) const
+    {
+        return clock(userUuid, ClockAction::In, actor);
+    }
+    QFuture<void> clockOut(const QString& userUuid, const Actor& actor) const
+    {
+        return clock(userUuid, ClockAction::Out, actor);
+    }
     // A closed card entered by a manager; refused when the clock-out is before the clock-in.
     QFuture<void> addManualTimeCard(const ManualTimeCard& card, const Actor& actor) const;
     // The closed cards' time per person, ordered by each person's most recent closed card,
@@ -72,7 +97,8 @@ public:
     QFuture<std::vector<WorkedTime>> workedHours() const;
     // Every request, or one person's, newest filed first.
     QFuture<std::vector<LeaveRequest>> leaveRequests(const std::optional<QString>& userUuid) const;
-    // Files a pending request; refused when it ends before it starts.
+    // Files a pending request; refused when its last day is before its first. Leave is taken by
+    // the day: the times of day the two ends carry play no part.
     QFuture<void> fileLeave(const NewLeave& leave, const Actor& actor) const;
     // Approves or rejects; a second review overwrites the first; an unknown id is a no-op.
     QFuture<void> reviewLeave(qint64 id, bool approve, const Actor& reviewer) const;

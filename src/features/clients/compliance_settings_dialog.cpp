@@ -25,6 +25,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <limits>
+#include <utility>
+
 namespace virav {
 namespace {
 
@@ -47,7 +50,8 @@ QLineEdit* complianceNumberField(const QString& name, QWidget* parent)
     return edit;
 }
 
-// A whole number as typed, or none when the text is not one: the field then keeps its last value.
+// A whole number as typed, or none when the text is not one (letters, a fraction, more than the
+// settings can hold): the summary then keeps the field's last value, and the save is refused.
 std::optional<int> complianceWholeNumber(const QString& text)
 {
     bool ok = false;
@@ -142,11 +146,13 @@ ComplianceSettingsDialog::ComplianceSettingsDialog(state::ProviderContainer& con
             [this](int index) { change({.callWindowStartHour = start_->itemData(index).toInt()}); });
     connect(end_, &QComboBox::activated, this,
             [this](int index) { change({.callWindowEndHour = end_->itemData(index).toInt()}); });
-    connect(cap_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    // Every change counts however it was made: typed, pasted, or set through the accessibility
+    // interface.
+    connect(cap_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (const std::optional<int> value = complianceWholeNumber(text))
             change({.dailyFreqCap = *value});
     });
-    connect(override_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(override_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (const std::optional<int> value = complianceWholeNumber(text))
             change({.pastDueOverrideDays = *value});
     });
@@ -210,6 +216,17 @@ void ComplianceSettingsDialog::save()
 {
     if (!edited_ || !mayEdit_ || isBusy())
         return;
+    // What is saved is what the fields show: a text that does not read would otherwise be stored
+    // as the last value that did ("5a" as 5, "99999999999" as 999999999).
+    const std::pair<QLineEdit*, QString> numbers[] = {{cap_, tr("Daily contact cap")},
+                                                      {override_, tr("Past-due override (days)")}};
+    for (const auto& [field, caption] : numbers) {
+        if (!complianceWholeNumber(field->text())) {
+            field->setFocus();
+            refuse(tr("%1 must be a whole number from 0 to %2.").arg(caption).arg(std::numeric_limits<int>::max()));
+            return;
+        }
+    }
     if (const std::optional<QString> problem = edited_->validationError()) {
         refuse(*problem);
         return;

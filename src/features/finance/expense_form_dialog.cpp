@@ -78,7 +78,7 @@ ExpenseFormDialog::ExpenseFormDialog(state::ProviderContainer& container,
       date_(expense ? expense->expenseDate : container.read(clockProvider)()),
       category_(expense ? expense->categoryUuid : std::nullopt),
       attachments_(expense ? ExpenseAttachmentsJson::decode(expense->attachments) : ExpenseAttachments()),
-      dateField_(new DateField(QString(), false)),
+      dateField_(new DateField(tr("Choose a date"), false)),
       amount_(amountField(tr("e.g. 1500.00"))),
       amountProblem_(expenseFieldProblem(QStringLiteral("amountProblem"), nullptr)),
       categoryBox_(new ElidedComboBox),
@@ -97,7 +97,8 @@ ExpenseFormDialog::ExpenseFormDialog(state::ProviderContainer& container,
     setBodyWidth(kExpenseFormWidth);
 
     dateField_->setObjectName(QStringLiteral("expenseDate"));
-    dateField_->setDate(date_);
+    // A stored date that could not be read (a row pulled from another PC) shows as no date.
+    dateField_->setDate(date_.isValid() ? std::optional(date_) : std::nullopt);
     dateField_->field().setAccessibleName(tr("Date"));
     amount_->setObjectName(QStringLiteral("amountField"));
     categoryBox_->setObjectName(QStringLiteral("categoryBox"));
@@ -170,7 +171,8 @@ void ExpenseFormDialog::showCategories()
 
 void ExpenseFormDialog::pickDate()
 {
-    pickDay(container_, this, {date_.toLocalTime().date(), QDate(2000, 1, 1), QDate(2100, 1, 1)},
+    const QDateTime opening = date_.isValid() ? date_ : container_.read(clockProvider)();
+    pickDay(container_, this, {opening.toLocalTime().date(), QDate(2000, 1, 1), QDate(2100, 1, 1)},
             [this](const QDateTime& day) {
                 date_ = day;
                 dateField_->setDate(date_);
@@ -277,6 +279,11 @@ void ExpenseFormDialog::save()
     }
     if (titleProblem) {
         title_->setFocus();
+        return;
+    }
+    if (!date_.isValid()) {
+        dateField_->field().setFocus();
+        refuse(tr("Choose the expense's date."));
         return;
     }
     const QString description = description_->toPlainText().trimmed();

@@ -70,14 +70,16 @@ void LeaveDialog::change(MomentRow& row)
                     return;
                 }
                 from_->setValue(day);
-                if (to_->value() < day)
+                if (to_->value().date() < day.date())
                     to_->setValue(day);
             });
 }
 
 void LeaveDialog::save()
 {
-    if (to_->value() < from_->value()) {
+    // Leave is taken by the day: a "From" kept at the time the dialog opened and a "To" picked for
+    // the same day (its midnight) are one day of leave.
+    if (to_->value().date() < from_->value().date()) {
         refuse(tr("The leave ends before it starts."));
         return;
     }

@@ -1,6 +1,7 @@
 #include "features/team/time_cards_screen.h"
 
 #include "core/providers/clock_provider.h"
+#include "core/state/exception_message.h"
 #include "core/state/provider_container.h"
 #include "core/team/duration_text.h"
 #include "core/team/team_access.h"
@@ -21,12 +22,15 @@
 #include "features/team/team_providers.h"
 #include "features/team/team_texts.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace virav {
 namespace {
@@ -143,6 +147,7 @@ QWidget* TimeCardsScreen::makeHeader()
     row->addWidget(clock_, 0, Qt::AlignVCenter);
     connect(manual_, &QPushButton::clicked, this, &TimeCardsScreen::openManualEntry);
     connect(clock_, &QPushButton::clicked, this, &TimeCardsScreen::toggleClock);
+    clock_->installEventFilter(this);
     return header;
 }
 
@@ -239,6 +244,8 @@ void TimeCardsScreen::showOpenCard()
     clock_->style()->unpolish(clock_);
     clock_->style()->polish(clock_);
     banner_->setVisible(openCard_.has_value());
+    if (clockSettling_ && !open.isLoading())
+        endClockAction();
 }
 
 void TimeCardsScreen::showWorkedHours()
@@ -273,10 +280,46 @@ void TimeCardsScreen::toggleClock()
     const std::optional<User> user = container_.read(sessionProvider);
     if (!user || !runner_->begin())
         return;
+    // The press means what the button offered when it was pressed; the store refuses it when that
+    // no longer applies, so a press on a label that was out of date cannot undo the one before.
+    const ClockAction intent = openCard_ ? ClockAction::Out : ClockAction::In;
     const Actor actor{user->uuid, user->name};
-    const auto& repository = container_.read(teamRepositoryProvider);
-    runner_->after(openCard_ ? repository->clockOut(user->uuid, actor) : repository->clockIn(user->uuid, actor),
-                   [this] { runner_->finish(); });
+    container_.read(teamRepositoryProvider)->clock(user->uuid, intent, actor).then(this, [this](QFuture<void> done) {
+        clockOutcome_.reset();
+        try {
+            done.waitForFinished();
+        } catch (const ClockStateError& refusal) {
+            clockOutcome_ = {refusal.refused() == ClockAction::In ? tr("You are already clocked in.")
+                                                                  : tr("You are not clocked in."),
+                             MessageBar::Tone::Warning};
+        } catch (...) {
+            clockOutcome_ = {QStringLiteral("Error: ") + state::exceptionMessage(std::current_exception()),
+                             MessageBar::Tone::Error};
+        }
+        // The button stays disabled until it shows the state the action left: enabled with an
+        // old label, the next press would act on what is no longer so.
+        clockSettling_ = true;
+        container_.invalidate(openCardProvider);
+        if (clockSettling_ && !container_.read(openCardProvider).isLoading())
+            endClockAction();
+    });
+}
+
+void TimeCardsScreen::endClockAction()
+{
+    clockSettling_ = false;
+    if (const std::optional<ClockOutcome> outcome = std::exchange(clockOutcome_, std::nullopt))
+        runner_->finish(outcome->text, outcome->tone);
+    else
+        runner_->finish();
+}
+
+bool TimeCardsScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    // The second press of a double-click belongs to the first: one gesture, one clock action.
+    if (watched == clock_ && event->type() == QEvent::MouseButtonDblClick)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void TimeCardsScreen::openManualEntry()

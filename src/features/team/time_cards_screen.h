@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/subscription.h"
+#include "features/common/message_bar.h"
 #include "tables/time_cards_table.h"
 #include "tables/users_table.h"
 
@@ -21,7 +22,6 @@ namespace virav {
 class ActionRunner;
 class FlowLayout;
 class LoadStateView;
-class MessageBar;
 class TileListView;
 
 // "Time Cards": everyone clocks in and out here and sees their own cards; a manager sees every
@@ -34,7 +34,15 @@ public:
 
     MessageBar& messageBar() const { return *messageBar_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    struct ClockOutcome {
+        QString text;
+        MessageBar::Tone tone;
+    };
+
     QWidget* makeHeader();
     QWidget* makeWorkedHours();
     void followSession();
@@ -42,12 +50,18 @@ private:
     void showOpenCard();
     void showWorkedHours();
     void toggleClock();
+    // Ends the clock action once the open card has been read again after it.
+    void endClockAction();
     void openManualEntry();
     bool isManager() const;
 
     state::ProviderContainer& container_;
     std::optional<User> user_;
     std::optional<TimeCard> openCard_;
+    // A clock action has written and waits for the open card read after it.
+    bool clockSettling_ = false;
+    // What the running clock action tells when it ends: nothing when it did what was meant.
+    std::optional<ClockOutcome> clockOutcome_;
     state::Subscription cards_;
     state::Subscription openCardWatch_;
     state::Subscription staffWatch_;

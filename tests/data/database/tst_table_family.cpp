@@ -68,6 +68,7 @@ private slots:
     void realTextForm();
     void insertTakesColumnDefaults();
     void dateTimesAreStoredInWholeSeconds();
+    void anInvalidDateTimeIsRefusedNotStoredAsEpoch();
     void strictReads_data();
     void strictReads();
     void nullInNotNullColumnFailsTheRead();
@@ -161,6 +162,8 @@ void TestTableFamily::integrityCheck_data()
     QTest::newRow("row record too long") << FailureCheck([] {
         Role role;
         role.name = QString(81, QLatin1Char('r'));
+        // A row record holds real times: an invalid one would be refused before any length check.
+        role.createdAt = role.updatedAt = localTime(9, 0, 0);
         return check<RolesTable>(role, false);
     }) << QStringList{QStringLiteral("name: Must at most be 80 characters long.")};
 }
@@ -290,6 +293,47 @@ void TestTableFamily::dateTimesAreStoredInWholeSeconds()
     QVERIFY(*stored.lastLoginAt != localTime(10, 15, 30, 750));
 }
 
+void TestTableFamily::anInvalidDateTimeIsRefusedNotStoredAsEpoch()
+{
+    test::TempDatabase temp;
+    const auto countExpenses = [&temp] {
+        return temp.run([](SqlConnection& c) {
+            return *c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM operational_expenses"))->integer(u"n");
+        });
+    };
+    // An insert: a row record, and a partial row.
+    auto user = newUser(QStringLiteral("u1"), QStringLiteral("bob"));
+    user.lastLoginAt = QDateTime();
+    try {
+        temp.run([&](SqlConnection& c) { c.insert(user); });
+        QFAIL("the invalid date-time was stored");
+    } catch (const ValueWriteError& error) {
+        QCOMPARE(error.message(), QStringLiteral("Cannot store an invalid date in column last_login_at."));
+    }
+    QVERIFY(
+        temp.run([](SqlConnection& c) { return c.selectRows<User>(QStringLiteral("SELECT * FROM users")); }).empty());
+    QVERIFY_THROWS_EXCEPTION(ValueWriteError, temp.run([](SqlConnection& c) {
+        c.insert(OperationalExpensesCompanion::insert(QStringLiteral("e1"), QDateTime(), QStringLiteral("Rent")));
+    }));
+    QCOMPARE(countExpenses(), qint64(0));
+
+    // An update leaves the stored value as it was.
+    const QDateTime day = localTime(9, 0, 0);
+    temp.run([&](SqlConnection& c) {
+        c.insert(OperationalExpensesCompanion::insert(QStringLiteral("e1"), day, QStringLiteral("Rent")));
+    });
+    QVERIFY_THROWS_EXCEPTION(ValueWriteError, temp.run([](SqlConnection& c) {
+        c.update(OperationalExpensesCompanion{.expenseDate = QDateTime(), .title = QStringLiteral("Changed")},
+                 QStringLiteral("uuid = 'e1'"), {});
+    }));
+    const OperationalExpense kept = temp.run([](SqlConnection& c) {
+        return *c.selectRow<OperationalExpense>(QStringLiteral("SELECT * FROM operational_expenses"));
+    });
+    QCOMPARE(kept.expenseDate, day);
+    QCOMPARE(kept.title, QStringLiteral("Rent"));
+    QVERIFY_THROWS_EXCEPTION(ValueWriteError, toSqlValue(QDateTime()));
+}
+
 void TestTableFamily::strictReads_data()
 {
     QTest::addColumn<QString>("clientId");  // SQL for the client_id column
@@ -371,7 +415,8 @@ void TestTableFamily::rowEqualityAndHash()
 
 void TestTableFamily::rowColumnsLeaveNullsOut()
 {
-    const FieldVisit visit{};
+    FieldVisit visit{};
+    visit.createdAt = visit.updatedAt = localTime(9, 0, 0);
     QStringList names;
     for (const ColumnValue& value : visit.toColumns())
         names << value.column->sqlName;

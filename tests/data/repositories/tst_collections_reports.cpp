@@ -143,6 +143,7 @@ private slots:
     void commissionRoundsEachFeeBeforeAdding();
     void commissionRejectsARateThatIsNotANumber();
     void negativeRateEarnsNoCommission();
+    void negativeBaseAllowanceCountsAsZero();
     void dayFiguresEqualAPlainRecount();
     void roundingHalfAwayFromZero_data();
     void roundingHalfAwayFromZero();
@@ -421,6 +422,17 @@ void TestCollectionsReports::negativeRateEarnsNoCommission()
     const CommissionReport report = await(f.reports.commissionReport(2000, kFrom, kTo, -5.0));
     QCOMPARE(commissionTexts(report),
              (QStringList{"Ana n1 100000 cf15000 com0 base2000", "TOTAL n1 100000 cf15000 com0 base2000"}));
+}
+
+void TestCollectionsReports::negativeBaseAllowanceCountsAsZero()
+{
+    Fixture f;
+    f.payment(QStringLiteral("ana"), QStringLiteral("Ana"), 100000, kMidMonth, 1500);
+    f.payment(QStringLiteral("ben"), QStringLiteral("Ben"), 2000, kMidMonth, 1500);
+    const CommissionReport report = await(f.reports.commissionReport(-50000, kFrom, kTo, 5.0));
+    QCOMPARE(commissionTexts(report),
+             (QStringList{"Ana n1 100000 cf15000 com5000 base0", "Ben n1 2000 cf300 com100 base0",
+                          "TOTAL n2 102000 cf15300 com5100 base0"}));
 }
 
 namespace {

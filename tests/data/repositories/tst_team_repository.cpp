@@ -53,15 +53,21 @@ struct Fixture {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(ClockAction)
+
 class TestTeamRepository : public QObject {
     Q_OBJECT
 
 private slots:
     void clockInTwiceOpensOneCard();
+    void aClockActionActsOnlyWhereItApplies_data();
+    void aClockActionActsOnlyWhereItApplies();
     void clockOutClosesOnlyTheNewestOpenCard();
     void workedHoursAddsClosedCardsOnly();
     void manualCardIsStoredClosedAndMarked();
     void endBeforeStartIsRefused();
+    void leaveDaysCompareAsDays_data();
+    void leaveDaysCompareAsDays();
     void staffListsLiveUsersByName();
     void cardsAndLeaveListedNewestFirst();
     void reviewingTwiceOverwrites();
@@ -78,7 +84,13 @@ void TestTeamRepository::clockInTwiceOpensOneCard()
     QFuture<void> first = f.repository.clockIn(f.agent.uuid, self);
     QFuture<void> second = f.repository.clockIn(f.agent.uuid, self);
     await(first);
-    await(second);
+    try {
+        await(second);
+        QFAIL("the second clock-in was not refused");
+    } catch (const ClockStateError& refusal) {
+        QCOMPARE(refusal.refused(), ClockAction::In);
+        QCOMPARE(QString::fromUtf8(refusal.what()), QStringLiteral("You are already clocked in."));
+    }
     QCOMPARE(f.cardCount(), qint64(1));
     const std::optional<TimeCard> open = await(f.repository.openCard(f.agent.uuid));
     QVERIFY(open.has_value());
@@ -86,6 +98,58 @@ void TestTeamRepository::clockInTwiceOpensOneCard()
     QCOMPARE(open->clockOut, std::optional<QDateTime>());
     QCOMPARE(open->source, QStringLiteral("self"));
     QCOMPARE(open->createdBy, std::optional<QString>(f.agent.uuid));
+}
+
+void TestTeamRepository::aClockActionActsOnlyWhereItApplies_data()
+{
+    QTest::addColumn<ClockAction>("intent");
+    QTest::addColumn<QString>("state");  // none, open, closed (only a closed card)
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<qint64>("cardsAfter");
+    QTest::addColumn<bool>("openAfter");
+
+    QTest::newRow("clock in, nothing open") << ClockAction::In << "none" << QString() << qint64(1) << true;
+    QTest::newRow("clock in, a card open") << ClockAction::In << "open"
+                                           << "You are already clocked in." << qint64(1) << true;
+    QTest::newRow("clock in after a closed card") << ClockAction::In << "closed" << QString() << qint64(2) << true;
+    QTest::newRow("clock out, a card open") << ClockAction::Out << "open" << QString() << qint64(1) << false;
+    QTest::newRow("clock out, nothing open") << ClockAction::Out << "none"
+                                             << "You are not clocked in." << qint64(0) << false;
+    QTest::newRow("clock out after a closed card") << ClockAction::Out << "closed"
+                                                   << "You are not clocked in." << qint64(1) << false;
+}
+
+void TestTeamRepository::aClockActionActsOnlyWhereItApplies()
+{
+    QFETCH(ClockAction, intent);
+    QFETCH(QString, state);
+    QFETCH(QString, refusal);
+    QFETCH(qint64, cardsAfter);
+    QFETCH(bool, openAfter);
+    Fixture f;
+    const QDateTime earlier = kNow.addSecs(-3600);
+    if (state == QLatin1String("open"))
+        f.storeCard(f.agent, earlier, std::nullopt);
+    else if (state == QLatin1String("closed"))
+        f.storeCard(f.agent, earlier, earlier.addSecs(600));
+    const auto before = await(f.repository.timeCards(std::nullopt));
+
+    try {
+        await(f.repository.clock(f.agent.uuid, intent, test::actorOf(f.agent)));
+        QVERIFY2(refusal.isEmpty(), "the action was not refused");
+    } catch (const ClockStateError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), refusal);
+        QCOMPARE(error.refused(), intent);
+        // A refused action writes nothing.
+        QCOMPARE(await(f.repository.timeCards(std::nullopt)), before);
+    }
+    QCOMPARE(f.cardCount(), cardsAfter);
+    const std::optional<TimeCard> open = await(f.repository.openCard(f.agent.uuid));
+    QCOMPARE(open.has_value(), openAfter);
+    if (refusal.isEmpty() && intent == ClockAction::In)
+        QCOMPARE(open->clockIn, kNow);
+    if (refusal.isEmpty() && intent == ClockAction::Out)
+        QCOMPARE(await(f.repository.timeCards(std::nullopt)).front().clockOut, std::optional<QDateTime>(kNow));
 }
 
 void TestTeamRepository::clockOutClosesOnlyTheNewestOpenCard()
@@ -97,7 +161,8 @@ void TestTeamRepository::clockOutClosesOnlyTheNewestOpenCard()
     f.storeCard(f.agent, newer, std::nullopt);
     f.storeCard(f.supervisor, newer, std::nullopt);
 
-    await(f.repository.clockIn(f.agent.uuid, test::actorOf(f.agent)));  // already open: nothing
+    QVERIFY_THROWS_EXCEPTION(ClockStateError,
+                             await(f.repository.clockIn(f.agent.uuid, test::actorOf(f.agent))));  // already open
     QCOMPARE(f.cardCount(), qint64(3));
     await(f.repository.clockOut(f.agent.uuid, test::actorOf(f.agent)));
     const auto cards = await(f.repository.timeCards(f.agent.uuid));
@@ -109,7 +174,8 @@ void TestTeamRepository::clockOutClosesOnlyTheNewestOpenCard()
     QVERIFY(!await(f.repository.openCard(f.supervisor.uuid))->clockOut.has_value());
 
     await(f.repository.clockOut(f.agent.uuid, test::actorOf(f.agent)));
-    await(f.repository.clockOut(f.agent.uuid, test::actorOf(f.agent)));  // none open: nothing
+    QVERIFY_THROWS_EXCEPTION(ClockStateError,
+                             await(f.repository.clockOut(f.agent.uuid, test::actorOf(f.agent))));  // none open
     QVERIFY(!await(f.repository.openCard(f.agent.uuid)).has_value());
     QCOMPARE(f.cardCount(), qint64(3));
 }
@@ -170,6 +236,41 @@ void TestTeamRepository::endBeforeStartIsRefused()
         f.repository.fileLeave({f.agent.uuid, QStringLiteral("sick"), day, day, std::nullopt}, test::actorOf(f.agent)));
     QCOMPARE(f.cardCount(), qint64(1));
     QCOMPARE(f.leaveCount(), qint64(1));
+}
+
+void TestTeamRepository::leaveDaysCompareAsDays_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<bool>("filed");
+    const QDate day(2026, 3, 10);
+    QTest::newRow("the same moment") << QDateTime(day, QTime(14, 23)) << QDateTime(day, QTime(14, 23)) << true;
+    // "From" kept at the time the dialog opened, "To" picked for the same day: one day of leave.
+    QTest::newRow("today, the end at midnight") << QDateTime(day, QTime(14, 23)) << QDateTime(day, QTime(0, 0)) << true;
+    QTest::newRow("one day, the end a second before the start")
+        << QDateTime(day, QTime(23, 59, 59)) << QDateTime(day, QTime(23, 59, 58)) << true;
+    QTest::newRow("two days") << QDateTime(day, QTime(23, 59)) << QDateTime(day.addDays(1), QTime(0, 0)) << true;
+    QTest::newRow("the end on the day before")
+        << QDateTime(day, QTime(0, 0)) << QDateTime(day.addDays(-1), QTime(23, 59, 59)) << false;
+}
+
+void TestTeamRepository::leaveDaysCompareAsDays()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(bool, filed);
+    Fixture f;
+    const NewLeave leave{f.agent.uuid, QStringLiteral("vacation"), start, end, std::nullopt};
+    if (filed) {
+        await(f.repository.fileLeave(leave, test::actorOf(f.agent)));
+        QCOMPARE(f.leave().size(), size_t(1));
+        // The two ends are stored as given.
+        QCOMPARE(f.leave().front().startDate, start);
+        QCOMPARE(f.leave().front().endDate, end);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(InvalidTimeRangeError, await(f.repository.fileLeave(leave, test::actorOf(f.agent))));
+        QCOMPARE(f.leaveCount(), qint64(0));
+    }
 }
 
 void TestTeamRepository::staffListsLiveUsersByName()

@@ -205,6 +205,9 @@ private slots:
     void complianceSaveStoresAndAudits();
     void complianceRefusesBadSettingsInAmber();
     void complianceNumberFieldKeepsTheLastValidValue();
+    void complianceSavesWhatTheFieldsShow_data();
+    void complianceSavesWhatTheFieldsShow();
+    void complianceFollowsATextSetWithoutTyping();
     void complianceIsReadOnlyForOthersAndTheStoreRefuses();
     void complianceCancelStoresNothing();
     void theWorkspaceHeaderOpensComplianceSettings();
@@ -942,6 +945,81 @@ void TestClientsScreens::complianceNumberFieldKeepsTheLastValidValue()
     test::retype(*cap, QStringLiteral(""));
     QCOMPARE(dialog->edited()->dailyFreqCap, 0);
     dialog->reject();
+}
+
+void TestClientsScreens::complianceSavesWhatTheFieldsShow_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("saved");  // the stored value when the save goes through
+    QTest::addColumn<QString>("refusal");
+    const QString notCap = QStringLiteral("Daily contact cap must be a whole number from 0 to 2147483647.");
+    const QString notDays = QStringLiteral("Past-due override (days) must be a whole number from 0 to 2147483647.");
+    QTest::newRow("a cap") << "dailyCap"
+                           << "7" << 7 << QString();
+    QTest::newRow("a cap with spaces around") << "dailyCap"
+                                              << " 12 " << 12 << QString();
+    QTest::newRow("the largest cap") << "dailyCap"
+                                     << "2147483647" << 2147483647 << QString();
+    QTest::newRow("a cap too large to hold") << "dailyCap"
+                                             << "99999999999" << 0 << notCap;
+    QTest::newRow("a cap with a letter after it") << "dailyCap"
+                                                  << "5a" << 0 << notCap;
+    QTest::newRow("a fraction") << "dailyCap"
+                                << "2.5" << 0 << notCap;
+    QTest::newRow("an empty cap") << "dailyCap"
+                                  << "" << 0 << notCap;
+    QTest::newRow("override days") << "pastDueOverride"
+                                   << "30" << 30 << QString();
+    QTest::newRow("override days in letters") << "pastDueOverride"
+                                              << "ten" << 0 << notDays;
+}
+
+void TestClientsScreens::complianceSavesWhatTheFieldsShow()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(int, saved);
+    QFETCH(QString, refusal);
+    Fixture f(QStringLiteral("admin"));
+    QWidget parent;
+    parent.show();
+    auto* dialog = new ComplianceSettingsDialog(f.container, &parent);
+    dialog->open();
+    QTRY_VERIFY(dialog->edited().has_value());
+    auto* edit = test::child<QLineEdit>(*dialog, field);
+    test::retype(*edit, typed);
+    clickButton(*dialog, QStringLiteral("saveButton"));
+    if (!refusal.isEmpty()) {
+        QCOMPARE(dialog->messageBar().lastText(), refusal);
+        QCOMPARE(dialog->messageBar().tone(), MessageBar::Tone::Warning);
+        test::drainDatabase(f.temp.db());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(test::awaitOnUiThread(ComplianceSettingsStore(f.temp.db()).complianceConfig()), ComplianceConfig{});
+        return;
+    }
+    QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+    const ComplianceConfig stored = test::awaitOnUiThread(ComplianceSettingsStore(f.temp.db()).complianceConfig());
+    QCOMPARE(field == QLatin1String("dailyCap") ? stored.dailyFreqCap : stored.pastDueOverrideDays, saved);
+}
+
+void TestClientsScreens::complianceFollowsATextSetWithoutTyping()
+{
+    Fixture f(QStringLiteral("admin"));
+    QWidget parent;
+    parent.show();
+    auto* dialog = new ComplianceSettingsDialog(f.container, &parent);
+    dialog->open();
+    QTRY_VERIFY(dialog->edited().has_value());
+    // As an assistive tool sets a field: through the text, with no key typed.
+    test::child<QLineEdit>(*dialog, QStringLiteral("pastDueOverride"))->setText(QStringLiteral("20"));
+    test::child<QLineEdit>(*dialog, QStringLiteral("dailyCap"))->setText(QStringLiteral("4"));
+    QCOMPARE(test::child<QLabel>(*dialog, QStringLiteral("complianceSummary"))->text(),
+             QStringLiteral("Contact only 6:00 AM\u201310:00 PM. Exception: >20 days past due or with consent."));
+    clickButton(*dialog, QStringLiteral("saveButton"));
+    QTRY_COMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(test::awaitOnUiThread(ComplianceSettingsStore(f.temp.db()).complianceConfig()),
+             (ComplianceConfig{6, 22, 4, false, 20}));
 }
 
 void TestClientsScreens::complianceIsReadOnlyForOthersAndTheStoreRefuses()

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/date_field.h"
 #include "features/common/date_pickers.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/file_opener_provider.h"
@@ -47,6 +48,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <limits>
 #include <memory>
 
 using namespace virav;
@@ -222,6 +224,7 @@ private slots:
     void formRefusesWhatItCannotSave_data();
     void formRefusesWhatItCannotSave();
     void editKeepsAnUntouchedDeletedCategory();
+    void anUnreadableDateIsChosenBeforeSaving();
     void deleteAsksFirstAndSoftDeletes();
     void attachmentsAreCopiedListedAndOpened();
     void exportWritesTheQuerysCsv();
@@ -482,6 +485,50 @@ void TestFinanceScreens::editKeepsAnUntouchedDeletedCategory()
     QCOMPARE(saved.teamUserUuid, std::nullopt);
     QCOMPARE(saved.attachments, std::optional(QStringLiteral("[{\"name\":\"a.pdf\",\"storedName\":\"u1.pdf\"}]")));
     QCOMPARE(saved.syncStatus, QStringLiteral("pending"));
+}
+
+void TestFinanceScreens::anUnreadableDateIsChosenBeforeSaving()
+{
+    Fixture f;
+    const qint64 id = f.expense(on(2026, 3, 4), QStringLiteral("Printer"), 100'000);
+    // A row pulled from another PC can hold seconds that make no date.
+    const auto storedSeconds = [&f, id] {
+        return f.temp.run([id](SqlConnection& c) {
+            return *c.selectFirst(QStringLiteral("SELECT expense_date AS d FROM operational_expenses WHERE id = ?"),
+                                  {id})
+                        ->integer(u"d");
+        });
+    };
+    const qint64 unreadable = std::numeric_limits<qint64>::max();
+    f.temp.run([id, unreadable](SqlConnection& c) {
+        c.execute(
+            QStringLiteral("UPDATE operational_expenses SET expense_date = %1 WHERE id = %2").arg(unreadable).arg(id));
+    });
+    const OperationalExpense pulled = f.stored(id);
+    QVERIFY(!pulled.expenseDate.isValid());
+
+    ExpenseFormDialog dialog(f.container, pulled);
+    dialog.show();
+    auto* date = test::child<DateField>(dialog, QStringLiteral("expenseDate"));
+    QCOMPARE(date->text(), QStringLiteral("Choose a date"));
+    test::retype(*test::child<QLineEdit>(dialog, QStringLiteral("titleField")), QStringLiteral("Printer ink"));
+    f.click(dialog, "saveButton");
+    QCOMPARE(dialog.messageBar().lastText(), QStringLiteral("Choose the expense's date."));
+    QCOMPARE(dialog.messageBar().tone(), MessageBar::Tone::Warning);
+    test::drainDatabase(f.temp.db());
+    QCOMPARE(storedSeconds(), unreadable);
+    QCOMPARE(f.stored(id).title, QStringLiteral("Printer"));
+
+    // The picker opens at today, and the chosen day is saved.
+    f.pickers->answer = QDate(2026, 3, 5);
+    QTest::mouseClick(&date->field(), Qt::LeftButton);
+    QCOMPARE(f.pickers->requests.back().initial, kNow.date());
+    QCOMPARE(date->text(), QStringLiteral("Mar 5, 2026"));
+    f.click(dialog, "saveButton");
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    const OperationalExpense saved = f.stored(id);
+    QCOMPARE(saved.expenseDate, QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+    QCOMPARE(saved.title, QStringLiteral("Printer ink"));
 }
 
 void TestFinanceScreens::deleteAsksFirstAndSoftDeletes()

@@ -152,6 +152,7 @@ private slots:
 
     void commissionRowsPerAgentWithTheTotal();
     void commissionPayoutsWithABaseAllowance();
+    void aNegativeBaseAllowanceCountsAsZero();
     void commissionColumnsFitWithoutCuttingFigures_data();
     void commissionColumnsFitWithoutCuttingFigures();
     void commissionRateFieldReadsAsTyped_data();
@@ -533,6 +534,30 @@ void TestReportScreens::commissionPayoutsWithABaseAllowance()
                  (QStringList{"\u20B11,061.73", "\u20B1500.00", "\u20B1500.00", "\u20B1500.00", "\u20B12,561.73"}));
     QCOMPARE(screen.table().model().data(screen.table().model().index(4, 6)).toString(),
              QStringLiteral("\u20B12,000.00"));
+}
+
+void TestReportScreens::aNegativeBaseAllowanceCountsAsZero()
+{
+    Fixture f;
+    CommissionScreen screen(f.container);
+    screen.show();
+    QTRY_COMPARE(screen.table().model().rowCount(), 5);
+    test::retype(*test::child<QLineEdit>(screen, "baseAllowanceField"), QStringLiteral("-500"));
+    QTRY_COMPARE(f.container.read(commissionParamsProvider).baseAllowanceCents, qint64(-50000));
+    const auto& model = screen.table().model();
+    // The table and the file agree: no agent is paid less than the commission, nor the TOTAL.
+    QTRY_COMPARE(model.data(model.index(4, 6)).toString(), QStringLiteral("\u20B10.00"));
+    QCOMPARE(model.data(model.index(4, 7)).toString(), QStringLiteral("\u20B11,241.73"));
+    QCOMPARE(model.data(model.index(1, 6)).toString(), QStringLiteral("\u20B10.00"));
+    QCOMPARE(model.data(model.index(1, 7)).toString(), QStringLiteral("\u20B1150.00"));
+    auto* exportButton = test::child<QPushButton>(screen, "exportCsvButton");
+    f.settle();
+    QTRY_VERIFY(exportButton->isEnabled());
+    f.files->answer(f.path(QStringLiteral("commission.csv")));
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    QTRY_COMPARE(screen.messageBar().tone(), MessageBar::Tone::Success);
+    QVERIFY(fileText(f.path(QStringLiteral("commission.csv")))
+                .endsWith(QStringLiteral("\nTOTAL,5,\"24,834.50\",\"3,725.18\",,\"1,241.73\",0.00,\"1,241.73\"")));
 }
 
 void TestReportScreens::commissionColumnsFitWithoutCuttingFigures_data()

@@ -11,6 +11,7 @@
 #include "features/team/time_cards_screen.h"
 #include "support/ui/shown_widget.h"
 #include "support/ui/widget_lookup.h"
+#include "support/worker_gate.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace virav;
 
@@ -49,6 +52,27 @@ QStringList tileTitles(QWidget& screen, const char* list)
     return titles;
 }
 
+// Calls seen() each time the widget receives an event of one type.
+class EventRecorder : public QObject {
+public:
+    EventRecorder(QWidget& widget, QEvent::Type type, std::function<void()> seen) : type_(type), seen_(std::move(seen))
+    {
+        widget.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == type_)
+            seen_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> seen_;
+};
+
 bool waitForContent(QWidget& screen, const char* stateName)
 {
     auto* states = test::child<LoadStateView>(screen, QString::fromLatin1(stateName));
@@ -63,6 +87,7 @@ class TestTeamScreens : public QObject {
 private slots:
     void clockInAndOutWriteTheCard();
     void twoQuickPressesOpenOneCard();
+    void aPressOnAnOutOfDateLabelIsRefusedInAmber();
     void anAgentSeesOnlyTheirOwnCards();
     void aSupervisorSeesEveryCardWithNamesAndWorkedHours();
     void nobodySignedInDrawsNothing();
@@ -71,6 +96,8 @@ private slots:
     void aManualCardForSomeoneElseIsRefusedForANonManager();
     void leaveFiledUntouchedIsStoredAtTheMomentOpened();
     void leaveDatesMoveTogetherAndAnEndBeforeTheStartIsRefused();
+    void leaveDaysCompareAsDays_data();
+    void leaveDaysCompareAsDays();
     void aManagerApprovesLeaveAndAnAgentCannot();
 };
 
@@ -114,18 +141,54 @@ void TestTeamScreens::twoQuickPressesOpenOneCard()
     f.signIn(f.agent);
     Shown<TimeCardsScreen> shown(f.container);
     auto* clock = test::child<QPushButton>(*shown.screen, QStringLiteral("clockButton"));
+    QTRY_VERIFY(cardsState(*shown.screen).showing() == LoadStateView::Showing::Empty);
+    QTRY_VERIFY(clock->isEnabled());
+    QCOMPARE(clock->text(), QStringLiteral("Clock In"));
+    // Whenever the button is usable again it must offer what a press would do.
+    QStringList labelsWhenEnabled;
+    EventRecorder enabled(*clock, QEvent::EnabledChange, [&] {
+        if (clock->isEnabled())
+            labelsWhenEnabled << clock->text();
+    });
+
+    // A double-click: the first press runs at once and the button is disabled until the card it
+    // opened is shown; the second press arrives once the button reads "Clock Out".
     QTest::mouseClick(clock, Qt::LeftButton);
-    QTest::mouseClick(clock, Qt::LeftButton);
-    // Two writers that both found no open card: the store checks and inserts in one transaction.
-    const auto& repository = f.container.read(teamRepositoryProvider);
-    const Actor actor{f.agent.uuid, f.agent.name};
-    QFuture<void> first = repository->clockIn(f.agent.uuid, actor);
-    QFuture<void> second = repository->clockIn(f.agent.uuid, actor);
-    test::awaitOnUiThread(first);
-    test::awaitOnUiThread(second);
+    QVERIFY(!clock->isEnabled());
+    QTRY_VERIFY(clock->isEnabled());
+    QCOMPARE(labelsWhenEnabled, QStringList{QStringLiteral("Clock Out")});
+    QTest::mouseDClick(clock, Qt::LeftButton);
+    QTest::mouseRelease(clock, Qt::LeftButton);
     test::drainDatabase(f.temp.db());
-    QCOMPARE(f.storedCards().size(), size_t(1));
-    QTRY_COMPARE(clock->text(), QStringLiteral("Clock Out"));
+    QVERIFY(clock->isEnabled());
+    const std::vector<TimeCard> cards = f.storedCards();
+    QCOMPARE(cards.size(), size_t(1));
+    QVERIFY(!cards[0].clockOut);
+    QCOMPARE(clock->text(), QStringLiteral("Clock Out"));
+    QVERIFY(shown.screen->messageBar().lastText().isEmpty());
+}
+
+void TestTeamScreens::aPressOnAnOutOfDateLabelIsRefusedInAmber()
+{
+    test::TeamScreenFixture f;
+    const auto& repository = f.container.read(teamRepositoryProvider);
+    test::awaitOnUiThread(repository->clockIn(f.agent.uuid, {f.agent.uuid, f.agent.name}));
+    f.signIn(f.agent);
+    // The open card is still being read: the button reads "Clock In" though the agent is in.
+    test::WorkerGate gate(f.temp.db());
+    Shown<TimeCardsScreen> shown(f.container);
+    auto* clock = test::child<QPushButton>(*shown.screen, QStringLiteral("clockButton"));
+    QCOMPARE(clock->text(), QStringLiteral("Clock In"));
+    QTest::mouseClick(clock, Qt::LeftButton);
+    gate.release();
+    QTRY_COMPARE(shown.screen->messageBar().lastText(), QStringLiteral("You are already clocked in."));
+    QCOMPARE(shown.screen->messageBar().tone(), MessageBar::Tone::Warning);
+    QCOMPARE(clock->text(), QStringLiteral("Clock Out"));
+    QVERIFY(clock->isEnabled());
+    test::drainDatabase(f.temp.db());
+    const std::vector<TimeCard> cards = f.storedCards();
+    QCOMPARE(cards.size(), size_t(1));
+    QVERIFY(!cards[0].clockOut);
 }
 
 void TestTeamScreens::anAgentSeesOnlyTheirOwnCards()
@@ -319,6 +382,57 @@ void TestTeamScreens::leaveDatesMoveTogetherAndAnEndBeforeTheStartIsRefused()
     QCOMPARE(dialog.messageBar().tone(), MessageBar::Tone::Warning);
     test::drainDatabase(f.temp.db());
     QVERIFY(f.storedLeave().empty());
+}
+
+void TestTeamScreens::leaveDaysCompareAsDays_data()
+{
+    // A day picked with "Change" is that day's midnight; an untouched row keeps the moment the
+    // dialog opened (10 March, 6:30 PM). An invalid day leaves the row untouched.
+    QTest::addColumn<QDate>("fromDay");
+    QTest::addColumn<QDate>("toDay");
+    QTest::addColumn<bool>("filed");
+    QTest::newRow("today only: To picked for today") << QDate() << QDate(2026, 3, 10) << true;
+    QTest::newRow("today only: From picked for today") << QDate(2026, 3, 10) << QDate() << true;
+    QTest::newRow("today and tomorrow") << QDate() << QDate(2026, 3, 11) << true;
+    QTest::newRow("To picked for yesterday") << QDate() << QDate(2026, 3, 9) << false;
+}
+
+void TestTeamScreens::leaveDaysCompareAsDays()
+{
+    QFETCH(QDate, fromDay);
+    QFETCH(QDate, toDay);
+    QFETCH(bool, filed);
+    test::TeamScreenFixture f;
+    f.signIn(f.agent);
+    LeaveDialog dialog(f.container, f.agent.uuid);
+    dialog.show();
+    auto* from = test::child<MomentRow>(dialog, QStringLiteral("from"));
+    auto* to = test::child<MomentRow>(dialog, QStringLiteral("to"));
+    const QDateTime expectedFrom = fromDay.isValid() ? QDateTime(fromDay, QTime(0, 0)) : f.now;
+    const QDateTime expectedTo = toDay.isValid() ? QDateTime(toDay, QTime(0, 0)) : f.now;
+    if (fromDay.isValid()) {
+        f.datePickers->answer = fromDay;
+        QTest::mouseClick(&from->changeButton(), Qt::LeftButton);
+    }
+    if (toDay.isValid()) {
+        f.datePickers->answer = toDay;
+        QTest::mouseClick(&to->changeButton(), Qt::LeftButton);
+    }
+    QCOMPARE(from->value(), expectedFrom);
+    QCOMPARE(to->value(), expectedTo);
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+    if (!filed) {
+        QCOMPARE(dialog.messageBar().lastText(), QStringLiteral("The leave ends before it starts."));
+        QCOMPARE(dialog.messageBar().tone(), MessageBar::Tone::Warning);
+        test::drainDatabase(f.temp.db());
+        QVERIFY(f.storedLeave().empty());
+        return;
+    }
+    QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
+    const std::vector<LeaveRequest> stored = f.storedLeave();
+    QCOMPARE(stored.size(), size_t(1));
+    QCOMPARE(stored[0].startDate, expectedFrom);
+    QCOMPARE(stored[0].endDate, expectedTo);
 }
 
 void TestTeamScreens::aManagerApprovesLeaveAndAnAgentCannot()

@@ -73,7 +73,8 @@ TrackerFieldsDialog::TrackerFieldsDialog(state::ProviderContainer& container, co
     discount_->setObjectName(QStringLiteral("discount"));
     discount_->setText(amountText(account.discountAmountCents));
     fieldDate_->setObjectName(QStringLiteral("fieldDate"));
-    fieldDate_->setDate(account.fieldDate);
+    // A stored date that cannot be read (pulled from another PC) shows, and is saved, as not set.
+    fieldDate_->setDate(account.fieldDate && account.fieldDate->isValid() ? account.fieldDate : std::nullopt);
     statusField_->setObjectName(QStringLiteral("statusField"));
     statusField_->setPlaceholderText(tr("e.g. For endorsement, Under nego\u2026"));
     auto* note = styledLabel(tr("Date of Status auto-updates when you change Status Field."), TextRole::Small);
