@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QStringView>
+#include <QTextBoundaryFinder>
 
 namespace virav {
 namespace {
@@ -12,6 +14,40 @@ namespace {
 QString letterText(const char* text)
 {
     return QCoreApplication::translate("DemandLetter", text);
+}
+
+QString shownAccountNo(const CollectionAccount& account, const QString& accountNo)
+{
+    return TemplateMerge::accountNoShown(accountNo, account.cardNo.value_or(QString()));
+}
+
+// What file systems take in one name: 255 bytes on Linux and macOS; Windows counts 255 UTF-16
+// units, never more than the UTF-8 bytes of the same name.
+constexpr qsizetype kMaxFileNameBytes = 255;
+
+// The bidirectional controls, which can make a name display with another extension than it has.
+bool isBidiControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// The longest start of text, cut between two characters as a reader sees them (an accented letter
+// or an emoji sequence is kept whole or left out whole), whose UTF-8 takes at most maxBytes.
+QString leadingWithin(const QString& text, qsizetype maxBytes)
+{
+    if (text.toUtf8().size() <= maxBytes)
+        return text;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+        bytes += QStringView(text).sliced(end, next - end).toUtf8().size();
+        if (bytes > maxBytes)
+            break;
+        end = next;
+    }
+    return text.first(end);
 }
 
 }  // namespace
@@ -28,7 +64,8 @@ DemandLetter DemandLetter::build(const CollectionAccount& account, const QString
         letter.address = account.address;
     }
     letter.title = letterText("FINAL DEMAND LETTER WITH NOTICE OF LEGAL ACTION");
-    letter.rows.push_back({letterText("Account No"), account.accountNo.value_or(QStringLiteral("\u2014"))});
+    letter.rows.push_back({letterText("Account No"),
+                           account.accountNo ? shownAccountNo(account, *account.accountNo) : QStringLiteral("\u2014")});
     letter.rows.push_back({letterText("Account Name"), account.customerName});
     letter.rows.push_back({letterText("Outstanding Balance"), Money::format(account.outstandingCents)});
     if (account.minDueCents > 0)
@@ -46,18 +83,23 @@ DemandLetter DemandLetter::build(const CollectionAccount& account, const QString
 
 QString DemandLetter::fileName(const CollectionAccount& account)
 {
-    return safeFileName(QStringLiteral("DemandLetter-%1.pdf").arg(account.accountNo.value_or(account.customerName)));
+    const QString subject = account.accountNo ? shownAccountNo(account, *account.accountNo) : account.customerName;
+    return safeFileName(QStringLiteral("DemandLetter-") + subject, QStringLiteral(".pdf"));
 }
 
-QString DemandLetter::safeFileName(const QString& name)
+QString DemandLetter::safeFileName(const QString& stem, const QString& extension)
 {
     static constexpr QStringView kRefused = u"/\\:*?\"<>|";
-    QString safe = name;
-    for (QChar& c : safe) {
-        if (kRefused.contains(c) || c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
+    QString safe = stem;
+    for (qsizetype i = 0; i < safe.size(); ++i) {
+        const QChar c = safe[i];
+        const bool pairedSurrogate = c.isHighSurrogate()  ? i + 1 < safe.size() && safe[i + 1].isLowSurrogate()
+                                     : c.isLowSurrogate() ? i > 0 && safe[i - 1].isHighSurrogate()
+                                                          : true;
+        if (kRefused.contains(c) || c.category() == QChar::Other_Control || isBidiControl(c) || !pairedSurrogate)
+            safe[i] = QLatin1Char('_');
     }
-    return safe;
+    return leadingWithin(safe, kMaxFileNameBytes - extension.toUtf8().size()) + extension;
 }
 
 }  // namespace virav

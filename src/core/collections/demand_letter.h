@@ -41,11 +41,13 @@ struct DemandLetter {
     static DemandLetter build(const CollectionAccount& account, const QString& body, const QDate& today);
 
     // "DemandLetter-<account no>.pdf", or the customer name when the account has no number, made
-    // safe as a file name.
+    // safe as a file name. A card number shows only its last four, as in the letter.
     static QString fileName(const CollectionAccount& account);
-    // Path separators, characters that Windows refuses in a file name and control characters each
-    // become "_", so a suggested name never points into another folder.
-    static QString safeFileName(const QString& name);
+    // stem + extension as a name that every file system takes: path separators, characters that
+    // Windows refuses, control and bidirectional characters and unpaired surrogates each become
+    // "_", so the name never points into another folder nor shows another extension; and the stem
+    // is cut, between two characters, so that the whole name takes at most 255 bytes of UTF-8.
+    static QString safeFileName(const QString& stem, const QString& extension);
 };
 
 }  // namespace virav

@@ -13,12 +13,40 @@ namespace {
 
 using Placeholder = std::pair<QString, QString>;
 
+constexpr qsizetype kShortestCardNumber = 13;
+constexpr qsizetype kLongestCardNumber = 19;
+
+// The letters and digits of a number, its separators dropped.
+QString lettersAndDigits(QStringView number)
+{
+    QString kept;
+    for (const QChar c : number) {
+        if (c.isLetterOrNumber())
+            kept += c;
+    }
+    return kept;
+}
+
+// 13 to 19 digits, with nothing else but blanks and dashes between them: the form of a card number.
+bool looksLikeCardNumber(QStringView number)
+{
+    qsizetype digits = 0;
+    for (const QChar c : number) {
+        if (c.isDigit())
+            ++digits;
+        else if (!c.isSpace() && c.category() != QChar::Punctuation_Dash)
+            return false;
+    }
+    return digits >= kShortestCardNumber && digits <= kLongestCardNumber;
+}
+
 std::array<Placeholder, 12> placeholderValues(const CollectionAccount& account, const QDate& today)
 {
     return {{
         {QStringLiteral("<CH Name>"), account.customerName},
         {QStringLiteral("<Customer Name>"), account.customerName},
-        {QStringLiteral("<Account No>"), account.accountNo.value_or(QString())},
+        {QStringLiteral("<Account No>"),
+         TemplateMerge::accountNoShown(account.accountNo.value_or(QString()), account.cardNo.value_or(QString()))},
         {QStringLiteral("<Card No>"), TemplateMerge::cardLastFour(account.cardNo.value_or(QString()))},
         {QStringLiteral("<Outstanding>"), Money::format(account.outstandingCents)},
         {QStringLiteral("<Min Due>"), Money::format(account.minDueCents)},
@@ -48,12 +76,16 @@ QString TemplateMerge::merge(const QString& text, const CollectionAccount& accou
 
 QString TemplateMerge::cardLastFour(QStringView cardNo)
 {
-    QString kept;
-    for (const QChar c : cardNo) {
-        if (c.isLetterOrNumber())
-            kept += c;
-    }
-    return kept.right(4);
+    return lettersAndDigits(cardNo).right(4);
+}
+
+QString TemplateMerge::accountNoShown(QStringView accountNo, QStringView cardNo)
+{
+    const QString accountKept = lettersAndDigits(accountNo);
+    const bool isTheCard = !accountKept.isEmpty() && accountKept == lettersAndDigits(cardNo);
+    if (isTheCard || looksLikeCardNumber(accountNo))
+        return cardLastFour(accountNo);
+    return accountNo.toString();
 }
 
 QString TemplateMerge::formatDate(const QDate& date)

@@ -26,6 +26,13 @@ public:
     // card number must not.
     static QString cardLastFour(QStringView cardNo);
 
+    // What "<Account No>" becomes, and what a letter shows as the account number: the number as
+    // stored, unless it is a card number, which shows only what cardLastFour leaves of it. An
+    // account number is taken for a card number when it is the account's card number (separators
+    // aside) or when it holds 13 to 19 digits and nothing else but blanks and dashes: clients
+    // often list card accounts under the card's number.
+    static QString accountNoShown(QStringView accountNo, QStringView cardNo);
+
     // "<Date>"'s form: "March 1, 2026".
     static QString formatDate(const QDate& date);
 };

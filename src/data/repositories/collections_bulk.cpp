@@ -15,6 +15,7 @@
 #include "data/repositories/masterlist_values.h"
 #include "data/repositories/stored_row.h"
 #include "data/xlsx_reader/csv_reader.h"
+#include "data/xlsx_reader/csv_writer.h"
 #include "data/xlsx_reader/date_parsing.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
@@ -64,12 +65,14 @@ private:
 };
 
 // A cell of a result row, trimmed; none when the file has no such column, the row is shorter or
-// the cell is blank.
+// the cell is blank. The dialer returns the calling list with its columns added, so a cell that the
+// export guarded against spreadsheet formulas (a token beginning with "-", say) is read without the
+// guard, as the account holds it.
 std::optional<QString> cell(const QStringList& row, const std::optional<qsizetype>& column)
 {
     if (!column || *column >= row.size())
         return std::nullopt;
-    QString text = trimText(row[*column]);
+    QString text = trimText(CsvWriter::unguarded(trimText(row[*column])));
     if (text.isEmpty())
         return std::nullopt;
     return text;

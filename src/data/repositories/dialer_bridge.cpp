@@ -77,9 +77,14 @@ std::optional<QString> DialerBridge::callingListLine(const CollectionAccount& ac
     const QString numbers = phones(account);
     if (numbers.isEmpty())
         return std::nullopt;
+    // Every text is guarded against a spreadsheet's formulas, the phone numbers too: they are stored
+    // as imported, and a masterlist can put anything there.
+    static const CsvKinds kinds{CsvKind::Text,   CsvKind::Text, CsvKind::Text,  CsvKind::Text,
+                                CsvKind::Number, CsvKind::Text, CsvKind::Number};
     return CsvWriter(CsvFormat::lineFeed())
         .line({token, numbers, maskName(account.customerName), amountBand(account.outstandingCents),
-               QString::number(account.agingDays), account.dpdBucket, QString::number(priority)});
+               QString::number(account.agingDays), account.dpdBucket, QString::number(priority)},
+              kinds);
 }
 
 }  // namespace virav

@@ -362,7 +362,10 @@ QString ExpensesRepository::csvText(const std::vector<OperationalExpense>& expen
                          expense.categoryUuid ? titles.value(*expense.categoryUuid) : QString(), expense.title,
                          expense.description.value_or(QString()), expenseCsvAmount(expense.amountCents)});
     }
-    return CsvWriter(CsvFormat::crLfKeepingEdgeSpaces()).text(lines);
+    // Texts are guarded against a spreadsheet's formulas; the amount is a figure, a refund's minus
+    // sign included.
+    static const CsvKinds kinds{CsvKind::Text, CsvKind::Text, CsvKind::Text, CsvKind::Text, CsvKind::Number};
+    return CsvWriter(CsvFormat::crLfKeepingEdgeSpaces()).text(lines, kinds);
 }
 
 QString ExpensesRepository::csvFileName(const QDate& today)

@@ -29,9 +29,9 @@ public:
         buffer_.reserve(kFlushBytes + 4096);
     }
 
-    void line(const QStringList& fields)
+    void line(const QStringList& fields, const CsvKinds& kinds = {})
     {
-        beginLine().append(writer_.line(fields).toUtf8());
+        beginLine().append(writer_.line(fields, kinds).toUtf8());
         endLine();
     }
 
@@ -233,7 +233,9 @@ private:
         const qint64 minute = seconds >= 0 ? seconds / 60 : (seconds - 59) / 60;
         if (minute != lastMinute_) {
             lastMinute_ = minute;
-            lastDate_ = minuteTexts_.text(minute);
+            // A text like any other: a year before 1 would begin it with "-".
+            lastDate_.clear();
+            writer_.appendField(lastDate_, minuteTexts_.text(minute));
         }
         return lastDate_;
     }
@@ -284,11 +286,14 @@ QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTi
 
 qint64 ReportExports::writeCommissionCsv(const QString& path, const CommissionReport& report)
 {
+    // The agent's name, then figures: a negative amount stays a number.
+    static const CsvKinds kinds{CsvKind::Text,   CsvKind::Number, CsvKind::Number, CsvKind::Number,
+                                CsvKind::Number, CsvKind::Number, CsvKind::Number, CsvKind::Number};
     CsvFileSink sink(path);
     sink.line(CommissionFigures::csvHeader());
     for (const CommissionRow& row : report.rows)
-        sink.line(CommissionFigures::csvFields(row));
-    sink.line(CommissionFigures::csvTotalFields(report));
+        sink.line(CommissionFigures::csvFields(row), kinds);
+    sink.line(CommissionFigures::csvTotalFields(report), kinds);
     sink.commit();
     return qint64(report.rows.size());
 }

@@ -41,6 +41,8 @@ private slots:
     void merge_data();
     void merge();
     void clockGivesTheDate();
+    void cardLikeAccountNumberShowsItsLastFour_data();
+    void cardLikeAccountNumberShowsItsLastFour();
 };
 
 void TestTemplateMerge::merge_data()
@@ -101,6 +103,56 @@ void TestTemplateMerge::clockGivesTheDate()
     const platform::Clock clock = [] { return QDateTime(QDate(2025, 12, 25), QTime(23, 59)); };
     QCOMPARE(TemplateMerge::merge(QStringLiteral("on <Date>"), fullAccount(), clock),
              QStringLiteral("on December 25, 2025"));
+}
+
+// A merged text leaves the office; an account number that is a card number must not leave whole.
+void TestTemplateMerge::cardLikeAccountNumberShowsItsLastFour_data()
+{
+    QTest::addColumn<std::optional<QString>>("accountNo");
+    QTest::addColumn<QString>("cardNo");
+    QTest::addColumn<QString>("shown");
+
+    using Number = std::optional<QString>;
+    QTest::newRow("the card number") << Number("4532015112830366") << "4532015112830366"
+                                     << "0366";
+    QTest::newRow("the card number, written another way") << Number("4532-0151-1283-0366") << "4532 0151 1283 0366"
+                                                          << "0366";
+    QTest::newRow("the card number, short") << Number("REF-7A9Z") << "REF7A9Z"
+                                            << "7A9Z";
+    QTest::newRow("16 digits") << Number("4532015112830366") << "4321"
+                               << "0366";
+    QTest::newRow("16 digits with blanks") << Number("4532 0151 1283 0366") << ""
+                                           << "0366";
+    QTest::newRow("16 digits with dashes") << Number("4532-0151-1283-0366") << ""
+                                           << "0366";
+    QTest::newRow("13 digits") << Number("1234567890123") << ""
+                               << "0123";
+    QTest::newRow("19 digits") << Number("1234567890123456789") << ""
+                               << "6789";
+    QTest::newRow("12 digits stay") << Number("123456789012") << "4321"
+                                    << "123456789012";
+    QTest::newRow("20 digits stay") << Number("12345678901234567890") << ""
+                                    << "12345678901234567890";
+    QTest::newRow("letters and digits stay") << Number("AB4532015112830366") << "4321"
+                                             << "AB4532015112830366";
+    QTest::newRow("digits with a slash stay") << Number("4532/0151/1283/0366") << ""
+                                              << "4532/0151/1283/0366";
+    QTest::newRow("no card number stays") << Number("AC-77") << ""
+                                          << "AC-77";
+    QTest::newRow("no account number") << Number() << "4532015112830366"
+                                       << "";
+}
+
+void TestTemplateMerge::cardLikeAccountNumberShowsItsLastFour()
+{
+    QFETCH(std::optional<QString>, accountNo);
+    QFETCH(QString, cardNo);
+    QFETCH(QString, shown);
+    CollectionAccount account = fullAccount();
+    account.accountNo = accountNo;
+    account.cardNo = cardNo;
+    QCOMPARE(TemplateMerge::merge(QStringLiteral("your account <Account No> ending <Card No>"), account, kToday),
+             QStringLiteral("your account %1 ending %2").arg(shown, TemplateMerge::cardLastFour(cardNo)));
 }
 
 QTEST_GUILESS_MAIN(TestTemplateMerge)

@@ -21,6 +21,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <map>
 
 using namespace virav;
 using test::await;
@@ -164,6 +165,8 @@ private slots:
     void exportKeepsToTheScope_data();
     void exportKeepsToTheScope();
     void exportTakesTheFiveThousandHighest();
+    void exportGuardsTextsAgainstFormulas();
+    void exportedListImportsBackOntoItsAccounts();
 
     void importLogsACallPerRow();
     void importPromisedAmount_data();
@@ -336,6 +339,65 @@ void TestCollectionsBulk::exportTakesTheFiveThousandHighest()
     QVERIFY(list.csv.endsWith(QStringLiteral(",<10k,0,current,5000")));
     QCOMPARE(f.account(1).token, std::nullopt);  // the lowest balance
     QVERIFY(f.account(2).token);
+}
+
+// A spreadsheet opening the list must not run a formula planted in a name or a number; the figures
+// stay numbers.
+void TestCollectionsBulk::exportGuardsTextsAgainstFormulas()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("=HYPERLINK(\"http://x.example\",\"x\")"), 1000, [](CollectionAccountsCompanion& r) {
+        r.token = std::optional<QString>(QStringLiteral("-tok"));
+        r.mobile = std::optional<QString>(QStringLiteral("+639171234567"));
+        r.phone = std::optional<QString>(QStringLiteral("=1+2"));
+        r.agingDays = -3;
+        r.dpdBucket = QStringLiteral("@x");
+    });
+
+    const CallingList list = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
+    QCOMPARE(list.csv, QStringLiteral("token,phones,masked_name,amount_band,past_due_days,dpd,priority\n"
+                                      "'-tok,'+639171234567;=1+2,'=***,<10k,-3,'@x,1"));
+}
+
+// The dialer hands the calling list back with its columns added: every line finds its account again,
+// whatever the token's first character, and the texts are read without the export's guard.
+void TestCollectionsBulk::exportedListImportsBackOntoItsAccounts()
+{
+    Fixture f;
+    const QStringList tokens{QStringLiteral("-7f3a"), QStringLiteral("+44"), QStringLiteral("=cmd"),
+                             QStringLiteral("@x"),    QStringLiteral("'=x"), QStringLiteral("plain")};
+    std::vector<qint64> ids;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        // Highest balance first, so the lines come in the order of the tokens.
+        ids.push_back(
+            f.addAccount(QStringLiteral("n%1").arg(i), 10'000 - i, [&tokens, i](CollectionAccountsCompanion& r) {
+                r.token = std::optional<QString>(tokens[i]);
+                r.mobile = std::optional<QString>(QStringLiteral("+63917000000%1").arg(i));
+            }));
+    }
+
+    const CallingList list = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
+    QStringList lines = list.csv.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), tokens.size() + 1);
+    QVERIFY(lines[1].startsWith(QStringLiteral("'-7f3a,'+639170000000,")));
+    QVERIFY(lines[5].startsWith(QStringLiteral("''=x,")));
+    QVERIFY(lines[6].startsWith(QStringLiteral("plain,")));
+
+    lines[0] += QStringLiteral(",disposition,notes");
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        lines[i] += QStringLiteral(",rpc,'-called back");
+    QCOMPARE(await(f.bulk.importDialerResults(lines.join(QStringLiteral("\r\n")), kActor)),
+             (DialerImportResult{qint64(tokens.size()), 0}));
+
+    std::map<QString, QString> remarksByAccount;
+    for (const CollectionActivity& call : f.activities())
+        remarksByAccount[call.accountUuid] = call.remarks.value_or(QString());
+    QCOMPARE(remarksByAccount.size(), tokens.size());
+    for (const qint64 id : ids) {
+        const CollectionAccount account = f.account(id);
+        QCOMPARE(account.attempts, qint64(1));
+        QCOMPARE(remarksByAccount[account.uuid], QStringLiteral("-called back"));
+    }
 }
 
 // ---- dialer-result import

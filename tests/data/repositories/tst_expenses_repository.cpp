@@ -405,11 +405,14 @@ void TestExpensesRepository::csvBytes()
     f.add("Refund", at(3, 8), -5, std::nullopt, gone.uuid);
     f.add("Say \"hi\"", at(3, 7), 123456789, QStringLiteral("two\nlines"));
     f.add("Plain", at(3, 6), 100, QStringLiteral("ñ"));
+    // Texts that a spreadsheet would run as formulas are guarded; a negative amount stays a number.
+    f.add("=1+2", at(3, 5), -100, QStringLiteral("+63 917"));
     const QString expected = QStringLiteral("Date,Category,Title,Description,Amount\r\n"
                                             "2026-03-09,\"Fuel, Oil\",\"Taxi, airport\",\" leading space\",0.05\r\n"
                                             "2026-03-08,,Refund,,-0.05\r\n"
                                             "2026-03-07,,\"Say \"\"hi\"\"\",\"two\nlines\",1234567.89\r\n"
-                                            "2026-03-06,,Plain,ñ,1.00");
+                                            "2026-03-06,,Plain,ñ,1.00\r\n"
+                                            "2026-03-05,,'=1+2,'+63 917,-1.00");
     QCOMPARE(await(f.repository.buildCsv(ExpensesQuery{})), expected);
     QCOMPARE(ExpensesRepository::csvFileName(QDate(2026, 3, 10)), QStringLiteral("expenses_20260310.csv"));
 }

@@ -69,6 +69,7 @@ class TestReportExports : public QObject {
 private slots:
     void callLogExportWritesEveryRecordOfTheRange();
     void callLogExactBytes();
+    void callLogGuardsFormulaTexts();
     void callLogDatesFollowTheLocalClock_data();
     void callLogDatesFollowTheLocalClock();
     void emptyRangeWritesTheHeaderAlone();
@@ -144,6 +145,31 @@ void TestReportExports::callLogExactBytes()
         "2026-03-02 08:05,\"Cruz, Ana\",\"Ben \"\"B\"\" Reyes\",call,out,,Yes,ptp,2,Promise to Pay,"
         "\"pays Friday\nafter payday\"";
     QCOMPARE(fileBytes(path), expected);
+}
+
+// A customer, agent, code or remark that a spreadsheet would run as a formula is written as text.
+void TestReportExports::callLogGuardsFormulaTexts()
+{
+    Fixture f;
+    const QString acc = f.account(QStringLiteral("=HYPERLINK(\"http://x.example\",\"pay\")"));
+    f.temp.run([&](SqlConnection& c) {
+        auto call = test::activityRow(acc, QStringLiteral("call"));
+        call.occurredAt = QDateTime(QDate(2026, 3, 2), QTime(8, 5, 0));
+        call.agentName = std::optional<QString>(QStringLiteral("@agent"));
+        call.disposition = std::optional<QString>(QStringLiteral("=odd"));
+        call.dispositionGroup = std::optional<QString>(QStringLiteral("+g"));
+        call.attemptNo = std::optional<qint64>(3);
+        call.responseType = std::optional<QString>(QStringLiteral("\tx"));
+        call.remarks = std::optional<QString>(QStringLiteral("-1 day"));
+        c.insert(call);
+    });
+
+    const QString path = f.path("guarded.csv");
+    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo)), qint64(1));
+    QCOMPARE(
+        fileBytes(path).split('\n').value(1),
+        QByteArray("2026-03-02 08:05,\"'=HYPERLINK(\"\"http://x.example\"\",\"\"pay\"\")\",'@agent,call,,'=odd,,'+g,3,"
+                   "'\tx,'-1 day"));
 }
 
 // Dates are local wall-clock minutes, also across a change of the zone's offset, in a zone whose
@@ -230,16 +256,19 @@ void TestReportExports::commissionFileExactBytes()
 {
     Fixture f;
     CommissionReport report;
+    // A reversed payment: the name is guarded, the negative figures stay numbers.
     report.rows = {{QStringLiteral("Reyes, Ben"), 3, 2000000, 300000, 100000, 50000},
-                   {QStringLiteral("Ana"), 1, 0, 0, 0, 50000}};
+                   {QStringLiteral("Ana"), 1, 0, 0, 0, 50000},
+                   {QStringLiteral("-Cruz"), 1, -50000, -7500, -2500, 0}};
     report.total = {QStringLiteral("TOTAL"), 4, 2000000, 300000, 100000, 100000};
     const QString path = f.path("commission-report.csv");
-    QCOMPARE(ReportExports::writeCommissionCsv(path, report), qint64(2));
+    QCOMPARE(ReportExports::writeCommissionCsv(path, report), qint64(3));
     QCOMPARE(fileBytes(path), QByteArray("Agent,Payments,Collected (AC),Actual CF,Eff Rate %,Commission,Base Allowance,"
                                          "Payout\n"
                                          "\"Reyes, Ben\",3,\"20,000.00\",\"3,000.00\",15.00,\"1,000.00\",500.00,"
                                          "\"1,000.00\"\n"
                                          "Ana,1,0.00,0.00,0.00,0.00,500.00,500.00\n"
+                                         "'-Cruz,1,-500.00,-75.00,15.00,-25.00,0.00,0.00\n"
                                          "TOTAL,4,\"20,000.00\",\"3,000.00\",,\"1,000.00\",\"1,000.00\",\"1,500.00\""));
 }
 

@@ -31,7 +31,14 @@ private slots:
     void appendsUtf8AsTheTextFormWouldRead();
     void writesText();
     void readsBackWhatItWrites();
+    void guardsFormulaTexts_data();
+    void guardsFormulaTexts();
+    void linesTakeTheirColumnsKinds();
+    void unguardedGivesBackWhatWasWritten_data();
+    void unguardedGivesBackWhatWasWritten();
 };
+
+Q_DECLARE_METATYPE(virav::CsvKind)
 
 void TestCsvReaderWriter::parseCsv_data()
 {
@@ -342,6 +349,133 @@ void TestCsvReaderWriter::readsBackWhatItWrites()
                     {"", "\"\"", ""}};
     for (const CsvFormat& format : {CsvFormat::lineFeed(), CsvFormat::crLfKeepingEdgeSpaces()})
         QCOMPARE(CsvReader::parseCsv(CsvWriter(format).text(grid)), grid);
+}
+
+// A spreadsheet runs a text cell that begins with a formula character as a formula; such a text is
+// written with a leading apostrophe, a figure of a number column is written as it is.
+void TestCsvReaderWriter::guardsFormulaTexts_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<CsvKind>("kind");
+    QTest::addColumn<QString>("lineFeedForm");
+    QTest::addColumn<QString>("crLfForm");
+
+    const CsvKind text = CsvKind::Text;
+    const CsvKind number = CsvKind::Number;
+    QTest::newRow("equals sign") << "=HYPERLINK(\"http://x.example\")" << text
+                                 << "\"'=HYPERLINK(\"\"http://x.example\"\")\""
+                                 << "\"'=HYPERLINK(\"\"http://x.example\"\")\"";
+    QTest::newRow("plus") << "+1+2" << text << "'+1+2"
+                          << "'+1+2";
+    QTest::newRow("minus") << "-2+3" << text << "'-2+3"
+                           << "'-2+3";
+    QTest::newRow("at sign") << "@SUM(A1)" << text << "'@SUM(A1)"
+                             << "'@SUM(A1)";
+    QTest::newRow("tab") << "\t=1" << text << "'\t=1"
+                         << "'\t=1";
+    QTest::newRow("carriage return, quoted after the guard") << "\r=1" << text << "\"'\r=1\""
+                                                             << "\"'\r=1\"";
+    QTest::newRow("comma, quoted after the guard") << "=1,2" << text << "\"'=1,2\""
+                                                   << "\"'=1,2\"";
+    QTest::newRow("trailing space") << "-x " << text << "'-x "
+                                    << "\"'-x \"";
+    QTest::newRow("phone with a country code") << "+639171234567" << text << "'+639171234567"
+                                               << "'+639171234567";
+    QTest::newRow("lone minus") << "-" << text << "'-"
+                                << "'-";
+    QTest::newRow("formula character inside") << "a=b-c" << text << "a=b-c"
+                                              << "a=b-c";
+    QTest::newRow("leading space") << " =1" << text << " =1"
+                                   << "\" =1\"";
+    QTest::newRow("guard already, one more") << "'=1" << text << "''=1"
+                                             << "''=1";
+    QTest::newRow("apostrophe before a letter") << "'tis" << text << "'tis"
+                                                << "'tis";
+    QTest::newRow("empty text") << "" << text << ""
+                                << "";
+    QTest::newRow("negative amount") << "-1,234.50" << number << "\"-1,234.50\""
+                                     << "\"-1,234.50\"";
+    QTest::newRow("negative cents") << "-0.05" << number << "-0.05"
+                                    << "-0.05";
+    QTest::newRow("negative whole number") << "-3" << number << "-3"
+                                           << "-3";
+    QTest::newRow("signed number") << "+15.00" << number << "+15.00"
+                                   << "+15.00";
+    QTest::newRow("negative figure as a text") << "-3" << text << "'-3"
+                                               << "'-3";
+    QTest::newRow("formula in a number column") << "-2+3" << number << "'-2+3"
+                                                << "'-2+3";
+    QTest::newRow("minus and a point only") << "-." << number << "'-."
+                                            << "'-.";
+    QTest::newRow("decimal point without decimals") << "-1." << number << "'-1."
+                                                    << "'-1.";
+    QTest::newRow("equals before a number") << "=1" << number << "'=1"
+                                            << "'=1";
+    QTest::newRow("empty number") << "" << number << ""
+                                  << "";
+}
+
+void TestCsvReaderWriter::guardsFormulaTexts()
+{
+    QFETCH(QString, value);
+    QFETCH(CsvKind, kind);
+    QFETCH(QString, lineFeedForm);
+    QFETCH(QString, crLfForm);
+    const CsvWriter lineFeed(CsvFormat::lineFeed());
+    const CsvWriter crLf(CsvFormat::crLfKeepingEdgeSpaces());
+    QCOMPARE(lineFeed.field(value, kind), lineFeedForm);
+    QCOMPARE(crLf.field(value, kind), crLfForm);
+    // The byte path guards as the text path does, also on its detour for a byte-order mark.
+    QByteArray bytes("x,");
+    lineFeed.appendField(bytes, value.toUtf8(), kind);
+    QCOMPARE(bytes, "x," + lineFeedForm.toUtf8());
+    QByteArray crLfBytes;
+    crLf.appendField(crLfBytes, value.toUtf8(), kind);
+    QCOMPARE(crLfBytes, crLfForm.toUtf8());
+    QByteArray detour;
+    lineFeed.appendField(detour, "\xEF\xBB\xBF" + value.toUtf8(), kind);
+    QCOMPARE(detour, lineFeedForm.toUtf8());
+    // Read back, the guard is what a spreadsheet would hide; unguarded gives the value again.
+    const Grid read = CsvReader::parseCsv(lineFeedForm + QStringLiteral(",end"));
+    QCOMPARE(CsvWriter::unguarded(read.value(0).value(0)), value);
+}
+
+void TestCsvReaderWriter::linesTakeTheirColumnsKinds()
+{
+    const CsvWriter writer(CsvFormat::lineFeed());
+    const CsvKinds kinds{CsvKind::Text, CsvKind::Number};
+    // A field past the kinds is a text.
+    QCOMPARE(writer.line({"-a", "-1", "-1"}, kinds), QStringLiteral("'-a,-1,'-1"));
+    QCOMPARE(writer.line({"-a", "-1"}), QStringLiteral("'-a,'-1"));
+    QCOMPARE(writer.text({{"Name", "Amount"}, {"=x", "-5.00"}, {"@y", "=5"}}, kinds),
+             QStringLiteral("Name,Amount\n'=x,-5.00\n'@y,'=5"));
+}
+
+void TestCsvReaderWriter::unguardedGivesBackWhatWasWritten_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("guarded minus") << "'-7f3a"
+                                   << "-7f3a";
+    QTest::newRow("guarded tab") << "'\tx"
+                                 << "\tx";
+    QTest::newRow("apostrophe before a letter stays") << "'tis"
+                                                      << "'tis";
+    QTest::newRow("lone apostrophe stays") << "'"
+                                           << "'";
+    QTest::newRow("doubled guard loses one") << "''=1"
+                                             << "'=1";
+    QTest::newRow("plain") << "abc"
+                           << "abc";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestCsvReaderWriter::unguardedGivesBackWhatWasWritten()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, value);
+    QCOMPARE(CsvWriter::unguarded(cell), value);
 }
 
 QTEST_APPLESS_MAIN(TestCsvReaderWriter)
