@@ -180,6 +180,7 @@ void TestMessageTemplates::deleteKeepsTheRowButHidesIt()
 
     MessageTemplate expected = gone;
     expected.deletedAt = kNow;
+    expected.updatedAt = std::max(kNow, gone.updatedAt.addSecs(1));  // as for an edit
     expected.syncStatus = QStringLiteral("pending");
     QCOMPARE(f.stored(gone.id), expected);
     QCOMPARE(f.stored(kept.id).syncStatus, QStringLiteral("synced"));

@@ -337,6 +337,13 @@ void TestSyncTwoPcs::aChangeMadeAfterTheClockWasPutRightReachesTheOtherPc_data()
                                              RolesRepository(pc.db(), clock).deleteRole(firstRow<Role>(pc), actor));
                                      })
                                   << QStringLiteral("SELECT COUNT(*) FROM roles WHERE deleted_at IS NOT NULL");
+    QTest::newRow("template deleted")
+        << QStringLiteral("message_templates")
+        << LocalChange([](SyncPc& pc, const platform::Clock& clock, const Actor&) {
+               test::awaitOnUiThread(
+                   MessageTemplatesRepository(pc.db(), clock).deleteTemplate(firstRow<MessageTemplate>(pc)));
+           })
+        << QStringLiteral("SELECT COUNT(*) FROM message_templates WHERE deleted_at IS NOT NULL");
 }
 
 void TestSyncTwoPcs::aChangeMadeAfterTheClockWasPutRightReachesTheOtherPc()
