@@ -61,6 +61,17 @@ bool TableDef::hasAutoincrementKey() const
            columns[primaryKey.front()].constraint == ColumnConstraint::PrimaryKeyAutoincrement;
 }
 
+bool TableDef::isSynchronised() const
+{
+    return hasColumn(u"uuid") && hasColumn(u"updated_at") && hasColumn(u"sync_status");
+}
+
+QString laterStampSql(const QString& nowSql)
+{
+    // A stored NULL counts as 0, as it does for the pull; MAX of anything with NULL is NULL.
+    return QStringLiteral("MAX(%1, COALESCE(\"updated_at\", 0) + 1)").arg(nowSql);
+}
+
 QString TableDef::createTableSql() const
 {
     QStringList parts;

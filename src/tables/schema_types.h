@@ -50,8 +50,17 @@ struct TableDef {
     const ColumnDef* column(QStringView name) const;
     bool hasColumn(QStringView name) const { return column(name) != nullptr; }
     bool hasAutoincrementKey() const;
+    // Its rows travel between PCs: it has `uuid`, `updated_at` and `sync_status`.
+    bool isSynchronised() const;
 };
 
 QString quoteIdentifier(const QString& name);
+
+// The stamp of a local change to a row that travels between PCs, for the SET of an UPDATE: the
+// change's time (nowSql, e.g. "?"), or one second past the stored stamp when that is not earlier.
+// A stored copy can carry a later stamp than this PC's clock shows (a clock that once ran ahead,
+// here or on the PC that sent the copy); stamped with the plain time, the change would lose to
+// that copy on every other PC and never show there. One expression per row, no extra read.
+QString laterStampSql(const QString& nowSql);
 
 }  // namespace virav

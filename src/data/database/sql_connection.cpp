@@ -47,6 +47,15 @@ QString valueSql(const ColumnValue& value, SqlParams& params)
     return QStringLiteral("?");
 }
 
+// A time given for updated_at of a synchronised row: every local change stamps its rows through
+// here, so that each lands later than the copy it replaces (see laterStampSql). An expression is
+// written as its caller built it; the pull writes the sender's stamps by its own statements.
+bool stampsLocalChange(const TableDef& table, const ColumnValue& value)
+{
+    return !value.isExpression() && !value.isNullValue() && value.column->sqlName == u"updated_at" &&
+           table.isSynchronised();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Statement
@@ -342,8 +351,12 @@ int SqlConnection::updateValues(const TableDef& table, const ColumnValues& value
         return 0;
     QStringList assignments;
     SqlParams params;
-    for (const ColumnValue& value : values)
-        assignments << quoteIdentifier(value.column->sqlName) + QStringLiteral(" = ") + valueSql(value, params);
+    for (const ColumnValue& value : values) {
+        QString sql = valueSql(value, params);
+        if (stampsLocalChange(table, value))
+            sql = laterStampSql(sql);
+        assignments << quoteIdentifier(value.column->sqlName) + QStringLiteral(" = ") + sql;
+    }
     params.insert(params.end(), whereParams.begin(), whereParams.end());
     QString sql =
         QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(table.sqlName), assignments.join(QStringLiteral(", ")));

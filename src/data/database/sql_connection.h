@@ -104,6 +104,8 @@ public:
         return insertValues(Companion::Table::definition(), row.toColumns(), [&row] { return row.toString(); });
     }
     // Updates the present columns of the rows selected by whereSql ("id = ?"); returns the rows changed.
+    // A time given for updated_at of a synchronised table is a local change's stamp: each row gets
+    // that time or, when its stored stamp is not earlier, one second past the stored one.
     template <class Companion>
     int update(const Companion& row, const QString& whereSql, const SqlParams& whereParams)
     {

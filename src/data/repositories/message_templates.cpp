@@ -76,6 +76,7 @@ QFuture<void> MessageTemplatesRepository::deleteTemplate(const MessageTemplate& 
     return database_.run([id = messageTemplate.id, now = clock_()](SqlConnection& c) {
         c.update(
             MessageTemplatesCompanion{
+                .updatedAt = now,
                 .deletedAt = std::optional<QDateTime>(now),
                 .syncStatus = kPending,
             },

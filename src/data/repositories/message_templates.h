@@ -30,7 +30,8 @@ public:
     // Changes the texts only (no category clears it); kind and client stay.
     QFuture<void> updateTemplate(const MessageTemplate& messageTemplate, const QString& name, const QString& body,
                                  const std::optional<QString>& category) const;
-    // Marks the row deleted; its updated_at keeps its value.
+    // Marks the row deleted, stamped as any other change: with the stamp it had, the other PCs'
+    // live copies would tie with it and win on content, so the deletion would never show there.
     QFuture<void> deleteTemplate(const MessageTemplate& messageTemplate) const;
 
 private:

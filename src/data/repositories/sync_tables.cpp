@@ -48,18 +48,13 @@ QString jsonObjectSql(const std::vector<const ColumnDef*>& columns)
     return QStringLiteral("'{' || ") + parts.join(QStringLiteral(" || ',' || ")) + QStringLiteral(" || '}'");
 }
 
-bool isSyncable(const TableDef& table)
-{
-    return table.hasColumn(u"uuid") && table.hasColumn(u"updated_at") && table.hasColumn(u"sync_status");
-}
-
 // Built once from the generated metadata and never changed.
 class Registry {
 public:
     Registry()
     {
         for (const TableDef* definition : allTableDefinitions()) {
-            if (!isSyncable(*definition))
+            if (!definition->isSynchronised())
                 continue;
             owned_.push_back(std::make_unique<SyncTable>(*definition));
             byName_.insert(definition->sqlName, owned_.back().get());

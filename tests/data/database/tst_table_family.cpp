@@ -76,6 +76,9 @@ private slots:
     void rowEqualityAndHash();
     void rowColumnsLeaveNullsOut();
     void updateWritesPresentColumnsOnly();
+    void localChangeIsStampedLaterThanTheStoredCopy_data();
+    void localChangeIsStampedLaterThanTheStoredCopy();
+    void oneUpdateStampsEachRowPastItsOwnCopy();
     void settingWrittenTwiceKeepsOneRow();
     void uniqueUsernameIncludesSoftDeletedRows();
     void managersCountAndFetchFirstRow();
@@ -435,6 +438,70 @@ void TestTableFamily::updateWritesPresentColumnsOnly()
         QCOMPARE(client.isActive, false);
         QCOMPARE(client.name, QStringLiteral("Acme"));
     });
+}
+
+void TestTableFamily::localChangeIsStampedLaterThanTheStoredCopy_data()
+{
+    QTest::addColumn<qint64>("storedAhead");    // the stored stamp minus the change's time, seconds
+    QTest::addColumn<qint64>("expectedAhead");  // the stamp written, likewise
+    constexpr qint64 twoDays = 2 * 24 * 3600;
+    QTest::newRow("stored earlier: the change's time") << qint64(-3600) << qint64(0);
+    QTest::newRow("stored in the same second: one past it") << qint64(0) << qint64(1);
+    QTest::newRow("stored two days ahead: one past it") << twoDays << twoDays + 1;
+}
+
+void TestTableFamily::localChangeIsStampedLaterThanTheStoredCopy()
+{
+    QFETCH(qint64, storedAhead);
+    QFETCH(qint64, expectedAhead);
+    const QDateTime now = localTime(10, 0, 0);
+    test::TempDatabase temp;
+    const auto [role, client] = temp.run([now, storedAhead](SqlConnection& c) {
+        // Roles travel between PCs; clients do not, so theirs is a plain local time.
+        auto storedRole = RolesCompanion::insert(QStringLiteral("r1"), QStringLiteral("Collector"));
+        storedRole.updatedAt = now.addSecs(storedAhead);
+        const qint64 roleId = c.insert(storedRole);
+        auto storedClient = ClientsCompanion::insert(QStringLiteral("c1"), QStringLiteral("Acme"));
+        storedClient.updatedAt = now.addSecs(storedAhead);
+        const qint64 clientId = c.insert(storedClient);
+
+        c.update(
+            RolesCompanion{.name = QStringLiteral("Agent"), .updatedAt = now, .syncStatus = QStringLiteral("pending")},
+            QStringLiteral("id = ?"), {roleId});
+        c.update(ClientsCompanion{.isActive = false, .updatedAt = now}, QStringLiteral("id = ?"), {clientId});
+        return std::pair(*c.selectRow<Role>(QStringLiteral("SELECT * FROM roles WHERE id = ?"), {roleId}),
+                         *c.selectRow<Client>(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {clientId}));
+    });
+    QCOMPARE(role.updatedAt, now.addSecs(expectedAhead));
+    QCOMPARE(role.name, QStringLiteral("Agent"));
+    QCOMPARE(client.updatedAt, now);
+}
+
+void TestTableFamily::oneUpdateStampsEachRowPastItsOwnCopy()
+{
+    const QDateTime now = localTime(10, 0, 0);
+    test::TempDatabase temp;
+    const auto stamps = temp.run([now](SqlConnection& c) {
+        for (const auto& [uuid, ahead] :
+             {std::pair(QStringLiteral("behind"), -60), std::pair(QStringLiteral("ahead"), 600)}) {
+            auto row = RolesCompanion::insert(uuid, uuid);
+            row.updatedAt = now.addSecs(ahead);
+            c.insert(row);
+        }
+        // A bulk change of many rows in one statement: each row by its own stored stamp.
+        c.update(RolesCompanion{.isActive = false, .updatedAt = now, .syncStatus = QStringLiteral("pending")},
+                 QStringLiteral("1 = 1"), {});
+        QStringList written;
+        for (const Role& role : c.selectRows<Role>(QStringLiteral("SELECT * FROM roles ORDER BY uuid")))
+            written << role.uuid + QLatin1Char(' ') + QString::number(now.secsTo(role.updatedAt));
+        // A stamp the caller gives as SQL is its own business.
+        c.update(RolesCompanion{.updatedAt = Value<QDateTime>::sql(QStringLiteral("updated_at - 5"))},
+                 QStringLiteral("uuid = 'ahead'"), {});
+        const Role ahead = *c.selectRow<Role>(QStringLiteral("SELECT * FROM roles WHERE uuid = 'ahead'"));
+        written << QStringLiteral("expression ") + QString::number(now.secsTo(ahead.updatedAt));
+        return written;
+    });
+    QCOMPARE(stamps, (QStringList{"ahead 601", "behind 0", "expression 596"}));
 }
 
 void TestTableFamily::settingWrittenTwiceKeepsOneRow()

@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <ctime>
 #include <set>
 
@@ -392,7 +393,10 @@ void TestExpensesRepository::categoriesListCreateUpdateDelete()
     categories = await(f.repository.categories());
     QCOMPARE(categories.size(), size_t(13));
     QCOMPARE(test::rowById<OperationalExpense>(f.temp, expense.id)->categoryUuid, std::optional<QString>(made.uuid));
-    QCOMPARE(test::rowById<ExpenseCategory>(f.temp, made.id)->updatedAt, kNow);
+    // Made at the real time, which may run past the repository's clock: each of the two changes
+    // lands one second past the stamp before it.
+    QCOMPARE(test::rowById<ExpenseCategory>(f.temp, made.id)->updatedAt,
+             std::max(kNow, made.updatedAt.addSecs(1)).addSecs(1));
 }
 
 void TestExpensesRepository::csvBytes()

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace virav;
 using virav::test::await;
 
@@ -485,7 +487,8 @@ void TestMediaRepository::editsOfFoldersAndFiles()
     const MediaFolder edited = f.allFolders().front();
     QCOMPARE(edited.name, QStringLiteral("New"));
     QCOMPARE(edited.sharedAll, true);
-    QCOMPARE(edited.updatedAt, kNow.addSecs(30));
+    // Three changes within one second of the clock: each lands one second past the one before.
+    QCOMPARE(edited.updatedAt, std::max(kNow.addSecs(30), folder.updatedAt.addSecs(1)).addSecs(2));
 
     const MediaFile file = f.storeRow(QStringLiteral("scan.pdf"));
     await(f.repository.renameFile(file, QStringLiteral("scan.txt")));

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
+
 using namespace virav;
 using test::await;
 
@@ -158,7 +160,8 @@ void TestMessageTemplates::updateChangesOnlyTheTexts()
     expected.name = QStringLiteral("New");
     expected.body = QStringLiteral("new body");
     expected.category = std::nullopt;
-    expected.updatedAt = kNow;
+    // Created at the real time, which may run past the repository's clock: a change lands past it.
+    expected.updatedAt = std::max(kNow, original.updatedAt.addSecs(1));
     expected.syncStatus = QStringLiteral("pending");
     QCOMPARE(f.stored(original.id), expected);
     QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
@@ -177,6 +180,7 @@ void TestMessageTemplates::deleteKeepsTheRowButHidesIt()
 
     MessageTemplate expected = gone;
     expected.deletedAt = kNow;
+    expected.updatedAt = std::max(kNow, gone.updatedAt.addSecs(1));  // as for an edit
     expected.syncStatus = QStringLiteral("pending");
     QCOMPARE(f.stored(gone.id), expected);
     QCOMPARE(f.stored(kept.id).syncStatus, QStringLiteral("synced"));

@@ -12,6 +12,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace virav;
@@ -124,7 +125,8 @@ void TestRolesRepository::updateAndDeleteAreAudited()
     QCOMPARE(stored.name, QStringLiteral("New"));
     QCOMPARE(stored.permissions, QStringLiteral("[\"reports\",\"expenses\"]"));
     QCOMPARE(stored.isActive, false);
-    QCOMPARE(stored.updatedAt, kNow);
+    // Made at the real time, which may run past the repository's clock: the change lands past it.
+    QCOMPARE(stored.updatedAt, std::max(kNow, role.updatedAt.addSecs(1)));
     QCOMPARE(test::auditTrail(f.temp.db()).last(),
              QStringLiteral("update|role|%1|actor-uuid|Actor|Updated role \"New\" (inactive).").arg(role.uuid));
 

@@ -1,15 +1,21 @@
+#include "core/collections/activity_type.h"
 #include "core/platform/uuid.h"
+#include "data/repositories/collections_actions.h"
 #include "data/repositories/collections_bulk.h"
 #include "data/repositories/masterlist_import.h"
+#include "data/repositories/message_templates.h"
+#include "data/repositories/roles_repository.h"
 #include "data/repositories/sync_tables.h"
 #include "support/collections_rows.h"
 #include "support/sync_hub_process.h"
 #include "support/sync_pc.h"
 #include "support/ui_await.h"
+#include "support/user_rows.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
 #include "tables/collection_payments_table.h"
 #include "tables/field_visits_table.h"
+#include "tables/message_templates_table.h"
 #include "tables/payment_arrangements_table.h"
 #include "tables/roles_table.h"
 #include "tables/users_table.h"
@@ -18,12 +24,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace virav;
 using nlohmann::json;
 using test::SyncHubProcess;
 using test::SyncPc;
 
+// A change that a PC makes through its repositories, with this clock, acting as this user.
+using LocalChange = std::function<void(SyncPc& pc, const platform::Clock& clock, const Actor& actor)>;
+Q_DECLARE_METATYPE(LocalChange)
+
 namespace {
+
+template <class Row>
+Row firstRow(SyncPc& pc)
+{
+    const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY id LIMIT 1").arg(Row::Table::definition().sqlName);
+    return *pc.temp().run([sql](SqlConnection& c) { return c.selectRow<Row>(sql); });
+}
 
 QString accountStatus(SyncPc& pc, const QString& uuid)
 {
@@ -105,6 +124,8 @@ private slots:
     void aLargePullComesInPages();
     void aRemovedPortfolioIsRemovedOnEveryPc_data();
     void aRemovedPortfolioIsRemovedOnEveryPc();
+    void aChangeMadeAfterTheClockWasPutRightReachesTheOtherPc_data();
+    void aChangeMadeAfterTheClockWasPutRightReachesTheOtherPc();
 };
 
 void TestSyncTwoPcs::whatOnePcWritesTheOtherReceives()
@@ -371,6 +392,81 @@ void TestSyncTwoPcs::aRemovedPortfolioIsRemovedOnEveryPc()
     for (SyncPc* pc : {&a, &b})
         QCOMPARE(pc->count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE sync_status = 'pending'")),
                  0);
+}
+
+void TestSyncTwoPcs::aChangeMadeAfterTheClockWasPutRightReachesTheOtherPc_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<LocalChange>("change");
+    QTest::addColumn<QString>("changed");  // counts 1 on a PC that holds the change, 0 before it
+
+    QTest::newRow("account level set by a collections action")
+        << QStringLiteral("collection_accounts")
+        << LocalChange([](SyncPc& pc, const platform::Clock& clock, const Actor& actor) {
+               TrackerInput tracker;
+               tracker.level = QStringLiteral("L3");
+               test::awaitOnUiThread(
+                   CollectionsActions(pc.db(), clock).updateTracker(firstRow<CollectionAccount>(pc), actor, tracker));
+           })
+        << QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE level = 'L3'");
+    QTest::newRow("promise marked kept")
+        << QStringLiteral("collection_activities")
+        << LocalChange([](SyncPc& pc, const platform::Clock& clock, const Actor& actor) {
+               test::awaitOnUiThread(
+                   CollectionsActions(pc.db(), clock).markPtp(firstRow<CollectionActivity>(pc), true, actor));
+           })
+        << QStringLiteral("SELECT COUNT(*) FROM collection_activities WHERE ptp_kept = 1");
+    QTest::newRow("role deleted") << QStringLiteral("roles")
+                                  << LocalChange([](SyncPc& pc, const platform::Clock& clock, const Actor& actor) {
+                                         test::awaitOnUiThread(
+                                             RolesRepository(pc.db(), clock).deleteRole(firstRow<Role>(pc), actor));
+                                     })
+                                  << QStringLiteral("SELECT COUNT(*) FROM roles WHERE deleted_at IS NOT NULL");
+    QTest::newRow("template deleted")
+        << QStringLiteral("message_templates")
+        << LocalChange([](SyncPc& pc, const platform::Clock& clock, const Actor&) {
+               test::awaitOnUiThread(
+                   MessageTemplatesRepository(pc.db(), clock).deleteTemplate(firstRow<MessageTemplate>(pc)));
+           })
+        << QStringLiteral("SELECT COUNT(*) FROM message_templates WHERE deleted_at IS NOT NULL");
+}
+
+void TestSyncTwoPcs::aChangeMadeAfterTheClockWasPutRightReachesTheOtherPc()
+{
+    QFETCH(QString, table);
+    QFETCH(LocalChange, change);
+    QFETCH(QString, changed);
+    SyncHubProcess hub;
+    SyncPc a;
+    SyncPc b;
+    a.connect(hub.url());
+    b.connect(hub.url());
+    // B writes its records while its clock runs two days ahead, and both PCs take them: they are
+    // stamped with the real time here, and B's clock, put right, reads two days before it.
+    const User admin = test::storeUser(b.db(), {.username = QStringLiteral("boss"), .role = AppRole::SuperAdmin});
+    const QString account = addAccount(b, QStringLiteral("Ana Reyes"));
+    auto promise = test::activityRow(account, ActivityType::kPtp);
+    promise.ptpAmountCents = std::optional<qint64>(500000);
+    test::insertRow(b.temp(), promise);
+    test::insertRow(b.temp(), RolesCompanion::insert(platform::newUuid(), QStringLiteral("Field agent")));
+    test::insertRow(b.temp(), MessageTemplatesCompanion::insert(platform::newUuid(), QStringLiteral("Reminder"),
+                                                                QStringLiteral("Please pay.")));
+    QVERIFY(b.sync().ok);
+    QVERIFY(a.sync().ok);
+    QVERIFY(a.syncedContent(table) == b.syncedContent(table));
+    QCOMPARE(a.count(changed), 0);
+
+    const platform::Clock clockPutRight = [] { return QDateTime::currentDateTime().addDays(-2); };
+    change(b, clockPutRight, test::actorOf(admin));
+    QCOMPARE(b.count(changed), 1);
+    const SyncResult pushed = b.sync();
+    QVERIFY2(pushed.ok, qPrintable(pushed.message));
+    QCOMPARE(pushed.pushed, 1);
+    const SyncResult pulled = a.sync();
+    QVERIFY2(pulled.ok, qPrintable(pulled.message));
+    QCOMPARE(pulled.pulled, 1);
+    QCOMPARE(a.count(changed), 1);
+    QVERIFY(a.syncedContent(table) == b.syncedContent(table));
 }
 
 QTEST_MAIN(TestSyncTwoPcs)
