@@ -77,10 +77,11 @@ std::optional<QString> DialerBridge::callingListLine(const CollectionAccount& ac
     const QString numbers = phones(account);
     if (numbers.isEmpty())
         return std::nullopt;
-    // Every text is guarded against a spreadsheet's formulas, the phone numbers too: they are stored
-    // as imported, and a masterlist can put anything there.
-    static const CsvKinds kinds{CsvKind::Text,   CsvKind::Text, CsvKind::Text,  CsvKind::Text,
-                                CsvKind::Number, CsvKind::Text, CsvKind::Number};
+    // Every text is guarded against a spreadsheet's formulas. The phone numbers reach the dialer as
+    // they are while they read as phone numbers; they are stored as imported, and a masterlist can
+    // put anything there, so any other text in them is guarded too.
+    static const CsvKinds kinds{CsvKind::Text,   CsvKind::PhoneNumbers, CsvKind::Text,  CsvKind::Text,
+                                CsvKind::Number, CsvKind::Text,         CsvKind::Number};
     return CsvWriter(CsvFormat::lineFeed())
         .line({token, numbers, maskName(account.customerName), amountBand(account.outstandingCents),
                QString::number(account.agingDays), account.dpdBucket, QString::number(priority)},

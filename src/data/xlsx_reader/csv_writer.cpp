@@ -51,6 +51,17 @@ bool readsAsNumber(const Text& text)
     return i == size;
 }
 
+template <class Text>
+bool readsAsPhoneNumbers(const Text& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = unit(text[i]);
+        if (!isDigit(c) && c != u'+' && c != u'-' && c != u';' && c != u' ' && c != u'(' && c != u')')
+            return false;
+    }
+    return true;
+}
+
 // How many guards the text begins with.
 template <class Text>
 qsizetype leadingGuards(const Text& text)
@@ -69,7 +80,17 @@ bool needsGuard(const Text& value, CsvKind kind)
     const qsizetype guards = leadingGuards(value);
     if (guards == value.size() || !startsFormula(unit(value[guards])))
         return false;
-    return kind == CsvKind::Text || guards > 0 || !readsAsNumber(value);
+    if (guards > 0)
+        return true;
+    switch (kind) {
+    case CsvKind::Number:
+        return !readsAsNumber(value);
+    case CsvKind::PhoneNumbers:
+        return !readsAsPhoneNumbers(value);
+    case CsvKind::Text:
+        break;
+    }
+    return true;
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ enum class CsvKind {
     // so that a negative amount stays a number. One that does not read as a number is written as
     // Text, so a mislabelled column never lets a formula through.
     Number,
+    // Phone numbers as the dialer reads them ("+639171234567;+63 2 8123 4567"): written as they are
+    // while they hold nothing but digits, "+", "-", ";", blanks and parentheses, so the dialer gets
+    // its numbers without an apostrophe (a spreadsheet can at most take them for arithmetic, never
+    // for a function or a link). Anything else is written as Text.
+    PhoneNumbers,
 };
 
 // The kinds of a line's fields in column order; a field past the end of the list is Text.

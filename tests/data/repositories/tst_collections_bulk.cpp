@@ -379,7 +379,7 @@ void TestCollectionsBulk::exportedListImportsBackOntoItsAccounts()
     const CallingList list = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
     QStringList lines = list.csv.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), tokens.size() + 1);
-    QVERIFY(lines[1].startsWith(QStringLiteral("'-7f3a,'+639170000000,")));
+    QVERIFY(lines[1].startsWith(QStringLiteral("'-7f3a,+639170000000,")));  // the dialer's numbers as they are
     QVERIFY(lines[5].startsWith(QStringLiteral("''=x,")));
     QVERIFY(lines[6].startsWith(QStringLiteral("plain,")));
 

@@ -362,6 +362,7 @@ void TestCsvReaderWriter::guardsFormulaTexts_data()
 
     const CsvKind text = CsvKind::Text;
     const CsvKind number = CsvKind::Number;
+    const CsvKind phones = CsvKind::PhoneNumbers;
     QTest::newRow("equals sign") << "=HYPERLINK(\"http://x.example\")" << text
                                  << "\"'=HYPERLINK(\"\"http://x.example\"\")\""
                                  << "\"'=HYPERLINK(\"\"http://x.example\"\")\"";
@@ -381,6 +382,13 @@ void TestCsvReaderWriter::guardsFormulaTexts_data()
                                     << "\"'-x \"";
     QTest::newRow("phone with a country code") << "+639171234567" << text << "'+639171234567"
                                                << "'+639171234567";
+    QTest::newRow("phones for the dialer")
+        << "+639171234567;+63 (2) 8123-4567" << phones << "+639171234567;+63 (2) 8123-4567"
+        << "+639171234567;+63 (2) 8123-4567";
+    QTest::newRow("phones with a formula") << "+639171234567;=1+2" << phones << "'+639171234567;=1+2"
+                                           << "'+639171234567;=1+2";
+    QTest::newRow("phones with a function") << "-SUM(A1)" << phones << "'-SUM(A1)"
+                                            << "'-SUM(A1)";
     QTest::newRow("lone minus") << "-" << text << "'-"
                                 << "'-";
     QTest::newRow("formula character inside") << "a=b-c" << text << "a=b-c"
