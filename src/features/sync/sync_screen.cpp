@@ -194,8 +194,6 @@ QWidget* SyncScreen::makeContent()
 
     message_ = syncText(QString(), TextRole::Label, card);
     message_->setObjectName(QStringLiteral("messageLine"));
-    // It names records from other PCs: a name that looks like markup is shown as typed.
-    message_->setTextFormat(Qt::PlainText);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message_->hide();
     layout->addWidget(message_);
