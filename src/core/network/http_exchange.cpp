@@ -20,6 +20,21 @@ bool isConnectionFailure(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && int(error) < int(QNetworkReply::ContentAccessDenied);
 }
 
+// The failures in which the peer was never reached, as against a connection that broke after.
+bool neverConnected(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 QFuture<HttpAnswer> HttpExchange::start(const QNetworkRequest& request, Verb verb, const QByteArray& body,
@@ -105,7 +120,8 @@ HttpAnswer HttpExchange::answer() const
 {
     if (expiredIn_ == Phase::Connecting)
         throw HttpConnectionError(QStringLiteral("Could not connect to the %1 at %2 within %3")
-                                      .arg(peer_.noun, peer_.where, seconds(timeouts_.connect)));
+                                      .arg(peer_.noun, peer_.where, seconds(timeouts_.connect)),
+                                  true);
     if (expiredIn_)
         throw HttpConnectionError(QStringLiteral("The %1 at %2 did not answer within %3")
                                       .arg(peer_.noun, peer_.where, seconds(timeouts_.response)));
@@ -116,7 +132,7 @@ HttpAnswer HttpExchange::answer() const
     const QNetworkReply::NetworkError error = reply_->error();
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isConnectionFailure(error) || !status.isValid())
-        throw HttpConnectionError(networkErrorText());
+        throw HttpConnectionError(networkErrorText(), neverConnected(error));
     return HttpAnswer{status.toInt(), reply_->readAll(), reply_->rawHeader(QByteArrayLiteral("date"))};
 }
 

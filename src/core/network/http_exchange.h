@@ -29,13 +29,20 @@ struct HttpPeer {
 // peer by noun, host and port only.
 class HttpConnectionError : public std::runtime_error {
 public:
-    explicit HttpConnectionError(const QString& message) : std::runtime_error(message.toStdString()), message_(message)
+    // `unreachable`: no connection to the peer was ever made (refused, no such host, no network,
+    // no answer to the connection attempt), as against one that broke or answered too slowly.
+    explicit HttpConnectionError(const QString& message, bool unreachable = false)
+        : std::runtime_error(message.toStdString()),
+          message_(message),
+          unreachable_(unreachable)
     {}
 
     const QString& message() const { return message_; }
+    bool unreachable() const { return unreachable_; }
 
 private:
     QString message_;
+    bool unreachable_;
 };
 
 // One HTTP request with its two time-outs. The exchange owns its own network access manager, so

@@ -84,7 +84,9 @@ QFuture<HubReply> HubClient::exchange(const HubAddress& hub, const QString& path
     const auto verb = body ? HttpExchange::Verb::Post : HttpExchange::Verb::Get;
     return HttpExchange::start(request, verb, body ? *body : QByteArray(), timeouts_,
                                HttpPeer{QStringLiteral("hub"), hub.where()}, maxAnswerBytes_)
-        .onFailed([](const HttpConnectionError& error) -> HttpAnswer { throw SyncError(error.message()); })
+        .onFailed([](const HttpConnectionError& error) -> HttpAnswer {
+            throw SyncError(error.message(), std::nullopt, error.unreachable());
+        })
         .then([token](const HttpAnswer& answer) {
             if (answer.status < 200 || answer.status > 299)
                 throw SyncError(QStringLiteral("HTTP %1: %2").arg(answer.status).arg(failureBody(answer.body, token)),

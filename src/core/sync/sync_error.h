@@ -14,19 +14,23 @@ namespace virav {
 // the access token, the passphrase or user info from the hub's address.
 class SyncError : public std::runtime_error {
 public:
-    explicit SyncError(const QString& message, std::optional<int> httpStatus = std::nullopt)
+    explicit SyncError(const QString& message, std::optional<int> httpStatus = std::nullopt, bool unreachable = false)
         : std::runtime_error(message.toStdString()),
           message_(message),
-          httpStatus_(httpStatus)
+          httpStatus_(httpStatus),
+          unreachable_(unreachable)
     {}
 
     const QString& message() const { return message_; }
     // The status of a hub answer that was not a success; none for every other failure.
     std::optional<int> httpStatus() const { return httpStatus_; }
+    // No connection to the hub was ever made: a wrong address, a hub that is off, another network.
+    bool unreachable() const { return unreachable_; }
 
 private:
     QString message_;
     std::optional<int> httpStatus_;
+    bool unreachable_;
 };
 
 }  // namespace virav

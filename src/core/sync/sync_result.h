@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/sync/sync_rows.h"
+
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace virav {
 
@@ -21,6 +24,17 @@ struct SyncResult {
     int refused = 0;
     // The hub's clock minus this PC's, in seconds, from the hub's Date header; none without one.
     std::optional<qint64> hubClockOffset;
+    // Pulled rows that arrived, whatever became of them; `pulled` counts those that changed this PC.
+    int received = 0;
+    // Pulled records this PC refused, each named once (the latest copy), at most kNamedSkipLimit.
+    std::vector<SkippedRecord> skippedRecords;
+    // The hub's log was another one than the cursor's (wiped or replaced): this PC sent all its
+    // records again and pulled the new log from its start.
+    bool logReplaced = false;
+    // Of a failure: the hub's status when it answered with one, and whether it could not be
+    // reached at all. What the page says of it comes from SyncService::failureText.
+    std::optional<int> httpStatus;
+    bool unreachable = false;
 
     static SyncResult failure(QString message, qint64 serverSeq)
     {

@@ -74,16 +74,41 @@ struct HeldRow {
     std::string json;  // the sealed row as it came
 };
 
+// The most skipped records a page or a synchronisation names; the rest are only counted.
+inline constexpr int kNamedSkipLimit = 200;
+
 struct PulledPage {
     std::vector<PulledTable> tables;
     std::vector<HeldRow> held;         // to keep aside
     std::optional<std::string> logId;  // the identity of the hub's log that the page comes from
 };
 
+// A pulled record this PC did not take, named so that the user can tell which one and why.
+struct SkippedRecord {
+    enum class Reason {
+        // The other PC's own first administrator: every PC has one under the same user name, and
+        // each keeps its own.
+        FirstAdministrator,
+        UserNameTaken,  // another user of this PC has the user name
+        Duplicate,      // another record of this PC has the same value where it must be unique
+        BadValue,       // a value that does not fit its column
+        Refused,        // this PC's database refused the record (a required value missing, ...)
+        Damaged,        // not a record at all: no members to read, a uuid that is not a text
+    };
+    QString table;
+    std::string uuid;
+    QString name;  // the record's readable name (user name, account number, name...); empty when it has none
+    Reason reason = Reason::Refused;
+    QString detail;  // the column concerned, for a duplicate or a value that does not fit
+    bool operator==(const SkippedRecord&) const = default;
+};
+
 // What writing one page of pulled rows did.
 struct ApplyOutcome {
-    int written = 0;  // inserted or overwritten
-    int failed = 0;   // refused: a value that does not fit its column, a constraint, a bad uuid
+    int written = 0;    // inserted or overwritten with other values than this PC had
+    int unchanged = 0;  // the same record with the same values as this PC has: nothing to write
+    int failed = 0;     // refused: a value that does not fit its column, a constraint, a bad uuid
+    std::vector<SkippedRecord> skippedRecords;  // the failed ones, named (at most kNamedSkipLimit)
     // The page came from another log than the cursor's (the hub's log was wiped or replaced):
     // nothing of it was written.
     bool logReplaced = false;

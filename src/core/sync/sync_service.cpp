@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <exception>
 #include <type_traits>
 
@@ -168,9 +169,10 @@ private:
         const int skipped = answer.skipped();
         const int unopened = answer.unopened;
         const int refused = answer.refused;
+        const int received = answer.rows;
         const std::optional<std::string> logId = answer.page.logId;
         next(store_.applyPulled(std::move(answer.page), cursor),
-             [this, cursor, skipped, unopened, refused, logId,
+             [this, cursor, skipped, unopened, refused, received, logId,
               following = std::move(following)](ApplyOutcome outcome) mutable {
                  if (outcome.logReplaced) {
                      startOver(*logId);
@@ -180,7 +182,9 @@ private:
                  result_.skipped += skipped + outcome.failed;
                  result_.unopened += unopened;
                  result_.refused += refused;
+                 result_.received += received;
                  result_.pulled += outcome.written;
+                 nameSkipped(std::move(outcome.skippedRecords));
                  if (!following) {
                      retryHeld();
                      return;
@@ -197,6 +201,7 @@ private:
         if (startedOver_)
             throw SyncError(QStringLiteral("The hub's log changed during the synchronisation. Sync again."));
         startedOver_ = true;
+        result_.logReplaced = true;
         next(store_.startOverWithLog(logId), [this] {
             pullFrom_ = 0;
             result_.serverSeq = 0;
@@ -240,10 +245,27 @@ private:
                 next(store_.applyPulled(std::move(page), std::nullopt), [this](ApplyOutcome outcome) {
                     result_.pulled += outcome.written;
                     result_.skipped += outcome.failed;
+                    nameSkipped(std::move(outcome.skippedRecords));
                     finish();
                 });
             });
         });
+    }
+
+    // A record is named once, as its latest copy was refused: the hub's log may hold several
+    // copies of it, and a log that starts over brings it again.
+    void nameSkipped(std::vector<SkippedRecord> records)
+    {
+        std::vector<SkippedRecord>& named = result_.skippedRecords;
+        for (SkippedRecord& record : records) {
+            const auto same = std::find_if(named.begin(), named.end(), [&record](const SkippedRecord& known) {
+                return known.table == record.table && known.uuid == record.uuid;
+            });
+            if (same != named.end())
+                *same = std::move(record);
+            else if (int(named.size()) < kNamedSkipLimit)
+                named.push_back(std::move(record));
+        }
     }
 
     // ---- plumbing
@@ -324,6 +346,17 @@ QString SyncService::pullPath(qint64 since, const QString& deviceId)
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(deviceId)));
 }
 
+QString SyncService::failureText(const QString& message, std::optional<int> httpStatus, bool unreachable)
+{
+    if (unreachable)
+        return kCannotReach;
+    if (httpStatus == 401)
+        return kWrongToken;
+    if (httpStatus)
+        return kEndpointFailed + message;
+    return message;
+}
+
 QFuture<std::optional<QString>> SyncService::checkConnection(const QString& hubAddress,
                                                              const std::optional<QString>& token) const
 {
@@ -351,9 +384,11 @@ QFuture<std::optional<QString>> SyncService::checkConnection(const QString& hubA
                           HubClient::readAnswer(takeSettled(pulled), QStringLiteral("the pull"));
                           return std::nullopt;
                       } catch (const SyncError& error) {
-                          if (error.httpStatus() == 401)
-                              return kWrongToken;
-                          return kEndpointFailed + error.message();
+                          // The hub answered its health check: whatever the probe met is the
+                          // sync endpoint's.
+                          if (!error.httpStatus() && !error.unreachable())
+                              return kEndpointFailed + error.message();
+                          return failureText(error.message(), error.httpStatus(), error.unreachable());
                       }
                   });
               })

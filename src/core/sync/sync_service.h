@@ -60,6 +60,11 @@ public:
     static inline const QString kWrongToken = QStringLiteral("Wrong access token. It must match the hub exactly.");
     static inline const QString kEndpointFailed = QStringLiteral("Hub is reachable, but the sync endpoint failed: ");
 
+    // What the sync page says of a failure, the same words for "Test connection" and "Sync now":
+    // a hub that cannot be reached, a wrong token, a hub that refused the request, else the
+    // failure's own text.
+    static QString failureText(const QString& message, std::optional<int> httpStatus, bool unreachable);
+
 private:
     SyncLocalStore& store_;
     HubClient client_;

@@ -288,7 +288,7 @@ QFuture<void> AuthRepository::ensureSeeded() const
         // Read only now, while the table is empty: an installed system never looks at it again.
         const NewUser admin{
             .name = QStringLiteral("System Administrator"),
-            .username = QStringLiteral("admin"),
+            .username = kFirstAdministratorUsername,
             .password = seedPasswordOrThrow(seedPassword),
             .role = AppRole::SuperAdmin,
         };

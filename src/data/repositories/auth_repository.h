@@ -48,6 +48,10 @@ public:
     explicit AccountRuleError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// The user name of the administrator every PC makes for itself on its first start. Each PC has
+// its own under this name, so none of them ever takes another PC's.
+inline const QString kFirstAdministratorUsername = QStringLiteral("admin");
+
 struct NewUser {
     QString name;
     QString username;

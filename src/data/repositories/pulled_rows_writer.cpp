@@ -1,10 +1,13 @@
 #include "data/repositories/pulled_rows_writer.h"
 
 #include "data/database/sql_connection.h"
+#include "data/repositories/auth_repository.h"
 #include "data/repositories/sync_tables.h"
 #include "data/repositories/sync_values.h"
 
 #include <QStringList>
+
+#include <sqlite3.h>
 
 namespace virav {
 namespace {
@@ -12,6 +15,7 @@ namespace {
 const QString kUuid = QStringLiteral("uuid");
 const QString kUpdatedAt = QStringLiteral("updated_at");
 const QString kSyncStatus = QStringLiteral("sync_status");
+const QString kUniqueFailed = QStringLiteral("UNIQUE constraint failed: ");  // SQLite's words
 
 // A value as its column holds it, so that a row read here and the same row from the wire compare
 // alike: reals as reals, integers as integers.
@@ -46,8 +50,13 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
             case Fate::Written:
                 ++outcome.written;
                 break;
+            case Fate::Unchanged:
+                ++outcome.unchanged;
+                break;
             case Fate::Failed:
                 ++outcome.failed;
+                if (int(outcome.skippedRecords.size()) < kNamedSkipLimit)
+                    outcome.skippedRecords.push_back(skippedRecord(*table));
                 break;
             case Fate::Ignored:
                 break;
@@ -60,8 +69,11 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
 PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const RowMap& row)
 {
     using Kind = RowMember::Kind;
-    if (!PackedRow::members(row, members_))
-        return Fate::Failed;
+    using Reason = SkippedRecord::Reason;
+    if (!PackedRow::members(row, members_)) {
+        members_.clear();
+        return fail(Reason::Damaged);
+    }
     const RowMember* uuid = nullptr;
     for (const RowMember& member : members_) {
         if (member.key == "uuid") {
@@ -72,7 +84,7 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
     if (!uuid || uuid->kind == Kind::Null)
         return Fate::Ignored;
     if (uuid->kind != Kind::Text)
-        return Fate::Failed;
+        return fail(Reason::Damaged);
 
     // The row's members that are sync columns here; the rest is ignored.
     const std::vector<const ColumnDef*>& columns = table.columns();
@@ -89,7 +101,7 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
             continue;  // whatever the sender had, a pulled row is synced here
         // A value of the wrong kind would be stored as it came and break every reader of the table.
         if (!fitsColumn(member, column))
-            return Fate::Failed;
+            return fail(Reason::BadValue, column.sqlName);
         values_[size_t(index)] = &member;
         if (column.sqlName == kUpdatedAt && member.kind == Kind::Integer)
             incomingTime = member.integer;
@@ -105,8 +117,18 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         if (exists && localTime > incomingTime)
             return Fate::Ignored;
         // A row without a time (0) keeps overwriting an undated one, as it always did.
-        if (exists && localTime == incomingTime && incomingTime != 0 && !incomingWinsTie(table, uuidBytes))
-            return Fate::Ignored;
+        if (exists && localTime == incomingTime && incomingTime != 0) {
+            switch (decideTie(table, uuidBytes)) {
+            case Tie::LocalWins:
+                return Fate::Ignored;
+            case Tie::Same:
+                // The record as this PC has it already: another PC sent everything again (a new
+                // passphrase, a wiped hub). Nothing changes here, and the row stays as it is.
+                return Fate::Unchanged;
+            case Tie::IncomingWins:
+                break;
+            }
+        }
         Statement& write = exists ? *sql.update : *sql.insert;
         const int bound = bindValues(write, table, !exists);
         if (exists)
@@ -115,18 +137,84 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         }
         write.reset();
         return Fate::Written;
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& error) {
         for (Statement* statement : {sql.localTime.get(), sql.insert.get(), sql.update.get()})
             statement->reset();
         // A refused row (a constraint, NULL where it must not be) undoes only its own statement;
         // anything that ended the transaction must stop the whole page.
         if (!connection_.inTransaction())
             throw;
+        failOnRefusal(table, error);
         return Fate::Failed;
     }
 }
 
-bool PulledRowsWriter::incomingWinsTie(const SyncTable& table, QByteArrayView uuid)
+PulledRowsWriter::Fate PulledRowsWriter::fail(SkippedRecord::Reason reason, QString detail)
+{
+    failure_ = reason;
+    failureDetail_ = std::move(detail);
+    return Fate::Failed;
+}
+
+void PulledRowsWriter::failOnRefusal(const SyncTable& table, const DatabaseError& error)
+{
+    using Reason = SkippedRecord::Reason;
+    if ((error.sqliteCode() & 0xff) != SQLITE_CONSTRAINT || !error.message().startsWith(kUniqueFailed)) {
+        fail(Reason::Refused, error.message());
+        return;
+    }
+    // "UNIQUE constraint failed: users.username": the columns, without the table's name.
+    QStringList columns = error.message().mid(kUniqueFailed.size()).split(QStringLiteral(", "));
+    const QString prefix = table.name() + QLatin1Char('.');
+    for (QString& column : columns) {
+        if (column.startsWith(prefix))
+            column.remove(0, prefix.size());
+    }
+    if (table.name() != QLatin1String("users") || columns != QStringList{QStringLiteral("username")}) {
+        fail(Reason::Duplicate, columns.join(QStringLiteral(", ")));
+        return;
+    }
+    const RowMember* username = member("username");
+    const bool firstAdministrator =
+        username && username->kind == RowMember::Kind::Text &&
+        QString::fromUtf8(username->text.data(), qsizetype(username->text.size())) == kFirstAdministratorUsername;
+    fail(firstAdministrator ? Reason::FirstAdministrator : Reason::UserNameTaken);
+}
+
+const RowMember* PulledRowsWriter::member(std::string_view key) const
+{
+    for (const RowMember& candidate : members_) {
+        if (candidate.key == key)
+            return &candidate;
+    }
+    return nullptr;
+}
+
+SkippedRecord PulledRowsWriter::skippedRecord(const SyncTable& table) const
+{
+    SkippedRecord record{.table = table.name(), .reason = failure_, .detail = failureDetail_};
+    if (const RowMember* uuid = member("uuid"); uuid && uuid->kind == RowMember::Kind::Text)
+        record.uuid = std::string(uuid->text);
+    // The first of these that the record fills in is what the user knows it by.
+    static constexpr std::string_view kNameColumns[] = {
+        "username", "account_no", "customer_name", "name",  "full_name",     "title",
+        "subject",  "number",     "file_name",     "email", "original_name",
+    };
+    constexpr qsizetype kLongestName = 80;
+    for (const std::string_view column : kNameColumns) {
+        const RowMember* value = member(column);
+        if (!value || value->kind != RowMember::Kind::Text)
+            continue;
+        const QString text = QString::fromUtf8(value->text.data(), qsizetype(value->text.size())).simplified();
+        if (text.isEmpty())
+            continue;
+        record.name = text.size() > kLongestName ? text.left(kLongestName) + QStringLiteral("…") : text;
+        break;
+    }
+    return record;
+}
+
+PulledRowsWriter::Tie PulledRowsWriter::decideTie(const SyncTable& table, QByteArrayView uuid)
 {
     const std::string name = table.name().toStdString();
     auto found = localRows_.find(name);
@@ -144,7 +232,7 @@ bool PulledRowsWriter::incomingWinsTie(const SyncTable& table, QByteArrayView uu
     }
     select.reset();
     if (!local.is_object())
-        return true;
+        return Tie::IncomingWins;
     // The larger of the two rows' texts, over the members the incoming row carries, wins.
     RowMap incomingTie = RowMap::object();
     RowMap localTie = RowMap::object();
@@ -157,7 +245,11 @@ bool PulledRowsWriter::incomingWinsTie(const SyncTable& table, QByteArrayView uu
         const auto stored = local.find(key);
         localTie[key] = stored == local.end() ? RowMap() : tieValue(*stored, column);
     }
-    return incomingTie.dump() >= localTie.dump();
+    const std::string incomingText = incomingTie.dump();
+    const std::string localText = localTie.dump();
+    if (incomingText == localText)
+        return Tie::Same;
+    return incomingText > localText ? Tie::IncomingWins : Tie::LocalWins;
 }
 
 int PulledRowsWriter::bindValues(Statement& statement, const SyncTable& table, bool withUuid)

@@ -7,11 +7,13 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace virav {
 
+class DatabaseError;
 class SqlConnection;
 class Statement;
 class SyncTable;
@@ -22,9 +24,10 @@ class SyncTable;
 class PulledRowsWriter {
 public:
     enum class Fate {
-        Written,  // inserted, or overwritten a local row that was older, or as old and losing the tie
-        Ignored,  // no uuid, or the local row is newer or as old and winning the tie
-        Failed,   // a value that does not fit its column, a uuid that is no text, a refused write
+        Written,    // inserted, or overwritten a local row that was older, or as old and losing the tie
+        Unchanged,  // as old as the local row and holding the same values: nothing to write
+        Ignored,    // no uuid, or the local row is newer or as old and winning the tie
+        Failed,     // a value that does not fit its column, a uuid that is no text, a refused write
     };
 
     explicit PulledRowsWriter(SqlConnection& connection);
@@ -38,6 +41,10 @@ public:
     // A row map object, or one packed by PackedRow.
     Fate writeRow(const SyncTable& table, const RowMap& row);
 
+    // Why the latest row that failed did, named for the user; call it right after writeRow
+    // answered Failed, while the row is still there.
+    SkippedRecord skippedRecord(const SyncTable& table) const;
+
 private:
     // The statements for one table and one set of present columns, prepared once per page.
     struct Statements {
@@ -48,7 +55,11 @@ private:
     Statements& statementsFor(const SyncTable& table, const QByteArray& present);
     // On equal updated_at, whether the incoming row wins: the same rule on every PC, so that two
     // PCs that changed one record in the same second end with the same copy.
-    bool incomingWinsTie(const SyncTable& table, QByteArrayView uuid);
+    enum class Tie { IncomingWins, LocalWins, Same };
+    Tie decideTie(const SyncTable& table, QByteArrayView uuid);
+    Fate fail(SkippedRecord::Reason reason, QString detail = {});
+    const RowMember* member(std::string_view key) const;
+    void failOnRefusal(const SyncTable& table, const DatabaseError& error);
     // Binds the present values in column order (uuid only when asked); answers how many.
     int bindValues(Statement& statement, const SyncTable& table, bool withUuid);
 
@@ -57,6 +68,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Statement>> localRows_;  // a row's JSON text by uuid, per table
     std::vector<RowMember> members_;                                         // of the row being written
     std::vector<const RowMember*> values_;  // its members that are sync columns here, by column
+    SkippedRecord::Reason failure_ = SkippedRecord::Reason::Refused;  // of the latest failed row
+    QString failureDetail_;
 };
 
 }  // namespace virav

@@ -3,6 +3,7 @@
 #include "core/state/exception_message.h"
 #include "core/sync/hub_address.h"
 #include "core/sync/settled_future.h"
+#include "core/sync/sync_error.h"
 #include "data/database/app_database.h"
 #include "data/repositories/sync_state_row.h"
 
@@ -110,6 +111,9 @@ QFuture<SyncResult> SyncRepository::syncNow()
                             [this, row](QFuture<SyncResult> done) {
                                 try {
                                     return recordSuccess(row.id, takeSettled(done));
+                                } catch (const SyncError& error) {
+                                    return recordFailure(row.id, error.message(), error.httpStatus(),
+                                                         error.unreachable());
                                 } catch (...) {
                                     return recordFailure(row.id, state::exceptionMessage(std::current_exception()));
                                 }
@@ -131,16 +135,20 @@ QFuture<SyncResult> SyncRepository::recordSuccess(qint64 stateId, const SyncResu
     });
 }
 
-QFuture<SyncResult> SyncRepository::recordFailure(qint64 stateId, const QString& message) const
+QFuture<SyncResult> SyncRepository::recordFailure(qint64 stateId, const QString& message, std::optional<int> httpStatus,
+                                                  bool unreachable) const
 {
-    return database_.run([stateId, message, now = clock_()](SqlConnection& c) {
+    return database_.run([stateId, message, httpStatus, unreachable, now = clock_()](SqlConnection& c) {
         c.update(
             SyncStateCompanion{.lastError = std::optional<QString>(message.left(kLastErrorLength)), .updatedAt = now},
             QStringLiteral("id = ?"), {stateId});
         // Pages pulled before the failure keep their cursor; the result tells where it stands.
         const auto cursor =
             c.selectFirst(QStringLiteral("SELECT last_pulled_seq FROM sync_state WHERE id = ?"), {stateId});
-        return SyncResult::failure(message, cursor ? cursor->integer(u"last_pulled_seq").value_or(0) : 0);
+        SyncResult failed = SyncResult::failure(message, cursor ? cursor->integer(u"last_pulled_seq").value_or(0) : 0);
+        failed.httpStatus = httpStatus;
+        failed.unreachable = unreachable;
+        return failed;
     });
 }
 

@@ -57,7 +57,8 @@ public:
 private:
     QFuture<std::shared_ptr<const SyncCrypto>> cryptoFor(const std::optional<QString>& passphrase) const;
     QFuture<SyncResult> recordSuccess(qint64 stateId, const SyncResult& result) const;
-    QFuture<SyncResult> recordFailure(qint64 stateId, const QString& message) const;
+    QFuture<SyncResult> recordFailure(qint64 stateId, const QString& message,
+                                      std::optional<int> httpStatus = std::nullopt, bool unreachable = false) const;
 
     AppDatabase& database_;
     SyncSecrets secrets_;

@@ -2,9 +2,12 @@
 
 #include "core/state/exception_message.h"
 #include "core/sync/settled_future.h"
+#include "core/sync/sync_service.h"
 #include "features/sync/sync_providers.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace virav {
 namespace {
@@ -123,12 +126,41 @@ QFuture<void> SyncPageController::syncNow(const SyncFields& fields)
 SyncMessage SyncPageController::resultMessage(const SyncResult& result)
 {
     if (!result.ok)
-        return {QStringLiteral("Sync failed: ") + result.message, Tone::Error};
-    QString text = QStringLiteral("Synced — pushed %1, pulled %2").arg(result.pushed).arg(result.pulled);
-    if (result.skipped >= 1)
-        text += QStringLiteral(", skipped %1").arg(result.skipped);
+        return {QStringLiteral("Sync failed: ") +
+                    SyncService::failureText(result.message, result.httpStatus, result.unreachable),
+                Tone::Error};
+    // Each PC keeps its own first administrator by design: not a failure.
+    std::vector<const SkippedRecord*> administrators;
+    std::vector<const SkippedRecord*> refusals;
+    for (const SkippedRecord& record : result.skippedRecords)
+        (record.reason == SkippedRecord::Reason::FirstAdministrator ? administrators : refusals).push_back(&record);
+    const int skipped = result.skipped - int(administrators.size());
+    QString text = QStringLiteral("Synced — pushed %1, ").arg(result.pushed);
+    // Rows that arrived as this PC has them already (another PC sent everything again) changed nothing.
+    if (result.received - result.skipped > result.pulled)
+        text += QObject::tr("%1 received, %2 changed").arg(result.received).arg(result.pulled);
+    else
+        text += QStringLiteral("pulled %1").arg(result.pulled);
+    if (skipped >= 1)
+        text += QStringLiteral(", skipped %1").arg(skipped);
     text += QLatin1Char('.');
     Tone tone = Tone::Success;
+    if (result.logReplaced) {
+        text += QObject::tr(" The hub's log was replaced (the hub was reset, or its file was changed): this PC sent "
+                            "all its records again.");
+        tone = Tone::Warning;
+    }
+    for (const SkippedRecord* record : administrators)
+        text += QObject::tr(" The other PC's first administrator \"%1\" is kept on that PC only.").arg(record->name);
+    if (!refusals.empty()) {
+        tone = Tone::Warning;
+        const size_t shown = std::min(refusals.size(), size_t(kNamedSkipsShown));
+        for (size_t i = 0; i < shown; ++i)
+            text += QLatin1Char('\n') + skippedRecordText(*refusals[i]);
+        const int more = skipped - int(shown);
+        if (more > 0)
+            text += QLatin1Char('\n') + QObject::tr("%n more record(s) not taken.", nullptr, more);
+    }
     if (result.unopened > 0) {
         text += QStringLiteral(" %1 sealed record(s) could not be opened: check that the passphrase is the same as on "
                                "the other PCs. They are kept, and opened once it is.")
@@ -148,6 +180,35 @@ SyncMessage SyncPageController::resultMessage(const SyncResult& result)
         tone = Tone::Warning;
     }
     return {text, tone};
+}
+
+QString SyncPageController::skippedRecordText(const SkippedRecord& record)
+{
+    using Reason = SkippedRecord::Reason;
+    QString name = QStringLiteral("\"%1\"").arg(record.name);
+    if (record.name.isEmpty())
+        name = record.uuid.empty() ? QObject::tr("a record")
+                                   : QObject::tr("a record (%1)").arg(QString::fromStdString(record.uuid).left(8));
+    QString reason;
+    switch (record.reason) {
+    case Reason::FirstAdministrator:
+    case Reason::UserNameTaken:
+        reason = QObject::tr("a user with this user name exists on this PC");
+        break;
+    case Reason::Duplicate:
+        reason = QObject::tr("another record on this PC has the same %1").arg(record.detail);
+        break;
+    case Reason::BadValue:
+        reason = QObject::tr("its %1 is not a value this PC can store there").arg(record.detail);
+        break;
+    case Reason::Refused:
+        reason = QObject::tr("this PC's database refused it (%1)").arg(record.detail);
+        break;
+    case Reason::Damaged:
+        reason = QObject::tr("it arrived damaged");
+        break;
+    }
+    return QObject::tr("Not taken: %1 %2: %3.").arg(record.table, name, reason);
 }
 
 QString SyncPageController::lastSyncText(const std::optional<QDateTime>& lastSyncAt)

@@ -67,9 +67,16 @@ public:
     QFuture<void> testConnection(const SyncFields& fields);
     QFuture<void> syncNow(const SyncFields& fields);
 
-    // "Synced — pushed 3, pulled 5." (", skipped 2" before the full stop when rows were skipped),
-    // or "Sync failed: " and the result's message.
+    // Refused records named one a line on the message line; the rest are counted.
+    static constexpr int kNamedSkipsShown = 10;
+
+    // "Synced — pushed 3, pulled 5." (", skipped 2" before the full stop when rows were skipped;
+    // "8617 received, 0 changed" in place of "pulled" when rows arrived that changed nothing),
+    // then what the user should know: a replaced hub log, records not taken, each named, in amber.
+    // A failure is "Sync failed: " and the words of SyncService::failureText.
     static SyncMessage resultMessage(const SyncResult& result);
+    // "Not taken: users "lea": a user with this user name exists on this PC."
+    static QString skippedRecordText(const SkippedRecord& record);
     // "Never", or the local time as "yyyy-MM-dd HH:mm".
     static QString lastSyncText(const std::optional<QDateTime>& lastSyncAt);
 

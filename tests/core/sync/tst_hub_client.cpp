@@ -161,15 +161,18 @@ void TestHubClient::failuresAreNamedInWords_data()
 {
     QTest::addColumn<QByteArray>("answer");  // what a listening peer sends back; none: nobody listens
     QTest::addColumn<QString>("message");    // %1: host and port
-    QTest::newRow("refused") << QByteArray() << "The hub at %1 refused the connection";
-    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n") << "The hub at %1 closed the connection";
-    QTest::newRow("closed without a word") << QByteArray("-") << "The hub at %1 closed the connection";
+    QTest::addColumn<bool>("unreachable");   // the sync page then says it cannot reach the hub
+    QTest::newRow("refused") << QByteArray() << "The hub at %1 refused the connection" << true;
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n") << "The hub at %1 closed the connection"
+                              << false;
+    QTest::newRow("closed without a word") << QByteArray("-") << "The hub at %1 closed the connection" << false;
 }
 
 void TestHubClient::failuresAreNamedInWords()
 {
     QFETCH(QByteArray, answer);
     QFETCH(QString, message);
+    QFETCH(bool, unreachable);
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     const quint16 port = server.serverPort();
@@ -186,12 +189,15 @@ void TestHubClient::failuresAreNamedInWords()
     });
     const HubAddress hub = HubAddress::parse(QStringLiteral("http://127.0.0.1:%1").arg(port));
     QString failure;
+    bool neverReached = false;
     try {
         test::awaitOnUiThread(HubClient({5000ms, 5000ms}).get(hub, QStringLiteral("/health"), std::nullopt));
     } catch (const SyncError& error) {
         failure = error.message();
+        neverReached = error.unreachable();
     }
     QCOMPARE(failure, message.arg(QStringLiteral("127.0.0.1:%1").arg(port)));
+    QCOMPARE(neverReached, unreachable);
 }
 
 QTEST_MAIN(TestHubClient)

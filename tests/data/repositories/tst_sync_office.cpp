@@ -131,7 +131,12 @@ void TestSyncOffice::aWipedHubLogIsFilledAgainByThePcs()
     QVERIFY(again.ok);
     QCOMPARE(again.pushed, 6);  // every row, its own and those it pulled
     QCOMPARE(again.serverSeq, qint64(6));
-    QVERIFY(synced(b).ok);
+    QVERIFY(again.logReplaced);
+    // B has every row A sent again as it is: they arrive and change nothing.
+    const SyncResult bAgain = synced(b);
+    QVERIFY(bAgain.logReplaced);
+    QCOMPARE(bAgain.received, 6);
+    QCOMPARE(bAgain.pulled, 0);
     QVERIFY(synced(c).ok);
     expectSameOffice(a, c);
     expectSameOffice(b, c);
@@ -142,6 +147,7 @@ void TestSyncOffice::aWipedHubLogIsFilledAgainByThePcs()
     const SyncResult quiet = synced(c);
     QCOMPARE(quiet.pushed, 0);
     QCOMPARE(quiet.pulled, 0);
+    QVERIFY(!quiet.logReplaced);  // said once
 }
 
 void TestSyncOffice::aPassphraseSetLateSendsEveryRowAgainSealed()

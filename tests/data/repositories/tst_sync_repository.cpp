@@ -77,6 +77,8 @@ private slots:
     void aSuccessClearsTheLastError();
     void testConnectionMessages_data();
     void testConnectionMessages();
+    void syncFailuresSayWhatTestConnectionSays_data();
+    void syncFailuresSayWhatTestConnectionSays();
     void trailingSlashesMakeTheSameRequests();
 };
 
@@ -234,7 +236,10 @@ void TestSyncRepository::aPushThatIsNotTakenMarksNothing()
     const SyncResult result = pc.sync();
     const QString host = hub.url().mid(QStringLiteral("http://").size());
     message.replace(QStringLiteral("HOST"), host);
-    QCOMPARE(result, SyncResult::failure(message, 5));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.message, message);
+    QCOMPARE(result.serverSeq, qint64(5));
+    QCOMPARE(result.pushed, 0);
     QCOMPARE(pendingCount(pc), 3);
     QVERIFY(hub.requestsTo("/sync/pull").empty());
     QVERIFY(hub.requestsTo("/elsewhere").empty());
@@ -269,7 +274,9 @@ void TestSyncRepository::aFailedPullKeepsThePushAndTheCursor()
     spec["path"] = "/sync/pull";
     hub.setFault(spec);
     const SyncResult result = pc.sync();
-    QCOMPARE(result, SyncResult::failure(message, 5));
+    QVERIFY(!result.ok);
+    QCOMPARE(result.message, message);
+    QCOMPARE(result.serverSeq, qint64(5));
     QCOMPARE(pendingCount(pc), 0);  // the hub took the push
     QCOMPARE(pc.state().lastPulledSeq, qint64(5));
 }
@@ -457,6 +464,32 @@ void TestSyncRepository::testConnectionMessages()
         QCOMPARE(requests[1].target, QByteArrayLiteral("/sync/pull?since=9007199254740991&device_id=probe"));
         QCOMPARE(requests[1].hasHeader("authorization"), !pcToken.isEmpty());
     }
+}
+
+void TestSyncRepository::syncFailuresSayWhatTestConnectionSays_data()
+{
+    QTest::addColumn<QString>("pcToken");
+    QTest::addColumn<bool>("hubRunning");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("wrong token") << "other" << true << SyncService::kWrongToken;
+    QTest::newRow("no token") << "" << true << SyncService::kWrongToken;
+    QTest::newRow("no hub there") << "tok" << false << SyncService::kCannotReach;
+}
+
+void TestSyncRepository::syncFailuresSayWhatTestConnectionSays()
+{
+    QFETCH(QString, pcToken);
+    QFETCH(bool, hubRunning);
+    QFETCH(QString, words);
+    SyncHubProcess hub({.token = QStringLiteral("tok")});
+    SyncPc pc(kShortTimeouts);
+    pc.connect(hubRunning ? hub.url() : QStringLiteral("http://127.0.0.1:1"), pcToken);
+    QCOMPARE(pc.testConnection(), std::optional<QString>(words));
+    const SyncResult result = pc.sync();
+    QVERIFY(!result.ok);
+    QCOMPARE(SyncService::failureText(result.message, result.httpStatus, result.unreachable), words);
+    // The technical detail stays in the record of the failure.
+    QCOMPARE(pc.state().lastError, std::optional<QString>(result.message));
 }
 
 void TestSyncRepository::trailingSlashesMakeTheSameRequests()

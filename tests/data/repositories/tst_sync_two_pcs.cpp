@@ -126,6 +126,8 @@ private slots:
     void aRemovedPortfolioIsRemovedOnEveryPc();
     void aChangeMadeAfterTheClockWasPutRightReachesTheOtherPc_data();
     void aChangeMadeAfterTheClockWasPutRightReachesTheOtherPc();
+    void usersWhoseUserNameIsTakenAreNamed();
+    void recordsSentAgainUnchangedChangeNothing();
 };
 
 void TestSyncTwoPcs::whatOnePcWritesTheOtherReceives()
@@ -467,6 +469,82 @@ void TestSyncTwoPcs::aChangeMadeAfterTheClockWasPutRightReachesTheOtherPc()
     QCOMPARE(pulled.pulled, 1);
     QCOMPARE(a.count(changed), 1);
     QVERIFY(a.syncedContent(table) == b.syncedContent(table));
+}
+
+void TestSyncTwoPcs::usersWhoseUserNameIsTakenAreNamed()
+{
+    SyncHubProcess hub;
+    SyncPc a;
+    SyncPc b;
+    a.connect(hub.url());
+    b.connect(hub.url());
+    // Each PC made its own first administrator; two different people were given one user name.
+    for (SyncPc* pc : {&a, &b}) {
+        auto admin = UsersCompanion::insert(platform::newUuid(), QStringLiteral("System Administrator"),
+                                            QStringLiteral("admin"), QStringLiteral("$2b$10$own"));
+        admin.role = QStringLiteral("super_admin");
+        test::insertRow(pc->temp(), admin);
+    }
+    const QString agent = platform::newUuid();
+    test::insertRow(a.temp(), UsersCompanion::insert(agent, QStringLiteral("Lea Agent"), QStringLiteral("lea"),
+                                                     QStringLiteral("$2b$10$a")));
+    auto manager = UsersCompanion::insert(platform::newUuid(), QStringLiteral("Lea Manager"), QStringLiteral("lea"),
+                                          QStringLiteral("$2b$10$b"));
+    manager.role = QStringLiteral("manager");
+    test::insertRow(b.temp(), manager);
+    addAccount(a, QStringLiteral("Ana Reyes"));
+    QVERIFY(a.sync().ok);
+    // A second copy of the agent in the hub's log: still named once.
+    a.temp().run([agent](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE users SET job_title = 'Collector', updated_at = updated_at + 1, "
+                                 "sync_status = 'pending' WHERE uuid = ?"),
+                  {agent});
+    });
+    QCOMPARE(a.sync().pushed, 1);
+
+    const SyncResult result = b.sync();
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(result.pulled, 1);  // the account
+    QCOMPARE(result.skippedRecords.size(), size_t(2));
+    using Reason = SkippedRecord::Reason;
+    const SkippedRecord& admin = result.skippedRecords.at(0);
+    QCOMPARE(admin.table, QStringLiteral("users"));
+    QCOMPARE(admin.name, QStringLiteral("admin"));
+    QCOMPARE(admin.reason, Reason::FirstAdministrator);
+    const SkippedRecord& lea = result.skippedRecords.at(1);
+    QCOMPARE(lea.table, QStringLiteral("users"));
+    QCOMPARE(lea.name, QStringLiteral("lea"));
+    QCOMPARE(lea.uuid, agent.toStdString());
+    QCOMPARE(lea.reason, Reason::UserNameTaken);
+    QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM users WHERE username = 'lea' AND role = 'manager'")), 1);
+
+    // The cursor moved on: the next synchronisation names nobody again.
+    const SyncResult again = b.sync();
+    QVERIFY(again.ok);
+    QVERIFY(again.skippedRecords.empty());
+}
+
+void TestSyncTwoPcs::recordsSentAgainUnchangedChangeNothing()
+{
+    SyncHubProcess hub;
+    SyncPc a;
+    SyncPc b;
+    a.connect(hub.url());
+    b.connect(hub.url());
+    fillOffice(a);
+    QVERIFY(a.sync().ok);
+    QCOMPARE(b.sync().pulled, 5);
+    // A sends everything again as it is (as after a new passphrase or a wiped hub).
+    a.temp().run([](SqlConnection& c) {
+        for (const QString table : {"users", "roles", "collection_accounts", "collection_activities"})
+            c.execute(QStringLiteral("UPDATE %1 SET sync_status = 'pending'").arg(table));
+    });
+    QCOMPARE(a.sync().pushed, 5);
+    const SyncResult result = b.sync();
+    QCOMPARE(result.received, 5);
+    QCOMPARE(result.pulled, 0);
+    QCOMPARE(result.skipped, 0);
+    expectSameOffice(a, b);
 }
 
 QTEST_MAIN(TestSyncTwoPcs)

@@ -1,5 +1,6 @@
 #include "core/providers/secure_store_provider.h"
 #include "core/state/state.h"
+#include "core/sync/sync_service.h"
 #include "data/repositories/sync_secrets.h"
 #include "features/common/app_database_provider.h"
 #include "features/sync/sync_page_controller.h"
@@ -67,6 +68,35 @@ SyncResult synced(int pushed, int pulled, int skipped, int unopened = 0, int ref
     return result;
 }
 
+SyncResult received(int pulled, int receivedRows, int skipped = 0)
+{
+    SyncResult result = synced(0, pulled, skipped);
+    result.received = receivedRows;
+    return result;
+}
+
+SyncResult withSkips(int pulled, std::vector<SkippedRecord> records)
+{
+    SyncResult result = synced(0, pulled, int(records.size()));
+    result.received = pulled + int(records.size());
+    result.skippedRecords = std::move(records);
+    return result;
+}
+
+SkippedRecord skip(const char* table, const char* name, SkippedRecord::Reason reason, const char* detail = "",
+                   const char* uuid = "0f1e2d3c-aaaa-4bbb-8ccc-123456789abc")
+{
+    return {QString::fromLatin1(table), uuid, QString::fromLatin1(name), reason, QString::fromLatin1(detail)};
+}
+
+SyncResult failed(const char* message, std::optional<int> httpStatus, bool unreachable)
+{
+    SyncResult result = SyncResult::failure(QString::fromUtf8(message), 4);
+    result.httpStatus = httpStatus;
+    result.unreachable = unreachable;
+    return result;
+}
+
 }  // namespace
 
 class TestSyncPageController : public QObject {
@@ -75,6 +105,10 @@ class TestSyncPageController : public QObject {
 private slots:
     void resultMessages_data();
     void resultMessages();
+    void skippedRecordsAreNamed_data();
+    void skippedRecordsAreNamed();
+    void failuresInTheWordsOfTestConnection_data();
+    void failuresInTheWordsOfTestConnection();
     void lastSyncText();
     void openingReadsTheStoredSecrets();
     void saveStoresTheFieldsAndFollowsThePassphrase_data();
@@ -126,6 +160,96 @@ void TestSyncPageController::resultMessages()
     QFETCH(QString, text);
     QFETCH(int, tone);
     QCOMPARE(SyncPageController::resultMessage(result), (SyncMessage{text, Tone(tone)}));
+}
+
+void TestSyncPageController::skippedRecordsAreNamed_data()
+{
+    using Reason = SkippedRecord::Reason;
+    QTest::addColumn<SyncResult>("result");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("tone");
+    const QString admin = QStringLiteral(" The other PC's first administrator \"admin\" is kept on that PC only.");
+    QTest::newRow("the other PC's first administrator is no failure")
+        << withSkips(3, {skip("users", "admin", Reason::FirstAdministrator)})
+        << QStringLiteral("Synced — pushed 0, pulled 3.") + admin << int(Tone::Success);
+    QTest::newRow("a user name taken here")
+        << withSkips(1,
+                     {skip("users", "admin", Reason::FirstAdministrator), skip("users", "lea", Reason::UserNameTaken)})
+        << QStringLiteral("Synced — pushed 0, pulled 1, skipped 1.") + admin +
+               "\nNot taken: users \"lea\": a user with this user name exists on this PC."
+        << int(Tone::Warning);
+    QTest::newRow("each reason")
+        << withSkips(0, {skip("collection_accounts", "ACC-1", Reason::Duplicate, "token"),
+                         skip("collection_payments", "", Reason::BadValue, "amount_cents"),
+                         skip("roles", "Collector", Reason::Refused, "NOT NULL constraint failed: roles.name"),
+                         skip("leads", "", Reason::Damaged, "", "")})
+        << QStringLiteral("Synced — pushed 0, pulled 0, skipped 4."
+                          "\nNot taken: collection_accounts \"ACC-1\": another record on this PC has the same token."
+                          "\nNot taken: collection_payments a record (0f1e2d3c): its amount_cents is not a value this "
+                          "PC can store there."
+                          "\nNot taken: roles \"Collector\": this PC's database refused it (NOT NULL constraint "
+                          "failed: roles.name)."
+                          "\nNot taken: leads a record: it arrived damaged.")
+        << int(Tone::Warning);
+    std::vector<SkippedRecord> many;
+    QString manyText = QStringLiteral("Synced — pushed 0, pulled 0, skipped 14.");
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray name = "user" + QByteArray::number(i);
+        many.push_back(skip("users", name.constData(), Reason::UserNameTaken));
+        if (i < SyncPageController::kNamedSkipsShown)
+            manyText += "\nNot taken: users \"" + QString::fromLatin1(name) +
+                        "\": a user with this user name exists on this PC.";
+    }
+    SyncResult manySkipped = withSkips(0, many);
+    manySkipped.skipped = 14;  // two more than were named
+    QTest::newRow("only the first are named")
+        << manySkipped << manyText + QStringLiteral("\n4 more record(s) not taken.") << int(Tone::Warning);
+
+    QTest::newRow("all received, none changed")
+        << received(0, 8617) << QStringLiteral("Synced — pushed 0, 8617 received, 0 changed.") << int(Tone::Success);
+    QTest::newRow("some received changed")
+        << received(3, 10) << QStringLiteral("Synced — pushed 0, 10 received, 3 changed.") << int(Tone::Success);
+    QTest::newRow("every row that was not skipped changed")
+        << received(4, 6, 2) << QStringLiteral("Synced — pushed 0, pulled 4, skipped 2.") << int(Tone::Success);
+    SyncResult replaced = received(0, 20);
+    replaced.pushed = 20;
+    replaced.logReplaced = true;
+    QTest::newRow("the hub's log was replaced")
+        << replaced
+        << QStringLiteral("Synced — pushed 20, 20 received, 0 changed. The hub's log was replaced (the hub was reset, "
+                          "or its file was changed): this PC sent all its records again.")
+        << int(Tone::Warning);
+}
+
+void TestSyncPageController::skippedRecordsAreNamed()
+{
+    QFETCH(SyncResult, result);
+    QFETCH(QString, text);
+    QFETCH(int, tone);
+    QCOMPARE(SyncPageController::resultMessage(result), (SyncMessage{text, Tone(tone)}));
+}
+
+void TestSyncPageController::failuresInTheWordsOfTestConnection_data()
+{
+    QTest::addColumn<SyncResult>("result");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("wrong token") << failed(R"(HTTP 401: {"error":"unauthorized"})", 401, false)
+                                 << QStringLiteral("Sync failed: ") + SyncService::kWrongToken;
+    QTest::newRow("no hub there") << failed("The hub at 10.0.0.5:8765 refused the connection", std::nullopt, true)
+                                  << QStringLiteral("Sync failed: ") + SyncService::kCannotReach;
+    QTest::newRow("the hub refused")
+        << failed("HTTP 503: busy", 503, false)
+        << QStringLiteral("Sync failed: Hub is reachable, but the sync endpoint failed: HTTP 503: busy");
+    QTest::newRow("a failure of its own words")
+        << failed("The hub's answer to the pull is not JSON.", std::nullopt, false)
+        << QStringLiteral("Sync failed: The hub's answer to the pull is not JSON.");
+}
+
+void TestSyncPageController::failuresInTheWordsOfTestConnection()
+{
+    QFETCH(SyncResult, result);
+    QFETCH(QString, text);
+    QCOMPARE(SyncPageController::resultMessage(result), (SyncMessage{text, Tone::Error}));
 }
 
 void TestSyncPageController::lastSyncText()

@@ -1,6 +1,7 @@
 #include "core/platform/uuid.h"
 #include "core/providers/secure_store_provider.h"
 #include "core/state/state.h"
+#include "core/sync/sync_service.h"
 #include "core/theme/app_theme.h"
 #include "data/repositories/sync_secrets.h"
 #include "data/repositories/sync_state_row.h"
@@ -219,12 +220,15 @@ void TestSyncScreen::syncNowShowsTheOutcomeAndWhereItLeftThings()
     QCOMPARE(f.text("lastSync"), f.state().lastSyncAt->toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     QCOMPARE(f.text("pullCursor"), QString::number(f.state().lastPulledSeq));
 
-    // Rows from elsewhere that this PC cannot take are counted as skipped.
+    // Rows from elsewhere that this PC cannot take are counted as skipped and named, in amber.
     const QByteArray forged =
         R"({"device_id":"other","changes":{"collection_accounts":[{"uuid":"x1","customer_name":"Ok","updated_at":5},)"
         R"({"uuid":"x2","customer_name":"Bad","outstanding_cents":"lots","updated_at":5}]}})";
     QCOMPARE(hub.send("POST", QStringLiteral("/sync/push"), forged).first, 200);
-    QCOMPARE(f.press("syncNowButton"), QStringLiteral("Synced — pushed 0, pulled 1, skipped 1."));
+    QCOMPARE(f.press("syncNowButton"),
+             QStringLiteral("Synced — pushed 0, pulled 1, skipped 1.\nNot taken: collection_accounts \"Bad\": its "
+                            "outstanding_cents is not a value this PC can store there."));
+    QVERIFY(f.lineIn("messageLine", kTheme.warning));
     QCOMPARE(f.text("pullCursor"), QString::number(f.state().lastPulledSeq));
     QVERIFY(f.state().lastPulledSeq > 0);
 }
@@ -238,7 +242,8 @@ void TestSyncScreen::aFailedSyncShowsTheWholeTextAndTheLastError()
     f.open();
     f.type("hubAddressField", hub.url());
     const QString failure = QStringLiteral("HTTP 500: ") + body;  // 201 characters
-    QCOMPARE(f.press("syncNowButton"), QStringLiteral("Sync failed: ") + failure);
+    // The message line says it in the words of "Test connection"; the last error keeps the detail.
+    QCOMPARE(f.press("syncNowButton"), QStringLiteral("Sync failed: ") + SyncService::kEndpointFailed + failure);
     QVERIFY(f.lineIn("messageLine", kTheme.danger));
     QVERIFY(f.label("lastError")->isVisibleTo(f.screen.get()));
     QCOMPARE(f.text("lastError"), failure.left(200));
@@ -258,7 +263,8 @@ void TestSyncScreen::markupFromTheHubIsShownAsWritten()
     Fixture f;
     f.open();
     f.type("hubAddressField", hub.url());
-    QCOMPARE(f.press("syncNowButton"), QStringLiteral("Sync failed: HTTP 502: ") + page);
+    QCOMPARE(f.press("syncNowButton"),
+             QStringLiteral("Sync failed: ") + SyncService::kEndpointFailed + QStringLiteral("HTTP 502: ") + page);
     QVERIFY(f.lineIn("messageLine", kTheme.danger));
     for (const char* name : {"messageLine", "lastError"})
         QCOMPARE(f.label(name)->textFormat(), Qt::PlainText);
