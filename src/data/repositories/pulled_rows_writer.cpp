@@ -1,6 +1,7 @@
 #include "data/repositories/pulled_rows_writer.h"
 
 #include "data/database/sql_connection.h"
+#include "data/repositories/pulled_client_links.h"
 #include "data/repositories/sync_tables.h"
 #include "data/repositories/sync_values.h"
 
@@ -28,7 +29,9 @@ RowMap tieValue(const RowMap& value, const ColumnDef& column)
 
 }  // namespace
 
-PulledRowsWriter::PulledRowsWriter(SqlConnection& connection) : connection_(connection)
+PulledRowsWriter::PulledRowsWriter(SqlConnection& connection)
+    : connection_(connection),
+      clients_(std::make_unique<PulledClientLinks>(connection))
 {}
 
 PulledRowsWriter::~PulledRowsWriter() = default;
@@ -63,16 +66,26 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
     if (!PackedRow::members(row, members_))
         return Fate::Failed;
     const RowMember* uuid = nullptr;
+    const RowMember* clientUuid = nullptr;
+    const RowMember* clientName = nullptr;
     for (const RowMember& member : members_) {
-        if (member.key == "uuid") {
+        if (member.key == "uuid")
             uuid = &member;
-            break;
-        }
+        else if (member.key == kClientUuidKey)
+            clientUuid = &member;
+        else if (member.key == kClientNameKey)
+            clientName = &member;
     }
     if (!uuid || uuid->kind == Kind::Null)
         return Fate::Ignored;
     if (uuid->kind != Kind::Text)
         return Fate::Failed;
+    // A row from a PC that names the client only by its own number keeps that number, as before.
+    clientLinked_ = table.linksClient() && (clientUuid || clientName);
+    for (const RowMember* member : {clientUuid, clientName}) {
+        if (clientLinked_ && member && member->kind != Kind::Null && member->kind != Kind::Text)
+            return Fate::Failed;
+    }
 
     // The row's members that are sync columns here; the rest is ignored.
     const std::vector<const ColumnDef*>& columns = table.columns();
@@ -94,6 +107,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         if (column.sqlName == kUpdatedAt && member.kind == Kind::Integer)
             incomingTime = member.integer;
     }
+    if (clientLinked_)
+        present[table.clientIdIndex()] = 1;  // written from the client's uuid and name, below
 
     Statements& sql = statementsFor(table, present);
     const QByteArrayView uuidBytes(uuid->text.data(), qsizetype(uuid->text.size()));
@@ -104,6 +119,16 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         sql.localTime->reset();
         if (exists && localTime > incomingTime)
             return Fate::Ignored;
+        if (clientLinked_) {
+            const auto text = [](const RowMember* member) {
+                return member && member->kind == Kind::Text ? member->text : std::string_view();
+            };
+            const std::optional<qint64> client = clients_->localClient(text(clientUuid), text(clientName));
+            clientId_ = RowMember{
+                .key = "client_id", .kind = client ? Kind::Integer : Kind::Null, .integer = client.value_or(0)};
+            values_[size_t(table.clientIdIndex())] = &clientId_;
+            clientUuid_ = clientUuid ? clientUuid->value() : RowMap();
+        }
         // A row without a time (0) keeps overwriting an undated one, as it always did.
         if (exists && localTime == incomingTime && incomingTime != 0 && !incomingWinsTie(table, uuidBytes))
             return Fate::Ignored;
@@ -153,6 +178,13 @@ bool PulledRowsWriter::incomingWinsTie(const SyncTable& table, QByteArrayView uu
             continue;
         const ColumnDef& column = *table.columns()[i];
         const std::string& key = table.keys()[i];
+        if (clientLinked_ && int(i) == table.clientIdIndex()) {
+            // Client numbers differ between PCs; the client's uuid decides alike everywhere.
+            incomingTie[key] = clientUuid_;
+            const auto stored = local.find(kClientUuidKey);
+            localTie[key] = stored == local.end() ? RowMap() : *stored;
+            continue;
+        }
         incomingTie[key] = tieValue(values_[i]->value(), column);
         const auto stored = local.find(key);
         localTie[key] = stored == local.end() ? RowMap() : tieValue(*stored, column);

@@ -12,6 +12,7 @@
 
 namespace virav {
 
+class PulledClientLinks;
 class SqlConnection;
 class Statement;
 class SyncTable;
@@ -57,6 +58,12 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Statement>> localRows_;  // a row's JSON text by uuid, per table
     std::vector<RowMember> members_;                                         // of the row being written
     std::vector<const RowMember*> values_;  // its members that are sync columns here, by column
+    std::unique_ptr<PulledClientLinks> clients_;
+    // Whether the row names its client by uuid and name; then the local client's number, written
+    // in place of the number it came with, and the client's uuid as it came.
+    bool clientLinked_ = false;
+    RowMember clientId_;
+    RowMap clientUuid_;
 };
 
 }  // namespace virav
