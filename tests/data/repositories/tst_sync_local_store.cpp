@@ -99,6 +99,7 @@ private slots:
     void lastWriterWins();
     void pulledRowsComeUnderThisPcsClient_data();
     void pulledRowsComeUnderThisPcsClient();
+    void aTieOverTheClientIsDecidedByItsUuid();
     void tablesThatAreNotSyncableHereArePassedOver_data();
     void tablesThatAreNotSyncableHereArePassedOver();
     void valuesOfTheWrongKindAreRefused_data();
@@ -399,6 +400,41 @@ void TestSyncLocalStore::pulledRowsComeUnderThisPcsClient()
     QVERIFY(temp.run([](SqlConnection& c) {
         return c.select(QStringLiteral("SELECT id FROM clients WHERE is_active = 1")).size();
     }) == size_t(clients));
+}
+
+// Client numbers differ between PCs, so two copies in the same second that differ only in their
+// client must be decided by the client's uuid, or each PC would keep another copy.
+void TestSyncLocalStore::aTieOverTheClientIsDecidedByItsUuid()
+{
+    test::TempDatabase& temp = *temp_;
+    // Numbered against their uuids' order: "u-z" gets the lower number here.
+    const qint64 zulu = test::insertRow(temp, ClientsCompanion::insert(QStringLiteral("u-z"), QStringLiteral("Zulu")));
+    const qint64 alpha =
+        test::insertRow(temp, ClientsCompanion::insert(QStringLiteral("u-a"), QStringLiteral("Alpha")));
+    QVERIFY(zulu < alpha);
+    auto account = CollectionAccountsCompanion::insert(QStringLiteral("A"), QStringLiteral("Ana"));
+    account.updatedAt = QDateTime::fromSecsSinceEpoch(200);
+    account.clientId = zulu;
+    test::insertRow(temp, account);
+    auto clientOfA = [&temp] {
+        return temp.run([](SqlConnection& c) {
+            return *c.selectFirst(QStringLiteral("SELECT client_id FROM collection_accounts WHERE uuid = 'A'"))
+                        ->integer(u"client_id");
+        });
+    };
+
+    const RowMap lesser = RowMap::parse(
+        R"({"uuid":"A","customer_name":"Ana","client_id":1,"updated_at":200,"client_uuid":"u-a","client_name":"Alpha"})");
+    QCOMPARE(await(store_->applyPulled(page(QStringLiteral("collection_accounts"), {lesser}), {})).written, 0);
+    QCOMPARE(clientOfA(), zulu);
+
+    temp.run([alpha](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET client_id = ? WHERE uuid = 'A'"), {alpha});
+    });
+    const RowMap greater = RowMap::parse(
+        R"({"uuid":"A","customer_name":"Ana","client_id":1,"updated_at":200,"client_uuid":"u-z","client_name":"Zulu"})");
+    QCOMPARE(await(store_->applyPulled(page(QStringLiteral("collection_accounts"), {greater}), {})).written, 1);
+    QCOMPARE(clientOfA(), zulu);
 }
 
 void TestSyncLocalStore::tablesThatAreNotSyncableHereArePassedOver_data()
