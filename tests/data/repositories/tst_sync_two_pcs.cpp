@@ -12,6 +12,7 @@
 #include "tables/collection_activities_table.h"
 #include "tables/collection_payments_table.h"
 #include "tables/field_visits_table.h"
+#include "tables/message_templates_table.h"
 #include "tables/payment_arrangements_table.h"
 #include "tables/roles_table.h"
 #include "tables/users_table.h"
@@ -419,13 +420,17 @@ void TestSyncTwoPcs::accountsComeUnderTheirOwnClientOnEveryPc()
     const Client alphaOnA = test::awaitOnUiThread(ClientsRepository(a.db()).create({QStringLiteral("Alpha")}, actor));
     importForClient(a, alphaOnA,
                     {QStringLiteral("Ana Reyes"), QStringLiteral("Ben Cruz"), QStringLiteral("Carlo Diaz")});
+    auto letter = MessageTemplatesCompanion::insert(platform::newUuid(), QStringLiteral("Alpha demand"),
+                                                    QStringLiteral("Pay Alpha, {name}."));
+    letter.clientId = alphaOnA.id;
+    test::insertRow(a.temp(), letter);
     const Client betaOnB = test::awaitOnUiThread(ClientsRepository(b.db()).create({QStringLiteral("Beta")}, actor));
     QCOMPARE(betaOnB.id, alphaOnA.id);  // what made the accounts land under Beta
     const QString supervisor = platform::newUuid();
     test::awaitOnUiThread(ClientsRepository(b.db()).assignUser(betaOnB.id, supervisor, actor));
 
     QVERIFY(a.sync().ok);
-    QCOMPARE(b.sync().pulled, 3);
+    QCOMPARE(b.sync().pulled, 4);
 
     const std::optional<Client> alphaOnB = clientNamed(b, QStringLiteral("Alpha"));
     QVERIFY(alphaOnB);
@@ -440,6 +445,8 @@ void TestSyncTwoPcs::accountsComeUnderTheirOwnClientOnEveryPc()
              qint64(3));
     QCOMPARE(accountsSeen(b, test::awaitOnUiThread(ClientsRepository(b.db()).clientIdsForUser(supervisor))), qint64(0));
     QCOMPARE(accountsSeen(b, {alphaOnB->id}), qint64(3));
+    QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM message_templates WHERE client_id = %1").arg(alphaOnB->id)),
+             1);
 
     // The way back: B's own Beta accounts and an edit of an Alpha account reach A under the right
     // clients, Alpha's found by its uuid, Beta made on A.
