@@ -2,6 +2,7 @@
 
 #include "data/database/sql_connection.h"
 #include "data/repositories/auth_repository.h"
+#include "data/repositories/pulled_client_links.h"
 #include "data/repositories/sync_tables.h"
 #include "data/repositories/sync_values.h"
 
@@ -32,7 +33,9 @@ RowMap tieValue(const RowMap& value, const ColumnDef& column)
 
 }  // namespace
 
-PulledRowsWriter::PulledRowsWriter(SqlConnection& connection) : connection_(connection)
+PulledRowsWriter::PulledRowsWriter(SqlConnection& connection)
+    : connection_(connection),
+      clients_(std::make_unique<PulledClientLinks>(connection))
 {}
 
 PulledRowsWriter::~PulledRowsWriter() = default;
@@ -75,16 +78,26 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         return fail(Reason::Damaged);
     }
     const RowMember* uuid = nullptr;
+    const RowMember* clientUuid = nullptr;
+    const RowMember* clientName = nullptr;
     for (const RowMember& member : members_) {
-        if (member.key == "uuid") {
+        if (member.key == "uuid")
             uuid = &member;
-            break;
-        }
+        else if (member.key == kClientUuidKey)
+            clientUuid = &member;
+        else if (member.key == kClientNameKey)
+            clientName = &member;
     }
     if (!uuid || uuid->kind == Kind::Null)
         return Fate::Ignored;
     if (uuid->kind != Kind::Text)
         return fail(Reason::Damaged);
+    // A row from a PC that names the client only by its own number keeps that number, as before.
+    clientLinked_ = table.linksClient() && (clientUuid || clientName);
+    for (const RowMember* member : {clientUuid, clientName}) {
+        if (clientLinked_ && member && member->kind != Kind::Null && member->kind != Kind::Text)
+            return fail(Reason::BadValue, QString::fromLatin1(member->key.data(), qsizetype(member->key.size())));
+    }
 
     // The row's members that are sync columns here; the rest is ignored.
     const std::vector<const ColumnDef*>& columns = table.columns();
@@ -106,6 +119,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         if (column.sqlName == kUpdatedAt && member.kind == Kind::Integer)
             incomingTime = member.integer;
     }
+    if (clientLinked_)
+        present[table.clientIdIndex()] = 1;  // written from the client's uuid and name, below
 
     Statements& sql = statementsFor(table, present);
     const QByteArrayView uuidBytes(uuid->text.data(), qsizetype(uuid->text.size()));
@@ -116,6 +131,16 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         sql.localTime->reset();
         if (exists && localTime > incomingTime)
             return Fate::Ignored;
+        if (clientLinked_) {
+            const auto text = [](const RowMember* member) {
+                return member && member->kind == Kind::Text ? member->text : std::string_view();
+            };
+            const std::optional<qint64> client = clients_->localClient(text(clientUuid), text(clientName));
+            clientId_ = RowMember{
+                .key = "client_id", .kind = client ? Kind::Integer : Kind::Null, .integer = client.value_or(0)};
+            values_[size_t(table.clientIdIndex())] = &clientId_;
+            clientUuid_ = clientUuid ? clientUuid->value() : RowMap();
+        }
         // A row without a time (0) keeps overwriting an undated one, as it always did.
         if (exists && localTime == incomingTime && incomingTime != 0) {
             switch (decideTie(table, uuidBytes)) {
@@ -241,6 +266,13 @@ PulledRowsWriter::Tie PulledRowsWriter::decideTie(const SyncTable& table, QByteA
             continue;
         const ColumnDef& column = *table.columns()[i];
         const std::string& key = table.keys()[i];
+        if (clientLinked_ && int(i) == table.clientIdIndex()) {
+            // Client numbers differ between PCs; the client's uuid decides alike everywhere.
+            incomingTie[key] = clientUuid_;
+            const auto stored = local.find(kClientUuidKey);
+            localTie[key] = stored == local.end() ? RowMap() : *stored;
+            continue;
+        }
         incomingTie[key] = tieValue(values_[i]->value(), column);
         const auto stored = local.find(key);
         localTie[key] = stored == local.end() ? RowMap() : tieValue(*stored, column);

@@ -14,6 +14,7 @@
 namespace virav {
 
 class DatabaseError;
+class PulledClientLinks;
 class SqlConnection;
 class Statement;
 class SyncTable;
@@ -70,6 +71,12 @@ private:
     std::vector<const RowMember*> values_;  // its members that are sync columns here, by column
     SkippedRecord::Reason failure_ = SkippedRecord::Reason::Refused;  // of the latest failed row
     QString failureDetail_;
+    std::unique_ptr<PulledClientLinks> clients_;
+    // Whether the row names its client by uuid and name; then the local client's number, written
+    // in place of the number it came with, and the client's uuid as it came.
+    bool clientLinked_ = false;
+    RowMember clientId_;
+    RowMap clientUuid_;
 };
 
 }  // namespace virav

@@ -26,23 +26,36 @@ const QStringList kPushOrder{
 // SQLite's functions take at most 127 arguments, and json_object two per member.
 constexpr size_t kMembersPerObject = 60;
 
+// One member of a row's JSON text: its key and the SQL that gives its value.
+struct JsonMember {
+    QString key;
+    QString valueSql;
+};
+
+std::vector<JsonMember> columnMembers(const std::vector<const ColumnDef*>& columns)
+{
+    std::vector<JsonMember> members;
+    for (const ColumnDef* column : columns) {
+        const QString name = quoteIdentifier(column->sqlName);
+        // Reals are written with 17 digits, as json_object would round them to 15.
+        members.push_back(
+            {column->sqlName,
+             column->kind == ColumnKind::Real
+                 ? QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE json(printf('%!.17g', %1)) END").arg(name)
+                 : name});
+    }
+    return members;
+}
+
 // A JSON text of the values as SQLite stores them, members in the given order: objects of up to
-// kMembersPerObject members, joined without their braces. Reals are written with 17 digits, as
-// json_object would round them to 15.
-QString jsonObjectSql(const std::vector<const ColumnDef*>& columns)
+// kMembersPerObject members, joined without their braces.
+QString jsonObjectSql(const std::vector<JsonMember>& members)
 {
     QStringList parts;
-    for (size_t start = 0; start < columns.size(); start += kMembersPerObject) {
+    for (size_t start = 0; start < members.size(); start += kMembersPerObject) {
         QStringList arguments;
-        for (size_t i = start; i < std::min(columns.size(), start + kMembersPerObject); ++i) {
-            const ColumnDef& column = *columns[i];
-            const QString name = quoteIdentifier(column.sqlName);
-            const QString value =
-                column.kind == ColumnKind::Real
-                    ? QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE json(printf('%!.17g', %1)) END").arg(name)
-                    : name;
-            arguments << QLatin1Char('\'') + column.sqlName + QLatin1Char('\'') << value;
-        }
+        for (size_t i = start; i < std::min(members.size(), start + kMembersPerObject); ++i)
+            arguments << QLatin1Char('\'') + members[i].key + QLatin1Char('\'') << members[i].valueSql;
         parts << QStringLiteral("ltrim(rtrim(json_object(%1), '}'), '{')").arg(arguments.join(QStringLiteral(", ")));
     }
     return QStringLiteral("'{' || ") + parts.join(QStringLiteral(" || ',' || ")) + QStringLiteral(" || '}'");
@@ -99,8 +112,23 @@ SyncTable::SyncTable(const TableDef& definition) : definition_(&definition)
         if (const ColumnDef* column = definition.column(QString::fromLatin1(name)))
             readable.push_back(column);
     }
-    rowJsonSql_ = jsonObjectSql(columns_);
-    readableJsonSql_ = jsonObjectSql(readable);
+    std::vector<JsonMember> members = columnMembers(columns_);
+    // Client numbers are local to each PC and clients stay where they are made: a record that
+    // belongs to a client names it by its uuid and name as well, so that the receiving PC finds
+    // (or makes) its own copy of the client. Every statement that reads the row names the table
+    // without an alias, so the client is looked up by the table's own column.
+    if (const ColumnDef* client = definition.column(QStringLiteral("client_id"));
+        client && definition.sqlName != QLatin1String("clients")) {
+        clientIdIndex_ = indexOf(client->sqlName.toStdString());
+        const QString lookup =
+            QStringLiteral("(SELECT \"clients\".%1 FROM \"clients\" WHERE \"clients\".\"id\" = %2.%3)");
+        const QString table = quoteIdentifier(definition.sqlName);
+        const QString column = quoteIdentifier(client->sqlName);
+        members.push_back({QString::fromLatin1(kClientUuidKey), lookup.arg(QStringLiteral("\"uuid\""), table, column)});
+        members.push_back({QString::fromLatin1(kClientNameKey), lookup.arg(QStringLiteral("\"name\""), table, column)});
+    }
+    rowJsonSql_ = jsonObjectSql(members);
+    readableJsonSql_ = jsonObjectSql(columnMembers(readable));
 }
 
 int SyncTable::indexOf(std::string_view key) const

@@ -12,6 +12,10 @@
 
 namespace virav {
 
+// The members that name a record's client across PCs, beside its local `client_id`.
+inline constexpr char kClientUuidKey[] = "client_uuid";
+inline constexpr char kClientNameKey[] = "client_name";
+
 // A table whose rows travel between PCs: it has `uuid`, `updated_at` and `sync_status`. Its sync
 // columns are all its columns but the local row number `id`, in the table's order.
 class SyncTable {
@@ -25,8 +29,15 @@ public:
     // The position of a member among the sync columns; -1 when it is none of them.
     int indexOf(std::string_view key) const;
 
+    // Whether the table's rows belong to a client by its local number, `client_id`; its position
+    // among the sync columns, -1 when it has none.
+    bool linksClient() const { return clientIdIndex_ >= 0; }
+    int clientIdIndex() const { return clientIdIndex_; }
+
     // SQL that writes a row's sync columns as the JSON text it travels as, and likewise the
-    // members that stay readable when it is sealed (uuid, updated_at, deleted_at).
+    // members that stay readable when it is sealed (uuid, updated_at, deleted_at). The row of a
+    // table that links a client also carries the client's uuid and name (kClientUuidKey,
+    // kClientNameKey) after its columns, null when it has no client.
     const QString& rowJsonSql() const { return rowJsonSql_; }
     const QString& readableJsonSql() const { return readableJsonSql_; }
 
@@ -40,6 +51,7 @@ private:
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
     };
     std::unordered_map<std::string, int, KeyHash, std::equal_to<>> indexes_;
+    int clientIdIndex_ = -1;
     QString rowJsonSql_;
     QString readableJsonSql_;
 };

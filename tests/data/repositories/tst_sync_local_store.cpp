@@ -97,6 +97,9 @@ private slots:
     void rowTextsKeepEveryValueExactly();
     void lastWriterWins_data();
     void lastWriterWins();
+    void pulledRowsComeUnderThisPcsClient_data();
+    void pulledRowsComeUnderThisPcsClient();
+    void aTieOverTheClientIsDecidedByItsUuid();
     void tablesThatAreNotSyncableHereArePassedOver_data();
     void tablesThatAreNotSyncableHereArePassedOver();
     void valuesOfTheWrongKindAreRefused_data();
@@ -149,13 +152,15 @@ void TestSyncLocalStore::collectedRowsCarryEverySyncColumnButId()
     test::TempDatabase& temp = *temp_;
     LocalSyncStore& store = *store_;
     const QString accountUuid = platform::newUuid();
-    test::insertRow(temp, CollectionAccountsCompanion::insert(accountUuid, QStringLiteral("Ana")));
+    const QString bankUuid = platform::newUuid();
+    auto ana = CollectionAccountsCompanion::insert(accountUuid, QStringLiteral("Ana"));
+    ana.clientId = test::insertRow(temp, ClientsCompanion::insert(bankUuid, QStringLiteral("Bank")));
+    test::insertRow(temp, ana);
     test::insertRow(temp, UsersCompanion::insert(QStringLiteral("u-1"), QStringLiteral("Lea"), QStringLiteral("lea"),
                                                  QStringLiteral("$2b$10$hash")));
     auto synced = CollectionAccountsCompanion::insert(platform::newUuid(), QStringLiteral("Already there"));
     synced.syncStatus = QStringLiteral("synced");
     test::insertRow(temp, synced);
-    test::insertRow(temp, ClientsCompanion::insert(platform::newUuid(), QStringLiteral("Bank")));
 
     const PendingBatch batch = await(store.collectPending({}, {}));
     QCOMPARE(batch.tables.size(), size_t(2));
@@ -177,6 +182,17 @@ void TestSyncLocalStore::collectedRowsCarryEverySyncColumnButId()
     QCOMPARE(test::jsonText(account["uuid"]), test::jsonText(accountUuid.toStdString()));
     QVERIFY(account["outstanding_cents"].is_number_integer());
     QVERIFY(account["ptp_amount_cents"].is_null());
+    // After the columns, the client as every PC knows it: its number means nothing elsewhere.
+    keys.clear();
+    for (const auto& [key, value] : account.items())
+        keys.push_back(key);
+    expected.clear();
+    for (const ColumnDef* column : SyncTables::find(u"collection_accounts")->columns())
+        expected.push_back(column->sqlName.toStdString());
+    expected.insert(expected.end(), {kClientUuidKey, kClientNameKey});
+    QCOMPARE(keys, expected);
+    QCOMPARE(test::jsonText(account[kClientUuidKey]), test::jsonText(bankUuid.toStdString()));
+    QCOMPARE(test::jsonText(account[kClientNameKey]), QStringLiteral(R"("Bank")"));
     const RowMap readable = RowMap::parse(batch.tables[1].rows[0].readable);
     QCOMPARE(test::jsonText(readable),
              test::jsonText(
@@ -309,6 +325,118 @@ void TestSyncLocalStore::lastWriterWins()
         QCOMPARE(stored->syncStatus, QStringLiteral("synced"));
 }
 
+void TestSyncLocalStore::pulledRowsComeUnderThisPcsClient_data()
+{
+    QTest::addColumn<QString>("clientMembers");  // of the pulled row, beside client_id 1
+    QTest::addColumn<QString>("client");         // the local client the account lands under; empty: none
+    QTest::addColumn<QString>("clientUuid");     // that client's uuid; "new": one made here
+    QTest::addColumn<int>("clients");            // clients here afterwards
+
+    // Here: "Alpha Bank" (uuid u-alpha, renamed here), "Beta" (migrated, number 1), "Gamma".
+    QTest::newRow("same uuid") << R"("client_uuid":"u-alpha","client_name":"Alpha")"
+                               << "Alpha Bank"
+                               << "u-alpha" << 3;
+    QTest::newRow("same name, other uuid") << R"("client_uuid":"u-gamma-there","client_name":"Gamma")"
+                                           << "Gamma"
+                                           << "u-gamma" << 3;
+    QTest::newRow("missing: made here with its uuid") << R"("client_uuid":"u-delta","client_name":" Delta ")"
+                                                      << "Delta"
+                                                      << "u-delta" << 4;
+    QTest::newRow("row from an older PC: its number as it came") << ""
+                                                                 << "Beta"
+                                                                 << "client-migrated-0" << 3;
+    QTest::newRow("no client") << R"("client_uuid":null,"client_name":null)"
+                               << ""
+                               << "" << 3;
+    QTest::newRow("a migrated uuid that is another client here")
+        << R"("client_uuid":"client-migrated-0","client_name":"Epsilon")"
+        << "Epsilon"
+        << "new" << 4;
+    QTest::newRow("a migrated uuid of the same name") << R"("client_uuid":"client-migrated-0","client_name":"Beta")"
+                                                      << "Beta"
+                                                      << "client-migrated-0" << 3;
+    QTest::newRow("an unknown client without a name") << R"("client_uuid":"u-zeta","client_name":"")"
+                                                      << ""
+                                                      << "" << 3;
+}
+
+void TestSyncLocalStore::pulledRowsComeUnderThisPcsClient()
+{
+    QFETCH(QString, clientMembers);
+    QFETCH(QString, client);
+    QFETCH(QString, clientUuid);
+    QFETCH(int, clients);
+    test::TempDatabase& temp = *temp_;
+    const qint64 beta =
+        test::insertRow(temp, ClientsCompanion::insert(QStringLiteral("client-migrated-0"), QStringLiteral("Beta")));
+    test::insertRow(temp, ClientsCompanion::insert(QStringLiteral("u-alpha"), QStringLiteral("Alpha Bank")));
+    test::insertRow(temp, ClientsCompanion::insert(QStringLiteral("u-gamma"), QStringLiteral("Gamma")));
+
+    // Two accounts of the same client in one page: the second finds the client the first made.
+    std::vector<RowMap> rows;
+    for (const char* uuid : {"A", "B"}) {
+        QString row = QStringLiteral(R"({"uuid":"%1","customer_name":"Ana","client_id":%2)").arg(uuid).arg(beta);
+        if (!clientMembers.isEmpty())
+            row += u',' + clientMembers;
+        rows.push_back(RowMap::parse((row + u'}').toStdString()));
+    }
+    const ApplyOutcome outcome = await(store_->applyPulled(page(QStringLiteral("collection_accounts"), rows), {}));
+    QCOMPARE(outcome.written, 2);
+    const auto landed = temp.run([](SqlConnection& c) {
+        return c.select(
+            QStringLiteral("SELECT clients.name, clients.uuid FROM collection_accounts LEFT JOIN clients "
+                           "ON clients.id = collection_accounts.client_id ORDER BY collection_accounts.uuid"));
+    });
+    QCOMPARE(landed.size(), size_t(2));
+    QCOMPARE(landed[0].text(u"name").value_or(QString()), client);
+    QCOMPARE(landed[1].text(u"name"), landed[0].text(u"name"));
+    const QString stored = landed[0].text(u"uuid").value_or(QString());
+    if (clientUuid == QLatin1String("new"))
+        QVERIFY2(!stored.isEmpty() && !stored.startsWith(QLatin1String("client-migrated-")), qPrintable(stored));
+    else
+        QCOMPARE(stored, clientUuid);
+    QCOMPARE(temp.run([](SqlConnection& c) { return c.select(QStringLiteral("SELECT id FROM clients")).size(); }),
+             size_t(clients));
+    QVERIFY(temp.run([](SqlConnection& c) {
+        return c.select(QStringLiteral("SELECT id FROM clients WHERE is_active = 1")).size();
+    }) == size_t(clients));
+}
+
+// Client numbers differ between PCs, so two copies in the same second that differ only in their
+// client must be decided by the client's uuid, or each PC would keep another copy.
+void TestSyncLocalStore::aTieOverTheClientIsDecidedByItsUuid()
+{
+    test::TempDatabase& temp = *temp_;
+    // Numbered against their uuids' order: "u-z" gets the lower number here.
+    const qint64 zulu = test::insertRow(temp, ClientsCompanion::insert(QStringLiteral("u-z"), QStringLiteral("Zulu")));
+    const qint64 alpha =
+        test::insertRow(temp, ClientsCompanion::insert(QStringLiteral("u-a"), QStringLiteral("Alpha")));
+    QVERIFY(zulu < alpha);
+    auto account = CollectionAccountsCompanion::insert(QStringLiteral("A"), QStringLiteral("Ana"));
+    account.updatedAt = QDateTime::fromSecsSinceEpoch(200);
+    account.clientId = zulu;
+    test::insertRow(temp, account);
+    auto clientOfA = [&temp] {
+        return temp.run([](SqlConnection& c) {
+            return *c.selectFirst(QStringLiteral("SELECT client_id FROM collection_accounts WHERE uuid = 'A'"))
+                        ->integer(u"client_id");
+        });
+    };
+
+    const RowMap lesser = RowMap::parse(
+        R"({"uuid":"A","customer_name":"Ana","client_id":1,"updated_at":200,"client_uuid":"u-a","client_name":"Alpha"})");
+    QCOMPARE(await(store_->applyPulled(page(QStringLiteral("collection_accounts"), {lesser}), {})).written, 0);
+    QCOMPARE(clientOfA(), zulu);
+
+    temp.run([alpha](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET client_id = ? WHERE uuid = 'A'"), {alpha});
+    });
+    const RowMap greater = RowMap::parse(
+        R"({"uuid":"A","customer_name":"Ana","client_id":1,"updated_at":200,"client_uuid":"u-z","client_name":"Zulu"})");
+    QCOMPARE(await(store_->applyPulled(page(QStringLiteral("collection_accounts"), {greater}), {})).written, 1);
+    QCOMPARE(clientOfA(), zulu);
+}
+
 void TestSyncLocalStore::tablesThatAreNotSyncableHereArePassedOver_data()
 {
     QTest::addColumn<QString>("table");
@@ -355,6 +483,10 @@ void TestSyncLocalStore::valuesOfTheWrongKindAreRefused_data()
                             << R"({"a":1})";
     QTest::newRow("list") << "phone"
                           << R"(["0917"])";
+    QTest::newRow("number as the client's uuid") << "client_uuid"
+                                                 << "5";
+    QTest::newRow("object as the client's name") << "client_name"
+                                                 << R"({"name":"Alpha"})";
 }
 
 void TestSyncLocalStore::valuesOfTheWrongKindAreRefused()

@@ -1,7 +1,9 @@
 #include "core/collections/activity_type.h"
 #include "core/platform/uuid.h"
+#include "data/repositories/clients_repository.h"
 #include "data/repositories/collections_actions.h"
 #include "data/repositories/collections_bulk.h"
+#include "data/repositories/collections_query.h"
 #include "data/repositories/masterlist_import.h"
 #include "data/repositories/message_templates.h"
 #include "data/repositories/roles_repository.h"
@@ -108,6 +110,35 @@ void fillPortfolio(SyncPc& pc, int accounts)
     }
 }
 
+void importForClient(SyncPc& pc, const Client& client, const QStringList& debtors)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("masterlist.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Customer Name\n" + debtors.join(u'\n').toUtf8() + '\n');
+    file.close();
+    const MasterlistImport import(pc.db());
+    const Actor actor{QStringLiteral("admin-uuid"), QStringLiteral("Admin")};
+    QCOMPARE(test::awaitOnUiThread(import.importMasterlistFile(path, actor, client.name, client.id, {}, false), 30000),
+             (ImportResult{int(debtors.size()), 0}));
+}
+
+std::optional<Client> clientNamed(SyncPc& pc, const QString& name)
+{
+    for (const Client& client : test::awaitOnUiThread(ClientsRepository(pc.db()).list()))
+        if (client.name == name)
+            return client;
+    return std::nullopt;
+}
+
+// The accounts that a user assigned to these clients sees, as the workspace counts them.
+qint64 accountsSeen(SyncPc& pc, std::set<qint64> clientIds)
+{
+    return test::awaitOnUiThread(
+        CollectionsQuery(pc.db()).accountsCount(AccountsQuery{}, AccountScope{std::move(clientIds), std::nullopt}));
+}
+
 }  // namespace
 
 class TestSyncTwoPcs : public QObject {
@@ -128,6 +159,7 @@ private slots:
     void aChangeMadeAfterTheClockWasPutRightReachesTheOtherPc();
     void usersWhoseUserNameIsTakenAreNamed();
     void recordsSentAgainUnchangedChangeNothing();
+    void accountsComeUnderTheirOwnClientOnEveryPc();
 };
 
 void TestSyncTwoPcs::whatOnePcWritesTheOtherReceives()
@@ -545,6 +577,66 @@ void TestSyncTwoPcs::recordsSentAgainUnchangedChangeNothing()
     QCOMPARE(result.pulled, 0);
     QCOMPARE(result.skipped, 0);
     expectSameOffice(a, b);
+}
+
+void TestSyncTwoPcs::accountsComeUnderTheirOwnClientOnEveryPc()
+{
+    SyncHubProcess hub;
+    SyncPc a;
+    SyncPc b;
+    a.connect(hub.url());
+    b.connect(hub.url());
+    const Actor actor{QStringLiteral("admin-uuid"), QStringLiteral("Admin")};
+    const Client alphaOnA = test::awaitOnUiThread(ClientsRepository(a.db()).create({QStringLiteral("Alpha")}, actor));
+    importForClient(a, alphaOnA,
+                    {QStringLiteral("Ana Reyes"), QStringLiteral("Ben Cruz"), QStringLiteral("Carlo Diaz")});
+    auto letter = MessageTemplatesCompanion::insert(platform::newUuid(), QStringLiteral("Alpha demand"),
+                                                    QStringLiteral("Pay Alpha, {name}."));
+    letter.clientId = alphaOnA.id;
+    test::insertRow(a.temp(), letter);
+    const Client betaOnB = test::awaitOnUiThread(ClientsRepository(b.db()).create({QStringLiteral("Beta")}, actor));
+    QCOMPARE(betaOnB.id, alphaOnA.id);  // what made the accounts land under Beta
+    const QString supervisor = platform::newUuid();
+    test::awaitOnUiThread(ClientsRepository(b.db()).assignUser(betaOnB.id, supervisor, actor));
+
+    QVERIFY(a.sync().ok);
+    QCOMPARE(b.sync().pulled, 4);
+
+    const std::optional<Client> alphaOnB = clientNamed(b, QStringLiteral("Alpha"));
+    QVERIFY(alphaOnB);
+    QCOMPARE(alphaOnB->uuid, alphaOnA.uuid);
+    QVERIFY(alphaOnB->isActive);
+    QCOMPARE(test::awaitOnUiThread(ClientsRepository(b.db()).list()).size(), size_t(2));
+    const auto counts = test::awaitOnUiThread(ClientsRepository(b.db()).accountCounts());
+    QCOMPARE(counts, (std::map<qint64, qint64>{{alphaOnB->id, 3}}));
+    AccountsQuery alphaFilter;
+    alphaFilter.clientId = alphaOnB->id;
+    QCOMPARE(test::awaitOnUiThread(CollectionsQuery(b.db()).accountsCount(alphaFilter, AccountScope::unrestricted())),
+             qint64(3));
+    QCOMPARE(accountsSeen(b, test::awaitOnUiThread(ClientsRepository(b.db()).clientIdsForUser(supervisor))), qint64(0));
+    QCOMPARE(accountsSeen(b, {alphaOnB->id}), qint64(3));
+    QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM message_templates WHERE client_id = %1").arg(alphaOnB->id)),
+             1);
+
+    // The way back: B's own Beta accounts and an edit of an Alpha account reach A under the right
+    // clients, Alpha's found by its uuid, Beta made on A.
+    importForClient(b, betaOnB, {QStringLiteral("Dina Ela")});
+    b.temp().run([](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET remarks = 'called', updated_at = updated_at + 5, "
+                                 "sync_status = 'pending' WHERE customer_name = 'Ana Reyes'"));
+    });
+    QCOMPARE(b.sync().pushed, 2);
+    QCOMPARE(a.sync().pulled, 2);
+    const std::optional<Client> betaOnA = clientNamed(a, QStringLiteral("Beta"));
+    QVERIFY(betaOnA);
+    QCOMPARE(betaOnA->uuid, betaOnB.uuid);
+    QCOMPARE(test::awaitOnUiThread(ClientsRepository(a.db()).accountCounts()),
+             (std::map<qint64, qint64>{{alphaOnA.id, 3}, {betaOnA->id, 1}}));
+    QCOMPARE(
+        a.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE remarks = 'called' AND client_id = %1")
+                    .arg(alphaOnA.id)),
+        1);
+    QCOMPARE(a.count(QStringLiteral("SELECT COUNT(*) FROM clients")), 2);
 }
 
 QTEST_MAIN(TestSyncTwoPcs)
