@@ -3,6 +3,7 @@
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/sql_connection.h"
+#include "tables/schema_types.h"
 
 #include <QStringList>
 
@@ -51,9 +52,11 @@ QString markStatement(const QString& table)
     // A removed account also gives up its dialer token: a result file of an older calling list
     // must not log calls on it.
     const QString extra = table == QLatin1String("collection_accounts") ? QStringLiteral(", token = NULL") : QString();
-    return QStringLiteral("UPDATE %1 SET deleted_at = ?1, updated_at = ?1, sync_status = 'pending'%2"
+    // Stamped past each row's own stamp, like every local change: a row written while a clock ran
+    // ahead would otherwise outrank its removal on the other PCs and stay alive there.
+    return QStringLiteral("UPDATE %1 SET deleted_at = ?1, updated_at = %2, sync_status = 'pending'%3"
                           " WHERE id BETWEEN ?2 AND ?3 AND deleted_at IS NULL")
-        .arg(table, extra);
+        .arg(table, laterStampSql(QStringLiteral("?1")), extra);
 }
 
 }  // namespace

@@ -795,8 +795,9 @@ void TestCollectionsBulk::clearRemovesEveryAccountWithItsHistory()
     // The 12 live accounts are removed; the 3 removed before keep their own deletion.
     QCOMPARE(await(f.bulk.clearAllAccounts(kActor)), qint64(12));
     const QString now = QString::number(kNow.toSecsSinceEpoch());
+    // Stamped at the clock's time or past the row's own stamp, whichever is later.
     const QString markedNow =
-        QStringLiteral("deleted_at = %1 AND updated_at = %1 AND sync_status = 'pending'").arg(now);
+        QStringLiteral("deleted_at = %1 AND updated_at >= %1 AND sync_status = 'pending'").arg(now);
     for (const char* table : kSynchronisedHistory) {
         QCOMPARE(f.rowCount(table), qint64(15));
         QCOMPARE(f.rowCount(table, "deleted_at IS NULL"), qint64(0));

@@ -664,7 +664,10 @@ void TestMasterlistImport::replaceRemovesEarlierAccountsAndHistory()
 {
     Fixture f;
     f.addEarlierAccounts();
-    f.execute(QStringLiteral("UPDATE collection_accounts SET sync_status = 'synced'"));
+    // Written an hour before the import, so the removal stamps them with the import's own time.
+    const QString anHourBefore = QString::number(kNow.toSecsSinceEpoch() - 3600);
+    f.execute(QStringLiteral("UPDATE collection_accounts SET sync_status = 'synced', updated_at = ") + anHourBefore);
+    f.execute(QStringLiteral("UPDATE collection_activities SET updated_at = ") + anHourBefore);
     // The removal reports how far it has come, on the calling thread, before the accounts are saved.
     QStringList reports;
     const auto record = [&reports](const char* what) {

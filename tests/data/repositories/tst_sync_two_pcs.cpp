@@ -372,9 +372,15 @@ void TestSyncTwoPcs::aLargePullComesInPages()
 
 void TestSyncTwoPcs::aRemovedPortfolioIsRemovedOnEveryPc_data()
 {
-    QTest::addColumn<bool>("replace");  // false: "Clear All"
-    QTest::newRow("replacing import") << true;
-    QTest::newRow("clear all") << false;
+    QTest::addColumn<bool>("replace");        // false: "Clear All"
+    QTest::addColumn<qint64>("clockOffset");  // of the removing PC's clock, in seconds
+    QTest::newRow("replacing import") << true << qint64(60);
+    QTest::newRow("clear all") << false << qint64(60);
+    // The rows were stamped while a clock ran two days ahead; the removal comes after it was put
+    // right, so its clock reads earlier than every stamp it replaces.
+    constexpr qint64 twoDays = 2 * 24 * 3600;
+    QTest::newRow("replacing import after the clock was put right") << true << -twoDays;
+    QTest::newRow("clear all after the clock was put right") << false << -twoDays;
 }
 
 // The office replaces its portfolio on B: after both synchronise, A holds the same accounts and
@@ -382,6 +388,7 @@ void TestSyncTwoPcs::aRemovedPortfolioIsRemovedOnEveryPc_data()
 void TestSyncTwoPcs::aRemovedPortfolioIsRemovedOnEveryPc()
 {
     QFETCH(bool, replace);
+    QFETCH(qint64, clockOffset);
     SyncHubProcess hub;
     SyncPc a;
     SyncPc b;
@@ -394,8 +401,7 @@ void TestSyncTwoPcs::aRemovedPortfolioIsRemovedOnEveryPc()
     const QString bAccount = addAccount(b, QStringLiteral("Walk-in Debtor"));
     test::insertRow(b.temp(), test::activityRow(bAccount, QStringLiteral("call")));
 
-    // Later than every row written so far, so the removal wins over each of them.
-    const QDateTime later = QDateTime::currentDateTime().addSecs(60);
+    const QDateTime removedAt = QDateTime::currentDateTime().addSecs(clockOffset);
     const Actor actor{QStringLiteral("admin-uuid"), QStringLiteral("Admin")};
     if (replace) {
         QTemporaryDir dir;
@@ -404,12 +410,12 @@ void TestSyncTwoPcs::aRemovedPortfolioIsRemovedOnEveryPc()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Customer Name,Account No\nNew Debtor 1,N-1\nOld Debtor 2,N-2\n");
         file.close();
-        const MasterlistImport import(b.db(), [later] { return later; });
+        const MasterlistImport import(b.db(), [removedAt] { return removedAt; });
         QCOMPARE(test::awaitOnUiThread(import.importMasterlistFile(path, actor, std::nullopt, std::nullopt, {}, true),
                                        30000),
                  (ImportResult{2, 0}));
     } else {
-        const CollectionsBulk bulk(b.db(), [later] { return later; });
+        const CollectionsBulk bulk(b.db(), [removedAt] { return removedAt; });
         QCOMPARE(test::awaitOnUiThread(bulk.clearAllAccounts(actor), 30000), qint64(5));
     }
 
