@@ -11,7 +11,6 @@
 #include "data/repositories/collections_actions.h"
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/dialer_bridge.h"
-#include "data/repositories/masterlist_index_pause.h"
 #include "data/repositories/masterlist_values.h"
 #include "data/repositories/stored_row.h"
 #include "data/xlsx_reader/csv_reader.h"
@@ -305,12 +304,9 @@ QFuture<qint64> CollectionsBulk::clearAllAccounts(const Actor& actor, Collection
 {
     return database_.run([actor, now = clock_(), progress = std::move(progress)](SqlConnection& c) {
         // One transaction: a failure anywhere, the audit entry included, keeps every account with
-        // its history. Marking every account moves it in each of its indexes; those that a
-        // masterlist import makes anew are made anew here too, from rows in order.
+        // its history.
         Transaction transaction(c);
-        MasterlistIndexPause indexPause(c);
         const qint64 count = CollectionsDeletion::deleteAll(c, now, progress);
-        indexPause.restore();
         AuditWriter::write(c, {
                                   .action = QStringLiteral("clear"),
                                   .entity = kAccountAuditEntity,

@@ -2,6 +2,7 @@
 
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
+#include "data/database/column_index_pause.h"
 #include "data/database/sql_connection.h"
 #include "tables/schema_types.h"
 
@@ -28,8 +29,19 @@ const QStringList& markedTables()
     return tables;
 }
 
+// What the marking writes on every row it reaches.
+const QStringList& markedColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("deleted_at"),
+        QStringLiteral("updated_at"),
+        QStringLiteral("sync_status"),
+        QStringLiteral("token"),
+    };
+    return columns;
+}
+
 struct IdSpan {
-    QString table;
     qint64 first = 0;
     qint64 last = -1;
     qint64 size() const { return last - first + 1; }
@@ -39,7 +51,7 @@ struct IdSpan {
 IdSpan idSpanOf(SqlConnection& connection, const QString& table)
 {
     const auto row = connection.selectFirst(QStringLiteral("SELECT MIN(id) AS first, MAX(id) AS last FROM ") + table);
-    IdSpan span{table};
+    IdSpan span;
     if (row && row->integer(u"first")) {
         span.first = *row->integer(u"first");
         span.last = row->integer(u"last").value_or(span.first);
@@ -59,6 +71,16 @@ QString markStatement(const QString& table)
         .arg(table, laterStampSql(QStringLiteral("?1")), extra);
 }
 
+// One table's share of the removal: its rows, and the indexes made again once they are marked.
+struct TableRemoval {
+    QString table;
+    IdSpan span;
+    ColumnIndexPause indexes;
+
+    // Marking a row counts one; making an index anew counts the rows it reads.
+    qint64 work() const { return span.size() * (1 + indexes.size()); }
+};
+
 }  // namespace
 
 qint64 CollectionsDeletion::liveAccounts(SqlConnection& connection)
@@ -71,29 +93,35 @@ qint64 CollectionsDeletion::liveAccounts(SqlConnection& connection)
 qint64 CollectionsDeletion::deleteAll(SqlConnection& connection, const QDateTime& now, const Progress& progress)
 {
     const qint64 removed = liveAccounts(connection);
-    std::vector<IdSpan> spans;
-    qint64 total = 0;
-    for (const QString& table : markedTables()) {
-        spans.push_back(idSpanOf(connection, table));
-        total += spans.back().size();
-    }
-    if (progress)
-        progress(0, total);
-
     // Every live activity leaves, so the day figures become empty; their triggers would take each
     // activity out of its day one by one.
     ActivityDayFigures::suspendTriggers(connection);
-    const qint64 time = now.toSecsSinceEpoch();
+    std::vector<TableRemoval> removals;
+    removals.reserve(size_t(markedTables().size()));
+    qint64 total = 0;
+    for (const QString& table : markedTables()) {
+        removals.push_back({table, idSpanOf(connection, table), ColumnIndexPause(connection, table, markedColumns())});
+        total += removals.back().work();
+    }
     qint64 done = 0;
-    for (const IdSpan& span : spans) {
-        const QString sql = markStatement(span.table);
+    if (progress)
+        progress(done, total);
+    const auto advance = [&](qint64 work) {
+        done += work;
+        if (progress && work > 0)
+            progress(done, total);
+    };
+
+    const qint64 time = now.toSecsSinceEpoch();
+    for (TableRemoval& removal : removals) {
+        const QString sql = markStatement(removal.table);
+        const IdSpan& span = removal.span;
         for (qint64 first = span.first; first <= span.last; first += kIdsPerStep) {
             const qint64 last = std::min(span.last, first + kIdsPerStep - 1);
             connection.execute(sql, {time, first, last});
-            done += last - first + 1;
-            if (progress)
-                progress(done, total);
+            advance(last - first + 1);
         }
+        removal.indexes.restore([&] { advance(span.size()); });
     }
     ActivityDayFigures::resumeTriggersEmpty(connection);
     connection.execute(QStringLiteral("DELETE FROM skiptrace_logs"));

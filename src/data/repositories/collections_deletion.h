@@ -15,14 +15,16 @@ class SqlConnection;
 // assignments, field configurations and column maps, the templates and the settings stay.
 //
 // The per-day figures and the search index are emptied in one statement each instead of row by
-// row through their triggers, which are taken away for the marking. Everything belongs to the
-// caller's transaction, so a failure before its commit leaves every row, trigger and figure as it
-// was.
+// row through their triggers, which are taken away for the marking; so are the indexes keyed on
+// what the marking writes, made anew from the marked rows once a table is done. Everything belongs
+// to the caller's transaction, so a failure before its commit leaves every row, trigger, index and
+// figure as it was.
 class CollectionsDeletion {
 public:
     CollectionsDeletion() = delete;
 
-    // (rows marked so far, rows to mark), after each step of the marking.
+    // (work done so far, work in all), after each step of the marking and each index made again.
+    // Marking a row counts one, making an index counts the rows of its table.
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
     // Call it inside a transaction. Returns the number of accounts it removed.

@@ -195,8 +195,8 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
         if (!transaction) {
             transaction.emplace(connection);
             if (request.replace) {
-                // Removing the accounts moves every one of them in each index, which the pause
-                // spares too: the indexes are made once, at the end, over old and new rows alike.
+                // The indexes paused for the new accounts are made once, at the end, over old and
+                // new rows alike; the removal makes the others it pauses as soon as it is done.
                 indexPause.emplace(connection);
                 CollectionsDeletion::deleteAll(connection, time, removalReport);
             }
@@ -342,9 +342,7 @@ QFuture<void> MasterlistImport::deleteAll() const
 {
     return database_.run([now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
-        MasterlistIndexPause indexPause(c);
         CollectionsDeletion::deleteAll(c, now);
-        indexPause.restore();
         transaction.commit();
     });
 }

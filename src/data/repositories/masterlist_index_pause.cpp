@@ -1,5 +1,6 @@
 #include "data/repositories/masterlist_index_pause.h"
 
+#include "data/database/sort_helper_threads.h"
 #include "data/database/sql_connection.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/schema_types.h"
@@ -23,34 +24,6 @@ const QStringList& masterlistPausedIndexNames()
     };
     return names;
 }
-
-// Lets SQLite sort with helper threads while it lives: sorting the entries is the part of making an
-// index that threads can share (reading the table is not). The connection's own setting comes back
-// after.
-class MasterlistSortThreads {
-public:
-    explicit MasterlistSortThreads(SqlConnection& connection) : connection_(connection)
-    {
-        const auto row = connection_.selectFirst(QStringLiteral("PRAGMA threads"));
-        before_ = row ? row->integer(u"threads").value_or(0) : 0;
-        connection_.execute(QStringLiteral("PRAGMA threads = %1").arg(kHelpers));
-    }
-    ~MasterlistSortThreads()
-    {
-        try {
-            connection_.execute(QStringLiteral("PRAGMA threads = %1").arg(before_));
-        } catch (...) {
-            // Only the speed of later sorts depends on it.
-        }
-    }
-    MasterlistSortThreads(const MasterlistSortThreads&) = delete;
-    MasterlistSortThreads& operator=(const MasterlistSortThreads&) = delete;
-
-private:
-    static constexpr int kHelpers = 4;
-    SqlConnection& connection_;
-    qint64 before_ = 0;
-};
 
 }  // namespace
 
@@ -78,7 +51,7 @@ MasterlistIndexPause::MasterlistIndexPause(SqlConnection& connection) : connecti
 
 void MasterlistIndexPause::restore()
 {
-    const MasterlistSortThreads sortThreads(connection_);
+    const SortHelperThreads sortThreads(connection_);
     for (const QString& statement : std::exchange(statements_, {}))
         connection_.execute(statement);
 }

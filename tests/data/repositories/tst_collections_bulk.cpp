@@ -1,3 +1,4 @@
+#include "data/database/account_search_index.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/collections_bulk.h"
 #include "data/xlsx_reader/date_parsing.h"
@@ -120,6 +121,20 @@ struct Fixture {
 
     // Audit inserts of this action fail from now on, as a full disk would.
     void refuseAudit(const QString& action) { test::refuseAuditEntries(temp.db(), action); }
+
+    // Every index and trigger as its statement made it, by name: the order in which they were made
+    // does not matter.
+    QStringList indexesAndTriggers()
+    {
+        return temp.run([](SqlConnection& c) {
+            QStringList objects;
+            for (const ResultRow& row :
+                 c.select(QStringLiteral("SELECT type || '|' || name || '|' || sql AS object FROM sqlite_master"
+                                         " WHERE type IN ('index', 'trigger') AND sql IS NOT NULL ORDER BY name")))
+                objects << row.text(u"object").value_or(QString());
+            return objects;
+        });
+    }
 };
 
 // The masked names of a calling list's lines, in line order (third field; test names have no quotes).
@@ -187,6 +202,8 @@ private slots:
     void distributionRollsBackOnFailure();
 
     void clearRemovesEveryAccountWithItsHistory();
+    void clearLeavesIndexesAndTriggersAsTheyWere();
+    void clearRollsBackOnFailure_data();
     void clearRollsBackOnFailure();
     void storedAccountCountIsWhatClearingRemoves();
 
@@ -826,16 +843,64 @@ void TestCollectionsBulk::clearRemovesEveryAccountWithItsHistory()
     QCOMPARE(f.rowCount("collection_accounts", qPrintable(markedNow)), qint64(12));
 }
 
+void TestCollectionsBulk::clearLeavesIndexesAndTriggersAsTheyWere()
+{
+    Fixture f;
+    addPortfolio(f);
+    const QStringList before = f.indexesAndTriggers();
+    // The indexes the marking writes and the triggers it stops are among them.
+    for (const char* name : {"|idx_collection_accounts_worklist|", "|idx_collection_accounts_status|",
+                             "|idx_collection_activities_range|", "|idx_field_visits_scheduled|",
+                             "|collection_activity_days_update_old|", "|collection_accounts_search_insert|"})
+        QVERIFY2(before.join(QLatin1Char('\n')).contains(QLatin1String(name)), name);
+
+    QCOMPARE(await(f.bulk.clearAllAccounts(kActor)), qint64(12));
+    QCOMPARE(f.indexesAndTriggers(), before);
+    QCOMPARE(f.rowCount("collection_activity_days"), qint64(0));
+    QCOMPARE(f.rowCount("collection_accounts_search"), qint64(0));
+
+    // What is added afterwards is counted in its day and found by the search, through the triggers.
+    f.temp.run([](SqlConnection& c) {
+        auto account = test::accountRow(QStringLiteral("Newcomer Nadia"));
+        c.insert(account);
+        c.insert(test::activityRow(account.uuid.value(), QStringLiteral("call")));
+        AccountSearchIndex::catchUp(c);
+    });
+    QCOMPARE(f.rowCount("collection_activity_days", "activities = 1 AND attempts = 1"), qint64(1));
+    QCOMPARE(f.rowCount("collection_activity_days"), qint64(1));
+    QCOMPARE(f.rowCount("collection_accounts_search", "collection_accounts_search MATCH '\"newcomer\"'"), qint64(1));
+}
+
+void TestCollectionsBulk::clearRollsBackOnFailure_data()
+{
+    QTest::addColumn<QString>("refusal");  // a statement that makes the clearing fail part-way
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("audit entry") << QString() << QStringLiteral("audit refused");
+    // Each after the tables before it are marked and their indexes made again.
+    for (const char* table : {"collection_activities", "collection_accounts"})
+        QTest::newRow(table) << QStringLiteral("CREATE TRIGGER refuse_marking BEFORE UPDATE OF deleted_at ON %1"
+                                               " BEGIN SELECT RAISE(ABORT, 'marking refused'); END")
+                                    .arg(QLatin1String(table))
+                             << QStringLiteral("marking refused");
+}
+
 void TestCollectionsBulk::clearRollsBackOnFailure()
 {
+    QFETCH(QString, refusal);
+    QFETCH(QString, message);
+
     Fixture f;
     addPortfolio(f);
     const qint64 days = f.rowCount("collection_activity_days");
     QVERIFY(days > 0);
     f.refuseAudit(QStringLiteral("clear"));
+    if (!refusal.isEmpty())
+        f.temp.run([refusal](SqlConnection& c) { c.execute(refusal); });
     const qint64 schemaObjects = f.rowCount("sqlite_master");
+    const QStringList indexesAndTriggers = f.indexesAndTriggers();
 
-    QVERIFY(failureOf(f.bulk.clearAllAccounts(kActor)).contains(u"audit refused"));
+    QVERIFY(failureOf(f.bulk.clearAllAccounts(kActor)).contains(message));
     QCOMPARE(f.rowCount("collection_accounts", "deleted_at IS NULL"), qint64(12));
     for (const char* table :
          {"collection_activities", "collection_payments", "payment_arrangements", "field_visits", "skiptrace_logs"})
@@ -844,6 +909,7 @@ void TestCollectionsBulk::clearRollsBackOnFailure()
         QCOMPARE(f.rowCount(table, "deleted_at IS NULL"), qint64(15));
     // The paused triggers and indexes are back, and the day figures untouched.
     QCOMPARE(f.rowCount("sqlite_master"), schemaObjects);
+    QCOMPARE(f.indexesAndTriggers(), indexesAndTriggers);
     QCOMPARE(f.rowCount("collection_activity_days"), days);
 }
 

@@ -669,18 +669,31 @@ void TestMasterlistImport::replaceRemovesEarlierAccountsAndHistory()
     f.execute(QStringLiteral("UPDATE collection_accounts SET sync_status = 'synced', updated_at = ") + anHourBefore);
     f.execute(QStringLiteral("UPDATE collection_activities SET updated_at = ") + anHourBefore);
     // The removal reports how far it has come, on the calling thread, before the accounts are saved.
-    QStringList reports;
-    const auto record = [&reports](const char* what) {
-        return [&reports, what](qint64 done, qint64 total) {
-            reports << QStringLiteral("%1 %2/%3").arg(QLatin1String(what)).arg(done).arg(total);
-        };
+    QList<std::pair<qint64, qint64>> removed;
+    QStringList saved;
+    bool removedAfterSaving = false;
+    const auto recordRemoved = [&removed, &saved, &removedAfterSaving](qint64 done, qint64 total) {
+        removedAfterSaving |= !saved.isEmpty();
+        removed.append({done, total});
+    };
+    const auto recordSaved = [&saved](qint64 done, qint64 total) {
+        saved << QStringLiteral("%1/%2").arg(done).arg(total);
     };
     QCOMPARE(awaitOnUiThread(f.import.importMasterlistFile(f.files.csv("Customer Name\nAna\n"), kActor, std::nullopt,
-                                                           std::nullopt, record("saved"), true, record("removed")),
+                                                           std::nullopt, recordSaved, true, recordRemoved),
                              30000),
              (ImportResult{1, 0}));
-    // Two accounts and one activity: their id spans, accounts last.
-    QCOMPARE(reports, (QStringList{"removed 0/3", "removed 1/3", "removed 3/3", "saved 1/1"}));
+    // From nothing to the whole, each report further on, every one before the first account is saved.
+    QVERIFY(removed.size() >= 3);
+    const qint64 total = removed.first().second;
+    QCOMPARE(removed.first(), (std::pair<qint64, qint64>{0, total}));
+    QCOMPARE(removed.last(), (std::pair<qint64, qint64>{total, total}));
+    for (qsizetype i = 1; i < removed.size(); ++i) {
+        QCOMPARE(removed[i].second, total);
+        QVERIFY(removed[i].first > removed[i - 1].first);
+    }
+    QVERIFY(!removedAfterSaving);
+    QCOMPARE(saved, QStringList{"1/1"});
     QCOMPARE(f.liveNames(), QStringList{"Ana"});
     // The earlier rows stay, marked deleted now and pending, so the removal reaches the other PCs.
     const QString now = QString::number(kNow.toSecsSinceEpoch());
