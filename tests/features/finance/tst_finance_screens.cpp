@@ -418,6 +418,15 @@ void TestFinanceScreens::formRefusesWhatItCannotSave_data()
                                << QStringLiteral("Enter an amount of at most \u20B1999,999,999,999.99.") << QString()
                                << qint64(0);
     QTest::newRow("blank title") << QStringLiteral("5") << QStringLiteral("   ") << QString() << required << qint64(0);
+    const QString tooLong = QStringLiteral("The title can have at most 200 characters.");
+    QTest::newRow("201 characters") << QStringLiteral("5") << QString(201, u'x') << QString() << tooLong << qint64(0);
+    QTest::newRow("201 characters in words")
+        << QStringLiteral("5") << QStringLiteral("Fuel ").repeated(41).trimmed() << QString() << tooLong << qint64(0);
+    QTest::newRow("200 characters") << QStringLiteral("7") << QString(200, u'x') << QString() << QString()
+                                    << qint64(700);
+    QTest::newRow("200 characters among blanks")
+        << QStringLiteral("7") << QStringLiteral("  ") + QString(200, u'x') + QStringLiteral("  ") << QString()
+        << QString() << qint64(700);
     QTest::newRow("both") << QStringLiteral("x") << QString() << invalid << required << qint64(0);
     QTest::newRow("minus twenty") << QStringLiteral("-20") << QStringLiteral("Refund") << QString() << QString()
                                   << qint64(-2000);
@@ -450,6 +459,10 @@ void TestFinanceScreens::formRefusesWhatItCannotSave()
     auto* titleLine = test::child<QLabel>(*dialog, QStringLiteral("titleProblem"));
     QCOMPARE(amountLine->isVisible() ? amountLine->text() : QString(), amountProblem);
     QCOMPARE(titleLine->isVisible() ? titleLine->text() : QString(), titleProblem);
+    // The refusal is said under the field; nothing reaches the message bar, and the dialog keeps
+    // to its width.
+    QCOMPARE(dialog->messageBar().lastText(), QString());
+    QVERIFY2(dialog->width() <= 600, qPrintable(QString::number(dialog->width())));
 }
 
 void TestFinanceScreens::editKeepsAnUntouchedDeletedCategory()
@@ -653,9 +666,15 @@ void TestFinanceScreens::categoriesAddRenameRefuseAndDelete()
     QCOMPARE(test::allRows<ExpenseCategory>(f.temp).size(), size_t(1));
 
     test::retype(*test::child<QLineEdit>(*editor, QStringLiteral("nameField")), QString(161, u'x'));
-    f.click(*editor, "saveButton");  // too long: refused by the store, the dialog stays usable
-    QTRY_VERIFY(editor->messageBar().lastText().startsWith(QStringLiteral("Error: ")));
+    f.click(*editor, "saveButton");  // too long: refused under the field before anything is written
+    auto* nameProblem = test::child<QLabel>(*editor, QStringLiteral("nameProblem"));
+    QTRY_VERIFY(nameProblem->isVisible());
+    QCOMPARE(nameProblem->text(), QStringLiteral("The name can have at most 160 characters."));
+    test::drainDatabase(f.temp.db());
+    QCOMPARE(editor->messageBar().lastText(), QString());
+    QCOMPARE(test::allRows<ExpenseCategory>(f.temp).size(), size_t(1));
     QVERIFY(editor->isVisible());
+    QVERIFY(editor->width() <= 600);
     QVERIFY(test::child<QLineEdit>(*editor, QStringLiteral("nameField"))->isEnabled());
 
     test::retype(*test::child<QLineEdit>(*editor, QStringLiteral("nameField")), QStringLiteral(" Bank Fees "));
