@@ -126,9 +126,9 @@ struct Fixture {
         return std::nullopt;
     }
 
-    CollectionAccount account()
+    CollectionAccount account(const QString& name = QStringLiteral("Juan dela Cruz"))
     {
-        auto row = test::accountRow(QStringLiteral("Juan dela Cruz"));
+        auto row = test::accountRow(name);
         row.accountNo = std::optional<QString>(QStringLiteral("ACC-77"));
         row.clientId = std::optional<qint64>(kAcmeId);
         row.address = std::optional<QString>(QStringLiteral("12 Mabini St, Manila"));
@@ -210,6 +210,8 @@ private slots:
     void placeholderChipInsertion_data();
     void placeholderChipInsertion();
     void previewSavesTheWholePdf();
+    void aLongNameKeepsThePreviewInItsWindow_data();
+    void aLongNameKeepsThePreviewInItsWindow();
     void refusedSavePathShowsAnError();
     void printGoesThroughThePrintDialog();
     void demandLetterOpensChooserThenPreview();
@@ -797,6 +799,44 @@ void TestTemplateScreens::previewSavesTheWholePdf()
     const QString text = poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     QVERIFY2(text.contains(QStringLiteral("Please settle \u20B112,345.00.")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("12 Mabini St, Manila")));
+}
+
+void TestTemplateScreens::aLongNameKeepsThePreviewInItsWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("280 letters without a blank, smallest window") << QString(280, QLatin1Char('M')) << QSize(960, 600);
+    QTest::newRow("many words, smallest window")
+        << QStringLiteral("Juan dela Cruz ").repeated(20).trimmed() << QSize(960, 600);
+}
+
+void TestTemplateScreens::aLongNameKeepsThePreviewInItsWindow()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, window);
+    Fixture x;
+    QWidget parent;
+    parent.resize(window);
+    parent.show();
+    DemandLetterPreviewDialog preview(x.container(), x.account(name), QStringLiteral("Body"),
+                                      QStringLiteral("Final Demand"), &parent);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QTRY_VERIFY(preview.isReady());
+    QVERIFY2(preview.width() <= window.width(), qPrintable(QString::number(preview.width())));
+    QVERIFY2(preview.height() <= window.height(), qPrintable(QString::number(preview.height())));
+    for (const QString& button :
+         {QStringLiteral("printButton"), QStringLiteral("savePdfButton"), QStringLiteral("closeButton")}) {
+        const auto* shown = test::child<QWidget>(preview, button);
+        QVERIFY2(preview.rect().contains(QRect(shown->mapTo(&preview, QPoint(0, 0)), shown->size())),
+                 qPrintable(button));
+    }
+    // The subtitle keeps to one line, cut with "…"; the whole of it is in its tooltip.
+    const QString whole = QStringLiteral("Final Demand  \u00B7  ") + name;
+    auto* subtitle = test::child<QLabel>(preview, QStringLiteral("subtitle"));
+    QVERIFY(subtitle->text().endsWith(QChar(0x2026)));
+    QCOMPARE(subtitle->toolTip(), whole);
+    QCOMPARE(subtitle->accessibleName(), whole);
 }
 
 void TestTemplateScreens::refusedSavePathShowsAnError()
