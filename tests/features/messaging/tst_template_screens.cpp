@@ -23,6 +23,7 @@
 #include "support/collections_rows.h"
 #include "support/ui/account_dialog_fixture.h"
 #include "support/ui/file_dialogs_stand_in.h"
+#include "support/ui/gallery.h"
 #include "support/ui/shown_widget.h"
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
@@ -32,6 +33,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,6 +45,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -211,6 +214,8 @@ private slots:
     void placeholderChipInsertion();
     void previewSavesTheWholePdf();
     void aLongNameKeepsThePreviewInItsWindow_data();
+    void theLetterFormShowsItsEditorInItsWindow_data();
+    void theLetterFormShowsItsEditorInItsWindow();
     void aLongNameKeepsThePreviewInItsWindow();
     void refusedSavePathShowsAnError();
     void printGoesThroughThePrintDialog();
@@ -837,6 +842,35 @@ void TestTemplateScreens::aLongNameKeepsThePreviewInItsWindow()
     QVERIFY(subtitle->text().endsWith(QChar(0x2026)));
     QCOMPARE(subtitle->toolTip(), whole);
     QCOMPARE(subtitle->accessibleName(), whole);
+}
+
+void TestTemplateScreens::theLetterFormShowsItsEditorInItsWindow_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("smallest window") << QSize(960, 600);
+    QTest::newRow("larger window") << QSize(1280, 800);
+}
+
+void TestTemplateScreens::theLetterFormShowsItsEditorInItsWindow()
+{
+    QFETCH(QSize, window);
+    Fixture x;
+    QWidget parent;
+    parent.resize(window);
+    parent.show();
+    TemplateFormDialog form(x.container(), TemplateKind::kLetter, std::nullopt, &parent);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    test::settleLayouts();
+    QVERIFY2(form.height() <= window.height(), qPrintable(QString::number(form.height())));
+    QVERIFY(form.width() <= window.width());
+    QVERIFY(form.rect().contains(QRect(form.buttonBox().mapTo(&form, QPoint(0, 0)), form.buttonBox().size())));
+    // The editor is in view as the form opens, without scrolling: the form took the room there is.
+    auto* scroll = test::child<QScrollArea>(form, QStringLiteral("formScroll"));
+    const QRect editor(form.letterEditor()->mapTo(scroll->viewport(), QPoint(0, 0)), form.letterEditor()->size());
+    const QRect shown = editor & scroll->viewport()->rect();
+    QVERIFY2(shown.height() >= 120, qPrintable(QString::number(shown.height())));
+    QVERIFY(form.height() > 500);
 }
 
 void TestTemplateScreens::refusedSavePathShowsAnError()
