@@ -10,20 +10,27 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace virav {
 namespace {
 
 constexpr Space kFormCaptionGap = Space::Tight;  // between a caption and its field
 constexpr Space kFormRowGap = Space::Medium;     // between one row of the form and the next
+// The least height the body keeps when the dialog has less room: a few lines, and the rest scrolls.
+constexpr int kLeastBodyHeight = 120;
+// What a window manager adds above a dialog of its own (its title bar): kept free of a screen.
+constexpr int kWindowFrameAllowance = 40;
 
 // "Cancel" before the primary button, at the right, on every platform: the order the rest of the
 // application has. The button box asks its style for the order; this one answers for it alone.
@@ -131,6 +138,68 @@ private:
     int preferredHeight_ = 0;
 };
 
+// The scroll area the body sits in. It asks for the body's whole size, as far as the dialog has
+// room for it, and takes less down to a few lines: what does not fit scrolls. It never asks for a
+// height the body would not fill, so a short form makes a short dialog.
+class FormScroll : public QScrollArea {
+public:
+    // roomFor(width): the room the dialog leaves its body when the body is that wide.
+    FormScroll(QWidget* body, std::function<QSize(int)> roomFor, QWidget* parent)
+        : QScrollArea(parent),
+          roomFor_(std::move(roomFor))
+    {
+        setObjectName(QStringLiteral("formScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+        setWidget(body);
+        body->installEventFilter(this);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget& body = *widget();
+        const QSize least = leastOfBody();
+        const QSize wanted = body.sizeHint().expandedTo(least).boundedTo(body.maximumSize());
+        const QSize room = roomFor_(wanted.width());
+        const int width = std::min(wanted.width(), room.width());
+        const int height =
+            body.hasHeightForWidth() ? std::max(body.heightForWidth(width), least.height()) : wanted.height();
+        if (height <= room.height())
+            return {width, height};
+        // Taller than the room: the scroll bar takes its width beside the body.
+        const int barWidth = verticalScrollBar()->sizeHint().width();
+        return {std::min(wanted.width() + barWidth, roomFor_(wanted.width() + barWidth).width()),
+                std::max(room.height(), 0)};
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = leastOfBody();
+        const QSize room = roomFor_(least.width());
+        return {std::clamp(least.width(), 0, room.width()),
+                std::clamp(std::min(least.height(), kLeastBodyHeight), 0, room.height())};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The body's content changed: what this area asks for changes with it.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+private:
+    QSize leastOfBody() const
+    {
+        const QWidget& body = *widget();
+        return body.minimumSizeHint().expandedTo(body.minimumSize()).boundedTo(body.maximumSize());
+    }
+
+    std::function<QSize(int)> roomFor_;
+};
+
 }  // namespace
 
 FormDialog::FormDialog(QWidget* parent)
@@ -138,6 +207,8 @@ FormDialog::FormDialog(QWidget* parent)
       frame_(new QVBoxLayout(this)),
       body_(new FormBody(this)),
       bodyLayout_(new QVBoxLayout(body_)),
+      scroll_(new FormScroll(
+          body_, [this](int width) { return bodyRoom(width); }, this)),
       messageBar_(new MessageBar(this, MessageBar::Placement::InLayout)),
       buttons_(new QDialogButtonBox(this)),
       runner_(new ActionRunner(*messageBar_, this))
@@ -150,8 +221,11 @@ FormDialog::FormDialog(QWidget* parent)
     auto* order = new FormButtonOrderStyle;
     order->setParent(buttons_);
     buttons_->setStyle(order);
-    frame_->addWidget(body_);
+    frame_->addWidget(scroll_);
     frame_->addWidget(messageBar_);
+    // A message that shows or hides changes the room left to the body.
+    messageBar_->installEventFilter(this);
+    body_->installEventFilter(this);
     frame_->addWidget(buttons_);
     buttons_->hide();
     connect(runner_, &ActionRunner::busyChanged, this, &FormDialog::showBusy);
@@ -213,6 +287,22 @@ void FormDialog::addRow(QWidget* widget)
 
 bool FormDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == messageBar_) {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
+            scroll_->updateGeometry();
+            // A message takes room of its own: the dialog grows for it where there is room, so
+            // the form keeps in view what it showed.
+            if (event->type() == QEvent::ShowToParent)
+                growToContent();
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (watched == body_ && event->type() == QEvent::LayoutRequest && isVisible()) {
+        // Content that appeared (a field, a refusal under one) is shown by a taller dialog while
+        // there is room; the body scrolls once there is none.
+        QMetaObject::invokeMethod(this, &FormDialog::growToContent, Qt::QueuedConnection);
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) {
         auto* widget = static_cast<QWidget*>(watched);
         if (QLayout* row = spacedRows_.value(widget))
@@ -239,25 +329,71 @@ void FormDialog::setBodyHeight(int preferred)
     static_cast<FormBody*>(body_)->setPreferredHeight(preferred);
 }
 
+QSize FormDialog::room() const
+{
+    // The window the dialog belongs to, past any dialog that opened this one: the main window, which
+    // the screen holds. A dialog with none keeps to its screen.
+    const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    while (window && qobject_cast<const QDialog*>(window) && window->parentWidget())
+        window = window->parentWidget()->window();
+    if (window && window->isVisible() && !qobject_cast<const QDialog*>(window))
+        return window->size();
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    return screen->availableGeometry().size() - QSize(0, kWindowFrameAllowance);
+}
+
+QSize FormDialog::bodyRoom(int bodyWidth) const
+{
+    const QSize whole = room();
+    const QMargins margins = frame_->contentsMargins();
+    const int width = whole.width() - margins.left() - margins.right();
+    int height = whole.height() - margins.top() - margins.bottom();
+    const int shownWidth = std::min(bodyWidth, width);
+    for (QWidget* part :
+         {static_cast<QWidget*>(heading_), static_cast<QWidget*>(messageBar_), static_cast<QWidget*>(buttons_)}) {
+        if (!part || part->isHidden())
+            continue;
+        const int partHeight = part->hasHeightForWidth()
+                                   ? part->heightForWidth(std::min(shownWidth, part->maximumWidth()))
+                                   : part->sizeHint().height();
+        height -= frame_->spacing() + std::max(partHeight, part->minimumSizeHint().height());
+    }
+    return {std::max(width, 0), std::max(height, 0)};
+}
+
+void FormDialog::growToContent()
+{
+    if (!isVisible())
+        return;
+    scroll_->updateGeometry();
+    layout()->activate();
+    const QSize wanted = sizeHint().boundedTo(maximumSize());
+    const QSize grown = size().expandedTo(wanted).boundedTo(room().expandedTo(minimumSize()));
+    if (grown != size())
+        resize(grown);
+}
+
+void FormDialog::setVisible(bool visible)
+{
+    // The first showing takes the size the content asks for, up to the room there is. (Qt's own
+    // first size stops at two thirds of the screen.)
+    if (visible && !isVisible() && !testAttribute(Qt::WA_Resized) &&
+        layout()->sizeConstraint() != QLayout::SetFixedSize) {
+        layout()->activate();
+        resize(sizeHint().boundedTo(room()).expandedTo(minimumSize()).boundedTo(maximumSize()));
+    }
+    QDialog::setVisible(visible);
+}
+
 void FormDialog::limitHeading(int width)
 {
     headingWidth_ = width;
     if (heading_)
         heading_->setMaximumWidth(width);
-}
-
-void FormDialog::setScrolling(int maximumHeight)
-{
-    // The body keeps its place in the frame; only its parent changes.
-    const int index = frame_->indexOf(body_);
-    auto* scroll = scrollingColumn(body_, this);
-    scroll->setObjectName(QStringLiteral("formScroll"));
-    frame_->insertWidget(index, scroll);
-    if (body_->minimumWidth() == body_->maximumWidth()) {
-        scroll->setFixedWidth(body_->width() + scroll->verticalScrollBar()->sizeHint().width());
-        limitHeading(scroll->width());
-    }
-    scroll->setMaximumHeight(maximumHeight);
 }
 
 void FormDialog::addButtons(const QString& primaryText, const QString& primaryName, const QString& cancelText)

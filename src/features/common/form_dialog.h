@@ -13,6 +13,7 @@ class QFormLayout;
 class QLabel;
 class QLayout;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace virav {
@@ -29,8 +30,10 @@ class MessageBar;
 // shows "Error: " and its message in red and leaves the dialog open with every entry kept and
 // usable again. refuse(text) tells in amber what the form cannot take.
 //
-// The dialog never grows past the screen: the heading is cut with "…" (the whole of it in its
-// tooltip and accessible name), and a form given a height limit scrolls.
+// The dialog takes the room its content asks for, up to the room there is: the size of the window
+// it belongs to, or of its screen when it belongs to none. The body scrolls inside it where it is
+// taller or wider than that room; the heading, the message bar and the buttons stay in view. The
+// heading is cut with "…" (the whole of it in its tooltip and accessible name).
 class FormDialog : public QDialog {
     Q_OBJECT
 
@@ -66,8 +69,6 @@ protected:
     // The height the body asks for, whatever its content wants; where the window has less room it
     // takes less, down to its content's minimum. Its content scrolls inside it.
     void setBodyHeight(int preferred);
-    // Lets the body scroll when it is taller than maximumHeight.
-    void setScrolling(int maximumHeight);
     // The button box: "Cancel" (cancelText, "cancelButton") then the primary button (primaryText,
     // primaryName). Call it after the body is filled, so that Tab follows the page.
     void addButtons(const QString& primaryText, const QString& primaryName = QStringLiteral("saveButton"),
@@ -98,8 +99,16 @@ protected:
     virtual void showBusy(bool busy);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void setVisible(bool visible) override;
+
+    // The most the dialog may take: its window's size, or its screen's room for a window.
+    QSize room() const;
 
 private:
+    // The room left to the body beside the heading, the message bar and the buttons.
+    QSize bodyRoom(int bodyWidth) const;
+    // Grows the dialog to what its content asks for, within the room.
+    void growToContent();
     // The heading is no wider than the body.
     void limitHeading(int width);
     // Room above a row after the first, so rows stand apart more than a caption from its field.
@@ -111,6 +120,7 @@ private:
     QHash<QWidget*, QLayout*> spacedRows_;
     QWidget* body_;
     QVBoxLayout* bodyLayout_;
+    QScrollArea* scroll_;
     QFormLayout* form_ = nullptr;
     MessageBar* messageBar_;
     QDialogButtonBox* buttons_;

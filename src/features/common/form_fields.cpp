@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
+#include "tables/schema_types.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -146,6 +147,46 @@ std::optional<QString> positiveAmountProblem(const std::optional<qint64>& cents)
     if (*cents > kLargestFormAmountCents)
         return amountTooLargeText();
     return std::nullopt;
+}
+
+std::optional<int> longestText(const TableDef& table, QStringView column)
+{
+    const ColumnDef* found = table.column(column);
+    return found ? found->maxLength : std::nullopt;
+}
+
+QString tooLongText(const QString& what, int longest)
+{
+    return QCoreApplication::translate("virav::FormFields", "The %1 can have at most %2 characters.")
+        .arg(what)
+        .arg(longest);
+}
+
+QLabel* fieldProblemLine(const QString& objectName, QWidget* parent)
+{
+    auto* line = styledLabel(QString(), TextRole::Caption, TextTone::Danger, parent);
+    line->setObjectName(objectName);
+    line->setWordWrap(true);
+    line->hide();
+    return line;
+}
+
+QWidget* withProblemLine(QWidget* field, QLabel* problem, QWidget* parent)
+{
+    auto* column = new QWidget(parent);
+    auto* layout = new QVBoxLayout(column);
+    setLayoutMargins(*layout, Space::None);
+    setLayoutSpacing(*layout, Space::Hairline);
+    layout->addWidget(field);
+    layout->addWidget(problem);
+    return column;
+}
+
+void showFieldProblem(QLabel& line, const std::optional<QString>& problem, TextTone tone)
+{
+    setTextTone(line, tone);
+    line.setText(problem.value_or(QString()));
+    line.setVisible(problem.has_value());
 }
 
 QLineEdit* amountField(const QString& hint, QWidget* parent)

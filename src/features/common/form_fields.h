@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -15,6 +16,8 @@ class QScrollArea;
 class QWidget;
 
 namespace virav {
+
+struct TableDef;
 
 // The pieces the account dialogs build their forms from.
 
@@ -41,6 +44,21 @@ inline constexpr qint64 kLargestFormAmountCents = 99'999'999'999'999;
 QString amountTooLargeText();
 // Why a typed amount that must be above zero cannot be saved, or none when it can.
 std::optional<QString> positiveAmountProblem(const std::optional<qint64>& cents);
+
+// The longest text a column of the store takes (its declared length), or none when it sets none.
+// A form refuses a longer text under its field before the store would refuse the whole write.
+std::optional<int> longestText(const TableDef& table, QStringView column);
+// "The <what> can have at most <longest> characters."
+QString tooLongText(const QString& what, int longest);
+
+// The line under a field that says why the form cannot take what is in it; hidden while nothing is
+// wrong. It wraps, and its text is plain.
+QLabel* fieldProblemLine(const QString& objectName, QWidget* parent = nullptr);
+// The field with its problem line under it, as one row of a form.
+QWidget* withProblemLine(QWidget* field, QLabel* problem, QWidget* parent = nullptr);
+// Shows the problem in the tone given (red for what is missing, amber for what is refused), or
+// hides the line when there is none.
+void showFieldProblem(QLabel& line, const std::optional<QString>& problem, TextTone tone = TextTone::Danger);
 
 // A one-line field for an amount in pesos, with a hint; what is typed is read with Money::parse.
 QLineEdit* amountField(const QString& hint, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "features/common/message_bar.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 
 #include <QAbstractButton>
@@ -9,12 +10,40 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 
 namespace virav {
 namespace {
 
 constexpr int kMargin = 16;
 constexpr int kMaxWidth = 640;
+// A message longer than this (a store's refusal that prints a whole row) is cut with "…"; the whole
+// of it stays in the tooltip and the accessible name.
+constexpr qsizetype kLongestShownMessage = 280;
+// A run of this many characters without a blank may break anywhere, so that one long word (a file
+// path, an identifier) wraps instead of widening what holds the message.
+constexpr qsizetype kLongestUnbrokenRun = 14;
+// In a layout, it never asks to be narrower than this: narrower, a long message would ask for a
+// height of many lines.
+constexpr int kLeastWidthInLayout = 200;
+
+// The text as shown: cut after kLongestShownMessage characters, and long runs made breakable.
+QString messageBarShownText(const QString& text)
+{
+    const QString cut = text.size() > kLongestShownMessage ? text.left(kLongestShownMessage - 1) + QChar(0x2026) : text;
+    QString shown;
+    shown.reserve(cut.size() + cut.size() / kLongestUnbrokenRun);
+    qsizetype run = 0;
+    for (const QChar c : cut) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongestUnbrokenRun && !c.isLowSurrogate()) {
+            shown += QChar(0x200B);  // a zero-width space: a line may break here
+            run = 1;
+        }
+        shown += c;
+    }
+    return shown;
+}
 
 Surface messageBarSurface(MessageBar::Tone tone)
 {
@@ -96,7 +125,8 @@ void MessageBar::showMessage(const QString& text, Tone tone)
 {
     tone_ = tone;
     lastText_ = text;
-    label_->setText(text);
+    label_->setText(messageBarShownText(text));
+    label_->setToolTip(text.size() > kLongestShownMessage ? plainToolTip(text) : QString());
     setSurface(*this, messageBarSurface(tone));
     setAccessibleName(text);
     if (placement_ == Placement::Floating) {
@@ -113,7 +143,28 @@ void MessageBar::showMessage(const QString& text, Tone tone)
 
 QString MessageBar::text() const
 {
-    return isVisible() ? label_->text() : QString();
+    return isVisible() ? lastText_ : QString();
+}
+
+QSize MessageBar::minimumSizeHint() const
+{
+    const QSize least = QFrame::minimumSizeHint();
+    if (placement_ == Placement::Floating)
+        return least;
+    return {std::max(least.width(), kLeastWidthInLayout), least.height()};
+}
+
+QSize MessageBar::sizeHint() const
+{
+    // In a layout it wraps at whatever width the rest gives it: it asks for no width of its own, so
+    // a long message never widens a dialog.
+    if (placement_ == Placement::Floating)
+        return QFrame::sizeHint();
+    const int width = minimumSizeHint().width();
+    // As tall as the lines it needs at the width its owner's layout gives its rows.
+    const QLayout* owner = parentWidget() ? parentWidget()->layout() : nullptr;
+    const int shownWidth = owner ? std::max(owner->contentsRect().width(), width) : width;
+    return {width, heightForWidth(shownWidth)};
 }
 
 bool MessageBar::eventFilter(QObject* watched, QEvent* event)

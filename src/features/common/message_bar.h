@@ -10,7 +10,8 @@ namespace virav {
 // The coloured line that tells the outcome of an action: green for success, amber for missing or
 // invalid input, red for errors, navy otherwise. It floats at the bottom of the widget it belongs
 // to, or takes its own room in a layout (a dialog's, where floating would cover its buttons), and
-// hides after four seconds; a newer message replaces the one showing.
+// hides after four seconds; a newer message replaces the one showing. A long message wraps, even
+// inside a word, and is cut with "…" past a few lines; the whole of it is in the tooltip.
 class MessageBar : public QFrame {
     Q_OBJECT
 
@@ -38,6 +39,9 @@ public:
     const QString& lastText() const { return lastText_; }
 
     void setDuration(int milliseconds) { hideTimer_.setInterval(milliseconds); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,6 +12,7 @@
 #include "features/common/text_button.h"
 #include "features/common/theme_roles.h"
 #include "features/finance/expenses_providers.h"
+#include "tables/expense_categories_table.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -137,6 +138,7 @@ CategoryEditDialog::CategoryEditDialog(state::ProviderContainer& container,
       container_(container),
       category_(category),
       name_(new QLineEdit),
+      nameProblem_(fieldProblemLine(QStringLiteral("nameProblem"))),
       group_(new ElidedComboBox)
 {
     setObjectName(QStringLiteral("CategoryEditDialog"));
@@ -152,7 +154,8 @@ CategoryEditDialog::CategoryEditDialog(state::ProviderContainer& container,
     group_->setCurrentIndex(ReportGroup::choiceIndex(stored));
     if (category)
         name_->setText(category->title);
-    addField(tr("Name"), name_);
+    addField(tr("Name"), withProblemLine(name_, nameProblem_));
+    name_->setAccessibleName(tr("Name"));
     addField(tr("Report Group"), group_);
     addButtons(tr("Save"));
     name_->setFocus();
@@ -162,9 +165,18 @@ void CategoryEditDialog::save()
 {
     const QString name = name_->text().trimmed();
     if (name.isEmpty()) {
+        showFieldProblem(*nameProblem_, std::nullopt);
         name_->setFocus();
         return;
     }
+    // Refused here, in words: the store would refuse the whole row in its own.
+    const std::optional<int> longest = longestText(ExpenseCategoriesTable::definition(), u"title");
+    if (longest && name.size() > *longest) {
+        showFieldProblem(*nameProblem_, tooLongText(tr("name"), *longest), TextTone::Warning);
+        name_->setFocus();
+        return;
+    }
+    showFieldProblem(*nameProblem_, std::nullopt);
     // No choice made on an unknown stored group keeps that group.
     const QString group = group_->currentIndex() >= 0 ? group_->currentData().toString()
                           : category_                 ? category_->reportGroup

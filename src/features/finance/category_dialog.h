@@ -6,6 +6,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -37,7 +38,8 @@ private:
 };
 
 // Names a new category or renames an existing one, and sets its report group. A stored group that is
-// none of the known ones shows no choice and is kept unless the user picks one.
+// none of the known ones shows no choice and is kept unless the user picks one. A name longer than
+// the store takes is refused under the field.
 class CategoryEditDialog : public FormDialog {
     Q_OBJECT
 
@@ -52,6 +54,7 @@ private:
     state::ProviderContainer& container_;
     std::optional<ExpenseCategory> category_;
     QLineEdit* name_;
+    QLabel* nameProblem_;
     QComboBox* group_;
 };
 

@@ -10,6 +10,7 @@
 #include "features/common/file_dialogs.h"
 #include "features/common/file_opener_provider.h"
 #include "features/common/flow_layout.h"
+#include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/pick_day.h"
@@ -45,15 +46,6 @@ QString expenseAmountText(qint64 cents)
            QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
-QLabel* expenseFieldProblem(const QString& name, QWidget* parent)
-{
-    auto* label = styledLabel(QString(), TextRole::Caption, TextTone::Danger, parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->hide();
-    return label;
-}
-
 // A field's caption over it, with the line that tells what is wrong with it under it.
 QWidget* expenseField(const QString& caption, QWidget* field, QLabel* problem, QWidget* parent)
 {
@@ -80,11 +72,11 @@ ExpenseFormDialog::ExpenseFormDialog(state::ProviderContainer& container,
       attachments_(expense ? ExpenseAttachmentsJson::decode(expense->attachments) : ExpenseAttachments()),
       dateField_(new DateField(tr("Choose a date"), false)),
       amount_(amountField(tr("e.g. 1500.00"))),
-      amountProblem_(expenseFieldProblem(QStringLiteral("amountProblem"), nullptr)),
+      amountProblem_(fieldProblemLine(QStringLiteral("amountProblem"))),
       categoryBox_(new ElidedComboBox),
       categoryLoading_(new QProgressBar),
       title_(new QLineEdit),
-      titleProblem_(expenseFieldProblem(QStringLiteral("titleProblem"), nullptr)),
+      titleProblem_(fieldProblemLine(QStringLiteral("titleProblem"))),
       description_(textArea(2)),
       attach_(new QPushButton(tr("Attach file"))),
       chips_(new QWidget),
@@ -255,12 +247,6 @@ void ExpenseFormDialog::openAttachment(const ExpenseAttachment& attachment)
         messageBar().error(tr("Cannot open %1.").arg(attachment.name));
 }
 
-void ExpenseFormDialog::showProblem(QLabel& label, const std::optional<QString>& problem)
-{
-    label.setText(problem.value_or(QString()));
-    label.setVisible(problem.has_value());
-}
-
 void ExpenseFormDialog::save()
 {
     const std::optional<qint64> cents = Money::parse(amount_->text());
@@ -270,9 +256,18 @@ void ExpenseFormDialog::save()
     else if (*cents > kLargestFormAmountCents || *cents < -kLargestFormAmountCents)
         amountProblem = amountTooLargeText();
     const QString title = title_->text().trimmed();
-    const std::optional<QString> titleProblem = title.isEmpty() ? std::optional(tr("Title is required")) : std::nullopt;
-    showProblem(*amountProblem_, amountProblem);
-    showProblem(*titleProblem_, titleProblem);
+    const std::optional<int> longest = longestText(OperationalExpensesTable::definition(), u"title");
+    std::optional<QString> titleProblem;
+    TextTone titleTone = TextTone::Danger;
+    if (title.isEmpty()) {
+        titleProblem = tr("Title is required");
+    } else if (longest && title.size() > *longest) {
+        // Refused here, in words: the store would refuse the whole row in its own.
+        titleProblem = tooLongText(tr("title"), *longest);
+        titleTone = TextTone::Warning;
+    }
+    showFieldProblem(*amountProblem_, amountProblem, amountProblem && cents ? TextTone::Warning : TextTone::Danger);
+    showFieldProblem(*titleProblem_, titleProblem, titleTone);
     if (amountProblem) {
         amount_->setFocus();
         return;

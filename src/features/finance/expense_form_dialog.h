@@ -47,8 +47,6 @@ private:
     void attachFiles();
     void showAttachments();
     void openAttachment(const ExpenseAttachment& attachment);
-    // The message under a field, or none to hide it.
-    static void showProblem(QLabel& label, const std::optional<QString>& problem);
 
     state::ProviderContainer& container_;
     std::optional<OperationalExpense> expense_;

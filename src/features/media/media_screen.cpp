@@ -9,6 +9,7 @@
 #include "features/common/file_dialogs.h"
 #include "features/common/file_opener_provider.h"
 #include "features/common/flow_layout.h"
+#include "features/common/form_fields.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/screen_titles.h"
@@ -24,6 +25,7 @@
 #include "features/media/media_providers.h"
 #include "features/media/media_trash_screen.h"
 #include "features/media/prompt_text_dialog.h"
+#include "tables/media_folders_table.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -471,7 +473,10 @@ void MediaScreen::newFolder()
 {
     const std::optional<QString> parent = container_.read(mediaViewProvider).folderUuid;
     auto* dialog = new PromptTextDialog(
-        {.title = tr("New Folder"), .actionLabel = tr("Create"), .fieldLabel = tr("Folder name")},
+        {.title = tr("New Folder"),
+         .actionLabel = tr("Create"),
+         .fieldLabel = tr("Folder name"),
+         .longest = longestText(MediaFoldersTable::definition(), u"name")},
         [this, parent](const QString& name) {
             return container_.read(mediaRepositoryProvider)
                 ->createFolder(name, parent, mediaActor(container_))
@@ -509,7 +514,11 @@ void MediaScreen::closeTrash()
 void MediaScreen::renameFolder(const MediaFolder& folder)
 {
     auto* dialog = new PromptTextDialog(
-        {.title = tr("Rename Folder"), .actionLabel = tr("Save"), .fieldLabel = tr("Name"), .initial = folder.name},
+        {.title = tr("Rename Folder"),
+         .actionLabel = tr("Save"),
+         .fieldLabel = tr("Name"),
+         .initial = folder.name,
+         .longest = longestText(MediaFoldersTable::definition(), u"name")},
         [this, folder](const QString& name) {
             return container_.read(mediaRepositoryProvider)->renameFolder(folder, name);
         },

@@ -6,15 +6,18 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
+class QLabel;
 class QLineEdit;
 
 namespace virav {
 
 // Asks for one name (a new folder, a folder's or a file's new name) and saves it: the field starts
 // with the current name, the action button or Enter saves the text trimmed of surrounding blanks,
-// and a blank text is not taken (the dialog stays open). A failed save shows its error and keeps
-// the dialog open.
+// and a blank text or one longer than the store takes is not taken (the dialog stays open, the
+// latter with a line under the field that says why). A failed save shows its error and keeps the
+// dialog open.
 class PromptTextDialog : public FormDialog {
     Q_OBJECT
 
@@ -26,6 +29,9 @@ public:
         QString actionLabel;
         QString fieldLabel;
         QString initial;
+        // The longest text the store takes, when it limits it: a longer one is refused under the
+        // field, and nothing is written.
+        std::optional<int> longest;
     };
 
     PromptTextDialog(const Texts& texts, Write write, QWidget* parent = nullptr);
@@ -39,6 +45,8 @@ protected:
 
 private:
     QLineEdit* field_ = nullptr;
+    QLabel* problem_ = nullptr;
+    std::optional<int> longest_;
     Write write_;
     QString entered_;
 };

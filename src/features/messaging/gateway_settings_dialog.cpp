@@ -27,7 +27,6 @@ namespace virav {
 namespace {
 
 constexpr int kGatewayBodyWidth = 520;
-constexpr int kGatewayBodyHeight = 560;
 constexpr int kGatewayIconSize = 18;
 
 QLineEdit* gatewayLine(const QString& name, const QString& hint = {}, bool obscured = false)
@@ -79,7 +78,6 @@ GatewaySettingsDialog::GatewaySettingsDialog(state::ProviderContainer& container
     loadState_->setObjectName(QStringLiteral("gatewayLoadState"));
     body().addWidget(loadState_);
     setBodyWidth(kGatewayBodyWidth);
-    setScrolling(kGatewayBodyHeight);
     addButtons(tr("Save"));
     // Saving the start values before the stored ones arrive would replace the stored settings.
     primaryButton().setEnabled(false);

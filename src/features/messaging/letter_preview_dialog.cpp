@@ -4,6 +4,7 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "features/common/elided_label.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
@@ -91,10 +92,13 @@ DemandLetterPreviewDialog::DemandLetterPreviewDialog(state::ProviderContainer& c
     layout->addWidget(preview_, 1);
     layout->addWidget(messageBar_);
 
-    // Never taller or wider than the screen: the smallest windows still show the buttons.
+    // Never taller or wider than the screen, nor than the window it opens over: the smallest windows
+    // still show the buttons.
     QSize size = kPreviewSize;
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
+    if (parent && parent->window()->isVisible())
+        size = size.boundedTo(parent->window()->size());
     resize(size);
 
     container_.read(pdfFontsProvider)->theme().then(this, [this](const std::optional<PdfFontTheme>& theme) {
@@ -113,10 +117,14 @@ QWidget* DemandLetterPreviewDialog::makeHeader(const QString& templateName, cons
                         .pixmap(kPreviewIconSize, kPreviewIconSize));
     auto* title = styledLabel(tr("Demand Letter Preview"), TextRole::Heading, header);
     title->setObjectName(QStringLiteral("dialogTitle"));
-    auto* subtitle = styledLabel(templateName + QStringLiteral("  \u00B7  ") + customerName, TextRole::Caption,
-                                 TextTone::Hint, header);
+    // One line cut with "…" (the whole of it in the tooltip): a long name without blanks must not
+    // widen the dialog and push its buttons off the screen.
+    const QString subtitleText = templateName + QStringLiteral("  \u00B7  ") + customerName;
+    auto* subtitle = new ElidedLabel(header);
+    setTextRole(*subtitle, TextRole::Caption);
+    setTextTone(*subtitle, TextTone::Hint);
+    subtitle->setFullText(subtitleText);
     subtitle->setObjectName(QStringLiteral("subtitle"));
-    subtitle->setWordWrap(true);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(space(Space::Hairline));
     titles->addWidget(title);

@@ -18,8 +18,6 @@
 namespace virav {
 namespace {
 
-constexpr int kRoleFormMaxHeight = 560;
-
 // A stored text that is not a permission list reads as no sections: the dialog can mend it.
 QStringList storedPermissions(const std::optional<Role>& role)
 {
@@ -47,7 +45,6 @@ RoleFormDialog::RoleFormDialog(state::ProviderContainer& container, const std::o
     setWindowTitle(title);
     setHeading(title);
     setBodyWidth(kWidth);
-    setScrolling(kRoleFormMaxHeight);
 
     name_->setObjectName(QStringLiteral("roleName"));
     name_->setPlaceholderText(tr("Role Name"));

@@ -93,6 +93,8 @@ private slots:
     void openingWritesNothing();
     void showsTheNewStateAfterEachAction();
     void demandLetterIsUnusableWithoutTheLetterPreview();
+    void theDialogAndItsActionsFitTheWindow_data();
+    void theDialogAndItsActionsFitTheWindow();
     void aLongNameKeepsTheDialogInShape_data();
     void aLongNameKeepsTheDialogInShape();
 };
@@ -102,7 +104,9 @@ void TestAccountDetailDialog::contentFollowsTheWindow_data()
     QTest::addColumn<QSize>("window");
     QTest::addColumn<QSize>("content");
     QTest::newRow("medium") << QSize(1280, 800) << QSize(1220, 610);
-    QTest::newRow("small") << QSize(700, 700) << QSize(640, 520);
+    QTest::newRow("small") << QSize(700, 700) << QSize(640, 510);
+    QTest::newRow("smallest window") << QSize(960, 600) << QSize(900, 410);
+    QTest::newRow("lower than the smallest") << QSize(700, 500) << QSize(640, 400);
     QTest::newRow("large") << QSize(2000, 1500) << QSize(1600, 1200);
 }
 
@@ -489,6 +493,33 @@ void TestAccountDetailDialog::demandLetterIsUnusableWithoutTheLetterPreview()
     const auto* letter = test::child<QPushButton>(*opened.dialog, QStringLiteral("demandLetter"));
     QVERIFY(!letter->isEnabled());
     QCOMPARE(letter->toolTip(), QStringLiteral("Demand letters are not available here."));
+}
+
+void TestAccountDetailDialog::theDialogAndItsActionsFitTheWindow_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("smallest window") << QSize(960, 600);
+    QTest::newRow("larger window") << QSize(1280, 800);
+}
+
+void TestAccountDetailDialog::theDialogAndItsActionsFitTheWindow()
+{
+    QFETCH(QSize, window);
+    test::AccountDialogFixture f;
+    QWidget parent;
+    parent.resize(window);
+    parent.show();
+    AccountDetailDialog dialog(f.container, f.addAccount(QStringLiteral("Juan")), &parent);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY2(dialog.height() <= window.height(), qPrintable(QString::number(dialog.height())));
+    QVERIFY(dialog.width() <= window.width());
+    for (const QString& action :
+         {QStringLiteral("demandLetter"), QStringLiteral("logAction"), QStringLiteral("closeButton")}) {
+        const auto* button = test::child<QWidget>(dialog, action);
+        QVERIFY2(dialog.rect().contains(QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size())),
+                 qPrintable(action));
+    }
 }
 
 void TestAccountDetailDialog::aLongNameKeepsTheDialogInShape_data()

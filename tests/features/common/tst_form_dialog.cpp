@@ -8,6 +8,7 @@
 #include "features/common/form_fields.h"
 #include "features/common/message_bar.h"
 #include "features/common/theme_roles.h"
+#include "support/ui/gallery.h"
 #include "support/ui_await.h"
 
 #include <QAccessible>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -35,7 +37,9 @@ namespace {
 // A form with one field whose save hands the write to the test, or refuses an empty field.
 class NoteDialog : public FormDialog {
 public:
-    explicit NoteDialog(const QString& heading = QStringLiteral("Note")) : FormDialog(nullptr), note(new QLineEdit)
+    explicit NoteDialog(const QString& heading = QStringLiteral("Note"), QWidget* parent = nullptr)
+        : FormDialog(parent),
+          note(new QLineEdit)
     {
         setHeading(heading);
         note->setObjectName(QStringLiteral("note"));
@@ -84,6 +88,26 @@ public:
     }
 };
 
+// A form of so many one-line fields, for the room it takes.
+class FieldsDialog : public FormDialog {
+public:
+    FieldsDialog(int fields, QWidget* parent) : FormDialog(parent)
+    {
+        setHeading(QStringLiteral("Fields"));
+        addFields(fields);
+        addButtons(QStringLiteral("Save"));
+    }
+
+    void addFields(int fields)
+    {
+        for (int field = 0; field < fields; ++field) {
+            auto* edit = new QLineEdit;
+            edit->setObjectName(QStringLiteral("field"));
+            addField(QStringLiteral("Field %1").arg(form().rowCount()), edit);
+        }
+    }
+};
+
 QRect inDialog(const QWidget& dialog, const QWidget& widget)
 {
     return QRect(widget.mapTo(&dialog, QPoint(0, 0)), widget.size());
@@ -106,6 +130,11 @@ private slots:
     void aFloatingMessageCoversNoButton();
     void aLongHeadingStaysOnScreen();
     void aHeadingOnOneLineAndABodyHeightKeepTheDialogShort();
+    void aFormTakesTheRoomItsContentAsksFor_data();
+    void aFormTakesTheRoomItsContentAsksFor();
+    void aFormGrowsWithFieldsThatAppear();
+    void aLongErrorKeepsTheDialogInItsWindow_data();
+    void aLongErrorKeepsTheDialogInItsWindow();
     void runnerRunsOneActionAndTellsItsOutcome_data();
     void runnerRunsOneActionAndTellsItsOutcome();
     void runnerStepsDieWithTheirOwner();
@@ -296,13 +325,127 @@ void TestFormDialog::aHeadingOnOneLineAndABodyHeightKeepTheDialogShort()
     QVERIFY(title->height() < 2 * title->fontMetrics().lineSpacing());
     QCOMPARE(title->toolTip(), heading);
     QCOMPARE(title->accessibleName(), heading);
-    // Without a body height the dialog asks for all of its list; with one, for that height alone.
-    QVERIFY(tall.sizeHint().height() > 800);
+    // Without a body height the dialog asks for all of its list, as far as the screen has room; with
+    // one, for that height alone.
+    QVERIFY(tall.sizeHint().height() > kept.sizeHint().height() + 50);
+    QVERIFY(tall.sizeHint().height() <= tall.screen()->availableGeometry().height());
     QVERIFY2(kept.sizeHint().height() < 500, qPrintable(QString::number(kept.sizeHint().height())));
     // Squeezed, the body gives up room and the list scrolls; the buttons stay inside the dialog.
     kept.resize(kept.width(), kept.minimumSizeHint().height());
     QTRY_VERIFY(kept.height() < 300);
     QVERIFY(kept.rect().contains(inDialog(kept, kept.primaryButton())));
+}
+
+void TestFormDialog::aFormTakesTheRoomItsContentAsksFor_data()
+{
+    QTest::addColumn<int>("fields");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("a short form in the smallest window") << 2 << QSize(960, 600) << false;
+    QTest::newRow("a form taller than 410 pixels in a larger window") << 7 << QSize(1280, 800) << false;
+    QTest::newRow("a tall form in the smallest window") << 40 << QSize(960, 600) << true;
+    QTest::newRow("a tall form in a larger window") << 40 << QSize(1280, 800) << true;
+}
+
+void TestFormDialog::aFormTakesTheRoomItsContentAsksFor()
+{
+    QFETCH(int, fields);
+    QFETCH(QSize, window);
+    QFETCH(bool, scrolls);
+    QWidget parent;
+    parent.resize(window);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    FieldsDialog dialog(fields, &parent);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    test::settleLayouts();
+
+    QVERIFY2(dialog.height() <= window.height(), qPrintable(QString::number(dialog.height())));
+    QVERIFY(dialog.width() <= window.width());
+    // The buttons stay in view whatever the body holds.
+    QVERIFY(dialog.rect().contains(inDialog(dialog, dialog.buttonBox())));
+    auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    QVERIFY(scroll);
+    QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, scrolls);
+    const QList<QLineEdit*> edits = dialog.findChildren<QLineEdit*>(QStringLiteral("field"));
+    QCOMPARE(edits.size(), fields);
+    if (scrolls) {
+        // All the room there is, less what a window's frame takes.
+        QVERIFY2(dialog.height() >= window.height() - 60, qPrintable(QString::number(dialog.height())));
+        return;
+    }
+    // Every field in view without scrolling, at the height it asks for.
+    for (const QLineEdit* edit : edits) {
+        QVERIFY(
+            scroll->viewport()->rect().contains(QRect(edit->mapTo(scroll->viewport(), QPoint(0, 0)), edit->size())));
+        QCOMPARE(edit->height(), edit->sizeHint().height());
+    }
+}
+
+void TestFormDialog::aFormGrowsWithFieldsThatAppear()
+{
+    QWidget parent;
+    parent.resize(960, 600);
+    parent.show();
+    FieldsDialog dialog(2, &parent);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int shortHeight = dialog.height();
+    dialog.addFields(4);
+    QTRY_VERIFY(dialog.height() > shortHeight);
+    test::settleLayouts();
+    auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    // Past the room, it stops at the window's height and the body scrolls.
+    dialog.addFields(40);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(dialog.height() <= 600);
+    QVERIFY(dialog.rect().contains(inDialog(dialog, dialog.buttonBox())));
+}
+
+void TestFormDialog::aLongErrorKeepsTheDialogInItsWindow_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a stored row without a blank") << QStringLiteral("CHECK failed: OperationalExpense{uuid=") +
+                                                         QString(1600, QLatin1Char('x')) + QStringLiteral("}");
+    QTest::newRow("many words") << QStringLiteral("row ").repeated(500).trimmed();
+    QTest::newRow("one word of 280 letters") << QString(280, QLatin1Char('M'));
+}
+
+void TestFormDialog::aLongErrorKeepsTheDialogInItsWindow()
+{
+    QFETCH(QString, message);
+    QWidget parent;
+    parent.resize(960, 600);
+    parent.show();
+    NoteDialog dialog(QStringLiteral("Note"), &parent);
+    dialog.resize(400, dialog.sizeHint().height());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int width = dialog.width();
+    dialog.note->setText(QStringLiteral("called"));
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+    dialog.write.setException(std::make_exception_ptr(std::runtime_error(message.toStdString())));
+    dialog.write.finish();
+    QTRY_VERIFY(!dialog.isBusy());
+    test::settleLayouts();
+
+    const QString whole = QStringLiteral("Error: ") + message;
+    QCOMPARE(dialog.messageBar().text(), whole);
+    QCOMPARE(dialog.messageBar().accessibleName(), whole);
+    QCOMPARE(dialog.width(), width);
+    QVERIFY2(dialog.height() <= 600, qPrintable(QString::number(dialog.height())));
+    QVERIFY(dialog.rect().contains(inDialog(dialog, dialog.buttonBox())));
+    QVERIFY(dialog.rect().contains(inDialog(dialog, dialog.messageBar())));
+    // Past a few lines it is cut with "…"; the whole of it is in the tooltip.
+    auto* shown = dialog.messageBar().findChild<QLabel*>(QStringLiteral("messageText"));
+    QVERIFY(shown);
+    if (whole.size() > 300) {
+        QVERIFY(shown->text().endsWith(QChar(0x2026)));
+        QCOMPARE(shown->toolTip(), whole);
+    }
+    QVERIFY(shown->height() >= shown->heightForWidth(shown->width()));
 }
 
 void TestFormDialog::runnerRunsOneActionAndTellsItsOutcome_data()

@@ -56,7 +56,10 @@ void TestKitLabels::markupShowsAsTyped()
     bar.showMessage(text, MessageBar::Tone::Neutral);
     auto* shown = test::child<QLabel>(bar, QStringLiteral("messageText"));
     QCOMPARE(shown->textFormat(), Qt::PlainText);
-    QCOMPARE(shown->text(), text);
+    // A long run of characters may break anywhere: zero-width spaces mark where, and nothing else
+    // differs.
+    QCOMPARE(QString(shown->text()).remove(QChar(0x200B)), text);
+    QCOMPARE(bar.text(), text);
 
     LoadStateView states(new QWidget, new QWidget, &host);
     states.showError(text);

@@ -26,6 +26,7 @@
 #include "support/crm_rows.h"
 #include "support/temp_database.h"
 #include "support/ui/file_dialogs_stand_in.h"
+#include "support/ui/gallery.h"
 #include "support/ui/shown_widget.h"
 #include "support/ui/stand_in_date_pickers.h"
 #include "support/ui/test_session.h"
@@ -38,6 +39,7 @@
 #include "tables/operational_expenses_table.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -223,6 +225,8 @@ private slots:
     void addExpenseThroughTheForm();
     void formRefusesWhatItCannotSave_data();
     void formRefusesWhatItCannotSave();
+    void theFormKeepsItsFieldsWholeInItsWindow_data();
+    void theFormKeepsItsFieldsWholeInItsWindow();
     void editKeepsAnUntouchedDeletedCategory();
     void anUnreadableDateIsChosenBeforeSaving();
     void deleteAsksFirstAndSoftDeletes();
@@ -418,6 +422,15 @@ void TestFinanceScreens::formRefusesWhatItCannotSave_data()
                                << QStringLiteral("Enter an amount of at most \u20B1999,999,999,999.99.") << QString()
                                << qint64(0);
     QTest::newRow("blank title") << QStringLiteral("5") << QStringLiteral("   ") << QString() << required << qint64(0);
+    const QString tooLong = QStringLiteral("The title can have at most 200 characters.");
+    QTest::newRow("201 characters") << QStringLiteral("5") << QString(201, u'x') << QString() << tooLong << qint64(0);
+    QTest::newRow("201 characters in words")
+        << QStringLiteral("5") << QStringLiteral("Fuel ").repeated(41).trimmed() << QString() << tooLong << qint64(0);
+    QTest::newRow("200 characters") << QStringLiteral("7") << QString(200, u'x') << QString() << QString()
+                                    << qint64(700);
+    QTest::newRow("200 characters among blanks")
+        << QStringLiteral("7") << QStringLiteral("  ") + QString(200, u'x') + QStringLiteral("  ") << QString()
+        << QString() << qint64(700);
     QTest::newRow("both") << QStringLiteral("x") << QString() << invalid << required << qint64(0);
     QTest::newRow("minus twenty") << QStringLiteral("-20") << QStringLiteral("Refund") << QString() << QString()
                                   << qint64(-2000);
@@ -450,6 +463,65 @@ void TestFinanceScreens::formRefusesWhatItCannotSave()
     auto* titleLine = test::child<QLabel>(*dialog, QStringLiteral("titleProblem"));
     QCOMPARE(amountLine->isVisible() ? amountLine->text() : QString(), amountProblem);
     QCOMPARE(titleLine->isVisible() ? titleLine->text() : QString(), titleProblem);
+    // The refusal is said under the field; nothing reaches the message bar, and the dialog keeps
+    // to its width.
+    QCOMPARE(dialog->messageBar().lastText(), QString());
+    QVERIFY2(dialog->width() <= 600, qPrintable(QString::number(dialog->width())));
+}
+
+void TestFinanceScreens::theFormKeepsItsFieldsWholeInItsWindow_data()
+{
+    QTest::addColumn<int>("attachments");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("no chips, smallest window") << 0 << QSize(960, 600);
+    QTest::newRow("two rows of chips, smallest window") << 6 << QSize(960, 600);
+    QTest::newRow("two rows of chips, larger window") << 6 << QSize(1280, 800);
+}
+
+void TestFinanceScreens::theFormKeepsItsFieldsWholeInItsWindow()
+{
+    QFETCH(int, attachments);
+    QFETCH(QSize, window);
+    Fixture f;
+    const qint64 id = f.expense(on(2026, 3, 4), QStringLiteral("Printer"), 100'000);
+    QStringList chips;
+    for (int each = 0; each < attachments; ++each)
+        chips << QStringLiteral(R"({"name":"receipt-%1-march.pdf","storedName":"u%1.pdf"})").arg(each);
+    f.temp.run([id, chips](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE operational_expenses SET attachments = '[%1]' WHERE id = %2")
+                      .arg(chips.join(QLatin1Char(',')))
+                      .arg(id));
+    });
+    QWidget parent;
+    parent.resize(window);
+    parent.show();
+    ExpenseFormDialog dialog(f.container, f.stored(id), &parent);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* category = test::child<QComboBox>(dialog, QStringLiteral("categoryBox"));
+    QTRY_VERIFY(category->isVisible());
+    QCOMPARE(dialog.findChildren<QWidget*>(QStringLiteral("attachmentChip")).size(), attachments);
+    // An amount too large: its refusal takes two lines under the field.
+    test::retype(*test::child<QLineEdit>(dialog, QStringLiteral("amountField")), QStringLiteral("1000000000000"));
+    f.click(dialog, "saveButton");
+    auto* amountProblem = test::child<QLabel>(dialog, QStringLiteral("amountProblem"));
+    QTRY_VERIFY(amountProblem->isVisible());
+    test::settleLayouts();
+
+    QVERIFY2(dialog.height() <= window.height(), qPrintable(QString::number(dialog.height())));
+    QVERIFY(dialog.width() <= window.width());
+    const auto inDialog = [&dialog](const QWidget& widget) {
+        return QRect(widget.mapTo(&dialog, QPoint(0, 0)), widget.size());
+    };
+    QVERIFY(dialog.rect().contains(inDialog(dialog.buttonBox())));
+    // Each field keeps the height it asks for: none is squeezed until its text is cut.
+    for (const char* name : {"amountField", "categoryBox", "titleField", "descriptionField"}) {
+        const QWidget* field = test::child<QWidget>(dialog, QString::fromLatin1(name));
+        QVERIFY2(field->height() >= std::min(field->sizeHint().height(), field->maximumHeight()), name);
+    }
+    QVERIFY(amountProblem->height() >= amountProblem->heightForWidth(amountProblem->width()));
+    QVERIFY(
+        !inDialog(*amountProblem).intersects(inDialog(*test::child<QWidget>(dialog, QStringLiteral("amountField")))));
 }
 
 void TestFinanceScreens::editKeepsAnUntouchedDeletedCategory()
@@ -653,9 +725,15 @@ void TestFinanceScreens::categoriesAddRenameRefuseAndDelete()
     QCOMPARE(test::allRows<ExpenseCategory>(f.temp).size(), size_t(1));
 
     test::retype(*test::child<QLineEdit>(*editor, QStringLiteral("nameField")), QString(161, u'x'));
-    f.click(*editor, "saveButton");  // too long: refused by the store, the dialog stays usable
-    QTRY_VERIFY(editor->messageBar().lastText().startsWith(QStringLiteral("Error: ")));
+    f.click(*editor, "saveButton");  // too long: refused under the field before anything is written
+    auto* nameProblem = test::child<QLabel>(*editor, QStringLiteral("nameProblem"));
+    QTRY_VERIFY(nameProblem->isVisible());
+    QCOMPARE(nameProblem->text(), QStringLiteral("The name can have at most 160 characters."));
+    test::drainDatabase(f.temp.db());
+    QCOMPARE(editor->messageBar().lastText(), QString());
+    QCOMPARE(test::allRows<ExpenseCategory>(f.temp).size(), size_t(1));
     QVERIFY(editor->isVisible());
+    QVERIFY(editor->width() <= 600);
     QVERIFY(test::child<QLineEdit>(*editor, QStringLiteral("nameField"))->isEnabled());
 
     test::retype(*test::child<QLineEdit>(*editor, QStringLiteral("nameField")), QStringLiteral(" Bank Fees "));

@@ -19,6 +19,7 @@
 #include "support/temp_database.h"
 #include "support/ui/gallery.h"
 #include "support/ui/test_session.h"
+#include "support/ui/user_input.h"
 #include "support/ui_await.h"
 #include "tables/expense_categories_table.h"
 #include "tables/fund_accounts_table.h"
@@ -228,6 +229,11 @@ void TestGalleryFinance::expenseDialogs()
         QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_expense_new"), dialog.sizeHint()));
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
         QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_expense_refused"), dialog.sizeHint()));
+        // A title longer than the store takes and an amount too large: both refused under their fields.
+        test::retype(*dialog.findChild<QLineEdit*>(QStringLiteral("titleField")), QString(201, u'W'));
+        test::retype(*dialog.findChild<QLineEdit*>(QStringLiteral("amountField")), QStringLiteral("1000000000000"));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_expense_title_too_long"), dialog.sizeHint()));
     }
     {
         const auto expenses = test::allRows<OperationalExpense>(f.temp);
@@ -243,6 +249,9 @@ void TestGalleryFinance::expenseDialogs()
     {
         CategoryEditDialog dialog(f.container, test::allRows<ExpenseCategory>(f.temp)[1], &screen);
         QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_category_edit"), dialog.sizeHint()));
+        test::retype(*dialog.findChild<QLineEdit*>(QStringLiteral("nameField")), QString(161, u'W'));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QVERIFY(test::saveGalleryShot(dialog, QStringLiteral("finance_category_name_too_long"), dialog.sizeHint()));
     }
     {
         ConfirmDialog dialog(QStringLiteral("Delete expense?"), QStringLiteral("\"Courier\" \u2014 \u20B1350.00"),

@@ -97,6 +97,16 @@ void TestGalleryMedia::dialogs()
                              .fieldLabel = QStringLiteral("Folder name")},
                             [](const QString&) { return QtFuture::makeReadyFuture(); });
     QVERIFY(test::saveGalleryShot(folder, QStringLiteral("media_dialog_new_folder"), QSize()));
+    {
+        PromptTextDialog refused({.title = QStringLiteral("New Folder"),
+                                  .actionLabel = QStringLiteral("Create"),
+                                  .fieldLabel = QStringLiteral("Folder name"),
+                                  .longest = 200},
+                                 [](const QString&) { return QtFuture::makeReadyFuture(); });
+        refused.field().setText(QString(201, u'W'));
+        QTest::keyClick(&refused.field(), Qt::Key_Return);
+        QVERIFY(test::saveGalleryShot(refused, QStringLiteral("media_dialog_folder_name_too_long"), QSize()));
+    }
 
     PromptTextDialog rename({.title = QStringLiteral("Rename File"),
                              .actionLabel = QStringLiteral("Save"),

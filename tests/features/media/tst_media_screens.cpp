@@ -97,7 +97,8 @@ private slots:
     void cancelledUploadChangesNothing();
     void newFolderTakesTheTrimmedNameAndRefusesABlankOne();
     void renameFolderAndFile();
-    void tooLongFolderNameShowsTheErrorAndKeepsTheDialog();
+    void tooLongFolderNameIsRefusedUnderTheField_data();
+    void tooLongFolderNameIsRefusedUnderTheField();
     void moveFileOffersTheReachableFoldersInWalkOrder();
     void foldersOpenAndTheBreadcrumbLeadsBack();
     void favoritesViewLeavesThroughAFolderCrumb();
@@ -260,20 +261,48 @@ void TestMediaScreens::renameFolderAndFile()
     QCOMPARE(fileTypeName(f.files().front().extension), QStringLiteral("PDF document"));
 }
 
-void TestMediaScreens::tooLongFolderNameShowsTheErrorAndKeepsTheDialog()
+void TestMediaScreens::tooLongFolderNameIsRefusedUnderTheField_data()
 {
+    QTest::addColumn<bool>("rename");
+    QTest::newRow("new folder") << false;
+    QTest::newRow("rename folder") << true;
+}
+
+void TestMediaScreens::tooLongFolderNameIsRefusedUnderTheField()
+{
+    QFETCH(bool, rename);
     Fixture f;
+    if (rename)
+        f.folderNow(QStringLiteral("Invoices"));
     auto screen = openScreen(f);
-    click(*screen, "newFolderButton");
+    if (rename) {
+        QTRY_VERIFY(folderCard(*screen, QStringLiteral("Invoices")));
+        QTest::mouseClick(&folderCard(*screen, QStringLiteral("Invoices"))->menuButton(), Qt::LeftButton);
+        QVERIFY(test::triggerMenuEntry(*screen, QStringLiteral("renameFolderAction")));
+    } else {
+        click(*screen, "newFolderButton");
+    }
     auto* dialog = test::shownChild<PromptTextDialog>(*screen);
     QVERIFY(dialog);
+    const int width = dialog->width();
     dialog->field().setText(QString(201, u'x'));
     QTest::keyClick(&dialog->field(), Qt::Key_Return);
 
-    QTRY_VERIFY(dialog->messageBar().lastText().startsWith(QStringLiteral("Error: ")));
+    auto* problem = test::child<QLabel>(*dialog, QStringLiteral("promptProblem"));
+    QTRY_VERIFY(problem->isVisible());
+    QCOMPARE(problem->text(), QStringLiteral("The name can have at most 200 characters."));
+    QCOMPARE(dialog->messageBar().lastText(), QString());
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->field().isEnabled());
-    QVERIFY(f.folders().empty());
+    QCOMPARE(dialog->width(), width);
+    QCOMPARE(f.folders().size(), size_t(rename ? 1 : 0));
+    if (rename)
+        QCOMPARE(f.folders().front().name, QStringLiteral("Invoices"));
+
+    // At the limit it is taken.
+    answerPrompt(*screen, QString(200, u'y'));
+    QTRY_COMPARE(f.folders().size(), size_t(1));
+    QTRY_COMPARE(f.folders().front().name, QString(200, u'y'));
 }
 
 void TestMediaScreens::moveFileOffersTheReachableFoldersInWalkOrder()

@@ -170,6 +170,16 @@ void TestGalleryTemplates::letterPreview()
     QVERIFY(QTest::qWaitFor([&] { return preview.isReady(); }, 10000));
     QVERIFY(test::saveGalleryShot(preview, QStringLiteral("letter_preview"), QSize(840, 740)));
     QVERIFY(test::saveGalleryShot(preview, QStringLiteral("letter_preview_smallest"), kSmallestWindow));
+
+    // A name of 280 letters without a blank, in the smallest window.
+    QWidget window;
+    window.resize(kSmallestWindow);
+    window.show();
+    DemandLetterPreviewDialog unbroken(x.f.container, x.f.addAccount(test::accountRow(QString(280, u'M'))), kRichLetter,
+                                       kLongName, &window);
+    unbroken.show();
+    QVERIFY(QTest::qWaitFor([&] { return unbroken.isReady(); }, 10000));
+    QVERIFY(test::saveGalleryShot(unbroken, QStringLiteral("letter_preview_unbroken_name_smallest"), unbroken.size()));
 }
 
 QTEST_MAIN(TestGalleryTemplates)

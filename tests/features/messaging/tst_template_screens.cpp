@@ -23,6 +23,7 @@
 #include "support/collections_rows.h"
 #include "support/ui/account_dialog_fixture.h"
 #include "support/ui/file_dialogs_stand_in.h"
+#include "support/ui/gallery.h"
 #include "support/ui/shown_widget.h"
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
@@ -32,6 +33,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,6 +45,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,9 +129,9 @@ struct Fixture {
         return std::nullopt;
     }
 
-    CollectionAccount account()
+    CollectionAccount account(const QString& name = QStringLiteral("Juan dela Cruz"))
     {
-        auto row = test::accountRow(QStringLiteral("Juan dela Cruz"));
+        auto row = test::accountRow(name);
         row.accountNo = std::optional<QString>(QStringLiteral("ACC-77"));
         row.clientId = std::optional<qint64>(kAcmeId);
         row.address = std::optional<QString>(QStringLiteral("12 Mabini St, Manila"));
@@ -210,6 +213,10 @@ private slots:
     void placeholderChipInsertion_data();
     void placeholderChipInsertion();
     void previewSavesTheWholePdf();
+    void aLongNameKeepsThePreviewInItsWindow_data();
+    void theLetterFormShowsItsEditorInItsWindow_data();
+    void theLetterFormShowsItsEditorInItsWindow();
+    void aLongNameKeepsThePreviewInItsWindow();
     void refusedSavePathShowsAnError();
     void printGoesThroughThePrintDialog();
     void demandLetterOpensChooserThenPreview();
@@ -797,6 +804,73 @@ void TestTemplateScreens::previewSavesTheWholePdf()
     const QString text = poppler(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
     QVERIFY2(text.contains(QStringLiteral("Please settle \u20B112,345.00.")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("12 Mabini St, Manila")));
+}
+
+void TestTemplateScreens::aLongNameKeepsThePreviewInItsWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("280 letters without a blank, smallest window") << QString(280, QLatin1Char('M')) << QSize(960, 600);
+    QTest::newRow("many words, smallest window")
+        << QStringLiteral("Juan dela Cruz ").repeated(20).trimmed() << QSize(960, 600);
+}
+
+void TestTemplateScreens::aLongNameKeepsThePreviewInItsWindow()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, window);
+    Fixture x;
+    QWidget parent;
+    parent.resize(window);
+    parent.show();
+    DemandLetterPreviewDialog preview(x.container(), x.account(name), QStringLiteral("Body"),
+                                      QStringLiteral("Final Demand"), &parent);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QTRY_VERIFY(preview.isReady());
+    QVERIFY2(preview.width() <= window.width(), qPrintable(QString::number(preview.width())));
+    QVERIFY2(preview.height() <= window.height(), qPrintable(QString::number(preview.height())));
+    for (const QString& button :
+         {QStringLiteral("printButton"), QStringLiteral("savePdfButton"), QStringLiteral("closeButton")}) {
+        const auto* shown = test::child<QWidget>(preview, button);
+        QVERIFY2(preview.rect().contains(QRect(shown->mapTo(&preview, QPoint(0, 0)), shown->size())),
+                 qPrintable(button));
+    }
+    // The subtitle keeps to one line, cut with "…"; the whole of it is in its tooltip.
+    const QString whole = QStringLiteral("Final Demand  \u00B7  ") + name;
+    auto* subtitle = test::child<QLabel>(preview, QStringLiteral("subtitle"));
+    QVERIFY(subtitle->text().endsWith(QChar(0x2026)));
+    QCOMPARE(subtitle->toolTip(), whole);
+    QCOMPARE(subtitle->accessibleName(), whole);
+}
+
+void TestTemplateScreens::theLetterFormShowsItsEditorInItsWindow_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("smallest window") << QSize(960, 600);
+    QTest::newRow("larger window") << QSize(1280, 800);
+}
+
+void TestTemplateScreens::theLetterFormShowsItsEditorInItsWindow()
+{
+    QFETCH(QSize, window);
+    Fixture x;
+    QWidget parent;
+    parent.resize(window);
+    parent.show();
+    TemplateFormDialog form(x.container(), TemplateKind::kLetter, std::nullopt, &parent);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    test::settleLayouts();
+    QVERIFY2(form.height() <= window.height(), qPrintable(QString::number(form.height())));
+    QVERIFY(form.width() <= window.width());
+    QVERIFY(form.rect().contains(QRect(form.buttonBox().mapTo(&form, QPoint(0, 0)), form.buttonBox().size())));
+    // The editor is in view as the form opens, without scrolling: the form took the room there is.
+    auto* scroll = test::child<QScrollArea>(form, QStringLiteral("formScroll"));
+    const QRect editor(form.letterEditor()->mapTo(scroll->viewport(), QPoint(0, 0)), form.letterEditor()->size());
+    const QRect shown = editor & scroll->viewport()->rect();
+    QVERIFY2(shown.height() >= 120, qPrintable(QString::number(shown.height())));
+    QVERIFY(form.height() > 500);
 }
 
 void TestTemplateScreens::refusedSavePathShowsAnError()

@@ -1,5 +1,6 @@
 #include "app/theme_installer.h"
 #include "features/common/busy_button.h"
+#include "features/common/message_bar.h"
 #include "features/common/roles_providers.h"
 #include "features/team/leave_dialog.h"
 #include "features/team/leave_screen.h"
@@ -16,6 +17,7 @@
 #include "support/ui/widget_lookup.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -148,6 +150,24 @@ void TestGalleryTeamUsers::usersAndRoles()
     UserFormDialog edit(f.container, f.agent);
     test::drainDatabase(f.temp.db());
     shootDialog(edit, QStringLiteral("user_form_edit"));
+    {
+        // In the smallest window: the new form with its access role, and an edit the store refuses.
+        QWidget window;
+        window.resize(kSmallShot);
+        window.show();
+        UserFormDialog small(f.container, std::nullopt, &window);
+        small.show();
+        test::drainDatabase(f.temp.db());
+        QVERIFY(test::saveGalleryShot(small, QStringLiteral("user_form_new_small"), small.sizeHint()));
+        UserFormDialog demoted(f.container, admin, &window);
+        demoted.show();
+        auto* role = demoted.findChild<QComboBox*>(QStringLiteral("role"));
+        role->setCurrentIndex(role->findText(QStringLiteral("Agent")));
+        QTest::mouseClick(&demoted.primaryButton(), Qt::LeftButton);
+        QTRY_VERIFY(demoted.messageBar().text().startsWith(QStringLiteral("Error: ")));
+        QTRY_VERIFY(demoted.primaryButton().isEnabled());
+        QVERIFY(test::saveGalleryShot(demoted, QStringLiteral("user_form_edit_error_small"), demoted.sizeHint()));
+    }
     PasswordDialog password(f.container, admin, true);
     shootDialog(password, QStringLiteral("change_my_password"));
     RoleFormDialog role(f.container, collector);

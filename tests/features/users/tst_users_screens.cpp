@@ -14,6 +14,7 @@
 #include "features/users/users_providers.h"
 #include "features/users/users_screen.h"
 #include "support/temp_database.h"
+#include "support/ui/gallery.h"
 #include "support/ui/shown_widget.h"
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -122,6 +124,8 @@ private slots:
     void theFormRefusesWhatItCannotTake();
     void anEditKeepsTheUserNameAndClearsTheAccessRoleOfASuperAdmin();
     void theLastSuperAdminCannotBeDemotedAndTheFormStaysUsable();
+    void theUserFormFitsItsWindow_data();
+    void theUserFormFitsItsWindow();
     void deletionRefusesOneselfAndTheLastSuperAdmin();
     void deletionAsksFirstAndNoWritesNothing();
     void aResetPasswordIsStoredAndAnnounced();
@@ -273,6 +277,61 @@ void TestUsersScreens::theLastSuperAdminCannotBeDemotedAndTheFormStaysUsable()
     QTRY_VERIFY(dialog.primaryButton().isEnabled());
     test::drainDatabase(f.temp.db());
     QVERIFY(f.stored(QStringLiteral("admin"))->isActive);
+}
+
+void TestUsersScreens::theUserFormFitsItsWindow_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("new, smallest window") << "new" << QSize(960, 600);
+    QTest::newRow("new and refused, smallest window") << "refused" << QSize(960, 600);
+    QTest::newRow("edit with an error, smallest window") << "error" << QSize(960, 600);
+    QTest::newRow("edit with an error, larger window") << "error" << QSize(1280, 800);
+}
+
+void TestUsersScreens::theUserFormFitsItsWindow()
+{
+    QFETCH(QString, state);
+    QFETCH(QSize, window);
+    UsersFixture f;
+    QWidget parent;
+    parent.resize(window);
+    parent.show();
+    const bool edit = state == QStringLiteral("error");
+    UserFormDialog dialog(f.container, edit ? std::optional(f.admin) : std::nullopt, &parent);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* access = test::child<QComboBox>(dialog, QStringLiteral("accessRole"));
+    if (edit) {
+        // The last super admin cannot be demoted: the store's refusal shows in the dialog.
+        auto* role = test::child<QComboBox>(dialog, QStringLiteral("role"));
+        role->setCurrentIndex(role->findText(QStringLiteral("Agent")));
+        QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog.messageBar().text().startsWith(QStringLiteral("Error: ")));
+        QTRY_VERIFY(dialog.primaryButton().isEnabled());
+    }
+    QTRY_VERIFY(access->isVisibleTo(&dialog));
+    if (state == QStringLiteral("refused")) {
+        QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+        QVERIFY(test::child<QLabel>(dialog, QStringLiteral("fullNameProblem"))->isVisible());
+    }
+    test::settleLayouts();
+
+    QVERIFY2(dialog.height() <= window.height(), qPrintable(QString::number(dialog.height())));
+    QVERIFY(dialog.width() <= window.width());
+    const auto inDialog = [&dialog](const QWidget& widget) {
+        return QRect(widget.mapTo(&dialog, QPoint(0, 0)), widget.size());
+    };
+    QVERIFY(dialog.rect().contains(inDialog(dialog.primaryButton())));
+    QVERIFY(dialog.rect().contains(inDialog(dialog.cancelButton())));
+    if (edit)
+        QVERIFY(dialog.rect().contains(inDialog(dialog.messageBar())));
+    // The last field is within reach: the body scrolls to it, whole.
+    auto* scroll = test::child<QScrollArea>(dialog, QStringLiteral("formScroll"));
+    scroll->ensureWidgetVisible(access, 0, 0);
+    const QRect shown(access->mapTo(scroll->viewport(), QPoint(0, 0)), access->size());
+    QVERIFY(scroll->viewport()->rect().contains(shown));
+    QCOMPARE(access->height(), access->sizeHint().height());
 }
 
 void TestUsersScreens::deletionRefusesOneselfAndTheLastSuperAdmin()

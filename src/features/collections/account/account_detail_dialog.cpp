@@ -48,7 +48,7 @@ namespace {
 
 constexpr int kWidthAllowance = 60;
 constexpr int kHeightAllowance = 190;
-constexpr QSize kMinimumContent(640, 520);
+constexpr QSize kMinimumContent(640, 400);
 constexpr QSize kMaximumContent(1600, 1200);
 constexpr int kWindowMargin = 18;
 

@@ -45,7 +45,7 @@ public:
                         QWidget* parent = nullptr);
 
     // The content area for a window of this size: 60 narrower and 190 lower, kept within
-    // 640…1600 by 520…1200.
+    // 640…1600 by 400…1200: at the smallest window, 960 by 600, the whole dialog stays on the screen.
     static QSize contentSize(const QSize& window);
 
     const CollectionAccount& shownAccount() const { return shown_; }

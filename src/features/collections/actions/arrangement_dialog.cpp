@@ -28,7 +28,6 @@ namespace virav {
 namespace {
 
 constexpr int kArrangementContentWidth = 440;
-constexpr int kArrangementMaximumFormHeight = 560;
 
 }  // namespace
 
@@ -60,7 +59,6 @@ ArrangementDialog::ArrangementDialog(state::ProviderContainer& container, const 
     addRow(firstDue_);
     addRow(signed_);
     addField(tr("Notes (optional)"), notes_);
-    setScrolling(kArrangementMaximumFormHeight);
     addActions(tr("Close"), tr("Save Arrangement"));
     connect(firstDue_, &DateLine::pickRequested, this, &ArrangementDialog::pickFirstDue);
 }

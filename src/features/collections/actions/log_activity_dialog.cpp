@@ -33,7 +33,6 @@ namespace virav {
 namespace {
 
 constexpr int kLogActionContentWidth = 460;
-constexpr int kLogActionMaximumFormHeight = 600;
 
 const QString kNone = QStringLiteral("\u2014");
 
@@ -136,7 +135,6 @@ LogActivityDialog::LogActivityDialog(state::ProviderContainer& container, const 
     addRow(ptpRow_);
     addField(tr("Remarks / Notes"), remarks_);
     addRow(followUp_);
-    setScrolling(kLogActionMaximumFormHeight);
     addActions(tr("Cancel"), tr("Save"));
 
     connect(typeBox_, &QComboBox::activated, this,

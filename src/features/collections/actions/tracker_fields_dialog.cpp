@@ -23,7 +23,6 @@ namespace virav {
 namespace {
 
 constexpr int kTrackerContentWidth = 440;
-constexpr int kTrackerMaximumFormHeight = 560;
 
 QString amountText(qint64 cents)
 {
@@ -90,7 +89,6 @@ TrackerFieldsDialog::TrackerFieldsDialog(state::ProviderContainer& container, co
     addField(tr("Date Field"), fieldDate_);
     addField(tr("Status Field"), statusField_);
     addRow(note);
-    setScrolling(kTrackerMaximumFormHeight);
     addActions(tr("Cancel"), tr("Save"));
     connect(fieldDate_, &DateField::pickRequested, this, &TrackerFieldsDialog::pickFieldDate);
 }

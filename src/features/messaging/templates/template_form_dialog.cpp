@@ -24,7 +24,6 @@ namespace virav {
 namespace {
 
 constexpr int kTemplateFormWidth = 560;
-constexpr int kTemplateFormMaxHeight = 560;
 constexpr int kLetterEditorHeight = 240;
 constexpr int kSmsMinimumLines = 6;
 constexpr int kSmsMaximumLines = 9;
@@ -84,7 +83,6 @@ TemplateFormDialog::TemplateFormDialog(state::ProviderContainer& container, cons
     addRow(letter ? makeLetterEditor(body) : makeSmsField(body));
 
     setBodyWidth(kTemplateFormWidth);
-    setScrolling(kTemplateFormMaxHeight);
     addButtons(isEdit() ? tr("Save") : tr("Create"));
     name_->setFocus();
 }
