@@ -380,6 +380,10 @@ QString AppTheme::styleSheet(const QString& fontFamily, const ArrowImages& arrow
                             "QLineEdit[%1=\"true\"]:focus, QComboBox[%1=\"true\"]:focus { padding: 5px 9px; }\n")
                  .arg(QLatin1String(kDenseProperty));
     // A menu button's label carries its own arrow.
+    // The list opens under the box, as tall as its choices up to its limit, and scrolls by its own
+    // bar past that: the menu-like list would measure its rows without their padding and open
+    // one short, behind scroll arrows.
+    sheet += QStringLiteral("QComboBox { combobox-popup: 0; }\n");
     sheet += QStringLiteral("QComboBox, QComboBox:focus { padding-right: 28px; }\n"
                             "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
                             " width: 24px; border: none; }\n"

@@ -62,24 +62,11 @@ int DataTableView::widthFor(int column) const
     // Room for the sort arrow, which shows only once the column sorts.
     if (look.sortable && !heading->isSortIndicatorShown())
         width += heading->sizeHint().height() + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, heading);
-    if (!look.width.sample.isEmpty()) {
-        int cell = 0;
-        if (look.pill) {
-            QFont font = this->font();
-            font.setWeight(QFont::DemiBold);
-            font.setPixelSize(AppTheme::light().captionBold.size);
-            cell = pillSize(look.width.sample, font).width() + 12;
-        } else {
-            QStyleOptionViewItem option;
-            initViewItemOption(&option);
-            option.font.setWeight(look.weight);
-            option.fontMetrics = QFontMetrics(option.font);
-            option.text = look.width.sample;
-            option.features |= QStyleOptionViewItem::HasDisplay;
-            cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
-        }
-        width = std::max(width, cell + (showGrid() ? 1 : 0));
-    }
+    QStringList samples = look.width.samples;
+    if (!look.width.sample.isEmpty())
+        samples.prepend(look.width.sample);
+    for (const QString& sample : samples)
+        width = std::max(width, sampleWidth(look, sample) + (showGrid() ? 1 : 0));
     if (look.width.fitsRows && model()) {
         // Every row, also those scrolled out of view (a report's total comes last); a report has
         // only a few.
@@ -92,6 +79,23 @@ int DataTableView::widthFor(int column) const
         }
     }
     return std::min(width, look.width.cap);
+}
+
+int DataTableView::sampleWidth(const ColumnLook& look, const QString& sample) const
+{
+    if (look.pill) {
+        QFont font = this->font();
+        font.setWeight(QFont::DemiBold);
+        font.setPixelSize(AppTheme::light().captionBold.size);
+        return pillSize(sample, font).width() + 12;
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.font.setWeight(look.weight);
+    option.fontMetrics = QFontMetrics(option.font);
+    option.text = sample;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
 }
 
 int DataTableView::headingWidth(int column) const
@@ -168,6 +172,16 @@ void DataTableView::resizeEvent(QResizeEvent* event)
     QTableView::resizeEvent(event);
     if (widthsApplied_)
         fillWidth();
+}
+
+bool DataTableView::viewportEvent(QEvent* event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    // A vertical scroll bar that comes or goes narrows or widens the viewport, not the view: the
+    // filling column follows, or the table would scroll sideways by the bar's width.
+    if (event->type() == QEvent::Resize && widthsApplied_)
+        fillWidth();
+    return handled;
 }
 
 void DataTableView::applyColumnWidths()

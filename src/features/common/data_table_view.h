@@ -55,6 +55,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -70,6 +71,7 @@ private:
     void followRows();
     void fillWidth();
     int headingWidth(int column) const;
+    int sampleWidth(const ColumnLook& look, const QString& sample) const;
     bool showsViewFocus() const;
 
     std::vector<ColumnLook> looks_;

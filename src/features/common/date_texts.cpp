@@ -5,6 +5,8 @@
 namespace virav {
 namespace {
 
+const QString kShortDateFormat = QStringLiteral("MMM d, yyyy");
+
 // Fixed English month names, whatever the system's language: the texts are the system's own.
 QString localDate(const std::optional<QDateTime>& when, const QString& format)
 {
@@ -17,7 +19,7 @@ QString localDate(const std::optional<QDateTime>& when, const QString& format)
 
 QString shortDate(const std::optional<QDateTime>& when)
 {
-    return localDate(when, QStringLiteral("MMM d, yyyy"));
+    return localDate(when, kShortDateFormat);
 }
 
 QString shortDateTime(const std::optional<QDateTime>& when)
@@ -30,6 +32,14 @@ QString shortDateTime(const std::optional<QDateTime>& when)
 QString monthDay(const std::optional<QDateTime>& when)
 {
     return localDate(when, QStringLiteral("MMM d"));
+}
+
+QStringList shortDateSamples()
+{
+    QStringList samples;
+    for (int month = 1; month <= 12; ++month)
+        samples << QLocale(QLocale::English).toString(QDate(2028, month, 28), kShortDateFormat);
+    return samples;
 }
 
 }  // namespace virav

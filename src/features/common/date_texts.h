@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,5 +19,8 @@ QString shortDate(const std::optional<QDateTime>& when);
 QString shortDateTime(const std::optional<QDateTime>& when);
 // "MMM d" of the local date (no year), or "—" for none.
 QString monthDay(const std::optional<QDateTime>& when);
+// A two-digit day of every month as shortDate writes it: which month reads widest depends on the
+// font, so a column of dates is measured against them all.
+QStringList shortDateSamples();
 
 }  // namespace virav

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -20,6 +21,8 @@ struct ColumnWidth {
     int fixed = 0;
     // Otherwise the wider of the heading and this text in the column's font.
     QString sample = {};
+    // Or the widest of these, for texts whose widest form depends on the font (month names).
+    QStringList samples = {};
     // No column grows past this, whatever its heading or sample; longer texts elide.
     int cap = kDefaultCap;
     // For the few lines of a report only: also as wide as the widest text its rows hold, measured

@@ -143,6 +143,23 @@ int tagsWidth(const Tile& tile)
     return width;
 }
 
+// On a narrow tile the trailing text goes on a line of its own under the others, rather than
+// leaving the title less than half its line when the title is longer than that.
+bool trailingStacks(const Tile& tile, int lineWidth)
+{
+    if (tile.trailing.isEmpty() || !tile.trailingLines.empty())
+        return false;
+    const int extras = (tile.badge ? kBadgeSize + kTitleGap / 2 : 0) + tagsWidth(tile);
+    const int titleRoom = lineWidth - tileTrailingRoom(tile) - extras - kTitleGap;
+    const int title = QFontMetrics(themeFont(tile.titleStyle)).horizontalAdvance(tile.title);
+    return titleRoom < std::min(title, lineWidth / 2);
+}
+
+int stackedTrailingHeight(const Tile& tile)
+{
+    return kTileLineGap + QFontMetrics(trailingFont(tile)).height();
+}
+
 }  // namespace
 
 QString Tile::accessibleText() const
@@ -197,6 +214,8 @@ int TileDelegate::tileHeight(const Tile& tile, int width)
     const int lineRoom = tile.trailingLines.empty() ? 0 : tileTrailingRoom(tile);
     const int textWidth = width - textLeft(tile) - textRightInset(tile) - lineRoom;
     int height = kPaddingY + std::max(titleHeight(tile), tile.icon ? tile.iconSize : 0) + linesHeight(tile, textWidth);
+    if (trailingStacks(tile, textWidth))
+        height += stackedTrailingHeight(tile);
     if (!tile.avatar.isEmpty())
         height = std::max(height, kPaddingY + tile.iconSize);
     height = std::max(height, kPaddingY + tileTrailingColumn(tile).height());
@@ -276,9 +295,11 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         box.top() + kPaddingY + (tile.avatar.isEmpty() ? 0 : std::max(0, (tile.iconSize - textBlock) / 2));
     const QRect titleBox(left, textTop, right - left, titleHeight(tile));
     const QFont smallFont = themeFont(theme.small);
-    const int trailingWidth = tileTrailingRoom(tile);
+    // Measured as tileHeight measures it, so the tile is as tall as what it draws.
+    const bool stacked = trailingStacks(tile, box.width() - textLeft(tile) - textRightInset(tile));
+    const int trailingWidth = stacked ? 0 : tileTrailingRoom(tile);
     int trailingY = titleBox.top();
-    if (!tile.trailing.isEmpty()) {
+    if (!tile.trailing.isEmpty() && !stacked) {
         painter->setFont(trailingFont(tile));
         painter->setPen(QColor::fromRgba(tile.trailingColor));
         painter->drawText(titleBox, Qt::AlignRight | Qt::AlignVCenter, tile.trailing);
@@ -334,6 +355,13 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
                               line.text);
         }
         y += height;
+    }
+    if (stacked) {
+        const QFont font = trailingFont(tile);
+        painter->setFont(font);
+        painter->setPen(QColor::fromRgba(tile.trailingColor));
+        painter->drawText(QRect(left, y + kTileLineGap, width, QFontMetrics(font).height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, tile.trailing);
     }
 
     if (!tile.accent && !tile.card && index.row() + 1 < index.model()->rowCount()) {

@@ -62,6 +62,8 @@ ValueBarChart::ValueBarChart(const QString& accessibleName, ValueText valueText,
     categories->setLineVisible(false);
     categories->setLabelsFont(themeFont(theme.caption));
     categories->setLabelsColor(QColor::fromRgba(theme.captionInk));
+    // Bucket and month names are short: cut to their first letter they would name nothing.
+    categories->setTruncateLabels(false);
     chart()->addAxis(categories, Qt::AlignBottom);
     series_->attachAxis(categories);
 
@@ -185,7 +187,7 @@ void RingChart::setSlices(const std::vector<RingSlice>& slices, const std::vecto
         piece->setBorderColor(QColor::fromRgba(theme.surface));
         piece->setBorderWidth(kGap);
         piece->setLabelVisible(true);
-        piece->setLabelPosition(QPieSlice::LabelInsideNormal);
+        piece->setLabelPosition(QPieSlice::LabelInsideHorizontal);
         piece->setLabelColor(QColor::fromRgba(theme.onDark));
         piece->setLabelFont(themeFont(theme.smallBold));
         figures << slice.legendText + QStringLiteral(": ") + slice.sliceText;

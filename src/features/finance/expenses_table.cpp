@@ -100,7 +100,7 @@ TableColumns<ExpenseListRow> expenseColumns()
     TableColumns<ExpenseListRow> columns{.key = [](const ExpenseListRow& row) { return row.expense.uuid; }};
     columns.columns.push_back({.heading = ExpensesTable::tr("Date"),
                                .text = [](const ExpenseListRow& row) { return shortDate(row.expense.expenseDate); },
-                               .width = {.sample = QStringLiteral("Sep 30, 2026")}});
+                               .width = {.samples = shortDateSamples()}});
     columns.columns.push_back({.heading = ExpensesTable::tr("Category"),
                                .text = [](const ExpenseListRow& row) { return row.category; },
                                .width = {.sample = QStringLiteral("Professional Fees (Legal, Audit)"), .cap = 120}});
@@ -109,13 +109,16 @@ TableColumns<ExpenseListRow> expenseColumns()
          .text = [](const ExpenseListRow& row) { return row.expense.title; },
          .weight = [](const ExpenseListRow&) -> std::optional<QFont::Weight> { return QFont::DemiBold; },
          // Caps that keep every column, the amount and the actions above all, in view in the smallest
-         // window beside the sidebar, with the vertical scroll bar showing; longer titles and category
-         // names elide and show whole in their tooltips.
-         .width = {.sample = QStringLiteral("Electricity bill for the main office, March"), .cap = 150}});
+         // window beside the sidebar, with the vertical scroll bar showing; the title takes whatever a
+         // wider window leaves. Longer titles and category names elide and show whole in their
+         // tooltips.
+         .width = {.sample = QStringLiteral("Electricity bill for the main office, March"),
+                   .cap = 140,
+                   .fills = true}});
     columns.columns.push_back({.heading = ExpensesTable::tr("Amount"),
                                .text = [](const ExpenseListRow& row) { return Money::format(row.expense.amountCents); },
                                .numeric = true,
-                               .width = {.sample = QStringLiteral("\u20B19,999,999.99")}});
+                               .width = {.sample = QStringLiteral("\u20B1999,999,999.99")}});
     columns.columns.push_back(
         {.heading = QString(),
          .text =

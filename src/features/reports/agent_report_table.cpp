@@ -53,8 +53,10 @@ TableColumns<AgentReportRow> AgentReportTable::columns()
                 {.heading = tr("Agent"),
                  .text = [](const AgentReportRow& row) { return row.agentName; },
                  .weight = strong,
-                 // The names take what the figures leave, cut with their tooltip on a narrow window.
-                 .width = {.sample = QStringLiteral("MARIA"), .fills = true}},
+                 // The names take what the figures leave, never less than a first name and surname: a longer
+                 // one ends in "…" and shows whole in its tooltip, and a window too narrow for both scrolls
+                 // sideways rather than cutting a name to its first letters.
+                 .width = {.sample = QStringLiteral("MARIA SANTOS"), .fills = true}},
                 agentReportCount(tr("Contacts"), &AgentReportRow::attempts),
                 agentReportCount(tr("Conn"), &AgentReportRow::connected),
                 {.heading = tr("Connect%"),

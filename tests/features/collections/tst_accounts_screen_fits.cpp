@@ -3,6 +3,7 @@
 #include "features/collections/workspace/accounts_screen.h"
 #include "features/collections/workspace/accounts_table.h"
 #include "features/collections/workspace/accounts_table_model.h"
+#include "features/collections/workspace/dpd_cards.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/data_table_view.h"
 #include "features/common/load_state_view.h"
@@ -40,6 +41,7 @@ void TestAccountsScreenFits::rowsShowWithoutScrollingInTheSmallestWindow_data()
     // The smallest window less the top bar, beside the sidebar and in full view.
     QTest::newRow("super admin beside the sidebar") << "super_admin" << QSize(704, 536);
     QTest::newRow("super admin in full view") << "super_admin" << QSize(960, 536);
+    QTest::newRow("super admin, ordinary window beside the sidebar") << "super_admin" << QSize(1024, 736);
     // A taller window than it needs keeps the whole page in sight.
     QTest::newRow("super admin, tall window") << "super_admin" << QSize(1366, 768);
 }
@@ -82,6 +84,15 @@ void TestAccountsScreenFits::rowsShowWithoutScrollingInTheSmallestWindow()
                                          .arg(row)
                                          .arg(clip->objectName())
                                          .arg(clip->height())));
+    }
+    // From an ordinary window up every bucket's card is whole, the last one too.
+    const auto* cards = test::child<DpdCardsRow>(screen, QStringLiteral("dpdCards"));
+    QTRY_VERIFY(!cards->cards().empty());
+    test::settle();
+    for (const DpdCard* card : cards->cards()) {
+        const int right = card->mapTo(cards->viewport(), QPoint(card->width(), 0)).x();
+        QVERIFY2(size.width() < 1024 || right <= cards->viewport()->width(), qPrintable(card->objectName()));
+        QVERIFY(card->width() >= card->minimumSizeHint().width());
     }
     // What stands above the table scrolls only when the window is too short for it.
     auto* top = test::child<QScrollArea>(screen, QStringLiteral("accountsScroll"));

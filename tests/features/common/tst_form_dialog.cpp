@@ -11,6 +11,7 @@
 #include "support/ui/gallery.h"
 #include "support/ui_await.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -142,6 +143,8 @@ private slots:
     void confirmationsEnter();
     void aNarrowChoiceEndsInAnEllipsis();
     void aLongChoiceAsksForNoMoreRoomThanTheWidest();
+    void aListOpensWithEveryChoiceInSight_data();
+    void aListOpensWithEveryChoiceInSight();
     void aDisabledButtonLooksDisabled_data();
     void aDisabledButtonLooksDisabled();
 };
@@ -597,6 +600,46 @@ void TestFormDialog::aLongChoiceAsksForNoMoreRoomThanTheWidest()
     ElidedComboBox box;
     box.addItem(longChoice);
     QCOMPARE(box.minimumSizeHint().width(), longHint);
+}
+
+void TestFormDialog::aListOpensWithEveryChoiceInSight_data()
+{
+    QTest::addColumn<int>("choices");
+    QTest::addColumn<bool>("dense");
+    QTest::newRow("the four access roles") << 4 << false;
+    QTest::newRow("a filter's few choices") << 3 << true;
+    QTest::newRow("more than the list shows scrolls") << 14 << false;
+}
+
+void TestFormDialog::aListOpensWithEveryChoiceInSight()
+{
+    QFETCH(int, choices);
+    QFETCH(bool, dense);
+    QWidget page;
+    auto* box = new ElidedComboBox(&page);
+    box->setProperty(AppTheme::kDenseProperty, dense);
+    for (int choice = 1; choice <= choices; ++choice)
+        box->addItem(QStringLiteral("Choice %1").arg(choice));
+    page.resize(400, 300);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    QTRY_VERIFY(list->isVisible());
+    test::settleLayouts();
+    const int shown = std::min(choices, box->maxVisibleItems());
+    // Every row up to the list's limit lies whole inside the open list; only a longer list scrolls.
+    for (int row = 0; row < shown; ++row) {
+        const QRect rect = list->visualRect(box->model()->index(row, 0));
+        QVERIFY2(rect.top() >= 0 && rect.bottom() < list->viewport()->height(),
+                 qPrintable(QStringLiteral("row %1 at %2-%3 of %4")
+                                .arg(row + 1)
+                                .arg(rect.top())
+                                .arg(rect.bottom())
+                                .arg(list->viewport()->height())));
+    }
+    QCOMPARE(list->verticalScrollBar()->maximum() > 0, choices > box->maxVisibleItems());
+    box->hidePopup();
 }
 
 void TestFormDialog::aDisabledButtonLooksDisabled_data()

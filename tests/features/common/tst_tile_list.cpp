@@ -17,6 +17,8 @@ private slots:
     void aTileOpensByClickOrKey();
     void theStripStandsOnACardClearOfItsChevron();
     void aPressedRowActionKeepsItsRowAcrossAReload();
+    void aNarrowTileMovesItsAmountUnderALongTitle_data();
+    void aNarrowTileMovesItsAmountUnderALongTitle();
 };
 
 namespace {
@@ -181,6 +183,38 @@ void TestTileList::aPressedRowActionKeepsItsRowAcrossAReload()
 
     view.setTiles(tileListOf({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     QCOMPARE(view.actionRow(), 2);
+}
+
+void TestTileList::aNarrowTileMovesItsAmountUnderALongTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("underTitle");
+    const QString longName = QStringLiteral("Maria Anastasia Dela Cruz-Villanueva");
+    QTest::newRow("a long name on a wide tile") << longName << 600 << false;
+    QTest::newRow("a long name on a narrow tile") << longName << 224 << true;
+    QTest::newRow("a name that fits beside it") << QStringLiteral("Bo") << 224 << false;
+}
+
+void TestTileList::aNarrowTileMovesItsAmountUnderALongTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(int, width);
+    QFETCH(bool, underTitle);
+    const AppTheme& theme = AppTheme::light();
+    Tile plain;
+    plain.icon = LineIcon::Calendar;
+    plain.title = title;
+    plain.titleStyle = theme.bodyStrong;
+    plain.lines.push_back({QStringLiteral("Arrangement due"), 0, theme.caption});
+    plain.chevron = true;
+    Tile withAmount = plain;
+    withAmount.trailing = QStringLiteral("\u20B1125,000.00");
+    withAmount.trailingStyle = theme.bodyStrong;
+    // On a line of its own the amount makes the tile a line taller; beside the title it does not.
+    const int extraLine = 3 + QFontMetrics(themeFont(theme.bodyStrong)).height();
+    QCOMPARE(TileDelegate::tileHeight(withAmount, width),
+             TileDelegate::tileHeight(plain, width) + (underTitle ? extraLine : 0));
 }
 
 QTEST_MAIN(TestTileList)

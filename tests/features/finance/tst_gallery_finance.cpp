@@ -5,6 +5,7 @@
 #include "features/common/app_database_provider.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/data_table_view.h"
+#include "features/common/date_texts.h"
 #include "features/common/file_opener_provider.h"
 #include "features/common/load_state_view.h"
 #include "features/finance/cash_flow_screen.h"
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -179,6 +181,7 @@ void TestGalleryFinance::expensesFitTheSmallestWindow_data()
     // The smallest window less its top bar, beside the sidebar and with the sidebar folded.
     QTest::newRow("beside the sidebar") << QSize(704, 536);
     QTest::newRow("full width") << QSize(960, 536);
+    QTest::newRow("ordinary window beside the sidebar") << QSize(1024, 736);
 }
 
 void TestGalleryFinance::expensesFitTheSmallestWindow()
@@ -188,6 +191,7 @@ void TestGalleryFinance::expensesFitTheSmallestWindow()
     f.fillLedger();
     f.expense(at(3, 9), kLongName + QStringLiteral(" (second retainer)"), 999'999'999,
               f.category(kLongName + QStringLiteral(" II")));
+    f.expense(at(3, 10), QStringLiteral("Head office building"), 99'999'999'999, std::nullopt);
     // More rows than the page shows: the vertical scroll bar takes its room from the columns too.
     for (int day = 1; day <= 9; ++day)
         f.expense(at(3, day), QStringLiteral("Courier %1").arg(day), 35'000, std::nullopt);
@@ -200,14 +204,26 @@ void TestGalleryFinance::expensesFitTheSmallestWindow()
     QVERIFY(view->verticalScrollBar()->isVisible());
     QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
     QVERIFY(!view->horizontalScrollBar()->isVisible());
-    // The amount is whole: its column is as wide as its widest figure needs.
+    // The amount is whole: its column is as wide as its widest figure needs, with the cell's margins.
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const auto fits = [&](const QString& text, int column) {
+        return view->fontMetrics().horizontalAdvance(text) + margins <= view->horizontalHeader()->sectionSize(column);
+    };
     const auto* model = view->model();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QString amount = model->index(row, ExpensesTable::AmountColumn).data().toString();
-        QVERIFY2(view->fontMetrics().horizontalAdvance(amount) <
-                     view->horizontalHeader()->sectionSize(ExpensesTable::AmountColumn),
-                 qPrintable(amount));
+        QVERIFY2(fits(amount, ExpensesTable::AmountColumn), qPrintable(amount));
     }
+    // Any day of any month is whole, whichever month's name reads widest in this font.
+    for (int month = 1; month <= 12; ++month) {
+        const QString date = shortDate(QDateTime(QDate(2026, month, 28), QTime(12, 0)));
+        QVERIFY2(fits(date, ExpensesTable::DateColumn), qPrintable(date));
+    }
+    // What the columns leave goes to the title: no empty band at the right end.
+    int columns = 0;
+    for (int column = 0; column < model->columnCount(); ++column)
+        columns += view->horizontalHeader()->sectionSize(column);
+    QCOMPARE(columns, view->viewport()->width());
     // The long title is listed, cut to its column: its whole text stays in the model for the tooltip.
     const QString longTitle = kLongName + QStringLiteral(" (second retainer)");
     QCOMPARE(model->match(model->index(0, ExpensesTable::TitleColumn), Qt::DisplayRole, longTitle, -1, Qt::MatchExactly)

@@ -620,6 +620,10 @@ void TestReportScreens::commissionColumnsFitWithoutCuttingFigures()
     }();
     QVERIFY(agentRow >= 0);
     QVERIFY(view.columnWidth(0) < QFontMetrics(view.font()).horizontalAdvance(longName));
+    // However narrow the window, a first name and surname stay readable, not three or four letters.
+    QFont bold = view.font();
+    bold.setWeight(QFont::DemiBold);
+    QVERIFY(QFontMetrics(bold).horizontalAdvance(longName.left(12)) + margins <= view.columnWidth(0));
     int columns = 0;
     for (int column = 0; column < model.columnCount(); ++column)
         columns += view.columnWidth(column);

@@ -41,7 +41,6 @@ AccountColumn accountsTableMoney(const QString& heading, qint64 CollectionAccoun
 }
 
 // Samples stand for a long value of each column: widths come from them once, not from each page.
-const QString kAccountsDateSample = QStringLiteral("Sep 30, 2026");
 const QString kAccountsMoneySample = QStringLiteral("\u20B1999,999.99");
 
 }  // namespace
@@ -100,7 +99,7 @@ TableColumns<CollectionAccount> AccountsTableModel::declareColumns()
             {.heading = tr("Last Contact"),
              .text = [](const CollectionAccount& a) { return shortDate(a.lastContactAt); },
              .color = slate,
-             .width = {.sample = kAccountsDateSample}},
+             .width = {.samples = shortDateSamples()}},
             {.heading = tr("Next F/U"),
              .text = [this](const CollectionAccount& a) { return followUpLook(a.nextFollowUp, today_, theme_).text; },
              .color =
@@ -126,12 +125,12 @@ TableColumns<CollectionAccount> AccountsTableModel::declareColumns()
              .width = {.sample = kAccountsMoneySample}},
             {.heading = tr("Date Field"),
              .text = [](const CollectionAccount& a) { return shortDate(a.fieldDate); },
-             .width = {.sample = kAccountsDateSample}},
+             .width = {.samples = shortDateSamples()}},
             accountsTableOptionalText(tr("Status Field"), &CollectionAccount::statusField, QStringLiteral("Status")),
             {.heading = tr("Date of Status"),
              .text = [](const CollectionAccount& a) { return shortDate(a.statusDate); },
              .color = slate,
-             .width = {.sample = kAccountsDateSample}},
+             .width = {.samples = shortDateSamples()}},
         }};
 }
 

@@ -25,7 +25,8 @@ DpdCard::DpdCard(QWidget* parent) : QAbstractButton(parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(kHeight);
-    setMinimumWidth(kCardWidth);
+    // A button's hint is its least width; a card may narrow to its figures.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void DpdCard::setSummary(const DpdSummary& summary, bool selected)
@@ -42,10 +43,11 @@ void DpdCard::setSummary(const DpdSummary& summary, bool selected)
     setAccessibleName(QStringLiteral("%1, %2 accounts, %3")
                           .arg(label, QLocale().toString(summary.count), Money::format(summary.balanceCents)));
     setAccessibleDescription(selected ? tr("Selected filter") : QString());
+    updateGeometry();
     update();
 }
 
-QSize DpdCard::sizeHint() const
+int DpdCard::contentWidth() const
 {
     const AppTheme theme = AppTheme::light();
     const QFontMetrics figure(themeFont(theme.figure));
@@ -53,7 +55,17 @@ QSize DpdCard::sizeHint() const
     const int width = std::max({figure.horizontalAdvance(QLocale().toString(summary_.count)),
                                 caption.horizontalAdvance(Money::format(summary_.balanceCents)),
                                 QFontMetrics(themeFont(theme.cardLabel)).horizontalAdvance(text())});
-    return {std::max(kCardWidth, width + 2 * kCardPadding), kHeight};
+    return width + 2 * kCardPadding;
+}
+
+QSize DpdCard::sizeHint() const
+{
+    return {std::max(kCardWidth, contentWidth()), kHeight};
+}
+
+QSize DpdCard::minimumSizeHint() const
+{
+    return {contentWidth(), kHeight};
 }
 
 void DpdCard::paintEvent(QPaintEvent*)

@@ -27,12 +27,17 @@ public:
     const DpdSummary& summary() const { return summary_; }
     bool isSelected() const { return selected_; }
 
+    // A standard card's width, or its figures' when wider, where the row has room; the row may
+    // narrow it to its figures, so every bucket stays in sight on an ordinary window.
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int contentWidth() const;
+
     DpdSummary summary_;
     bool selected_ = false;
     bool shown_ = false;
