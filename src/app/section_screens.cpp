@@ -28,42 +28,45 @@ AppShell::ScreenFactory SectionScreens::factory(state::ProviderContainer& contai
 
 QWidget* SectionScreens::make(const NavItem& item, state::ProviderContainer& container, QWidget* parent)
 {
-    if (item.id == QStringLiteral("accounts"))
-        return new AccountsScreen(container, parent);
-    if (item.id == QStringLiteral("templates"))
-        return new TemplatesScreen(container, parent);
-    if (item.id == QStringLiteral("sms_blast"))
-        return new BlastScreen(container, QStringLiteral("sms"), parent);
-    if (item.id == QStringLiteral("email_blast"))
-        return new BlastScreen(container, QStringLiteral("email"), parent);
-    if (item.id == QStringLiteral("field"))
-        return new FieldVisitsScreen(container, parent);
-    if (item.id == QStringLiteral("reports"))
-        return new ReportsScreen(container, parent);
-    if (item.id == QStringLiteral("commission"))
-        return new CommissionScreen(container, parent);
-    if (item.id == QStringLiteral("expenses"))
-        return new ExpensesScreen(container, parent);
-    if (item.id == QStringLiteral("cashflow"))
-        return new CashFlowScreen(container, parent);
-    if (item.id == QStringLiteral("media"))
-        return new MediaScreen(container, parent);
-    if (item.id == QStringLiteral("dashboard"))
+    switch (item.section) {
+    case Section::Dashboard:
         return new DashboardScreen(container, parent);
-    if (item.id == QStringLiteral("calendar"))
+    case Section::Calendar:
         return new CalendarScreen(container, parent);
-    if (item.id == QStringLiteral("clients"))
+    case Section::Clients:
         return new ClientsScreen(container, parent);
-    if (item.id == QStringLiteral("sync"))
-        return new SyncScreen(container, parent);
-    if (item.id == QStringLiteral("time_cards"))
+    case Section::Accounts:
+        return new AccountsScreen(container, parent);
+    case Section::Templates:
+        return new TemplatesScreen(container, parent);
+    case Section::FieldVisits:
+        return new FieldVisitsScreen(container, parent);
+    case Section::SmsBlast:
+        return new BlastScreen(container, QStringLiteral("sms"), parent);
+    case Section::EmailBlast:
+        return new BlastScreen(container, QStringLiteral("email"), parent);
+    case Section::Expenses:
+        return new ExpensesScreen(container, parent);
+    case Section::Reports:
+        return new ReportsScreen(container, parent);
+    case Section::Commission:
+        return new CommissionScreen(container, parent);
+    case Section::CashFlow:
+        return new CashFlowScreen(container, parent);
+    case Section::Media:
+        return new MediaScreen(container, parent);
+    case Section::TimeCards:
         return new TimeCardsScreen(container, parent);
-    if (item.id == QStringLiteral("leave"))
+    case Section::Leave:
         return new LeaveScreen(container, parent);
-    if (item.id == QStringLiteral("users"))
+    case Section::Users:
         return new UsersScreen(container, parent);
-    if (item.id == QStringLiteral("roles"))
+    case Section::Roles:
         return new RolesScreen(container, parent);
+    case Section::Sync:
+        return new SyncScreen(container, parent);
+    }
+    // Only a value outside the enum reaches here.
     return new PlaceholderScreen(item.label, item.icon, QString(), parent);
 }
 

@@ -9,8 +9,8 @@ namespace state {
 class ProviderContainer;
 }
 
-// The screen of each section, made when the section is shown. A section without a screen of its
-// own yet gets its placeholder page.
+// The screen of each section, made when the section is shown. Every section of the table has one:
+// the switch over the sections does not compile with one left out.
 class SectionScreens {
 public:
     SectionScreens() = delete;

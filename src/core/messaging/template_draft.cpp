@@ -5,8 +5,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
-
 namespace virav {
 
 const QStringList& TemplateDraft::placeholders()
@@ -28,18 +26,6 @@ QString TemplateDraft::title(const QString& kind, bool edit)
                       : QCoreApplication::translate("TemplateDraft", "Edit SMS Template");
     return letter ? QCoreApplication::translate("TemplateDraft", "New Demand Letter Template")
                   : QCoreApplication::translate("TemplateDraft", "New SMS Template");
-}
-
-TemplateDraft::Insertion TemplateDraft::insertIntoSms(const QString& text, int selectionStart, int selectionEnd,
-                                                      const QString& placeholder)
-{
-    const int length = static_cast<int>(text.size());
-    const auto place = [length](int position) { return position < 0 ? length : std::min(position, length); };
-    const int from = std::min(place(selectionStart), place(selectionEnd));
-    const int to = std::max(place(selectionStart), place(selectionEnd));
-    QString result = text;
-    result.replace(from, to - from, placeholder);
-    return {result, from + static_cast<int>(placeholder.size())};
 }
 
 std::variant<TemplateDraft::Stored, QString> TemplateDraft::prepare(const QString& kind, const QString& name,

@@ -9,7 +9,7 @@
 namespace virav {
 
 // A message template as its form holds it, and the rules that make it a stored template: the
-// form's title, the placeholder chips, where a chip goes in an SMS body, and what saving stores.
+// form's title, the placeholder chips and what saving stores.
 class TemplateDraft {
 public:
     TemplateDraft() = delete;
@@ -23,24 +23,11 @@ public:
         bool operator==(const Stored&) const = default;
     };
 
-    // An SMS body after a chip went in, and the caret right after the chip.
-    struct Insertion {
-        QString text;
-        int caret = 0;
-
-        bool operator==(const Insertion&) const = default;
-    };
-
     // The chips in their order; the merge also knows "<Customer Name>", which has none.
     static const QStringList& placeholders();
 
     // "New SMS Template", "Edit Demand Letter Template".
     static QString title(const QString& kind, bool edit);
-
-    // The chip replaces the selection, in whichever direction it was made; no caret (a negative
-    // position) puts it at the end of the text.
-    static Insertion insertIntoSms(const QString& text, int selectionStart, int selectionEnd,
-                                   const QString& placeholder);
 
     // The name trimmed, the category trimmed or none when blank; an SMS body trimmed, a letter's
     // encoded document as it is. A blank name or body (a letter that is only empty lines or

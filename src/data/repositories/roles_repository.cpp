@@ -1,5 +1,6 @@
 #include "data/repositories/roles_repository.h"
 
+#include "core/access/app_section.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
@@ -127,13 +128,15 @@ QFuture<void> RolesRepository::seedRoles() const
         Transaction transaction(c);
         insertRole(c,
                    {QStringLiteral("Collector"),
-                    {QStringLiteral("dashboard"), QStringLiteral("accounts"), QStringLiteral("crm"),
-                     QStringLiteral("leads"), QStringLiteral("media")},
+                    // "crm" and "leads" name no section; they stay as every seeded role has had them.
+                    {app_section::id(Section::Dashboard), app_section::id(Section::Accounts), QStringLiteral("crm"),
+                     QStringLiteral("leads"), app_section::id(Section::Media)},
                     kCollectorUuid},
                    {});
         insertRole(c,
                    {QStringLiteral("Finance Staff"),
-                    {QStringLiteral("dashboard"), QStringLiteral("expenses"), QStringLiteral("cashflow")},
+                    {app_section::id(Section::Dashboard), app_section::id(Section::Expenses),
+                     app_section::id(Section::CashFlow)},
                     kFinanceStaffUuid},
                    {});
         transaction.commit();

@@ -9,6 +9,7 @@
 #include "features/common/form_fields.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 
@@ -126,7 +127,7 @@ void AssignManagersDialog::showRows()
 void AssignManagersDialog::setAssigned(const User& user, QCheckBox& box, bool assigned)
 {
     const auto& repository = container_.read(clientsAdminRepositoryProvider);
-    const Actor actor = clientsActor(container_);
+    const Actor actor = sessionActor(container_);
     QFuture<void> change = assigned ? repository->assignUser(client_.id, user.uuid, actor)
                                     : repository->unassignUser(client_.id, user.uuid, actor);
     const QPointer<QCheckBox> tick(&box);

@@ -6,6 +6,7 @@
 #include "features/clients/clients_providers.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
+#include "features/common/session_actor.h"
 #include "features/common/session_provider.h"
 
 #include <QDialogButtonBox>
@@ -105,7 +106,7 @@ void ClientFormDialog::store(bool thenImport)
     const ClientInput input{name, clientFormOptional(code_->text()), clientFormOptional(notes_->toPlainText()),
                             target.target};
     const auto& repository = container_.read(clientsAdminRepositoryProvider);
-    const Actor actor = clientsActor(container_);
+    const Actor actor = sessionActor(container_);
     thenImport_ = thenImport;
     QFuture<Client> stored;
     if (!client_) {

@@ -44,12 +44,4 @@ QFuture<std::vector<User>> buildClientStaff(state::Ref& ref)
 
 }  // namespace clients_detail
 
-Actor clientsActor(state::ProviderContainer& container)
-{
-    const std::optional<User>& user = container.read(sessionProvider);
-    if (!user)
-        return {};
-    return {user->uuid, user->name};
-}
-
 }  // namespace virav

@@ -47,7 +47,4 @@ inline const state::FutureProvider<std::map<qint64, qint64>> clientCardCountsPro
 inline const state::FutureProvider<std::vector<User>> clientStaffProvider{
     "clientStaffProvider", &clients_detail::buildClientStaff, state::Lifetime::AutoDispose};
 
-// The signed-in user as the author of a change: both none while nobody is signed in.
-Actor clientsActor(state::ProviderContainer& container);
-
 }  // namespace virav

@@ -15,6 +15,7 @@
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/screen_links.h"
+#include "features/common/session_actor.h"
 #include "features/common/session_provider.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
@@ -224,7 +225,7 @@ void ClientsScreen::toggle(const Client& client)
 {
     const QPointer<MessageBar> bar(messageBar_);
     container_.read(clientsAdminRepositoryProvider)
-        ->setActive(client.id, !client.isActive, clientsActor(container_))
+        ->setActive(client.id, !client.isActive, sessionActor(container_))
         .onFailed(this, [bar] {
             if (bar)
                 bar->error(state::exceptionMessage(std::current_exception()));

@@ -16,6 +16,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 
@@ -322,7 +323,7 @@ void ColumnMapDialog::applyToExisting()
                 bar->setValue(int(done));
             };
             const qint64 clientId = client_.id;
-            const Actor actor = clientsActor(container_);
+            const Actor actor = sessionActor(container_);
             QFuture<qint64> applied =
                 collections->remap()
                     .saveColumnMap(clientId, ColumnAlignment::cleanMap(map_))

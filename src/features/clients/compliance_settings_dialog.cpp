@@ -12,6 +12,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/session_actor.h"
 #include "features/common/session_provider.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
@@ -231,7 +232,7 @@ void ComplianceSettingsDialog::save()
         refuse(*problem);
         return;
     }
-    submit(container_.read(complianceStoreProvider)->setComplianceConfig(*edited_, clientsActor(container_)));
+    submit(container_.read(complianceStoreProvider)->setComplianceConfig(*edited_, sessionActor(container_)));
 }
 
 void openComplianceSettingsDialog(state::ProviderContainer& container, QWidget* parent)

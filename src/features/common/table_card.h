@@ -2,6 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "features/common/column_looks.h"
 #include "features/common/data_table_view.h"
 #include "features/common/row_table_model.h"
 
@@ -50,25 +51,22 @@ public:
     QSize minimumSizeHint() const override;
 
     // Shows the page of rows in model with model's declared columns; the pager and the sort arrow
-    // follow paging, read again whenever one of the watched state objects changes.
+    // follow paging, read again whenever one of the watched state objects changes. The card keeps
+    // its own copy of rows (a family member may be made for the call); container and model must
+    // outlive it.
     template <class Row, class... Watched>
     void follow(state::ProviderContainer& container, const state::ProviderOf<state::AsyncValue<std::vector<Row>>>& rows,
                 RowTableModel<Row>& model, TablePaging paging, const Watched&... watched)
     {
         paging_ = std::move(paging);
         view_->setModel(&model);
-        std::vector<DataTableView::ColumnLook> looks;
-        for (const TableColumn<Row>& column : model.columns())
-            looks.push_back({.width = column.width,
-                             .weight = column.weight ? QFont::DemiBold : QFont::Normal,
-                             .pill = column.pill,
-                             .sortable = column.sort.sorts() && bool(paging_.setSortRule)});
-        view_->setColumnLooks(std::move(looks));
+        view_->setColumnLooks(columnLooks(model.columns(), bool(paging_.setSortRule)));
         std::vector<ColumnSort> sorts;
         for (const TableColumn<Row>& column : model.columns())
             sorts.push_back(column.sort);
         setSorts(std::move(sorts));
-        showRows_ = [this, &container, &rows, &model] {
+        // A copy: the argument may be a family member made for this call, gone when it returns.
+        showRows_ = [this, &container, rows = state::ProviderOf<state::AsyncValue<std::vector<Row>>>(rows), &model] {
             const auto& page = container.read(rows);
             followState(page.hasValue() ? std::optional(page.value().empty()) : std::nullopt, page.hasError(),
                         page.isLoading(), page.hasError() ? page.errorMessage() : QString());

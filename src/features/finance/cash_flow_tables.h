@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/finance/cash_flow_report.h"
+#include "features/common/column_looks.h"
 #include "features/common/data_table_view.h"
 #include "features/common/row_table_model.h"
 
@@ -17,10 +18,7 @@ public:
     {
         model_->setColumns(std::move(columns));
         setModel(model_);
-        std::vector<ColumnLook> looks;
-        for (const TableColumn<Row>& column : model_->columns())
-            looks.push_back({.width = column.width, .weight = column.weight ? QFont::DemiBold : QFont::Normal});
-        setColumnLooks(std::move(looks));
+        setColumnLooks(columnLooks(model_->columns()));
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     }

@@ -14,6 +14,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/pick_day.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/text_button.h"
 #include "features/common/theme_roles.h"
@@ -288,7 +289,7 @@ void ExpenseFormDialog::save()
                                .description = description.isEmpty() ? std::nullopt : std::optional(description),
                                .amountCents = *cents,
                                .attachments = attachments_};
-    const Actor actor = expenseActor(container_);
+    const Actor actor = sessionActor(container_);
     const auto& repository = container_.read(expensesRepositoryProvider);
     if (expense_)
         submit(repository->updateExpense(*expense_, actor, values));

@@ -30,14 +30,6 @@ void ExpensesQueryController::setCategory(const std::optional<QString>& uuid)
     setState(state().withCategory(uuid));
 }
 
-Actor expenseActor(state::ProviderContainer& container)
-{
-    const std::optional<User>& user = container.read(sessionProvider);
-    if (!user)
-        return {};
-    return {user->uuid, user->name};
-}
-
 namespace detail {
 
 std::shared_ptr<const ExpensesRepository> buildExpensesRepository(state::Ref& ref)

@@ -56,8 +56,4 @@ inline const state::FutureProvider<std::vector<ExpenseCategory>> expenseCategori
 inline const state::FutureProvider<qint64> expensesTotalProvider{"expensesTotalProvider", &detail::buildExpensesTotal,
                                                                  state::Lifetime::AutoDispose};
 
-// The signed-in user as the author of an expense change, read when the save starts; none while
-// nobody is signed in.
-Actor expenseActor(state::ProviderContainer& container);
-
 }  // namespace virav

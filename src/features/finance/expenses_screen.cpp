@@ -12,6 +12,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/screen_titles.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/finance/category_dialog.h"
@@ -274,7 +275,7 @@ void ExpensesScreen::askDelete(const OperationalExpense& expense)
                                       ConfirmDialog::Kind::Destructive, this);
     confirm->setObjectName(QStringLiteral("deleteExpenseDialog"));
     runner_->ask(confirm, [this, expense](ConfirmDialog&) {
-        runner_->after(container_.read(expensesRepositoryProvider)->deleteExpense(expense, expenseActor(container_)),
+        runner_->after(container_.read(expensesRepositoryProvider)->deleteExpense(expense, sessionActor(container_)),
                        [this] { runner_->finish(); });
     });
 }

@@ -4,6 +4,7 @@
 #include "core/media/export_name.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "features/common/column_looks.h"
 #include "features/common/data_table_view.h"
 #include "features/common/elided_combo_box.h"
 #include "features/common/file_dialogs.h"
@@ -13,12 +14,12 @@
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/screen_titles.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/media/destination_dialog.h"
 #include "features/media/folder_card.h"
 #include "features/media/media_action.h"
-#include "features/media/media_actor.h"
 #include "features/media/media_breadcrumb.h"
 #include "features/media/media_file_columns.h"
 #include "features/media/media_icons.h"
@@ -299,10 +300,7 @@ QWidget* MediaScreen::makeCard()
     filesTable_->setObjectName(QStringLiteral("filesTable"));
     filesTable_->setAccessibleName(tr("Files"));
     filesTable_->setModel(filesModel_);
-    std::vector<DataTableView::ColumnLook> looks;
-    for (const TableColumn<MediaFile>& column : filesModel_->columns())
-        looks.push_back({.width = column.width, .weight = column.weight ? QFont::DemiBold : QFont::Normal});
-    filesTable_->setColumnLooks(std::move(looks));
+    filesTable_->setColumnLooks(columnLooks(filesModel_->columns()));
     filesTable_->setOpensOnClick(true);
     filesTable_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(filesTable_, &DataTableView::rowOpened, this,
@@ -443,7 +441,7 @@ void MediaScreen::upload()
                 return;
             const MediaViewState& view = container_.read(mediaViewProvider);
             QFuture<UploadResult> running =
-                container_.read(mediaRepositoryProvider)->upload(paths, view.folderUuid, mediaActor(container_));
+                container_.read(mediaRepositoryProvider)->upload(paths, view.folderUuid, sessionActor(container_));
 
             ++uploadsRunning_;
             uploadText_->setText(tr("Uploading %n file(s)…", nullptr, int(paths.size())));
@@ -479,7 +477,7 @@ void MediaScreen::newFolder()
          .longest = longestText(MediaFoldersTable::definition(), u"name")},
         [this, parent](const QString& name) {
             return container_.read(mediaRepositoryProvider)
-                ->createFolder(name, parent, mediaActor(container_))
+                ->createFolder(name, parent, sessionActor(container_))
                 .then([](const MediaFolder&) {});
         },
         this);
@@ -536,7 +534,7 @@ void MediaScreen::toggleShared(const MediaFolder& folder)
 void MediaScreen::deleteFolder(const MediaFolder& folder)
 {
     ActionRunner* action = startMediaAction(*bar_, this);
-    action->after(container_.read(mediaRepositoryProvider)->softDeleteFolder(folder, mediaActor(container_)),
+    action->after(container_.read(mediaRepositoryProvider)->softDeleteFolder(folder, sessionActor(container_)),
                   [action] { action->finish(); });
 }
 
@@ -639,7 +637,7 @@ void MediaScreen::exportFile(const MediaFile& file)
 void MediaScreen::deleteFile(const MediaFile& file)
 {
     ActionRunner* action = startMediaAction(*bar_, this);
-    action->after(container_.read(mediaRepositoryProvider)->softDeleteFile(file, mediaActor(container_)),
+    action->after(container_.read(mediaRepositoryProvider)->softDeleteFile(file, sessionActor(container_)),
                   [action] { action->finish(); });
 }
 

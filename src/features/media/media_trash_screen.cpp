@@ -2,16 +2,17 @@
 
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "features/common/column_looks.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/data_table_view.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/text_button.h"
 #include "features/common/theme_roles.h"
 #include "features/media/media_action.h"
-#include "features/media/media_actor.h"
 #include "features/media/media_file_columns.h"
 #include "features/media/media_providers.h"
 
@@ -38,15 +39,6 @@ DataTableView* trashTable(const QString& name, const QString& accessibleName, QA
     table->setColumnLooks(std::move(looks));
     table->setOpensOnClick(true);
     return table;
-}
-
-template <class Row>
-std::vector<DataTableView::ColumnLook> trashLooks(const RowTableModel<Row>& model)
-{
-    std::vector<DataTableView::ColumnLook> looks;
-    for (const TableColumn<Row>& column : model.columns())
-        looks.push_back({.width = column.width, .weight = column.weight ? QFont::DemiBold : QFont::Normal});
-    return looks;
 }
 
 QLabel* trashNone(QWidget* parent = nullptr)
@@ -83,8 +75,8 @@ MediaTrashScreen::MediaTrashScreen(state::ProviderContainer& container, QWidget*
     auto* folderHeading = styledLabel(tr("Trashed folders"), TextRole::SectionHeading, this);
     folderHeading->setObjectName(QStringLiteral("trashedFoldersHeading"));
     body->addWidget(folderHeading);
-    folderTable_ =
-        trashTable(QStringLiteral("trashedFolders"), tr("Trashed folders"), *folderModel_, trashLooks(*folderModel_));
+    folderTable_ = trashTable(QStringLiteral("trashedFolders"), tr("Trashed folders"), *folderModel_,
+                              columnLooks(folderModel_->columns()));
     folderState_ = new LoadStateView(folderTable_, trashNone(), this);
     folderState_->setObjectName(QStringLiteral("trashedFoldersState"));
     body->addWidget(folderState_, 1);
@@ -93,7 +85,8 @@ MediaTrashScreen::MediaTrashScreen(state::ProviderContainer& container, QWidget*
     auto* fileHeading = styledLabel(tr("Trashed files"), TextRole::SectionHeading, this);
     fileHeading->setObjectName(QStringLiteral("trashedFilesHeading"));
     body->addWidget(fileHeading);
-    fileTable_ = trashTable(QStringLiteral("trashedFiles"), tr("Trashed files"), *fileModel_, trashLooks(*fileModel_));
+    fileTable_ = trashTable(QStringLiteral("trashedFiles"), tr("Trashed files"), *fileModel_,
+                            columnLooks(fileModel_->columns()));
     fileState_ = new LoadStateView(fileTable_, trashNone(), this);
     fileState_->setObjectName(QStringLiteral("trashedFilesState"));
     body->addWidget(fileState_, 2);
@@ -185,7 +178,7 @@ void MediaTrashScreen::confirmForceDelete(const MediaFile& file)
         tr("Delete permanently"), ConfirmDialog::Kind::Destructive, this);
     action->ask(confirm, [this, action, file](ConfirmDialog&) {
         // Who deletes is read as the deletion starts.
-        action->after(container_.read(mediaRepositoryProvider)->forceDeleteFile(file, mediaActor(container_)),
+        action->after(container_.read(mediaRepositoryProvider)->forceDeleteFile(file, sessionActor(container_)),
                       [action, name = file.name](MediaRemoval removal) {
                           if (removal == MediaRemoval::CopyRemoved) {
                               action->finish();

@@ -12,6 +12,7 @@
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/messaging_providers.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/messaging/blasts/blast_providers.h"
@@ -302,7 +303,7 @@ void GatewaySettingsDialog::save()
     const MessagingConfig config = typed.build(stored_);
     state::ProviderContainer& container = container_;
     submit(container_.read(messagingSettingsStoreProvider)
-               ->setMessagingConfig(config, messagingActor(container_))
+               ->setMessagingConfig(config, sessionActor(container_))
                .then(this, [&container] {
                    // Every screen that shows or uses the gateway reads the new settings.
                    container.invalidate(messagingConfigProvider);

@@ -5,22 +5,6 @@
 #include <algorithm>
 
 namespace virav {
-namespace {
-
-const std::vector<AppRole> kAllRoles{AppRole::SuperAdmin, AppRole::Admin, AppRole::Supervisor, AppRole::Manager,
-                                     AppRole::Agent};
-const std::vector<AppRole> kAllButAgent{AppRole::SuperAdmin, AppRole::Admin, AppRole::Supervisor, AppRole::Manager};
-const std::vector<AppRole> kAdmins{AppRole::SuperAdmin, AppRole::Admin};
-const std::vector<AppRole> kSuperAdmin{AppRole::SuperAdmin};
-
-NavItem entry(const char* id, const char* label, LineIcon icon, const char* group, const std::vector<AppRole>& roles,
-              bool superAdminOnly = false)
-{
-    return NavItem{QString::fromUtf8(id), QString::fromUtf8(label), icon, QString::fromUtf8(group), roles,
-                   superAdminOnly};
-}
-
-}  // namespace
 
 bool NavItem::visibleForBuiltIn(AppRole role) const
 {
@@ -29,27 +13,57 @@ bool NavItem::visibleForBuiltIn(AppRole role) const
 
 const std::vector<NavItem>& NavConfig::items()
 {
-    static const std::vector<NavItem> kItems{
-        entry("dashboard", "Dashboard", LineIcon::Dashboard, "", kAllRoles),
-        entry("calendar", "Calendar", LineIcon::Calendar, "", kAllRoles),
-        entry("clients", "Clients", LineIcon::Briefcase, "CRM", kAdmins),
-        entry("accounts", "CRM", LineIcon::Contacts, "CRM", kAllRoles),
-        entry("templates", "Templates", LineIcon::Article, "CRM", kAllRoles),
-        entry("field", "Field Visits", LineIcon::LocationPin, "CRM", kAllRoles),
-        entry("sms_blast", "SMS Blasting", LineIcon::Sms, "CRM", kAllButAgent),
-        entry("email_blast", "Email Blasting", LineIcon::Email, "CRM", kAllButAgent),
-        entry("expenses", "Expenses", LineIcon::Receipt, "Finance", kAllButAgent),
-        entry("reports", "Reports", LineIcon::Insights, "Finance", kAllButAgent),
-        entry("commission", "Commission", LineIcon::Payments, "Finance", kAllButAgent),
-        entry("cashflow", "CashFlow", LineIcon::CashFlow, "Finance", kAllButAgent),
-        entry("media", "Media Library", LineIcon::Media, "", kAllRoles),
-        entry("time_cards", "Time Cards", LineIcon::TimeCard, "Team", kAllRoles),
-        entry("leave", "Leave", LineIcon::Leave, "Team", kAllRoles),
-        entry("users", "Users & Roles", LineIcon::Users, "Administration", kSuperAdmin, true),
-        entry("roles", "Roles & Access", LineIcon::Roles, "Administration", kSuperAdmin, true),
-        entry("sync", "LAN Sync", LineIcon::Sync, "Administration", kAdmins),
-    };
+    static const std::vector<NavItem> kItems = [] {
+        std::vector<NavItem> items;
+        for (const SectionEntry& entry : app_section::sections())
+            items.push_back({entry.section, entry.id, entry.label, icon(entry.section), entry.group, entry.roles,
+                             entry.superAdminOnly});
+        return items;
+    }();
     return kItems;
+}
+
+LineIcon NavConfig::icon(Section section)
+{
+    switch (section) {
+    case Section::Dashboard:
+        return LineIcon::Dashboard;
+    case Section::Calendar:
+        return LineIcon::Calendar;
+    case Section::Clients:
+        return LineIcon::Briefcase;
+    case Section::Accounts:
+        return LineIcon::Contacts;
+    case Section::Templates:
+        return LineIcon::Article;
+    case Section::FieldVisits:
+        return LineIcon::LocationPin;
+    case Section::SmsBlast:
+        return LineIcon::Sms;
+    case Section::EmailBlast:
+        return LineIcon::Email;
+    case Section::Expenses:
+        return LineIcon::Receipt;
+    case Section::Reports:
+        return LineIcon::Insights;
+    case Section::Commission:
+        return LineIcon::Payments;
+    case Section::CashFlow:
+        return LineIcon::CashFlow;
+    case Section::Media:
+        return LineIcon::Media;
+    case Section::TimeCards:
+        return LineIcon::TimeCard;
+    case Section::Leave:
+        return LineIcon::Leave;
+    case Section::Users:
+        return LineIcon::Users;
+    case Section::Roles:
+        return LineIcon::Roles;
+    case Section::Sync:
+        break;
+    }
+    return LineIcon::Sync;
 }
 
 std::optional<NavItem> NavConfig::item(const QString& id)

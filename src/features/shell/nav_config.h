@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/access/app_role.h"
+#include "core/access/app_section.h"
 #include "features/common/line_icons.h"
 
 #include <QSet>
@@ -11,8 +12,10 @@
 
 namespace virav {
 
-// One entry of the navigation: a section of the application.
+// One entry of the navigation: a section of the application, as the section table has it, with
+// its icon.
 struct NavItem {
+    Section section;
     QString id;     // the section id; equal to an AppSection key where one exists
     QString label;  // sidebar, top bar and placeholder title
     LineIcon icon;
@@ -43,9 +46,11 @@ class NavConfig {
 public:
     NavConfig() = delete;
 
-    // All eighteen entries in sidebar order.
+    // Every section's entry, in sidebar order.
     static const std::vector<NavItem>& items();
     static std::optional<NavItem> item(const QString& id);
+    // The sidebar's picture of a section.
+    static LineIcon icon(Section section);
 
     // The section keys of a custom role, or none when it does not apply: no role, an inactive or
     // deleted one, or a permission list that does not decode (which only a row received from the

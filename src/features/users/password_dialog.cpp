@@ -1,6 +1,7 @@
 #include "features/users/password_dialog.h"
 
 #include "core/state/provider_container.h"
+#include "features/common/session_actor.h"
 #include "features/users/field_problem.h"
 #include "features/users/users_providers.h"
 
@@ -56,7 +57,7 @@ void PasswordDialog::save()
     const QString typed = newPassword_->text();
     if (!newProblem_->show(typed.size() < kShortestPassword ? tr("Required (6+ chars)") : QString()))
         return;
-    const Actor actor = sessionActor(container_.read(sessionProvider));
+    const Actor actor = sessionActor(container_);
     const auto& repository = container_.read(authRepositoryProvider);
     if (oldPassword_) {
         submit(repository->changeOwnPassword(user_, oldPassword_->text(), typed, actor));

@@ -5,6 +5,7 @@
 #include "data/repositories/roles_repository.h"
 #include "features/common/dialog_parts.h"
 #include "features/common/roles_providers.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/users/users_providers.h"
@@ -93,7 +94,7 @@ void RoleFormDialog::save()
         refuse(tr("Role Name: at most %1 characters.").arg(kLongestName));
         return;
     }
-    const Actor actor = sessionActor(container_.read(sessionProvider));
+    const Actor actor = sessionActor(container_);
     const auto& repository = container_.read(rolesRepositoryProvider);
     if (role_) {
         submit(repository->updateRole(*role_, name, perms_, active_->isChecked(), actor));

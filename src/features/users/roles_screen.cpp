@@ -15,6 +15,7 @@
 #include "features/common/pill.h"
 #include "features/common/roles_providers.h"
 #include "features/common/screen_titles.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/text_button.h"
 #include "features/common/theme_roles.h"
@@ -211,7 +212,7 @@ void RolesScreen::deleteRole(const Role& role)
                                          tr(" \u2014 staff assigned to it will fall back to their built-in role."),
                                      tr("Delete"), ConfirmDialog::Kind::Destructive, this);
     runner_->ask(dialog, [this, role](ConfirmDialog&) {
-        const Actor actor = sessionActor(container_.read(sessionProvider));
+        const Actor actor = sessionActor(container_);
         runner_->after(container_.read(rolesRepositoryProvider)->deleteRole(role, actor),
                        [this] { runner_->finish(); });
     });

@@ -6,6 +6,7 @@
 #include "features/common/elided_combo_box.h"
 #include "features/common/form_fields.h"
 #include "features/common/roles_providers.h"
+#include "features/common/session_actor.h"
 #include "features/users/field_problem.h"
 #include "features/users/users_providers.h"
 
@@ -184,7 +185,7 @@ void UserFormDialog::save()
 
 void UserFormDialog::write()
 {
-    const Actor actor = sessionActor(container_.read(sessionProvider));
+    const Actor actor = sessionActor(container_);
     const AppRole role = app_role::fromValue(role_->currentData().toString());
     const std::optional<QString> accessRole = chosenAccessRole();
     const auto& repository = container_.read(authRepositoryProvider);

@@ -37,12 +37,4 @@ inline const state::FutureProvider<std::vector<AuditLog>> auditTrailProvider{
     },
     state::Lifetime::AutoDispose};
 
-// Who acts: the signed-in user, or nobody.
-inline Actor sessionActor(const std::optional<User>& user)
-{
-    if (!user)
-        return {};
-    return {user->uuid, user->name};
-}
-
 }  // namespace virav

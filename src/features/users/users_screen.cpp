@@ -12,6 +12,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
 #include "features/common/screen_titles.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/common/tile_list.h"

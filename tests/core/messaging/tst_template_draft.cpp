@@ -9,8 +9,6 @@ class TestTemplateDraft : public QObject {
 
 private slots:
     void titlesAndChips();
-    void insertIntoSms_data();
-    void insertIntoSms();
     void prepare_data();
     void prepare();
 };
@@ -24,30 +22,6 @@ void TestTemplateDraft::titlesAndChips()
     QCOMPARE(TemplateDraft::placeholders().first(), QStringLiteral("<CH Name>"));
     QCOMPARE(TemplateDraft::placeholders().last(), QStringLiteral("<Date>"));
     QVERIFY(!TemplateDraft::placeholders().contains(QStringLiteral("<Customer Name>")));
-}
-
-void TestTemplateDraft::insertIntoSms_data()
-{
-    QTest::addColumn<int>("start");
-    QTest::addColumn<int>("end");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("caret");
-
-    // In "Dear X, pay." with "<CH Name>".
-    QTest::newRow("no caret goes to the end") << -1 << -1 << "Dear X, pay.<CH Name>" << 21;
-    QTest::newRow("at a caret") << 5 << 5 << "Dear <CH Name>X, pay." << 14;
-    QTest::newRow("a selection is replaced") << 5 << 6 << "Dear <CH Name>, pay." << 14;
-    QTest::newRow("a backwards selection too") << 6 << 5 << "Dear <CH Name>, pay." << 14;
-}
-
-void TestTemplateDraft::insertIntoSms()
-{
-    QFETCH(int, start);
-    QFETCH(int, end);
-    QFETCH(QString, text);
-    QFETCH(int, caret);
-    QCOMPARE(TemplateDraft::insertIntoSms(QStringLiteral("Dear X, pay."), start, end, QStringLiteral("<CH Name>")),
-             (TemplateDraft::Insertion{text, caret}));
 }
 
 void TestTemplateDraft::prepare_data()

@@ -4,13 +4,13 @@
 #include "core/theme/app_theme.h"
 #include "features/collections/account/history_tiles.h"
 #include "features/collections/state/account_detail_providers.h"
-#include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/common/tile_list.h"
@@ -148,7 +148,7 @@ void ActivityTab::mark(const CollectionActivity& promise, bool kept)
     // then the id stays here, so the buttons stay disabled even if this answer comes first.
     container_.read(collectionsRepositoryProvider)
         ->actions()
-        .markPtp(promise, kept, actingUser(container_))
+        .markPtp(promise, kept, sessionActor(container_))
         .onFailed(this, [this, id = promise.id](const std::exception& error) {
             marking_.erase(id);
             showActivities();

@@ -13,7 +13,6 @@
 #include "features/collections/state/account_detail_providers.h"
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/state/account_scope_providers.h"
-#include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/elided_combo_box.h"
 #include "features/common/flow_layout.h"
@@ -22,6 +21,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/text_button.h"
 #include "features/common/theme_roles.h"
@@ -407,7 +407,7 @@ void DetailsTab::assign(int index)
     const std::optional<QString> name = assignee ? std::optional<QString>(assignment_->itemText(index)) : std::nullopt;
     afterWrite(container_.read(collectionsRepositoryProvider)
                    ->actions()
-                   .assign(account_, assignee, actingUser(container_), name),
+                   .assign(account_, assignee, sessionActor(container_), name),
                [this] { showAssignment(); });
 }
 
@@ -417,14 +417,14 @@ void DetailsTab::changeStatus(int index)
     if (status == std::exchange(shownStatus_, status))
         return;
     afterWrite(
-        container_.read(collectionsRepositoryProvider)->actions().setStatus(account_, status, actingUser(container_)),
+        container_.read(collectionsRepositoryProvider)->actions().setStatus(account_, status, sessionActor(container_)),
         [this] { showStatus(); });
 }
 
 void DetailsTab::toggleFlag(Chip* chip, bool on)
 {
     const auto& actions = container_.read(collectionsRepositoryProvider)->actions();
-    const Actor actor = actingUser(container_);
+    const Actor actor = sessionActor(container_);
     QFuture<void> write;
     if (chip == doNotContact_)
         write = actions.setDoNotContact(account_, on, actor);

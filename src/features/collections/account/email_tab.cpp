@@ -11,11 +11,11 @@
 #include "core/theme/app_theme.h"
 #include "features/collections/account/message_history.h"
 #include "features/collections/actions/template_picker.h"
-#include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 
@@ -101,7 +101,7 @@ void EmailTab::log()
     input.notes = QStringLiteral("Subject: %1\n\n%2").arg(subject, message);
     container_.read(collectionsRepositoryProvider)
         ->actions()
-        .logActivity(account_, actingUser(container_), input)
+        .logActivity(account_, sessionActor(container_), input)
         .then(this,
               [this] {
                   setLogging(false);

@@ -11,12 +11,12 @@
 #include "core/theme/app_theme.h"
 #include "features/collections/account/message_history.h"
 #include "features/collections/actions/template_picker.h"
-#include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/collections/state/settings_providers.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/messaging_providers.h"
+#include "features/common/session_actor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,7 +114,7 @@ void SmsTab::send()
     // not stop the message from being recorded. Only the bar and the text box need the tab.
     state::ProviderContainer& container = container_;
     const CollectionAccount account = account_;
-    const Actor actor = actingUser(container);
+    const Actor actor = sessionActor(container);
     container.read(messagingSettingsStoreProvider)
         ->messagingConfig()
         .then(&container,

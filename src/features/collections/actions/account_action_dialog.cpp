@@ -1,7 +1,7 @@
 #include "features/collections/actions/account_action_dialog.h"
 
 #include "core/theme/app_theme.h"
-#include "features/collections/state/acting_user.h"
+#include "features/common/session_actor.h"
 
 #include <QLayout>
 
@@ -28,7 +28,7 @@ void AccountActionDialog::addActions(const QString& cancelText, const QString& p
 
 Actor AccountActionDialog::actor() const
 {
-    return actingUser(container_);
+    return sessionActor(container_);
 }
 
 }  // namespace virav

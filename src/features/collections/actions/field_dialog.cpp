@@ -7,7 +7,6 @@
 #include "core/theme/app_theme.h"
 #include "features/collections/account/history_tiles.h"
 #include "features/collections/state/account_detail_providers.h"
-#include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/date_line.h"
 #include "features/common/elided_combo_box.h"
@@ -17,6 +16,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/pick_day.h"
 #include "features/common/pill.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/text_button.h"
 #include "features/common/theme_roles.h"
@@ -278,7 +278,7 @@ void FieldDialog::saveVisit()
     }
     afterSave(container_.read(collectionsRepositoryProvider)
                   ->actions()
-                  .scheduleVisit(account_, actingUser(container_), visit),
+                  .scheduleVisit(account_, sessionActor(container_), visit),
               [this] { notes_->clear(); });
 }
 
@@ -294,7 +294,7 @@ void FieldDialog::saveSkiptrace()
     }
     afterSave(container_.read(collectionsRepositoryProvider)
                   ->actions()
-                  .addSkiptrace(account_, actingUser(container_), address, contact, givenText(source_->text())),
+                  .addSkiptrace(account_, sessionActor(container_), address, contact, givenText(source_->text())),
               [this] {
                   foundContact_->clear();
                   foundAddress_->clear();

@@ -3,11 +3,11 @@
 #include "core/state/exception_message.h"
 #include "core/state/provider_container.h"
 #include "features/collections/state/account_scope_providers.h"
-#include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/collections/workspace/import_progress_dialog.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/message_bar.h"
+#include "features/common/session_actor.h"
 #include "features/common/session_provider.h"
 
 #include <QCoreApplication>
@@ -61,7 +61,7 @@ QFuture<void> importMasterlistWithProgress(QWidget& screen, state::ProviderConta
     };
     return container.read(collectionsRepositoryProvider)
         ->masterlist()
-        .importMasterlistFile(path, actingUser(container), client.name, client.id, report, replace, removal)
+        .importMasterlistFile(path, sessionActor(container), client.name, client.id, report, replace, removal)
         .then(&screen,
               [closeProgress, messages](const ImportResult& result) {
                   closeProgress();

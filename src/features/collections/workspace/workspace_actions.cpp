@@ -5,7 +5,6 @@
 #include "data/xlsx_reader/csv_reader.h"
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/state/account_scope_providers.h"
-#include "features/collections/state/acting_user.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/workspace/distribute_dialog.h"
@@ -16,6 +15,7 @@
 #include "features/common/confirm_dialog.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/message_bar.h"
+#include "features/common/session_actor.h"
 #include "features/common/session_provider.h"
 #include "features/common/settled_value.h"
 
@@ -198,7 +198,7 @@ void WorkspaceActions::runDistribution(const std::vector<DistributionTarget>& ta
 {
     runner_->after(settledValue(container_, accountScopeProvider), [this, targets](const AccountScope& scope) {
         const AccountsQuery query = container_.read(accountsQueryProvider);
-        const Actor actor = actingUser(container_);
+        const Actor actor = sessionActor(container_);
         runner_->after(
             container_.read(collectionsRepositoryProvider)->bulk().distributeByFilter(query, scope, actor, targets),
             [this](const DistributionResult& result) {
@@ -240,7 +240,7 @@ void WorkspaceActions::runClearing()
             [dialog, reported] { dialog->setRemoving(reported->done.load(), reported->total.load()); });
     poll->start(kClearingPollMs);
     const QPointer<ImportProgressDialog> progress(dialog);
-    const Actor actor = actingUser(container_);
+    const Actor actor = sessionActor(container_);
     QFuture<qint64> clearing = container_.read(collectionsRepositoryProvider)
                                    ->bulk()
                                    .clearAllAccounts(actor,
@@ -268,7 +268,7 @@ void WorkspaceActions::exportCallingList()
     if (!begin(container_.read(canAssignProvider)))
         return;
     runner_->after(settledValue(container_, accountScopeProvider), [this](const AccountScope& scope) {
-        const Actor actor = actingUser(container_);
+        const Actor actor = sessionActor(container_);
         runner_->after(container_.read(collectionsRepositoryProvider)->bulk().exportCallingList(scope, actor),
                        [this](const CallingList& list) {
                            if (list.count == 0) {
@@ -309,7 +309,7 @@ void WorkspaceActions::importDialerResults()
                            return;
                        }
                        runner_->after(readTextFile(*path), [this](const QString& text) {
-                           const Actor actor = actingUser(container_);
+                           const Actor actor = sessionActor(container_);
                            runner_->after(
                                container_.read(collectionsRepositoryProvider)->bulk().importDialerResults(text, actor),
                                [this](const DialerImportResult& result) {

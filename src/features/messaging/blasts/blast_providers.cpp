@@ -12,14 +12,6 @@
 
 namespace virav {
 
-Actor messagingActor(state::ProviderContainer& container)
-{
-    const std::optional<User>& user = container.read(sessionProvider);
-    if (!user)
-        return {};
-    return {user->uuid, user->name};
-}
-
 BlastOptions audienceFilters(BlastOptions options)
 {
     options.limit.clear();

@@ -62,10 +62,6 @@ inline const state::FutureProviderFamily<BlastAudienceSummary, BlastOptions> bla
 inline const state::FutureProviderFamily<std::vector<MessageTemplate>, BlastTemplateKey> blastTemplatesProvider{
     "blastTemplatesProvider", &detail::buildBlastTemplates, state::Lifetime::AutoDispose};
 
-// The signed-in user as the author of a write, read when the write starts; both none while nobody
-// is signed in.
-Actor messagingActor(state::ProviderContainer& container);
-
 // The filters that decide the audience: the options without the limit, so typing a limit does not
 // count again.
 BlastOptions audienceFilters(BlastOptions options);

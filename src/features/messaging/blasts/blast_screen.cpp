@@ -21,6 +21,7 @@
 #include "features/common/messaging_providers.h"
 #include "features/common/pill.h"
 #include "features/common/screen_titles.h"
+#include "features/common/session_actor.h"
 #include "features/common/settled_value.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
@@ -583,7 +584,7 @@ void BlastScreen::run(const BlastPlan& plan, std::shared_ptr<MessagingService> g
         return *last;
     };
     const bool started =
-        container_.notifier(blastRunProvider).start(plan, {std::move(gateway), messagingActor(container_), subject});
+        container_.notifier(blastRunProvider).start(plan, {std::move(gateway), sessionActor(container_), subject});
     if (started)
         runner_->finish();
     else

@@ -1,5 +1,6 @@
 #include "features/messaging/templates/placeholder_chips.h"
 
+#include "core/messaging/template_draft.h"
 #include "core/theme/app_theme.h"
 #include "features/common/flow_layout.h"
 #include "features/common/pill.h"
@@ -12,7 +13,7 @@ PlaceholderChips::PlaceholderChips(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("placeholderChips"));
     auto* flow = new FlowLayout(this, space(Space::Compact), space(Space::Compact));
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const QString& placeholder : placeholders()) {
+    for (const QString& placeholder : TemplateDraft::placeholders()) {
         auto* chip = new Chip(placeholder, AppTheme::light().primary, this);
         chip->setCheckable(false);
         chip->setFocusPolicy(Qt::TabFocus);
@@ -21,17 +22,6 @@ PlaceholderChips::PlaceholderChips(QWidget* parent) : QWidget(parent)
         flow->addWidget(chip);
         connect(chip, &Chip::clicked, this, [this, placeholder] { emit placeholderChosen(placeholder); });
     }
-}
-
-const QStringList& PlaceholderChips::placeholders()
-{
-    // Placeholders are the merge's own words: never translated.
-    static const QStringList kPlaceholders{
-        QStringLiteral("<CH Name>"),     QStringLiteral("<Account No>"), QStringLiteral("<Card No>"),
-        QStringLiteral("<Outstanding>"), QStringLiteral("<Min Due>"),    QStringLiteral("<Grand Total>"),
-        QStringLiteral("<Client>"),      QStringLiteral("<Branch>"),     QStringLiteral("<Collector Name>"),
-        QStringLiteral("<Number>"),      QStringLiteral("<Date>")};
-    return kPlaceholders;
 }
 
 }  // namespace virav

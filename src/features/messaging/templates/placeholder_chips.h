@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QStringList>
 #include <QWidget>
 
 namespace virav {
@@ -13,9 +12,6 @@ class PlaceholderChips : public QWidget {
 
 public:
     explicit PlaceholderChips(QWidget* parent = nullptr);
-
-    // In the order the chips show.
-    static const QStringList& placeholders();
 
 signals:
     void placeholderChosen(const QString& placeholder);

@@ -1,7 +1,7 @@
 #include "features/messaging/templates/template_form_dialog.h"
 
 #include "core/collections/template_kind.h"
-#include "core/collections/text_trim.h"
+#include "core/messaging/template_draft.h"
 #include "core/state/provider_container.h"
 #include "features/common/form_fields.h"
 #include "features/common/styled_label.h"
@@ -50,8 +50,7 @@ TemplateFormDialog::TemplateFormDialog(state::ProviderContainer& container, cons
 {
     setObjectName(QStringLiteral("TemplateFormDialog"));
     const bool letter = kind_ == TemplateKind::kLetter;
-    const QString title = (isEdit() ? tr("Edit") : tr("New")) + QLatin1Char(' ') +
-                          (letter ? tr("Demand Letter") : tr("SMS")) + tr(" Template");
+    const QString title = TemplateDraft::title(kind_, isEdit());
     setWindowTitle(title);
     setHeading(title);
 
@@ -152,20 +151,21 @@ void TemplateFormDialog::insert(const QString& placeholder)
 
 void TemplateFormDialog::save()
 {
-    const QString name = trimText(name_->text());
-    const QString body = letter_ ? RichTextDocument::encode(*letter_->document()) : trimText(sms_->toPlainText());
-    const bool bodyEmpty = letter_ ? RichTextDocument::isBlank(*letter_->document()) : body.isEmpty();
-    if (name.isEmpty() || bodyEmpty) {
-        refuse(tr("Name and body are required."));
+    const QString body = letter_ ? RichTextDocument::encode(*letter_->document()) : sms_->toPlainText();
+    const bool letterIsBlank = letter_ && RichTextDocument::isBlank(*letter_->document());
+    const auto prepared = TemplateDraft::prepare(kind_, name_->text(), body, letterIsBlank, category_->text());
+    if (const auto* problem = std::get_if<QString>(&prepared)) {
+        refuse(*problem);
         return;
     }
-    const std::optional<QString> category = givenText(category_->text());
+    const auto& stored = std::get<TemplateDraft::Stored>(prepared);
     const auto& repository = container_.read(messageTemplatesRepositoryProvider);
     if (template_) {
-        submit(repository->updateTemplate(*template_, name, body, category));
+        submit(repository->updateTemplate(*template_, stored.name, stored.body, stored.category));
         return;
     }
-    submit(repository->createTemplate(name, kind_, body, category, container_.read(templateScopeProvider)));
+    submit(repository->createTemplate(stored.name, kind_, stored.body, stored.category,
+                                      container_.read(templateScopeProvider)));
 }
 
 }  // namespace virav
