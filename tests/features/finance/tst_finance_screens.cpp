@@ -37,6 +37,7 @@
 #include "tables/liabilities_table.h"
 #include "tables/operational_expenses_table.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -739,6 +740,14 @@ void TestFinanceScreens::cashFlowFiguresAndChart()
     QCOMPARE(f.text(sales, "amount"), Money::format(3'640'000));
     QCOMPARE(f.text(spent, "amount"), Money::format(3'050'000));
     QCOMPARE(f.text(balance, "amount"), Money::format(590'000));
+    // Each amount is read with its caption, not as the caption alone.
+    for (const auto& [card, caption] :
+         {std::pair{&sales, "Sales (Collected)"}, std::pair{&spent, "Expenses"}, std::pair{&balance, "Balance"}}) {
+        QAccessibleInterface* read =
+            QAccessible::queryAccessibleInterface(card->findChild<QLabel*>(QStringLiteral("amount")));
+        QCOMPARE(read->text(QAccessible::Name), QLatin1String(caption));
+        QCOMPARE(read->text(QAccessible::Description), f.text(*card, "amount"));
+    }
 
     const BarChartValues& chart = screen.chart().values();
     QCOMPARE(chart.labels.size(), 12);
