@@ -38,6 +38,7 @@
 #include "tables/operational_expenses_table.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -216,6 +217,7 @@ private slots:
     }
 
     void expensesOpenOnThisMonthWithTotalAndCount();
+    void expensesTabGoesDownThePage();
     void presetsSetTheRange();
     void customRangeCancelledChangesNothing();
     void searchNarrowsAtEachKeystroke_data();
@@ -237,6 +239,26 @@ private slots:
     void aLongLiabilityGroupKeepsItsCardInView();
     void newRowsShowWithoutARestart();
 };
+
+void TestFinanceScreens::expensesTabGoesDownThePage()
+{
+    Fixture f;
+    f.expense(on(2026, 3, 10), QStringLiteral("Rent"), 100'000);
+    ExpensesScreen& screen = f.openExpenses();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QTRY_COMPARE(f.rows().rowCount(), 1);
+    // From the top of the page.
+    screen.setFocus();
+    QTRY_VERIFY(screen.hasFocus());
+    QStringList met;
+    for (int i = 0; i < 7 && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        met << QApplication::focusWidget()->objectName();
+    }
+    // The header's buttons, the filters, then the table; the summary has no control.
+    QCOMPARE(met, (QStringList{"categoriesButton", "exportButton", "newExpenseButton", "presetBox", "categoryBox",
+                               "searchField", screen.table().view().objectName()}));
+}
 
 void TestFinanceScreens::expensesOpenOnThisMonthWithTotalAndCount()
 {
