@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace virav {
@@ -30,6 +31,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     body().addWidget(text_);
     addButtons(confirmLabel, QStringLiteral("confirmButton"), cancelLabel);
     if (kind == Kind::Destructive) {
+        destructive_ = true;
         setButtonStyle(primaryButton(), AppTheme::kDangerButton);
         // Cancel takes Enter while it has the focus, and it has it first.
         cancelButton().setAutoDefault(true);
@@ -38,6 +40,15 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     }
     // Enter confirms; the first Tab reaches "Cancel".
     primaryButton().setFocus();
+}
+
+void ConfirmDialog::showEvent(QShowEvent* event)
+{
+    FormDialog::showEvent(event);
+    // Whatever took the focus between making the dialog and showing it (an answer that arrived
+    // meanwhile, the window it opens over), a destructive one still opens on "Cancel".
+    if (destructive_ && !event->spontaneous())
+        cancelButton().setFocus(Qt::OtherFocusReason);
 }
 
 QString ConfirmDialog::text() const

@@ -27,8 +27,12 @@ public:
     QString text() const;
     QPushButton& confirmButton() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLabel* text_ = nullptr;
+    bool destructive_ = false;
 };
 
 }  // namespace virav

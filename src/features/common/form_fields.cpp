@@ -108,6 +108,14 @@ QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style,
     return label;
 }
 
+void setCaptionText(QLabel& caption, const QString& text)
+{
+    // A field named apart from its caption keeps its own name.
+    if (QWidget* field = caption.buddy(); field && field->accessibleName() == caption.text())
+        field->setAccessibleName(text);
+    caption.setText(text);
+}
+
 QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent, CaptionStyle style, const QString& help)
 {
     auto* box = new QWidget(parent);

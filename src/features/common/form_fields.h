@@ -29,6 +29,8 @@ enum class CaptionStyle { Form, Strong, Page };
 // (unless the field has a name of its own). Every labelled field is captioned through this.
 QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style = CaptionStyle::Form,
                      QWidget* parent = nullptr);
+// Gives a caption made by fieldCaption another text; the name its field is read by follows it.
+void setCaptionText(QLabel& caption, const QString& text);
 
 // A caption over a field, with a help text between them when there is one.
 QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent = nullptr,

@@ -1,5 +1,7 @@
 #include "features/common/pill.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +19,14 @@ QColor tinted(const QColor& color, int percent)
     QColor tint = color;
     tint.setAlphaF(percent / 100.0);
     return tint;
+}
+
+// A pill is read as the text it shows; a bare widget would be a nameless filler to a screen reader.
+QAccessibleInterface* pillAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(Pill::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StaticText);
 }
 
 }  // namespace
@@ -66,6 +76,8 @@ Pill::Pill(const QString& text, quint32 color, AppTheme::TextStyle style, QWidge
       font_(themeFont(style)),
       tintPercent_(tintPercent)
 {
+    static const bool readable = (QAccessible::installFactory(&pillAccessible), true);
+    Q_UNUSED(readable);
     setPill(text, color);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

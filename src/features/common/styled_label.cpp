@@ -41,6 +41,12 @@ QLabel* plainStyledLabel(const QString& text, QWidget* parent)
 
 }  // namespace
 
+void showFigure(QLabel& figure, const QString& text)
+{
+    figure.setText(text);
+    figure.setAccessibleDescription(text);
+}
+
 QString plainToolTip(const QString& text)
 {
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;

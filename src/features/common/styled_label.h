@@ -16,6 +16,10 @@ namespace virav {
 QLabel* styledLabel(const QString& text, TextRole role, QWidget* parent = nullptr);
 QLabel* styledLabel(const QString& text, TextRole role, TextTone tone, QWidget* parent = nullptr);
 
+// Shows a figure in a label that carries its caption as its accessible name ("Unread Leads"): the
+// figure ("3") is its description, so a screen reader says both, not the caption alone.
+void showFigure(QLabel& figure, const QString& text);
+
 // A tooltip that shows the text as written. Qt takes a tooltip that looks like markup for markup, so
 // a client named "<Address> Holdings" would lose its first word and an "<img src=…>" would make the
 // tooltip read a file; such a text is escaped into a paragraph of its own words.

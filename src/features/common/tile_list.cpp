@@ -3,13 +3,18 @@
 #include "features/common/pill.h"
 #include "features/common/styled_label.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace virav {
@@ -26,6 +31,8 @@ constexpr int kAccentTintPercent = 6;
 constexpr int kChevronSize = 16;
 constexpr int kCardGap = 10;
 constexpr int kAvatarTintPercent = 8;
+// The row of the tile whose footer holds a control.
+constexpr char kFooterRowProperty[] = "viravTileFooterRow";
 
 // The line's text wrapped to the width and cut after its last allowed line.
 QStringList limitedLines(const TileLine& line, int width)
@@ -158,6 +165,197 @@ bool trailingStacks(const Tile& tile, int lineWidth)
 int stackedTrailingHeight(const Tile& tile)
 {
     return kTileLineGap + QFontMetrics(trailingFont(tile)).height();
+}
+
+// A tile as assistive technology reads it: a list item with the tile's texts, opened by pressing.
+class TileItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TileItemAccessible(TileListView* view, int row) : view_(view), row_(row) {}
+
+    bool isValid() const override { return view_ && row_ < view_->tiles().rowCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return view_ ? view_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    int row() const { return row_; }
+    const TileListView* view() const { return view_.data(); }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid())
+            return {};
+        if (kind == QAccessible::Name)
+            return view_->tiles().rowAt(row_).accessibleText();
+        if (kind == QAccessible::Description)
+            return view_->tiles().rowAt(row_).toolTip;
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect box = view_->visualRect(view_->tiles().index(row_, 0));
+        return {view_->viewport()->mapToGlobal(box.topLeft()), box.size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!isValid()) {
+            state.invisible = true;
+            return state;
+        }
+        const QModelIndex index = view_->tiles().index(row_, 0);
+        state.focusable = true;
+        state.focused = view_->hasFocus() && view_->currentIndex() == index;
+        state.offscreen = !view_->viewport()->rect().intersects(view_->visualRect(index));
+        return state;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() || !isValid())
+            return;
+        view_->setCurrentIndex(view_->tiles().index(row_, 0));
+        emit view_->rowOpened(row_);
+    }
+
+private:
+    QPointer<TileListView> view_;
+    int row_;
+};
+
+// The controls placed over the tiles (footers, the row actions' strip), top to bottom: children of
+// the list's viewport.
+std::vector<QWidget*> tileOverlays(const QWidget& viewport)
+{
+    std::vector<QWidget*> shown;
+    for (QObject* child : viewport.children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !widget->isWindow() && !widget->isHidden())
+            shown.push_back(widget);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    return shown;
+}
+
+// The list's viewport for assistive technology: the group of the controls over the tiles, the
+// list's last child. Qt's own list lists cells only, which left these controls out of the tree.
+class TileControlsAccessible : public QAccessibleWidget {
+public:
+    explicit TileControlsAccessible(QWidget* viewport) : QAccessibleWidget(viewport, QAccessible::Grouping) {}
+
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(widget()->parentWidget());
+    }
+    int childCount() const override { return int(tileOverlays(*widget()).size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const std::vector<QWidget*> shown = tileOverlays(*widget());
+        return index >= 0 && size_t(index) < shown.size() ? QAccessible::queryAccessibleInterface(shown[size_t(index)])
+                                                          : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const std::vector<QWidget*> shown = tileOverlays(*widget());
+        const auto found = std::find(shown.begin(), shown.end(), child ? child->object() : nullptr);
+        return found == shown.end() ? -1 : int(found - shown.begin());
+    }
+};
+
+// The list for assistive technology: one list item per tile, then the group of the controls over
+// them while there are any.
+class TileListAccessible : public QAccessibleWidget {
+public:
+    explicit TileListAccessible(TileListView* view) : QAccessibleWidget(view, QAccessible::List) {}
+    ~TileListAccessible() override
+    {
+        for (const QAccessible::Id id : items_) {
+            if (id)
+                QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+    TileListAccessible(const TileListAccessible&) = delete;
+    TileListAccessible& operator=(const TileListAccessible&) = delete;
+
+    int childCount() const override { return rows() + (hasControls() ? 1 : 0); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index >= 0 && index < rows())
+            return item(index);
+        if (index == rows() && hasControls())
+            return QAccessible::queryAccessibleInterface(view()->viewport());
+        return nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child)
+            return -1;
+        if (const auto* tile = dynamic_cast<const TileItemAccessible*>(child))
+            return tile->view() == view() && tile->row() < rows() ? tile->row() : -1;
+        return child->object() == view()->viewport() && hasControls() ? rows() : -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint at = view()->viewport()->mapFromGlobal(QPoint(x, y));
+        for (QWidget* overlay : tileOverlays(*view()->viewport())) {
+            if (overlay->geometry().contains(at))
+                return QAccessible::queryAccessibleInterface(view()->viewport());
+        }
+        const QModelIndex index = view()->indexAt(at);
+        return index.isValid() ? item(index.row()) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        if (view()->hasFocus() && view()->currentIndex().isValid())
+            return item(view()->currentIndex().row());
+        return QAccessibleWidget::focusChild();
+    }
+
+private:
+    TileListView* view() const { return static_cast<TileListView*>(widget()); }
+    int rows() const { return view()->tiles().rowCount(); }
+    bool hasControls() const { return !tileOverlays(*view()->viewport()).empty(); }
+
+    QAccessibleInterface* item(int row) const
+    {
+        if (size_t(row) >= items_.size())
+            items_.resize(size_t(row) + 1, 0);
+        QAccessible::Id& id = items_[size_t(row)];
+        if (!id)
+            id = QAccessible::registerAccessibleInterface(new TileItemAccessible(view(), row));
+        return QAccessible::accessibleInterface(id);
+    }
+
+    mutable std::vector<QAccessible::Id> items_;
+};
+
+QAccessibleInterface* tileListAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(TileListView::staticMetaObject.className()))
+        return new TileListAccessible(static_cast<TileListView*>(object));
+    if (className == QLatin1String("QWidget")) {
+        auto* view = qobject_cast<TileListView*>(object->parent());
+        if (view && view->viewport() == object)
+            return new TileControlsAccessible(view->viewport());
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -378,6 +576,8 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
 TileListView::TileListView(QWidget* parent) : QListView(parent), model_(new TileListModel(this))
 {
+    static const bool readable = (QAccessible::installFactory(&tileListAccessible), true);
+    Q_UNUSED(readable);
     model_->setColumns({.key = [](const Tile& tile) { return tile.key; }});
     setModel(model_);
     setItemDelegate(new TileDelegate(this));
@@ -471,6 +671,13 @@ void TileListView::placeRowActions(int row)
 
 bool TileListView::eventFilter(QObject* watched, QEvent* event)
 {
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::FocusIn && control && control->property(kFooterRowProperty).isValid()) {
+        // Tab reaches the controls of tiles scrolled out of sight too: their tile comes into view,
+        // so a key pressed next acts on what the user sees.
+        scrollTo(model_->index(control->property(kFooterRowProperty).toInt(), 0));
+        return QListView::eventFilter(watched, event);
+    }
     const bool takesRow = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn;
     if (takesRow && actionRow_ >= 0 && actionRow_ != currentIndex().row())
         setCurrentIndex(model_->index(actionRow_, 0));
@@ -585,10 +792,14 @@ void TileListView::setFooter(int row, QWidget* controls)
             }
         }
     }
-    for (QWidget* child : controls->findChildren<QWidget*>()) {
+    QList<QWidget*> focusable{controls};
+    focusable += controls->findChildren<QWidget*>();
+    for (QWidget* child : focusable) {
         if (child->focusPolicy() & Qt::TabFocus) {
             QWidget::setTabOrder(previous, child);
             previous = child;
+            child->setProperty(kFooterRowProperty, row);
+            child->installEventFilter(this);
         }
     }
 }

@@ -55,9 +55,9 @@ QuickStatsCard::QuickStatsCard(QWidget* parent) : QWidget(parent)
 
 void QuickStatsCard::showData(const DashboardData& figures)
 {
-    unreadLeads_->setText(QString::number(figures.unreadLeads));
-    openTasks_->setText(QString::number(figures.openTasks));
-    expensesMonth_->setText(Money::format(figures.expensesMonthCents));
+    showFigure(*unreadLeads_, QString::number(figures.unreadLeads));
+    showFigure(*openTasks_, QString::number(figures.openTasks));
+    showFigure(*expensesMonth_, Money::format(figures.expensesMonthCents));
 }
 
 QString QuickStatsCard::unreadLeads() const

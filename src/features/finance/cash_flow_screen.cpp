@@ -325,9 +325,9 @@ void CashFlowScreen::showReport()
         return;
     report_ = report.value();
     const CashFlowReport& shown = *report_;
-    sales_->setText(Money::format(shown.salesCents));
-    expenses_->setText(Money::format(shown.expensesCents));
-    balance_->setText(Money::format(shown.balanceCents()));
+    showFigure(*sales_, Money::format(shown.salesCents));
+    showFigure(*expenses_, Money::format(shown.expensesCents));
+    showFigure(*balance_, Money::format(shown.balanceCents()));
     setTextTone(*balance_, shown.balanceCents() < 0 ? TextTone::Danger : TextTone::Primary);
     unreadable_->setVisible(!shown.unreadable.empty());
     unreadable_->setText(tr("%n record(s) have an amount or a date that cannot be read. They are left out of "

@@ -59,22 +59,22 @@ QFrame* expensesCard(const QString& name, QWidget* parent)
 ExpensesScreen::ExpensesScreen(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       container_(container),
-      table_(new ExpensesTable(container, this)),
       messageBar_(new MessageBar(this)),
       runner_(new ActionRunner(*messageBar_, this))
 {
     setObjectName(QStringLiteral("ExpensesScreen"));
-    auto* tableCard = expensesCard(QStringLiteral("expensesCard"), this);
-    auto* cardLayout = new QVBoxLayout(tableCard);
-    setLayoutMargins(*cardLayout, Space::Medium);
-    cardLayout->addWidget(table_);
-
     auto* layout = new QVBoxLayout(this);
     setLayoutMargins(*layout, Space::XLarge, Space::Large, Space::XLarge, Space::Large);
     setLayoutSpacing(*layout, Space::Medium);
     layout->addWidget(makeHeader());
     layout->addWidget(makeSummary());
     layout->addWidget(makeFilters());
+    // Made after the controls above it: Tab meets the page's controls in the order they stand.
+    auto* tableCard = expensesCard(QStringLiteral("expensesCard"), this);
+    table_ = new ExpensesTable(container, tableCard);
+    auto* cardLayout = new QVBoxLayout(tableCard);
+    setLayoutMargins(*cardLayout, Space::Medium);
+    cardLayout->addWidget(table_);
     layout->addWidget(tableCard, 1);
 
     connect(table_, &ExpensesTable::editRequested, this,

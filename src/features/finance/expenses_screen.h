@@ -56,7 +56,7 @@ private:
     QLineEdit* search_ = nullptr;
     QLabel* total_ = nullptr;
     QLabel* entries_ = nullptr;
-    ExpensesTable* table_;
+    ExpensesTable* table_ = nullptr;
     MessageBar* messageBar_;
     ActionRunner* runner_;
 };

@@ -365,8 +365,42 @@ void MediaScreen::orderTabs()
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
+void MediaScreen::holdFocus()
+{
+    focusHeld_ = true;
+    library_->setFocus(Qt::OtherFocusReason);
+}
+
+void MediaScreen::settleFocus()
+{
+    if (!focusHeld_)
+        return;
+    if (window()->focusWidget() != library_) {
+        // The user has put it somewhere meanwhile.
+        focusHeld_ = false;
+        return;
+    }
+    // Cards and rows shown while the new place loads are the old place's, about to go.
+    if (container_.read(mediaFoldersProvider).isLoading() || container_.read(mediaFilesProvider).isLoading())
+        return;
+    QWidget* target = findChild<QPushButton*>(QStringLiteral("uploadButton"));
+    if (hasFolderCards_ && folderFlow_->count() > 0)
+        target = folderFlow_->itemAt(0)->widget();
+    else if (filesTable_->isVisibleTo(library_) && filesModel_->rowCount() > 0)
+        target = filesTable_;
+    if (!target)
+        return;
+    focusHeld_ = false;
+    target->setFocus(Qt::OtherFocusReason);
+    if (target == filesTable_ && !filesTable_->currentIndex().isValid())
+        filesTable_->setCurrentIndex(filesModel_->index(0, 0));
+}
+
 void MediaScreen::showFolders(const state::AsyncValue<std::vector<MediaFolder>>& folders)
 {
+    // The window's focus, also while a menu or a dialog over it is active.
+    if (folderCards_->isAncestorOf(window()->focusWidget()))
+        holdFocus();
     // A card can be the sender of the action that lists the folders again: the old ones go once
     // it is over.
     while (QLayoutItem* item = folderFlow_->takeAt(0)) {
@@ -379,6 +413,7 @@ void MediaScreen::showFolders(const state::AsyncValue<std::vector<MediaFolder>>&
     hasFolderCards_ = folders.hasValue() && !folders.hasError() && !folders.value().empty();
     if (!hasFolderCards_) {
         folderArea_->hide();
+        settleFocus();
         return;
     }
     for (const MediaFolder& folder : folders.value()) {
@@ -393,11 +428,15 @@ void MediaScreen::showFolders(const state::AsyncValue<std::vector<MediaFolder>>&
     folderArea_->show();
     static_cast<FolderStrip*>(folderArea_)->fit();
     orderTabs();
+    settleFocus();
 }
 
 void MediaScreen::showFiles()
 {
     const auto& files = container_.read(mediaFilesProvider);
+    // The spinner or the error takes the table's place, and with it a focus the table had.
+    if ((!files.hasValue() || (files.hasError() && !files.isLoading())) && window()->focusWidget() == filesTable_)
+        holdFocus();
     if (files.hasError() && !files.isLoading()) {
         fileArea_->show();
         fileArea_->showError(files.errorMessage());
@@ -408,11 +447,15 @@ void MediaScreen::showFiles()
         fileArea_->showLoading();
         return;
     }
-    filesModel_->setRows(files.value());
     const bool empty = files.value().empty();
+    // A trashed or moved row that had the focus takes the table with it when it was the last.
+    if (empty && window()->focusWidget() == filesTable_)
+        holdFocus();
+    filesModel_->setRows(files.value());
     // With folder cards above, an empty file list shows nothing at all.
     fileArea_->setVisible(!(empty && hasFolderCards_));
     fileArea_->showValue(empty);
+    settleFocus();
 }
 
 void MediaScreen::showStats()

@@ -56,6 +56,11 @@ private:
     void showBreadcrumb();
     // Crumbs and folder cards are made anew on each change; this puts them back in reading order.
     void orderTabs();
+    // The focus of a control that goes with the view (an opened folder's card, a trashed file's
+    // row) waits on the library instead of running down the window's tab chain to "Sign out";
+    // settleFocus hands it to the new view once that has something to take it.
+    void holdFocus();
+    void settleFocus();
 
     void upload();
     void newFolder();
@@ -96,6 +101,7 @@ private:
     RowTableModel<MediaFile>* filesModel_;
     MessageBar* bar_ = nullptr;
     bool hasFolderCards_ = false;
+    bool focusHeld_ = false;
     int uploadsRunning_ = 0;
 };
 

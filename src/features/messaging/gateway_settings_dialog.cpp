@@ -229,9 +229,9 @@ void GatewaySettingsDialog::showStored(const MessagingConfig& stored)
 void GatewaySettingsDialog::showGatewayType()
 {
     const bool t200 = gatewayType_ == GatewaySettingsForm::kT200;
-    userCaption_->setText(t200 ? tr("Account") : tr("API username"));
-    passwordCaption_->setText(t200 ? tr("Password") : tr("API password"));
-    throttleCaption_->setText(t200 ? tr("Throttle ms (10000)") : tr("Throttle ms"));
+    setCaptionText(*userCaption_, t200 ? tr("Account") : tr("API username"));
+    setCaptionText(*passwordCaption_, t200 ? tr("Password") : tr("API password"));
+    setCaptionText(*throttleCaption_, t200 ? tr("Throttle ms (10000)") : tr("Throttle ms"));
     portBox_->setVisible(t200);
     trunkBox_->setVisible(!t200);
     reportPortBox_->setVisible(!t200);

@@ -21,7 +21,8 @@ NavTile::NavTile(NavItem item, bool indented, QWidget* parent)
       indented_(indented)
 {
     setObjectName(QStringLiteral("navTile_") + item_.id);
-    setText(item_.label);
+    // The label is read as written: an ampersand ("Users & Roles") is no shortcut mark.
+    setText(QString(item_.label).replace(QLatin1Char('&'), QStringLiteral("&&")));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

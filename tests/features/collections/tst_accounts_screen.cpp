@@ -4,6 +4,7 @@
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/collections/workspace/accounts_screen.h"
+#include "features/collections/workspace/accounts_table.h"
 #include "features/collections/workspace/dpd_cards.h"
 #include "features/collections/workspace/segregation_strip.h"
 #include "features/common/app_database_provider.h"
@@ -18,7 +19,9 @@
 #include "support/ui_await.h"
 #include "tables/clients_table.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,7 +171,41 @@ private slots:
     void clientFilterSaysNoClientsOnlyWhenThereAreNone();
     void anAgentWorksTheAccountsDealtToThem();
     void theNextUserStartsWithCleanFilters();
+    void tabLeavesTheTableForTheNextControl_data();
+    void tabLeavesTheTableForTheNextControl();
 };
+
+void TestAccountsScreen::tabLeavesTheTableForTheNextControl_data()
+{
+    QTest::addColumn<bool>("forward");
+
+    QTest::newRow("Tab") << true;
+    QTest::newRow("Shift+Tab") << false;
+}
+
+void TestAccountsScreen::tabLeavesTheTableForTheNextControl()
+{
+    QFETCH(bool, forward);
+    Fixture f;
+    f.addAccount(QStringLiteral("Ana"), QStringLiteral("30"));
+    f.addAccount(QStringLiteral("Ben"), QStringLiteral("30"));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(f.screen.get()));
+    DataTableView& table = f.screen->table().view();
+    QTRY_COMPARE(table.model()->rowCount(), 2);
+    table.setFocus();
+    table.setCurrentIndex(table.model()->index(0, 0));
+    QTRY_VERIFY(table.hasFocus());
+
+    QTest::keyClick(&table, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QVERIFY(focused != &table);
+    // A control of the screen, not the frame that scrolls the controls above the table.
+    QVERIFY2(!qobject_cast<QAbstractScrollArea*>(focused), focused->metaObject()->className());
+    QVERIFY(focused->isVisible());
+    QVERIFY(f.screen->isAncestorOf(focused));
+}
 
 void TestAccountsScreen::controlsFollowTheRole_data()
 {

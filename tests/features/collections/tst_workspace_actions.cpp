@@ -27,6 +27,7 @@
 #include "tables/collection_activities_table.h"
 #include "tables/users_table.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -193,6 +194,8 @@ private slots:
     void replacingAsksWithTheStoredCount_data();
     void replacingAsksWithTheStoredCount();
     void replacingAnEmptyStoreAsksNothing();
+    void massDeletionsAskWithTheFocusOnCancel_data();
+    void massDeletionsAskWithTheFocusOnCancel();
     void importNeedsAUserWhoManagesData();
     void clientsThatFailToLoadShowTheError();
     void runImportForOneClient();
@@ -403,6 +406,36 @@ void TestWorkspaceActions::replacingAsksWithTheStoredCount()
     QCOMPARE(f.message(), message);
     if (!confirm)
         QVERIFY(f.screen->findChildren<ImportProgressDialog*>().isEmpty());
+}
+
+void TestWorkspaceActions::massDeletionsAskWithTheFocusOnCancel_data()
+{
+    QTest::addColumn<bool>("replace");
+
+    QTest::newRow("replacing import") << true;
+    QTest::newRow("clear all") << false;
+}
+
+void TestWorkspaceActions::massDeletionsAskWithTheFocusOnCancel()
+{
+    QFETCH(bool, replace);
+    Fixture f;
+    f.addAccount(QStringLiteral("Old 1"));
+    QVERIFY(QTest::qWaitForWindowActive(f.screen.get()));
+    if (replace) {
+        f.files->answer(f.writeFile(QStringLiteral("list.csv"), kMasterlist));
+        QVERIFY(f.chooseImport(true));
+    } else {
+        f.actions->clearAll();
+    }
+    auto* confirmation = f.dialog<ConfirmDialog>();
+    QVERIFY(confirmation);
+    QVERIFY(QTest::qWaitForWindowActive(confirmation));
+    QTRY_COMPARE(QApplication::focusWidget(), &confirmation->cancelButton());
+    // Enter there keeps every account.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(f.finished());
+    QCOMPARE(f.liveAccounts().size(), size_t(1));
 }
 
 void TestWorkspaceActions::replacingAnEmptyStoreAsksNothing()

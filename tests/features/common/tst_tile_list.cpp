@@ -1,6 +1,11 @@
+#include "features/common/pill.h"
 #include "features/common/tile_list.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -19,6 +24,10 @@ private slots:
     void aPressedRowActionKeepsItsRowAcrossAReload();
     void aNarrowTileMovesItsAmountUnderALongTitle_data();
     void aNarrowTileMovesItsAmountUnderALongTitle();
+    void tilesAreListItemsThatOpen();
+    void controlsOverTheTilesAreInTheTree_data();
+    void controlsOverTheTilesAreInTheTree();
+    void aFocusedFooterControlBringsItsTileIntoView();
 };
 
 namespace {
@@ -56,7 +65,135 @@ struct TileListWindow {
     }
 };
 
+// The first interface under root, depth first, with this name and role.
+QAccessibleInterface* findInTree(QAccessibleInterface* root, const QString& name, QAccessible::Role role)
+{
+    if (root->text(QAccessible::Name) == name && root->role() == role)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* child = root->child(i)) {
+            if (QAccessibleInterface* found = findInTree(child, name, role))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+// A list of a, b, c whose b carries a footer of a badge and a button, with a strip of one button.
+struct ListWithControls {
+    TileListView view;
+    QToolButton* toggle = nullptr;
+    QPushButton* approve = nullptr;
+
+    ListWithControls()
+    {
+        auto* strip = new QWidget;
+        toggle = new QToolButton(strip);
+        toggle->setText(QStringLiteral("Toggle"));
+        strip->resize(toggle->sizeHint());
+        view.setRowActions(strip);
+        std::vector<Tile> tiles = tileListOf({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        tiles[1].footerHeight = 30;
+        view.setTiles(tiles);
+        auto* footer = new QWidget;
+        auto* layout = new QHBoxLayout(footer);
+        layout->addWidget(new Pill(QStringLiteral("Admin"), 0xFF3366AA, AppTheme::light().captionBold, footer));
+        approve = new QPushButton(QStringLiteral("Approve"), footer);
+        layout->addWidget(approve);
+        view.setFooter(1, footer);
+        view.resize(400, 300);
+        view.show();
+    }
+};
+
 }  // namespace
+
+void TestTileList::tilesAreListItemsThatOpen()
+{
+    ListWithControls w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&w.view);
+    QCOMPARE(list->role(), QAccessible::List);
+    for (int row = 0; row < 3; ++row) {
+        QAccessibleInterface* tile = list->child(row);
+        QVERIFY(tile);
+        QCOMPARE(tile->role(), QAccessible::ListItem);
+        QCOMPARE(tile->text(QAccessible::Name), w.view.tiles().rowAt(row).accessibleText());
+        QCOMPARE(tile->parent(), list);
+        QCOMPARE(list->indexOfChild(tile), row);
+    }
+    QSignalSpy opened(&w.view, &TileListView::rowOpened);
+    list->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.front().front().toInt(), 2);
+    QCOMPARE(w.view.currentIndex().row(), 2);
+    // The focused tile is the list's focus child.
+    w.view.setFocus();
+    QTRY_VERIFY(w.view.hasFocus());
+    QVERIFY(list->focusChild());
+    QCOMPARE(list->focusChild()->text(QAccessible::Name), w.view.tiles().rowAt(2).accessibleText());
+    QVERIFY(list->focusChild()->state().focused);
+}
+
+void TestTileList::controlsOverTheTilesAreInTheTree_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QAccessible::Role>("role");
+
+    QTest::newRow("footer button") << "Approve" << QAccessible::Button;
+    QTest::newRow("footer badge") << "Admin" << QAccessible::StaticText;
+    QTest::newRow("row action") << "Toggle" << QAccessible::Button;
+}
+
+void TestTileList::controlsOverTheTilesAreInTheTree()
+{
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, role);
+    ListWithControls w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&w.view);
+    QAccessibleInterface* control = findInTree(list, name, role);
+    QVERIFY(control);
+    // Its parents lead back to the list, each one counting it among its children.
+    QAccessibleInterface* at = control;
+    for (int step = 0; at != list && step < 5; ++step) {
+        QAccessibleInterface* parent = at->parent();
+        QVERIFY(parent);
+        QVERIFY(parent->indexOfChild(at) >= 0);
+        QCOMPARE(parent->child(parent->indexOfChild(at)), at);
+        at = parent;
+    }
+    QCOMPARE(at, list);
+}
+
+void TestTileList::aFocusedFooterControlBringsItsTileIntoView()
+{
+    TileListView view;
+    QStringList keys;
+    for (int i = 0; i < 30; ++i)
+        keys << QStringLiteral("tile %1").arg(i);
+    std::vector<Tile> tiles = tileListOf(keys);
+    for (Tile& tile : tiles)
+        tile.footerHeight = 30;
+    view.setTiles(tiles);
+    std::vector<QPushButton*> buttons;
+    for (int row = 0; row < 30; ++row) {
+        buttons.push_back(new QPushButton(QStringLiteral("Act %1").arg(row)));
+        view.setFooter(row, buttons.back());
+    }
+    view.resize(400, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    const auto seen = [&view](int row) {
+        return view.viewport()->rect().contains(view.visualRect(view.tiles().index(row, 0)));
+    };
+    QVERIFY(!seen(20));
+
+    buttons[20]->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(seen(20));
+    buttons[0]->setFocus(Qt::BacktabFocusReason);
+    QTRY_VERIFY(seen(0));
+}
 
 void TestTileList::currentTileSurvivesAReload_data()
 {

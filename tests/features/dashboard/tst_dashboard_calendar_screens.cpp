@@ -33,6 +33,7 @@
 #include "tables/payment_arrangements_table.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -226,6 +227,8 @@ private slots:
     void aNewPaymentExpenseOrAccountShowsWithoutARestart();
     void refreshComputesEverythingAgain();
     void aFailedDashboardLoadShowsTheError();
+    void quickStatsAreReadWithTheirFigures_data();
+    void quickStatsAreReadWithTheirFigures();
 
     void calendarStartsAtTodayWithItsMonth();
     void aDayListsAllItsEventsByTimeAndMarksFour();
@@ -399,6 +402,35 @@ void TestDashboardCalendarScreens::aFailedDashboardLoadShowsTheError()
     const auto screen = openDashboard(f);
     QCOMPARE(screen->loadState().showing(), LoadStateView::Showing::Error);
     QCOMPARE(screen->loadState().errorText(), QStringLiteral("Error: disk I/O error"));
+}
+
+void TestDashboardCalendarScreens::quickStatsAreReadWithTheirFigures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("figure");
+
+    QTest::newRow("unread leads") << "unreadLeads"
+                                  << "Unread Leads"
+                                  << "3";
+    QTest::newRow("open tasks") << "openTasks"
+                                << "Open Tasks"
+                                << "12";
+    QTest::newRow("expenses") << "expensesMonth"
+                              << "Expenses (MTD)"
+                              << "₱1,500.50";
+}
+
+void TestDashboardCalendarScreens::quickStatsAreReadWithTheirFigures()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, figure);
+    QuickStatsCard card;
+    card.showData({.unreadLeads = 3, .openTasks = 12, .expensesMonthCents = 150'050});
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(test::child<QLabel>(card, name));
+    QCOMPARE(read->text(QAccessible::Name), caption);
+    QCOMPARE(read->text(QAccessible::Description), figure);
 }
 
 void TestDashboardCalendarScreens::calendarStartsAtTodayWithItsMonth()

@@ -38,6 +38,8 @@
 #include "tables/liabilities_table.h"
 #include "tables/operational_expenses_table.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -217,6 +219,7 @@ private slots:
     }
 
     void expensesOpenOnThisMonthWithTotalAndCount();
+    void expensesTabGoesDownThePage();
     void presetsSetTheRange();
     void customRangeCancelledChangesNothing();
     void searchNarrowsAtEachKeystroke_data();
@@ -240,6 +243,26 @@ private slots:
     void aLongLiabilityGroupKeepsItsCardInView();
     void newRowsShowWithoutARestart();
 };
+
+void TestFinanceScreens::expensesTabGoesDownThePage()
+{
+    Fixture f;
+    f.expense(on(2026, 3, 10), QStringLiteral("Rent"), 100'000);
+    ExpensesScreen& screen = f.openExpenses();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QTRY_COMPARE(f.rows().rowCount(), 1);
+    // From the top of the page.
+    screen.setFocus();
+    QTRY_VERIFY(screen.hasFocus());
+    QStringList met;
+    for (int i = 0; i < 7 && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        met << QApplication::focusWidget()->objectName();
+    }
+    // The header's buttons, the filters, then the table; the summary has no control.
+    QCOMPARE(met, (QStringList{"categoriesButton", "exportButton", "newExpenseButton", "presetBox", "categoryBox",
+                               "searchField", screen.table().view().objectName()}));
+}
 
 void TestFinanceScreens::expensesOpenOnThisMonthWithTotalAndCount()
 {
@@ -817,6 +840,14 @@ void TestFinanceScreens::cashFlowFiguresAndChart()
     QCOMPARE(f.text(sales, "amount"), Money::format(3'640'000));
     QCOMPARE(f.text(spent, "amount"), Money::format(3'050'000));
     QCOMPARE(f.text(balance, "amount"), Money::format(590'000));
+    // Each amount is read with its caption, not as the caption alone.
+    for (const auto& [card, caption] :
+         {std::pair{&sales, "Sales (Collected)"}, std::pair{&spent, "Expenses"}, std::pair{&balance, "Balance"}}) {
+        QAccessibleInterface* read =
+            QAccessible::queryAccessibleInterface(card->findChild<QLabel*>(QStringLiteral("amount")));
+        QCOMPARE(read->text(QAccessible::Name), QLatin1String(caption));
+        QCOMPARE(read->text(QAccessible::Description), f.text(*card, "amount"));
+    }
 
     const BarChartValues& chart = screen.chart().values();
     QCOMPARE(chart.labels.size(), 12);

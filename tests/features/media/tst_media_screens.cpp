@@ -123,6 +123,9 @@ private slots:
     void fileTypeIconsFollowTheExtension();
     void filesTableFitsTheSmallestWindow();
     void tabReachesFolderCardsBetweenTheToolbarAndTheFiles();
+    void enterOnACardLeavesTheFocusInTheOpenedFolder_data();
+    void enterOnACardLeavesTheFocusInTheOpenedFolder();
+    void trashingTheFocusedFileKeepsTheFocusOnTheFiles();
     void longFolderCrumbIsCutToTheBreadcrumb();
 };
 
@@ -346,6 +349,77 @@ void TestMediaScreens::moveFileOffersTheReachableFoldersInWalkOrder()
     QTRY_VERIFY(test::shownNames(table).isEmpty());
     QCOMPARE(f.files(a1.uuid).size(), size_t(1));
     QVERIFY(f.files().empty());
+}
+
+void TestMediaScreens::enterOnACardLeavesTheFocusInTheOpenedFolder_data()
+{
+    QTest::addColumn<bool>("subfolder");
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<QString>("focused");
+
+    QTest::newRow("a folder with folders: its first card") << true << true << "Inner";
+    QTest::newRow("a folder of files: the files") << false << true << "filesTable";
+    QTest::newRow("an empty folder: Upload") << false << false << "uploadButton";
+}
+
+void TestMediaScreens::enterOnACardLeavesTheFocusInTheOpenedFolder()
+{
+    QFETCH(bool, subfolder);
+    QFETCH(bool, file);
+    QFETCH(QString, focused);
+    Fixture f;
+    const MediaFolder outer = f.folderNow(QStringLiteral("Outer"));
+    if (subfolder)
+        f.folderNow(QStringLiteral("Inner"), outer.uuid);
+    if (file)
+        f.uploadNow({QStringLiteral("inside.pdf")}, outer.uuid);
+    f.uploadNow({QStringLiteral("root.png")});
+    auto screen = openScreen(f);
+    QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+    QTRY_VERIFY(folderCard(*screen, QStringLiteral("Outer")));
+    FolderCard* card = folderCard(*screen, QStringLiteral("Outer"));
+    card->setFocus();
+    QTRY_VERIFY(card->hasFocus());
+
+    QTest::keyClick(card, Qt::Key_Return);
+    QTRY_VERIFY(screen->findChild<QToolButton*>(QStringLiteral("folderCrumb")));
+    const auto focusName = [] {
+        QWidget* widget = QApplication::focusWidget();
+        auto* shownCard = qobject_cast<FolderCard*>(widget);
+        return shownCard ? shownCard->folder().name : widget ? widget->objectName() : QString();
+    };
+    QTRY_COMPARE(focusName(), focused);
+}
+
+void TestMediaScreens::trashingTheFocusedFileKeepsTheFocusOnTheFiles()
+{
+    Fixture f;
+    f.folderNow(QStringLiteral("Cases"));
+    f.uploadNow({QStringLiteral("keep.pdf"), QStringLiteral("drop.png")});
+    f.container.notifier(mediaViewProvider).setSort(MediaSort::Name);
+    auto screen = openScreen(f);
+    QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+    DataTableView& table = filesTable(*screen);
+    QTRY_COMPARE(test::shownNames(table), (QStringList{QStringLiteral("drop.png"), QStringLiteral("keep.pdf")}));
+
+    test::clickCell(table, 0, 0);
+    QTRY_VERIFY(table.hasFocus());
+    test::clickCell(table, 0, 4);
+    QVERIFY(test::triggerMenuEntry(*screen, QStringLiteral("deleteFileAction")));
+
+    QTRY_COMPARE(test::shownNames(table), QStringList{QStringLiteral("keep.pdf")});
+    // The closed menu leaves the window inactive here; active again, it gives its focus back.
+    screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), &table);
+
+    // The last file goes with its table: the focus moves to the folder above it.
+    test::clickCell(table, 0, 4);
+    QVERIFY(test::triggerMenuEntry(*screen, QStringLiteral("deleteFileAction")));
+    QTRY_VERIFY(test::shownNames(table).isEmpty());
+    screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+    QTRY_VERIFY(qobject_cast<FolderCard*>(QApplication::focusWidget()));
 }
 
 void TestMediaScreens::foldersOpenAndTheBreadcrumbLeadsBack()

@@ -27,6 +27,7 @@
 #include "tables/clients_table.h"
 #include "tables/message_templates_table.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,8 @@ private slots:
     void previewShowsMarkupAsTyped();
 
     void gatewayDialogTypeSwitchProposesTheThrottle();
+    void gatewayFieldsAreReadByTheirTypesCaptions_data();
+    void gatewayFieldsAreReadByTheirTypesCaptions();
     void gatewayDialogSaveStoresTheNormalisedForm();
     void gatewayDialogUntouchedPasswordKeepsTheStoredOne();
     void gatewayDialogRefusesAThrottleOfZeroOrLess_data();
@@ -419,6 +422,48 @@ void TestBlastScreens::gatewayDialogTypeSwitchProposesTheThrottle()
     QCOMPARE(throttle->text(), QStringLiteral("10000"));
     // Every other field keeps its text.
     QCOMPARE(dialogField(*dialog, "testNumber")->text(), QStringLiteral("0917"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+}
+
+void TestBlastScreens::gatewayFieldsAreReadByTheirTypesCaptions_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("yeastar user") << "yeastar"
+                                  << "smsUser"
+                                  << "API username";
+    QTest::newRow("yeastar password") << "yeastar"
+                                      << "smsPassword"
+                                      << "API password";
+    QTest::newRow("yeastar throttle") << "yeastar"
+                                      << "throttle"
+                                      << "Throttle ms";
+    QTest::newRow("t200 user") << "t200"
+                               << "smsUser"
+                               << "Account";
+    QTest::newRow("t200 throttle") << "t200"
+                                   << "throttle"
+                                   << "Throttle ms (10000)";
+}
+
+void TestBlastScreens::gatewayFieldsAreReadByTheirTypesCaptions()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    BlastScreenFixture f;
+    f.open();
+    GatewaySettingsDialog* dialog = openGatewayDialog(f);
+    QVERIFY(dialog);
+    auto* types = test::child<QComboBox>(*dialog, QStringLiteral("gatewayType"));
+    // Switched from the other kind, the field is read with the caption it shows now.
+    test::chooseData(*types, type == u"t200" ? QStringLiteral("yeastar") : QStringLiteral("t200"));
+    test::chooseData(*types, type);
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialogField(*dialog, field.toLatin1().constData()))
+                 ->text(QAccessible::Name),
+             name);
     QTest::keyClick(dialog, Qt::Key_Escape);
 }
 

@@ -209,6 +209,8 @@ private slots:
     void unknownAttributesSurviveEditing();
     void storedLineKindsShowAndSurviveEditing();
     void searchFindsRoundTheLetter();
+    void styleKeysFormatTheSelection_data();
+    void styleKeysFormatTheSelection();
     void tabFollowsTheLayout();
     void placeholderChipInsertion_data();
     void placeholderChipInsertion();
@@ -701,6 +703,48 @@ void TestTemplateScreens::searchFindsRoundTheLetter()
     QVERIFY(editor.hasFocus());
     QCOMPARE(editor.toPlainText(), QStringLiteral("Pay now. Pay later. Or pay"));
     QVERIFY(x.templates().empty());
+}
+
+void TestTemplateScreens::styleKeysFormatTheSelection_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("button");
+
+    QTest::newRow("Ctrl+B") << QKeySequence(Qt::CTRL | Qt::Key_B) << "bold";
+    QTest::newRow("Ctrl+I") << QKeySequence(Qt::CTRL | Qt::Key_I) << "italic";
+    QTest::newRow("Ctrl+U") << QKeySequence(Qt::CTRL | Qt::Key_U) << "underline";
+}
+
+void TestTemplateScreens::styleKeysFormatTheSelection()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, button);
+    Fixture x;
+    TemplateFormDialog form(x.container(), TemplateKind::kLetter, std::nullopt);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTextEdit& editor = *form.letterEditor();
+    editor.setFocus();
+    QTest::keyClicks(&editor, QStringLiteral("Pay now"));
+    QTest::keyClick(&editor, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(editor.textCursor().selectedText(), QStringLiteral("now"));
+    const auto styled = [&editor, &button] {
+        const QTextCharFormat format = editor.textCursor().charFormat();
+        return button == u"bold"     ? format.fontWeight() >= QFont::Bold
+               : button == u"italic" ? format.fontItalic()
+                                     : format.fontUnderline();
+    };
+    QVERIFY(!styled());
+
+    QTest::keySequence(&editor, keys);
+    QVERIFY(styled());
+    QVERIFY(form.toolbar()->button(button)->isChecked());
+    QCOMPARE(editor.toPlainText(), QStringLiteral("Pay now"));
+    QVERIFY(editor.hasFocus());
+    // Pressed again, the style goes.
+    QTest::keySequence(&editor, keys);
+    QVERIFY(!styled());
+    QVERIFY(!form.toolbar()->button(button)->isChecked());
 }
 
 void TestTemplateScreens::tabFollowsTheLayout()

@@ -32,6 +32,7 @@
 #include "tables/app_settings_table.h"
 #include "tables/collection_payments_table.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -765,6 +766,21 @@ void TestReportScreens::feeRateNoteShowsTheStoredRates()
     QTRY_COMPARE(note->chipTexts(), (QStringList{"Current: 10%", "30 DPD: 18%", "60 DPD: 18%", "90 DPD: 20%",
                                                  "120 DPD: 25%", "150 DPD: 30%", "180 DPD: 40%"}));
     QCOMPARE(note->findChildren<Pill*>().size(), 7);
+    // Each chip is read from the screen's tree as the text it shows.
+    QStringList read;
+    std::vector<QAccessibleInterface*> open{QAccessible::queryAccessibleInterface(&screen)};
+    while (!open.empty()) {
+        QAccessibleInterface* face = open.back();
+        open.pop_back();
+        if (face->role() == QAccessible::StaticText && face->text(QAccessible::Name).contains(QStringLiteral(": ")))
+            read << face->text(QAccessible::Name);
+        for (int i = 0; i < face->childCount(); ++i) {
+            if (QAccessibleInterface* child = face->child(i))
+                open.push_back(child);
+        }
+    }
+    for (const QString& chip : note->chipTexts())
+        QVERIFY2(read.contains(chip), qPrintable(chip));
 }
 
 void TestReportScreens::commissionFieldsShowTheParametersInForce()

@@ -17,6 +17,7 @@
 #include "support/user_rows.h"
 #include "tables/roles_table.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -122,6 +123,8 @@ private slots:
     void emptyAccessPage();
     void topBarFooterAndPlaceholder();
     void aSectionsScreenIsMadeWhenItIsOpened();
+    void tilesAreReadAsLabelled_data();
+    void tilesAreReadAsLabelled();
 };
 
 void TestAppShell::visibleSections_data()
@@ -291,6 +294,31 @@ void TestAppShell::aSectionsScreenIsMadeWhenItIsOpened()
     QTRY_COMPARE(f.shell()->shownSectionId(), QStringLiteral("expenses"));
     QVERIFY(f.shell()->content() != first);
     QTRY_COMPARE(screens(), QList<QWidget*>{f.shell()->content()});
+}
+
+void TestAppShell::tilesAreReadAsLabelled_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("plain") << "dashboard"
+                           << "Dashboard";
+    QTest::newRow("ampersand") << "users"
+                               << "Users & Roles";
+    QTest::newRow("another ampersand") << "roles"
+                                       << "Roles & Access";
+}
+
+void TestAppShell::tilesAreReadAsLabelled()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, name);
+    const std::optional<NavItem> item = NavConfig::item(id);
+    QVERIFY(item);
+    NavTile tile(*item, false);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&tile)->text(QAccessible::Name), name);
+    // No letter of the label became an Alt shortcut.
+    QVERIFY(QKeySequence::mnemonic(tile.text()).isEmpty());
 }
 
 QTEST_MAIN(TestAppShell)

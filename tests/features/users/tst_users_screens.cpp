@@ -22,6 +22,7 @@
 #include "support/user_rows.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -134,6 +135,9 @@ private slots:
     void aRoleKeepsTheOrderItsSectionsWereTicked();
     void aBlankRoleNameDoesNothing();
     void aRoleWithStaffIsDeletedAndItsStaffKeepTheirAccounts();
+    void eachUsersControlsAreInTheTree_data();
+    void eachUsersControlsAreInTheTree();
+    void tabToAnActionsButtonShowsItsUser();
 };
 
 void TestUsersScreens::aNewUserIsStoredWithItsAuditEntry()
@@ -520,6 +524,75 @@ void TestUsersScreens::aRoleWithStaffIsDeletedAndItsStaffKeepTheirAccounts()
     QCOMPARE(f.stored(QStringLiteral("ana"))->roleUuid, std::optional<QString>(role.uuid));
     QTRY_COMPARE(test::child<LoadStateView>(*screen, QStringLiteral("rolesState"))->showing(),
                  LoadStateView::Showing::Empty);
+}
+
+void TestUsersScreens::eachUsersControlsAreInTheTree_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QAccessible::Role>("role");
+
+    QTest::newRow("actions") << "Actions for Ana Agent" << QAccessible::ButtonMenu;
+    QTest::newRow("role badge") << app_role::label(AppRole::Agent) << QAccessible::StaticText;
+    QTest::newRow("the user itself") << "Ana Agent" << QAccessible::ListItem;
+}
+
+void TestUsersScreens::eachUsersControlsAreInTheTree()
+{
+    QFETCH(QString, name);
+    QFETCH(QAccessible::Role, role);
+    UsersFixture f;
+    auto screen = showScreen<UsersScreen>(f.container);
+    QVERIFY(usersShown(*screen));
+    auto* list = test::child<TileListView>(*screen, QStringLiteral("userList"));
+    QTRY_COMPARE(list->tiles().rowCount(), 2);
+    QAccessibleInterface* found = nullptr;
+    // A tile is named by all its lines; the controls by their own names.
+    const auto matches = [&name](QAccessibleInterface* face) {
+        const QString read = face->text(QAccessible::Name);
+        return face->role() == QAccessible::ListItem ? read.startsWith(name) : read == name;
+    };
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(screen.get());
+    std::vector<QAccessibleInterface*> open{tree};
+    while (!open.empty() && !found) {
+        QAccessibleInterface* face = open.back();
+        open.pop_back();
+        if (face->role() == role && matches(face))
+            found = face;
+        for (int i = face->childCount() - 1; i >= 0; --i) {
+            if (QAccessibleInterface* child = face->child(i))
+                open.push_back(child);
+        }
+    }
+    QVERIFY2(found, qPrintable(name));
+}
+
+void TestUsersScreens::tabToAnActionsButtonShowsItsUser()
+{
+    UsersFixture f;
+    for (int i = 0; i < 25; ++i) {
+        test::storeUser(f.temp.db(),
+                        {.username = QStringLiteral("user%1").arg(i, 2, 10, QLatin1Char('0')), .role = AppRole::Agent});
+    }
+    auto screen = showScreen<UsersScreen>(f.container);
+    QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+    QVERIFY(usersShown(*screen));
+    auto* list = test::child<TileListView>(*screen, QStringLiteral("userList"));
+    QTRY_COMPARE(list->tiles().rowCount(), 27);
+    const auto seen = [list](int row) {
+        return list->viewport()->rect().contains(list->visualRect(list->tiles().index(row, 0)));
+    };
+    list->scrollToBottom();
+    QTRY_VERIFY(!seen(0));
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Tab);
+    // The first user's Actions has the focus, and the first user is in sight: Space presses
+    // what the user sees.
+    QTRY_VERIFY(QApplication::focusWidget());
+    QVERIFY(QApplication::focusWidget()->objectName().startsWith(QStringLiteral("userActions")));
+    QTRY_VERIFY(seen(0));
+    QVERIFY(list->visualRect(list->tiles().index(0, 0))
+                .contains(QApplication::focusWidget()->mapTo(list->viewport(), QPoint(1, 1))));
 }
 
 QTEST_MAIN(TestUsersScreens)

@@ -33,6 +33,9 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setWidget(page);
         page->installEventFilter(this);
+        // Every part of the page is a control of its own, and a focused one is scrolled into view:
+        // the area itself would be a Tab stop that shows nothing.
+        setFocusPolicy(Qt::NoFocus);
     }
 
     QSize sizeHint() const override

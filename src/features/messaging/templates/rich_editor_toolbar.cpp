@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace virav {
 namespace {
@@ -221,6 +222,17 @@ RichEditorToolbar::RichEditorToolbar(QTextEdit& editor, QWidget* parent) : QFram
     tick->setShortcutContext(Qt::WidgetShortcut);
     editor_.addAction(tick);
     connect(tick, &QAction::triggered, this, &RichEditorToolbar::toggleTick);
+    // The usual keys of the three commonest styles, pressed in the letter as on their buttons.
+    for (const auto& [key, button] : {std::pair{QKeySequence::Bold, bold}, std::pair{QKeySequence::Italic, italic},
+                                      std::pair{QKeySequence::Underline, underline}}) {
+        auto* style = new QAction(button->accessibleName(), this);
+        style->setShortcut(key);
+        style->setShortcutContext(Qt::WidgetShortcut);
+        editor_.addAction(style);
+        connect(style, &QAction::triggered, button, &QToolButton::click);
+        button->setToolTip(
+            QStringLiteral("%1 (%2)").arg(button->toolTip(), QKeySequence(key).toString(QKeySequence::NativeText)));
+    }
     connect(more, &QToolButton::clicked, this, [this] { indent(1); });
     connect(less, &QToolButton::clicked, this, [this] { indent(-1); });
 
