@@ -1,8 +1,8 @@
-// Times the account detail dialog over a large collections database, offscreen: opening it on an
-// account until its Details tab shows what the database holds, painted, and saving a logged call until the
-// dialog shows the new attempt. Prints the figures (aim: opening in 10 ms at the median, beside the
-// cost of its reads alone; the other steps in 100 ms; no single turn of the event loop while it opens
-// above 50 ms).
+// Times the account detail dialog over a large collections database, offscreen in the
+// application's look: opening it on an account until its Details tab shows what the database
+// holds, painted, and saving a logged call until the dialog shows the new attempt. Prints the
+// figures (aim: opening in 15 ms at the median, beside the cost of its reads alone; the other
+// steps in 100 ms; no single turn of the event loop while it opens above 50 ms).
 //
 //   bench_account_dialog [accounts] [activities] [database file]
 //
@@ -25,6 +25,7 @@
 #include "features/common/busy_button.h"
 #include "features/common/load_state_view.h"
 #include "features/common/session_provider.h"
+#include "screen_support/application_look.h"
 #include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
@@ -46,7 +47,7 @@ using namespace virav::bench;
 namespace {
 
 constexpr int kSamples = 40;
-constexpr double kOpenAimMs = 10;
+constexpr double kOpenAimMs = 15;  // in the application's look
 constexpr double kAimMs = 100;
 constexpr double kLongestBlockMs = 50;  // the window answers the user within this, always
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    applyApplicationLook(app);
     PortfolioDatabase portfolio(argc, argv);
     AppDatabase& db = portfolio.db();
     const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());

@@ -127,10 +127,9 @@ int main(int argc, char** argv)
         runJob(db, [seconds = now.toSecsSinceEpoch()](SqlConnection& c) { addBackOfficeRecords(c, seconds); });
         std::printf("added ten years of back-office records in %.1f s\n", secondsSince(adding));
     }
-    runJob(db, [](SqlConnection& c) {
-        createPerformanceIndexes(c);
-        c.execute(QStringLiteral("ANALYZE"));
-    });
+    // No ANALYZE: the application never gathers statistics, and the file may be a portfolio that
+    // other benchmarks measure as the application leaves it.
+    runJob(db, [](SqlConnection& c) { createPerformanceIndexes(c); });
     const platform::Clock clock = [now] { return now; };
     const DashboardRepository dashboard(db, clock);
     const CashFlowRepository cashFlow(db, clock);

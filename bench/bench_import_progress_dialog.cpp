@@ -12,6 +12,7 @@
 #include "features/collections/workspace/masterlist_import_run.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/message_bar.h"
+#include "screen_support/application_look.h"
 #include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
 #include "support/event_waits.h"
@@ -137,6 +138,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    applyApplicationLook(app);
     const QStringList args = app.arguments();
     const MasterlistWorkspace work(args);
     const int rows = work.rows();

@@ -1,5 +1,6 @@
-// Times opening three back-office screens, driving the real widgets offscreen: from the screen's
-// construction until its data is on the widgets and a frame of it has been painted. Each screen is
+// Times opening three back-office screens, driving the real widgets offscreen in the application's
+// look: from the screen's construction until its data is on the widgets and a frame of it has been
+// painted, and the longest the window could not have answered meanwhile. Each screen is
 // opened once to warm the caches, then several times, each in a fresh state container (as when the
 // section is chosen in the sidebar, nothing is kept from the opening before).
 //
@@ -24,15 +25,18 @@
 #include "features/media/media_screen.h"
 #include "features/team/team_providers.h"
 #include "features/team/time_cards_screen.h"
+#include "screen_support/application_look.h"
 #include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
 #include "support/event_waits.h"
+#include "support/ui_heartbeat.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -43,6 +47,8 @@ using namespace virav::bench;
 
 namespace {
 
+// The window answers the user within this, always, even while a screen opens.
+constexpr double kLongestBlockMs = 50;
 constexpr double kTimeCardsAimMs = 200;
 constexpr double kMediaAimMs = 200;
 constexpr double kClientsAimMs = 100;
@@ -136,13 +142,22 @@ bool settled(const auto& value)
     return value.hasValue() && !value.isLoading();
 }
 
-// Opens the screen in a fresh container and returns the milliseconds until shown(screen) holds and
-// the window has painted a frame of it.
+// One opening: the milliseconds until shown(screen) holds and the window has painted a frame of
+// it, and the longest the window was blocked meanwhile.
+struct Opening {
+    double ms = 0;
+    qint64 blockedMs = 0;
+};
+
+// Opens the screen in a fresh container, timed until shown(screen) holds and the window has painted.
 template <class Screen>
-double timeOpening(const std::function<std::unique_ptr<state::ProviderContainer>()>& makeContainer,
-                   const std::function<bool(state::ProviderContainer&, Screen&)>& shown, const char* what)
+Opening timeOpening(const std::function<std::unique_ptr<state::ProviderContainer>()>& makeContainer,
+                    const std::function<bool(state::ProviderContainer&, Screen&)>& shown, const char* what,
+                    UiHeartbeat& heartbeat)
 {
     const std::unique_ptr<state::ProviderContainer> container = makeContainer();
+    heartbeat.forgetGap();
+    heartbeat.takeStepLongestMs();
     QElapsedTimer timer;
     timer.start();
     auto screen = std::make_unique<Screen>(*container);
@@ -150,10 +165,10 @@ double timeOpening(const std::function<std::unique_ptr<state::ProviderContainer>
     screen->show();
     waitUntil([&] { return shown(*container, *screen); }, what);
     screen->repaint();
-    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    const Opening opening{double(timer.nsecsElapsed()) / 1e6, heartbeat.takeStepLongestMs()};
     screen.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return elapsed;
+    return opening;
 }
 
 template <class Screen>
@@ -162,13 +177,22 @@ void report(const QString& label, double aimMs, int openings,
             const std::function<bool(state::ProviderContainer&, Screen&)>& shown)
 {
     const QByteArray what = label.toUtf8();
-    timeOpening<Screen>(makeContainer, shown, what.constData());
+    UiHeartbeat heartbeat;
+    heartbeat.start();
+    timeOpening<Screen>(makeContainer, shown, what.constData(), heartbeat);
     std::vector<double> samples;
-    for (int i = 0; i < openings; ++i)
-        samples.push_back(timeOpening<Screen>(makeContainer, shown, what.constData()));
+    qint64 blocked = 0;
+    for (int i = 0; i < openings; ++i) {
+        const Opening opening = timeOpening<Screen>(makeContainer, shown, what.constData(), heartbeat);
+        samples.push_back(opening.ms);
+        blocked = std::max(blocked, opening.blockedMs);
+    }
     const Stats figures = stats(samples);
     std::printf("  %-44s %9.1f %9.1f   aim %4.0f ms   %s\n", what.constData(), figures.median, figures.max, aimMs,
                 figures.max <= aimMs ? "ok" : "ABOVE AIM");
+    std::printf("  %-44s %9s %9lld   aim %4.0f ms   %s\n", "  longest window block during an opening", "",
+                static_cast<long long>(blocked), kLongestBlockMs,
+                double(blocked) <= kLongestBlockMs ? "ok" : "ABOVE AIM");
 }
 
 }  // namespace
@@ -177,6 +201,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    applyApplicationLook(app);
     Sizes sizes;
     if (argc > 1)
         sizes.staff = std::atoi(argv[1]);

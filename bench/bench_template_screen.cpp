@@ -20,6 +20,7 @@
 #include "features/messaging/templates/template_list.h"
 #include "features/messaging/templates/template_tabs.h"
 #include "features/messaging/templates/templates_screen.h"
+#include "screen_support/application_look.h"
 #include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
 #include "support/event_waits.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    applyApplicationLook(app);
     const int letters = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultTemplates;
     QTemporaryDir dir;
     AppDatabase db(dir.filePath(QStringLiteral("bench_templates.db")));

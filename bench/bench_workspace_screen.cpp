@@ -1,8 +1,8 @@
 // The accounts workspace as a person uses it, on a large portfolio, driving the real screen
-// offscreen: each step is timed until the table has painted its new rows, while a heartbeat timer
-// on the UI thread records the longest time the window could not have answered. A page change and a
-// DPD card click stand beside their floor: the reads they made, run alone on a bare connection (aim:
-// within 5 times that, and under 10 ms).
+// offscreen in the application's look: each step is timed until the table has painted its new
+// rows, while a heartbeat timer on the UI thread records the longest time the window could not
+// have answered. A page change and a DPD card click stand beside their floor: the reads they made,
+// run alone on a bare connection (aim: within 5 times that, and under 10 ms).
 //
 //   bench_workspace_screen [accounts] [activities] [database file]
 #include "core/platform/local_time_zone.h"
@@ -17,6 +17,7 @@
 #include "features/common/app_database_provider.h"
 #include "features/common/load_state_view.h"
 #include "features/common/session_provider.h"
+#include "screen_support/application_look.h"
 #include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
     platform::pinLocalTimeZone();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    applyApplicationLook(app);
     PortfolioDatabase portfolio(argc, argv);
     const QDateTime now = QDateTime::currentDateTime();
     const Dataset data = portfolio.open(now.toSecsSinceEpoch());

@@ -25,6 +25,7 @@ OUTSIDE_SRC = [
     ("tests/app/", "app"),
     ("bench/support/", "data"),
     ("bench/bench_startup.cpp", "app"),  # times the whole start-up, so it runs the launcher
+    ("bench/screen_support/", "app"),  # screens are measured in the look the application installs
     ("bench/", "features"),
     ("tools/", "data"),
 ]

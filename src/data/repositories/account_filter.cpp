@@ -118,9 +118,20 @@ qint64 routeIndexCandidates(SqlConnection& connection, const QString& match, qin
 
 }  // namespace
 
+SqlCondition AccountFilter::liveAccounts()
+{
+    // likely(): deleted accounts are few, which statistics cannot tell. ANALYZE averages the rows
+    // per deleted_at value over the distinct deletion times, so it rates "IS NULL" as naming a
+    // hundred rows out of 200,000; the planner then skip-scans whichever index has deleted_at
+    // second and fetches every row through it, then sorts them. The hint keeps the term's estimate
+    // at nearly every row, with or without statistics, and leaves it free to narrow an index
+    // search (an agent's accounts by assigned_to and deleted_at, in balance order).
+    return SqlCondition(QStringLiteral("likely(deleted_at IS NULL)"));
+}
+
 SqlCondition AccountFilter::accountsFilter(const AccountsQuery& query, const QDateTime& now, SearchRoute route)
 {
-    std::vector<SqlCondition> parts{SqlCondition(QStringLiteral("deleted_at IS NULL"))};
+    std::vector<SqlCondition> parts{liveAccounts()};
     if (query.dpd)
         parts.push_back(equals("dpd_bucket", *query.dpd));
     if (query.status)

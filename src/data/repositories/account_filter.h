@@ -35,6 +35,8 @@ public:
     // Seconds in the 30 days that separate fresh allocations from spillover.
     static constexpr qint64 kFreshSeconds = 30 * 24 * 60 * 60;
 
+    // Accounts not deleted, as a term whose estimate holds whether or not the file has statistics.
+    static SqlCondition liveAccounts();
     // Live accounts matching every set field of the query. now fixes "today" and the fresh
     // cut-off, so a caller takes it once when it builds the expression. Its terms never drive an
     // index search; see the note in the .cpp file.

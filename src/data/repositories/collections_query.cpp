@@ -70,14 +70,15 @@ QFuture<QStringList> CollectionsQuery::distinctCampaigns(const std::optional<qin
     // the last one in a campaign index (per client when one is chosen) instead of reading the
     // campaign of every account, so the time follows the campaigns and not the accounts. The steps
     // come in BINARY order (character codes, capitals before small letters), which is the list's
-    // order; "> ''" leaves out NULL and the empty text.
+    // order; "> ''" leaves out NULL and the empty text. likely() keeps statistics from rating the
+    // live accounts as few (see AccountFilter::liveAccounts).
     const QString client = clientId ? QStringLiteral(" AND a.client_id = ?") : QString();
     const QString sql = QStringLiteral("WITH RECURSIVE next(campaign) AS ("
                                        "SELECT (SELECT MIN(a.campaign) FROM collection_accounts a"
-                                       " WHERE a.campaign > '' AND a.deleted_at IS NULL%1)"
+                                       " WHERE a.campaign > '' AND likely(a.deleted_at IS NULL)%1)"
                                        " UNION ALL "
                                        "SELECT (SELECT MIN(a.campaign) FROM collection_accounts a"
-                                       " WHERE a.campaign > next.campaign AND a.deleted_at IS NULL%1)"
+                                       " WHERE a.campaign > next.campaign AND likely(a.deleted_at IS NULL)%1)"
                                        " FROM next WHERE next.campaign IS NOT NULL) "
                                        "SELECT campaign FROM next WHERE campaign IS NOT NULL")
                             .arg(client);

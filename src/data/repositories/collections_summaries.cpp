@@ -24,8 +24,8 @@ CodeCounts groupedCounts(SqlConnection& c, const QString& column, const QStringL
     CodeCounts counts(knownCodes);
     // column is one of two fixed names chosen by this file, never outside text.
     const QString sql = QStringLiteral("SELECT %1 AS code, COUNT(*) AS n FROM collection_accounts "
-                                       "WHERE deleted_at IS NULL GROUP BY %1 ORDER BY %1")
-                            .arg(column);
+                                       "WHERE %2 GROUP BY %1 ORDER BY %1")
+                            .arg(column, AccountFilter::liveAccounts().sql());
     c.forEachRow(sql, {}, [&counts, &nullCode](const ResultRow& row) {
         counts.add(row.text(u"code").value_or(nullCode), row.integer(u"n").value_or(0));
     });
@@ -47,7 +47,7 @@ QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummary(const std::opt
             query ? AccountFilter::accountsFilter(
                         query->copyWith({.clearDpd = true}), now,
                         AccountFilter::searchRoute(c, query->search, AccountFilter::SearchUse::Totals))
-                  : SqlCondition(QStringLiteral("deleted_at IS NULL"));
+                  : AccountFilter::liveAccounts();
         const SqlCondition where = SqlCondition::allOf({filter, AccountFilter::scopeExpr(scope)});
         const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
                                            "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
@@ -92,8 +92,8 @@ QFuture<DpdBreakdown> CollectionsSummaries::dpdBreakdown(const AccountsQuery& qu
 QFuture<qint64> CollectionsSummaries::dueCount() const
 {
     const SqlCondition due = AccountFilter::followUpDue(clock_());
-    const QString sql =
-        QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE deleted_at IS NULL AND ") + due.sql();
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE %1 AND %2")
+                            .arg(AccountFilter::liveAccounts().sql(), due.sql());
     return database_.run([sql, params = due.params()](SqlConnection& c) -> qint64 {
         const auto row = c.selectFirst(sql, params);
         return row ? row->integer(u"n").value_or(0) : 0;

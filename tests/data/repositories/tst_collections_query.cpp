@@ -21,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -240,6 +241,58 @@ QString queryPlan(SqlConnection& c, const QString& sql)
     return plan;
 }
 
+// What ANALYZE wrote for the accounts' indexes of a 200,000-account portfolio. Deleted accounts
+// carry distinct deletion times, so every index with deleted_at second reads as if "deleted_at IS
+// NULL" named a hundred rows.
+constexpr std::array<std::pair<const char*, const char*>, 23> kLargePortfolioStatistics{{
+    {"idx_collection_accounts_worklist", "200000 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"},
+    {"idx_collection_accounts_uuid_name", "200000 1 1"},
+    {"idx_collection_accounts_team", "200000 40000 99"},
+    {"idx_collection_accounts_status", "200000 33334 99"},
+    {"idx_collection_accounts_sort_last_attempt", "200000 2 1 1"},
+    {"idx_collection_accounts_sort_follow_up", "200000 3 1 1"},
+    {"idx_collection_accounts_sort_due", "200000 1 1 1"},
+    {"idx_collection_accounts_sort_attempts", "200000 6452 1 1"},
+    {"idx_collection_accounts_sort_alloc_desc", "200000 1 1 1"},
+    {"idx_collection_accounts_sort_alloc", "200000 1 1 1"},
+    {"idx_collection_accounts_sort_aging", "200000 500 1 1"},
+    {"idx_collection_accounts_ptp_dated", "200 200 67 1 1 1"},
+    {"idx_collection_accounts_pending", "200000 1"},
+    {"idx_collection_accounts_follow_up_dated", "79788 1 1 1 1"},
+    {"idx_collection_accounts_follow_up", "200000 3 3"},
+    {"idx_collection_accounts_dpd", "200000 28572 99 1"},
+    {"idx_collection_accounts_client", "200000 40000 4445 97"},
+    {"idx_collection_accounts_campaign", "200000 4879 98"},
+    {"idx_collection_accounts_buckets", "200000 28572 99 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"},
+    {"idx_collection_accounts_blast", "200000 100000 100 99 99 91 62 20 1 1"},
+    {"idx_collection_accounts_agent", "200000 4879 98 1 1 1"},
+    {"sqlite_autoindex_collection_accounts_2", "200000 200000"},
+    {"sqlite_autoindex_collection_accounts_1", "200000 1"},
+}};
+
+// Gives the file the statistics of a large portfolio and makes the connection plan with them.
+void analyseAsLargePortfolio(SqlConnection& c)
+{
+    c.execute(QStringLiteral("ANALYZE"));
+    c.execute(QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl = 'collection_accounts'"));
+    for (const auto& [index, stat] : kLargePortfolioStatistics)
+        c.execute(QStringLiteral("INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES ('collection_accounts', ?, ?)"),
+                  {QString::fromLatin1(index), QString::fromLatin1(stat)});
+    // Analysing the schema table reloads every table's statistics into the connection.
+    c.execute(QStringLiteral("ANALYZE sqlite_master"));
+}
+
+// The steps of a plan that start with the prefix, one per line.
+QStringList stepsStartingWith(const QString& plan, const QString& prefix)
+{
+    QStringList steps;
+    for (const QString& step : plan.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (step.startsWith(prefix))
+            steps << step;
+    }
+    return steps;
+}
+
 }  // namespace
 
 class TestCollectionsQuery : public QObject {
@@ -265,6 +318,8 @@ private slots:
     void sortRules();
     void workspaceReadsNeverFetchRowsThroughAnIndexScan_data();
     void workspaceReadsNeverFetchRowsThroughAnIndexScan();
+    void workspacePlansHoldUnderStatistics_data();
+    void workspacePlansHoldUnderStatistics();
     void pagingAndCount();
     void scope_data();
     void scope();
@@ -277,12 +332,15 @@ private slots:
 private:
     // Read-only fixtures shared by the rows of one table of cases.
     Fixture& filterFixture();
+    // The filter accounts in a file that holds the statistics of a large portfolio.
+    Fixture& analysedFilterFixture();
     Fixture& sortFixture();
     Fixture& searchFixture();
     Fixture& routeFixture();
     Fixture& campaignFixture();
 
     std::unique_ptr<Fixture> filterFixture_;
+    std::unique_ptr<Fixture> analysedFilterFixture_;
     std::unique_ptr<Fixture> searchFixture_;
     std::unique_ptr<Fixture> routeFixture_;
     std::unique_ptr<Fixture> sortFixture_;
@@ -296,6 +354,16 @@ Fixture& TestCollectionsQuery::filterFixture()
         addFilterAccounts(*filterFixture_);
     }
     return *filterFixture_;
+}
+
+Fixture& TestCollectionsQuery::analysedFilterFixture()
+{
+    if (!analysedFilterFixture_) {
+        analysedFilterFixture_ = std::make_unique<Fixture>();
+        addFilterAccounts(*analysedFilterFixture_);
+        analysedFilterFixture_->temp.run([](SqlConnection& c) { analyseAsLargePortfolio(c); });
+    }
+    return *analysedFilterFixture_;
 }
 
 void TestCollectionsQuery::filter_data()
@@ -805,6 +873,83 @@ void TestCollectionsQuery::workspaceReadsNeverFetchRowsThroughAnIndexScan()
             plan.contains(QStringLiteral("SEARCH collection_accounts USING INDEX ") + searchedIndex) ||
             plan.contains(QStringLiteral("SEARCH collection_accounts USING COVERING INDEX ") + searchedIndex);
         QVERIFY2(searched, qPrintable(all));
+    }
+}
+
+void TestCollectionsQuery::workspacePlansHoldUnderStatistics_data()
+{
+    QTest::addColumn<AccountsQueryChange>("change");
+    QTest::addColumn<AccountScope>("scope");
+    const AccountScope all = AccountScope::unrestricted();
+    const AccountScope agent{std::nullopt, QStringLiteral("u1")};
+    QTest::newRow("whole portfolio") << AccountsQueryChange{} << all;
+    QTest::newRow("whole portfolio, DPD order") << AccountsQueryChange{.sortRule = "dpd_desc"} << all;
+    QTest::newRow("DPD") << AccountsQueryChange{.dpd = "30"} << all;
+    QTest::newRow("client, DPD and callable")
+        << AccountsQueryChange{.dpd = "90", .clientId = 1, .callableOnly = true} << all;
+    QTest::newRow("status, due date order") << AccountsQueryChange{.status = "new", .sortRule = "due_asc"} << all;
+    QTest::newRow("search") << AccountsQueryChange{.search = "Cruz"} << all;
+    QTest::newRow("due, follow-up order") << AccountsQueryChange{.dueOnly = true, .sortRule = "followup_asc"} << all;
+    QTest::newRow("agent, every own account") << AccountsQueryChange{} << agent;
+    QTest::newRow("agent, DPD, last attempt order")
+        << AccountsQueryChange{.dpd = "30", .sortRule = "lastattempt_asc"} << agent;
+    QTest::newRow("client-limited admin, due date order")
+        << AccountsQueryChange{.sortRule = "due_asc"} << AccountScope{std::set<qint64>{1, 3}, std::nullopt};
+}
+
+// A file may hold statistics (anyone may run ANALYZE on it). Where they rate the live accounts as
+// few, the workspace's reads must not follow them into a skip-scan, a pass over an index that
+// fetches each row, or a sort the plan without them did not need: at 200,000 accounts each of
+// those cost a page change or a count seconds.
+void TestCollectionsQuery::workspacePlansHoldUnderStatistics()
+{
+    QFETCH(AccountsQueryChange, change);
+    QFETCH(AccountScope, scope);
+    Fixture& f = filterFixture();
+    Fixture& analysedFile = analysedFilterFixture();
+    const AccountsQuery q = AccountsQuery().copyWith(change);
+    QStringList statements;
+    {
+        const test::SqlStatementLog log(f.temp.db());
+        await(f.query.accounts(q, scope));
+        await(f.query.accountsCount(q, scope));
+        await(f.summaries.dpdSummary(q, scope));
+        await(f.summaries.dpdSummary());
+        await(f.summaries.teamCounts());
+        await(f.summaries.statusSummary());
+        await(f.summaries.dueCount());
+        await(f.query.distinctCampaigns(std::nullopt));
+        statements = log.statements().filter(QStringLiteral("FROM collection_accounts "));
+    }
+    QVERIFY(statements.size() >= 8);
+    const auto plans = [&statements](Fixture& file) {
+        return file.temp.run([&statements](SqlConnection& c) {
+            QStringList each;
+            for (const QString& sql : statements)
+                each << queryPlan(c, sql);
+            return each;
+        });
+    };
+    // The statistics do mislead a plain "deleted_at IS NULL", or this test would prove nothing.
+    const QString probe = QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE deleted_at IS NULL");
+    QVERIFY2(analysedFile.temp.run([&probe](SqlConnection& c) { return queryPlan(c, probe); })
+                 .contains(QStringLiteral("ANY(")),
+             "the statistics did not load");
+    const QStringList bare = plans(f);
+    const QStringList analysed = plans(analysedFile);
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const QString both = statements.at(i) + QStringLiteral("\nwithout statistics:\n") + bare.at(i) +
+                             QStringLiteral("with statistics:\n") + analysed.at(i);
+        QVERIFY2(!analysed.at(i).contains(QStringLiteral("not prepared")), qPrintable(both));
+        QVERIFY2(!analysed.at(i).contains(QStringLiteral("ANY(")), qPrintable(both));
+        const QStringList bareSteps = bare.at(i).split(QLatin1Char('\n'));
+        for (const QString& step : stepsStartingWith(analysed.at(i), QStringLiteral("SCAN "))) {
+            if (step.contains(QStringLiteral(" USING INDEX ")))
+                QVERIFY2(bareSteps.contains(step), qPrintable(both));
+        }
+        const QString sort = QStringLiteral("USE TEMP B-TREE");
+        QVERIFY2(stepsStartingWith(analysed.at(i), sort).size() <= stepsStartingWith(bare.at(i), sort).size(),
+                 qPrintable(both));
     }
 }
 
