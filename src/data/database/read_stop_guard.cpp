@@ -16,10 +16,15 @@ int readStopRequested(void* stop)
 
 }  // namespace
 
+void ReadStopGuard::giveUpIfRequested(const ReadStop& stop)
+{
+    if (stop.requested())
+        throw DatabaseError(QStringLiteral("The read was no longer wanted."), SQLITE_INTERRUPT);
+}
+
 ReadStopGuard::ReadStopGuard(SqlConnection& connection, ReadStop stop) : connection_(connection), stop_(std::move(stop))
 {
-    if (stop_.requested())
-        throw DatabaseError(QStringLiteral("The read was no longer wanted."), SQLITE_INTERRUPT);
+    giveUpIfRequested(stop_);
     sqlite3_progress_handler(connection_.handle(), kStepsBetweenLooks, readStopRequested, &stop_);
 }
 

@@ -16,6 +16,10 @@ public:
     ReadStopGuard(const ReadStopGuard&) = delete;
     ReadStopGuard& operator=(const ReadStopGuard&) = delete;
 
+    // Ends a job at its start, before any of its work, when its read is no longer wanted: for the
+    // steps a job must not cut short (a write) and so runs before its guard.
+    static void giveUpIfRequested(const ReadStop& stop);
+
     // SQLite virtual machine steps between two looks at the stop: well under a millisecond.
     static constexpr int kStepsBetweenLooks = 1000;
 

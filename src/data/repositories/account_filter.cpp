@@ -180,6 +180,12 @@ AccountFilter::SearchRoute AccountFilter::searchRoute(SqlConnection& connection,
     return routeIndexCandidates(connection, *match, limit) <= limit ? SearchRoute::Index : SearchRoute::Scan;
 }
 
+void AccountFilter::catchUpSearchIndex(SqlConnection& connection, QStringView search)
+{
+    if (routeMatchQuery(search))
+        AccountSearchIndex::catchUp(connection);
+}
+
 AccountFilter::SearchRoute AccountFilter::pageRoute(SqlConnection& connection, const AccountsQuery& query,
                                                     const AccountScope& scope)
 {

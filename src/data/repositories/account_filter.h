@@ -47,6 +47,10 @@ public:
     // a page; for totals, also up to a share of all accounts). Brings the index up to date first
     // and makes one bounded look-up in it, so it runs inside the job that then uses the route.
     static SearchRoute searchRoute(SqlConnection& connection, QStringView search, SearchUse use = SearchUse::Page);
+    // The one write of choosing a route: brings the index up to date when this search text would
+    // look in it. A read that may be given up runs it before its ReadStopGuard, so that the route's
+    // look-ups, which can take long on a common run of letters, end with the read.
+    static void catchUpSearchIndex(SqlConnection& connection, QStringView search);
     // The route of one page of the query: searchRoute's for a page, but the scan also when nothing
     // but the search narrows the page and its order is the balance, which an index walks: many
     // candidates then make the walk meet its page's matches early, sooner than reading every

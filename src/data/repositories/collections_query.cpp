@@ -16,9 +16,12 @@ QFuture<std::vector<CollectionAccount>>
 CollectionsQuery::accounts(const AccountsQuery& query, const AccountScope& scope, const ReadStop& stop) const
 {
     return database_.run([query, scope, now = clock_(), stop](SqlConnection& c) {
-        const AccountFilter::SearchRoute route = AccountFilter::pageRoute(c, query, scope);
-        // After the route: choosing it may bring the index up to date, a write not to cut short.
+        // A keystroke typed on gives up the read of the one before at once, and from then on
+        // mid-statement, choosing the route included; only the index's catch-up, a write, runs whole.
+        ReadStopGuard::giveUpIfRequested(stop);
+        AccountFilter::catchUpSearchIndex(c, query.search);
         const ReadStopGuard guard(c, stop);
+        const AccountFilter::SearchRoute route = AccountFilter::pageRoute(c, query, scope);
         const SqlCondition where =
             SqlCondition::allOf({AccountFilter::accountsFilter(query, now, route), AccountFilter::scopeExpr(scope)});
         SqlParams params = where.params();

@@ -71,10 +71,13 @@ QFuture<DpdBreakdown> CollectionsSummaries::dpdBreakdown(const AccountsQuery& qu
                                                          const ReadStop& stop) const
 {
     return database_.run([filter = query.copyWith({.clearDpd = true}), scope, now = clock_(), stop](SqlConnection& c) {
+        // As for a page: given up at once, or mid-statement once past the index's catch-up. Counting
+        // the candidates of a common run takes long on a large file, too long to finish for nobody.
+        ReadStopGuard::giveUpIfRequested(stop);
+        AccountFilter::catchUpSearchIndex(c, filter.search);
+        const ReadStopGuard guard(c, stop);
         const AccountFilter::SearchRoute route =
             AccountFilter::searchRoute(c, filter.search, AccountFilter::SearchUse::Totals);
-        // After the route: choosing it may bring the index up to date, a write not to cut short.
-        const ReadStopGuard guard(c, stop);
         const SqlCondition where =
             SqlCondition::allOf({AccountFilter::accountsFilter(filter, now, route), AccountFilter::scopeExpr(scope)});
         const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "

@@ -4,7 +4,9 @@
 #include "core/state/ref.h"
 
 #include <QFuture>
+#include <QObject>
 #include <QPromise>
+#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -56,6 +58,34 @@ auto afterSettled(state::Ref& ref, const state::AsyncValue<Trigger>& trigger, Ca
     if (trigger.isLoading())
         return untilRebuilt<T>(ref);
     return call();
+}
+
+// The future of call(), which is called at the next turn of the event loop rather than now: the
+// database reads that the same change starts in other providers, rebuilt later in this turn, are
+// submitted first. For a long read (totals over every match) that should not hold up a short one
+// someone waits for (the page of the same keystroke). Nothing is called when the provider rebuilds
+// or goes away before then.
+template <class Call>
+auto onNextTurn(state::Ref& ref, Call call) -> std::invoke_result_t<Call&>
+{
+    using T = typename detail::FutureValue<std::invoke_result_t<Call&>>::Type;
+    auto promise = std::make_shared<QPromise<T>>();
+    promise->start();
+    // Its end, at the next build or at disposal, cancels the call not yet made.
+    auto pending = std::make_shared<QObject>();
+    ref.onDispose([pending] {});
+    QTimer::singleShot(0, pending.get(), [promise, call = std::move(call)]() mutable {
+        // Runs where the read finishes; a read cancelled without a result cancels this future too.
+        call().then([promise](QFuture<T> done) {
+            try {
+                promise->addResult(done.result());
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+    });
+    return promise->future();
 }
 
 }  // namespace virav

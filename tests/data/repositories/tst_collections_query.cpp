@@ -311,6 +311,7 @@ private slots:
     void pageRoute_data();
     void pageRoute();
     void readsGivenUpBeforeTheyRunEndWithAnError();
+    void readsGivenUpBeforeTheyRunMakeNoSearchIndexLookUp();
     void aStopEndsTheRunningStatement();
     void searchMatchQuery_data();
     void searchMatchQuery();
@@ -671,6 +672,32 @@ void TestCollectionsQuery::readsGivenUpBeforeTheyRunEndWithAnError()
     QCOMPARE(f.names(AccountsQuery()), QStringList{"Ana"});
     QCOMPARE(await(f.summaries.dpdBreakdown(AccountsQuery(), AccountScope::unrestricted())).matchCount(std::nullopt),
              qint64(1));
+}
+
+void TestCollectionsQuery::readsGivenUpBeforeTheyRunMakeNoSearchIndexLookUp()
+{
+    Fixture f;
+    f.add(test::accountRow(QStringLiteral("Ana")));
+    QCOMPARE(f.names(AccountsQuery().copyWith({.search = QStringLiteral("ana")})), QStringList{"Ana"});
+    // Noted for the index, which reads it again before it is next searched.
+    f.add(test::accountRow(QStringLiteral("Anabel")));
+    const test::SqlStatementLog log(f.temp.db());
+    const ReadStop stop;
+    const AccountsQuery search = AccountsQuery().copyWith({.search = QStringLiteral("anab")});
+    QSemaphore gate;
+    auto held = f.temp.db().run([&gate](SqlConnection&) { gate.acquire(); });
+    auto page = f.query.accounts(search, AccountScope::unrestricted(), stop);
+    auto totals = f.summaries.dpdBreakdown(search, AccountScope::unrestricted(), stop);
+    stop.request();
+    gate.release();
+    await(held);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(page));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(totals));
+    // Counting the candidates of a common run is the long part of choosing a route on a large file.
+    QCOMPARE(log.count(u"collection_accounts_search"), 0);
+    // The next read that is wanted brings the index up to date.
+    QCOMPARE(sorted(f.names(AccountsQuery().copyWith({.search = QStringLiteral("ana")}))),
+             QStringList({"Ana", "Anabel"}));
 }
 
 void TestCollectionsQuery::aStopEndsTheRunningStatement()

@@ -96,6 +96,8 @@ private slots:
     void aKeystrokeScansForThePageAndTheCardsOnly();
     void aBlankAfterTheSearchTextCountsNothingAgain();
     void aKeystrokeGivesUpTheReadsOfTheOneBefore();
+    void aKeystrokeReadsItsPageBeforeItsCards_data();
+    void aKeystrokeReadsItsPageBeforeItsCards();
     void queryChangeRecomputesTheMatchCount();
     void campaignsFollowTheQueryClientOnly();
     void accountFamiliesKeepTheirValueUntilInvalidated();
@@ -377,6 +379,39 @@ void TestAccountState::aKeystrokeGivesUpTheReadsOfTheOneBefore()
     f.settleAll();
     QCOMPARE(log.count(u"GROUP BY dpd_bucket"), 1);
     QCOMPARE(log.count(u"FROM collection_accounts WHERE id IN"), 1);
+}
+
+void TestAccountState::aKeystrokeReadsItsPageBeforeItsCards_data()
+{
+    QTest::addColumn<bool>("countWatchedFirst");
+    QTest::newRow("page watched first") << false;
+    QTest::newRow("count watched first") << true;
+}
+
+void TestAccountState::aKeystrokeReadsItsPageBeforeItsCards()
+{
+    QFETCH(bool, countWatchedFirst);
+    Fixture f;
+    f.addAccount(QStringLiteral("Ana"), 1, std::nullopt);
+    f.addAccount(QStringLiteral("Ben"), 1, std::nullopt);
+    f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
+    if (countWatchedFirst)
+        f.watch(accountsMatchCountProvider);
+    f.watch(accountsProvider);
+    if (!countWatchedFirst)
+        f.watch(accountsMatchCountProvider);
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(2));
+    f.settleAll();
+    const test::SqlStatementLog log(f.temp.db());
+
+    // The cards scan every match; the page stops at a hundred, and is what the typist waits for.
+    f.query().setSearch(QStringLiteral("an"));
+    QCOMPARE(names(test::settled(f.container, accountsProvider)), QStringList({"Ana"}));
+    QCOMPARE(test::settled(f.container, accountsMatchCountProvider), qint64(1));
+    const qsizetype page = log.indexOf(u"FROM collection_accounts WHERE id IN");
+    const qsizetype cards = log.indexOf(u"GROUP BY dpd_bucket");
+    QVERIFY(page >= 0);
+    QVERIFY2(page < cards, qPrintable(log.statements().join(QLatin1Char('\n'))));
 }
 
 void TestAccountState::queryChangeRecomputesTheMatchCount()

@@ -1,4 +1,5 @@
 #include "core/state/state.h"
+#include "features/collections/state/account_list_providers.h"
 #include "features/collections/workspace/accounts_screen.h"
 #include "features/collections/workspace/accounts_table.h"
 #include "features/collections/workspace/accounts_table_model.h"
@@ -141,6 +142,8 @@ void TestAccountsScreenBulk::distributeFromTheHeader()
         f.addAccount(QString::fromLatin1(name));
     f.show();
     QTRY_COMPARE(f.tableNames().size(), 3);
+    // The count follows the page it is read after.
+    QTRY_COMPARE(f.container.read(accountsMatchCountProvider).valueOr(0), qint64(3));
 
     f.click(QStringLiteral("distribute"));
     auto* dialog = f.dialog<DistributeDialog>();

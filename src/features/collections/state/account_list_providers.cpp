@@ -51,7 +51,11 @@ QFuture<DpdBreakdown> buildDpdBreakdown(state::Ref& ref)
     const AccountsQuery filter = ref.watch(accountsFilterProvider);
     const auto repository = ref.watch(collectionsRepositoryProvider);
     return withSettled(ref, ref.watch(accountScopeProvider), [&](const AccountScope& scope) {
-        return repository->summaries().dpdBreakdown(filter, scope, stopOnRebuild(ref));
+        // The scan of every match waits for the page of the same keystroke, whichever of the two
+        // the change reached first.
+        return onNextTurn(ref, [repository, filter, scope, stop = stopOnRebuild(ref)] {
+            return repository->summaries().dpdBreakdown(filter, scope, stop);
+        });
     });
 }
 
