@@ -25,6 +25,7 @@ OUTSIDE_SRC = [
     ("tests/app/", "app"),
     ("bench/support/", "data"),
     ("bench/bench_startup.cpp", "app"),  # times the whole start-up, so it runs the launcher
+    ("bench/bench_back_office.cpp", "app"),  # times the screens in the application's theme
     ("bench/", "features"),
     ("tools/", "data"),
 ]
