@@ -222,7 +222,9 @@ public:
         if (prepare)
             prepare(*container);
         settle();
+        // The floor's reads ran on this thread between openings: they are no block of the window.
         heartbeat_.takeStepLongestMs();
+        heartbeat_.forgetGap();
         QElapsedTimer timer;
         timer.start();
         auto screen = std::make_unique<Screen>(*container);
@@ -270,6 +272,7 @@ void reportCalendarChip(ScreenOpenings& openings)
     qint64 blocked = 0;
     const auto step = [&](bool hide) {
         openings.heartbeat().takeStepLongestMs();
+        openings.heartbeat().forgetGap();
         QElapsedTimer timer;
         timer.start();
         QTest::mouseClick(chip, Qt::LeftButton);
