@@ -49,7 +49,7 @@ public:
     // The rows of a state object, kept without a copy when they replace the rows shown whole (the
     // first page, or one that keeps none of the rows before); only a page that keeps rows is
     // edited in, so the selection and scroll position stay.
-    void setRows(std::shared_ptr<const std::vector<Row>> rows)
+    void shareRows(std::shared_ptr<const std::vector<Row>> rows)
     {
         if (!rows)
             rows = std::make_shared<const std::vector<Row>>();

@@ -80,9 +80,9 @@ public:
             const bool same = &model.rows() == &page.value();
             if constexpr (std::equality_comparable<Row>) {
                 if (!same && model.rows() != page.value())
-                    model.setRows(page.sharedValue());
+                    model.shareRows(page.sharedValue());
             } else if (!same) {
-                model.setRows(page.sharedValue());
+                model.shareRows(page.sharedValue());
             }
             rowsOnPage_ = qint64(page.value().size());
             showPager();

@@ -198,7 +198,7 @@ void TestRowTableModel::sharedRowsAreTakenWithoutACopy()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     const auto first = std::make_shared<const std::vector<Debt>>(debts(QStringLiteral("a b c")));
-    model.setRows(first);
+    model.shareRows(first);
     QCOMPARE(resets.size(), 1);
     QCOMPARE(&model.rows(), first.get());
     QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("name b"));
@@ -207,7 +207,7 @@ void TestRowTableModel::sharedRowsAreTakenWithoutACopy()
     // model then shows the new page's own instance, and the first page stays as it was.
     const QPersistentModelIndex held(model.index(2, 1));
     const auto second = std::make_shared<const std::vector<Debt>>(debts(QStringLiteral("d c* a")));
-    model.setRows(second);
+    model.shareRows(second);
     QCOMPARE(resets.size(), 1);
     QCOMPARE(&model.rows(), second.get());
     QCOMPARE(held.row(), 1);
@@ -218,7 +218,7 @@ void TestRowTableModel::sharedRowsAreTakenWithoutACopy()
     model.setRows(debts(QStringLiteral("c a")));
     QCOMPARE(keysOf(model), (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
     QCOMPARE(held.row(), 0);
-    model.setRows(std::shared_ptr<const std::vector<Debt>>());
+    model.shareRows(nullptr);
     QCOMPARE(model.rowCount(), 0);
 }
 
