@@ -1,7 +1,11 @@
 // Times the back office over ten years of records beside a large collections portfolio: the
 // dashboard's figures, a cash-flow year, a calendar month, an expenses month with its total, and an
-// expenses search as the user types (each keystroke runs the list and the total afresh). Prints the
-// figures and peak memory.
+// expenses search as the user types (each keystroke runs the list and the total afresh). Then the
+// real screens, offscreen in the application's theme: each opened in a fresh state container (as a
+// choice in the sidebar makes it) and timed from its construction until its data is on the widgets
+// and painted, beside the reads it made run alone on a bare connection, with the longest time the
+// window could not have answered; and a calendar chip hidden and shown again. Prints the figures
+// and peak memory.
 //
 //   bench_back_office [accounts] [activities] [database file]
 //
@@ -10,7 +14,10 @@
 // already holds accounts keeps them; the back-office records are added when it has no expense yet.
 
 #include "core/finance/calendar_event.h"
+#include "core/platform/local_time_zone.h"
 #include "core/platform/uuid.h"
+#include "core/providers/clock_provider.h"
+#include "core/state/state.h"
 #include "data/database/app_database.h"
 #include "data/database/performance_indexes.h"
 #include "data/repositories/calendar_repository.h"
@@ -18,14 +25,38 @@
 #include "data/repositories/dashboard_repository.h"
 #include "data/repositories/expenses_repository.h"
 #include "data/repositories/expenses_seed.h"
+#include "features/calendar/calendar_providers.h"
+#include "features/calendar/calendar_screen.h"
+#include "features/calendar/event_calendar.h"
+#include "features/common/app_database_provider.h"
+#include "features/common/load_state_view.h"
+#include "features/common/pill.h"
+#include "features/common/session_provider.h"
+#include "features/dashboard/collection_charts.h"
+#include "features/dashboard/dashboard_providers.h"
+#include "features/dashboard/dashboard_screen.h"
+#include "features/finance/cash_flow_providers.h"
+#include "features/finance/cash_flow_screen.h"
+#include "features/finance/expenses_providers.h"
+#include "features/finance/expenses_screen.h"
+#include "features/finance/expenses_table.h"
+#include "screen_support/application_look.h"
+#include "screen_support/bench_session.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
 #include "support/event_waits.h"
+#include "support/sql_floor.h"
+#include "support/ui_heartbeat.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 using namespace virav;
 using namespace virav::bench;
@@ -34,6 +65,11 @@ namespace {
 
 constexpr double kScreenAimMs = 300;
 constexpr double kKeystrokeAimMs = 100;
+constexpr double kChipAimMs = 50;
+constexpr int kScreenOpenings = 5;
+// A common desktop window; the screens are measured at it.
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
 constexpr int kExpenses = 50000;
 constexpr int kPayments = 200000;
 constexpr int kInvoices = 20000;
@@ -113,11 +149,197 @@ qint64 expenseCount(AppDatabase& db)
     });
 }
 
+bool settled(const auto& value)
+{
+    return value.hasValue() && !value.isLoading();
+}
+
+// Opens the real screens in fresh state containers over the database, as the sidebar does, and
+// times each opening until its data is painted, with the longest UI-thread block during it.
+class ScreenOpenings {
+public:
+    ScreenOpenings(AppDatabase& database, QDateTime now) : database_(database), now_(std::move(now)), floor_(database)
+    {
+        heartbeat_.start();
+    }
+
+    std::unique_ptr<state::ProviderContainer> container() const
+    {
+        auto container = std::make_unique<state::ProviderContainer>(
+            std::vector<state::Override>{appDatabaseProvider.overrideWithValue(&database_),
+                                         sessionProvider.overrideWith([] { return std::make_unique<BenchSession>(); }),
+                                         clockProvider.overrideWithValue([now = now_] { return now; })});
+        refreshOnDatabaseChanges(*container, database_);
+        return container;
+    }
+
+    template <class Screen>
+    using Shown = std::function<bool(state::ProviderContainer&, Screen&)>;
+    using Prepare = std::function<void(state::ProviderContainer&)>;
+
+    // Opens the screen once to warm the caches (recording its reads for the floor), then
+    // kScreenOpenings times, and prints the figures.
+    template <class Screen>
+    void report(const char* what, const Prepare& prepare, const Shown<Screen>& shown)
+    {
+        const Stats floor = floor_.floorOf([&] { open<Screen>(what, prepare, shown); });
+        std::vector<double> samples;
+        qint64 blocked = 0;
+        for (int i = 0; i < kScreenOpenings; ++i) {
+            const auto [elapsed, block] = open<Screen>(what, prepare, shown);
+            samples.push_back(elapsed);
+            blocked = std::max(blocked, block);
+        }
+        printScreenRow(what, stats(samples), floor, blocked, kScreenAimMs);
+    }
+
+    static void printScreenRow(const char* what, const Stats& figures, std::optional<Stats> floor, qint64 blocked,
+                               double aim)
+    {
+        const QByteArray floorText = floor ? QByteArray::number(floor->median, 'f', 1) : QByteArrayLiteral("-");
+        std::printf("  %-40s %9.1f %9.1f %9s %9lld   aim %3.0f ms   %s\n", what, figures.median, figures.max,
+                    floorText.constData(), static_cast<long long>(blocked), aim,
+                    figures.max <= aim ? "ok" : "ABOVE AIM");
+    }
+
+    UiHeartbeat& heartbeat() { return heartbeat_; }
+
+    // Waits until the database worker has done every job queued so far, outside any timing.
+    void settle()
+    {
+        waitForJob(database_.run([](SqlConnection&) {}), "the jobs queued before");
+    }
+
+    struct Opening {
+        double ms;
+        qint64 blockedMs;
+    };
+
+    template <class Screen>
+    Opening open(const char* what, const Prepare& prepare, const Shown<Screen>& shown)
+    {
+        const std::unique_ptr<state::ProviderContainer> container = this->container();
+        if (prepare)
+            prepare(*container);
+        settle();
+        // The floor's reads ran on this thread between openings: they are no block of the window.
+        heartbeat_.takeStepLongestMs();
+        heartbeat_.forgetGap();
+        QElapsedTimer timer;
+        timer.start();
+        auto screen = std::make_unique<Screen>(*container);
+        screen->resize(kWidth, kHeight);
+        screen->show();
+        waitUntil([&] { return shown(*container, *screen); }, what);
+        screen->repaint();
+        const Opening opening{double(timer.nsecsElapsed()) / 1e6, heartbeat_.takeStepLongestMs()};
+        screen.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        return opening;
+    }
+
+private:
+    AppDatabase& database_;
+    QDateTime now_;
+    SqlFloor floor_;
+    UiHeartbeat heartbeat_;
+};
+
+// Hides the follow-ups of the calendar and shows them again, each step timed until the day list
+// and the grid show it and the window has painted it.
+void reportCalendarChip(ScreenOpenings& openings)
+{
+    const auto container = openings.container();
+    auto screen = std::make_unique<CalendarScreen>(*container);
+    screen->resize(kWidth, kHeight);
+    screen->show();
+    waitUntil([&] { return screen->dayState().showing() != LoadStateView::Showing::Loading; }, "the calendar");
+    openings.settle();
+    // Follow-ups come first in a day's group, so its dots show them whenever the list does.
+    const auto showsFollowUps = [&screen] {
+        const auto& events = screen->dayEvents();
+        return std::any_of(events.begin(), events.end(),
+                           [](const CalendarEvent& event) { return event.type == CalendarEventType::kFollowUp; }) &&
+               screen->calendar().days().dots(screen->selectedDay()).contains(CalendarEventType::kFollowUp);
+    };
+    if (!showsFollowUps()) {
+        std::printf("  (the selected day holds no follow-up: chip not timed)\n");
+        return;
+    }
+    auto* chip = screen->findChild<Chip*>(CalendarEventType::kFollowUp + QStringLiteral("Chip"));
+    std::vector<double> samples;
+    qint64 blocked = 0;
+    const auto step = [&](bool hide) {
+        openings.heartbeat().takeStepLongestMs();
+        openings.heartbeat().forgetGap();
+        QElapsedTimer timer;
+        timer.start();
+        QTest::mouseClick(chip, Qt::LeftButton);
+        waitUntil([&] { return showsFollowUps() != hide; }, "the chip's kinds shown");
+        screen->repaint();
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+        blocked = std::max(blocked, openings.heartbeat().takeStepLongestMs());
+    };
+    step(true);  // warms the caches
+    step(false);
+    samples.clear();
+    blocked = 0;
+    for (int i = 0; i < kScreenOpenings; ++i) {
+        step(true);
+        step(false);
+    }
+    ScreenOpenings::printScreenRow("calendar chip, hide or show a kind", stats(samples), std::nullopt, blocked,
+                                   kChipAimMs);
+}
+
+void reportScreens(AppDatabase& db, const QDateTime& now, qint64 expensesAll)
+{
+    ScreenOpenings openings(db, now);
+    std::printf("\n  %-40s %9s %9s %9s %9s\n", "screen, from construction to data painted", "median ms", "max ms",
+                "floor ms", "block ms");
+    openings.report<DashboardScreen>("dashboard", nullptr, [](state::ProviderContainer& c, DashboardScreen& screen) {
+        return settled(c.read(dashboardDataProvider)) && settled(c.read(chartsDpdProvider)) &&
+               settled(c.read(chartsStatusProvider)) &&
+               screen.loadState().showing() == LoadStateView::Showing::Content && screen.charts().dpdShown() &&
+               screen.charts().statusShown();
+    });
+    openings.report<CashFlowScreen>("cash flow, this year", nullptr,
+                                    [](state::ProviderContainer& c, CashFlowScreen& screen) {
+                                        const auto* total = screen.findChild<QLabel*>(QStringLiteral("payablesTotal"));
+                                        return settled(c.read(cashFlowReportProvider)) &&
+                                               settled(c.read(availableYearsProvider)) && !total->text().isEmpty();
+                                    });
+    const QDate month(now.date().year(), now.date().month(), 1);
+    openings.report<CalendarScreen>("calendar, this month", nullptr,
+                                    [month](state::ProviderContainer& c, CalendarScreen& screen) {
+                                        return settled(c.read(calendarEventsProvider(month))) &&
+                                               screen.dayState().showing() != LoadStateView::Showing::Loading;
+                                    });
+    reportCalendarChip(openings);
+    const auto expensesShown = [](state::ProviderContainer& c, ExpensesScreen& screen) {
+        const auto& list = c.read(expensesProvider);
+        return settled(list) && settled(c.read(expensesTotalProvider)) &&
+               size_t(screen.table().model().rowCount()) == list.value().size() &&
+               !screen.findChild<QLabel*>(QStringLiteral("entriesLabel"))->text().isEmpty();
+    };
+    openings.report<ExpensesScreen>("expenses, this month", nullptr, expensesShown);
+    const QByteArray all = QByteArrayLiteral("expenses, all (") + QByteArray::number(expensesAll) + " rows)";
+    openings.report<ExpensesScreen>(
+        all.constData(),
+        [](state::ProviderContainer& c) { c.notifier(expensesQueryProvider).setRange(std::nullopt, std::nullopt); },
+        expensesShown);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Local time as the application has it: the system zone read once, not per conversion.
+    platform::pinLocalTimeZone();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::applyApplicationLook(app);
     PortfolioDatabase portfolio(argc, argv);
     AppDatabase& db = portfolio.db();
     const QDateTime now = QDateTime::currentDateTime();
@@ -179,6 +401,15 @@ int main(int argc, char** argv)
     printRow("search keystroke, all ten years",
              measureEach(keystrokes, [&](const QString& text) { keystroke(everything.withSearch(text)); }),
              kKeystrokeAimMs);
+    std::size_t allExpenses = 0;
+    printRow("expenses, all: list and total", measure([&] {
+                 auto list = expenses.expenses(everything);
+                 auto total = expenses.totalCents(everything);
+                 allExpenses = jobResult(list).size();
+                 waitForJob(total);
+             }),
+             kScreenAimMs);
+    reportScreens(db, now, qint64(allExpenses));
     std::printf("\n  the calendar month held %zu events\n", events);
     std::printf("peak memory (max RSS): %ld MiB\n", peakMemoryMiB());
     return 0;

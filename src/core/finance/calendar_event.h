@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -46,14 +47,33 @@ public:
 // the month after, three whole months around the one shown.
 DateWindow calendarSpan(QDate month);
 
+// The events of a loaded span by calendar day, every kind included: made once per load, off the UI
+// thread for a large span, and shared by every view of it whatever kinds are hidden.
+class CalendarDayGroups {
+public:
+    explicit CalendarDayGroups(const std::vector<CalendarEvent>& events);
+
+    struct Day {
+        std::vector<CalendarEvent> events;  // gathering order
+        std::vector<quint32> byTime;        // positions in events, by date, equal dates in gathering order
+        QStringList lines;                  // per event: its kind's label, " · " and its title
+    };
+    // The day's events, or nothing when it has none.
+    const Day* day(QDate date) const;
+
+private:
+    QHash<QDate, Day> days_;
+};
+
 // The events of a loaded span by calendar day, less the hidden kinds: what the grid marks and what
-// the day list shows.
+// the day list shows. Cheap to make over groups made before, so hiding a kind never groups again.
 class CalendarDays {
 public:
     static constexpr int kMaxDots = 4;
 
     CalendarDays() = default;
     CalendarDays(const std::vector<CalendarEvent>& events, const QSet<QString>& hiddenKinds);
+    CalendarDays(std::shared_ptr<const CalendarDayGroups> groups, QSet<QString> hiddenKinds);
 
     // The day's shown events in gathering order (empty when none).
     std::vector<CalendarEvent> group(QDate day) const;
@@ -61,9 +81,12 @@ public:
     std::vector<CalendarEvent> dayList(QDate day) const;
     // The kinds of the day's first events in group order, at most kMaxDots: one dot each.
     QStringList dots(QDate day) const;
+    // Each of dayList's events as its kind's label, " · " and its title, in the same order.
+    QStringList dayLines(QDate day) const;
 
 private:
-    QHash<QDate, std::vector<CalendarEvent>> days_;
+    std::shared_ptr<const CalendarDayGroups> groups_;
+    QSet<QString> hidden_;
 };
 
 }  // namespace virav

@@ -7,7 +7,7 @@
 
 #include <concepts>
 #include <exception>
-#include <optional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -15,17 +15,23 @@ namespace virav::state {
 
 // The state of a value that arrives later: loading, data or error. The latest data outlives a
 // reload and a failure, so a screen can keep showing its old rows next to a spinner or an error.
+// The data is immutable and shared between copies: a state copied at each reload, or handed to a
+// listener, costs the same for a list of fifty thousand rows as for one.
 template <class T>
 class AsyncValue {
 public:
     // Nothing has arrived yet.
     static AsyncValue loading() { return AsyncValue(); }
 
-    static AsyncValue data(T value)
+    static AsyncValue data(T value) { return shared(std::make_shared<const T>(std::move(value))); }
+
+    // Data already made elsewhere (on a worker thread), taken without a copy; a null pointer is
+    // loading.
+    static AsyncValue shared(std::shared_ptr<const T> value)
     {
         AsyncValue result;
-        result.value_.emplace(std::move(value));
-        result.loading_ = false;
+        result.value_ = std::move(value);
+        result.loading_ = result.value_ == nullptr;
         return result;
     }
 
@@ -66,7 +72,7 @@ public:
     }
 
     bool isLoading() const { return loading_; }
-    bool hasValue() const { return value_.has_value(); }
+    bool hasValue() const { return value_ != nullptr; }
     bool hasError() const { return error_ != nullptr; }
     // Loading again with something already on screen.
     bool isReloading() const { return loading_ && (hasValue() || hasError()); }
@@ -83,19 +89,27 @@ public:
 
     T valueOr(T fallback) const { return value_ ? *value_ : std::move(fallback); }
 
+    // The latest data as its shared, immutable instance (null without any): for a model that keeps
+    // the rows, or a worker that reads them, without copying them.
+    const std::shared_ptr<const T>& sharedValue() const { return value_; }
+
     const std::exception_ptr& error() const { return error_; }
     QString errorMessage() const { return exceptionMessage(error_); }
 
     // Errors compare by identity: a new failure is always a change.
     bool operator==(const AsyncValue& other) const requires std::equality_comparable<T>
     {
-        return loading_ == other.loading_ && error_ == other.error_ && value_ == other.value_;
+        if (loading_ != other.loading_ || error_ != other.error_)
+            return false;
+        if (value_ == other.value_)
+            return true;
+        return value_ && other.value_ && *value_ == *other.value_;
     }
 
 private:
     AsyncValue() = default;
 
-    std::optional<T> value_;
+    std::shared_ptr<const T> value_;
     std::exception_ptr error_;
     bool loading_ = true;
 

@@ -28,6 +28,10 @@ class RowView {
 public:
     explicit RowView(sqlite3_stmt* statement) : statement_(statement) {}
 
+    enum class Type { Integer, Real, Text, Blob, Null };
+
+    // The type the column's value is stored with; ask before reading the value, which may convert it.
+    Type type(int column) const;
     bool isNull(int column) const;
     qint64 integer(int column) const;       // 0 for NULL
     QByteArrayView utf8(int column) const;  // empty for NULL

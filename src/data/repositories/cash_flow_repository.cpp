@@ -168,21 +168,25 @@ std::vector<UnreadableAmount> cashFlowUnreadableRecords(SqlConnection& c, const 
     for (const Source& source : kSources) {
         const QString table = QString::fromLatin1(source.table);
         const QString amount = QString::fromLatin1(source.amount);
-        QString condition = QStringLiteral("typeof(%1) <> 'integer'").arg(amount);
+        QString sql = QStringLiteral("SELECT uuid FROM %1 WHERE deleted_at IS NULL AND typeof(%2) <> 'integer' "
+                                     "ORDER BY id")
+                          .arg(table, amount);
         SqlParams params;
         if (source.date) {
-            const QString date = QString::fromLatin1(source.date);
-            // A text date sorts after every number, so "date >= ''" finds them through the date's
-            // index; a real one sorts among the numbers and is checked with the year's records.
-            condition = QStringLiteral("(%1 BETWEEN ? AND ? AND (%2 OR typeof(%1) <> 'integer')) OR %1 >= ''")
-                            .arg(date, condition);
+            // Two searches of the date's index, so that only the year's records are read: a text
+            // date sorts after every number, so "date >= ''" finds them all; a real one sorts among
+            // the numbers and is checked with the year's records. No record is in both. (One WHERE
+            // with the two joined by OR reads the whole table.)
+            sql = QStringLiteral("SELECT uuid FROM (SELECT id, uuid FROM %1 WHERE deleted_at IS NULL "
+                                 "AND %2 BETWEEN ? AND ? AND (typeof(%3) <> 'integer' OR typeof(%2) <> 'integer') "
+                                 "UNION ALL SELECT id, uuid FROM %1 WHERE deleted_at IS NULL AND %2 >= '') "
+                                 "ORDER BY id")
+                      .arg(table, QString::fromLatin1(source.date), amount);
             params = {year.startSecs(), year.endSecs()};
         }
-        c.forEachRow(
-            QStringLiteral("SELECT uuid FROM %1 WHERE deleted_at IS NULL AND (%2) ORDER BY id").arg(table, condition),
-            params, [&](const ResultRow& row) {
-                found.push_back({table, row.text(u"uuid").value_or(QString())});
-            });
+        c.forEachRow(sql, params, [&](const ResultRow& row) {
+            found.push_back({table, row.text(u"uuid").value_or(QString())});
+        });
     }
     return found;
 }

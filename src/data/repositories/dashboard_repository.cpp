@@ -20,14 +20,17 @@ qint64 dashboardCount(SqlConnection& c, const QString& sql, const SqlParams& par
 // at least one invoice a day or more overdue.
 void addDashboardInvoiceFigures(SqlConnection& c, const QDateTime& now, DashboardData& data)
 {
-    // Each invoice's payments are summed through the payments' invoice index, so only the payments
-    // of live invoices are read; the owing invoices come back with their whole days past due
-    // (SQLite's integer division truncates toward zero, as the aging rule does for both signs).
+    // The live payments are summed per invoice in one pass over the payments' invoice index, read
+    // in its order, and joined to the live invoices: cheaper than a search of that index for every
+    // invoice. The owing invoices come back with their whole days past due (SQLite's integer
+    // division truncates toward zero, as the aging rule does for both signs).
     QSet<QString> overdue;
     c.scanRows(QStringLiteral("SELECT contact_uuid, days, owed FROM (SELECT i.contact_uuid, "
-                              "(? - COALESCE(i.due_date, i.invoice_date)) / 86400 AS days, i.total_cents - "
-                              "COALESCE((SELECT SUM(p.amount_cents) FROM crm_payments p WHERE p.invoice_uuid = i.uuid "
-                              "AND p.deleted_at IS NULL), 0) AS owed FROM crm_invoices i "
+                              "(? - COALESCE(i.due_date, i.invoice_date)) / 86400 AS days, "
+                              "i.total_cents - COALESCE(p.paid, 0) AS owed FROM crm_invoices i "
+                              "LEFT JOIN (SELECT invoice_uuid, SUM(amount_cents) AS paid FROM crm_payments "
+                              "WHERE invoice_uuid IS NOT NULL AND deleted_at IS NULL GROUP BY invoice_uuid) p "
+                              "ON p.invoice_uuid = i.uuid "
                               "WHERE i.deleted_at IS NULL AND i.status <> 'cancelled') WHERE owed >= 1"),
                {qint64(now.toSecsSinceEpoch())}, [&](const RowView& row) {
                    const qint64 days = row.integer(1);

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QTimeZone>
 
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -38,19 +39,32 @@ SqlCondition expensesCondition(const ExpensesQuery& query)
     return SqlCondition::allOf(parts);
 }
 
-// The columns of an expense in table order, then whether each holds the type it was written
-// with: only then may the row be read by position without the named reader's conversions.
+// The columns of an expense in table order.
 const QString kExpenseListColumns = QStringLiteral(
     "id, uuid, expense_date, category_uuid, title, description, amount_cents, attachments, team_user_uuid, "
-    "created_by, created_at, updated_at, deleted_at, sync_status, "
-    "typeof(id) = 'integer' AND typeof(uuid) = 'text' AND typeof(expense_date) = 'integer' "
-    "AND typeof(category_uuid) IN ('text', 'null') AND typeof(title) = 'text' "
-    "AND typeof(description) IN ('text', 'null') AND typeof(amount_cents) = 'integer' "
-    "AND typeof(attachments) IN ('text', 'null') AND typeof(team_user_uuid) IN ('text', 'null') "
-    "AND typeof(created_by) IN ('text', 'null') AND typeof(created_at) = 'integer' "
-    "AND typeof(updated_at) = 'integer' AND typeof(deleted_at) IN ('integer', 'null') "
-    "AND typeof(sync_status) = 'text'");
-constexpr int kExpenseListStoredAsWritten = 14;
+    "created_by, created_at, updated_at, deleted_at, sync_status");
+
+// Whether each column of the row holds the type it was written with: only then may the row be read
+// by position without the named reader's conversions. Asked of the row as the worker reads it, which
+// costs a list of every expense far less than the same tests written into the SELECT.
+bool expenseListRowAsWritten(const RowView& row)
+{
+    using Type = RowView::Type;
+    enum Kind { Integer, Text, OptionalInteger, OptionalText };
+    static constexpr Kind kKinds[] = {Integer,      Text,    Integer,         OptionalText, Text,
+                                      OptionalText, Integer, OptionalText,    OptionalText, OptionalText,
+                                      Integer,      Integer, OptionalInteger, Text};
+    for (int column = 0; column < int(std::size(kKinds)); ++column) {
+        const Type type = row.type(column);
+        const Kind kind = kKinds[column];
+        const bool optional = kind == OptionalInteger || kind == OptionalText;
+        if (type == Type::Null && optional)
+            continue;
+        if (type != ((kind == Integer || kind == OptionalInteger) ? Type::Integer : Type::Text))
+            return false;
+    }
+    return true;
+}
 
 QString expenseListText(const RowView& row, int column)
 {
@@ -135,7 +149,7 @@ std::optional<std::vector<OperationalExpense>> readExpensesByPosition(SqlConnect
     c.scanRows(QStringLiteral("SELECT %1 FROM operational_expenses WHERE %2 ORDER BY expense_date DESC")
                    .arg(kExpenseListColumns, whereSql),
                params, [&](const RowView& row) {
-                   if (!readable || row.integer(kExpenseListStoredAsWritten) == 0) {
+                   if (!readable || !expenseListRowAsWritten(row)) {
                        readable = false;
                        return;
                    }

@@ -17,6 +17,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QFuture>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -184,18 +185,44 @@ void CalendarScreen::followMonth(QDate day)
     // A month already visited answers at once from what was kept.
     monthEvents_ = container_.listen(
         calendarEventsProvider(month_),
-        [this](const state::AsyncValue<std::vector<CalendarEvent>>& value) {
-            events_ = value;
+        [this](const state::AsyncValue<std::vector<CalendarEvent>>& value) { takeEvents(value); }, true);
+}
+
+void CalendarScreen::takeEvents(const state::AsyncValue<std::vector<CalendarEvent>>& value)
+{
+    using Groups = std::shared_ptr<const CalendarDayGroups>;
+    const quint64 grouping = ++grouping_;
+    if (value.hasError() && !value.isLoading()) {
+        groups_ = value.hasValue() ? groups_.failed(value.error()) : state::AsyncValue<Groups>::failure(value.error());
+        showEvents();
+        return;
+    }
+    if (value.isLoading()) {
+        // A new month shows its spinner; a month read again keeps its markers until the new list.
+        groups_ = value.hasValue() ? groups_.reloading() : state::AsyncValue<Groups>::loading();
+        showEvents();
+        return;
+    }
+    // Three months hold tens of thousands of events: grouped on the thread pool, so the window
+    // keeps answering, and shown when done unless a newer list came meanwhile.
+    groups_ = groups_.reloading();
+    showEvents();
+    QtFuture::makeReadyFuture()
+        .then(QtFuture::Launch::Async,
+              [events = value.value()] { return std::make_shared<const CalendarDayGroups>(events); })
+        .then(this, [this, grouping](const Groups& groups) {
+            if (grouping != grouping_)
+                return;
+            groups_ = state::AsyncValue<Groups>::data(groups);
             showEvents();
-        },
-        true);
+        });
 }
 
 void CalendarScreen::showEvents()
 {
     // A failed load leaves no markers and says so in the day card, never as an empty day.
-    const bool usable = events_.hasValue() && !(events_.hasError() && !events_.isLoading());
-    calendar_->setDays(usable ? CalendarDays(events_.value(), hidden_) : CalendarDays());
+    const bool usable = groups_.hasValue() && !(groups_.hasError() && !groups_.isLoading());
+    calendar_->setDays(usable ? CalendarDays(groups_.value(), hidden_) : CalendarDays());
     showDay();
 }
 
@@ -208,7 +235,7 @@ void CalendarScreen::showDay()
     for (const CalendarEvent& event : dayEvents_)
         tiles.push_back(eventTile(event, opens));
     tiles_->setTiles(std::move(tiles));
-    dayState_->follow(events_, [this](const std::vector<CalendarEvent>&) { return dayEvents_.empty(); });
+    dayState_->follow(groups_, [this](const std::shared_ptr<const CalendarDayGroups>&) { return dayEvents_.empty(); });
 }
 
 void CalendarScreen::toggleKind(const QString& kind, bool shown)

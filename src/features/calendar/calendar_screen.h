@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -55,6 +56,7 @@ private:
     QWidget* makeGridCard();
     QWidget* makeDayCard();
     void followMonth(QDate day);
+    void takeEvents(const state::AsyncValue<std::vector<CalendarEvent>>& value);
     void showEvents();
     void showDay();
     void toggleKind(const QString& kind, bool shown);
@@ -67,7 +69,10 @@ private:
     MessageBar* messageBar_ = nullptr;
     std::map<QString, Chip*> chips_;
     state::Subscription monthEvents_;
-    state::AsyncValue<std::vector<CalendarEvent>> events_ = state::AsyncValue<std::vector<CalendarEvent>>::loading();
+    // The month's events grouped by day, loading until a new list has been grouped.
+    state::AsyncValue<std::shared_ptr<const CalendarDayGroups>> groups_ =
+        state::AsyncValue<std::shared_ptr<const CalendarDayGroups>>::loading();
+    quint64 grouping_ = 0;  // the latest list sent to be grouped; an older one's groups are dropped
     QSet<QString> hidden_;
     QDate month_;
     QDate selected_;

@@ -52,13 +52,16 @@ void EventCalendar::setDays(const CalendarDays& days)
 
 QString EventCalendar::dayText(QDate day) const
 {
+    return describedDay(day, days_.dayLines(day));
+}
+
+QString EventCalendar::describedDay(QDate day, const QStringList& lines) const
+{
     QStringList parts{QLocale(QLocale::English).toString(day, QStringLiteral("dddd, MMM d, yyyy"))};
-    const std::vector<CalendarEvent> events = days_.dayList(day);
-    if (events.empty())
+    if (lines.isEmpty())
         return parts.front();
-    parts << (events.size() == 1 ? tr("1 event") : tr("%1 events").arg(events.size()));
-    for (const CalendarEvent& event : events)
-        parts << CalendarEventType::label(event.type) + QStringLiteral(" · ") + event.title;
+    parts << (lines.size() == 1 ? tr("1 event") : tr("%1 events").arg(lines.size()));
+    parts << lines;
     return parts.join(QStringLiteral("; "));
 }
 
@@ -71,10 +74,11 @@ void EventCalendar::describeDays()
     const QDate first = QDate(yearShown(), monthShown(), 1).addMonths(-1);
     const QDate last = first.addMonths(3);
     for (QDate day = first; day < last; day = day.addDays(1)) {
-        if (days_.group(day).empty())
+        const QStringList lines = days_.dayLines(day);
+        if (lines.isEmpty())
             continue;
         QTextCharFormat format;
-        format.setToolTip(dayText(day));
+        format.setToolTip(describedDay(day, lines));
         setDateTextFormat(day, format);
         described_ << day;
     }

@@ -27,6 +27,7 @@ protected:
 
 private:
     void describeDays();
+    QString describedDay(QDate day, const QStringList& lines) const;
 
     CalendarDays days_;
     QDate today_;

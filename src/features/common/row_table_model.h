@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <concepts>
+#include <memory>
 #include <vector>
 
 namespace virav {
@@ -39,22 +40,44 @@ public:
     {
         if (!columns_.key || !replaceKeepingRows(rows)) {
             beginResetModel();
+            shared_.reset();
             rows_ = std::move(rows);
             endResetModel();
         }
     }
 
-    const std::vector<Row>& rows() const { return rows_; }
-    const Row& rowAt(int row) const { return rows_.at(size_t(row)); }
+    // The rows of a state object, kept without a copy when they replace the rows shown whole (the
+    // first page, or one that keeps none of the rows before); only a page that keeps rows is
+    // edited in, so the selection and scroll position stay.
+    void shareRows(std::shared_ptr<const std::vector<Row>> rows)
+    {
+        if (!rows)
+            rows = std::make_shared<const std::vector<Row>>();
+        if (columns_.key && !this->rows().empty()) {
+            std::vector<Row> next = *rows;
+            if (replaceKeepingRows(next)) {
+                shared_ = std::move(rows);
+                rows_.clear();
+                return;
+            }
+        }
+        beginResetModel();
+        shared_ = std::move(rows);
+        rows_.clear();
+        endResetModel();
+    }
+
+    const std::vector<Row>& rows() const { return shared_ ? *shared_ : rows_; }
+    const Row& rowAt(int row) const { return rows().at(size_t(row)); }
 
     // The declared column's cells changed for a reason outside the rows (the day they compare with).
     void refreshColumn(int column)
     {
-        if (!rows_.empty())
+        if (!rows().empty())
             emit dataChanged(index(0, column), index(rowCount() - 1, column));
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows().size()); }
     int columnCount(const QModelIndex& parent = {}) const override
     {
         return parent.isValid() ? 0 : int(columns_.columns.size());
@@ -130,6 +153,11 @@ private:
     // survives: then a reset says the same at less cost).
     bool replaceKeepingRows(std::vector<Row>& next)
     {
+        // Shared rows are never edited: the edits below work on a copy of their own.
+        if (shared_) {
+            rows_ = *shared_;
+            shared_.reset();
+        }
         QHash<QString, qsizetype> nextAt;
         nextAt.reserve(qsizetype(next.size()));
         for (size_t i = 0; i < next.size(); ++i) {
@@ -250,6 +278,8 @@ private:
     }
 
     TableColumns<Row> columns_;
+    // The rows shown: shared_ when a state object's rows were taken whole, otherwise rows_.
+    std::shared_ptr<const std::vector<Row>> shared_;
     std::vector<Row> rows_;
 };
 

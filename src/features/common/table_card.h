@@ -74,11 +74,13 @@ public:
                 return;
             if (paging_.beforeRows)
                 paging_.beforeRows();
+            // The model shares the state's rows: the same rows again (a reload starting) are no change.
+            const bool same = &model.rows() == &page.value();
             if constexpr (std::equality_comparable<Row>) {
-                if (model.rows() != page.value())
-                    model.setRows(page.value());
-            } else {
-                model.setRows(page.value());
+                if (!same && model.rows() != page.value())
+                    model.shareRows(page.sharedValue());
+            } else if (!same) {
+                model.shareRows(page.sharedValue());
             }
             rowsOnPage_ = qint64(page.value().size());
             showPager();

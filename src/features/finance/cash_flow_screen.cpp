@@ -14,6 +14,7 @@
 #include "features/common/screen_titles.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
+#include "features/common/tile_list.h"
 #include "features/finance/cash_flow_providers.h"
 #include "features/finance/cash_position_cards.h"
 #include "features/finance/cash_position_dialogs.h"
@@ -136,6 +137,21 @@ private:
     int sideMargins_;
 };
 
+// A payable's line: the order's number, the supplier (or a dash) under it, the balance at the right.
+Tile payableTile(const PayableRow& payable)
+{
+    const AppTheme& theme = AppTheme::light();
+    Tile tile;
+    tile.title = payable.poNumber;
+    tile.titleColor = theme.ink;
+    tile.titleStyle = theme.body;
+    tile.lines.push_back({payable.supplierName.value_or(QStringLiteral("\u2014")), theme.hintInk, theme.caption, 1});
+    tile.trailing = Money::format(payable.balanceCents);
+    tile.trailingColor = theme.danger;
+    tile.trailingStyle = theme.bodyStrong;
+    return tile;
+}
+
 }  // namespace
 
 CashFlowScreen::CashFlowScreen(state::ProviderContainer& container, QWidget* parent)
@@ -231,9 +247,13 @@ QWidget* CashFlowScreen::makeContent()
     auto* block = new QVBoxLayout(payablesBlock_);
     setLayoutMargins(*block, Space::None);
     setLayoutSpacing(*block, Space::Small);
-    payableLines_ = new QVBoxLayout;
-    setLayoutSpacing(*payableLines_, Space::Tight);
-    block->addLayout(payableLines_);
+    // Hundreds of open orders are usual: one list draws them, where a widget per line took longer
+    // to lay out than the rest of the page.
+    payableList_ = new TileListView(payablesBlock_);
+    payableList_->setObjectName(QStringLiteral("payableList"));
+    payableList_->setAccessibleName(tr("Purchase Order Payables"));
+    payableList_->setFitsContents(true);
+    block->addWidget(payableList_);
     block->addWidget(divider(payablesBlock_));
     payablesTotal_ = styledLabel(QString(), TextRole::BodyStrong, TextTone::Danger, payablesBlock_);
     payablesTotal_->setObjectName(QStringLiteral("payablesTotal"));
@@ -349,26 +369,11 @@ void CashFlowScreen::showPayables(const CashFlowReport& report)
 {
     noPayables_->setVisible(report.payables.empty());
     payablesBlock_->setVisible(!report.payables.empty());
-    while (QLayoutItem* item = payableLines_->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-    for (const PayableRow& payable : report.payables) {
-        auto* line = new QWidget(payablesBlock_);
-        line->setObjectName(QStringLiteral("payableLine"));
-        auto* texts = new QVBoxLayout;
-        setLayoutSpacing(*texts, Space::None);
-        texts->addWidget(styledLabel(payable.poNumber, TextRole::Body, line));
-        texts->addWidget(styledLabel(payable.supplierName.value_or(QStringLiteral("\u2014")), TextRole::Caption,
-                                     TextTone::Hint, line));
-        auto* layout = new QHBoxLayout(line);
-        setLayoutMargins(*layout, Space::None);
-        layout->addLayout(texts, 1);
-        layout->addWidget(
-            styledLabel(Money::format(payable.balanceCents), TextRole::BodyStrong, TextTone::Danger, line));
-        payableLines_->addWidget(line);
-    }
+    std::vector<Tile> tiles;
+    tiles.reserve(report.payables.size());
+    for (const PayableRow& payable : report.payables)
+        tiles.push_back(payableTile(payable));
+    payableList_->setTiles(std::move(tiles));
     payablesTotal_->setText(tr("Total Payables:  ") + Money::format(report.payablesCents));
 }
 

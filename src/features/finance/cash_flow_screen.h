@@ -9,7 +9,6 @@
 
 class QComboBox;
 class QLabel;
-class QVBoxLayout;
 
 namespace virav::state {
 class ProviderContainer;
@@ -23,6 +22,7 @@ class LiabilitiesCard;
 class LoadStateView;
 class MessageBar;
 class SalesExpensesChart;
+class TileListView;
 
 // The yearly cash summary: a year selector, sales, expenses and their balance, the monthly chart,
 // expenses by category and month, sales per client, open payables, and the fund accounts and
@@ -62,7 +62,7 @@ private:
     ReportTable<ClientRow>* clients_ = nullptr;
     QLabel* noPayables_ = nullptr;
     QWidget* payablesBlock_ = nullptr;
-    QVBoxLayout* payableLines_ = nullptr;
+    TileListView* payableList_ = nullptr;
     QLabel* payablesTotal_ = nullptr;
     FundsCard* funds_ = nullptr;
     LiabilitiesCard* liabilities_ = nullptr;

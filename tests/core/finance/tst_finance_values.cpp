@@ -40,6 +40,7 @@ private slots:
     void ringSlices();
     void calendarSpanCrossesYears();
     void calendarDays();
+    void calendarDaysOverSharedGroups();
 };
 
 void TestFinanceValues::initTestCase()
@@ -271,6 +272,32 @@ void TestFinanceValues::calendarDays()
     QCOMPARE(noLeave.dots(day), (QStringList{"ptp", "visit", "arrangement"}));
     QCOMPARE(noLeave.dayList(day).size(), size_t(3));
     QVERIFY(noLeave.group(QDate(2026, 3, 11)).empty());
+}
+
+// Views with different hidden kinds over one grouping: each shows its own kinds, in time order.
+void TestFinanceValues::calendarDaysOverSharedGroups()
+{
+    const QDate day(2026, 3, 10);
+    const std::vector<CalendarEvent> events{
+        calendarEvent("ptp", local(2026, 3, 10, 12, 0), "Ana"),
+        calendarEvent("followup", local(2026, 3, 10, 9, 0), "Ben"),
+        calendarEvent("leave", local(2026, 3, 10, 0, 0), "Lea"),
+        calendarEvent("visit", local(2026, 3, 10, 12, 0), "Cy"),
+        calendarEvent("followup", local(2026, 3, 11, 8, 0), "Dan"),
+    };
+    const auto groups = std::make_shared<const CalendarDayGroups>(events);
+    const CalendarDays all(groups, {});
+    const CalendarDays noFollowUps(groups, {QStringLiteral("followup")});
+    QCOMPARE(all.dayLines(day), (QStringList{"Leave · Lea", "Follow-up · Ben", "PTP · Ana", "Field Visit · Cy"}));
+    QCOMPARE(noFollowUps.dayLines(day), (QStringList{"Leave · Lea", "PTP · Ana", "Field Visit · Cy"}));
+    QCOMPARE(noFollowUps.dots(day), (QStringList{"ptp", "leave", "visit"}));
+    QVERIFY(noFollowUps.group(QDate(2026, 3, 11)).empty());
+    QCOMPARE(all.group(QDate(2026, 3, 11)).size(), size_t(1));
+    QVERIFY(all.dayLines(QDate(2026, 3, 12)).isEmpty());
+    // The same as grouping the list afresh with that kind hidden.
+    const CalendarDays fresh(events, {QStringLiteral("followup")});
+    QCOMPARE(noFollowUps.dayList(day), fresh.dayList(day));
+    QCOMPARE(noFollowUps.group(day), fresh.group(day));
 }
 
 QTEST_GUILESS_MAIN(TestFinanceValues)

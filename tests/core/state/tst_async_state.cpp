@@ -94,6 +94,7 @@ private slots:
     void futureGoesFromLoadingToItsOutcome_data();
     void futureGoesFromLoadingToItsOutcome();
     void latestDataStaysWhileReloadingAndAfterError();
+    void copiesShareTheData();
     void staleResultIsDropped_data();
     void staleResultIsDropped();
     void resultAfterDisposalIsDropped();
@@ -145,6 +146,29 @@ void TestAsyncState::futureGoesFromLoadingToItsOutcome()
         QCOMPARE(outcome.value(), 7);
     }
     QCOMPARE(transitions, (QList<std::pair<bool, bool>>{{true, false}}));
+}
+
+void TestAsyncState::copiesShareTheData()
+{
+    const auto rows = AsyncValue<std::vector<QString>>::data({QStringLiteral("a"), QStringLiteral("b")});
+    const auto reloading = rows.reloading();
+    const auto failed = reloading.failed(std::make_exception_ptr(std::runtime_error("down")));
+    QCOMPARE(&reloading.value(), &rows.value());
+    QCOMPARE(&failed.value(), &rows.value());
+    QCOMPARE(rows.sharedValue().get(), &rows.value());
+    QVERIFY(reloading.isReloading());
+    QVERIFY(failed.hasError() && !failed.isLoading());
+
+    // Equal data in two instances is still equal; other data, or another phase, is not.
+    const auto same = AsyncValue<std::vector<QString>>::data({QStringLiteral("a"), QStringLiteral("b")});
+    QVERIFY(same == rows);
+    QVERIFY(!(AsyncValue<std::vector<QString>>::data({QStringLiteral("a")}) == rows));
+    QVERIFY(!(reloading == rows));
+    QVERIFY(!AsyncValue<std::vector<QString>>::loading().sharedValue());
+    QVERIFY(AsyncValue<std::vector<QString>>::shared(nullptr).isLoading());
+    const auto taken = AsyncValue<std::vector<QString>>::shared(rows.sharedValue());
+    QCOMPARE(&taken.value(), &rows.value());
+    QVERIFY(!taken.isLoading());
 }
 
 void TestAsyncState::latestDataStaysWhileReloadingAndAfterError()

@@ -135,18 +135,28 @@ void TestExpensesRepository::listMatchesThePlainReading_data()
 {
     QTest::addColumn<ExpensesQuery>("query");
     QTest::addColumn<QString>("storedAmount");
+    // Another column than the amount, given another type than written (storedAmount as its value).
+    QTest::addColumn<QString>("column");
     const ExpensesQuery all;
     const ExpensesQuery march = ExpensesQuery::currentMonth(kNow);
-    QTest::newRow("everything") << all << QString();
-    QTest::newRow("a month") << march << QString();
-    QTest::newRow("a search over all dates") << all.withSearch(QStringLiteral("fu")) << QString();
-    QTest::newRow("a search in a month") << march.withSearch(QStringLiteral("ReCeipt")) << QString();
+    const QString amount = QStringLiteral("amount_cents");
+    QTest::newRow("everything") << all << QString() << amount;
+    QTest::newRow("a month") << march << QString() << amount;
+    QTest::newRow("a search over all dates") << all.withSearch(QStringLiteral("fu")) << QString() << amount;
+    QTest::newRow("a search in a month") << march.withSearch(QStringLiteral("ReCeipt")) << QString() << amount;
     QTest::newRow("a category and a wildcard")
-        << all.withCategory(QStringLiteral("cat-a")).withSearch("f_el") << QString();
-    QTest::newRow("an amount stored as text digits") << all << QStringLiteral("'1250'");
-    QTest::newRow("an amount stored as a real") << all << QStringLiteral("12.75");
-    QTest::newRow("an amount stored as letters") << all << QStringLiteral("'lots'");
-    QTest::newRow("a zone whose clocks change in the list") << all << QStringLiteral("zone");
+        << all.withCategory(QStringLiteral("cat-a")).withSearch("f_el") << QString() << amount;
+    QTest::newRow("an amount stored as text digits") << all << QStringLiteral("'1250'") << amount;
+    QTest::newRow("an amount stored as a real") << all << QStringLiteral("12.75") << amount;
+    QTest::newRow("an amount stored as letters") << all << QStringLiteral("'lots'") << amount;
+    QTest::newRow("a zone whose clocks change in the list") << all << QStringLiteral("zone") << amount;
+    QTest::newRow("a title stored as a number") << all << QStringLiteral("42") << QStringLiteral("title");
+    QTest::newRow("an author stored as a number") << all << QStringLiteral("7") << QStringLiteral("created_by");
+    QTest::newRow("a category stored as bytes")
+        << all << QStringLiteral("x'636174'") << QStringLiteral("category_uuid");
+    QTest::newRow("a change time stored as a real")
+        << all << QStringLiteral("1773100800.5") << QStringLiteral("updated_at");
+    QTest::newRow("a sync state stored as a number") << all << QStringLiteral("1") << QStringLiteral("sync_status");
 }
 
 // The list is read by column position through an index that carries the searched texts; the
@@ -156,6 +166,7 @@ void TestExpensesRepository::listMatchesThePlainReading()
 {
     QFETCH(ExpensesQuery, query);
     QFETCH(QString, storedAmount);
+    QFETCH(QString, column);
     const bool otherZone = storedAmount == QLatin1String("zone");
     if (otherZone) {
         qputenv("TZ", "America/New_York");
@@ -176,15 +187,14 @@ void TestExpensesRepository::listMatchesThePlainReading()
     f.add("Refuel", at(1, 15), 0, QStringLiteral(" no receipt"), QStringLiteral("cat-a"));
     const qint64 gone = f.add("Fuel deleted", at(3, 3), 99, QStringLiteral("Receipt 3"), QStringLiteral("cat-a"));
     const qint64 odd = f.add("Oddly stored", at(3, 4), 1, QStringLiteral("Receipt 4"));
-    f.temp.run([gone, odd, storedAmount](SqlConnection& c) {
+    f.temp.run([gone, odd, storedAmount, column](SqlConnection& c) {
         c.execute(QStringLiteral("UPDATE operational_expenses SET deleted_at = 5 WHERE id = ?"), {gone});
         c.execute(QStringLiteral("UPDATE operational_expenses SET team_user_uuid = 'team-1', created_by = 'user-9', "
                                  "attachments = '[]' WHERE id = ?"),
                   {odd});
         if (!storedAmount.isEmpty())
-            c.execute(
-                QStringLiteral("UPDATE operational_expenses SET amount_cents = %1 WHERE id = ?").arg(storedAmount),
-                {odd});
+            c.execute(QStringLiteral("UPDATE operational_expenses SET %1 = %2 WHERE id = ?").arg(column, storedAmount),
+                      {odd});
     });
     const QString search = query.search.trimmed();
     const auto plainReading = [&f, &query, &search] {
@@ -205,7 +215,15 @@ void TestExpensesRepository::listMatchesThePlainReading()
         QVERIFY_THROWS_EXCEPTION(ValueReadError, await(f.repository.expenses(query)));
         return;
     }
-    const std::vector<OperationalExpense> plain = plainReading();
+    std::vector<OperationalExpense> plain;
+    try {
+        plain = plainReading();
+    } catch (const ValueReadError&) {
+        // A value the plain reading cannot take fails the list the same way.
+        QVERIFY(column != QLatin1String("amount_cents"));
+        QVERIFY_THROWS_EXCEPTION(ValueReadError, await(f.repository.expenses(query)));
+        return;
+    }
     QVERIFY(!plain.empty());
     const std::vector<OperationalExpense> listed = await(f.repository.expenses(query));
     QCOMPARE(listed, plain);

@@ -66,6 +66,7 @@ private slots:
     void reloadKeepsRowsOfTheSameKey_data();
     void reloadKeepsRowsOfTheSameKey();
     void reloadKeepsSelectionAndScroll();
+    void sharedRowsAreTakenWithoutACopy();
 };
 
 void TestRowTableModel::cellsAndHeadingsComeFromTheColumns()
@@ -188,6 +189,37 @@ void TestRowTableModel::reloadKeepsSelectionAndScroll()
     model.setRows(debts(QString(keys).remove(QStringLiteral("k010 "))));
     QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
     QCOMPARE(model.rowAt(view.selectionModel()->selectedRows().at(0).row()).key, QStringLiteral("k150"));
+}
+
+void TestRowTableModel::sharedRowsAreTakenWithoutACopy()
+{
+    RowTableModel<Debt> model;
+    model.setColumns(debtColumns());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    const auto first = std::make_shared<const std::vector<Debt>>(debts(QStringLiteral("a b c")));
+    model.shareRows(first);
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(&model.rows(), first.get());
+    QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("name b"));
+
+    // A page that keeps rows is edited in, so a row held (the selection) follows its key; the
+    // model then shows the new page's own instance, and the first page stays as it was.
+    const QPersistentModelIndex held(model.index(2, 1));
+    const auto second = std::make_shared<const std::vector<Debt>>(debts(QStringLiteral("d c* a")));
+    model.shareRows(second);
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(&model.rows(), second.get());
+    QCOMPARE(held.row(), 1);
+    QCOMPARE(model.data(model.index(1, 0)).toString(), QStringLiteral("new c"));
+    QCOMPARE(*first, debts(QStringLiteral("a b c")));
+
+    // Rows handed over by value replace shared ones; none at all empty the model.
+    model.setRows(debts(QStringLiteral("c a")));
+    QCOMPARE(keysOf(model), (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
+    QCOMPARE(held.row(), 0);
+    model.shareRows(nullptr);
+    QCOMPARE(model.rowCount(), 0);
 }
 
 QTEST_MAIN(TestRowTableModel)

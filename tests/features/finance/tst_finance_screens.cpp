@@ -12,6 +12,7 @@
 #include "features/common/file_opener_provider.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/tile_list.h"
 #include "features/finance/cash_flow_providers.h"
 #include "features/finance/cash_flow_screen.h"
 #include "features/finance/cash_position_dialogs.h"
@@ -827,7 +828,8 @@ void TestFinanceScreens::cashFlowFiguresAndChart()
                     test::crmPayment(QStringLiteral("p2"), QStringLiteral("c9"), on(2026, 7, 1), 40'000)});
     test::pullRows(f.temp, QStringLiteral("crm_po_documents"),
                    {test::crmPoDocument(QStringLiteral("po1"), QStringLiteral("PO-1"), QStringLiteral("Dev Shop"), 1),
-                    test::crmPoDocument(QStringLiteral("po2"), QStringLiteral("PO-2"), std::nullopt, 0)});
+                    test::crmPoDocument(QStringLiteral("po2"), QStringLiteral("PO-2"), std::nullopt, 0),
+                    test::crmPoDocument(QStringLiteral("po3"), QStringLiteral("PO-3"), std::nullopt, 250)});
     CashFlowScreen& screen = f.openCashFlow();
 
     auto* years = test::child<QComboBox>(screen, QStringLiteral("yearBox"));
@@ -877,8 +879,17 @@ void TestFinanceScreens::cashFlowFiguresAndChart()
     QCOMPARE(clients->model()->index(1, 0).data().toString(), QStringLiteral("Unknown"));
     QCOMPARE(clients->model()->index(1, 4).data(Qt::ForegroundRole).value<QColor>(),
              QColor::fromRgba(AppTheme::light().danger));
-    QCOMPARE(screen.findChildren<QWidget*>(QStringLiteral("payableLine")).size(), 1);
-    QCOMPARE(f.text(screen, "payablesTotal"), QStringLiteral("Total Payables:  \u20B10.01"));
+    // One line per order still owed, in the table's order; the settled PO-2 has none.
+    const TileListModel& payables = test::child<TileListView>(screen, QStringLiteral("payableList"))->tiles();
+    QCOMPARE(payables.rowCount(), 2);
+    QCOMPARE(payables.rowAt(0).title, QStringLiteral("PO-1"));
+    QCOMPARE(payables.rowAt(0).lines.at(0).text, QStringLiteral("Dev Shop"));
+    QCOMPARE(payables.rowAt(0).trailing, Money::format(1));
+    QCOMPARE(payables.rowAt(0).trailingColor, AppTheme::light().danger);
+    QCOMPARE(payables.rowAt(1).title, QStringLiteral("PO-3"));
+    QCOMPARE(payables.rowAt(1).lines.at(0).text, QStringLiteral("\u2014"));
+    QCOMPARE(payables.rowAt(1).trailing, Money::format(250));
+    QCOMPARE(f.text(screen, "payablesTotal"), QStringLiteral("Total Payables:  \u20B12.51"));
 }
 
 void TestFinanceScreens::cashFlowEmptyYearAndYearList()
