@@ -154,6 +154,8 @@ void TestThemeRoles::aDisabledButtonLooksDisabled_data()
     QTest::newRow("danger") << QString::fromLatin1(AppTheme::kDangerButton);
     QTest::newRow("accent") << QString::fromLatin1(AppTheme::kAccentButton);
     QTest::newRow("success outlined") << QString::fromLatin1(AppTheme::kSuccessOutlinedButton);
+    QTest::newRow("success slim") << QString::fromLatin1(AppTheme::kSuccessSlimButton);
+    QTest::newRow("danger slim") << QString::fromLatin1(AppTheme::kDangerSlimButton);
 }
 
 void TestThemeRoles::aDisabledButtonLooksDisabled()
@@ -203,6 +205,7 @@ void TestThemeRoles::aSurfaceFillsWithItsColour_data()
     QTest::newRow("danger panel") << Surface::DangerPanel << AppTheme::tint(theme.danger, 8);
     QTest::newRow("client avatar") << Surface::ClientAvatar << AppTheme::tint(theme.primary, 8);
     QTest::newRow("rule") << Surface::Rule << theme.divider;
+    QTest::newRow("stat box") << Surface::StatBox << AppTheme::tint(theme.primary, 4);
     QTest::newRow("success message") << Surface::MessageSuccess << theme.success;
     QTest::newRow("error message") << Surface::MessageError << theme.danger;
 }

@@ -66,6 +66,9 @@ const AppTheme& AppTheme::light()
         .buttonFontWeight = 600,
         .fieldRadius = 8,
         .fieldPadding = 14,
+        .checkBoxRadius = 4,
+        .checkBoxPaddingX = 3,
+        .checkBoxPaddingY = 1,
     };
     return theme;
 }
@@ -416,9 +419,61 @@ QString AppTheme::styleSheet(const QString& fontFamily, const ArrowImages& arrow
             .arg(QLatin1String(kFlatButtonProperty), QLatin1String(kFlatTextButton), QLatin1String(kFlatIconButton))
             .arg(buttonRadius)
             .arg(css(tint(primary, 8)), css(tint(secondary, 25)), css(primary), css(captionBold), css(hintInk));
+    sheet += slimButtonRules();
+    sheet += fieldButtonRules();
+    sheet += ringedCheckBoxRules();
     sheet += surfaceRules();
     sheet += textRoleRules();
     return sheet;
+}
+
+// Last of the button rules: at equal weight they win over the plain button's pressed, disabled and
+// focused looks, which these buttons do not take.
+QString AppTheme::slimButtonRules() const
+{
+    QString rules;
+    for (const auto& [variant, color] :
+         {std::pair{kSuccessSlimButton, success}, std::pair{kDangerSlimButton, danger}}) {
+        rules += QStringLiteral(
+                     "QPushButton[%1=\"%2\"] { background: transparent; color: %3; border: 1px solid %3;"
+                     " border-radius: %4px; padding: 0px %5px; %6 }\n"
+                     "QPushButton[%1=\"%2\"]:hover, QPushButton[%1=\"%2\"]:focus"
+                     " { background: %7; border: 1px solid %3; }\n"
+                     "QPushButton[%1=\"%2\"]:disabled { color: %8; border-color: %8; background: transparent; }\n")
+                     .arg(QLatin1String(kButtonStyleProperty), QLatin1String(variant), css(color))
+                     .arg(buttonRadius)
+                     .arg(buttonPaddingX / 2)
+                     .arg(css(captionBold), css(tint(color, 10)), css(hintInk));
+    }
+    return rules;
+}
+
+// A field's frame, which keeps its width with the focus (only its colour changes), and its
+// background whether pointed at, pressed or disabled.
+QString AppTheme::fieldButtonRules() const
+{
+    return QStringLiteral("QPushButton[%1=\"true\"] { background: %2; color: %3; border: 1px solid %4;"
+                          " border-radius: %5px; padding: %6px; text-align: left; %7 }\n"
+                          "QPushButton[%1=\"true\"]:hover { background: %2; }\n"
+                          "QPushButton[%1=\"true\"]:focus { border: 1px solid %8; }\n")
+        .arg(QLatin1String(kFieldButtonProperty), css(surface), css(ink), css(divider))
+        .arg(fieldRadius)
+        .arg(fieldPadding)
+        .arg(css(body), css(focusRing()));
+}
+
+// The ring's width of border is always there, so nothing moves when the focus comes.
+QString AppTheme::ringedCheckBoxRules() const
+{
+    return QStringLiteral("QCheckBox[%1=\"true\"] { border: %2px solid transparent; border-radius: %3px;"
+                          " padding: %4px %5px; }\n"
+                          "QCheckBox[%1=\"true\"]:focus { border-color: %6; }\n")
+        .arg(QLatin1String(kRingedProperty))
+        .arg(kFocusRingWidth)
+        .arg(checkBoxRadius)
+        .arg(checkBoxPaddingY)
+        .arg(checkBoxPaddingX)
+        .arg(css(focusRing()));
 }
 
 QLatin1StringView AppTheme::surfaceName(Surface surface)
@@ -460,6 +515,8 @@ QLatin1StringView AppTheme::surfaceName(Surface surface)
         return QLatin1StringView("successPanel");
     case Surface::DangerPanel:
         return QLatin1StringView("dangerPanel");
+    case Surface::StatBox:
+        return QLatin1StringView("statBox");
     case Surface::MessageNeutral:
         return QLatin1StringView("messageNeutral");
     case Surface::MessageSuccess:
@@ -523,6 +580,9 @@ QString AppTheme::surfaceRules() const
                   QStringLiteral("background: %1; border-radius: %2px;").arg(css(tint(success, 8))).arg(fieldRadius));
     rules += rule(Surface::DangerPanel,
                   QStringLiteral("background: %1; border-radius: %2px;").arg(css(tint(danger, 8))).arg(fieldRadius));
+    rules += rule(Surface::StatBox, QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
+                                        .arg(css(tint(primary, 4)), css(divider))
+                                        .arg(fieldRadius));
     const auto message = [&](Surface kind, quint32 fill) {
         return rule(kind, QStringLiteral("background: %1; border-radius: %2px;").arg(css(fill)).arg(fieldRadius));
     };

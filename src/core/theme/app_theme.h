@@ -66,6 +66,7 @@ enum class Surface {
     WarningBanner,  // an amber-tinted rounded box (a gateway that is not set)
     SuccessPanel,   // a box tinted green at 8 %: a setting that lets work run (kill switch off)
     DangerPanel,    // a box tinted red at 8 %: a setting that stops work (kill switch on)
+    StatBox,        // a box tinted navy at 4 % with the divider outline: one figure of an account's standing
     // The message bar, filled in its tone's colour; its text takes TextTone::OnDark.
     MessageNeutral,
     MessageSuccess,
@@ -99,7 +100,11 @@ enum class Space {
 //   QPushButton  buttonStyle = "danger"     the primary button of a destructive confirmation (red)
 //   QPushButton  buttonStyle = "successOutlined" | "mutedOutlined"   an outlined action in green or grey
 //   QPushButton  buttonStyle = "accent"     a gold primary button (the one action a page is about)
+//   QPushButton  buttonStyle = "successSlim" | "dangerSlim"   a short, thinly outlined action in small
+//                                           type, tinted while pointed at or focused (under a tile)
 //   QPushButton  compact = true             half the padding, for rows of many actions
+//   QPushButton  fieldButton = true         a button that looks like a field (a date picked from a calendar)
+//   QCheckBox    ringed = true              the focus ring drawn round the box and its text
 //   QFrame       card = true                a white card with the divider border
 //   QLineEdit, QComboBox  dense = true      the compact field of a filter row
 //   any widget   textRole = TextRole name   the text's size, weight and colour (textRoleName)
@@ -112,6 +117,10 @@ struct AppTheme {
     static constexpr char kSuccessOutlinedButton[] = "successOutlined";
     static constexpr char kMutedOutlinedButton[] = "mutedOutlined";
     static constexpr char kAccentButton[] = "accent";
+    static constexpr char kSuccessSlimButton[] = "successSlim";
+    static constexpr char kDangerSlimButton[] = "dangerSlim";
+    static constexpr char kFieldButtonProperty[] = "fieldButton";
+    static constexpr char kRingedProperty[] = "ringed";
     static constexpr char kCompactButtonProperty[] = "compact";
     static constexpr char kCardProperty[] = "card";
     static constexpr char kDenseProperty[] = "dense";
@@ -200,6 +209,10 @@ struct AppTheme {
     int buttonFontWeight;
     int fieldRadius;
     int fieldPadding;
+    // The room round a check box's text that its focus ring takes.
+    int checkBoxRadius;
+    int checkBoxPaddingX;
+    int checkBoxPaddingY;
 
     // Picture files of the small arrows that style sheets cannot draw themselves (drop-downs,
     // sorted table headings), made in the theme's colours by whoever applies the theme.
@@ -234,6 +247,11 @@ struct AppTheme {
     QString textRoleRules() const;
     // The rules of the surfaces, part of the application style sheet.
     QString surfaceRules() const;
+    // The rules of the slim buttons, the field-like button and the ringed check box, part of the
+    // application style sheet.
+    QString slimButtonRules() const;
+    QString fieldButtonRules() const;
+    QString ringedCheckBoxRules() const;
 
     // "#RRGGBB" or, with transparency, "rgba(r, g, b, a)" for style sheets.
     static QString css(quint32 argb);

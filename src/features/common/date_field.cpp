@@ -21,14 +21,7 @@ DateField::DateField(const QString& emptyText, bool clearable, QWidget* parent)
     field_->setCursor(Qt::PointingHandCursor);
     field_->setAutoDefault(false);
     field_->setIcon(lineIcon(LineIcon::Calendar, QColor::fromRgba(theme.primary), 18));
-    field_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                         " border-radius: %4px; padding: %5px; text-align: left; %6 }"
-                                         " QPushButton:hover { background: %1; }"
-                                         " QPushButton:focus { border-color: %7; }")
-                              .arg(AppTheme::css(theme.surface), AppTheme::css(theme.ink), AppTheme::css(theme.divider))
-                              .arg(theme.fieldRadius)
-                              .arg(theme.fieldPadding)
-                              .arg(AppTheme::css(theme.body), AppTheme::css(theme.secondary)));
+    field_->setProperty(AppTheme::kFieldButtonProperty, true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(field_, 1);

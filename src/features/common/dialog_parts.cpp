@@ -1,5 +1,6 @@
 #include "features/common/dialog_parts.h"
 
+#include "features/common/pill.h"
 #include "features/common/styled_label.h"
 
 #include <QCheckBox>
@@ -58,18 +59,12 @@ QLabel* themedParagraph(const QString& objectName, const QString& text, TextRole
 
 QCheckBox* themedCheckBox(const QString& objectName, const QString& text, AppTheme::TextStyle style, QWidget* parent)
 {
-    const AppTheme theme = AppTheme::light();
     // Texts are shown as given: an ampersand ("Letter & SMS Templates") is not a shortcut mark.
     auto* box = new DialogPartsElidingCheckBox(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     box->setObjectName(objectName);
-    // The ring's width of border is always there, so nothing moves when the focus comes; the box
-    // keeps its own width, so the ring hugs it.
-    box->setStyleSheet(QStringLiteral("QCheckBox { %1 border: %2px solid transparent; border-radius: 4px;"
-                                      " padding: 1px 3px; }"
-                                      " QCheckBox:focus { border-color: %3; }")
-                           .arg(AppTheme::css(style))
-                           .arg(AppTheme::kFocusRingWidth)
-                           .arg(AppTheme::css(theme.focusRing())));
+    box->setFont(themeFont(style));
+    box->setProperty(AppTheme::kRingedProperty, true);
+    // The box keeps its own width, so the theme's focus ring hugs it.
     box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return box;
 }

@@ -22,6 +22,7 @@
 namespace virav {
 namespace {
 
+// The type the theme gives slim buttons.
 AppTheme::TextStyle buttonText(const AppTheme& theme)
 {
     return theme.captionBold;
@@ -33,23 +34,13 @@ int promiseButtonHeight(const AppTheme& theme)
     return QFontMetrics(themeFont(buttonText(theme))).height() + theme.buttonPaddingY / 2 + 2;
 }
 
-QPushButton* smallOutlinedButton(const QString& text, quint32 color, QWidget* parent)
+QPushButton* smallOutlinedButton(const QString& text, const char* style, QWidget* parent)
 {
-    const AppTheme theme = AppTheme::light();
     auto* button = new QPushButton(text, parent);
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFixedHeight(promiseButtonHeight(theme));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
-                       " border-radius: %2px; padding: 0px %3px; %4 }"
-                       " QPushButton:hover, QPushButton:focus { background: %5; }"
-                       " QPushButton:disabled { color: %6; border-color: %6; background: transparent; }")
-            .arg(AppTheme::css(color))
-            .arg(theme.buttonRadius)
-            .arg(theme.buttonPaddingX / 2)
-            .arg(AppTheme::css(buttonText(theme)), AppTheme::css(AppTheme::tint(color, 10)),
-                 AppTheme::css(theme.hintInk)));
+    button->setFixedHeight(promiseButtonHeight(AppTheme::light()));
+    setButtonStyle(*button, style);
     return button;
 }
 
@@ -116,18 +107,17 @@ void ActivityTab::showActivities()
 
 QWidget* ActivityTab::promiseButtons(const CollectionActivity& promise)
 {
-    const AppTheme theme = AppTheme::light();
     auto* buttons = new QWidget;
-    auto* kept = smallOutlinedButton(tr("PTP Kept"), theme.success, buttons);
+    auto* kept = smallOutlinedButton(tr("PTP Kept"), AppTheme::kSuccessSlimButton, buttons);
     kept->setObjectName(QStringLiteral("ptpKept%1").arg(promise.id));
-    auto* broken = smallOutlinedButton(tr("PTP Broken"), theme.danger, buttons);
+    auto* broken = smallOutlinedButton(tr("PTP Broken"), AppTheme::kDangerSlimButton, buttons);
     broken->setObjectName(QStringLiteral("ptpBroken%1").arg(promise.id));
     const bool writing = marking_.contains(promise.id);
     kept->setEnabled(!writing);
     broken->setEnabled(!writing);
     auto* layout = new QHBoxLayout(buttons);
     setLayoutMargins(*layout, Space::None);
-    layout->setSpacing(8);
+    setLayoutSpacing(*layout, Space::Small);
     layout->addWidget(kept);
     layout->addWidget(broken);
     for (QPushButton* button : {kept, broken}) {

@@ -117,18 +117,14 @@ DpdTab::DpdTab(QWidget* parent) : QWidget(parent)
 
 QLabel* DpdTab::stat(const QString& caption, const QString& name, QLayout* row)
 {
-    const AppTheme theme = AppTheme::light();
     auto* box = new QFrame;
     box->setObjectName(name + QStringLiteral("Box"));
-    box->setStyleSheet(
-        QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
-            .arg(box->objectName(), AppTheme::css(AppTheme::tint(theme.primary, 4)), AppTheme::css(theme.divider))
-            .arg(theme.fieldRadius));
+    setSurface(*box, Surface::StatBox);
     auto* value = styledLabel(QString(), TextRole::HeadingStrong, TextTone::Primary, box);
     value->setObjectName(name);
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(2);
+    setLayoutMargins(*layout, Space::Medium, Space::Regular);
+    setLayoutSpacing(*layout, Space::Hairline);
     layout->addWidget(styledLabel(caption, TextRole::Caption, TextTone::Hint, box));
     layout->addWidget(value);
     row->addWidget(box);
