@@ -7,10 +7,12 @@
 #include "features/common/session_provider.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
+#include "features/shell/nav_tile.h"
 #include "features/shell/sidebar.h"
 #include "features/shell/top_bar.h"
 #include "tables/users_table.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -109,6 +111,11 @@ void AppShell::showContent(const NavItem& item)
 {
     if (content_ && shownId_ == item.id)
         return;
+    // Hiding the screen that holds the focus hands it to the next control in the chain, which is
+    // the sidebar's Sign out: a Space typed next would sign the user out. The focus goes to the
+    // section's own row instead, where the user chose it.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool focusLeaves = content_ && focused && content_->isAncestorOf(focused);
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -116,6 +123,8 @@ void AppShell::showContent(const NavItem& item)
     shownId_ = item.id;
     content_ = screens_(item, this);
     contentLayout_->addWidget(content_);
+    if (NavTile* tile = sidebar_->tile(item.id); focusLeaves && tile)
+        tile->setFocus(Qt::OtherFocusReason);
 }
 
 void AppShell::toggleGroup(const QString& group)

@@ -728,8 +728,12 @@ void TestTemplateScreens::styleKeysFormatTheSelection()
     QTest::keyClicks(&editor, QStringLiteral("Pay now"));
     QTest::keyClick(&editor, Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier);
     QCOMPARE(editor.textCursor().selectedText(), QStringLiteral("now"));
+    // The format of the "o" of "now", inside the selection: a cursor's own format is the one of
+    // the character before it, outside the selection.
     const auto styled = [&editor, &button] {
-        const QTextCharFormat format = editor.textCursor().charFormat();
+        QTextCursor inside(editor.document());
+        inside.setPosition(6);
+        const QTextCharFormat format = inside.charFormat();
         return button == u"bold"     ? format.fontWeight() >= QFont::Bold
                : button == u"italic" ? format.fontItalic()
                                      : format.fontUnderline();

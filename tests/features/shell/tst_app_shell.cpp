@@ -19,6 +19,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -123,6 +124,7 @@ private slots:
     void emptyAccessPage();
     void topBarFooterAndPlaceholder();
     void aSectionsScreenIsMadeWhenItIsOpened();
+    void openingASectionLeavesTheFocusOnItsRow();
     void tilesAreReadAsLabelled_data();
     void tilesAreReadAsLabelled();
 };
@@ -294,6 +296,29 @@ void TestAppShell::aSectionsScreenIsMadeWhenItIsOpened()
     QTRY_COMPARE(f.shell()->shownSectionId(), QStringLiteral("expenses"));
     QVERIFY(f.shell()->content() != first);
     QTRY_COMPARE(screens(), QList<QWidget*>{f.shell()->content()});
+}
+
+// A click on a row takes no focus, and the screen that held it goes: the focus must not fall to
+// Sign out, where the next Space would end the session.
+void TestAppShell::openingASectionLeavesTheFocusOnItsRow()
+{
+    Fixture f;
+    f.addUser(QStringLiteral("boss"), AppRole::SuperAdmin);
+    QVERIFY(f.signIn(QStringLiteral("boss")));
+    f.container.notifier(navSelectionProvider).select(QStringLiteral("expenses"));
+    QTRY_COMPARE(f.shell()->shownSectionId(), QStringLiteral("expenses"));
+    f.root.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.root));
+    auto* field = f.shell()->content()->findChild<QLineEdit*>();
+    QVERIFY(field);
+    field->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+
+    NavTile* tile = f.sidebar()->tile(QStringLiteral("clients"));
+    QVERIFY(tile);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QTRY_COMPARE(f.shell()->shownSectionId(), QStringLiteral("clients"));
+    QTRY_COMPARE(QApplication::focusWidget(), f.sidebar()->tile(QStringLiteral("clients")));
 }
 
 void TestAppShell::tilesAreReadAsLabelled_data()

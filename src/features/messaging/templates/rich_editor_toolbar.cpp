@@ -540,7 +540,15 @@ void RichEditorToolbar::indent(int step)
 void RichEditorToolbar::showFormat()
 {
     const QTextCursor cursor = editor_.textCursor();
-    const QTextCharFormat format = editor_.currentCharFormat();
+    // A selection shows the style of its first character: the caret's own format is the one of the
+    // character before it, outside a selection made backwards, and pressing the button again would
+    // then add the style instead of taking it away.
+    QTextCharFormat format = editor_.currentCharFormat();
+    if (cursor.hasSelection()) {
+        QTextCursor first(editor_.document());
+        first.setPosition(cursor.selectionStart() + 1);
+        format = first.charFormat();
+    }
     button(QStringLiteral("bold"))->setChecked(format.fontWeight() >= QFont::Bold);
     button(QStringLiteral("italic"))->setChecked(format.fontItalic());
     button(QStringLiteral("underline"))->setChecked(format.fontUnderline());
