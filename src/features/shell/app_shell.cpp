@@ -12,7 +12,6 @@
 #include "features/shell/top_bar.h"
 #include "tables/users_table.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -113,8 +112,9 @@ void AppShell::showContent(const NavItem& item)
         return;
     // Hiding the screen that holds the focus hands it to the next control in the chain, which is
     // the sidebar's Sign out: a Space typed next would sign the user out. The focus goes to the
-    // section's own row instead, where the user chose it.
-    const QWidget* focused = QApplication::focusWidget();
+    // section's own row instead, where the user chose it. The window's own focus child counts even
+    // while the window is not active, as after a dialog closed.
+    const QWidget* focused = window()->focusWidget();
     const bool focusLeaves = content_ && focused && content_->isAncestorOf(focused);
     if (content_) {
         content_->hide();
