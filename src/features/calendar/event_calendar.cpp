@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/calendar/event_kind_look.h"
+#include "features/common/month_arrows.h"
 #include "features/common/pill.h"
 
 #include <QAbstractItemView>
@@ -35,6 +36,7 @@ EventCalendar::EventCalendar(QWidget* parent) : QCalendarWidget(parent)
     setWeekdayTextFormat(Qt::Saturday, plain);
     setWeekdayTextFormat(Qt::Sunday, plain);
     setAccessibleName(tr("Month"));
+    themeMonthArrows(*this);
 }
 
 void EventCalendar::setToday(QDate today)

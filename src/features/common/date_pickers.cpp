@@ -1,6 +1,7 @@
 #include "features/common/date_pickers.h"
 
 #include "features/common/date_range_dialog.h"
+#include "features/common/month_arrows.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
@@ -39,6 +40,7 @@ QFuture<std::optional<QDate>> CalendarDatePickers::pickDate(QWidget* parent, con
     calendar->setDateRange(minimum, maximum);
     calendar->setSelectedDate(std::clamp(initial, minimum, maximum));
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    themeMonthArrows(*calendar);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, dialog);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

@@ -1,5 +1,7 @@
 #include "features/common/date_range_dialog.h"
 
+#include "features/common/month_arrows.h"
+
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -20,6 +22,7 @@ QCalendarWidget* calendar(const QString& name, const QDate& selected, const QDat
     widget->setSelectedDate(selected);
     widget->setGridVisible(false);
     widget->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    themeMonthArrows(*widget);
     return widget;
 }
 

@@ -112,10 +112,12 @@ void AppShell::showContent(const NavItem& item)
         return;
     // Hiding the screen that holds the focus hands it to the next control in the chain, which is
     // the sidebar's Sign out: a Space typed next would sign the user out. The focus goes to the
-    // section's own row instead, where the user chose it. The window's own focus child counts even
-    // while the window is not active, as after a dialog closed.
+    // section's own row instead, where the user chose it. A row takes no focus from a click, so a
+    // focus left on another row moves too: two rows never look chosen at once. The window's own
+    // focus child counts even while the window is not active, as after a dialog closed.
     const QWidget* focused = window()->focusWidget();
-    const bool focusLeaves = content_ && focused && content_->isAncestorOf(focused);
+    const bool focusLeaves =
+        focused && ((content_ && content_->isAncestorOf(focused)) || sidebar_->isAncestorOf(focused));
     if (content_) {
         content_->hide();
         content_->deleteLater();

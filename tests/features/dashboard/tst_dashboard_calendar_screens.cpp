@@ -529,7 +529,18 @@ void TestDashboardCalendarScreens::monthNavigationLoadsTheShownMonth()
     QCOMPARE(screen->calendar().days().dots(QDate(2026, 4, 2)), QStringList{"followup"});
     QVERIFY(screen->calendar().days().dots(QDate(2026, 5, 4)).isEmpty());
 
-    screen->calendar().showNextMonth();
+    // The month arrows are pressed as a user finds them: by the names they are read by.
+    const auto arrow = [&screen](const QString& name) {
+        const auto buttons = screen->calendar().findChildren<QToolButton*>();
+        const auto named = std::find_if(buttons.begin(), buttons.end(), [&name](const QToolButton* button) {
+            return button->accessibleName() == name;
+        });
+        return named == buttons.end() ? nullptr : *named;
+    };
+    QToolButton* next = arrow(QStringLiteral("Next month"));
+    QVERIFY(next);
+    QVERIFY(!next->icon().isNull());
+    QTest::mouseClick(next, Qt::LeftButton);
     QCOMPARE(screen->focusedMonth(), QDate(2026, 4, 1));
     QTRY_COMPARE(screen->calendar().days().dots(QDate(2026, 5, 4)), QStringList{"followup"});
     QCOMPARE(screen->selectedDay(), kNow.date());
@@ -541,7 +552,9 @@ void TestDashboardCalendarScreens::monthNavigationLoadsTheShownMonth()
     QTRY_COMPARE(tileTexts(*screen), QStringList{"May Account|Follow-up||>"});
 
     // Back in a month seen before, its list is there at once.
-    screen->calendar().showPreviousMonth();
+    QToolButton* previous = arrow(QStringLiteral("Previous month"));
+    QVERIFY(previous);
+    QTest::mouseClick(previous, Qt::LeftButton);
     QCOMPARE(screen->focusedMonth(), QDate(2026, 4, 1));
     QVERIFY(!f.container.read(calendarEventsProvider(QDate(2026, 4, 1))).isLoading());
 }

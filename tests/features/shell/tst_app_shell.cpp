@@ -124,6 +124,7 @@ private slots:
     void emptyAccessPage();
     void topBarFooterAndPlaceholder();
     void aSectionsScreenIsMadeWhenItIsOpened();
+    void openingASectionLeavesTheFocusOnItsRow_data();
     void openingASectionLeavesTheFocusOnItsRow();
     void tilesAreReadAsLabelled_data();
     void tilesAreReadAsLabelled();
@@ -300,8 +301,16 @@ void TestAppShell::aSectionsScreenIsMadeWhenItIsOpened()
 
 // A click on a row takes no focus, and the screen that held it goes: the focus must not fall to
 // Sign out, where the next Space would end the session.
+void TestAppShell::openingASectionLeavesTheFocusOnItsRow_data()
+{
+    QTest::addColumn<bool>("focusOnAnotherRow");  // else on a field of the screen shown before
+    QTest::newRow("focus in the screen") << false;
+    QTest::newRow("focus on another row") << true;
+}
+
 void TestAppShell::openingASectionLeavesTheFocusOnItsRow()
 {
+    QFETCH(bool, focusOnAnotherRow);
     Fixture f;
     f.addUser(QStringLiteral("boss"), AppRole::SuperAdmin);
     QVERIFY(f.signIn(QStringLiteral("boss")));
@@ -309,10 +318,12 @@ void TestAppShell::openingASectionLeavesTheFocusOnItsRow()
     QTRY_COMPARE(f.shell()->shownSectionId(), QStringLiteral("expenses"));
     f.root.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f.root));
-    auto* field = f.shell()->content()->findChild<QLineEdit*>();
-    QVERIFY(field);
-    field->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(field->hasFocus());
+    QWidget* focused = f.sidebar()->tile(QStringLiteral("calendar"));
+    if (!focusOnAnotherRow)
+        focused = f.shell()->content()->findChild<QLineEdit*>();
+    QVERIFY(focused);
+    focused->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(focused->hasFocus());
 
     NavTile* tile = f.sidebar()->tile(QStringLiteral("clients"));
     QVERIFY(tile);
