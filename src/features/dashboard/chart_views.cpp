@@ -99,6 +99,19 @@ void ValueBarChart::setValues(const BarChartValues& values, const std::vector<qu
     categories->setCategories(values.labels);
     valueAxis_->setRange(0, values.axisMax);
     describeFigures();
+    updateGeometry();
+}
+
+QSize ValueBarChart::minimumSizeHint() const
+{
+    // The toolkit drops a name under a bar that would touch its neighbour's, and with it the
+    // bucket: the chart never narrows below the room its names ask for.
+    const QFontMetrics metrics(themeFont(AppTheme::light().caption));
+    int widest = 0;
+    for (const QString& label : values_.labels)
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    const int namesWidth = int(values_.labels.size()) * (widest + metrics.averageCharWidth());
+    return QChartView::minimumSizeHint().expandedTo(QSize(namesWidth, 0));
 }
 
 void ValueBarChart::setEmptyText(const QString& text)

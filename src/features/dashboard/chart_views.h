@@ -40,6 +40,8 @@ public:
     void setEmptyText(const QString& text);
     bool showsEmptyText() const;
 
+    QSize minimumSizeHint() const override;
+
 private:
     void showBarToolTip(bool hovered, int index);
     void describeFigures();

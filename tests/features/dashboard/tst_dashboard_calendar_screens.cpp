@@ -34,6 +34,8 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -175,6 +177,23 @@ QStringList sliceTexts(const std::vector<RingSlice>& slices)
     return texts;
 }
 
+// The names drawn under a bar chart's bars, left to right: the toolkit hides a name that would
+// touch its neighbour's.
+QStringList shownBarNames(const ValueBarChart& chart)
+{
+    std::vector<std::pair<qreal, QString>> shown;
+    for (const QGraphicsItem* item : chart.scene()->items()) {
+        const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && chart.values().labels.contains(text->toPlainText()))
+            shown.emplace_back(text->scenePos().x(), text->toPlainText());
+    }
+    std::sort(shown.begin(), shown.end());
+    QStringList names;
+    for (const auto& [x, name] : shown)
+        names << name;
+    return names;
+}
+
 // The day list as "title|subtitle|amount|chevron" lines.
 QStringList tileTexts(const CalendarScreen& screen)
 {
@@ -223,6 +242,7 @@ private slots:
     void dashboardWithoutRecords();
     void dashboardFiguresAndChartsForADozenRows();
     void aSingleBucketFillsTheRing();
+    void everyBucketIsNamedUnderItsBarInTheSmallestWindow();
     void accountsThatOweNothingSaySoInThePortfolio();
     void aNewPaymentExpenseOrAccountShowsWithoutARestart();
     void refreshComputesEverythingAgain();
@@ -323,6 +343,19 @@ void TestDashboardCalendarScreens::dashboardFiguresAndChartsForADozenRows()
     QCOMPARE(sliceTexts(charts.statusRing().slices()),
              (QStringList{"new=1|New", "in_progress=1|In Progress", "ptp=1|Promise to Pay", "lost=1|Lost"}));
     QVERIFY(charts.dpdRing().accessibleDescription().contains(QStringLiteral("30 DPD (2): 50%")));
+}
+
+void TestDashboardCalendarScreens::everyBucketIsNamedUnderItsBarInTheSmallestWindow()
+{
+    ScreensFixture f;
+    f.account(QStringLiteral("Acct One"), QStringLiteral("120"), QStringLiteral("new"), 100000);
+    f.account(QStringLiteral("Acct Two"), QStringLiteral("180"), QStringLiteral("new"), 50000);
+    const auto screen = openDashboard(f);
+    // What the smallest window, 960 by 600, leaves beside the sidebar and under the top bar.
+    screen->resize(704, 536);
+    const ValueBarChart& bars = screen->charts().portfolioBars();
+    QTRY_VERIFY(screen->charts().portfolioShown());
+    QTRY_COMPARE(shownBarNames(bars), (QStringList{"Cur", "30", "60", "90", "120", "150", "180"}));
 }
 
 void TestDashboardCalendarScreens::aSingleBucketFillsTheRing()
