@@ -102,7 +102,10 @@ TimeCardsScreen::TimeCardsScreen(state::ProviderContainer& container, QWidget* p
     banner_ = styledLabel(QString(), TextRole::Label, TextTone::Success, page_);
     banner_->setObjectName(QStringLiteral("clockedInBanner"));
     banner_->setWordWrap(true);
-    setSurface(*banner_, Surface::SuccessBadge);
+    // A band with room around its words, as the other banners: a bare tint reads as selected text.
+    banner_->setContentsMargins(space(Space::Medium), space(Space::Regular), space(Space::Medium),
+                                space(Space::Regular));
+    setSurface(*banner_, Surface::SuccessBanner);
     banner_->hide();
     pageLayout->addWidget(banner_);
 
