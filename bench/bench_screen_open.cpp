@@ -9,7 +9,6 @@
 // Defaults: 50 staff with a year (365 days) of cards each, a media folder of 20,000 files, 500
 // clients with 20 accounts each, 5 timed openings of each screen.
 
-#include "core/access/app_role.h"
 #include "core/platform/uuid.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/state.h"
@@ -30,6 +29,7 @@
 #include "screen_support/screen_open_timing.h"
 #include "support/bench_timing.h"
 #include "support/event_waits.h"
+#include "support/team_dataset.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -61,35 +61,6 @@ struct Sizes {
     int accountsPerClient = 20;
     int openings = 5;
 };
-
-void fillTimeCards(AppDatabase& db, const Sizes& sizes)
-{
-    runJob(db, [&sizes](SqlConnection& c) {
-        Transaction transaction(c);
-        QStringList uuids;
-        for (int s = 0; s < sizes.staff; ++s) {
-            const QString uuid = platform::newUuid();
-            auto user = UsersCompanion::insert(uuid, QStringLiteral("Staff member %1").arg(s, 2, 10, QLatin1Char('0')),
-                                               QStringLiteral("staff%1").arg(s), QStringLiteral("*"));
-            user.role = app_role::value(s % 10 == 0 ? AppRole::Supervisor : AppRole::Agent);
-            c.insert(user);
-            uuids << uuid;
-        }
-        const QDateTime first(QDate(2025, 1, 1), QTime(8, 0));
-        for (int d = 0; d < sizes.days; ++d) {
-            for (int s = 0; s < sizes.staff; ++s) {
-                const QDateTime in = first.addDays(d).addSecs((s % 60) * 60);
-                auto card = TimeCardsCompanion::insert(platform::newUuid(), uuids[s], in);
-                card.clockOut = std::optional<QDateTime>(in.addSecs(8 * 3600 + (d % 30) * 60));
-                card.createdBy = std::optional<QString>(uuids[s]);
-                if (d % 7 == 0)
-                    card.note = std::optional<QString>(QStringLiteral("Field visits in the afternoon"));
-                c.insert(card);
-            }
-        }
-        transaction.commit();
-    });
-}
 
 // The files lie in the root, where the library opens.
 void fillMediaRoot(AppDatabase& db, const Sizes& sizes)
@@ -172,7 +143,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     AppDatabase db(dir.filePath(QStringLiteral("virav.db")));
-    fillTimeCards(db, sizes);
+    fillTeam(db, sizes.staff, sizes.days);
     fillMediaRoot(db, sizes);
     fillClients(db, sizes);
     const QString mediaStore = dir.filePath(QStringLiteral("media"));
