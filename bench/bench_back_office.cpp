@@ -42,14 +42,13 @@
 #include "features/finance/expenses_table.h"
 #include "screen_support/application_look.h"
 #include "screen_support/bench_session.h"
+#include "screen_support/screen_open_timing.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
 #include "support/event_waits.h"
 #include "support/sql_floor.h"
-#include "support/ui_heartbeat.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTest>
@@ -149,19 +148,12 @@ qint64 expenseCount(AppDatabase& db)
     });
 }
 
-bool settled(const auto& value)
-{
-    return value.hasValue() && !value.isLoading();
-}
-
 // Opens the real screens in fresh state containers over the database, as the sidebar does, and
 // times each opening until its data is painted, with the longest UI-thread block during it.
 class ScreenOpenings {
 public:
     ScreenOpenings(AppDatabase& database, QDateTime now) : database_(database), now_(std::move(now)), floor_(database)
-    {
-        heartbeat_.start();
-    }
+    {}
 
     std::unique_ptr<state::ProviderContainer> container() const
     {
@@ -178,31 +170,16 @@ public:
     using Prepare = std::function<void(state::ProviderContainer&)>;
 
     // Opens the screen once to warm the caches (recording its reads for the floor), then
-    // kScreenOpenings times, and prints the figures.
+    // kScreenOpenings times, and prints its row.
     template <class Screen>
-    void report(const char* what, const Prepare& prepare, const Shown<Screen>& shown)
+    void report(const ScreenTable& table, const char* what, const Prepare& prepare, const Shown<Screen>& shown)
     {
-        const Stats floor = floor_.floorOf([&] { open<Screen>(what, prepare, shown); });
-        std::vector<double> samples;
-        qint64 blocked = 0;
-        for (int i = 0; i < kScreenOpenings; ++i) {
-            const auto [elapsed, block] = open<Screen>(what, prepare, shown);
-            samples.push_back(elapsed);
-            blocked = std::max(blocked, block);
-        }
-        printScreenRow(what, stats(samples), floor, blocked, kScreenAimMs);
+        const auto openOnce = [&] { return open<Screen>(what, prepare, shown); };
+        const Stats floor = floor_.floorOf([&] { openOnce(); });
+        table.printRow(what, repeatSteps(kScreenOpenings, openOnce), kScreenAimMs, floor);
     }
 
-    static void printScreenRow(const char* what, const Stats& figures, std::optional<Stats> floor, qint64 blocked,
-                               double aim)
-    {
-        const QByteArray floorText = floor ? QByteArray::number(floor->median, 'f', 1) : QByteArrayLiteral("-");
-        std::printf("  %-40s %9.1f %9.1f %9s %9lld   aim %3.0f ms   %s\n", what, figures.median, figures.max,
-                    floorText.constData(), static_cast<long long>(blocked), aim,
-                    figures.max <= aim ? "ok" : "ABOVE AIM");
-    }
-
-    UiHeartbeat& heartbeat() { return heartbeat_; }
+    ScreenOpenTiming& timing() { return timing_; }
 
     // Waits until the database worker has done every job queued so far, outside any timing.
     void settle()
@@ -210,45 +187,29 @@ public:
         waitForJob(database_.run([](SqlConnection&) {}), "the jobs queued before");
     }
 
-    struct Opening {
-        double ms;
-        qint64 blockedMs;
-    };
-
+private:
     template <class Screen>
-    Opening open(const char* what, const Prepare& prepare, const Shown<Screen>& shown)
+    ScreenStep open(const char* what, const Prepare& prepare, const Shown<Screen>& shown)
     {
         const std::unique_ptr<state::ProviderContainer> container = this->container();
         if (prepare)
             prepare(*container);
         settle();
-        // The floor's reads ran on this thread between openings: they are no block of the window.
-        heartbeat_.takeStepLongestMs();
-        heartbeat_.forgetGap();
-        QElapsedTimer timer;
-        timer.start();
-        auto screen = std::make_unique<Screen>(*container);
-        screen->resize(kWidth, kHeight);
-        screen->show();
-        waitUntil([&] { return shown(*container, *screen); }, what);
-        screen->repaint();
-        const Opening opening{double(timer.nsecsElapsed()) / 1e6, heartbeat_.takeStepLongestMs()};
-        screen.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const ScreenStep opening = timing_.open<Screen>(
+            what, [&](Screen& screen) { return shown(*container, screen); }, *container);
         settle();
         return opening;
     }
 
-private:
     AppDatabase& database_;
     QDateTime now_;
     SqlFloor floor_;
-    UiHeartbeat heartbeat_;
+    ScreenOpenTiming timing_{QSize(kWidth, kHeight)};
 };
 
 // Hides the follow-ups of the calendar and shows them again, each step timed until the day list
 // and the grid show it and the window has painted it.
-void reportCalendarChip(ScreenOpenings& openings)
+void reportCalendarChip(ScreenOpenings& openings, const ScreenTable& table)
 {
     const auto container = openings.container();
     auto screen = std::make_unique<CalendarScreen>(*container);
@@ -268,65 +229,59 @@ void reportCalendarChip(ScreenOpenings& openings)
         return;
     }
     auto* chip = screen->findChild<Chip*>(CalendarEventType::kFollowUp + QStringLiteral("Chip"));
-    std::vector<double> samples;
-    qint64 blocked = 0;
     const auto step = [&](bool hide) {
-        openings.heartbeat().takeStepLongestMs();
-        openings.heartbeat().forgetGap();
-        QElapsedTimer timer;
-        timer.start();
-        QTest::mouseClick(chip, Qt::LeftButton);
-        waitUntil([&] { return showsFollowUps() != hide; }, "the chip's kinds shown");
-        screen->repaint();
-        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
-        blocked = std::max(blocked, openings.heartbeat().takeStepLongestMs());
+        return openings.timing().time(
+            "the chip's kinds shown",
+            [&]() -> QWidget& {
+                QTest::mouseClick(chip, Qt::LeftButton);
+                return *screen;
+            },
+            [&] { return showsFollowUps() != hide; });
     };
     step(true);  // warms the caches
     step(false);
-    samples.clear();
-    blocked = 0;
+    ScreenSteps steps;
     for (int i = 0; i < kScreenOpenings; ++i) {
-        step(true);
-        step(false);
+        steps.add(step(true));
+        steps.add(step(false));
     }
-    ScreenOpenings::printScreenRow("calendar chip, hide or show a kind", stats(samples), std::nullopt, blocked,
-                                   kChipAimMs);
+    table.printRow("calendar chip, hide or show a kind", steps, kChipAimMs);
 }
 
 void reportScreens(AppDatabase& db, const QDateTime& now, qint64 expensesAll)
 {
     ScreenOpenings openings(db, now);
-    std::printf("\n  %-40s %9s %9s %9s %9s\n", "screen, from construction to data painted", "median ms", "max ms",
-                "floor ms", "block ms");
-    openings.report<DashboardScreen>("dashboard", nullptr, [](state::ProviderContainer& c, DashboardScreen& screen) {
-        return settled(c.read(dashboardDataProvider)) && settled(c.read(chartsDpdProvider)) &&
-               settled(c.read(chartsStatusProvider)) &&
-               screen.loadState().showing() == LoadStateView::Showing::Content && screen.charts().dpdShown() &&
-               screen.charts().statusShown();
-    });
-    openings.report<CashFlowScreen>("cash flow, this year", nullptr,
+    const ScreenTable table("screen, from construction to data painted", ScreenTable::Floor::Shown);
+    openings.report<DashboardScreen>(
+        table, "dashboard", nullptr, [](state::ProviderContainer& c, DashboardScreen& screen) {
+            return settled(c.read(dashboardDataProvider)) && settled(c.read(chartsDpdProvider)) &&
+                   settled(c.read(chartsStatusProvider)) &&
+                   screen.loadState().showing() == LoadStateView::Showing::Content && screen.charts().dpdShown() &&
+                   screen.charts().statusShown();
+        });
+    openings.report<CashFlowScreen>(table, "cash flow, this year", nullptr,
                                     [](state::ProviderContainer& c, CashFlowScreen& screen) {
                                         const auto* total = screen.findChild<QLabel*>(QStringLiteral("payablesTotal"));
                                         return settled(c.read(cashFlowReportProvider)) &&
                                                settled(c.read(availableYearsProvider)) && !total->text().isEmpty();
                                     });
     const QDate month(now.date().year(), now.date().month(), 1);
-    openings.report<CalendarScreen>("calendar, this month", nullptr,
+    openings.report<CalendarScreen>(table, "calendar, this month", nullptr,
                                     [month](state::ProviderContainer& c, CalendarScreen& screen) {
                                         return settled(c.read(calendarEventsProvider(month))) &&
                                                screen.dayState().showing() != LoadStateView::Showing::Loading;
                                     });
-    reportCalendarChip(openings);
+    reportCalendarChip(openings, table);
     const auto expensesShown = [](state::ProviderContainer& c, ExpensesScreen& screen) {
         const auto& list = c.read(expensesProvider);
         return settled(list) && settled(c.read(expensesTotalProvider)) &&
                size_t(screen.table().model().rowCount()) == list.value().size() &&
                !screen.findChild<QLabel*>(QStringLiteral("entriesLabel"))->text().isEmpty();
     };
-    openings.report<ExpensesScreen>("expenses, this month", nullptr, expensesShown);
+    openings.report<ExpensesScreen>(table, "expenses, this month", nullptr, expensesShown);
     const QByteArray all = QByteArrayLiteral("expenses, all (") + QByteArray::number(expensesAll) + " rows)";
     openings.report<ExpensesScreen>(
-        all.constData(),
+        table, all.constData(),
         [](state::ProviderContainer& c) { c.notifier(expensesQueryProvider).setRange(std::nullopt, std::nullopt); },
         expensesShown);
 }

@@ -9,7 +9,6 @@
 // Defaults: 50 staff with a year (365 days) of cards each, a media folder of 20,000 files, 500
 // clients with 20 accounts each, 5 timed openings of each screen.
 
-#include "core/access/app_role.h"
 #include "core/platform/uuid.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/state.h"
@@ -27,12 +26,12 @@
 #include "features/team/time_cards_screen.h"
 #include "screen_support/application_look.h"
 #include "screen_support/bench_session.h"
+#include "screen_support/screen_open_timing.h"
 #include "support/bench_timing.h"
 #include "support/event_waits.h"
-#include "support/ui_heartbeat.h"
+#include "support/team_dataset.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -47,8 +46,6 @@ using namespace virav::bench;
 
 namespace {
 
-// The window answers the user within this, always, even while a screen opens.
-constexpr double kLongestBlockMs = 50;
 constexpr double kTimeCardsAimMs = 200;
 constexpr double kMediaAimMs = 200;
 constexpr double kClientsAimMs = 100;
@@ -64,35 +61,6 @@ struct Sizes {
     int accountsPerClient = 20;
     int openings = 5;
 };
-
-void fillTimeCards(AppDatabase& db, const Sizes& sizes)
-{
-    runJob(db, [&sizes](SqlConnection& c) {
-        Transaction transaction(c);
-        QStringList uuids;
-        for (int s = 0; s < sizes.staff; ++s) {
-            const QString uuid = platform::newUuid();
-            auto user = UsersCompanion::insert(uuid, QStringLiteral("Staff member %1").arg(s, 2, 10, QLatin1Char('0')),
-                                               QStringLiteral("staff%1").arg(s), QStringLiteral("*"));
-            user.role = app_role::value(s % 10 == 0 ? AppRole::Supervisor : AppRole::Agent);
-            c.insert(user);
-            uuids << uuid;
-        }
-        const QDateTime first(QDate(2025, 1, 1), QTime(8, 0));
-        for (int d = 0; d < sizes.days; ++d) {
-            for (int s = 0; s < sizes.staff; ++s) {
-                const QDateTime in = first.addDays(d).addSecs((s % 60) * 60);
-                auto card = TimeCardsCompanion::insert(platform::newUuid(), uuids[s], in);
-                card.clockOut = std::optional<QDateTime>(in.addSecs(8 * 3600 + (d % 30) * 60));
-                card.createdBy = std::optional<QString>(uuids[s]);
-                if (d % 7 == 0)
-                    card.note = std::optional<QString>(QStringLiteral("Field visits in the afternoon"));
-                c.insert(card);
-            }
-        }
-        transaction.commit();
-    });
-}
 
 // The files lie in the root, where the library opens.
 void fillMediaRoot(AppDatabase& db, const Sizes& sizes)
@@ -137,62 +105,21 @@ void fillClients(AppDatabase& db, const Sizes& sizes)
     });
 }
 
-bool settled(const auto& value)
-{
-    return value.hasValue() && !value.isLoading();
-}
-
-// One opening: the milliseconds until shown(screen) holds and the window has painted a frame of
-// it, and the longest the window was blocked meanwhile.
-struct Opening {
-    double ms = 0;
-    qint64 blockedMs = 0;
-};
-
-// Opens the screen in a fresh container, timed until shown(screen) holds and the window has painted.
+// Opens the screen once to warm the caches, then openings times, each in a fresh container, and
+// prints its row.
 template <class Screen>
-Opening timeOpening(const std::function<std::unique_ptr<state::ProviderContainer>()>& makeContainer,
-                    const std::function<bool(state::ProviderContainer&, Screen&)>& shown, const char* what,
-                    UiHeartbeat& heartbeat)
-{
-    const std::unique_ptr<state::ProviderContainer> container = makeContainer();
-    heartbeat.forgetGap();
-    heartbeat.takeStepLongestMs();
-    QElapsedTimer timer;
-    timer.start();
-    auto screen = std::make_unique<Screen>(*container);
-    screen->resize(kWidth, kHeight);
-    screen->show();
-    waitUntil([&] { return shown(*container, *screen); }, what);
-    screen->repaint();
-    const Opening opening{double(timer.nsecsElapsed()) / 1e6, heartbeat.takeStepLongestMs()};
-    screen.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return opening;
-}
-
-template <class Screen>
-void report(const QString& label, double aimMs, int openings,
+void report(ScreenOpenTiming& timing, const ScreenTable& table, const QString& label, double aimMs, int openings,
             const std::function<std::unique_ptr<state::ProviderContainer>()>& makeContainer,
             const std::function<bool(state::ProviderContainer&, Screen&)>& shown)
 {
     const QByteArray what = label.toUtf8();
-    UiHeartbeat heartbeat;
-    heartbeat.start();
-    timeOpening<Screen>(makeContainer, shown, what.constData(), heartbeat);
-    std::vector<double> samples;
-    qint64 blocked = 0;
-    for (int i = 0; i < openings; ++i) {
-        const Opening opening = timeOpening<Screen>(makeContainer, shown, what.constData(), heartbeat);
-        samples.push_back(opening.ms);
-        blocked = std::max(blocked, opening.blockedMs);
-    }
-    const Stats figures = stats(samples);
-    std::printf("  %-44s %9.1f %9.1f   aim %4.0f ms   %s\n", what.constData(), figures.median, figures.max, aimMs,
-                figures.max <= aimMs ? "ok" : "ABOVE AIM");
-    std::printf("  %-44s %9s %9lld   aim %4.0f ms   %s\n", "  longest window block during an opening", "",
-                static_cast<long long>(blocked), kLongestBlockMs,
-                double(blocked) <= kLongestBlockMs ? "ok" : "ABOVE AIM");
+    const auto openOnce = [&] {
+        const std::unique_ptr<state::ProviderContainer> container = makeContainer();
+        return timing.open<Screen>(
+            what.constData(), [&](Screen& screen) { return shown(*container, screen); }, *container);
+    };
+    openOnce();
+    table.printRow(what.constData(), repeatSteps(openings, openOnce), aimMs);
 }
 
 }  // namespace
@@ -216,7 +143,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     AppDatabase db(dir.filePath(QStringLiteral("virav.db")));
-    fillTimeCards(db, sizes);
+    fillTeam(db, sizes.staff, sizes.days);
     fillMediaRoot(db, sizes);
     fillClients(db, sizes);
     const QString mediaStore = dir.filePath(QStringLiteral("media"));
@@ -235,18 +162,19 @@ int main(int argc, char** argv)
         };
     };
 
-    std::printf("\n  %-44s %9s %9s\n", "from construction to data painted", "median ms", "max ms");
+    ScreenOpenTiming timing(QSize(kWidth, kHeight));
+    const ScreenTable table("from construction to data painted", ScreenTable::Floor::Omitted);
     report<TimeCardsScreen>(
-        QStringLiteral("time cards, manager, %1 days for %2 staff").arg(sizes.days).arg(sizes.staff), kTimeCardsAimMs,
-        sizes.openings, containerFor(QStringLiteral("admin")),
+        timing, table, QStringLiteral("time cards, manager, %1 days for %2 staff").arg(sizes.days).arg(sizes.staff),
+        kTimeCardsAimMs, sizes.openings, containerFor(QStringLiteral("admin")),
         [cards, &sizes](state::ProviderContainer& container, TimeCardsScreen& screen) {
             const auto* list = screen.findChild<TileListView*>(QStringLiteral("timeCardList"));
             return settled(container.read(timeCardsProvider(std::nullopt))) && settled(container.read(staffProvider)) &&
                    settled(container.read(workedHoursProvider)) && size_t(list->tiles().rowCount()) == cards &&
                    screen.findChildren<Pill*>(QStringLiteral("workedChip")).size() == sizes.staff;
         });
-    report<MediaScreen>(QStringLiteral("media library, a folder of %1 files").arg(sizes.mediaFiles), kMediaAimMs,
-                        sizes.openings, containerFor(QStringLiteral("agent")),
+    report<MediaScreen>(timing, table, QStringLiteral("media library, a folder of %1 files").arg(sizes.mediaFiles),
+                        kMediaAimMs, sizes.openings, containerFor(QStringLiteral("agent")),
                         [&sizes](state::ProviderContainer& container, MediaScreen& screen) {
                             const auto* files = screen.findChild<DataTableView*>(QStringLiteral("filesTable"));
                             const auto* statsLine = screen.findChild<QLabel*>(QStringLiteral("statsLine"));
@@ -255,8 +183,8 @@ int main(int argc, char** argv)
                                    settled(container.read(mediaStatsProvider)) &&
                                    files->model()->rowCount() == sizes.mediaFiles && !statsLine->text().isEmpty();
                         });
-    report<ClientsScreen>(QStringLiteral("clients, %1 clients").arg(sizes.clients), kClientsAimMs, sizes.openings,
-                          containerFor(QStringLiteral("super_admin")),
+    report<ClientsScreen>(timing, table, QStringLiteral("clients, %1 clients").arg(sizes.clients), kClientsAimMs,
+                          sizes.openings, containerFor(QStringLiteral("super_admin")),
                           [&sizes](state::ProviderContainer& container, ClientsScreen& screen) {
                               return settled(container.read(clientListProvider)) &&
                                      settled(container.read(clientCardCountsProvider)) &&

@@ -20,6 +20,7 @@
 #include "core/platform/app_paths.h"
 #include "core/security/keychain_secure_store.h"
 #include "data/database/app_database.h"
+#include "startup/first_paint_watch.h"
 #include "support/bench_timing.h"
 #include "support/memory_secure_store.h"
 
@@ -43,8 +44,6 @@ namespace {
 
 constexpr double kAim = 1.5;
 constexpr int kChildDeadlineMs = 60'000;
-// The parent's steady clock at the launch, in nanoseconds, for the child to tell its time to main.
-constexpr auto kLaunchedAtVariable = "VIRAV_BENCH_LAUNCHED_AT";
 
 // ---------------------------------------------------------------- child process
 
@@ -53,45 +52,6 @@ bool usesKeyring()
     return qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") &&
            !qEnvironmentVariableIsSet("VIRAV_BENCH_MEMORY_STORE");
 }
-
-// The time from the parent's launch of this process to its main, from the steady clock the parent
-// passed on (the same clock in every process); 0 when not launched by the parent.
-double launchToMain(SteadyClock::time_point start)
-{
-    bool ok = false;
-    const qint64 launched = qgetenv(kLaunchedAtVariable).toLongLong(&ok);
-    if (!ok)
-        return 0;
-    return std::chrono::duration<double, std::milli>(start.time_since_epoch() - std::chrono::nanoseconds(launched))
-        .count();
-}
-
-// At the first paint of the watched window prints "shown <ms to that paint> <ms from launch to
-// main> <ms to the frame drawn>", the first and last from main, and quits. The paint pass that
-// the first paint event begins draws every widget before the event loop turns again.
-class FirstPaintWatch : public QObject {
-public:
-    explicit FirstPaintWatch(SteadyClock::time_point start) : start_(start) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !done_) {
-            done_ = true;
-            const double painted = millisecondsSince(start_);
-            QTimer::singleShot(0, qApp, [this, painted] {
-                std::printf("shown %.2f %.2f %.2f\n", painted, launchToMain(start_), millisecondsSince(start_));
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    SteadyClock::time_point start_;
-    bool done_ = false;
-};
 
 int appChild(int argc, char** argv, SteadyClock::time_point start)
 {

@@ -4,14 +4,13 @@
 //
 //   bench_team_store [staff] [days]
 //
-// Defaults: 50 staff, 365 days with one closed card each (a year of cards).
+// Defaults: 50 staff, 365 days with one closed card each (a year of cards), a note every seventh day.
 
-#include "core/access/app_role.h"
-#include "core/platform/uuid.h"
 #include "data/database/app_database.h"
 #include "data/repositories/team_repository.h"
 #include "support/bench_timing.h"
 #include "support/event_waits.h"
+#include "support/team_dataset.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -25,34 +24,6 @@ using namespace virav::bench;
 namespace {
 
 constexpr double kScreenAimMs = 200;
-
-QStringList fillTeam(AppDatabase& db, int staff, int days)
-{
-    return runJob(db, [staff, days](SqlConnection& c) {
-        QStringList uuids;
-        Transaction transaction(c);
-        for (int s = 0; s < staff; ++s) {
-            const QString uuid = platform::newUuid();
-            auto user = UsersCompanion::insert(uuid, QStringLiteral("Staff %1").arg(s, 2, 10, QLatin1Char('0')),
-                                               QStringLiteral("staff%1").arg(s), QStringLiteral("*"));
-            user.role = app_role::value(s % 10 == 0 ? AppRole::Supervisor : AppRole::Agent);
-            c.insert(user);
-            uuids << uuid;
-        }
-        const QDateTime first(QDate(2025, 1, 1), QTime(8, 0));
-        for (int d = 0; d < days; ++d) {
-            for (int s = 0; s < staff; ++s) {
-                const QDateTime in = first.addDays(d).addSecs((s % 60) * 60);
-                auto card = TimeCardsCompanion::insert(platform::newUuid(), uuids[s], in);
-                card.clockOut = std::optional<QDateTime>(in.addSecs(8 * 3600 + (d % 30) * 60));
-                card.createdBy = std::optional<QString>(uuids[s]);
-                c.insert(card);
-            }
-        }
-        transaction.commit();
-        return uuids;
-    });
-}
 
 }  // namespace
 

@@ -22,14 +22,13 @@
 #include "features/messaging/templates/templates_screen.h"
 #include "screen_support/application_look.h"
 #include "screen_support/bench_session.h"
+#include "screen_support/screen_open_timing.h"
 #include "support/bench_timing.h"
 #include "support/event_waits.h"
-#include "support/ui_heartbeat.h"
 #include "tables/clients_table.h"
 #include "tables/message_templates_table.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -38,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 using namespace virav;
 using namespace virav::bench;
@@ -97,22 +97,17 @@ void settleEvents()
 }
 
 // Opens the screen and serves events until every letter tile is in the list, then draws it.
-double openUntilDrawn(state::ProviderContainer& container, int letters, std::unique_ptr<TemplatesScreen>& screen)
+ScreenStep openUntilDrawn(ScreenOpenTiming& timing, state::ProviderContainer& container, int letters)
 {
-    QElapsedTimer timer;
-    timer.start();
-    screen = std::make_unique<TemplatesScreen>(container);
-    screen->resize(1280, 800);
-    screen->show();
-    TemplateList& list = screen->tabs().letters();
-    waitUntil(
-        [&] {
+    settleEvents();
+    return timing.open<TemplatesScreen>(
+        "the letter tiles",
+        [letters](TemplatesScreen& screen) {
+            TemplateList& list = screen.tabs().letters();
             return list.loadState().showing() == LoadStateView::Showing::Content &&
                    list.tiles().tiles().rowCount() == letters;
         },
-        "the letter tiles");
-    screen->repaint();
-    return double(timer.nsecsElapsed()) / 1e6;
+        container);
 }
 
 }  // namespace
@@ -140,40 +135,27 @@ int main(int argc, char** argv)
         return container;
     };
 
-    std::vector<double> fresh;
-    std::vector<double> kept;
-    UiHeartbeat heartbeat;
-    qint64 openingBlock = 0;
-    for (int i = 0; i <= kOpenings; ++i) {
+    ScreenOpenTiming timing(QSize(1280, 800));
+    // A round opens the screen on a fresh container, then once more on the same one.
+    const auto round = [&] {
         const auto container = freshContainer();
-        std::unique_ptr<TemplatesScreen> screen;
-        settleEvents();
-        heartbeat.takeStepLongestMs();
-        const double first = openUntilDrawn(*container, letters, screen);
-        openingBlock = std::max(openingBlock, heartbeat.takeStepLongestMs());
-        screen.reset();
-        settleEvents();
-        heartbeat.takeStepLongestMs();
-        const double again = openUntilDrawn(*container, letters, screen);
-        openingBlock = std::max(openingBlock, heartbeat.takeStepLongestMs());
-        screen.reset();
-        // The first round warms the fonts and the style; it is not counted.
-        if (i == 0) {
-            heartbeat.start();
-            openingBlock = 0;
-            continue;
-        }
-        fresh.push_back(first);
-        kept.push_back(again);
+        const ScreenStep first = openUntilDrawn(timing, *container, letters);
+        return std::pair{first, openUntilDrawn(timing, *container, letters)};
+    };
+    // The first round warms the fonts and the style; it is not counted.
+    round();
+    ScreenSteps fresh;
+    ScreenSteps kept;
+    for (int i = 0; i < kOpenings; ++i) {
+        const auto [first, again] = round();
+        fresh.add(first);
+        kept.add(again);
     }
 
-    std::printf("\n  %-52s %9s %9s\n", "opening the templates screen, until drawn", "median ms", "max ms");
-    printRow("templates read from the database", stats(fresh), kOpenAimMs);
-    printRow("templates already kept", stats(kept), kOpenAimMs);
-    std::printf("  aim: under %.0f ms\n", kOpenAimMs);
-    std::printf("  longest the UI thread was blocked during an opening: %lld ms (it builds and lays out the tiles "
-                "at once)\n",
-                static_cast<long long>(openingBlock));
+    // The block is the screen building and laying out all its tiles at once.
+    const ScreenTable table("opening the templates screen, until drawn", ScreenTable::Floor::Omitted);
+    table.printRow("templates read from the database", fresh, kOpenAimMs);
+    table.printRow("templates already kept", kept, kOpenAimMs);
     std::printf("peak memory (max RSS): %ld MiB\n", peakMemoryMiB());
     return 0;
 }
