@@ -3,19 +3,27 @@
 #include "core/providers/secure_store_provider.h"
 #include "core/state/state.h"
 #include "features/auth/login_screen.h"
+#include "features/collections/workspace/accounts_query_controller.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/data_table_view.h"
 #include "features/common/elided_label.h"
 #include "features/common/navigation_providers.h"
 #include "features/common/roles_providers.h"
 #include "features/common/session_provider.h"
+#include "features/dashboard/dashboard_screen.h"
+#include "features/dashboard/key_figure_card.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/group_header.h"
 #include "features/shell/nav_tile.h"
 #include "features/shell/sidebar.h"
 #include "features/shell/top_bar.h"
 #include "support/await_future.h"
+#include "support/collections_rows.h"
+#include "support/crm_rows.h"
 #include "support/memory_secure_store.h"
 #include "support/temp_database.h"
+#include "tables/clients_table.h"
+#include "tables/collection_payments_table.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -23,8 +31,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
+
+#include <limits>
 
 using namespace virav;
 
@@ -139,6 +150,39 @@ QStringList clipped(const QWidget& root)
     return found;
 }
 
+// The office's windows: the smallest, the usual and a wide one.
+const QSize kSmallestWindow = ViravApp::kMinimumSize;
+const QSize kOfficeWindow = ViravApp::kDefaultSize;
+
+// The cells of a table whose text the column cuts, as "text (column n)".
+QStringList cutCells(const DataTableView& view)
+{
+    const QAbstractItemModel& model = *view.model();
+    const int margins = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+    QStringList cut;
+    for (int column = 1; column < model.columnCount(); ++column) {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, column);
+            QFont font = view.font();
+            if (const QVariant weight = model.data(index, Qt::FontRole); weight.isValid())
+                font.setWeight(weight.value<QFont>().weight());
+            const QString text = model.data(index).toString();
+            if (QFontMetrics(font).horizontalAdvance(text) + margins > view.columnWidth(column))
+                cut << QStringLiteral("%1 (column %2)").arg(text).arg(column);
+        }
+    }
+    return cut;
+}
+
+// How wide the agent column must be to show the first letters of a name whole, in its semi-bold.
+int agentWidthFor(const DataTableView& view, const QString& letters)
+{
+    QFont font = view.font();
+    font.setWeight(QFont::DemiBold);
+    return QFontMetrics(font).horizontalAdvance(letters) +
+           2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+}
+
 }  // namespace
 
 class TestKeyboardAndWindow : public QObject {
@@ -153,6 +197,12 @@ private slots:
     void noPageIsClippedAtTheMinimumSize_data();
     void noPageIsClippedAtTheMinimumSize();
     void theUserNameFitsAtTheDefaultSize();
+    void keyFiguresShareTheirRowAtEveryWidth_data();
+    void keyFiguresShareTheirRowAtEveryWidth();
+    void perAgentTablesShowTheAgentWithoutScrollingSideways_data();
+    void perAgentTablesShowTheAgentWithoutScrollingSideways();
+    void theClientsNameShowsWholeInTheWorkspaceHeader_data();
+    void theClientsNameShowsWholeInTheWorkspaceHeader();
 };
 
 void TestKeyboardAndWindow::signInPageTakesTheFocusOnEveryShowing()
@@ -314,6 +364,174 @@ void TestKeyboardAndWindow::theUserNameFitsAtTheDefaultSize()
     QVERIFY(name);
     QCOMPARE(name->fullText(), QStringLiteral("System Administrator"));
     QCOMPARE(name->text(), name->fullText());
+}
+
+void TestKeyboardAndWindow::keyFiguresShareTheirRowAtEveryWidth_data()
+{
+    QTest::addColumn<bool>("sidebarHidden");
+    QTest::newRow("beside the sidebar") << false;
+    QTest::newRow("full view") << true;
+}
+
+void TestKeyboardAndWindow::keyFiguresShareTheirRowAtEveryWidth()
+{
+    QFETCH(bool, sidebarHidden);
+    Fixture f;
+    // The largest figures an office shows: nearly a billion pesos owed and collected this month.
+    const QDateTime now = QDateTime::currentDateTime();
+    test::pullRows(f.temp, QStringLiteral("crm_contacts"), {test::crmContact(QStringLiteral("c1"), "Ana")});
+    test::pullRows(f.temp, QStringLiteral("crm_invoices"),
+                   {test::crmInvoice(QStringLiteral("i1"), QStringLiteral("c1"), now.addDays(-90), 99999999999,
+                                     now.addDays(-60))});
+    test::pullRows(f.temp, QStringLiteral("crm_payments"),
+                   {test::crmPayment(QStringLiteral("p1"), QStringLiteral("c1"), now, 99999999999)});
+    QVERIFY(f.signIn());
+    f.container.notifier(navSelectionProvider).select(QStringLiteral("dashboard"));
+    if (sidebarHidden)
+        f.container.notifier(sidebarCollapsedProvider).toggle();
+    QTRY_COMPARE(f.shell()->shownSectionId(), QStringLiteral("dashboard"));
+    auto* dashboard = f.find<DashboardScreen>("DashboardScreen");
+    QVERIFY(dashboard);
+    QTRY_COMPARE(dashboard->figure(DashboardScreen::ActivePortfolio).value(), QStringLiteral("\u20B1999,999,999.99"));
+
+    for (const int width : {960, 1024, 1100, 1280, 1366, 1600, 1920}) {
+        f.root.resize(width, width * 10 / 16);
+        settleLayouts();
+        QStringList widths;
+        int narrowest = std::numeric_limits<int>::max();
+        int widest = 0;
+        for (int figure = 0; figure < DashboardScreen::FigureCount; ++figure) {
+            const KeyFigureCard& card = dashboard->figure(DashboardScreen::Figure(figure));
+            widths << QString::number(card.width());
+            narrowest = std::min(narrowest, card.width());
+            widest = std::max(widest, card.width());
+            const auto* value = card.findChild<QLabel*>(QStringLiteral("figureValue"));
+            QVERIFY2(value->text() == card.value(),
+                     qPrintable(QStringLiteral("%1 shows %2 at %3").arg(card.value(), value->text()).arg(width)));
+            const auto* caption = card.findChild<QLabel*>(QStringLiteral("figureLabel"));
+            QVERIFY2(caption->width() >= caption->minimumSizeHint().width() &&
+                         caption->height() >= caption->heightForWidth(caption->width()),
+                     qPrintable(QStringLiteral("%1 is cut at %2").arg(caption->text()).arg(width)));
+        }
+        QVERIFY2(widest - narrowest <= 1, qPrintable(QStringLiteral("at %1: %2").arg(width).arg(widths.join(u'/'))));
+    }
+}
+
+void TestKeyboardAndWindow::perAgentTablesShowTheAgentWithoutScrollingSideways_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("sidebarHidden");
+    QTest::addColumn<bool>("fits");
+    for (const auto& [section, table] :
+         {std::pair{"reports", "agentReportTable"}, std::pair{"commission", "commissionTable"}}) {
+        const QString id = QString::fromLatin1(section);
+        const QString view = QString::fromLatin1(table);
+        QTest::addRow("%s, office window", section) << id << view << kOfficeWindow << false << true;
+        QTest::addRow("%s, smallest window in full view", section) << id << view << kSmallestWindow << true << true;
+        // Ten columns of figures whole beside the sidebar leave the table wider than the window.
+        QTest::addRow("%s, smallest window", section) << id << view << kSmallestWindow << false << false;
+    }
+}
+
+void TestKeyboardAndWindow::perAgentTablesShowTheAgentWithoutScrollingSideways()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, table);
+    QFETCH(QSize, window);
+    QFETCH(bool, sidebarHidden);
+    QFETCH(bool, fits);
+    Fixture f;
+    // A month of the administrator's own calls and payments beside an agent's: six-figure sums.
+    const QString admin = QStringLiteral("System Administrator");
+    f.temp.run([&admin](SqlConnection& c) {
+        const QDateTime now = QDateTime::currentDateTime().addSecs(-60);
+        auto account = test::accountRow(QStringLiteral("DELA CRUZ, JUAN"));
+        account.uuid = QStringLiteral("acc-1");
+        c.insert(account);
+        int serial = 0;
+        for (const QString& agent : {admin, QStringLiteral("Ana Reyes")}) {
+            for (int call = 0; call < 120; ++call) {
+                auto activity = test::activityRow(QStringLiteral("acc-1"), QStringLiteral("call"));
+                activity.occurredAt = now;
+                activity.agentUuid = std::optional(agent);
+                activity.agentName = std::optional(agent);
+                activity.connected = std::optional(call % 3 == 0);
+                c.insert(activity);
+            }
+            auto payment = CollectionPaymentsCompanion::insert(QStringLiteral("pay-%1").arg(++serial),
+                                                               QStringLiteral("acc-1"), now);
+            payment.agentUuid = std::optional(agent);
+            payment.agentName = std::optional(agent);
+            payment.amountCents = 98765432;
+            payment.cfRateBps = 3500;
+            c.insert(payment);
+        }
+    });
+    QVERIFY(f.signIn());
+    f.root.resize(window);
+    f.container.notifier(navSelectionProvider).select(section);
+    if (sidebarHidden)
+        f.container.notifier(sidebarCollapsedProvider).toggle();
+    QTRY_COMPARE(f.shell()->shownSectionId(), section);
+    auto* view = f.find<DataTableView>(table.toLatin1().constData());
+    QVERIFY(view);
+    QTRY_VERIFY(view->model()->rowCount() >= 2);
+    settleLayouts();
+
+    QStringList cut;
+    QVERIFY2((cut = cutCells(*view)).isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    QVERIFY2(!fits || view->horizontalScrollBar()->maximum() == 0,
+             qPrintable(QStringLiteral("scrolls by %1").arg(view->horizontalScrollBar()->maximum())));
+    // The whole name in the office's window, never less than its first twelve letters.
+    const QString shown = window == kOfficeWindow ? admin : admin.left(12);
+    QVERIFY2(view->columnWidth(0) >= agentWidthFor(*view, shown),
+             qPrintable(QStringLiteral("the agent column is %1 wide, \"%2\" needs %3")
+                            .arg(view->columnWidth(0))
+                            .arg(shown)
+                            .arg(agentWidthFor(*view, shown))));
+}
+
+void TestKeyboardAndWindow::theClientsNameShowsWholeInTheWorkspaceHeader_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("whole");
+    for (const QSize& window : {kOfficeWindow, kSmallestWindow}) {
+        const QByteArray size = QByteArray::number(window.width());
+        QTest::newRow("thirteen letters, " + size) << QStringLiteral("Metrobank Card") << window << true;
+        QTest::newRow("sixteen letters, " + size) << QStringLiteral("Alpha Finance Co") << window << true;
+        QTest::newRow("twenty-four letters, " + size) << QStringLiteral("Pacific Consumer Finance") << window << true;
+        QTest::newRow("a long name, " + size)
+            << QStringLiteral("Pacific Consolidated Consumer Finance and Savings Bank Incorporated") << window << false;
+    }
+}
+
+void TestKeyboardAndWindow::theClientsNameShowsWholeInTheWorkspaceHeader()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, window);
+    QFETCH(bool, whole);
+    Fixture f;
+    const qint64 client = test::insertRow(f.temp, ClientsCompanion::insert(QStringLiteral("client-1"), name));
+    QVERIFY(f.signIn());
+    f.root.resize(window);
+    f.container.notifier(navSelectionProvider).select(QStringLiteral("accounts"));
+    QTRY_COMPARE(f.shell()->shownSectionId(), QStringLiteral("accounts"));
+    f.container.notifier(accountsQueryProvider).setClient(client);
+    auto* title = f.find<ElidedLabel>("clientName");
+    QVERIFY(title);
+    QTRY_VERIFY(title->isVisible() && title->fullText() == name);
+    settleLayouts();
+
+    if (whole) {
+        QCOMPARE(title->text(), name);
+    } else {
+        QVERIFY2(title->text().endsWith(QChar(0x2026)) && title->text().size() > 20, qPrintable(title->text()));
+    }
+    QCOMPARE(title->toolTip(), name);
+    QCOMPARE(title->accessibleName(), name);
 }
 
 QTEST_MAIN(TestKeyboardAndWindow)

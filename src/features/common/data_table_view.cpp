@@ -103,25 +103,26 @@ int DataTableView::headingWidth(int column) const
     const QHeaderView* heading = horizontalHeader();
     if (!looks_[size_t(column)].width.wrapsHeading || !model())
         return heading->sectionSizeHint(column);
-    // The section's padding around its label and the style's margins inside it, around the
-    // heading's longest word in bold.
+    // The heading's longest word as the style lays a section out: in the type and padding the style
+    // sheet gives headings, which the header's own font (wider than the headings' caption type)
+    // would overstate by a dozen pixels a word, enough to push a ten-column report past the window.
     QStyleOptionHeader option;
     option.initFrom(heading);
-    option.rect = QRect(0, 0, 1000, heading->sizeHint().height());
-    const int padding = 1000 - style()->subElementRect(QStyle::SE_HeaderLabel, &option, heading).width() +
-                        2 * style()->pixelMetric(QStyle::PM_HeaderMargin, &option, heading);
-    QFont bold = heading->font();
-    bold.setWeight(QFont::Bold);
-    const QFontMetrics metrics(bold);
+    option.state |= QStyle::State_Horizontal;
+    option.orientation = Qt::Horizontal;
+    option.section = column;
     int longestWord = 0;
     const QString text = model()->headerData(column, Qt::Horizontal).toString();
-    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        option.text = word;
+        longestWord = std::max(longestWord,
+                               style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), heading).width());
+    }
     // The style keeps the sort arrow's room beside the label even where no arrow shows; a heading
     // laid out against it would lose its first letters.
-    const int arrowRoom = style()->pixelMetric(QStyle::PM_HeaderMarkSize, &option, heading) +
-                          style()->pixelMetric(QStyle::PM_HeaderMargin, &option, heading);
-    return longestWord + padding + std::max(arrowRoom, 0);
+    option.rect = QRect(0, 0, 1000, heading->sizeHint().height());
+    const int arrowRoom = style()->subElementRect(QStyle::SE_HeaderArrow, &option, heading).width();
+    return longestWord + std::max(arrowRoom, 0);
 }
 
 void DataTableView::setModel(QAbstractItemModel* model)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace virav {
 
 FlowLayout::FlowLayout(QWidget* parent, int horizontalSpacing, int verticalSpacing)
@@ -99,7 +101,9 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
     for (QLayoutItem* item : items_) {
         if (item->isEmpty())
             continue;
-        const QSize size = item->sizeHint();
+        // An item wider than the row (a long name) takes the row and cuts its text, never sticking out.
+        const QSize size(std::min(item->sizeHint().width(), std::max(area.width(), item->minimumSize().width())),
+                         item->sizeHint().height());
         if (!row.empty() && rowWidth + horizontalSpacing_ + size.width() > area.width()) {
             placeRow();
             y += rowHeight + verticalSpacing_;

@@ -17,6 +17,7 @@
 #include "features/dashboard/collection_charts.h"
 #include "features/dashboard/dashboard_providers.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "features/dashboard/figure_label.h"
 #include "features/dashboard/key_figure_card.h"
 #include "features/dashboard/quick_stats_card.h"
 #include "features/dashboard/stage_card.h"
@@ -249,6 +250,8 @@ private slots:
     void aFailedDashboardLoadShowsTheError();
     void quickStatsAreReadWithTheirFigures_data();
     void quickStatsAreReadWithTheirFigures();
+    void aFigureTooWideForItsCardIsCutWithTheWholeInItsTooltip_data();
+    void aFigureTooWideForItsCardIsCutWithTheWholeInItsTooltip();
 
     void calendarStartsAtTodayWithItsMonth();
     void aDayListsAllItsEventsByTimeAndMarksFour();
@@ -464,6 +467,28 @@ void TestDashboardCalendarScreens::quickStatsAreReadWithTheirFigures()
     QAccessibleInterface* read = QAccessible::queryAccessibleInterface(test::child<QLabel>(card, name));
     QCOMPARE(read->text(QAccessible::Name), caption);
     QCOMPARE(read->text(QAccessible::Description), figure);
+}
+
+void TestDashboardCalendarScreens::aFigureTooWideForItsCardIsCutWithTheWholeInItsTooltip_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("a card with room") << 400 << true;
+    QTest::newRow("a card narrower than the figure in any type") << 40 << false;
+}
+
+void TestDashboardCalendarScreens::aFigureTooWideForItsCardIsCutWithTheWholeInItsTooltip()
+{
+    QFETCH(int, width);
+    QFETCH(bool, whole);
+    FigureLabel label;
+    label.setFigure(QStringLiteral("\u20B1999,999,999.99"));
+    label.show();
+    label.resize(width, label.sizeHint().height());
+    QCOMPARE(label.text() == label.figure(), whole);
+    QCOMPARE(label.text().endsWith(QChar(0x2026)), !whole);
+    QCOMPARE(label.toolTip(), label.figure());
+    QCOMPARE(label.accessibleDescription(), label.figure());
 }
 
 void TestDashboardCalendarScreens::calendarStartsAtTodayWithItsMonth()

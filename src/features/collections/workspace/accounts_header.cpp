@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace virav {
 namespace {
 
@@ -33,6 +35,24 @@ QPushButton* button(const QString& text, const QString& name, const char* style,
         result->setProperty(AppTheme::kButtonStyleProperty, QLatin1String(style));
     return result;
 }
+
+// The client's name in the header: shown whole up to a long company name, so the buttons beside it
+// wrap onto more rows before the name gives up a letter; a longer name ends in "…" and shows whole in
+// its tooltip.
+class ClientNameLabel : public ElidedLabel {
+public:
+    using ElidedLabel::ElidedLabel;
+
+    QSize minimumSizeHint() const override
+    {
+        static const QString kLongestWhole = QStringLiteral("Pacific Consumer Finance");
+        const QFontMetrics metrics = fontMetrics();
+        const int whole = std::min(metrics.horizontalAdvance(fullText()), metrics.horizontalAdvance(kLongestWhole));
+        const QMargins margins = contentsMargins();
+        return {std::max(ElidedLabel::minimumSizeHint().width(), whole + margins.left() + margins.right() + 2),
+                ElidedLabel::minimumSizeHint().height()};
+    }
+};
 
 // The client the query names, when it is one of the loaded clients.
 std::optional<Client> queryClient(state::ProviderContainer& container)
@@ -82,19 +102,18 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
     setSurface(*avatar_, Surface::ClientAvatar);
     auto* nameColumn = new QVBoxLayout;
     setLayoutSpacing(*nameColumn, Space::Hairline);
-    auto* nameRow = new QHBoxLayout;
-    clientName_ = new ElidedLabel(clientTitle_);
+    // The badge goes under the name when the header is too narrow for both on one line.
+    auto* nameRow = new FlowLayout(nullptr, 6, 2);
+    clientName_ = new ClientNameLabel(clientTitle_);
     setTextRole(*clientName_, TextRole::Title);
     setTextTone(*clientName_, TextTone::Primary);
     clientName_->setObjectName(QStringLiteral("clientName"));
-    clientName_->setMinimumWidth(80);
     clientName_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* badge = new Pill(tr("Client workspace"), theme.primary, theme.smallBold, clientTitle_);
     badge->setObjectName(QStringLiteral("clientBadge"));
     badge->setBackground(AppTheme::tint(theme.secondary, 15));
     nameRow->addWidget(clientName_);
     nameRow->addWidget(badge);
-    nameRow->addStretch();
     auto* allClients = new QToolButton(clientTitle_);
     allClients->setObjectName(QStringLiteral("allClients"));
     allClients->setText(tr("All clients"));
@@ -172,6 +191,8 @@ void AccountsHeader::showTitle()
     avatar_->setText(mark.left(1).toUpper());
     avatar_->setAccessibleName(client->name);
     clientName_->setFullText(client->name);
+    // The room it asks for follows the name, also when its cut text came out the same.
+    clientName_->updateGeometry();
     clientName_->setToolTip(plainToolTip(client->name));
 }
 
