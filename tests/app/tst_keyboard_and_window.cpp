@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTest>
@@ -385,6 +386,13 @@ void TestKeyboardAndWindow::keyFiguresShareTheirRowAtEveryWidth()
                                      now.addDays(-60))});
     test::pullRows(f.temp, QStringLiteral("crm_payments"),
                    {test::crmPayment(QStringLiteral("p1"), QStringLiteral("c1"), now, 99999999999)});
+    // A portfolio in every bucket, so the three collection charts stand side by side under them.
+    for (const char* bucket : {"current", "30", "60", "90", "120", "150", "180"}) {
+        auto account = test::accountRow(QStringLiteral("Debtor %1").arg(QLatin1String(bucket)));
+        account.dpdBucket = QString::fromLatin1(bucket);
+        account.outstandingCents = 12345600;
+        test::insertRow(f.temp, account);
+    }
     QVERIFY(f.signIn());
     f.container.notifier(navSelectionProvider).select(QStringLiteral("dashboard"));
     if (sidebarHidden)
@@ -414,6 +422,13 @@ void TestKeyboardAndWindow::keyFiguresShareTheirRowAtEveryWidth()
                      qPrintable(QStringLiteral("%1 is cut at %2").arg(caption->text()).arg(width)));
         }
         QVERIFY2(widest - narrowest <= 1, qPrintable(QStringLiteral("at %1: %2").arg(width).arg(widths.join(u'/'))));
+        const auto* page = dashboard->findChild<QScrollArea*>(QStringLiteral("dashboardScroll"));
+        const QWidget* content = page->widget();
+        QVERIFY2(content->width() <= page->viewport()->width(),
+                 qPrintable(QStringLiteral("at %1 the page is %2 wide in %3")
+                                .arg(width)
+                                .arg(content->width())
+                                .arg(page->viewport()->width())));
     }
 }
 

@@ -179,11 +179,26 @@ RingChart::RingChart(const QString& accessibleName, QWidget* parent)
 {
     prepareChartView(*this, accessibleName);
     setFixedHeight(kHeight);
-    setMinimumWidth(kHeight);
-    // The ring is sized against the shorter side of the plot, which the fixed height makes 160.
-    series_->setPieSize(2.0 * (kHoleRadius + kThickness) / kHeight);
-    series_->setHoleSize(2.0 * kHoleRadius / kHeight);
+    // Only as wide as the ring itself: three charts side by side then fit beside the sidebar in the
+    // smallest window.
+    setMinimumWidth(2 * (kHoleRadius + kThickness + kGap));
+    fitRing();
     chart()->addSeries(series_);
+}
+
+void RingChart::resizeEvent(QResizeEvent* event)
+{
+    QChartView::resizeEvent(event);
+    fitRing();
+}
+
+void RingChart::fitRing()
+{
+    // The toolkit sizes a ring as a share of the plot's shorter side; the share is worked out
+    // again whenever that side changes, so the ring keeps its size in pixels.
+    const qreal side = std::max(1, std::min(width(), kHeight));
+    series_->setPieSize(std::min(1.0, 2.0 * (kHoleRadius + kThickness) / side));
+    series_->setHoleSize(std::min(1.0, 2.0 * kHoleRadius / side));
 }
 
 void RingChart::setSlices(const std::vector<RingSlice>& slices, const std::vector<quint32>& colors)

@@ -72,7 +72,12 @@ public:
     // The texts written on the slices as drawn, in order.
     QStringList drawnSliceTexts() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitRing();
+
     std::vector<RingSlice> slices_;
     QPieSeries* series_;
 };
