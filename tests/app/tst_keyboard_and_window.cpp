@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
@@ -547,6 +548,15 @@ void TestKeyboardAndWindow::theClientsNameShowsWholeInTheWorkspaceHeader()
     }
     QCOMPARE(title->toolTip(), name);
     QCOMPARE(title->accessibleName(), name);
+
+    // The name never pushes the buttons into a tall stack: they keep to two rows, under the title
+    // when the window is too narrow for them beside it.
+    QSet<int> rows;
+    for (const QPushButton* button : f.find("headerButtons")->findChildren<QPushButton*>()) {
+        if (button->isVisible())
+            rows.insert(button->y());
+    }
+    QVERIFY2(rows.size() <= 2, qPrintable(QStringLiteral("%1 rows of buttons").arg(rows.size())));
 }
 
 QTEST_MAIN(TestKeyboardAndWindow)

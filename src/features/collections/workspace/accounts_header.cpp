@@ -27,6 +27,8 @@
 namespace virav {
 namespace {
 
+constexpr int kButtonGap = 8;
+
 QPushButton* button(const QString& text, const QString& name, const char* style, QWidget* parent)
 {
     auto* result = new QPushButton(text, parent);
@@ -142,18 +144,21 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
     distribute_ = button(tr("Distribute"), QStringLiteral("distribute"), AppTheme::kOutlinedButton, this);
     import_ = button(tr("Import Masterlist"), QStringLiteral("importMasterlist"), nullptr, this);
 
-    // One row of buttons beside the title while they fit, more rows when the window is narrow.
-    auto* buttons = new QWidget(this);
-    buttons->setObjectName(QStringLiteral("headerButtons"));
-    auto* flow = new FlowLayout(buttons, 8, 8);
+    // The buttons stand beside the title in one or two rows while they fit; in a narrower window
+    // they go under it, where they have the header's whole width.
+    buttons_ = new QWidget(this);
+    buttons_->setObjectName(QStringLiteral("headerButtons"));
+    auto* flow = new FlowLayout(buttons_, kButtonGap, kButtonGap);
     setLayoutMargins(*flow, Space::None);
     for (QPushButton* each : {fullView_, compliance, dialer_, clearAll_, distribute_, import_})
         flow->addWidget(each);
-    auto* row = new QHBoxLayout(this);
-    setLayoutMargins(*row, Space::None);
-    row->addWidget(plainTitle_, 1);
-    row->addWidget(clientTitle_, 1);
-    row->addWidget(buttons);
+    buttonFlow_ = flow;
+    row_ = new QHBoxLayout(this);
+    setLayoutMargins(*row_, Space::None);
+    setLayoutSpacing(*row_, Space::Medium);
+    row_->addWidget(plainTitle_, 1);
+    row_->addWidget(clientTitle_, 1);
+    row_->addWidget(buttons_);
 
     connect(allClients, &QToolButton::clicked, this,
             [this] { container_.notifier(accountsQueryProvider).setClient(std::nullopt); });
@@ -194,6 +199,28 @@ void AccountsHeader::showTitle()
     // The room it asks for follows the name, also when its cut text came out the same.
     clientName_->updateGeometry();
     clientName_->setToolTip(plainToolTip(client->name));
+    arrange();
+}
+
+void AccountsHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void AccountsHeader::arrange()
+{
+    const QWidget* title = clientTitle_->isHidden() ? plainTitle_ : clientTitle_;
+    const int besideTitle = width() - title->minimumSizeHint().width() - row_->spacing();
+    const int twoRows = 2 * fullView_->sizeHint().height() + kButtonGap;
+    const bool beside = besideTitle > 0 && buttonFlow_->heightForWidth(besideTitle) <= twoRows;
+    const QBoxLayout::Direction direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (row_->direction() == direction)
+        return;
+    row_->setDirection(direction);
+    // Beside the buttons the title takes the spare width; above them it takes only its height.
+    row_->setStretchFactor(plainTitle_, beside ? 1 : 0);
+    row_->setStretchFactor(clientTitle_, beside ? 1 : 0);
 }
 
 void AccountsHeader::showCapabilities()
@@ -205,6 +232,7 @@ void AccountsHeader::showCapabilities()
     distribute_->setVisible(canAssign);
     // The calling list hands out phone numbers of every callable account in scope: assigners only.
     dialer_->setVisible(canAssign);
+    arrange();
 }
 
 }  // namespace virav

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QToolButton;
 
@@ -22,6 +24,9 @@ class AccountsHeader : public QWidget {
 public:
     explicit AccountsHeader(state::ProviderContainer& container, QWidget* parent = nullptr);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 signals:
     void importRequested();
     void distributeRequested();
@@ -32,6 +37,7 @@ signals:
 private:
     void showTitle();
     void showCapabilities();
+    void arrange();
 
     state::ProviderContainer& container_;
     QWidget* plainTitle_;
@@ -43,6 +49,9 @@ private:
     QPushButton* clearAll_;
     QPushButton* distribute_;
     QPushButton* import_;
+    QWidget* buttons_;
+    QLayout* buttonFlow_;
+    QBoxLayout* row_;
 };
 
 }  // namespace virav
