@@ -118,17 +118,30 @@ void setCaptionText(QLabel& caption, const QString& text)
 
 QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent, CaptionStyle style, const QString& help)
 {
+    field->setParent(fieldBox(parent));
+    return captionField(caption, field, style, help);
+}
+
+QWidget* fieldBox(QWidget* parent)
+{
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     setLayoutMargins(*layout, Space::None);
     setLayoutSpacing(*layout, Space::Tight);
-    layout->addWidget(fieldCaption(caption, field, style, box));
+    return box;
+}
+
+QWidget* captionField(const QString& caption, QWidget* field, CaptionStyle style, const QString& help)
+{
+    QWidget* box = field->parentWidget();
+    Q_ASSERT(box && box->layout() && box->layout()->isEmpty());
+    box->layout()->addWidget(fieldCaption(caption, field, style, box));
     if (!help.isEmpty()) {
         auto* note = styledLabel(help, TextRole::Caption, box);
         note->setWordWrap(true);
-        layout->addWidget(note);
+        box->layout()->addWidget(note);
     }
-    layout->addWidget(field);
+    box->layout()->addWidget(field);
     return box;
 }
 

@@ -35,6 +35,13 @@ void setCaptionText(QLabel& caption, const QString& text);
 // A caption over a field, with a help text between them when there is one.
 QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent = nullptr,
                   CaptionStyle style = CaptionStyle::Form, const QString& help = {});
+// The same for a field made inside its box: make the box with fieldBox(), the field with the box as
+// its parent, then captionField() puts the caption over it and returns the box. A field moved into
+// its box by labelled() has its whole subtree styled once more under the application's style
+// sheet, which for a combo box (its list comes with it) costs more than making it.
+QWidget* fieldBox(QWidget* parent = nullptr);
+QWidget* captionField(const QString& caption, QWidget* field, CaptionStyle style = CaptionStyle::Form,
+                      const QString& help = {});
 
 // A multi-line text box of the given height in lines.
 QPlainTextEdit* textArea(int lines, QWidget* parent = nullptr);

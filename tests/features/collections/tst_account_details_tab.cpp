@@ -71,6 +71,7 @@ private slots:
     void dpdBreakdownOnlyWithOlderBuckets();
     void rowsShownWhenPresent();
     void aRowComesAndGoesWithItsValue();
+    void aWrappedValueIsMeasuredAgainWhenItChanges();
     void aValueIsSelectedWithTheMouse_data();
     void aValueIsSelectedWithTheMouse();
     void fullRecordRows_data();
@@ -168,6 +169,39 @@ void TestAccountDetailsTab::aRowComesAndGoesWithItsValue()
         c.execute(QStringLiteral("UPDATE collection_accounts SET phone = NULL WHERE id = ?"), {id});
     });
     QTRY_COMPARE(o.tab().rowText(QStringLiteral("phone")), std::nullopt);
+}
+
+void TestAccountDetailsTab::aWrappedValueIsMeasuredAgainWhenItChanges()
+{
+    test::AccountDialogFixture f;
+    auto row = test::accountRow(QStringLiteral("Juan"));
+    row.address = std::optional<QString>(QStringLiteral("Makati"));
+    const CollectionAccount account = f.addAccount(row);
+    Opened o(f, account);
+    o.dialog->show();
+    auto* address = o.get<QLabel>(QStringLiteral("address"));
+    QTRY_VERIFY(address->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int width = address->width();
+    const int oneLine = address->heightForWidth(width);
+    QCOMPARE(address->height(), oneLine);
+
+    // A long address arrives with a re-read: the value takes the lines it now needs.
+    const QString longAddress = QStringLiteral("Unit 12, Tower 3, Ayala Avenue corner Paseo de Roxas, ").repeated(6);
+    f.temp.run([id = account.id, longAddress](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET address = ? WHERE id = ?"), {longAddress, id});
+    });
+    QTRY_COMPARE(o.tab().rowText(QStringLiteral("address")), std::optional<QString>(longAddress));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QLabel alike(address->parentWidget());
+    alike.setProperty(AppTheme::kTextRoleProperty, address->property(AppTheme::kTextRoleProperty));
+    alike.setTextFormat(Qt::PlainText);
+    alike.setWordWrap(true);
+    alike.setText(longAddress);
+    alike.ensurePolished();
+    QCOMPARE(address->heightForWidth(width), alike.heightForWidth(width));
+    QVERIFY(address->heightForWidth(width) > oneLine);
+    QTRY_COMPARE(address->height(), address->heightForWidth(address->width()));
 }
 
 void TestAccountDetailsTab::aValueIsSelectedWithTheMouse_data()

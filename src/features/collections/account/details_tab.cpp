@@ -27,10 +27,13 @@
 #include "features/common/theme_roles.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
+
+#include <array>
 
 namespace virav {
 namespace {
@@ -78,9 +81,74 @@ bool hasOlderBuckets(const CollectionAccount& a)
            a.due180Cents > 0;
 }
 
-QComboBox* comboNamed(const QString& name)
+// Everything a wrapping label's measure of its height reads.
+struct LabelMeasure {
+    int width = 0;
+    QString text;
+    QFont font;
+    QMargins contents;
+    int margin = 0;
+    int indent = 0;
+    int frame = 0;
+    int alignment = 0;
+    int interaction = 0;
+    QSize minimum;
+    int maximumWidth = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+
+    bool operator==(const LabelMeasure&) const = default;
+};
+
+// A row's value wraps, so while the tab is laid out its height is asked for the same few widths over
+// and over (the scroll area's own width, the column's natural width), each time measuring the whole
+// text again. The answer depends only on the width and on what the label shows and how, so it is
+// kept for the last few widths and measured again when any of that changes.
+class RowValueLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        const LabelMeasure measure = measured(width);
+        for (const auto& known : heights_) {
+            if (known && known->first == measure)
+                return known->second;
+        }
+        const int height = QLabel::heightForWidth(width);
+        heights_[next_] = std::pair(measure, height);
+        next_ = (next_ + 1) % heights_.size();
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        heights_ = {};
+        QLabel::changeEvent(event);
+    }
+
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ScreenChangeInternal)
+            heights_ = {};
+        return QLabel::event(event);
+    }
+
+private:
+    LabelMeasure measured(int width) const
+    {
+        return {width,          text(),           font(),           contentsMargins(),           margin(),
+                indent(),       frameWidth(),     int(alignment()), int(textInteractionFlags()), minimumSize(),
+                maximumWidth(), layoutDirection()};
+    }
+
+    mutable std::array<std::optional<std::pair<LabelMeasure, int>>, 4> heights_{};
+    mutable size_t next_ = 0;
+};
+
+QComboBox* comboNamed(const QString& name, QWidget* parent)
 {
-    auto* box = new ElidedComboBox;
+    auto* box = new ElidedComboBox(parent);
     box->setObjectName(name);
     box->setMinimumContentsLength(16);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -128,13 +196,16 @@ QWidget* DetailsTab::controlRow(QWidget* parent)
     auto* row = new QWidget(parent);
     auto* flow = new FlowLayout(row, 16, 8);
     setLayoutMargins(*flow, Space::None);
-    // A combo box has no children of its own yet, so the box it moves into costs it nothing.
-    assignment_ = comboNamed(QStringLiteral("assignedAgent"));
-    assignmentBox_ = labelled(tr("Assigned agent"), assignment_, row);
+    // Each box is made in its captioned box: its list, made with it, would otherwise be styled again
+    // when the box moved in.
+    assignmentBox_ = fieldBox(row);
+    assignment_ = comboNamed(QStringLiteral("assignedAgent"), assignmentBox_);
+    captionField(tr("Assigned agent"), assignment_);
     assigneeChip_ = new IconPill(LineIcon::Person, QString(), theme.captionInk, row);
     assigneeChip_->setObjectName(QStringLiteral("assigneeChip"));
-    status_ = comboNamed(QStringLiteral("status"));
-    QWidget* statusBox = labelled(tr("Status"), status_, row);
+    QWidget* statusBox = fieldBox(row);
+    status_ = comboNamed(QStringLiteral("status"), statusBox);
+    captionField(tr("Status"), status_);
     flow->addWidget(assignmentBox_);
     flow->addWidget(assigneeChip_);
     flow->addWidget(statusBox);
@@ -230,7 +301,9 @@ void DetailsTab::fillRow(RowWidgets& row, const QString& name, const QString& la
 {
     row.label = styledLabel(label, TextRole::CaptionStrong, TextTone::Hint, rowsBlock_);
     row.label->setFixedWidth(kDetailLabelWidth);
-    row.value = styledLabel(QString(), TextRole::Body, rowsBlock_);
+    row.value = new RowValueLabel(rowsBlock_);
+    row.value->setTextFormat(Qt::PlainText);
+    setTextRole(*row.value, TextRole::Body);
     row.value->setObjectName(name);
     row.value->setWordWrap(true);
     selectableOnPointer(*row.value);
