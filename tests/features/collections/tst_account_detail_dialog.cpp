@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace virav;
@@ -93,6 +95,7 @@ private slots:
     void openingWritesNothing();
     void showsTheNewStateAfterEachAction();
     void demandLetterIsUnusableWithoutTheLetterPreview();
+    void tabRunsThroughThePageBeforeTheActions();
     void theDialogAndItsActionsFitTheWindow_data();
     void theDialogAndItsActionsFitTheWindow();
     void aLongNameKeepsTheDialogInShape_data();
@@ -493,6 +496,34 @@ void TestAccountDetailDialog::demandLetterIsUnusableWithoutTheLetterPreview()
     const auto* letter = test::child<QPushButton>(*opened.dialog, QStringLiteral("demandLetter"));
     QVERIFY(!letter->isEnabled());
     QCOMPARE(letter->toolTip(), QStringLiteral("Demand letters are not available here."));
+}
+
+void TestAccountDetailDialog::tabRunsThroughThePageBeforeTheActions()
+{
+    test::AccountDialogFixture f;
+    Opened opened(f, f.addAccount(QStringLiteral("Juan")));
+    opened.dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(opened.dialog.get()));
+    const auto tabStops = [&opened] {
+        // The controls Tab reaches, in order, from the tab bar on.
+        QStringList names;
+        QWidget* start = opened.dialog->findChild<QTabBar*>();
+        for (QWidget* each = start->nextInFocusChain(); each != start; each = each->nextInFocusChain()) {
+            if (each->isVisible() && each->isEnabled() && (each->focusPolicy() & Qt::TabFocus) && !each->focusProxy())
+                names << each->objectName();
+        }
+        return names;
+    };
+    const auto checkOrder = [&tabStops](const QString& field) {
+        const QStringList stops = tabStops();
+        const qsizetype fieldAt = stops.indexOf(field);
+        QVERIFY2(fieldAt >= 0 && fieldAt < stops.indexOf(QStringLiteral("smsAction")), qPrintable(stops.join(u',')));
+        QCOMPARE(stops.mid(stops.size() - 2), (QStringList{"logAction", "closeButton"}));
+    };
+    checkOrder(QStringLiteral("assignedAgent"));
+    // A tab built later, when first chosen, also comes before the actions.
+    opened.dialog->findChild<QTabWidget*>()->setCurrentIndex(AccountDetailDialog::Sms);
+    checkOrder(QStringLiteral("smsMessage"));
 }
 
 void TestAccountDetailDialog::theDialogAndItsActionsFitTheWindow_data()

@@ -180,7 +180,8 @@ QWidget* AccountDetailDialog::actionRow()
     log->setDefault(true);
     auto* close = textButton(tr("Close"), std::nullopt, row);
     close->setObjectName(QStringLiteral("closeButton"));
-    for (QWidget* button : std::initializer_list<QWidget*>{letter, sms, payment, field, endorse, log, close})
+    actionButtons_ = {letter, sms, payment, field, endorse, log, close};
+    for (QWidget* button : actionButtons_)
         flow->addWidget(button);
 
     connect(letter, &QPushButton::clicked, this, &AccountDetailDialog::demandLetter);
@@ -234,6 +235,22 @@ void AccountDetailDialog::buildTab(int index)
     // A widget added to a shown page would only show on a later turn of the event loop; show it
     // now, so a tab asked for on demand is complete when it is handed out.
     tab->show();
+    keepActionsLastInTabOrder();
+}
+
+void AccountDetailDialog::keepActionsLastInTabOrder()
+{
+    // A tab made after the action row joins the Tab order behind its buttons; the buttons go back to
+    // the end, so Tab runs from the tab bar through the page's fields to the actions under them.
+    QWidget* last = previousInFocusChain();
+    // Only a control that takes the focus can have another put after it.
+    while (last != this && last->focusPolicy() == Qt::NoFocus)
+        last = last->previousInFocusChain();
+    for (QWidget* button : actionButtons_) {
+        if (button != last)
+            QWidget::setTabOrder(last, button);
+        last = button;
+    }
 }
 
 void AccountDetailDialog::showEvent(QShowEvent* event)

@@ -74,6 +74,7 @@ protected:
 
 private:
     QWidget* actionRow();
+    void keepActionsLastInTabOrder();
     void buildTab(int index);
     void showAccount();
     void openDialog(QDialog* dialog);
@@ -87,6 +88,7 @@ private:
     QWidget* content_;
     MessageBar* messageBar_;
     std::array<QWidget*, TabCount> pages_{};
+    std::vector<QWidget*> actionButtons_;
     DetailsTab* details_ = nullptr;
     DpdTab* dpd_ = nullptr;
     SmsTab* sms_ = nullptr;
