@@ -197,6 +197,7 @@ private slots:
     void chipsChangeTheQueryHoweverToggled_data();
     void chipsChangeTheQueryHoweverToggled();
     void filtersShowTheQueryAndChangeItOnlyWhenUsed();
+    void filtersFollowTheirChoicesOnceShown();
     void campaignOfAnotherClientShowsAllCampaigns();
     void clientFilterFollowsTheScope();
     void clientWorkspaceTitle();
@@ -481,6 +482,22 @@ void TestAccountsScreen::filtersShowTheQueryAndChangeItOnlyWhenUsed()
     QTest::mouseClick(f.child<Chip>(QStringLiteral("noAddress")), Qt::LeftButton);
     QTest::mouseClick(f.child<Chip>(QStringLiteral("dueToday")), Qt::LeftButton);
     QVERIFY(f.current().callableOnly && f.current().noAddress && f.current().dueOnly);
+}
+
+void TestAccountsScreen::filtersFollowTheirChoicesOnceShown()
+{
+    Fixture f;
+    f.show();
+    auto* search = f.child<QLineEdit>(QStringLiteral("search"));
+    QTRY_VERIFY(search->isClearButtonEnabled());
+    auto* client = f.child<QComboBox>(QStringLiteral("clientFilter"));
+    QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), QStringList({"All clients"}));
+    const int narrow = client->sizeHint().width();
+
+    // A client that arrives after the screen was first drawn widens the box to its name.
+    f.addClient(QStringLiteral("Metropolitan Savings"));
+    QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), QStringList({"All clients", "Metropolitan Savings"}));
+    QVERIFY2(client->sizeHint().width() > narrow, qPrintable(QString::number(client->sizeHint().width())));
 }
 
 void TestAccountsScreen::campaignOfAnotherClientShowsAllCampaigns()
