@@ -50,16 +50,24 @@ struct Workspace {
     state::ProviderContainer& container;
     AccountsScreen& screen;
 
-    // Runs the step and serves events until the table shows rows of a new page load, then a
-    // little longer for the count and cards that follow.
+    // Runs the step, which must change the query, and serves events until the table holds the page
+    // of the new query. The page is rebuilt within the step (the table listens to it), so once it
+    // is no longer loading it is the new query's. Waiting for a change of the page instead would
+    // wait forever when the new query has the same rows ("dela " after "dela") and the read ended
+    // before the step returned: the state then goes from those rows to the same rows and nobody is
+    // told.
     double timeUntilShown(const std::function<void()>& step)
     {
-        const quint64 before = pageLoads;
+        const AccountsQuery before = container.read(accountsQueryProvider);
         QElapsedTimer timer;
         timer.start();
         step();
-        waitUntil([&] { return pageLoads != before && !container.read(accountsProvider).isLoading(); },
-                  "a new page of accounts");
+        if (container.read(accountsQueryProvider) == before) {
+            std::fprintf(stderr, "benchmark step left the query as it was (search \"%s\", page %d)\n",
+                         qPrintable(before.search), before.page);
+            std::exit(2);
+        }
+        waitUntil([&] { return !container.read(accountsProvider).isLoading(); }, "the page of the new query");
         // The paint the new rows asked for, of what changed only, as the window would draw it next.
         QCoreApplication::processEvents();
         return double(timer.nsecsElapsed()) / 1e6;
@@ -82,8 +90,6 @@ struct Workspace {
             "the whole workspace");
         waitForJob(database.run([](SqlConnection&) {}), "the jobs queued before");
     }
-
-    quint64 pageLoads = 0;
 };
 
 }  // namespace
@@ -121,10 +127,6 @@ int main(int argc, char** argv)
     firstDisplay.push_back(double(opening.nsecsElapsed()) / 1e6);
     AccountsScreen* screen = owned.get();
     Workspace workspace{container, *screen};
-    const auto subscription = container.listen(accountsProvider, [&workspace](const auto& page) {
-        if (!page.isLoading() && page.hasValue())
-            ++workspace.pageLoads;
-    });
     workspace.settle(portfolio.db());
     const double complete = double(opening.nsecsElapsed()) / 1e6;
     const qint64 openingBlocked = heartbeat.takeStepLongestMs();

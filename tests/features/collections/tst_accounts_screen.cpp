@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace virav;
 using namespace virav::state;
@@ -37,6 +38,8 @@ struct Fixture {
     test::TempDatabase temp;
     ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db()),
                                  sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); })}};
+    // A window around the screen, as the application has it; declared first, so it goes last.
+    std::unique_ptr<QWidget> window;
     std::unique_ptr<AccountsScreen> screen;
 
     explicit Fixture(const QString& role = QStringLiteral("super_admin"), const QString& user = QStringLiteral("u1"))
@@ -75,6 +78,41 @@ struct Fixture {
         screen->show();
         test::settle();
         return *screen;
+    }
+
+    // Enough accounts for a second page, in one bucket.
+    void addAccounts(int count)
+    {
+        temp.run([count](SqlConnection& c) {
+            for (int i = 0; i < count; ++i) {
+                auto row = test::accountRow(QStringLiteral("Account %1").arg(i));
+                row.dpdBucket = QStringLiteral("30");
+                c.insert(row);
+            }
+        });
+    }
+
+    // The screen shown in an active window with its cards and a page of rows; inWindow: built inside
+    // a window that holds a control ahead of it, as the application builds it.
+    void showWithCards(bool inWindow = false)
+    {
+        if (inWindow) {
+            window = std::make_unique<QWidget>();
+            auto* layout = new QVBoxLayout(window.get());
+            auto* before = new QPushButton(QStringLiteral("Before"), window.get());
+            before->setObjectName(QStringLiteral("before"));
+            layout->addWidget(before);
+            screen = std::make_unique<AccountsScreen>(container, window.get());
+            layout->addWidget(screen.get());
+            window->resize(1400, 1000);
+            window->show();
+        } else {
+            show();
+        }
+        QVERIFY(QTest::qWaitForWindowActive(screen->window()));
+        const auto& cards = child<DpdCardsRow>(QStringLiteral("dpdCards"))->cards();
+        QTRY_VERIFY(!cards.empty() && cards.front()->isVisible() && cards.back()->isVisible());
+        QTRY_VERIFY(screen->table().view().model()->rowCount() > 0);
     }
 
     template <class W>
@@ -159,6 +197,7 @@ private slots:
     void chipsChangeTheQueryHoweverToggled_data();
     void chipsChangeTheQueryHoweverToggled();
     void filtersShowTheQueryAndChangeItOnlyWhenUsed();
+    void filtersFollowTheirChoicesOnceShown();
     void campaignOfAnotherClientShowsAllCampaigns();
     void clientFilterFollowsTheScope();
     void clientWorkspaceTitle();
@@ -173,6 +212,10 @@ private slots:
     void theNextUserStartsWithCleanFilters();
     void tabLeavesTheTableForTheNextControl_data();
     void tabLeavesTheTableForTheNextControl();
+    void tabGoesThroughTheScreenTopToBottom_data();
+    void tabGoesThroughTheScreenTopToBottom();
+    void tabReachesTheNeighbourOnScreen_data();
+    void tabReachesTheNeighbourOnScreen();
 };
 
 void TestAccountsScreen::tabLeavesTheTableForTheNextControl_data()
@@ -205,6 +248,100 @@ void TestAccountsScreen::tabLeavesTheTableForTheNextControl()
     QVERIFY2(!qobject_cast<QAbstractScrollArea*>(focused), focused->metaObject()->className());
     QVERIFY(focused->isVisible());
     QVERIFY(f.screen->isAncestorOf(focused));
+}
+
+// The part of the screen a control belongs to, by the order they are laid out from the top.
+QString screenPart(const AccountsScreen& screen, const QWidget& control)
+{
+    for (const char* part : {"AccountsHeader", "dpdCards", "AccountsFilterBar", "accountsTable", "pager"}) {
+        const auto* area = test::child<QWidget>(screen, QString::fromLatin1(part));
+        if (area == &control || area->isAncestorOf(&control))
+            return QString::fromLatin1(part);
+    }
+    return QStringLiteral("elsewhere: ") + control.objectName();
+}
+
+void TestAccountsScreen::tabGoesThroughTheScreenTopToBottom_data()
+{
+    QTest::addColumn<bool>("inWindow");
+
+    QTest::newRow("screen alone") << false;
+    QTest::newRow("screen built inside a window") << true;
+}
+
+void TestAccountsScreen::tabGoesThroughTheScreenTopToBottom()
+{
+    QFETCH(bool, inWindow);
+    Fixture f;
+    f.addAccounts(2);
+    f.showWithCards(inWindow);
+
+    // The parts of the screen in the order of the shown Tab stops, from the screen itself around.
+    QStringList parts;
+    QStringList cards;
+    for (QWidget* each = f.screen->nextInFocusChain(); each != f.screen.get(); each = each->nextInFocusChain()) {
+        if (!(each->focusPolicy() & Qt::TabFocus) || !each->isVisibleTo(f.screen.get()) ||
+            !f.screen->isAncestorOf(each))
+            continue;
+        const QString part = screenPart(*f.screen, *each);
+        if (parts.isEmpty() || parts.back() != part)
+            parts << part;
+        if (qobject_cast<DpdCard*>(each))
+            cards << each->objectName();
+    }
+    QCOMPARE(parts, QStringList({"AccountsHeader", "dpdCards", "AccountsFilterBar", "accountsTable", "pager"}));
+    QStringList cardsOnScreen;
+    for (const DpdCard* card : f.child<DpdCardsRow>(QStringLiteral("dpdCards"))->cards())
+        cardsOnScreen << card->objectName();
+    QCOMPARE(cards, cardsOnScreen);
+}
+
+void TestAccountsScreen::tabReachesTheNeighbourOnScreen_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<QString>("to");
+
+    // "firstCard" and "lastCard" stand for the DPD cards at either end of the row.
+    QTest::newRow("table back to the filters") << "accountsTable" << false << "noAddress";
+    QTest::newRow("last filter on to the table") << "noAddress" << true << "accountsTable";
+    QTest::newRow("table on to the pager") << "accountsTable" << true << "nextPage";
+    QTest::newRow("first card back to the header") << "firstCard" << false << "importMasterlist";
+    QTest::newRow("header on to the first card") << "importMasterlist" << true << "firstCard";
+    QTest::newRow("first card on to the next card") << "firstCard" << true << "secondCard";
+    QTest::newRow("last card on to the search") << "lastCard" << true << "search";
+    QTest::newRow("search back to the last card") << "search" << false << "lastCard";
+}
+
+void TestAccountsScreen::tabReachesTheNeighbourOnScreen()
+{
+    QFETCH(QString, from);
+    QFETCH(bool, forward);
+    QFETCH(QString, to);
+    Fixture f;
+    // A second page, so that "Next page" is a control Tab can reach.
+    f.addAccounts(101);
+    f.showWithCards();
+    const auto& cards = f.child<DpdCardsRow>(QStringLiteral("dpdCards"))->cards();
+    QVERIFY(cards.size() >= 2);
+    const auto widget = [&](const QString& name) -> QWidget* {
+        if (name == QStringLiteral("firstCard"))
+            return cards.front();
+        if (name == QStringLiteral("secondCard"))
+            return cards[1];
+        if (name == QStringLiteral("lastCard"))
+            return cards.back();
+        return f.child<QWidget>(name);
+    };
+    QTRY_VERIFY(widget(QStringLiteral("nextPage"))->isEnabled());
+
+    QWidget* start = widget(from);
+    start->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(start->hasFocus());
+    QTest::keyClick(start, forward ? Qt::Key_Tab : Qt::Key_Backtab, forward ? Qt::NoModifier : Qt::ShiftModifier);
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QCOMPARE(focused->objectName(), widget(to)->objectName());
 }
 
 void TestAccountsScreen::controlsFollowTheRole_data()
@@ -345,6 +482,22 @@ void TestAccountsScreen::filtersShowTheQueryAndChangeItOnlyWhenUsed()
     QTest::mouseClick(f.child<Chip>(QStringLiteral("noAddress")), Qt::LeftButton);
     QTest::mouseClick(f.child<Chip>(QStringLiteral("dueToday")), Qt::LeftButton);
     QVERIFY(f.current().callableOnly && f.current().noAddress && f.current().dueOnly);
+}
+
+void TestAccountsScreen::filtersFollowTheirChoicesOnceShown()
+{
+    Fixture f;
+    f.show();
+    auto* search = f.child<QLineEdit>(QStringLiteral("search"));
+    QTRY_VERIFY(search->isClearButtonEnabled());
+    auto* client = f.child<QComboBox>(QStringLiteral("clientFilter"));
+    QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), QStringList({"All clients"}));
+    const int narrow = client->sizeHint().width();
+
+    // A client that arrives after the screen was first drawn widens the box to its name.
+    f.addClient(QStringLiteral("Metropolitan Savings"));
+    QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), QStringList({"All clients", "Metropolitan Savings"}));
+    QVERIFY2(client->sizeHint().width() > narrow, qPrintable(QString::number(client->sizeHint().width())));
 }
 
 void TestAccountsScreen::campaignOfAnotherClientShowsAllCampaigns()

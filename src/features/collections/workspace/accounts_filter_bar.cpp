@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace virav {
@@ -35,7 +36,7 @@ QComboBox* combo(const QString& name, const QString& accessibleName, QWidget* pa
     box->setObjectName(name);
     box->setAccessibleName(accessibleName);
     box->setToolTip(accessibleName);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Sized to its choices when first shown; AccountsFilterBar::finishControls has it follow them.
     // A client or agent named at length would otherwise widen its box past the filter card; the
     // box ends the name in "…" and keeps it whole in its list.
     box->setMaximumWidth(kFilterBoxMaxWidth);
@@ -77,7 +78,6 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(tr("Search (name, account no, card, mobile)..."));
     search_->setAccessibleName(tr("Search"));
-    search_->setClearButtonEnabled(true);
     search_->setProperty(AppTheme::kDenseProperty, true);
     search_->setMinimumWidth(200);
     client_ = combo(QStringLiteral("clientFilter"), tr("Client"), this);
@@ -177,6 +177,28 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     fillCampaigns();
     showDueCount();
     showSegregation();
+    if (!search_->text().isEmpty())
+        search_->setClearButtonEnabled(true);
+    // A timer of no interval fires once the events already waiting are served, the screen's first
+    // drawing among them; a queued call would run in the same spell as building the screen.
+    auto* later = new QTimer(this);
+    later->setSingleShot(true);
+    connect(later, &QTimer::timeout, this, [this, later] {
+        finishControls();
+        later->deleteLater();
+    });
+    later->start(0);
+}
+
+void AccountsFilterBar::finishControls()
+{
+    // Made once the screen is first drawn, which they take no part in, so that opening the screen
+    // blocks the window for two shorter spells rather than one long one: the clear button shows
+    // over typed text only, and a box that follows the width of its choices makes its list's
+    // pop-up at once. Each box was sized to its choices when first shown.
+    search_->setClearButtonEnabled(true);
+    for (QComboBox* box : {client_, status_, agent_, team_, sort_, campaign_})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
 void AccountsFilterBar::showQuery()

@@ -27,6 +27,8 @@ public:
     explicit AccountsFilterBar(state::ProviderContainer& container, QWidget* parent = nullptr);
 
 private:
+    // What the first drawing of the screen does not show; see the definition.
+    void finishControls();
     void showQuery();
     void fillClients();
     void fillAgents();

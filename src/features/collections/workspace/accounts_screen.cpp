@@ -11,12 +11,15 @@
 #include "features/collections/workspace/dpd_cards.h"
 #include "features/collections/workspace/workspace_actions.h"
 #include "features/common/message_bar.h"
+#include "features/common/pager_bar.h"
 #include "features/common/theme_roles.h"
 
 #include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace virav {
 namespace {
@@ -62,6 +65,17 @@ protected:
     }
 };
 
+// The controls inside area that Tab stops at, in the order of the focus chain.
+std::vector<QWidget*> tabStopsWithin(QWidget& area)
+{
+    std::vector<QWidget*> stops;
+    for (QWidget* each = area.nextInFocusChain(); each && each != &area; each = each->nextInFocusChain()) {
+        if ((each->focusPolicy() & Qt::TabFocus) && area.isAncestorOf(each))
+            stops.push_back(each);
+    }
+    return stops;
+}
+
 }  // namespace
 
 AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* parent)
@@ -102,6 +116,7 @@ AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* par
     setLayoutSpacing(*outer, Space::Medium);
     outer->addWidget(scroll);
     outer->addLayout(cardArea, 1);
+    orderTableAfterFilters();
     connectBulkActions();
 
     connect(cards_, &DpdCardsRow::bucketClicked, this, [this](const QString& bucket) {
@@ -114,6 +129,24 @@ AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* par
     container_.listen(dpdSummaryProvider, this, [this](const auto&) { showCards(); });
     container_.listen(accountsQueryProvider, this, [this](const auto&) { showCards(); });
     showCards();
+}
+
+void AccountsScreen::orderTableAfterFilters()
+{
+    // The accounts card builds its table and pager apart and hands them over whole, so they would
+    // come first in the focus chain; Shift+Tab from the table then left the filters behind. The
+    // table follows the last filter, and the page buttons follow the table.
+    const std::vector<QWidget*> filters = tabStopsWithin(*filters_);
+    if (filters.empty())
+        return;
+    QWidget* previous = filters.back();
+    std::vector<QWidget*> after{&table_->view()};
+    const std::vector<QWidget*> pager = tabStopsWithin(table_->pager());
+    after.insert(after.end(), pager.begin(), pager.end());
+    for (QWidget* each : after) {
+        QWidget::setTabOrder(previous, each);
+        previous = each;
+    }
 }
 
 void AccountsScreen::connectBulkActions()

@@ -34,6 +34,9 @@ signals:
     void accountOpened(const CollectionAccount& account);
 
 private:
+    // Tab goes from the header's buttons through the cards and the filters to the table, then to
+    // the page buttons.
+    void orderTableAfterFilters();
     void connectBulkActions();
     // Shows the account detail dialog; the page is read again when it closes.
     void openAccount(const CollectionAccount& account);

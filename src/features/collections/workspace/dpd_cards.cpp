@@ -120,6 +120,18 @@ DpdCardsRow::DpdCardsRow(QWidget* parent) : QScrollArea(parent), strip_(new QWid
     strip_->setAutoFillBackground(false);
     setWidget(strip_);
     viewport()->setAutoFillBackground(false);
+    // The cards are the Tab stops; the row around them would be one that shows nothing. A focused
+    // card is still scrolled into view.
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QWidget* DpdCardsRow::controlBefore() const
+{
+    for (QWidget* each = previousInFocusChain(); each && each != this; each = each->previousInFocusChain()) {
+        if ((each->focusPolicy() & Qt::TabFocus) && !isAncestorOf(each))
+            return each;
+    }
+    return nullptr;
 }
 
 void DpdCardsRow::showSummaries(const std::optional<std::vector<DpdSummary>>& summaries,
@@ -134,6 +146,10 @@ void DpdCardsRow::showSummaries(const std::optional<std::vector<DpdSummary>>& su
         auto* card = new DpdCard(strip_);
         connect(card, &DpdCard::clicked, this, [this, card] { emit bucketClicked(card->summary().bucket); });
         layout_->insertWidget(int(cards_.size()), card);
+        // A new widget joins the end of its window's focus chain; the cards arrive after the rest of
+        // the screen is built, so Tab would reach them last. They take the row's place instead.
+        if (QWidget* before = cards_.empty() ? controlBefore() : cards_.back())
+            QWidget::setTabOrder(before, card);
         cards_.push_back(card);
     }
     for (size_t i = 0; i < wanted; ++i)

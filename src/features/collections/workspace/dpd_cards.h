@@ -60,6 +60,9 @@ signals:
     void bucketClicked(const QString& bucket);
 
 private:
+    // The last control ahead of the row in the focus chain, which the first card follows.
+    QWidget* controlBefore() const;
+
     QWidget* strip_;
     QHBoxLayout* layout_;
     std::vector<DpdCard*> cards_;
