@@ -1,7 +1,7 @@
 // The accounts workspace as a person uses it, on a large portfolio, driving the real screen
-// offscreen in the application's look: each step is timed until the table has painted its new
-// rows, while a heartbeat timer on the UI thread records the longest time the window could not
-// have answered. A page change and a DPD card click stand beside their floor: the reads they made,
+// offscreen in the application's look, inside a window already on screen as the application's is:
+// each step is timed until the table has painted its new rows, while a heartbeat timer on the UI
+// thread records the longest time the window could not have answered. A page change and a DPD card click stand beside their floor: the reads they made,
 // run alone on a bare connection (aim: within 5 times that, and under 10 ms).
 //
 //   bench_workspace_screen [accounts] [activities] [database file]
@@ -30,8 +30,10 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cstdio>
+#include <stdexcept>
 
 using namespace virav;
 using namespace virav::bench;
@@ -113,6 +115,17 @@ int main(int argc, char** argv)
     // The file is opened (and its indexes checked) before the clock starts, as at sign-in.
     runJob(portfolio.db(), [](SqlConnection&) {});
 
+    // The workspace opens inside the application's window, which is on screen before the user
+    // picks the section: the host stands for it, shown and painted before the clock starts.
+    QWidget host;
+    auto* hostLayout = new QVBoxLayout(&host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    host.resize(1400, 900);
+    host.show();
+    if (!QTest::qWaitForWindowExposed(&host))
+        throw std::runtime_error("the host window never showed");
+    QCoreApplication::processEvents();
+
     UiHeartbeat heartbeat;
     heartbeat.start();
     // Each step beside the reads it made, run alone on a bare connection.
@@ -120,12 +133,11 @@ int main(int argc, char** argv)
     std::vector<double> firstDisplay;
     QElapsedTimer opening;
     opening.start();
-    const auto owned = std::make_unique<AccountsScreen>(container);
-    owned->resize(1400, 900);
-    owned->show();
+    auto* screen = new AccountsScreen(container, &host);
+    hostLayout->addWidget(screen);
+    screen->show();
     waitUntil([&] { return !container.read(accountsProvider).isLoading(); }, "the first page of accounts");
     firstDisplay.push_back(double(opening.nsecsElapsed()) / 1e6);
-    AccountsScreen* screen = owned.get();
     Workspace workspace{container, *screen};
     workspace.settle(portfolio.db());
     const double complete = double(opening.nsecsElapsed()) / 1e6;
