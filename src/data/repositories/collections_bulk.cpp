@@ -117,20 +117,40 @@ SqlValue optionalText(const std::optional<QString>& text)
     return text ? SqlValue(*text) : SqlValue();
 }
 
+// New random uuids for the "assign" activities, handed out in ascending order: each then goes into
+// the activities' uuid index just after the one before, where random ones would each land on some
+// other page of an index of millions.
+class ActivityUuids {
+public:
+    explicit ActivityUuids(size_t count)
+    {
+        uuids_.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            uuids_.push_back(platform::newUuid());
+        std::sort(uuids_.begin(), uuids_.end());
+    }
+
+    QString next() { return uuids_.at(next_++); }
+
+private:
+    std::vector<QString> uuids_;
+    size_t next_ = 0;
+};
+
 // The pairs (activity uuid, account uuid) of the "assign" activities recording a hand, in its order,
 // as one JSON array: a single statement then writes them all.
-QString assignmentsJson(const std::vector<DealtAccount>& accounts)
+QString assignmentsJson(const std::vector<DealtAccount>& accounts, ActivityUuids& uuids)
 {
     QJsonArray pairs;
     for (const DealtAccount& account : accounts)
-        pairs.append(QJsonArray{platform::newUuid(), account.uuid});
+        pairs.append(QJsonArray{uuids.next(), account.uuid});
     return QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact));
 }
 
 // Gives target's accounts to it: the account columns a chunk of ids at a time, then one "assign"
 // activity per account, in the hand's order.
 void assignTo(SqlConnection& c, const DistributionTarget& target, const std::vector<DealtAccount>& accounts,
-              const Actor& actor, const QDateTime& now)
+              const Actor& actor, const QDateTime& now, ActivityUuids& uuids)
 {
     const CollectionAccountsCompanion assignment{
         .assignedTo = std::optional<QString>(target.uuid),
@@ -152,7 +172,7 @@ void assignTo(SqlConnection& c, const DistributionTarget& target, const std::vec
                        " SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), ?, ?, ?, ?"
                        " FROM json_each(?) ORDER BY key"),
         {optionalText(actor.uuid), optionalText(actor.name), ActivityType::kAssign,
-         QStringLiteral("Distributed to %1.").arg(target.name), assignmentsJson(accounts)});
+         QStringLiteral("Distributed to %1.").arg(target.name), assignmentsJson(accounts, uuids)});
 }
 
 // Dealing this share of the table or more reaches the account indexes keyed on the assignee on
@@ -318,10 +338,11 @@ QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQu
         DistributionResult result;
         // Every "assign" activity falls on the actor's day: one statement adds them all to it.
         const qint64 highestActivityBefore = ActivityDayFigures::suspendInsertTrigger(c);
+        ActivityUuids uuids(dealt);
         for (size_t t = 0; t < targets.size(); ++t) {
             if (hands[t].empty())
                 continue;
-            assignTo(c, targets[t], hands[t], actor, now);
+            assignTo(c, targets[t], hands[t], actor, now, uuids);
             result.push_back({targets[t].uuid, targets[t].name, qint64(hands[t].size())});
         }
         ActivityDayFigures::resumeInsertTrigger(c, highestActivityBefore);
