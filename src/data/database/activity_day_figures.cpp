@@ -75,6 +75,22 @@ constexpr const char* kTriggerNames[] = {"collection_activity_days_insert", "col
 const QString kCountedColumns =
     QStringLiteral("occurred_at, deleted_at, type, connected, disposition_group, ptp_kept, agent_uuid");
 
+const QString kFigureColumns = QStringLiteral(
+    "day, agent_key, first_id, activities, attempts, connected, unconnected, rpc, tpc, ptp, ptp_kept, ptp_broken");
+
+// The figures of the activities matching the condition, one row per day and agent, in the order of
+// kFigureColumns. Never empty of a WHERE clause, so an upsert can follow it.
+QString countedDays(const QString& condition)
+{
+    return QStringLiteral("SELECT occurred_at / 86400, COALESCE(agent_uuid, '__system__'), MIN(id), COUNT(*),"
+                          " SUM(c), SUM(c AND connected IS 1), SUM(c AND connected IS 0),"
+                          " SUM(c AND disposition_group IS 'rpc'), SUM(c AND disposition_group IS 'tpc'),"
+                          " SUM(c AND disposition_group IS 'ptp'), SUM(ptp_kept IS 1), SUM(ptp_kept IS 0)"
+                          " FROM (SELECT *, type IN ('call', 'sms', 'field') AS c FROM collection_activities"
+                          " WHERE %1) WHERE true GROUP BY 1, 2")
+        .arg(condition);
+}
+
 }  // namespace
 
 void ActivityDayFigures::createTriggers(SqlConnection& connection)
@@ -124,15 +140,33 @@ void ActivityDayFigures::resumeTriggersEmpty(SqlConnection& connection)
 void ActivityDayFigures::rebuild(SqlConnection& connection)
 {
     connection.execute(QStringLiteral("DELETE FROM collection_activity_days"));
-    connection.execute(QStringLiteral(
-        "INSERT INTO collection_activity_days (day, agent_key, first_id, activities, attempts,"
-        " connected, unconnected, rpc, tpc, ptp, ptp_kept, ptp_broken)"
-        " SELECT occurred_at / 86400, COALESCE(agent_uuid, '__system__'), MIN(id), COUNT(*),"
-        " SUM(c), SUM(c AND connected IS 1), SUM(c AND connected IS 0), SUM(c AND disposition_group IS 'rpc'),"
-        " SUM(c AND disposition_group IS 'tpc'), SUM(c AND disposition_group IS 'ptp'),"
-        " SUM(ptp_kept IS 1), SUM(ptp_kept IS 0)"
-        " FROM (SELECT *, type IN ('call', 'sms', 'field') AS c FROM collection_activities"
-        " WHERE deleted_at IS NULL) GROUP BY 1, 2"));
+    connection.execute(QStringLiteral("INSERT INTO collection_activity_days (%1) %2")
+                           .arg(kFigureColumns, countedDays(QStringLiteral("deleted_at IS NULL"))));
+}
+
+qint64 ActivityDayFigures::suspendInsertTrigger(SqlConnection& connection)
+{
+    connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS collection_activity_days_insert"));
+    const auto row = connection.selectFirst(QStringLiteral("SELECT MAX(id) AS id FROM collection_activities"));
+    return row ? row->integer(u"id").value_or(0) : 0;
+}
+
+void ActivityDayFigures::resumeInsertTrigger(SqlConnection& connection, qint64 highestIdBefore)
+{
+    // The ids are AUTOINCREMENT: the new rows are those above every id held before. Each day takes
+    // what the trigger would have added row by row: the sums, and the lowest new id where the day
+    // still knows its first activity.
+    connection.execute(
+        QStringLiteral("INSERT INTO collection_activity_days (%1) %2"
+                       " ON CONFLICT (day, agent_key) DO UPDATE SET"
+                       " first_id = CASE WHEN first_id IS NULL THEN NULL ELSE MIN(first_id, excluded.first_id) END,"
+                       " activities = activities + excluded.activities, attempts = attempts + excluded.attempts,"
+                       " connected = connected + excluded.connected, unconnected = unconnected + excluded.unconnected,"
+                       " rpc = rpc + excluded.rpc, tpc = tpc + excluded.tpc, ptp = ptp + excluded.ptp,"
+                       " ptp_kept = ptp_kept + excluded.ptp_kept, ptp_broken = ptp_broken + excluded.ptp_broken")
+            .arg(kFigureColumns, countedDays(QStringLiteral("id > ? AND deleted_at IS NULL"))),
+        {highestIdBefore});
+    createTriggers(connection);
 }
 
 }  // namespace virav

@@ -27,6 +27,14 @@ public:
     // belong to the caller's transaction, so a failure in between brings the triggers back.
     static void suspendTriggers(SqlConnection& connection);
     static void resumeTriggersEmpty(SqlConnection& connection);
+
+    // For an insert of many activities inside one transaction: the insert trigger, whose statement
+    // runs once per row, is taken away for its length, and the new activities are added to their
+    // days at the end in one statement. Returns the highest activity id before the insert; hand it
+    // to resumeInsertTrigger in the same transaction, so that a failure in between takes the
+    // trigger's removal back with everything else.
+    static qint64 suspendInsertTrigger(SqlConnection& connection);
+    static void resumeInsertTrigger(SqlConnection& connection, qint64 highestIdBefore);
 };
 
 }  // namespace virav

@@ -5,7 +5,10 @@
 #include "core/collections/sort_rule.h"
 #include "core/collections/text_trim.h"
 #include "core/platform/uuid.h"
+#include "data/database/activity_day_figures.h"
 #include "data/database/app_database.h"
+#include "data/database/bulk_write_cache.h"
+#include "data/database/index_pause.h"
 #include "data/repositories/account_filter.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/collections_actions.h"
@@ -20,6 +23,8 @@
 #include "tables/collection_activities_table.h"
 
 #include <QChar>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QStringList>
 
@@ -107,10 +112,45 @@ struct DealtAccount {
     QString uuid;
 };
 
+SqlValue optionalText(const std::optional<QString>& text)
+{
+    return text ? SqlValue(*text) : SqlValue();
+}
+
+// New random uuids for the "assign" activities, handed out in ascending order: each then goes into
+// the activities' uuid index just after the one before, where random ones would each land on some
+// other page of an index of millions.
+class ActivityUuids {
+public:
+    explicit ActivityUuids(size_t count)
+    {
+        uuids_.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            uuids_.push_back(platform::newUuid());
+        std::sort(uuids_.begin(), uuids_.end());
+    }
+
+    QString next() { return uuids_.at(next_++); }
+
+private:
+    std::vector<QString> uuids_;
+    size_t next_ = 0;
+};
+
+// The pairs (activity uuid, account uuid) of the "assign" activities recording a hand, in its order,
+// as one JSON array: a single statement then writes them all.
+QString assignmentsJson(const std::vector<DealtAccount>& accounts, ActivityUuids& uuids)
+{
+    QJsonArray pairs;
+    for (const DealtAccount& account : accounts)
+        pairs.append(QJsonArray{uuids.next(), account.uuid});
+    return QString::fromUtf8(QJsonDocument(pairs).toJson(QJsonDocument::Compact));
+}
+
 // Gives target's accounts to it: the account columns a chunk of ids at a time, then one "assign"
-// activity per account.
+// activity per account, in the hand's order.
 void assignTo(SqlConnection& c, const DistributionTarget& target, const std::vector<DealtAccount>& accounts,
-              const Actor& actor, const QDateTime& now)
+              const Actor& actor, const QDateTime& now, ActivityUuids& uuids)
 {
     const CollectionAccountsCompanion assignment{
         .assignedTo = std::optional<QString>(target.uuid),
@@ -126,15 +166,25 @@ void assignTo(SqlConnection& c, const DistributionTarget& target, const std::vec
             ids.push_back(accounts[i].id);
         c.update(assignment, QStringLiteral("id IN (%1)").arg(placeholders(qsizetype(ids.size()))), ids);
     }
-    const std::optional<QString> remarks = QStringLiteral("Distributed to %1.").arg(target.name);
-    for (const DealtAccount& account : accounts) {
-        auto activity = CollectionActivitiesCompanion::insert(platform::newUuid(), account.uuid);
-        activity.agentUuid = actor.uuid;
-        activity.agentName = actor.name;
-        activity.type = ActivityType::kAssign;
-        activity.remarks = remarks;
-        c.insert(activity);
-    }
+    // Every other column takes its default, as a single insert of the row would leave it.
+    c.execute(
+        QStringLiteral("INSERT INTO collection_activities (uuid, account_uuid, agent_uuid, agent_name, type, remarks)"
+                       " SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), ?, ?, ?, ?"
+                       " FROM json_each(?) ORDER BY key"),
+        {optionalText(actor.uuid), optionalText(actor.name), ActivityType::kAssign,
+         QStringLiteral("Distributed to %1.").arg(target.name), assignmentsJson(accounts, uuids)});
+}
+
+// Dealing this share of the table or more reaches the account indexes keyed on the assignee on
+// most of their pages; making them anew from the dealt rows then costs less than keeping them in
+// step row by row.
+constexpr qint64 kIndexPauseShare = 4;
+
+// Ids only grow, so the highest bounds the accounts the table holds.
+qint64 highestAccountId(SqlConnection& c)
+{
+    const auto row = c.selectFirst(QStringLiteral("SELECT MAX(id) AS id FROM collection_accounts"));
+    return row ? row->integer(u"id").value_or(0) : 0;
 }
 
 QString distributionDetails(qint64 total, const DistributionResult& result)
@@ -266,6 +316,9 @@ QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQu
         if (targets.empty())
             return {};
         Transaction transaction(c);
+        // Every account of the portfolio may be dealt: its index pages and those of the activities
+        // stay cached until the commit instead of being spilled and read again.
+        const BulkWriteCache cache(c);
         // Dealt in balance order: account i goes to target i modulo the number of targets.
         std::vector<std::vector<DealtAccount>> hands(targets.size());
         size_t dealt = 0;
@@ -277,13 +330,24 @@ QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQu
         if (dealt == 0)
             return {};
 
+        std::optional<IndexPause> assigneeIndexes;
+        if (qint64(dealt) * kIndexPauseShare >= highestAccountId(c))
+            assigneeIndexes.emplace(IndexPause::keyedOn(c, CollectionAccountsTable::definition().sqlName,
+                                                        {QStringLiteral("assigned_to"), QStringLiteral("assigned_name"),
+                                                         QStringLiteral("updated_at"), QStringLiteral("sync_status")}));
         DistributionResult result;
+        // Every "assign" activity falls on the actor's day: one statement adds them all to it.
+        const qint64 highestActivityBefore = ActivityDayFigures::suspendInsertTrigger(c);
+        ActivityUuids uuids(dealt);
         for (size_t t = 0; t < targets.size(); ++t) {
             if (hands[t].empty())
                 continue;
-            assignTo(c, targets[t], hands[t], actor, now);
+            assignTo(c, targets[t], hands[t], actor, now, uuids);
             result.push_back({targets[t].uuid, targets[t].name, qint64(hands[t].size())});
         }
+        ActivityDayFigures::resumeInsertTrigger(c, highestActivityBefore);
+        if (assigneeIndexes)
+            assigneeIndexes->restore();
         AuditWriter::write(c, {
                                   .action = QStringLiteral("assign_distribute"),
                                   .entity = kAccountAuditEntity,

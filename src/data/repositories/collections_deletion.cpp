@@ -2,7 +2,7 @@
 
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
-#include "data/database/column_index_pause.h"
+#include "data/database/index_pause.h"
 #include "data/database/sql_connection.h"
 #include "tables/schema_types.h"
 
@@ -75,7 +75,7 @@ QString markStatement(const QString& table)
 struct TableRemoval {
     QString table;
     IdSpan span;
-    ColumnIndexPause indexes;
+    IndexPause indexes;
 
     // Marking a row counts one; making an index anew counts the rows it reads.
     qint64 work() const { return span.size() * (1 + indexes.size()); }
@@ -100,7 +100,8 @@ qint64 CollectionsDeletion::deleteAll(SqlConnection& connection, const QDateTime
     removals.reserve(size_t(markedTables().size()));
     qint64 total = 0;
     for (const QString& table : markedTables()) {
-        removals.push_back({table, idSpanOf(connection, table), ColumnIndexPause(connection, table, markedColumns())});
+        removals.push_back(
+            {table, idSpanOf(connection, table), IndexPause::keyedOn(connection, table, markedColumns())});
         total += removals.back().work();
     }
     qint64 done = 0;

@@ -4,9 +4,9 @@
 #include "core/platform/uuid.h"
 #include "data/database/account_search_index.h"
 #include "data/database/app_database.h"
+#include "data/database/index_pause.h"
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/masterlist_account_batch.h"
-#include "data/repositories/masterlist_index_pause.h"
 #include "data/repositories/masterlist_layout.h"
 #include "data/repositories/masterlist_pipeline.h"
 #include "data/repositories/masterlist_values.h"
@@ -31,6 +31,22 @@ namespace {
 using F = MlFieldId;
 
 constexpr int kImportChunksAhead = 6;
+
+// The indexes of the accounts table keyed on what a masterlist brings in no order (balances, DPD
+// buckets, new uuids), so that every imported row lands on some other page of them. The others take
+// imported rows in order (a key all imported rows share, or ascending ids) or not at all (a date an
+// import never fills): keeping them costs an append per row, while making one anew reads the whole
+// table.
+IndexPause pauseImportIndexes(SqlConnection& connection)
+{
+    static const QStringList names{
+        QStringLiteral("idx_collection_accounts_worklist"),  QStringLiteral("idx_collection_accounts_buckets"),
+        QStringLiteral("idx_collection_accounts_dpd"),       QStringLiteral("idx_collection_accounts_blast"),
+        QStringLiteral("idx_collection_accounts_uuid_name"), QStringLiteral("idx_collection_accounts_sort_aging"),
+        QStringLiteral("idx_collection_accounts_sort_due"),  QStringLiteral("idx_collection_accounts_agent"),
+    };
+    return IndexPause::named(connection, CollectionAccountsTable::definition().sqlName, names);
+}
 
 std::optional<QDateTime> dateOf(const std::optional<QString>& cell)
 {
@@ -71,6 +87,13 @@ QString auditDetails(qint64 imported, qint64 skipped, bool replace)
         .arg(imported)
         .arg(skipped)
         .arg(replace ? QStringLiteral(" (replaced existing)") : QString());
+}
+
+// Ids only grow, so the highest bounds the accounts the table holds.
+qint64 highestAccountId(SqlConnection& connection)
+{
+    const auto row = connection.selectFirst(QStringLiteral("SELECT MAX(id) AS id FROM collection_accounts"));
+    return row ? row->integer(u"id").value_or(0) : 0;
 }
 
 // Progress reports wait until the file's number of accounts is known, which is only once reading
@@ -181,7 +204,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     std::optional<Transaction> transaction;
     qint64 highestIdBefore = 0;
     std::optional<AccountBatchInserter> inserter;  // after the transaction: it goes first
-    std::optional<MasterlistIndexPause> indexPause;
+    std::optional<IndexPause> indexPause;
     qint64 saved = 0;
     // Inserting is the slowest stage: a short read-ahead keeps it fed, and a long one only holds
     // memory.
@@ -195,9 +218,13 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
         if (!transaction) {
             transaction.emplace(connection);
             if (request.replace) {
-                // The indexes paused for the new accounts are made once, at the end, over old and
-                // new rows alike; the removal makes the others it pauses as soon as it is done.
-                indexPause.emplace(connection);
+                // A file that may add as many accounts as the table holds has the indexes paused for
+                // the new accounts made once, at the end, over old and new rows alike. A smaller one
+                // leaves them to the removal, which makes anew those it pauses as soon as it is done,
+                // and the new accounts go into them row by row.
+                const auto total = pipeline.totalAccounts();
+                if (!total || *total >= highestAccountId(connection))
+                    indexPause.emplace(pauseImportIndexes(connection));
                 CollectionsDeletion::deleteAll(connection, time, removalReport);
             }
             highestIdBefore = AccountSearchIndex::suspendInsertNotes(connection);
@@ -208,7 +235,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
             // at the end costs less than keeping them in step with the rest. Ids only grow, so the
             // highest id bounds the accounts held.
             if (!indexPause && saved >= highestIdBefore)
-                indexPause.emplace(connection);
+                indexPause.emplace(pauseImportIndexes(connection));
             inserter->insert(chunk->accounts, i);
             progress.saved(++saved);
         }

@@ -1,4 +1,5 @@
 #include "data/database/account_search_index.h"
+#include "data/database/activity_day_figures.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/collections_bulk.h"
 #include "data/xlsx_reader/date_parsing.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QUuid>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -200,6 +202,8 @@ private slots:
     void distributionTargetListedTwiceCountsOnce();
     void distributionUpdatesInChunks();
     void distributionRollsBackOnFailure();
+    void distributionKeepsDayFiguresIndexesAndTriggers_data();
+    void distributionKeepsDayFiguresIndexesAndTriggers();
 
     void clearRemovesEveryAccountWithItsHistory();
     void clearLeavesIndexesAndTriggersAsTheyWere();
@@ -741,7 +745,10 @@ void TestCollectionsBulk::distributionUpdatesInChunks()
     const auto result =
         await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, {kAliceAndBob.front()}));
     QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=%1").arg(total));
-    QCOMPARE(log.count(u"UPDATE"), 3);
+    const QStringList statements = log.statements();
+    QCOMPARE(std::count_if(statements.cbegin(), statements.cend(),
+                           [](const QString& statement) { return statement.startsWith(u"UPDATE"); }),
+             3);
     for (const CollectionAccount& account : f.accounts())
         QCOMPARE(account.assignedTo, std::optional<QString>(QStringLiteral("u-alice")));
     QCOMPARE(f.rowCount("collection_activities"), qint64(total));
@@ -759,6 +766,71 @@ void TestCollectionsBulk::distributionRollsBackOnFailure()
                 .contains(u"audit refused"));
     QCOMPARE(f.accounts(), before);
     QCOMPARE(f.rowCount("collection_activities"), qint64(0));
+}
+
+void TestCollectionsBulk::distributionKeepsDayFiguresIndexesAndTriggers_data()
+{
+    QTest::addColumn<QString>("dpd");  // the filter; blank deals every account
+    QTest::addColumn<qint64>("dealt");
+
+    // Dealing the whole portfolio makes the assignee indexes anew; one account of eight keeps them
+    // in step.
+    QTest::newRow("every account") << QString() << qint64(8);
+    QTest::newRow("one account of eight") << QStringLiteral("90") << qint64(1);
+}
+
+void TestCollectionsBulk::distributionKeepsDayFiguresIndexesAndTriggers()
+{
+    QFETCH(QString, dpd);
+    QFETCH(qint64, dealt);
+
+    Fixture f;
+    QStringList uuids;
+    for (int i = 1; i <= 8; ++i) {
+        const qint64 id = f.addAccount(QStringLiteral("a%1").arg(i), i * 100, [i](CollectionAccountsCompanion& r) {
+            r.dpdBucket = i == 8 ? QStringLiteral("90") : QStringLiteral("30");
+        });
+        uuids << f.account(id).uuid;
+    }
+    // Earlier history: the actor's own call today, whose day the "assign" activities join, and
+    // another agent's on an older day.
+    f.temp.run([&uuids](SqlConnection& c) {
+        auto own = test::activityRow(uuids[0], QStringLiteral("call"));
+        own.agentUuid = kActor.uuid;
+        c.insert(own);
+        auto older = test::activityRow(uuids[1], QStringLiteral("sms"));
+        older.agentUuid = std::optional<QString>(QStringLiteral("u-other"));
+        older.occurredAt = kStale;
+        c.insert(older);
+    });
+    const QStringList objects = f.indexesAndTriggers();
+    const auto days = [&f] {
+        return f.temp.run([](SqlConnection& c) {
+            QStringList rows;
+            for (const ResultRow& row : c.select(QStringLiteral(
+                     "SELECT day || '|' || agent_key || '|' || IFNULL(first_id, '-') || '|' || activities || '|' ||"
+                     " attempts || '|' || connected || '|' || unconnected || '|' || rpc || '|' || tpc || '|' || ptp"
+                     " || '|' || ptp_kept || '|' || ptp_broken AS line"
+                     " FROM collection_activity_days ORDER BY day, agent_key")))
+                rows << row.text(u"line").value_or(QString());
+            return rows;
+        });
+    };
+
+    const AccountsQuery query = dpd.isEmpty() ? AccountsQuery{} : AccountsQuery{}.copyWith({.dpd = dpd});
+    const auto result = await(f.bulk.distributeByFilter(query, AccountScope::unrestricted(), kActor, kAliceAndBob));
+    qint64 given = 0;
+    for (const DistributionShare& share : result)
+        given += share.count;
+    QCOMPARE(given, dealt);
+    QCOMPARE(f.rowCount("collection_activities", "type = 'assign'"), dealt);
+    QCOMPARE(f.indexesAndTriggers(), objects);
+
+    // The figures written along the way are those a recount of every activity gives.
+    const QStringList written = days();
+    QCOMPARE(written.size(), 2);
+    f.temp.run([](SqlConnection& c) { ActivityDayFigures::rebuild(c); });
+    QCOMPARE(written, days());
 }
 
 // ---- clearing

@@ -1,0 +1,96 @@
+#include "data/database/index_pause.h"
+
+#include "data/database/sort_helper_threads.h"
+#include "data/database/sql_connection.h"
+#include "tables/schema_types.h"
+
+#include <utility>
+
+namespace virav {
+namespace {
+
+QString marks(qsizetype count)
+{
+    return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", "));
+}
+
+// Frees pages without zeroing them, for the life of the object. A dropped index holds nothing but
+// copies of what its table's rows still hold, and is made again from them before the transaction
+// ends; zeroing each of its pages would read, journal and write all of them once more for nothing.
+// Cells deleted from pages that stay are still overwritten.
+class FreeWithoutZeroing {
+public:
+    explicit FreeWithoutZeroing(SqlConnection& connection)
+        : connection_(connection),
+          previous_(
+              connection.selectFirst(QStringLiteral("PRAGMA secure_delete"))->integer(u"secure_delete").value_or(0))
+    {
+        connection_.execute(QStringLiteral("PRAGMA secure_delete = FAST"));
+    }
+    ~FreeWithoutZeroing()
+    {
+        try {
+            connection_.execute(QStringLiteral("PRAGMA secure_delete = %1").arg(previous_));
+        } catch (...) {
+            // Left as it is, the connection frees later pages without zeroing them until it closes.
+        }
+    }
+    FreeWithoutZeroing(const FreeWithoutZeroing&) = delete;
+    FreeWithoutZeroing& operator=(const FreeWithoutZeroing&) = delete;
+
+private:
+    SqlConnection& connection_;
+    qint64 previous_;  // 0 off, 1 on, 2 fast
+};
+
+}  // namespace
+
+IndexPause IndexPause::keyedOn(SqlConnection& connection, const QString& table, const QStringList& columns)
+{
+    return IndexPause(connection, table,
+                      QStringLiteral("EXISTS (SELECT 1 FROM pragma_index_info(m.name) AS i WHERE i.name IN (%1))")
+                          .arg(marks(columns.size())),
+                      columns);
+}
+
+IndexPause IndexPause::named(SqlConnection& connection, const QString& table, const QStringList& names)
+{
+    return IndexPause(connection, table, QStringLiteral("m.name IN (%1)").arg(marks(names.size())), names);
+}
+
+IndexPause::IndexPause(SqlConnection& connection, const QString& table, const QString& nameCondition,
+                       const QStringList& conditionParams)
+    : connection_(connection)
+{
+    SqlParams params{table, table};
+    params.insert(params.end(), conditionParams.cbegin(), conditionParams.cend());
+    const auto rows =
+        connection_.select(QStringLiteral("SELECT m.name AS name, m.sql AS sql FROM sqlite_master AS m"
+                                          " WHERE m.type = 'index' AND m.tbl_name = ? AND m.sql IS NOT NULL"
+                                          " AND NOT EXISTS (SELECT 1 FROM pragma_index_list(?) AS l"
+                                          " WHERE l.name = m.name AND l.\"unique\")"
+                                          " AND %1 ORDER BY m.rowid")
+                               .arg(nameCondition),
+                           params);
+    if (rows.empty())
+        return;
+    const FreeWithoutZeroing freeing(connection_);
+    for (const ResultRow& row : rows) {
+        connection_.execute(QStringLiteral("DROP INDEX ") + quoteIdentifier(row.text(u"name").value_or(QString())));
+        statements_ << row.text(u"sql").value_or(QString());
+    }
+}
+
+void IndexPause::restore(const std::function<void()>& made)
+{
+    if (statements_.isEmpty())
+        return;
+    const SortHelperThreads sortThreads(connection_);
+    for (const QString& statement : std::exchange(statements_, {})) {
+        connection_.execute(statement);
+        if (made)
+            made();
+    }
+}
+
+}  // namespace virav
