@@ -81,6 +81,12 @@ IndexPause::IndexPause(SqlConnection& connection, const QString& table, const QS
     }
 }
 
+qint64 highestRowId(SqlConnection& connection, const QString& table)
+{
+    const auto row = connection.selectFirst(QStringLiteral("SELECT MAX(id) AS id FROM ") + quoteIdentifier(table));
+    return row ? row->integer(u"id").value_or(0) : 0;
+}
+
 void IndexPause::restore(const std::function<void()>& made)
 {
     if (statements_.isEmpty())

@@ -50,4 +50,8 @@ private:
     QStringList statements_;
 };
 
+// Ids only grow, so a table's highest id bounds the rows it holds: the measure against which a bulk
+// write decides whether making the table's indexes anew costs less than keeping them in step.
+qint64 highestRowId(SqlConnection& connection, const QString& table);
+
 }  // namespace virav

@@ -180,13 +180,6 @@ void assignTo(SqlConnection& c, const DistributionTarget& target, const std::vec
 // step row by row.
 constexpr qint64 kIndexPauseShare = 4;
 
-// Ids only grow, so the highest bounds the accounts the table holds.
-qint64 highestAccountId(SqlConnection& c)
-{
-    const auto row = c.selectFirst(QStringLiteral("SELECT MAX(id) AS id FROM collection_accounts"));
-    return row ? row->integer(u"id").value_or(0) : 0;
-}
-
 QString distributionDetails(qint64 total, const DistributionResult& result)
 {
     QStringList shares;
@@ -331,7 +324,7 @@ QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQu
             return {};
 
         std::optional<IndexPause> assigneeIndexes;
-        if (qint64(dealt) * kIndexPauseShare >= highestAccountId(c))
+        if (qint64(dealt) * kIndexPauseShare >= highestRowId(c, CollectionAccountsTable::definition().sqlName))
             assigneeIndexes.emplace(IndexPause::keyedOn(c, CollectionAccountsTable::definition().sqlName,
                                                         {QStringLiteral("assigned_to"), QStringLiteral("assigned_name"),
                                                          QStringLiteral("updated_at"), QStringLiteral("sync_status")}));

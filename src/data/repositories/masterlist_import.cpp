@@ -89,13 +89,6 @@ QString auditDetails(qint64 imported, qint64 skipped, bool replace)
         .arg(replace ? QStringLiteral(" (replaced existing)") : QString());
 }
 
-// Ids only grow, so the highest bounds the accounts the table holds.
-qint64 highestAccountId(SqlConnection& connection)
-{
-    const auto row = connection.selectFirst(QStringLiteral("SELECT MAX(id) AS id FROM collection_accounts"));
-    return row ? row->integer(u"id").value_or(0) : 0;
-}
-
 // Progress reports wait until the file's number of accounts is known, which is only once reading
 // has ended; they then go out in order.
 class ProgressQueue {
@@ -223,7 +216,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
                 // leaves them to the removal, which makes anew those it pauses as soon as it is done,
                 // and the new accounts go into them row by row.
                 const auto total = pipeline.totalAccounts();
-                if (!total || *total >= highestAccountId(connection))
+                if (!total || *total >= highestRowId(connection, CollectionAccountsTable::definition().sqlName))
                     indexPause.emplace(pauseImportIndexes(connection));
                 CollectionsDeletion::deleteAll(connection, time, removalReport);
             }
