@@ -381,7 +381,11 @@ void TestKeyboardAndWindow::keyFiguresShareTheirRowAtEveryWidth()
     Fixture f;
     // The largest figures an office shows: nearly a billion pesos owed and collected this month.
     const QDateTime now = QDateTime::currentDateTime();
-    test::pullRows(f.temp, QStringLiteral("crm_contacts"), {test::crmContact(QStringLiteral("c1"), "Ana")});
+    // A stage an old import named at length must not widen the page either.
+    test::pullRows(f.temp, QStringLiteral("crm_contacts"),
+                   {test::crmContact(QStringLiteral("c1"), "Ana"),
+                    test::crmContact(QStringLiteral("c2"), "Ben",
+                                     QStringLiteral("a stage imported from the old system with a very long name"))});
     test::pullRows(f.temp, QStringLiteral("crm_invoices"),
                    {test::crmInvoice(QStringLiteral("i1"), QStringLiteral("c1"), now.addDays(-90), 99999999999,
                                      now.addDays(-60))});

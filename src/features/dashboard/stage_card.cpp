@@ -3,6 +3,7 @@
 #include "core/collections/stage_color.h"
 #include "core/finance/chart_values.h"
 #include "features/common/color_dot.h"
+#include "features/common/elided_label.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/dashboard/dashboard_look.h"
@@ -51,7 +52,11 @@ void StageCard::showStages(const std::vector<StageCount>& stages)
         setLayoutSpacing(*layout, Space::Small);
         layout->addWidget(new ColorDot(stageColor(stage.stage), 10, row), 0, Qt::AlignVCenter);
         const QString label = ContactStage::label(stage.stage);
-        QLabel* name = styledLabel(label, TextRole::Body, row);
+        // A stage named at length by an old import ends in "…": whole, it would widen the dashboard
+        // past the smallest window.
+        auto* name = new ElidedLabel(row);
+        setTextRole(*name, TextRole::Body);
+        name->setFullText(label);
         name->setToolTip(plainToolTip(label));
         layout->addWidget(name, 1);
         const QString count = QString::number(stage.count);
