@@ -3,6 +3,7 @@
 #include "features/common/load_state_view.h"
 
 #include <QAbstractAnimation>
+#include <QChartView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -33,6 +34,21 @@ bool galleryIsFading(const QWidget& widget)
     });
 }
 
+// A chart's bars grow from nothing as its figures arrive; the shot shows them grown. Without the
+// animation, a chart laid out again puts every bar where it ends.
+void showChartsGrown(QWidget& widget)
+{
+    for (QChartView* view : widget.findChildren<QChartView*>()) {
+        if (!view->chart() || view->chart()->animationOptions() == QChart::NoAnimation)
+            continue;
+        view->chart()->setAnimationOptions(QChart::NoAnimation);
+        const QSize size = view->size();
+        view->resize(size + QSize(1, 0));
+        QCoreApplication::processEvents();
+        view->resize(size);
+    }
+}
+
 }  // namespace
 
 void settleLayouts()
@@ -59,6 +75,7 @@ bool saveGalleryShot(QWidget& widget, const QString& name, QSize size)
         QTest::qFail(qPrintable(name + QStringLiteral(": the screen never finished loading")), __FILE__, __LINE__);
         return false;
     }
+    showChartsGrown(widget);
     settleLayouts();
     const QImage image = widget.grab().toImage();
     if (image.isNull() || !image.save(QDir(folder).filePath(name + QStringLiteral(".png")))) {
