@@ -1,5 +1,6 @@
 #include "data/database/index_pause.h"
 
+#include "data/database/scoped_pragma.h"
 #include "data/database/sort_helper_threads.h"
 #include "data/database/sql_connection.h"
 #include "tables/schema_types.h"
@@ -13,35 +14,6 @@ QString marks(qsizetype count)
 {
     return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", "));
 }
-
-// Frees pages without zeroing them, for the life of the object. A dropped index holds nothing but
-// copies of what its table's rows still hold, and is made again from them before the transaction
-// ends; zeroing each of its pages would read, journal and write all of them once more for nothing.
-// Cells deleted from pages that stay are still overwritten.
-class FreeWithoutZeroing {
-public:
-    explicit FreeWithoutZeroing(SqlConnection& connection)
-        : connection_(connection),
-          previous_(
-              connection.selectFirst(QStringLiteral("PRAGMA secure_delete"))->integer(u"secure_delete").value_or(0))
-    {
-        connection_.execute(QStringLiteral("PRAGMA secure_delete = FAST"));
-    }
-    ~FreeWithoutZeroing()
-    {
-        try {
-            connection_.execute(QStringLiteral("PRAGMA secure_delete = %1").arg(previous_));
-        } catch (...) {
-            // Left as it is, the connection frees later pages without zeroing them until it closes.
-        }
-    }
-    FreeWithoutZeroing(const FreeWithoutZeroing&) = delete;
-    FreeWithoutZeroing& operator=(const FreeWithoutZeroing&) = delete;
-
-private:
-    SqlConnection& connection_;
-    qint64 previous_;  // 0 off, 1 on, 2 fast
-};
 
 }  // namespace
 
@@ -74,7 +46,11 @@ IndexPause::IndexPause(SqlConnection& connection, const QString& table, const QS
                            params);
     if (rows.empty())
         return;
-    const FreeWithoutZeroing freeing(connection_);
+    // Frees pages without zeroing them while the indexes go. A dropped index holds nothing but
+    // copies of what its table's rows still hold, and is made again from them before the
+    // transaction ends; zeroing each of its pages would read, journal and write all of them once
+    // more for nothing. Cells deleted from pages that stay are still overwritten.
+    const ScopedPragma freeing(connection_, QStringLiteral("secure_delete"), QStringLiteral("FAST"));
     for (const ResultRow& row : rows) {
         connection_.execute(QStringLiteral("DROP INDEX ") + quoteIdentifier(row.text(u"name").value_or(QString())));
         statements_ << row.text(u"sql").value_or(QString());

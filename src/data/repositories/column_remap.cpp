@@ -4,6 +4,7 @@
 #include "core/collections/text_trim.h"
 #include "data/database/app_database.h"
 #include "data/database/bulk_write_cache.h"
+#include "data/database/scoped_pragma.h"
 #include "tables/client_column_maps_table.h"
 #include "tables/collection_accounts_table.h"
 
@@ -30,35 +31,6 @@ qint64 countRemapAccounts(SqlConnection& c, qint64 clientId)
         ->integer(u"n")
         .value_or(0);
 }
-
-// Every account's UPDATE fires the search index's trigger, so SQLite keeps a statement journal of
-// the pages the statement changes. Across the account's many indexes that journal outgrows its
-// in-memory start and moves to a temporary file, which is then written again for every account
-// (nine tenths of a remap's time went there). In memory for the remap, it costs a few pages.
-class RemapTempStoreInMemory {
-public:
-    explicit RemapTempStoreInMemory(SqlConnection& connection)
-        : connection_(connection),
-          previous_(connection.selectFirst(QStringLiteral("PRAGMA temp_store"))->integer(u"temp_store").value_or(0))
-    {
-        connection_.execute(QStringLiteral("PRAGMA temp_store = MEMORY"));
-    }
-    ~RemapTempStoreInMemory()
-    {
-        try {
-            // PRAGMA takes no bound parameters; the value is the integer read above.
-            connection_.execute(QStringLiteral("PRAGMA temp_store = %1").arg(previous_));
-        } catch (...) {
-            // The journal in memory costs nothing once the remap is over.
-        }
-    }
-    RemapTempStoreInMemory(const RemapTempStoreInMemory&) = delete;
-    RemapTempStoreInMemory& operator=(const RemapTempStoreInMemory&) = delete;
-
-private:
-    SqlConnection& connection_;
-    qint64 previous_;
-};
 
 QString valueText(const nlohmann::ordered_json& value)
 {
@@ -108,7 +80,11 @@ QFuture<qint64> ColumnRemap::applyMappingToExisting(qint64 clientId, const Actor
         // The rewrite touches the wide account indexes all over: their pages stay in memory until
         // the commit instead of being spilled and read back.
         const BulkWriteCache cache(c);
-        const RemapTempStoreInMemory journals(c);
+        // Every account's UPDATE fires the search index's trigger, so SQLite keeps a statement journal of
+        // the pages the statement changes. Across the account's many indexes that journal outgrows its
+        // in-memory start and moves to a temporary file, which is then written again for every account
+        // (nine tenths of a remap's time went there). In memory for the remap, it costs a few pages.
+        const ScopedPragma journals(c, QStringLiteral("temp_store"), QStringLiteral("MEMORY"));
         Transaction transaction(c);
         const ColumnMap columnMap = MasterlistImport::readColumnMap(c, clientId);
         if (columnMap.empty())
