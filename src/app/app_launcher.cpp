@@ -12,6 +12,7 @@
 #include "app/window_geometry.h"
 #include "core/providers/encryption_service_provider.h"
 #include "core/providers/secure_store_provider.h"
+#include "core/state/hand_over.h"
 #include "core/state/state.h"
 #include "data/database/app_database.h"
 #include "features/common/app_database_provider.h"
@@ -44,7 +45,7 @@ void AppLauncher::start()
     startup::logStartup(QStringLiteral("=== launch === (main entered)"));
     startup::installErrorLogging();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    sequence_.run()
+    handOver(sequence_.run())
         .then(this, [this](const StartedServices& services) { mountApplication(services); })
         .onFailed(this, [this] { mountErrorPage(std::current_exception()); });
     // The key is read and the database seeded elsewhere meanwhile; their results arrive later

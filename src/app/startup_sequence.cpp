@@ -1,6 +1,7 @@
 #include "app/startup_sequence.h"
 
 #include "core/security/encryption_service.h"
+#include "core/state/hand_over.h"
 #include "data/database/app_database.h"
 #include "data/database/key_service.h"
 #include "data/repositories/collections_seed.h"
@@ -39,9 +40,8 @@ QFuture<StartedServices> StartupSequence::run()
     // The repositories of each step live only for its call: their jobs capture what they need.
     // The secure store runs its jobs on a thread of its own, so the window is built meanwhile.
     const QString keyStep = QStringLiteral("key");
-    return runner_
-        .step<QString>(
-            keyStep, [this] { return KeyService(store_).getOrCreateKey(); }, {}, timeoutOf(keyStep))
+    return handOver(runner_.step<QString>(
+                        keyStep, [this] { return KeyService(store_).getOrCreateKey(); }, {}, timeoutOf(keyStep)))
         .then(context_,
               [this](const QString& key) {
                   database_ = options_.makeDatabase();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startup_log.h"
+#include "core/state/hand_over.h"
 
 #include <QFuture>
 #include <QObject>
@@ -141,7 +142,7 @@ QFuture<T> StepRunner::step(const QString& name, const std::function<QFuture<T>(
         return result;
     }
 
-    running.then(context_, [outcome, name](QFuture<T> done) {
+    handOver(running).then(context_, [outcome, name](QFuture<T> done) {
         if (!outcome->settle())
             return;  // timed out before; the late result is dropped
         try {

@@ -15,7 +15,7 @@ namespace virav {
 // the application object (the store needs one to exist while it is used).
 //
 // Any thread may call. The futures finish on the "secure store" thread: a caller that needs its
-// own thread attaches its continuations with a context object (`.then(widget, ...)`). Destroying
+// own thread hands the outcome over to an object of that thread (`handOver(future).then(widget, ...)`). Destroying
 // the store waits for the jobs still under way; a continuation must not call a store that is gone.
 class KeychainSecureStore final : public SecureStore {
 public:

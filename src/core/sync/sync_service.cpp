@@ -1,5 +1,6 @@
 #include "core/sync/sync_service.h"
 
+#include "core/state/hand_over.h"
 #include "core/sync/pull_answer.h"
 #include "core/sync/push_body.h"
 #include "core/sync/settled_future.h"
@@ -136,13 +137,15 @@ private:
     // future's result, and a page can hold tens of thousands of rows.
     QFuture<std::shared_ptr<PullAnswer>> fetchPage(qint64 from)
     {
-        return client_.exchange(*hub_, SyncService::pullPath(from, request_.deviceId), nullptr, request_.token)
+        return handOver(
+                   client_.exchange(*hub_, SyncService::pullPath(from, request_.deviceId), nullptr, request_.token))
             .then(this,
                   [this](const HubReply& reply) {
                       if (reply.hubTime && !result_.hubClockOffset)
                           result_.hubClockOffset = QDateTime::currentDateTimeUtc().secsTo(*reply.hubTime);
                       return reply.body;
                   })
+            .future()
             .then(QThreadPool::globalInstance(), [from, crypto = request_.crypto](const QByteArray& body) {
                 return std::make_shared<PullAnswer>(
                     PullAnswer::read(body, from, crypto.get(), PullAnswer::RowForm::Packed));
@@ -274,7 +277,7 @@ private:
     template <class T, class OnValue>
     void next(QFuture<T> future, OnValue onValue)
     {
-        future.then(this, [this, onValue = std::move(onValue)](QFuture<T> done) mutable {
+        handOver(std::move(future)).then(this, [this, onValue = std::move(onValue)](QFuture<T> done) mutable {
             if (settled_)
                 return;  // an earlier step failed; this one's work is dropped
             try {
@@ -371,27 +374,28 @@ QFuture<std::optional<QString>> SyncService::checkConnection(const QString& hubA
     QObject* context = context_.get();
     // The probe asks for nothing: no hub has changes after the largest exact double.
     const QString probe = pullPath(9007199254740991LL, QStringLiteral("probe"));
-    return client.get(*hub, QStringLiteral("/health"), std::nullopt)
-        .then(context,
-              [client, hub = *hub, probe, token, context](QFuture<QByteArray> health) -> QFuture<Answer> {
-                  try {
-                      health.waitForFinished();
-                  } catch (...) {
-                      return QtFuture::makeReadyFuture(Answer(kCannotReach));
-                  }
-                  return client.get(hub, probe, token).then(context, [](QFuture<QByteArray> pulled) -> Answer {
-                      try {
-                          HubClient::readAnswer(takeSettled(pulled), QStringLiteral("the pull"));
-                          return std::nullopt;
-                      } catch (const SyncError& error) {
-                          // The hub answered its health check: whatever the probe met is the
-                          // sync endpoint's.
-                          if (!error.httpStatus() && !error.unreachable())
-                              return kEndpointFailed + error.message();
-                          return failureText(error.message(), error.httpStatus(), error.unreachable());
-                      }
-                  });
-              })
+    return handOver(client.get(*hub, QStringLiteral("/health"), std::nullopt))
+        .then(
+            context,
+            [client, hub = *hub, probe, token, context](QFuture<QByteArray> health) -> QFuture<Answer> {
+                try {
+                    health.waitForFinished();
+                } catch (...) {
+                    return QtFuture::makeReadyFuture(Answer(kCannotReach));
+                }
+                return handOver(client.get(hub, probe, token)).then(context, [](QFuture<QByteArray> pulled) -> Answer {
+                    try {
+                        HubClient::readAnswer(takeSettled(pulled), QStringLiteral("the pull"));
+                        return std::nullopt;
+                    } catch (const SyncError& error) {
+                        // The hub answered its health check: whatever the probe met is the
+                        // sync endpoint's.
+                        if (!error.httpStatus() && !error.unreachable())
+                            return kEndpointFailed + error.message();
+                        return failureText(error.message(), error.httpStatus(), error.unreachable());
+                    }
+                });
+            })
         .unwrap();
 }
 

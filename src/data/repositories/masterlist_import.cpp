@@ -2,6 +2,7 @@
 
 #include "core/collections/dpd.h"
 #include "core/platform/uuid.h"
+#include "core/state/hand_over.h"
 #include "data/database/account_search_index.h"
 #include "data/database/app_database.h"
 #include "data/database/index_pause.h"
@@ -293,7 +294,7 @@ private:
     template <class T>
     void then(QFuture<T> future, void (ImportFlow::*next)(T))
     {
-        future.then(context_.get(), [self = shared_from_this(), next](QFuture<T> done) {
+        handOver(std::move(future)).then(context_.get(), [self = shared_from_this(), next](QFuture<T> done) {
             // result(), not takeResult(): taking resets the shared state while the producing side may
             // still hold its promise, which then reports a second, cancelled finish.
             try {

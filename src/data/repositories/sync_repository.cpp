@@ -1,6 +1,7 @@
 #include "data/repositories/sync_repository.h"
 
 #include "core/state/exception_message.h"
+#include "core/state/hand_over.h"
 #include "core/sync/hub_address.h"
 #include "core/sync/settled_future.h"
 #include "core/sync/sync_error.h"
@@ -56,7 +57,7 @@ QFuture<void> SyncRepository::setServerUrl(const QString& address) const
 
 QFuture<std::shared_ptr<const SyncCrypto>> SyncRepository::crypto() const
 {
-    return secrets_.passphrase()
+    return handOver(secrets_.passphrase())
         .then(context_.get(), [this](const std::optional<QString>& passphrase) { return cryptoFor(passphrase); })
         .unwrap();
 }
@@ -69,24 +70,25 @@ QFuture<std::shared_ptr<const SyncCrypto>> SyncRepository::cryptoFor(const std::
     const QByteArray digest = passphraseDigest(*passphrase);
     if (keyCache_->crypto && keyCache_->passphraseDigest == digest)
         return QtFuture::makeReadyFuture(keyCache_->crypto);
-    return deriveCrypto(*passphrase).then(context_.get(), [cache = keyCache_, digest](const CryptoPtr& crypto) {
-        cache->passphraseDigest = digest;
-        cache->crypto = crypto;
-        return crypto;
-    });
+    return handOver(deriveCrypto(*passphrase))
+        .then(context_.get(), [cache = keyCache_, digest](const CryptoPtr& crypto) {
+            cache->passphraseDigest = digest;
+            cache->crypto = crypto;
+            return crypto;
+        });
 }
 
 QFuture<SyncResult> SyncRepository::syncNow()
 {
     QObject* const context = context_.get();
-    return state()
+    return handOver(state())
         .then(context,
               [this, context](const SyncStateData& row) -> QFuture<SyncResult> {
                   if (row.serverUrl.trimmed().isEmpty())
                       return QtFuture::makeReadyFuture(SyncResult::failure(kNoServer, 0));
                   auto request = std::make_shared<SyncRequest>(
                       SyncRequest{nullptr, row.deviceId, row.serverUrl, row.lastPulledSeq, std::nullopt, false});
-                  return secrets_.token()
+                  return handOver(secrets_.token())
                       .then(context,
                             [this, request](const std::optional<QString>& token) {
                                 request->token = token;
@@ -155,12 +157,12 @@ QFuture<SyncResult> SyncRepository::recordFailure(qint64 stateId, const QString&
 QFuture<std::optional<QString>> SyncRepository::testConnection()
 {
     QObject* const context = context_.get();
-    return state()
+    return handOver(state())
         .then(context,
               [this, context](const SyncStateData& row) -> QFuture<std::optional<QString>> {
                   if (row.serverUrl.trimmed().isEmpty())
                       return QtFuture::makeReadyFuture(std::optional<QString>(kNoAddress));
-                  return secrets_.token()
+                  return handOver(secrets_.token())
                       .then(context,
                             [this, url = row.serverUrl](const std::optional<QString>& token) {
                                 return service_.checkConnection(url, token);

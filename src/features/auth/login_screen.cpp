@@ -1,5 +1,6 @@
 #include "features/auth/login_screen.h"
 
+#include "core/state/hand_over.h"
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/brand_pane.h"
@@ -211,8 +212,7 @@ void LoginScreen::submit()
     setError(QString());
     // The controller trims the user name itself; the password goes exactly as typed. When the
     // sign-in is accepted the root page replaces this page and the continuation is dropped with it.
-    container_.notifier(sessionProvider)
-        .login(username_->text(), password_->text())
+    handOver(container_.notifier(sessionProvider).login(username_->text(), password_->text()))
         .then(this,
               [this](bool signedIn) {
                   setBusy(false);

@@ -2,6 +2,7 @@
 
 #include "core/money/money.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "features/calendar/calendar_providers.h"
 #include "features/calendar/event_calendar.h"
@@ -207,15 +208,14 @@ void CalendarScreen::takeEvents(const state::AsyncValue<std::vector<CalendarEven
     // keeps answering, and shown when done unless a newer list came meanwhile.
     groups_ = groups_.reloading();
     showEvents();
-    QtFuture::makeReadyFuture()
-        .then(QtFuture::Launch::Async,
-              [events = value.value()] { return std::make_shared<const CalendarDayGroups>(events); })
-        .then(this, [this, grouping](const Groups& groups) {
-            if (grouping != grouping_)
-                return;
-            groups_ = state::AsyncValue<Groups>::data(groups);
-            showEvents();
-        });
+    handOver(QtFuture::makeReadyFuture().then(QtFuture::Launch::Async, [events = value.value()] {
+        return std::make_shared<const CalendarDayGroups>(events);
+    })).then(this, [this, grouping](const Groups& groups) {
+        if (grouping != grouping_)
+            return;
+        groups_ = state::AsyncValue<Groups>::data(groups);
+        showEvents();
+    });
 }
 
 void CalendarScreen::showEvents()
@@ -254,8 +254,7 @@ void CalendarScreen::openEvent(int row)
     const auto open = container_.read(screenLinksProvider).openAccount;
     if (!ScreenLinks::has(open))
         return;
-    container_.read(calendarAccountsProvider)
-        ->account(*dayEvents_[std::size_t(row)].accountUuid)
+    handOver(container_.read(calendarAccountsProvider)->account(*dayEvents_[std::size_t(row)].accountUuid))
         .then(this,
               [this, open](const std::optional<CollectionAccount>& account) {
                   if (account)

@@ -3,6 +3,7 @@
 #include "core/access/app_role.h"
 #include "core/collections/client_card_text.h"
 #include "core/state/exception_message.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "features/clients/clients_providers.h"
 #include "features/common/dialog_parts.h"
@@ -66,8 +67,7 @@ AssignManagersDialog::AssignManagersDialog(state::ProviderContainer& container, 
     // Each tick is stored as it is made: there is nothing to cancel.
     cancelButton().hide();
 
-    container.read(clientsAdminRepositoryProvider)
-        ->userUuidsForClient(client.id)
+    handOver(container.read(clientsAdminRepositoryProvider)->userUuidsForClient(client.id))
         .then(this,
               [this](const std::set<QString>& uuids) {
                   loaded_ = uuids;
@@ -132,7 +132,7 @@ void AssignManagersDialog::setAssigned(const User& user, QCheckBox& box, bool as
                                     : repository->unassignUser(client_.id, user.uuid, actor);
     const QPointer<QCheckBox> tick(&box);
     pending_.insert(user.uuid);
-    change
+    handOver(change)
         .then(this,
               [this, uuid = user.uuid, assigned] {
                   pending_.erase(uuid);

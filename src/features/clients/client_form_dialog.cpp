@@ -1,6 +1,7 @@
 #include "features/clients/client_form_dialog.h"
 
 #include "core/collections/client_card_text.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/clients/clients_providers.h"
@@ -122,7 +123,7 @@ void ClientFormDialog::store(bool thenImport)
                          return *found;
                      });
     }
-    submit(stored.then(this, [this](const Client& client) { saved_ = client; }));
+    submit(handOver(stored).then(this, [this](const Client& client) { saved_ = client; }));
 }
 
 }  // namespace virav

@@ -2,6 +2,7 @@
 
 #include "core/collections/client_card_text.h"
 #include "core/state/exception_message.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/clients/assign_managers_dialog.h"
@@ -224,8 +225,8 @@ void ClientsScreen::openManagers(const Client& client)
 void ClientsScreen::toggle(const Client& client)
 {
     const QPointer<MessageBar> bar(messageBar_);
-    container_.read(clientsAdminRepositoryProvider)
-        ->setActive(client.id, !client.isActive, sessionActor(container_))
+    handOver(container_.read(clientsAdminRepositoryProvider)
+                 ->setActive(client.id, !client.isActive, sessionActor(container_)))
         .onFailed(this, [bar] {
             if (bar)
                 bar->error(state::exceptionMessage(std::current_exception()));

@@ -2,6 +2,7 @@
 
 #include "core/collections/ml_field.h"
 #include "core/state/exception_message.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "data/xlsx_reader/grid_file_reader.h"
@@ -145,13 +146,13 @@ ColumnMapDialog::ColumnMapDialog(state::ProviderContainer& container, const Clie
     const auto& collections = container.read(clientsCollectionsProvider);
     const auto& clients = container.read(clientsAdminRepositoryProvider);
     const qint64 clientId = client.id;
-    collections->masterlist()
-        .columnMapFor(clientId)
-        .then([clients, clientId](const ColumnMap& saved) {
-            return clients->detectFields(clientId).then(
-                [saved](const FieldDetection& detection) { return std::make_tuple(saved, detection); });
-        })
-        .unwrap()
+    handOver(collections->masterlist()
+                 .columnMapFor(clientId)
+                 .then([clients, clientId](const ColumnMap& saved) {
+                     return clients->detectFields(clientId).then(
+                         [saved](const FieldDetection& detection) { return std::make_tuple(saved, detection); });
+                 })
+                 .unwrap())
         .then(this,
               [this](const std::tuple<ColumnMap, FieldDetection>& read) {
                   const auto& [saved, detection] = read;
@@ -245,8 +246,9 @@ void ColumnMapDialog::pickFile()
 {
     if (reading_ || isBusy())
         return;
-    container_.read(fileDialogsProvider)
-        ->openFile(this, tr("Choose a sample masterlist file"), {QStringLiteral("csv"), QStringLiteral("xlsx")})
+    handOver(
+        container_.read(fileDialogsProvider)
+            ->openFile(this, tr("Choose a sample masterlist file"), {QStringLiteral("csv"), QStringLiteral("xlsx")}))
         .then(this, [this](const std::optional<QString>& path) {
             if (!path)
                 return;
@@ -255,7 +257,7 @@ void ColumnMapDialog::pickFile()
             reading_ = true;
             headers_.clear();
             refresh();
-            GridFileReader::readHeaders(*path)
+            handOver(GridFileReader::readHeaders(*path))
                 .then(this,
                       [this](const QStringList& headers) {
                           map_ = ColumnAlignment::autoSuggest(headers, map_);
@@ -292,9 +294,9 @@ void ColumnMapDialog::storeMap(bool thenImport)
     if (thenImport && !ColumnAlignment::primaryAction(state).enabled)
         return;
     const std::optional<QString> path = thenImport ? pickedPath_ : std::nullopt;
-    submit(container_.read(clientsCollectionsProvider)
-               ->remap()
-               .saveColumnMap(client_.id, ColumnAlignment::cleanMap(map_))
+    submit(handOver(container_.read(clientsCollectionsProvider)
+                        ->remap()
+                        .saveColumnMap(client_.id, ColumnAlignment::cleanMap(map_)))
                .then(this, [this, path] { fileToImport_ = path; }));
 }
 
@@ -325,15 +327,14 @@ void ColumnMapDialog::applyToExisting()
             const qint64 clientId = client_.id;
             const Actor actor = sessionActor(container_);
             QFuture<qint64> applied =
-                collections->remap()
-                    .saveColumnMap(clientId, ColumnAlignment::cleanMap(map_))
+                handOver(collections->remap().saveColumnMap(clientId, ColumnAlignment::cleanMap(map_)))
                     .then(this,
                           [collections, clientId, actor, report] {
                               return collections->remap().applyMappingToExisting(clientId, actor, report);
                           })
                     .unwrap();
             // The progress goes with the outcome, whichever it is; result() passes a failure on.
-            QFuture<qint64> ended = applied.then(this, [bar](QFuture<qint64> settled) {
+            QFuture<qint64> ended = handOver(applied).then(this, [bar](QFuture<qint64> settled) {
                 if (bar)
                     bar->deleteLater();
                 return settled.result();

@@ -2,6 +2,7 @@
 
 #include "core/access/app_role.h"
 #include "core/state/exception_message.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/clients/clients_providers.h"
@@ -158,8 +159,7 @@ ComplianceSettingsDialog::ComplianceSettingsDialog(state::ProviderContainer& con
             change({.pastDueOverrideDays = *value});
     });
 
-    container.read(complianceStoreProvider)
-        ->complianceConfig()
+    handOver(container.read(complianceStoreProvider)->complianceConfig())
         .then(this, [this](const ComplianceConfig& config) { loaded(config); })
         .onFailed(this, [this] { states_->showError(state::exceptionMessage(std::current_exception())); });
 }

@@ -1,6 +1,7 @@
 #include "features/clients/field_config_dialog.h"
 
 #include "core/state/exception_message.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/clients/clients_providers.h"
@@ -107,12 +108,14 @@ FieldConfigDialog::FieldConfigDialog(state::ProviderContainer& container, const 
 
     const auto& clients = container.read(clientsAdminRepositoryProvider);
     const qint64 clientId = client.id;
-    clients->detectFields(clientId)
-        .then([clients, clientId](const FieldDetection& detection) {
-            return clients->fieldConfig(clientId).then(
-                [detection](const std::vector<ClientFieldConfig>& saved) { return std::make_tuple(detection, saved); });
-        })
-        .unwrap()
+    handOver(clients->detectFields(clientId)
+                 .then([clients, clientId](const FieldDetection& detection) {
+                     return clients->fieldConfig(clientId).then(
+                         [detection](const std::vector<ClientFieldConfig>& saved) {
+                             return std::make_tuple(detection, saved);
+                         });
+                 })
+                 .unwrap())
         .then(this,
               [this](const std::tuple<FieldDetection, std::vector<ClientFieldConfig>>& read) {
                   loaded(std::get<0>(read).fields, std::get<1>(read));

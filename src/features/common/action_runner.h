@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/hand_over.h"
 #include "features/common/message_bar.h"
 
 #include <QDialog>
@@ -43,7 +44,7 @@ public:
     template <class T, class Next>
     QFuture<void> after(QFuture<T> future, Next next)
     {
-        return future.then(this, [this, next = std::move(next)](QFuture<T> settled) mutable {
+        return handOver(std::move(future)).then(this, [this, next = std::move(next)](QFuture<T> settled) mutable {
             try {
                 if constexpr (std::is_void_v<T>) {
                     settled.waitForFinished();  // rethrows the step's failure
@@ -55,6 +56,12 @@ public:
                 fail(std::current_exception());
             }
         });
+    }
+
+    template <class T, class Next>
+    QFuture<void> after(const HandOver<T>& handed, Next next)
+    {
+        return after(handed.future(), std::move(next));
     }
 
     // Opens the dialog; onAccept(dialog) when it is accepted, else the action ends quietly. The

@@ -90,6 +90,11 @@ protected:
             accept();
         });
     }
+    template <class T>
+    void submit(const HandOver<T>& write)
+    {
+        submit(write.future());
+    }
     // An amber message for input the dialog refuses; the dialog stays as it is.
     void refuse(const QString& text);
     // Marks the dialog busy while it waits before a write (the write then goes through submit).

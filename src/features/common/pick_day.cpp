@@ -1,5 +1,6 @@
 #include "features/common/pick_day.h"
 
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "features/common/date_pickers.h"
 
@@ -33,8 +34,7 @@ void pickDay(state::ProviderContainer& container, QWidget* parent, const DayLimi
              std::function<void(const QDateTime& day)> chosen)
 {
     const QDate initial = std::clamp(limits.initial, limits.earliest, limits.latest);
-    container.read(datePickersProvider)
-        ->pickDate(parent, initial, limits.earliest, limits.latest)
+    handOver(container.read(datePickersProvider)->pickDate(parent, initial, limits.earliest, limits.latest))
         .then(parent, [chosen = std::move(chosen)](const std::optional<QDate>& day) {
             if (day)
                 chosen(QDateTime(*day, QTime(0, 0)));

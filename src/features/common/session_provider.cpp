@@ -1,4 +1,5 @@
 #include "features/common/session_provider.h"
+#include "core/state/hand_over.h"
 #include "tables/users_table.h"
 
 namespace virav {
@@ -6,9 +7,7 @@ namespace virav {
 QFuture<bool> SessionController::login(const QString& username, const QString& password)
 {
     error_.reset();
-    return ref()
-        .read(authRepositoryProvider)
-        ->login(username.trimmed(), password)
+    return handOver(ref().read(authRepositoryProvider)->login(username.trimmed(), password))
         .then(context_.get(), [this](const std::optional<User>& user) {
             if (!user) {
                 error_ = kRefusedText;
@@ -26,7 +25,9 @@ QFuture<void> SessionController::logout()
         setState(std::nullopt);
         return QtFuture::makeReadyFuture();
     }
-    return ref().read(authRepositoryProvider)->logout(*user).then(context_.get(), [this] { setState(std::nullopt); });
+    return handOver(ref().read(authRepositoryProvider)->logout(*user)).then(context_.get(), [this] {
+        setState(std::nullopt);
+    });
 }
 
 }  // namespace virav

@@ -2,6 +2,7 @@
 
 #include "core/money/money.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/action_runner.h"
@@ -208,8 +209,7 @@ void ExpensesScreen::pickCustomRange()
 {
     const QDate today = container_.read(clockProvider)().toLocalTime().date();
     const DateRange initial{QDate(today.year(), today.month(), 1), today};
-    container_.read(datePickersProvider)
-        ->pickRange(this, initial, kEarliestExpenseDay, kLatestExpenseDay)
+    handOver(container_.read(datePickersProvider)->pickRange(this, initial, kEarliestExpenseDay, kLatestExpenseDay))
         .then(this, [this](const std::optional<DateRange>& picked) {
             if (!picked)
                 return;

@@ -2,6 +2,7 @@
 
 #include "core/media/byte_text.h"
 #include "core/media/export_name.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/column_looks.h"
@@ -472,8 +473,7 @@ void MediaScreen::showStats()
 
 void MediaScreen::upload()
 {
-    container_.read(fileDialogsProvider)
-        ->openFiles(this, tr("Upload files"))
+    handOver(container_.read(fileDialogsProvider)->openFiles(this, tr("Upload files")))
         .then(this, [this](const QStringList& chosen) {
             QStringList paths;
             for (const QString& path : chosen) {

@@ -4,6 +4,7 @@
 #include "core/collections/text_trim.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/exception_message.h"
+#include "core/state/hand_over.h"
 #include "features/common/app_database_provider.h"
 
 #include <QFuture>
@@ -114,7 +115,7 @@ void BlastRunController::nextLive()
         return;
     }
     const CollectionAccount account = plan_.recipients[nextIndex_++];
-    recorder_->check(account.id).then(context_.get(), [this, account](QFuture<ComplianceResult> checked) {
+    handOver(recorder_->check(account.id)).then(context_.get(), [this, account](QFuture<ComplianceResult> checked) {
         try {
             const ComplianceResult check = checked.result();
             if (!check.allowed) {
@@ -130,7 +131,7 @@ void BlastRunController::nextLive()
             return;
         }
         const QString text = noteText(account);
-        services_.gateway->sendSms(address(account), text)
+        handOver(services_.gateway->sendSms(address(account), text))
             .then(context_.get(), [this, account, text](const SendResult& result) {
                 QString note;
                 switch (result.state) {
@@ -144,7 +145,7 @@ void BlastRunController::nextLive()
                     note = BlastTexts::failedNote(result.detail, text);
                     break;
                 }
-                recorder_->record({account.id, note}, plan_.channel, services_.actor)
+                handOver(recorder_->record({account.id, note}, plan_.channel, services_.actor))
                     .then(context_.get(), [this, outcome = result.state](QFuture<void> written) {
                         try {
                             written.waitForFinished();
@@ -198,7 +199,7 @@ void BlastRunController::nextOfflineBatch()
         const QString text = noteText(account);
         entries.push_back({account.id, sms ? BlastTexts::offlineNote(text) : BlastTexts::emailNote(subject, text)});
     }
-    recorder_->checkAndRecord(entries, plan_.channel, services_.actor)
+    handOver(recorder_->checkAndRecord(entries, plan_.channel, services_.actor))
         .then(context_.get(), [this, withoutAddress](QFuture<std::vector<ComplianceResult>> written) {
             std::vector<ComplianceResult> results;
             try {

@@ -2,6 +2,7 @@
 
 #include "core/providers/clock_provider.h"
 #include "core/state/exception_message.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/busy_button.h"
@@ -84,8 +85,7 @@ GatewaySettingsDialog::GatewaySettingsDialog(state::ProviderContainer& container
     primaryButton().setEnabled(false);
     showGatewayType();
 
-    container_.read(messagingSettingsStoreProvider)
-        ->messagingConfig()
+    handOver(container_.read(messagingSettingsStoreProvider)->messagingConfig())
         .then(this, [this, content](QFuture<MessagingConfig> read) {
             try {
                 showStored(read.result());
@@ -277,9 +277,8 @@ void GatewaySettingsDialog::runTest()
     testResult_->hide();
     testResult_->clear();
     // The settings on screen, saved or not, with a client of their own.
-    typedForm().test(stored_, container_.read(clockProvider)).then(this, [this](const GatewayTestResult& result) {
-        showTestResult(result);
-    });
+    handOver(typedForm().test(stored_, container_.read(clockProvider)))
+        .then(this, [this](const GatewayTestResult& result) { showTestResult(result); });
 }
 
 void GatewaySettingsDialog::showTestResult(const GatewayTestResult& result)
@@ -302,12 +301,12 @@ void GatewaySettingsDialog::save()
     }
     const MessagingConfig config = typed.build(stored_);
     state::ProviderContainer& container = container_;
-    submit(container_.read(messagingSettingsStoreProvider)
-               ->setMessagingConfig(config, sessionActor(container_))
-               .then(this, [&container] {
-                   // Every screen that shows or uses the gateway reads the new settings.
-                   container.invalidate(messagingConfigProvider);
-               }));
+    submit(
+        handOver(container_.read(messagingSettingsStoreProvider)->setMessagingConfig(config, sessionActor(container_)))
+            .then(this, [&container] {
+                // Every screen that shows or uses the gateway reads the new settings.
+                container.invalidate(messagingConfigProvider);
+            }));
 }
 
 }  // namespace virav

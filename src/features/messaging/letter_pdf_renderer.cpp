@@ -1,6 +1,7 @@
 #include "features/messaging/letter_pdf_renderer.h"
 
 #include "core/platform/letter_fonts.h"
+#include "core/state/hand_over.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -348,7 +349,7 @@ int LetterPdfRenderer::paint(const DemandLetter& letter, QPainter& painter, QPag
 QFuture<QByteArray> LetterPdfRenderer::pdfWhenFontsReady(PdfFonts& fonts, const DemandLetter& letter, QObject* context,
                                                          const QString& title)
 {
-    return fonts.theme().then(context, [letter, title](const std::optional<PdfFontTheme>& theme) {
+    return handOver(fonts.theme()).then(context, [letter, title](const std::optional<PdfFontTheme>& theme) {
         return LetterPdfRenderer(theme).pdf(letter, title);
     });
 }

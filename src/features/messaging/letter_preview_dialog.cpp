@@ -2,6 +2,7 @@
 
 #include "core/pdf_fonts/pdf_fonts_provider.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/elided_label.h"
@@ -101,7 +102,7 @@ DemandLetterPreviewDialog::DemandLetterPreviewDialog(state::ProviderContainer& c
         size = size.boundedTo(parent->window()->size());
     resize(size);
 
-    container_.read(pdfFontsProvider)->theme().then(this, [this](const std::optional<PdfFontTheme>& theme) {
+    handOver(container_.read(pdfFontsProvider)->theme()).then(this, [this](const std::optional<PdfFontTheme>& theme) {
         setReady(theme);
     });
 }
@@ -171,7 +172,7 @@ void DemandLetterPreviewDialog::print()
 {
     if (!renderer_)
         return;
-    container_.read(letterPrintDialogsProvider)->askToPrint(this, *printer_).then(this, [this](bool chosen) {
+    handOver(container_.read(letterPrintDialogsProvider)->askToPrint(this, *printer_)).then(this, [this](bool chosen) {
         if (!chosen)
             return;
         // Whatever paper the printer was set to, the letter is laid out on A4.
@@ -184,8 +185,7 @@ void DemandLetterPreviewDialog::savePdf()
 {
     if (!renderer_)
         return;
-    container_.read(fileDialogsProvider)
-        ->saveFile(this, tr("Save PDF"), fileName_, {QStringLiteral("pdf")})
+    handOver(container_.read(fileDialogsProvider)->saveFile(this, tr("Save PDF"), fileName_, {QStringLiteral("pdf")}))
         .then(this, [this](const std::optional<QString>& path) {
             if (!path)
                 return;

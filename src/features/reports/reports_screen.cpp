@@ -1,6 +1,7 @@
 #include "features/reports/reports_screen.h"
 
 #include "core/collections/report_texts.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/flow_layout.h"
@@ -107,7 +108,7 @@ QWidget* ReportsScreen::makeButtons()
 
 void ReportsScreen::pickRange()
 {
-    ReportRangePick::pick(container_, this, container_.read(reportRangeProvider))
+    handOver(ReportRangePick::pick(container_, this, container_.read(reportRangeProvider)))
         .then(this, [this](const std::optional<ReportRange>& range) {
             if (range)
                 container_.notifier(reportRangeProvider).set(range->from, range->to);

@@ -1,6 +1,7 @@
 #include "features/sync/sync_page_controller.h"
 
 #include "core/state/exception_message.h"
+#include "core/state/hand_over.h"
 #include "core/sync/settled_future.h"
 #include "core/sync/sync_service.h"
 #include "features/sync/sync_providers.h"
@@ -70,8 +71,7 @@ QFuture<StoredSyncSecrets> SyncPageController::open()
     opened.message.reset();
     setState(opened);
     const std::shared_ptr<SyncRepository> repository = ref().read(syncRepositoryProvider);
-    return repository->secrets()
-        .token()
+    return handOver(repository->secrets().token())
         .then(context_.get(),
               [repository](const std::optional<QString>& token) {
                   return repository->secrets().passphrase().then([token](const std::optional<QString>& passphrase) {
@@ -107,7 +107,9 @@ QFuture<void> SyncPageController::testConnection(const SyncFields& fields)
         return QtFuture::makeReadyFuture();
     const std::shared_ptr<SyncRepository> repository = ref().read(syncRepositoryProvider);
     return runner_->after(
-        saveFields(fields).then(context_.get(), [repository] { return repository->testConnection(); }).unwrap(),
+        handOver(saveFields(fields))
+            .then(context_.get(), [repository] { return repository->testConnection(); })
+            .unwrap(),
         [this](const std::optional<QString>& problem) {
             finish(problem ? SyncMessage{*problem, Tone::Error} : SyncMessage{kConnected, Tone::Success});
         });
@@ -119,7 +121,7 @@ QFuture<void> SyncPageController::syncNow(const SyncFields& fields)
         return QtFuture::makeReadyFuture();
     const std::shared_ptr<SyncRepository> repository = ref().read(syncRepositoryProvider);
     return runner_->after(
-        saveFields(fields).then(context_.get(), [repository] { return repository->syncNow(); }).unwrap(),
+        handOver(saveFields(fields)).then(context_.get(), [repository] { return repository->syncNow(); }).unwrap(),
         [this](const SyncResult& result) { finish(resultMessage(result)); });
 }
 
@@ -234,7 +236,7 @@ QFuture<void> SyncPageController::saveFields(const SyncFields& fields)
 {
     const std::shared_ptr<SyncRepository> repository = ref().read(syncRepositoryProvider);
     const bool encrypted = !fields.passphrase.trimmed().isEmpty();
-    return repository->setServerUrl(fields.address.trimmed())
+    return handOver(repository->setServerUrl(fields.address.trimmed()))
         .then(context_.get(), [repository, token = fields.token] { return repository->secrets().setToken(token); })
         .unwrap()
         .then(context_.get(),

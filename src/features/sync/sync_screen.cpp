@@ -1,5 +1,6 @@
 #include "features/sync/sync_screen.h"
 
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/busy_spinner.h"
@@ -136,7 +137,7 @@ SyncScreen::SyncScreen(state::ProviderContainer& container, QWidget* parent) : Q
     layout->addWidget(scroll);
 
     SyncPageController& controller = container_.notifier(syncPageProvider);
-    controller.open().then(this, [this](const StoredSyncSecrets& stored) {
+    handOver(controller.open()).then(this, [this](const StoredSyncSecrets& stored) {
         token_->setText(stored.token);
         passphrase_->setText(stored.passphrase);
     });

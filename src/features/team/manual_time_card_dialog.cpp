@@ -1,6 +1,7 @@
 #include "features/team/manual_time_card_dialog.h"
 
 #include "core/providers/clock_provider.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "features/common/elided_combo_box.h"
 #include "features/common/pick_day.h"
@@ -68,8 +69,8 @@ void ManualTimeCardDialog::change(MomentRow& row)
             [this, self, target, current](const QDateTime& day) {
                 if (!self || !self->isVisible())
                     return;
-                container_.read(timePickersProvider)
-                    ->pickTime(this, QTime(current.time().hour(), current.time().minute()))
+                handOver(container_.read(timePickersProvider)
+                             ->pickTime(this, QTime(current.time().hour(), current.time().minute())))
                     .then(this, [target, day](const std::optional<QTime>& time) {
                         if (time && target)
                             target->setValue(QDateTime(day.date(), QTime(time->hour(), time->minute())));

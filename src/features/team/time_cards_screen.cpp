@@ -2,6 +2,7 @@
 
 #include "core/providers/clock_provider.h"
 #include "core/state/exception_message.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/team/duration_text.h"
 #include "core/team/team_access.h"
@@ -287,25 +288,26 @@ void TimeCardsScreen::toggleClock()
     // no longer applies, so a press on a label that was out of date cannot undo the one before.
     const ClockAction intent = openCard_ ? ClockAction::Out : ClockAction::In;
     const Actor actor{user->uuid, user->name};
-    container_.read(teamRepositoryProvider)->clock(user->uuid, intent, actor).then(this, [this](QFuture<void> done) {
-        clockOutcome_.reset();
-        try {
-            done.waitForFinished();
-        } catch (const ClockStateError& refusal) {
-            clockOutcome_ = {refusal.refused() == ClockAction::In ? tr("You are already clocked in.")
-                                                                  : tr("You are not clocked in."),
-                             MessageBar::Tone::Warning};
-        } catch (...) {
-            clockOutcome_ = {QStringLiteral("Error: ") + state::exceptionMessage(std::current_exception()),
-                             MessageBar::Tone::Error};
-        }
-        // The button stays disabled until it shows the state the action left: enabled with an
-        // old label, the next press would act on what is no longer so.
-        clockSettling_ = true;
-        container_.invalidate(openCardProvider);
-        if (clockSettling_ && !container_.read(openCardProvider).isLoading())
-            endClockAction();
-    });
+    handOver(container_.read(teamRepositoryProvider)->clock(user->uuid, intent, actor))
+        .then(this, [this](QFuture<void> done) {
+            clockOutcome_.reset();
+            try {
+                done.waitForFinished();
+            } catch (const ClockStateError& refusal) {
+                clockOutcome_ = {refusal.refused() == ClockAction::In ? tr("You are already clocked in.")
+                                                                      : tr("You are not clocked in."),
+                                 MessageBar::Tone::Warning};
+            } catch (...) {
+                clockOutcome_ = {QStringLiteral("Error: ") + state::exceptionMessage(std::current_exception()),
+                                 MessageBar::Tone::Error};
+            }
+            // The button stays disabled until it shows the state the action left: enabled with an
+            // old label, the next press would act on what is no longer so.
+            clockSettling_ = true;
+            container_.invalidate(openCardProvider);
+            if (clockSettling_ && !container_.read(openCardProvider).isLoading())
+                endClockAction();
+        });
 }
 
 void TimeCardsScreen::endClockAction()

@@ -4,6 +4,7 @@
 #include "core/collections/template_kind.h"
 #include "core/collections/template_merge.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/collections/account/account_display.h"
@@ -343,16 +344,16 @@ QFuture<std::optional<MessageTemplate>> AccountDetailDialog::pickTemplate(std::v
 
 void AccountDetailDialog::demandLetter()
 {
-    container_.read(collectionsRepositoryProvider)
-        ->templates()
-        .templates(TemplateKind::kLetter, shown_.clientId, true)
+    handOver(container_.read(collectionsRepositoryProvider)
+                 ->templates()
+                 .templates(TemplateKind::kLetter, shown_.clientId, true))
         .then(this,
               [this](const std::vector<MessageTemplate>& templates) {
                   if (templates.empty()) {
                       messageBar_->warning(tr("No demand letter templates saved yet."));
                       return;
                   }
-                  pickTemplate(templates).then(this, [this](const std::optional<MessageTemplate>& chosen) {
+                  handOver(pickTemplate(templates)).then(this, [this](const std::optional<MessageTemplate>& chosen) {
                       if (!chosen)
                           return;
                       const ScreenLinks links = container_.read(screenLinksProvider);
@@ -365,16 +366,16 @@ void AccountDetailDialog::demandLetter()
 
 void AccountDetailDialog::sms()
 {
-    container_.read(collectionsRepositoryProvider)
-        ->templates()
-        .templates(TemplateKind::kSms, shown_.clientId, true)
+    handOver(container_.read(collectionsRepositoryProvider)
+                 ->templates()
+                 .templates(TemplateKind::kSms, shown_.clientId, true))
         .then(this,
               [this](const std::vector<MessageTemplate>& templates) {
                   if (templates.empty()) {
                       messageBar_->warning(tr("No SMS templates saved yet."));
                       return;
                   }
-                  pickTemplate(templates).then(this, [this](const std::optional<MessageTemplate>& chosen) {
+                  handOver(pickTemplate(templates)).then(this, [this](const std::optional<MessageTemplate>& chosen) {
                       if (!chosen)
                           return;
                       const QString filled = TemplateMerge::merge(

@@ -1,5 +1,6 @@
 #include "features/collections/account/activity_tab.h"
 
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/collections/account/history_tiles.h"
@@ -136,9 +137,7 @@ void ActivityTab::mark(const CollectionActivity& promise, bool kept)
         return;
     // Once written, the refreshed history shows the promise marked and without buttons; until
     // then the id stays here, so the buttons stay disabled even if this answer comes first.
-    container_.read(collectionsRepositoryProvider)
-        ->actions()
-        .markPtp(promise, kept, sessionActor(container_))
+    handOver(container_.read(collectionsRepositoryProvider)->actions().markPtp(promise, kept, sessionActor(container_)))
         .onFailed(this, [this, id = promise.id](const std::exception& error) {
             marking_.erase(id);
             showActivities();

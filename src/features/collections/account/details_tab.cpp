@@ -4,6 +4,7 @@
 #include "core/collections/arrangement_status.h"
 #include "core/collections/dpd.h"
 #include "core/money/money.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/collections/account/account_display.h"
@@ -463,7 +464,7 @@ void DetailsTab::showRows()
 void DetailsTab::afterWrite(QFuture<void> write, std::function<void()> undo)
 {
     // Success needs nothing here: the refreshed account redraws the tab.
-    write.onFailed(this, [this, undo = std::move(undo)](const std::exception& error) {
+    handOver(write).onFailed(this, [this, undo = std::move(undo)](const std::exception& error) {
         undo();
         messageBar_.error(QString::fromUtf8(error.what()));
     });

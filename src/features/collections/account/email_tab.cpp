@@ -7,6 +7,7 @@
 #include "core/collections/template_merge.h"
 #include "core/collections/text_trim.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/collections/account/message_history.h"
@@ -99,9 +100,9 @@ void EmailTab::log()
     input.type = ActivityType::kEmail;
     input.direction = Direction::kOut;
     input.notes = QStringLiteral("Subject: %1\n\n%2").arg(subject, message);
-    container_.read(collectionsRepositoryProvider)
-        ->actions()
-        .logActivity(account_, sessionActor(container_), input)
+    handOver(container_.read(collectionsRepositoryProvider)
+                 ->actions()
+                 .logActivity(account_, sessionActor(container_), input))
         .then(this,
               [this] {
                   setLogging(false);

@@ -1,5 +1,6 @@
 #include "features/collections/account/open_account_link.h"
 
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "features/collections/account/account_detail_dialog.h"
 #include "features/collections/state/collections_repository_providers.h"
@@ -10,9 +11,7 @@ namespace virav {
 
 void openAccountById(state::ProviderContainer& container, QWidget* parent, qint64 accountId)
 {
-    container.read(collectionsRepositoryProvider)
-        ->query()
-        .accountById(accountId)
+    handOver(container.read(collectionsRepositoryProvider)->query().accountById(accountId))
         .then(parent, [&container, parent](const std::optional<CollectionAccount>& account) {
             if (!account)
                 return;

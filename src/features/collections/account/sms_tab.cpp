@@ -7,6 +7,7 @@
 #include "core/collections/text_trim.h"
 #include "core/messaging/messaging_service.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/collections/account/message_history.h"
@@ -115,8 +116,7 @@ void SmsTab::send()
     state::ProviderContainer& container = container_;
     const CollectionAccount account = account_;
     const Actor actor = sessionActor(container);
-    container.read(messagingSettingsStoreProvider)
-        ->messagingConfig()
+    handOver(container.read(messagingSettingsStoreProvider)->messagingConfig())
         .then(&container,
               [&container, account, text](const MessagingConfig& config) -> QFuture<SmsOutcome> {
                   const bool gateway = !isBlankText(config.smsUrl);
@@ -126,8 +126,7 @@ void SmsTab::send()
                   if (!mobile)
                       return readyOutcome(
                           loggedOnly(text, tr("No mobile number \u2014 logged only."), MessageBar::Tone::Warning));
-                  return container.read(complianceSettingsStoreProvider)
-                      ->checkContact(account, true)
+                  return handOver(container.read(complianceSettingsStoreProvider)->checkContact(account, true))
                       .then(&container,
                             [config, account, text](const ComplianceResult& check) -> QFuture<SmsOutcome> {
                                 if (!check.allowed)

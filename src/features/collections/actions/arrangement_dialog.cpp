@@ -4,6 +4,7 @@
 #include "core/collections/text_trim.h"
 #include "core/money/money.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/collections/state/collections_repository_providers.h"
@@ -100,10 +101,8 @@ void ArrangementDialog::changeStatus(const QString& status)
 {
     // The menu saves at once; it stays disabled until then, so a second choice cannot race it.
     status_->setEnabled(false);
-    container()
-        .read(collectionsRepositoryProvider)
-        ->payments()
-        .setArrangementStatus(*latest_, status, actor())
+    handOver(
+        container().read(collectionsRepositoryProvider)->payments().setArrangementStatus(*latest_, status, actor()))
         .then(this, [this] { accept(); })
         .onFailed(this, [this](const std::exception& error) {
             status_->setEnabled(true);

@@ -7,6 +7,7 @@
 #include "core/collections/text_trim.h"
 #include "core/money/money.h"
 #include "core/providers/clock_provider.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/collections/state/collections_repository_providers.h"
@@ -178,9 +179,7 @@ void LogActivityDialog::recheck()
     const quint64 serial = ++checkSerial_;
     check_.reset();
     checkRunning_ = true;
-    container()
-        .read(complianceSettingsStoreProvider)
-        ->checkContact(account(), type_ == ActivityType::kSms)
+    handOver(container().read(complianceSettingsStoreProvider)->checkContact(account(), type_ == ActivityType::kSms))
         .then(this, [this, serial](const ComplianceResult& answer) { onCheckAnswered(serial, answer, {}); })
         .onFailed(this, [this, serial](const std::exception& error) {
             onCheckAnswered(serial, std::nullopt, QString::fromUtf8(error.what()));

@@ -1,5 +1,6 @@
 #include "features/collections/actions/template_picker.h"
 
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/elided_combo_box.h"
@@ -25,9 +26,7 @@ TemplatePicker::TemplatePicker(state::ProviderContainer& container, const QStrin
         if (index >= 0 && size_t(index) < templates_.size())
             emit templateChosen(templates_[size_t(index)]);
     });
-    container.read(collectionsRepositoryProvider)
-        ->templates()
-        .templates(kind, clientId, true)
+    handOver(container.read(collectionsRepositoryProvider)->templates().templates(kind, clientId, true))
         .then(this, [this](const std::vector<MessageTemplate>& templates) {
             templates_ = templates;
             for (const MessageTemplate& messageTemplate : templates_)

@@ -1,6 +1,7 @@
 #include "features/collections/workspace/masterlist_import_run.h"
 
 #include "core/state/exception_message.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "features/collections/state/account_scope_providers.h"
 #include "features/collections/state/collections_repository_providers.h"
@@ -59,9 +60,10 @@ QFuture<void> importMasterlistWithProgress(QWidget& screen, state::ProviderConta
         if (progress)
             progress->setRemoving(done, total);
     };
-    return container.read(collectionsRepositoryProvider)
-        ->masterlist()
-        .importMasterlistFile(path, sessionActor(container), client.name, client.id, report, replace, removal)
+    return handOver(container.read(collectionsRepositoryProvider)
+                        ->masterlist()
+                        .importMasterlistFile(path, sessionActor(container), client.name, client.id, report, replace,
+                                              removal))
         .then(&screen,
               [closeProgress, messages](const ImportResult& result) {
                   closeProgress();
@@ -87,8 +89,9 @@ QFuture<void> runMasterlistImport(QWidget& screen, state::ProviderContainer& con
     if (path)
         return importMasterlistWithProgress(screen, container, bar, *path, client, false);
     const QPointer<MessageBar> messages(&bar);
-    return container.read(fileDialogsProvider)
-        ->openFile(&screen, QObject::tr("Choose a masterlist file"), {QStringLiteral("csv"), QStringLiteral("xlsx")})
+    return handOver(container.read(fileDialogsProvider)
+                        ->openFile(&screen, QObject::tr("Choose a masterlist file"),
+                                   {QStringLiteral("csv"), QStringLiteral("xlsx")}))
         .then(&screen,
               [&screen, &container, messages, client](const std::optional<QString>& chosen) -> QFuture<void> {
                   if (!chosen || !messages)

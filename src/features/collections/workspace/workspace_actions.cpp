@@ -1,6 +1,7 @@
 #include "features/collections/workspace/workspace_actions.h"
 
 #include "core/state/exception_message.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "data/xlsx_reader/csv_reader.h"
 #include "features/collections/state/account_list_providers.h"
@@ -241,21 +242,20 @@ void WorkspaceActions::runClearing()
     poll->start(kClearingPollMs);
     const QPointer<ImportProgressDialog> progress(dialog);
     const Actor actor = sessionActor(container_);
-    QFuture<qint64> clearing = container_.read(collectionsRepositoryProvider)
-                                   ->bulk()
-                                   .clearAllAccounts(actor,
-                                                     [reported](qint64 done, qint64 total) {
-                                                         reported->total.store(total);
-                                                         reported->done.store(done);
-                                                     })
-                                   // The dialog closes before the outcome shows, whatever the outcome.
-                                   .then(this, [progress](QFuture<qint64> settled) {
-                                       if (progress) {
-                                           progress->finish();
-                                           progress->deleteLater();
-                                       }
-                                       return settled.result();  // rethrows the failure
-                                   });
+    const QFuture<qint64> removal = container_.read(collectionsRepositoryProvider)
+                                        ->bulk()
+                                        .clearAllAccounts(actor, [reported](qint64 done, qint64 total) {
+                                            reported->total.store(total);
+                                            reported->done.store(done);
+                                        });
+    // The dialog closes before the outcome shows, whatever the outcome.
+    QFuture<qint64> clearing = handOver(removal).then(this, [progress](QFuture<qint64> settled) {
+        if (progress) {
+            progress->finish();
+            progress->deleteLater();
+        }
+        return settled.result();  // rethrows the failure
+    });
     runner_->after(clearing, [this](qint64 cleared) {
         runner_->finish(tr("Cleared %1 account(s).").arg(cleared), MessageBar::Tone::Success);
     });

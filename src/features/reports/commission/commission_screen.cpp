@@ -1,6 +1,7 @@
 #include "features/reports/commission/commission_screen.h"
 
 #include "core/money/money.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/action_runner.h"
@@ -169,7 +170,7 @@ double CommissionScreen::readRate(const QString& text)
 void CommissionScreen::pickRange()
 {
     const CommissionParams params = container_.read(commissionParamsProvider);
-    ReportRangePick::pick(container_, this, {params.from, params.to})
+    handOver(ReportRangePick::pick(container_, this, {params.from, params.to}))
         .then(this, [this](const std::optional<ReportRange>& range) {
             if (range)
                 container_.notifier(commissionParamsProvider).setRange(range->from, range->to);
