@@ -23,9 +23,11 @@ namespace {
 
 constexpr int kClientFormWidth = 380;
 
-QLineEdit* clientFormLine(const QString& name, const QString& hint, const QString& text, QWidget* parent)
+// Made without a parent: each field joins the dialog's keyboard order when the form takes it, so Tab
+// follows the form from top to bottom, the fields with their problem lines among them.
+QLineEdit* clientFormLine(const QString& name, const QString& hint, const QString& text)
 {
-    auto* edit = new QLineEdit(text, parent);
+    auto* edit = new QLineEdit(text);
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
     return edit;
@@ -54,13 +56,13 @@ ClientFormDialog::ClientFormDialog(state::ProviderContainer& container, const st
     bodyWidget().setMinimumWidth(kClientFormWidth);
 
     name_ = clientFormLine(QStringLiteral("clientNameField"), tr("hal. Alpha Bank, Metro Card, Pacific Loans"),
-                           client ? client->name : QString(), this);
+                           client ? client->name : QString());
     code_ = clientFormLine(QStringLiteral("clientCodeField"), tr("hal. ALPHA-CC"),
-                           client && client->code ? *client->code : QString(), this);
+                           client && client->code ? *client->code : QString());
     target_ = clientFormLine(QStringLiteral("clientTargetField"), tr("hal. 10000"),
-                             client && client->targetLeads ? QString::number(*client->targetLeads) : QString(), this);
+                             client && client->targetLeads ? QString::number(*client->targetLeads) : QString());
     target_->setInputMethodHints(Qt::ImhDigitsOnly);
-    notes_ = textArea(2, this);
+    notes_ = textArea(2);
     notes_->setObjectName(QStringLiteral("clientNotesField"));
     notes_->setPlainText(client && client->notes ? *client->notes : QString());
     addField(tr("Client name *"),

@@ -390,6 +390,13 @@ void TestClientsScreens::aBlankNameSaysWhatIsMissing()
     // Put right, the line goes at once.
     QTest::keyClicks(name, QStringLiteral("B"));
     QVERIFY(!problem->isVisible());
+    // Tab follows the form down from the name.
+    QStringList visited;
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+        visited << form->focusWidget()->objectName();
+    }
+    QCOMPARE(visited, (QStringList{"clientCodeField", "clientTargetField", "clientNotesField"}));
 }
 
 void TestClientsScreens::targetReading_data()
