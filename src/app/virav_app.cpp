@@ -3,6 +3,7 @@
 #include "app/section_screens.h"
 #include "core/state/state.h"
 #include "features/auth/login_screen.h"
+#include "features/common/button_keys.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/session_provider.h"
 #include "features/messaging/blast_run_controller.h"
@@ -10,6 +11,7 @@
 #include "tables/users_table.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace virav {
@@ -19,6 +21,7 @@ ViravApp::ViravApp(state::ProviderContainer& container, QWidget* parent) : QWidg
     setObjectName(QStringLiteral("viravApp"));
     setWindowTitle(QString::fromUtf8(kTitle));
     setMinimumSize(kMinimumSize);
+    ButtonKeys::install(*QCoreApplication::instance());
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     container_.listen(
@@ -35,10 +38,12 @@ void ViravApp::showPage(bool signedIn)
         page_->hide();
         page_->deleteLater();
     }
-    page_ = signedIn ? static_cast<QWidget*>(new AppShell(container_, SectionScreens::factory(container_), this))
-                     : new LoginScreen(container_, this);
+    AppShell* shell = signedIn ? new AppShell(container_, SectionScreens::factory(container_), this) : nullptr;
+    page_ = shell ? static_cast<QWidget*>(shell) : new LoginScreen(container_, this);
     layout_->addWidget(page_);
     page_->show();
+    if (shell)
+        shell->focusShownSection();
 }
 
 void ViravApp::closeEvent(QCloseEvent* event)

@@ -11,7 +11,9 @@ class ProviderContainer;
 }
 
 // The root page: the sign-in page while nobody is signed in, the shell while someone is. Each
-// sign-in and sign-out swaps the page; a new sign-in page starts with empty fields.
+// sign-in and sign-out swaps the page; a new sign-in page starts with empty fields, a new shell with
+// the keyboard focus on the first control of its section. Enter presses a focused button in every
+// window of the application.
 class ViravApp : public QWidget {
     Q_OBJECT
 

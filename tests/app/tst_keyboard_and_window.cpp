@@ -196,6 +196,9 @@ private slots:
     void focusIsVisibleOnEveryControl();
     void requiredMessagesClearAndNothingJumps();
     void arrowKeysWalkTheSidebarAndEnterOpens();
+    void signingInPutsTheFocusInTheSection_data();
+    void signingInPutsTheFocusInTheSection();
+    void enterPressesAFocusedButtonOfTheMainWindow();
     void noPageIsClippedAtTheMinimumSize_data();
     void noPageIsClippedAtTheMinimumSize();
     void theUserNameFitsAtTheDefaultSize();
@@ -326,6 +329,64 @@ void TestKeyboardAndWindow::arrowKeysWalkTheSidebarAndEnterOpens()
     QTRY_COMPARE(f.shell()->shownSectionId(), QStringLiteral("sync"));
     press(Qt::Key_Home);
     QCOMPARE(focused(), QStringLiteral("navTile_dashboard"));
+}
+
+void TestKeyboardAndWindow::signingInPutsTheFocusInTheSection_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::newRow("the first section") << QString();
+    QTest::newRow("clients") << "clients";
+    QTest::newRow("accounts") << "accounts";
+    QTest::newRow("SMS blasting") << "sms_blast";
+    QTest::newRow("expenses") << "expenses";
+    QTest::newRow("media library") << "media";
+    QTest::newRow("users") << "users";
+}
+
+void TestKeyboardAndWindow::signingInPutsTheFocusInTheSection()
+{
+    QFETCH(QString, section);
+    Fixture f;
+    QVERIFY(f.active);
+    if (!section.isEmpty())
+        f.container.notifier(navSelectionProvider).select(section);
+    QTest::keyClicks(f.find("usernameField"), QStringLiteral("admin"));
+    QTest::keyClicks(f.find("passwordField"), kPassword);
+    QTest::keyClick(f.find("passwordField"), Qt::Key_Return);
+    QTRY_VERIFY(f.shell());
+    QWidget* content = f.shell()->content();
+    QVERIFY(content);
+    QTRY_VERIFY(QApplication::focusWidget());
+    QVERIFY2(content->isAncestorOf(QApplication::focusWidget()), qPrintable(QApplication::focusWidget()->objectName()));
+    // The first Tab goes on within the section, never to "Sign out", which signs out at once.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget());
+    QVERIFY(QApplication::focusWidget()->objectName() != QStringLiteral("signOutButton"));
+    QVERIFY(f.shell());
+}
+
+void TestKeyboardAndWindow::enterPressesAFocusedButtonOfTheMainWindow()
+{
+    Fixture f;
+    QVERIFY(f.active);
+    QVERIFY(f.signIn());
+    auto* menu = f.shell()->topBar()->findChild<QToolButton*>(QStringLiteral("menuButton"));
+    QVERIFY(menu);
+    menu->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(f.container.read(sidebarCollapsedProvider));
+    QTest::keyClick(menu, Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_VERIFY(!f.container.read(sidebarCollapsedProvider));
+
+    f.container.notifier(navSelectionProvider).select(QStringLiteral("clients"));
+    QTRY_COMPARE(f.shell()->shownSectionId(), QStringLiteral("clients"));
+    auto* newClient = f.shell()->content()->findChild<QPushButton*>(QStringLiteral("newClient"));
+    QVERIFY(newClient);
+    newClient->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(newClient, Qt::Key_Return);
+    QTRY_VERIFY(QApplication::activeModalWidget());
+    QCOMPARE(QApplication::activeModalWidget()->objectName(), QStringLiteral("ClientFormDialog"));
+    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
 }
 
 void TestKeyboardAndWindow::noPageIsClippedAtTheMinimumSize_data()

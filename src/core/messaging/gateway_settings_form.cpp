@@ -4,6 +4,11 @@
 #include "core/messaging/messaging_service.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace virav {
 namespace {
@@ -19,6 +24,39 @@ QString gatewayFormTextOr(const QString& text, const QString& fallback)
 {
     const QString trimmed = trimText(text);
     return trimmed.isEmpty() ? fallback : trimmed;
+}
+
+QString gatewayFormText(const char* text)
+{
+    return QCoreApplication::translate("GatewaySettingsForm", text);
+}
+
+// The trimmed URL without the slashes at its end, as it is stored.
+QString gatewayFormUrl(const QString& text)
+{
+    QString url = trimText(text);
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+// An address the gateway client can send to: http or https, a host, no user, query or fragment.
+bool isGatewayAddress(const QString& url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && (scheme == u"http" || scheme == u"https") && !parsed.host().isEmpty() &&
+           parsed.userInfo().isEmpty() && !parsed.hasQuery() && !parsed.hasFragment();
+}
+
+bool isNetworkPort(QStringView text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    const QString trimmed = trimText(text);
+    if (!digits.match(trimmed).hasMatch())
+        return false;
+    const int port = trimmed.toInt();
+    return port >= 1 && port <= 65535;
 }
 
 }  // namespace
@@ -51,23 +89,36 @@ void GatewaySettingsForm::chooseGatewayType(const std::optional<QString>& type)
     throttle = proposedThrottle(gatewayType);
 }
 
-std::optional<QString> GatewaySettingsForm::problem() const
+GatewaySettingsForm::Problems GatewaySettingsForm::problems() const
 {
+    Problems found;
+    // Anything else is sent to as typed, and the blasting screen would show it as a live gateway.
+    if (const QString url = gatewayFormUrl(baseUrl); !url.isEmpty() && !isGatewayAddress(url))
+        found.baseUrl = gatewayFormText("Enter the gateway's address starting with http:// or https://, such as "
+                                        "http://192.168.1.10:80.");
+    if (gatewayType == kT200) {
+        const QStringList ports = port.split(QLatin1Char(','));
+        const bool allPorts = std::all_of(ports.begin(), ports.end(), [](const QString& piece) {
+            return trimText(piece).isEmpty() || isNetworkPort(piece);
+        });
+        if (!allPorts)
+            found.port = gatewayFormText("Each port is a whole number from 1 to 65535; separate several with commas.");
+    } else if (!trimText(reportPort).isEmpty() && !isNetworkPort(reportPort)) {
+        found.reportPort = gatewayFormText("The port is a whole number from 1 to 65535.");
+    }
     // A pause of nothing would let a blast outrun the gateway.
     if (const auto value = gatewayFormNumber(throttle); value && *value <= 0)
-        return QCoreApplication::translate("GatewaySettingsForm",
-                                           "The throttle must be a whole number of milliseconds above 0.");
-    return std::nullopt;
+        found.throttle = gatewayFormText("The throttle must be a whole number of milliseconds above 0.");
+    if (!trimText(smtpPort).isEmpty() && !isNetworkPort(smtpPort))
+        found.smtpPort = gatewayFormText("The port is a whole number from 1 to 65535.");
+    return found;
 }
 
 MessagingConfig GatewaySettingsForm::build(const MessagingConfig& stored) const
 {
     MessagingConfig config;
     config.gatewayType = gatewayType;
-    QString url = trimText(baseUrl);
-    while (url.endsWith(QLatin1Char('/')))
-        url.chop(1);
-    config.smsUrl = url;
+    config.smsUrl = gatewayFormUrl(baseUrl);
     config.smsUser = trimText(user);
     config.smsPass = password.value_or(stored.smsPass);
     config.smsTrunk = gatewayFormTextOr(trunk, QStringLiteral("GSM"));

@@ -44,8 +44,24 @@ struct GatewaySettingsForm {
     // whatever was typed there; every other field keeps its text.
     void chooseGatewayType(const std::optional<QString>& type);
 
-    // Why the form cannot be saved, or none: a throttle that reads as a whole number of 0 or less.
-    std::optional<QString> problem() const;
+    // What the form cannot take, field by field; none where a field is fine. Blank fields are
+    // fine (they take their defaults), and so is a throttle that does not read as a number.
+    struct Problems {
+        // Not an http:// or https:// address of a host.
+        std::optional<QString> baseUrl;
+        // "t200": a SIM port of the list that is not a whole number from 1 to 65535.
+        std::optional<QString> port;
+        // Any other type: a report port that is not a whole number from 1 to 65535.
+        std::optional<QString> reportPort;
+        // A whole number of 0 or less.
+        std::optional<QString> throttle;
+        // Not a whole number from 1 to 65535.
+        std::optional<QString> smtpPort;
+
+        bool any() const { return baseUrl || port || reportPort || throttle || smtpPort; }
+        bool operator==(const Problems&) const = default;
+    };
+    Problems problems() const;
 
     // The settings the form describes. URL trimmed without trailing slashes; trunk and port
     // default when blank; unreadable numbers take their defaults; passwords exactly as typed, or

@@ -28,16 +28,26 @@ QString TemplateDraft::title(const QString& kind, bool edit)
                   : QCoreApplication::translate("TemplateDraft", "New SMS Template");
 }
 
-std::variant<TemplateDraft::Stored, QString> TemplateDraft::prepare(const QString& kind, const QString& name,
-                                                                    const QString& body, bool letterIsBlank,
-                                                                    const QString& category)
+TemplateDraft::Problems TemplateDraft::problems(const QString& kind, const QString& name, const QString& body,
+                                                bool letterIsBlank)
 {
+    Problems found;
+    if (isBlankText(name))
+        found.name = QCoreApplication::translate("TemplateDraft", "Template name is required");
+    const bool bodyBlank = kind == TemplateKind::kLetter ? letterIsBlank : isBlankText(body);
+    if (bodyBlank)
+        found.body = QCoreApplication::translate("TemplateDraft", "Body is required");
+    return found;
+}
+
+std::variant<TemplateDraft::Stored, TemplateDraft::Problems>
+TemplateDraft::prepare(const QString& kind, const QString& name, const QString& body, bool letterIsBlank,
+                       const QString& category)
+{
+    if (const Problems found = problems(kind, name, body, letterIsBlank); found.any())
+        return found;
     const bool letter = kind == TemplateKind::kLetter;
-    Stored stored{trimText(name), letter ? body : trimText(body), givenText(category)};
-    const bool bodyBlank = letter ? letterIsBlank : stored.body.isEmpty();
-    if (stored.name.isEmpty() || bodyBlank)
-        return QCoreApplication::translate("TemplateDraft", "Name and body are required.");
-    return stored;
+    return Stored{trimText(name), letter ? body : trimText(body), givenText(category)};
 }
 
 }  // namespace virav

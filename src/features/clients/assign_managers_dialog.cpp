@@ -6,6 +6,7 @@
 #include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "features/clients/clients_providers.h"
+#include "features/common/busy_button.h"
 #include "features/common/dialog_parts.h"
 #include "features/common/form_fields.h"
 #include "features/common/load_state_view.h"
@@ -66,6 +67,8 @@ AssignManagersDialog::AssignManagersDialog(state::ProviderContainer& container, 
     addButtons(tr("Done"), QStringLiteral("doneButton"));
     // Each tick is stored as it is made: there is nothing to cancel.
     cancelButton().hide();
+    // Until the ticks show, Enter or Space closes.
+    primaryButton().setFocus();
 
     handOver(container.read(clientsAdminRepositoryProvider)->userUuidsForClient(client.id))
         .then(this,
@@ -90,6 +93,9 @@ void AssignManagersDialog::showRows()
         return;
     }
     const std::vector<User> eligible = ClientCardText::assignableManagers(staff.value());
+    // The tick that has the focus gets it back once the rows are made anew.
+    const QWidget* focused = focusWidget();
+    const QString focusedTick = focused && rows_->isAncestorOf(focused) ? focused->objectName() : QString();
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -122,6 +128,28 @@ void AssignManagersDialog::showRows()
     }
     rowsLayout_->addStretch(1);
     states_->showValue(eligible.empty());
+    placeFocus(focusedTick);
+}
+
+void AssignManagersDialog::placeFocus(const QString& focusedTick)
+{
+    if (!focusedTick.isEmpty()) {
+        if (auto* again = rows_->findChild<QCheckBox*>(focusedTick)) {
+            again->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    // The first showing of the ticks takes the focus from "Done", unless the user moved it.
+    if (listFocused_)
+        return;
+    listFocused_ = true;
+    const QWidget* focused = focusWidget();
+    if (focused && focused != &primaryButton())
+        return;
+    if (auto* first = rows_->findChild<QCheckBox*>())
+        first->setFocus(Qt::TabFocusReason);
+    else
+        primaryButton().setFocus(Qt::TabFocusReason);
 }
 
 void AssignManagersDialog::setAssigned(const User& user, QCheckBox& box, bool assigned)

@@ -23,7 +23,8 @@ class LoadStateView;
 
 // Who may see a client's accounts: one tick per administrator, manager and supervisor. Each tick
 // is stored at once, with its audit entry; "Done" only closes. A change that fails is undone on
-// screen and told in red.
+// screen and told in red. The keyboard starts on "Done" and moves to the first tick once the ticks
+// show; a tick that has the focus keeps it when the list is made again.
 class AssignManagersDialog : public FormDialog {
     Q_OBJECT
 
@@ -34,6 +35,7 @@ public:
 
 private:
     void showRows();
+    void placeFocus(const QString& focusedTick);
     void setAssigned(const User& user, QCheckBox& box, bool assigned);
 
     state::ProviderContainer& container_;
@@ -42,6 +44,8 @@ private:
     std::set<QString> assigned_;
     // Users whose change is still being stored.
     std::set<QString> pending_;
+    // The focus has been put in the list once it showed.
+    bool listFocused_ = false;
     LoadStateView* states_;
     QWidget* rows_;
     QVBoxLayout* rowsLayout_;

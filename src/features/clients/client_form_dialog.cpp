@@ -5,6 +5,7 @@
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/clients/clients_providers.h"
+#include "features/common/field_checks.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/session_actor.h"
@@ -22,9 +23,11 @@ namespace {
 
 constexpr int kClientFormWidth = 380;
 
-QLineEdit* clientFormLine(const QString& name, const QString& hint, const QString& text, QWidget* parent)
+// Made without a parent: each field joins the dialog's keyboard order when the form takes it, so Tab
+// follows the form from top to bottom, the fields with their problem lines among them.
+QLineEdit* clientFormLine(const QString& name, const QString& hint, const QString& text)
 {
-    auto* edit = new QLineEdit(text, parent);
+    auto* edit = new QLineEdit(text);
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);
     return edit;
@@ -41,7 +44,8 @@ ClientFormDialog::ClientFormDialog(state::ProviderContainer& container, const st
                                    QWidget* parent)
     : FormDialog(parent),
       container_(container),
-      client_(client)
+      client_(client),
+      checks_(new FieldChecks(this))
 {
     setObjectName(QStringLiteral("ClientFormDialog"));
     const QString title = client ? tr("Edit Client") : tr("New Client");
@@ -52,18 +56,29 @@ ClientFormDialog::ClientFormDialog(state::ProviderContainer& container, const st
     bodyWidget().setMinimumWidth(kClientFormWidth);
 
     name_ = clientFormLine(QStringLiteral("clientNameField"), tr("hal. Alpha Bank, Metro Card, Pacific Loans"),
-                           client ? client->name : QString(), this);
+                           client ? client->name : QString());
     code_ = clientFormLine(QStringLiteral("clientCodeField"), tr("hal. ALPHA-CC"),
-                           client && client->code ? *client->code : QString(), this);
+                           client && client->code ? *client->code : QString());
     target_ = clientFormLine(QStringLiteral("clientTargetField"), tr("hal. 10000"),
-                             client && client->targetLeads ? QString::number(*client->targetLeads) : QString(), this);
+                             client && client->targetLeads ? QString::number(*client->targetLeads) : QString());
     target_->setInputMethodHints(Qt::ImhDigitsOnly);
-    notes_ = textArea(2, this);
+    notes_ = textArea(2);
     notes_->setObjectName(QStringLiteral("clientNotesField"));
     notes_->setPlainText(client && client->notes ? *client->notes : QString());
-    addField(tr("Client name *"), name_);
+    addField(tr("Client name *"),
+             checks_->add(name_, QStringLiteral("clientNameProblem"), [this]() -> std::optional<FieldChecks::Problem> {
+                 if (name_->text().trimmed().isEmpty())
+                     return FieldChecks::Problem{tr("Client name is required")};
+                 return std::nullopt;
+             }));
     addField(tr("Code (optional)"), code_);
-    addField(tr("Target / endorsed leads (optional)"), target_);
+    addField(
+        tr("Target / endorsed leads (optional)"),
+        checks_->add(target_, QStringLiteral("clientTargetProblem"), [this]() -> std::optional<FieldChecks::Problem> {
+            if (const auto error = ClientTargetReading::read(target_->text()).error)
+                return FieldChecks::Problem{*error, TextTone::Warning};
+            return std::nullopt;
+        }));
     addField(tr("Notes (optional)"), notes_);
     addButtons(tr("Save"));
 
@@ -95,15 +110,10 @@ void ClientFormDialog::store(bool thenImport)
 {
     if (isBusy())
         return;
+    if (!checks_->passAll())
+        return;
     const QString name = name_->text().trimmed();
-    if (name.isEmpty())
-        return;
     const ClientTargetReading target = ClientTargetReading::read(target_->text());
-    if (target.error) {
-        refuse(*target.error);
-        target_->setFocus();
-        return;
-    }
     const ClientInput input{name, clientFormOptional(code_->text()), clientFormOptional(notes_->toPlainText()),
                             target.target};
     const auto& repository = container_.read(clientsAdminRepositoryProvider);

@@ -15,10 +15,13 @@ class ProviderContainer;
 
 namespace virav {
 
+class FieldChecks;
+
 // Creates a client or edits one: name, code, target and notes. "Save" stores it; "Import
 // Masterlist" (the super administrator only) stores it and asks the screen to import a masterlist
-// for it. A blank name does nothing. A target that does not read as a whole number is refused in
-// amber, so a typing slip never clears the stored target. Closes accepted once stored.
+// for it. A blank name is refused under its field in red; a target that does not read as a whole
+// number is refused under its field in amber, so a typing slip never clears the stored target.
+// Closes accepted once stored.
 class ClientFormDialog : public FormDialog {
     Q_OBJECT
 
@@ -41,6 +44,7 @@ private:
     std::optional<Client> client_;
     std::optional<Client> saved_;
     bool thenImport_ = false;
+    FieldChecks* checks_;
     QLineEdit* name_;
     QLineEdit* code_;
     QLineEdit* target_;

@@ -103,15 +103,20 @@ QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style,
         break;
     }
     label->setBuddy(field);
-    if (field->accessibleName().isEmpty())
-        field->setAccessibleName(caption);
+    // A field given with its problem line under it is named itself, not the box around both.
+    QWidget* named = field->focusProxy() ? field->focusProxy() : field;
+    if (named->accessibleName().isEmpty())
+        named->setAccessibleName(caption);
     return label;
 }
 
 void setCaptionText(QLabel& caption, const QString& text)
 {
     // A field named apart from its caption keeps its own name.
-    if (QWidget* field = caption.buddy(); field && field->accessibleName() == caption.text())
+    QWidget* field = caption.buddy();
+    if (field && field->focusProxy())
+        field = field->focusProxy();
+    if (field && field->accessibleName() == caption.text())
         field->setAccessibleName(text);
     caption.setText(text);
 }
@@ -200,6 +205,8 @@ QWidget* withProblemLine(QWidget* field, QLabel* problem, QWidget* parent)
     setLayoutSpacing(*layout, Space::Hairline);
     layout->addWidget(field);
     layout->addWidget(problem);
+    // A caption given the box names and focuses the field inside.
+    column->setFocusProxy(field);
     return column;
 }
 

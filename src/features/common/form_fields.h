@@ -63,7 +63,8 @@ QString tooLongText(const QString& what, int longest);
 // The line under a field that says why the form cannot take what is in it; hidden while nothing is
 // wrong. It wraps, and its text is plain.
 QLabel* fieldProblemLine(const QString& objectName, QWidget* parent = nullptr);
-// The field with its problem line under it, as one row of a form.
+// The field with its problem line under it, as one row of a form. A caption given the row names and
+// focuses the field.
 QWidget* withProblemLine(QWidget* field, QLabel* problem, QWidget* parent = nullptr);
 // Shows the problem in the tone given (red for what is missing, amber for what is refused), or
 // hides the line when there is none.

@@ -4,6 +4,7 @@
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
 #include "features/common/elided_combo_box.h"
+#include "features/common/field_checks.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
@@ -137,8 +138,8 @@ CategoryEditDialog::CategoryEditDialog(state::ProviderContainer& container,
     : FormDialog(parent),
       container_(container),
       category_(category),
+      checks_(new FieldChecks(this)),
       name_(new QLineEdit),
-      nameProblem_(fieldProblemLine(QStringLiteral("nameProblem"))),
       group_(new ElidedComboBox)
 {
     setObjectName(QStringLiteral("CategoryEditDialog"));
@@ -154,7 +155,17 @@ CategoryEditDialog::CategoryEditDialog(state::ProviderContainer& container,
     group_->setCurrentIndex(ReportGroup::choiceIndex(stored));
     if (category)
         name_->setText(category->title);
-    addField(tr("Name"), withProblemLine(name_, nameProblem_));
+    addField(tr("Name"),
+             checks_->add(name_, QStringLiteral("nameProblem"), [this]() -> std::optional<FieldChecks::Problem> {
+                 const QString name = name_->text().trimmed();
+                 if (name.isEmpty())
+                     return FieldChecks::Problem{tr("Name is required")};
+                 // Refused here, in words: the store would refuse the whole row in its own.
+                 const std::optional<int> longest = longestText(ExpenseCategoriesTable::definition(), u"title");
+                 if (longest && name.size() > *longest)
+                     return FieldChecks::Problem{tooLongText(tr("name"), *longest), TextTone::Warning};
+                 return std::nullopt;
+             }));
     name_->setAccessibleName(tr("Name"));
     addField(tr("Report Group"), group_);
     addButtons(tr("Save"));
@@ -163,20 +174,9 @@ CategoryEditDialog::CategoryEditDialog(state::ProviderContainer& container,
 
 void CategoryEditDialog::save()
 {
+    if (!checks_->passAll())
+        return;
     const QString name = name_->text().trimmed();
-    if (name.isEmpty()) {
-        showFieldProblem(*nameProblem_, std::nullopt);
-        name_->setFocus();
-        return;
-    }
-    // Refused here, in words: the store would refuse the whole row in its own.
-    const std::optional<int> longest = longestText(ExpenseCategoriesTable::definition(), u"title");
-    if (longest && name.size() > *longest) {
-        showFieldProblem(*nameProblem_, tooLongText(tr("name"), *longest), TextTone::Warning);
-        name_->setFocus();
-        return;
-    }
-    showFieldProblem(*nameProblem_, std::nullopt);
     // No choice made on an unknown stored group keeps that group.
     const QString group = group_->currentIndex() >= 0 ? group_->currentData().toString()
                           : category_                 ? category_->reportGroup

@@ -16,6 +16,7 @@ class ProviderContainer;
 
 namespace virav {
 
+class FieldChecks;
 class LoadStateView;
 
 // The manager of expense categories: the live categories with their report groups, each with an
@@ -38,8 +39,8 @@ private:
 };
 
 // Names a new category or renames an existing one, and sets its report group. A stored group that is
-// none of the known ones shows no choice and is kept unless the user picks one. A name longer than
-// the store takes is refused under the field.
+// none of the known ones shows no choice and is kept unless the user picks one. A blank name, or one
+// longer than the store takes, is refused under the field.
 class CategoryEditDialog : public FormDialog {
     Q_OBJECT
 
@@ -53,8 +54,8 @@ protected:
 private:
     state::ProviderContainer& container_;
     std::optional<ExpenseCategory> category_;
+    FieldChecks* checks_;
     QLineEdit* name_;
-    QLabel* nameProblem_;
     QComboBox* group_;
 };
 

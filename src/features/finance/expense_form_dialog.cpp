@@ -71,6 +71,7 @@ ExpenseFormDialog::ExpenseFormDialog(state::ProviderContainer& container,
       date_(expense ? expense->expenseDate : container.read(clockProvider)()),
       category_(expense ? expense->categoryUuid : std::nullopt),
       attachments_(expense ? ExpenseAttachmentsJson::decode(expense->attachments) : ExpenseAttachments()),
+      checks_(new FieldChecks(this)),
       dateField_(new DateField(tr("Choose a date"), false)),
       amount_(amountField(tr("e.g. 1500.00"))),
       amountProblem_(fieldProblemLine(QStringLiteral("amountProblem"))),
@@ -118,6 +119,8 @@ ExpenseFormDialog::ExpenseFormDialog(state::ProviderContainer& container,
     firstRow->addWidget(expenseField(tr("Date"), dateField_, nullptr, nullptr), 1, Qt::AlignTop);
     firstRow->addWidget(expenseField(tr("Amount (\u20B1) *"), amount_, amountProblem_, nullptr), 1, Qt::AlignTop);
     addRow(firstRow);
+    checks_->add(*amount_, *amountProblem_, [this] { return amountProblem(); });
+    checks_->add(*title_, *titleProblem_, [this] { return titleProblem(); });
     auto* category = new QWidget;
     auto* categoryLayout = new QVBoxLayout(category);
     setLayoutMargins(*categoryLayout, Space::None);
@@ -248,35 +251,34 @@ void ExpenseFormDialog::openAttachment(const ExpenseAttachment& attachment)
         messageBar().error(tr("Cannot open %1.").arg(attachment.name));
 }
 
-void ExpenseFormDialog::save()
+std::optional<FieldChecks::Problem> ExpenseFormDialog::amountProblem() const
 {
     const std::optional<qint64> cents = Money::parse(amount_->text());
-    std::optional<QString> amountProblem;
     if (!cents)
-        amountProblem = tr("Invalid amount");
-    else if (*cents > kLargestFormAmountCents || *cents < -kLargestFormAmountCents)
-        amountProblem = amountTooLargeText();
+        return FieldChecks::Problem{tr("Invalid amount")};
+    if (*cents > kLargestFormAmountCents || *cents < -kLargestFormAmountCents)
+        return FieldChecks::Problem{amountTooLargeText(), TextTone::Warning};
+    return std::nullopt;
+}
+
+std::optional<FieldChecks::Problem> ExpenseFormDialog::titleProblem() const
+{
     const QString title = title_->text().trimmed();
+    if (title.isEmpty())
+        return FieldChecks::Problem{tr("Title is required")};
+    // Refused here, in words: the store would refuse the whole row in its own.
     const std::optional<int> longest = longestText(OperationalExpensesTable::definition(), u"title");
-    std::optional<QString> titleProblem;
-    TextTone titleTone = TextTone::Danger;
-    if (title.isEmpty()) {
-        titleProblem = tr("Title is required");
-    } else if (longest && title.size() > *longest) {
-        // Refused here, in words: the store would refuse the whole row in its own.
-        titleProblem = tooLongText(tr("title"), *longest);
-        titleTone = TextTone::Warning;
-    }
-    showFieldProblem(*amountProblem_, amountProblem, amountProblem && cents ? TextTone::Warning : TextTone::Danger);
-    showFieldProblem(*titleProblem_, titleProblem, titleTone);
-    if (amountProblem) {
-        amount_->setFocus();
+    if (longest && title.size() > *longest)
+        return FieldChecks::Problem{tooLongText(tr("title"), *longest), TextTone::Warning};
+    return std::nullopt;
+}
+
+void ExpenseFormDialog::save()
+{
+    if (!checks_->passAll())
         return;
-    }
-    if (titleProblem) {
-        title_->setFocus();
-        return;
-    }
+    const std::optional<qint64> cents = Money::parse(amount_->text());
+    const QString title = title_->text().trimmed();
     if (!date_.isValid()) {
         dateField_->field().setFocus();
         refuse(tr("Choose the expense's date."));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/finance/expense_attachment.h"
+#include "features/common/field_checks.h"
 #include "features/common/form_dialog.h"
 #include "tables/operational_expenses_table.h"
 
@@ -22,12 +23,14 @@ class ProviderContainer;
 namespace virav {
 
 class DateField;
+class FieldChecks;
 class FlowLayout;
 
 // Creates an expense, or edits the one it is given: date, amount, category, title, description and
 // attached files. Attached files are copied into the attachment store at once; a copy stays there
 // whatever becomes of the expense. A category or an attachment list the user does not touch is
-// saved as it was, even a category that has since been deleted.
+// saved as it was, even a category that has since been deleted. An unreadable amount and a blank
+// title are told under their fields when the form is submitted, until they are put right.
 class ExpenseFormDialog : public FormDialog {
     Q_OBJECT
 
@@ -47,12 +50,15 @@ private:
     void attachFiles();
     void showAttachments();
     void openAttachment(const ExpenseAttachment& attachment);
+    std::optional<FieldChecks::Problem> amountProblem() const;
+    std::optional<FieldChecks::Problem> titleProblem() const;
 
     state::ProviderContainer& container_;
     std::optional<OperationalExpense> expense_;
     QDateTime date_;
     std::optional<QString> category_;
     ExpenseAttachments attachments_;
+    FieldChecks* checks_;
     DateField* dateField_;
     QLineEdit* amount_;
     QLabel* amountProblem_;

@@ -234,7 +234,9 @@ QWidget* MediaScreen::makeToolbar()
     // The box shows the search the view keeps, so a list filtered on coming back says why.
     search_->setText(container_.read(mediaViewProvider).search);
     layout->addWidget(search_, 0, Qt::AlignVCenter);
-    connect(search_, &QLineEdit::textEdited, this,
+    // However the text changes (typing, pasting, assistive technology, undo, the clear button), the
+    // list follows it.
+    connect(search_, &QLineEdit::textChanged, this,
             [this](const QString& text) { container_.notifier(mediaViewProvider).setSearch(text); });
 
     filter_ = new ElidedComboBox(toolbar);

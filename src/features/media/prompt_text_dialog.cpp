@@ -1,5 +1,6 @@
 #include "features/media/prompt_text_dialog.h"
 
+#include "features/common/field_checks.h"
 #include "features/common/form_fields.h"
 
 #include <QLabel>
@@ -14,6 +15,8 @@ constexpr int kPromptFieldWidth = 380;
 
 PromptTextDialog::PromptTextDialog(const Texts& texts, Write write, QWidget* parent)
     : FormDialog(parent),
+      checks_(new FieldChecks(this)),
+      fieldLabel_(texts.fieldLabel),
       longest_(texts.longest),
       write_(std::move(write))
 {
@@ -24,9 +27,19 @@ PromptTextDialog::PromptTextDialog(const Texts& texts, Write write, QWidget* par
     field_->setObjectName(QStringLiteral("promptField"));
     field_->setAccessibleName(texts.fieldLabel);
     field_->setFixedWidth(kPromptFieldWidth);
-    problem_ = fieldProblemLine(QStringLiteral("promptProblem"));
-    problem_->setMaximumWidth(kPromptFieldWidth);
-    addField(texts.fieldLabel, withProblemLine(field_, problem_));
+    QWidget* row =
+        checks_->add(field_, QStringLiteral("promptProblem"), [this]() -> std::optional<FieldChecks::Problem> {
+            const QString text = field_->text().trimmed();
+            // A blank name is no answer: the dialog says so and waits for one, or for Cancel.
+            if (text.isEmpty())
+                return FieldChecks::Problem{tr("%1 is required").arg(fieldLabel_)};
+            // Refused here, in words: the store would refuse the whole row in its own.
+            if (longest_ && text.size() > *longest_)
+                return FieldChecks::Problem{tooLongText(tr("name"), *longest_), TextTone::Warning};
+            return std::nullopt;
+        });
+    checks_->line(*field_)->setMaximumWidth(kPromptFieldWidth);
+    addField(texts.fieldLabel, row);
     addButtons(texts.actionLabel, QStringLiteral("promptButton"));
     field_->selectAll();
     field_->setFocus();
@@ -34,22 +47,10 @@ PromptTextDialog::PromptTextDialog(const Texts& texts, Write write, QWidget* par
 
 void PromptTextDialog::save()
 {
-    const QString text = field_->text().trimmed();
-    // A blank name is no answer: the dialog waits for one, or for Cancel.
-    if (text.isEmpty()) {
-        showFieldProblem(*problem_, std::nullopt);
-        field_->setFocus();
+    if (!checks_->passAll())
         return;
-    }
-    // Refused here, in words: the store would refuse the whole row in its own.
-    if (longest_ && text.size() > *longest_) {
-        showFieldProblem(*problem_, tooLongText(tr("name"), *longest_), TextTone::Warning);
-        field_->setFocus();
-        return;
-    }
-    showFieldProblem(*problem_, std::nullopt);
-    entered_ = text;
-    submit(write_(text));
+    entered_ = field_->text().trimmed();
+    submit(write_(entered_));
 }
 
 }  // namespace virav

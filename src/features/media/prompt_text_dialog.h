@@ -8,16 +8,16 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 
 namespace virav {
 
+class FieldChecks;
+
 // Asks for one name (a new folder, a folder's or a file's new name) and saves it: the field starts
 // with the current name, the action button or Enter saves the text trimmed of surrounding blanks,
-// and a blank text or one longer than the store takes is not taken (the dialog stays open, the
-// latter with a line under the field that says why). A failed save shows its error and keeps the
-// dialog open.
+// and a blank text or one longer than the store takes is not taken: the dialog stays open with a
+// line under the field that says why. A failed save shows its error and keeps the dialog open.
 class PromptTextDialog : public FormDialog {
     Q_OBJECT
 
@@ -45,7 +45,8 @@ protected:
 
 private:
     QLineEdit* field_ = nullptr;
-    QLabel* problem_ = nullptr;
+    FieldChecks* checks_ = nullptr;
+    QString fieldLabel_;
     std::optional<int> longest_;
     Write write_;
     QString entered_;

@@ -8,6 +8,7 @@
 #include "features/common/busy_button.h"
 #include "features/common/busy_spinner.h"
 #include "features/common/elided_combo_box.h"
+#include "features/common/field_checks.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
@@ -41,8 +42,10 @@ QLineEdit* gatewayLine(const QString& name, const QString& hint = {}, bool obscu
     return field;
 }
 
-// A caption over its field; the caption is returned too, for the captions that follow the type.
-QWidget* gatewayCaptioned(const QString& caption, QWidget* field, QLabel** captionOut = nullptr)
+// A caption over its field, with the line that tells the field's problem under it when there is
+// one; the caption is returned too, for the captions that follow the type.
+QWidget* gatewayCaptioned(const QString& caption, QWidget* field, QLabel** captionOut = nullptr,
+                          QLabel* problem = nullptr)
 {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
@@ -50,7 +53,7 @@ QWidget* gatewayCaptioned(const QString& caption, QWidget* field, QLabel** capti
     setLayoutSpacing(*column, Space::Tight);
     QLabel* label = fieldCaption(caption, field, CaptionStyle::Form, box);
     column->addWidget(label);
-    column->addWidget(field);
+    column->addWidget(problem ? withProblemLine(field, problem, box) : field);
     if (captionOut)
         *captionOut = label;
     return box;
@@ -70,7 +73,8 @@ QHBoxLayout* gatewayRow(std::initializer_list<QWidget*> boxes)
 
 GatewaySettingsDialog::GatewaySettingsDialog(state::ProviderContainer& container, QWidget* parent)
     : FormDialog(parent),
-      container_(container)
+      container_(container),
+      checks_(new FieldChecks(this))
 {
     setObjectName(QStringLiteral("GatewaySettingsDialog"));
     setWindowTitle(tr("Gateway settings"));
@@ -101,6 +105,19 @@ GatewaySettingsDialog::GatewaySettingsDialog(state::ProviderContainer& container
         });
 }
 
+QLabel* GatewaySettingsDialog::checked(QLineEdit& field, const QString& lineName,
+                                       std::optional<QString> GatewaySettingsForm::Problems::*problem)
+{
+    QLabel* line = fieldProblemLine(lineName);
+    checks_->add(field, *line, [this, problem]() -> std::optional<FieldChecks::Problem> {
+        const std::optional<QString> found = typedForm().problems().*problem;
+        if (!found)
+            return std::nullopt;
+        return FieldChecks::Problem{*found, TextTone::Warning};
+    });
+    return line;
+}
+
 QWidget* GatewaySettingsDialog::makeContent()
 {
     const AppTheme& theme = AppTheme::light();
@@ -120,23 +137,33 @@ QWidget* GatewaySettingsDialog::makeContent()
     connect(type_, &QComboBox::activated, this, [this] { chooseGatewayType(); });
 
     baseUrl_ = gatewayLine(QStringLiteral("baseUrl"), tr("http://<static-ip>:<port>  (walang trailing /)"));
-    column->addWidget(gatewayCaptioned(tr("Base URL"), baseUrl_));
+    column->addWidget(gatewayCaptioned(
+        tr("Base URL"), baseUrl_, nullptr,
+        checked(*baseUrl_, QStringLiteral("baseUrlProblem"), &GatewaySettingsForm::Problems::baseUrl)));
 
     user_ = gatewayLine(QStringLiteral("smsUser"));
     password_ = gatewayLine(QStringLiteral("smsPassword"), {}, true);
-    connect(password_, &QLineEdit::textEdited, this, [this] { smsPasswordTouched_ = true; });
+    // However the text changed (typing, pasting, assistive technology, undo), the typed password
+    // replaces the stored one. The dialog never sets it itself.
+    connect(password_, &QLineEdit::textChanged, this, [this] { smsPasswordTouched_ = true; });
     column->addLayout(gatewayRow({gatewayCaptioned(tr("Account"), user_, &userCaption_),
                                   gatewayCaptioned(tr("Password"), password_, &passwordCaption_)}));
 
     port_ = gatewayLine(QStringLiteral("smsPort"));
-    portBox_ = gatewayCaptioned(tr("Port / SIM (e.g. 1 or 1,2)"), port_);
+    portBox_ =
+        gatewayCaptioned(tr("Port / SIM (e.g. 1 or 1,2)"), port_, nullptr,
+                         checked(*port_, QStringLiteral("smsPortProblem"), &GatewaySettingsForm::Problems::port));
     trunk_ = gatewayLine(QStringLiteral("smsTrunk"));
     trunkBox_ = gatewayCaptioned(tr("Trunk (e.g. GSM)"), trunk_);
     reportPort_ = gatewayLine(QStringLiteral("smsReportPort"));
-    reportPortBox_ = gatewayCaptioned(tr("Report port"), reportPort_);
+    reportPortBox_ = gatewayCaptioned(
+        tr("Report port"), reportPort_, nullptr,
+        checked(*reportPort_, QStringLiteral("reportPortProblem"), &GatewaySettingsForm::Problems::reportPort));
     throttle_ = gatewayLine(QStringLiteral("throttle"));
-    column->addLayout(gatewayRow(
-        {portBox_, trunkBox_, reportPortBox_, gatewayCaptioned(tr("Throttle ms"), throttle_, &throttleCaption_)}));
+    column->addLayout(gatewayRow({portBox_, trunkBox_, reportPortBox_,
+                                  gatewayCaptioned(tr("Throttle ms"), throttle_, &throttleCaption_,
+                                                   checked(*throttle_, QStringLiteral("throttleProblem"),
+                                                           &GatewaySettingsForm::Problems::throttle))}));
 
     testNumber_ = gatewayLine(QStringLiteral("testNumber"), tr("send 1 test SMS here (e.g. 09171234567)"));
     testNumberBox_ = gatewayCaptioned(tr("Test number"), testNumber_);
@@ -177,11 +204,13 @@ QWidget* GatewaySettingsDialog::makeContent()
     column->addWidget(gatewayCaptioned(tr("SMTP host"), smtpHost_));
     smtpPort_ = gatewayLine(QStringLiteral("smtpPort"));
     smtpFrom_ = gatewayLine(QStringLiteral("smtpFrom"));
-    column->addLayout(
-        gatewayRow({gatewayCaptioned(tr("Port"), smtpPort_), gatewayCaptioned(tr("From address"), smtpFrom_)}));
+    column->addLayout(gatewayRow({gatewayCaptioned(tr("Port"), smtpPort_, nullptr,
+                                                   checked(*smtpPort_, QStringLiteral("smtpPortProblem"),
+                                                           &GatewaySettingsForm::Problems::smtpPort)),
+                                  gatewayCaptioned(tr("From address"), smtpFrom_)}));
     smtpUser_ = gatewayLine(QStringLiteral("smtpUser"));
     smtpPassword_ = gatewayLine(QStringLiteral("smtpPassword"), {}, true);
-    connect(smtpPassword_, &QLineEdit::textEdited, this, [this] { smtpPasswordTouched_ = true; });
+    connect(smtpPassword_, &QLineEdit::textChanged, this, [this] { smtpPasswordTouched_ = true; });
     column->addLayout(gatewayRow(
         {gatewayCaptioned(tr("SMTP username"), smtpUser_), gatewayCaptioned(tr("SMTP password"), smtpPassword_)}));
     column->addStretch(1);
@@ -272,6 +301,9 @@ GatewaySettingsForm GatewaySettingsDialog::typedForm() const
 
 void GatewaySettingsDialog::runTest()
 {
+    // What the form cannot take is told under its field, not sent to as the gateway.
+    if (!checks_->passAll())
+        return;
     test_->setEnabled(false);
     testSpinner_->show();
     testResult_->hide();
@@ -294,12 +326,9 @@ void GatewaySettingsDialog::save()
 {
     if (!loaded_)
         return;
-    const GatewaySettingsForm typed = typedForm();
-    if (const auto problem = typed.problem()) {
-        refuse(*problem);
+    if (!checks_->passAll())
         return;
-    }
-    const MessagingConfig config = typed.build(stored_);
+    const MessagingConfig config = typedForm().build(stored_);
     state::ProviderContainer& container = container_;
     submit(
         handOver(container_.read(messagingSettingsStoreProvider)->setMessagingConfig(config, sessionActor(container_)))

@@ -16,12 +16,14 @@ class ProviderContainer;
 namespace virav {
 
 class BusySpinner;
+class FieldChecks;
 class LoadStateView;
 
 // Edits the stored SMS gateway and SMTP settings, and tests the gateway with the values on screen
 // before they are saved. "Save" waits until the stored settings have loaded (saving the start
-// values would replace them) and refuses a throttle of 0 or less. The stored passwords are never
-// put on screen: a password field left untouched keeps the stored password.
+// values would replace them). "Save" and "Test connection" refuse, under the field, an address that
+// is not http:// or https://, a port outside 1 to 65535 and a throttle of 0 or less. The stored
+// passwords are never put on screen: a password field left untouched keeps the stored password.
 class GatewaySettingsDialog : public FormDialog {
     Q_OBJECT
 
@@ -36,6 +38,9 @@ protected:
 
 private:
     QWidget* makeContent();
+    // The line under `field` that tells the form's problem of that field, checked on save.
+    QLabel* checked(QLineEdit& field, const QString& lineName,
+                    std::optional<QString> GatewaySettingsForm::Problems::*problem);
     void showStored(const MessagingConfig& stored);
     void showGatewayType();
     void chooseGatewayType();
@@ -43,6 +48,7 @@ private:
     void showTestResult(const GatewayTestResult& result);
 
     state::ProviderContainer& container_;
+    FieldChecks* checks_;
     MessagingConfig stored_;
     bool loaded_ = false;
     bool smsPasswordTouched_ = false;

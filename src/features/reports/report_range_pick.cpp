@@ -27,13 +27,15 @@ QDate ReportRangePick::lastSelectableDay(const QDateTime& now)
     return now.addSecs(kReportRangeSecondsPerDay).toLocalTime().date();
 }
 
-DateRange ReportRangePick::initialDays(const ReportRange& range, const QDateTime& now)
+DateRange ReportRangePick::initialDays(const ReportRange& range)
 {
-    const QDate first = firstSelectableDay();
-    const QDate last = lastSelectableDay(now);
-    const QDate end = std::clamp(range.to.toLocalTime().date(), first, last);
-    const QDate start = std::clamp(range.from.toLocalTime().date(), first, end);
-    return {start, end};
+    return {range.from.toLocalTime().date(), range.to.toLocalTime().date()};
+}
+
+DateRange ReportRangePick::offeredDays(const ReportRange& range, const QDateTime& now)
+{
+    const DateRange days = initialDays(range);
+    return {std::min(firstSelectableDay(), days.start), std::max(lastSelectableDay(now), days.end)};
 }
 
 ReportRange ReportRangePick::fromDays(const DateRange& days)
@@ -49,9 +51,9 @@ QString ReportRangePick::text(const ReportRange& range)
 QFuture<std::optional<ReportRange>> ReportRangePick::pick(state::ProviderContainer& container, QWidget* parent,
                                                           const ReportRange& current)
 {
-    const QDateTime now = container.read(clockProvider)();
+    const DateRange offered = offeredDays(current, container.read(clockProvider)());
     return container.read(datePickersProvider)
-        ->pickRange(parent, initialDays(current, now), firstSelectableDay(), lastSelectableDay(now))
+        ->pickRange(parent, initialDays(current), offered.start, offered.end)
         .then([](const std::optional<DateRange>& days) -> std::optional<ReportRange> {
             if (!days)
                 return std::nullopt;

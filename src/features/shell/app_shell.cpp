@@ -2,6 +2,7 @@
 
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
+#include "features/common/first_control.h"
 #include "features/common/navigation_providers.h"
 #include "features/common/roles_providers.h"
 #include "features/common/session_provider.h"
@@ -127,6 +128,17 @@ void AppShell::showContent(const NavItem& item)
     contentLayout_->addWidget(content_);
     if (NavTile* tile = sidebar_->tile(item.id); focusLeaves && tile)
         tile->setFocus(Qt::OtherFocusReason);
+}
+
+void AppShell::focusShownSection()
+{
+    if (!content_ || pages_->currentWidget() != workspace_)
+        return;
+    // Never left to the focus chain: its first stop in the shell is "Sign out".
+    if (QWidget* first = firstControl(*content_))
+        first->setFocus(Qt::TabFocusReason);
+    else if (NavTile* tile = sidebar_->tile(shownId_))
+        tile->setFocus(Qt::TabFocusReason);
 }
 
 void AppShell::toggleGroup(const QString& group)

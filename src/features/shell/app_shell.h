@@ -41,6 +41,10 @@ public:
     TopBar* topBar() const { return topBar_; }
     QWidget* content() const { return content_; }
 
+    // Gives the keyboard focus to the first control of the shown section (its own row in the sidebar
+    // while it has none), as a user who just signed in starts there.
+    void focusShownSection();
+
 private:
     void rebuild();
     std::optional<QSet<QString>> customPermissions() const;

@@ -219,6 +219,7 @@ void Sidebar::rebuildRows()
         delete item;
     }
     int position = 0;
+    QWidget* lastRow = nullptr;
     for (const SidebarRow& row : rows_) {
         QWidget* widget = nullptr;
         if (row.kind == SidebarRow::Kind::Header) {
@@ -236,7 +237,12 @@ void Sidebar::rebuildRows()
         widget->show();  // now, not when the layout gets to it: only a shown row can take the focus
         if (!focused.isEmpty() && widget->objectName() == focused)
             widget->setFocus(Qt::OtherFocusReason);
+        lastRow = widget;
     }
+    // New rows join the end of the window's keyboard order. "Sign out" follows them there, so Tab
+    // from the last control of the page goes on to the rows and never straight onto "Sign out".
+    if (lastRow)
+        setTabOrder(lastRow, signOut_);
 }
 
 NavTile* Sidebar::tile(const QString& id) const

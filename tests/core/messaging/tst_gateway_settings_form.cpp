@@ -39,6 +39,8 @@ private slots:
     void passwords();
     void throttleOfZeroOrLessIsRefused_data();
     void throttleOfZeroOrLessIsRefused();
+    void addressesAndPortsAreRefusedWhenNotUsable_data();
+    void addressesAndPortsAreRefusedWhenNotUsable();
     void testUsesTheUnsavedT200Settings();
     void yeastarTestLogsInAndIgnoresTheTestNumber();
     void testWithoutUrlAsksNothing();
@@ -148,9 +150,136 @@ void TestGatewaySettingsForm::throttleOfZeroOrLessIsRefused()
     QFETCH(bool, refused);
     GatewaySettingsForm form;
     form.throttle = throttle;
-    QCOMPARE(form.problem().has_value(), refused);
+    QCOMPARE(form.problems().throttle.has_value(), refused);
+    QCOMPARE(form.problems().any(), refused);
     if (refused)
-        QCOMPARE(*form.problem(), QStringLiteral("The throttle must be a whole number of milliseconds above 0."));
+        QCOMPARE(*form.problems().throttle,
+                 QStringLiteral("The throttle must be a whole number of milliseconds above 0."));
+}
+
+void TestGatewaySettingsForm::addressesAndPortsAreRefusedWhenNotUsable_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("blank address: offline") << "t200"
+                                            << "baseUrl"
+                                            << "  " << false;
+    QTest::newRow("http address with port") << "t200"
+                                            << "baseUrl"
+                                            << " http://10.0.0.5:80// " << false;
+    QTest::newRow("https host name with a path") << "yeastar"
+                                                 << "baseUrl"
+                                                 << "https://gw.office.lan/api" << false;
+    QTest::newRow("markup") << "t200"
+                            << "baseUrl"
+                            << "<b>x</b>" << true;
+    QTest::newRow("markup as the host") << "t200"
+                                        << "baseUrl"
+                                        << "http://<b>x</b>" << true;
+    QTest::newRow("no scheme") << "t200"
+                               << "baseUrl"
+                               << "10.0.0.5:80" << true;
+    QTest::newRow("another scheme") << "t200"
+                                    << "baseUrl"
+                                    << "ftp://10.0.0.5" << true;
+    QTest::newRow("no host") << "t200"
+                             << "baseUrl"
+                             << "http://" << true;
+    QTest::newRow("a user in the address") << "t200"
+                                           << "baseUrl"
+                                           << "http://admin:pw@10.0.0.5" << true;
+    QTest::newRow("a query") << "t200"
+                             << "baseUrl"
+                             << "http://10.0.0.5/?x=1" << true;
+    QTest::newRow("a port above 65535 in the address") << "t200"
+                                                       << "baseUrl"
+                                                       << "http://10.0.0.5:70000" << true;
+    QTest::newRow("one SIM port") << "t200"
+                                  << "port"
+                                  << " 2 " << false;
+    QTest::newRow("several SIM ports") << "t200"
+                                       << "port"
+                                       << "1, 2,4" << false;
+    QTest::newRow("blank SIM port: the first") << "t200"
+                                               << "port"
+                                               << "" << false;
+    QTest::newRow("SIM port 1e9") << "t200"
+                                  << "port"
+                                  << "1e9" << true;
+    QTest::newRow("SIM port 0") << "t200"
+                                << "port"
+                                << "0" << true;
+    QTest::newRow("SIM port 65536") << "t200"
+                                    << "port"
+                                    << "65536" << true;
+    QTest::newRow("a bad SIM port among good ones") << "t200"
+                                                    << "port"
+                                                    << "1,x" << true;
+    QTest::newRow("SIM port of another type is not read") << "yeastar"
+                                                          << "port"
+                                                          << "1e9" << false;
+    QTest::newRow("report port") << "yeastar"
+                                 << "reportPort"
+                                 << "8260" << false;
+    QTest::newRow("blank report port") << "yeastar"
+                                       << "reportPort"
+                                       << " " << false;
+    QTest::newRow("report port 1e9") << "yeastar"
+                                     << "reportPort"
+                                     << "1e9" << true;
+    QTest::newRow("report port negative") << "yeastar"
+                                          << "reportPort"
+                                          << "-1" << true;
+    QTest::newRow("report port of the t200 is not read") << "t200"
+                                                         << "reportPort"
+                                                         << "x" << false;
+    QTest::newRow("SMTP port") << "t200"
+                               << "smtpPort"
+                               << "465" << false;
+    QTest::newRow("blank SMTP port: 587") << "t200"
+                                          << "smtpPort"
+                                          << "" << false;
+    QTest::newRow("SMTP port 1e9") << "t200"
+                                   << "smtpPort"
+                                   << "1e9" << true;
+    QTest::newRow("SMTP port 65535") << "t200"
+                                     << "smtpPort"
+                                     << "65535" << false;
+    QTest::newRow("SMTP port 99999") << "t200"
+                                     << "smtpPort"
+                                     << "99999" << true;
+}
+
+void TestGatewaySettingsForm::addressesAndPortsAreRefusedWhenNotUsable()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+    GatewaySettingsForm form;
+    form.gatewayType = type;
+    GatewaySettingsForm::Problems expected;
+    const auto problem = [&](const char* words) {
+        return refused ? std::optional(QString::fromUtf8(words)) : std::nullopt;
+    };
+    if (field == u"baseUrl") {
+        form.baseUrl = text;
+        expected.baseUrl =
+            problem("Enter the gateway's address starting with http:// or https://, such as http://192.168.1.10:80.");
+    } else if (field == u"port") {
+        form.port = text;
+        expected.port = problem("Each port is a whole number from 1 to 65535; separate several with commas.");
+    } else if (field == u"reportPort") {
+        form.reportPort = text;
+        expected.reportPort = problem("The port is a whole number from 1 to 65535.");
+    } else {
+        form.smtpPort = text;
+        expected.smtpPort = problem("The port is a whole number from 1 to 65535.");
+    }
+    QCOMPARE(form.problems(), expected);
 }
 
 void TestGatewaySettingsForm::testUsesTheUnsavedT200Settings()

@@ -31,34 +31,46 @@ void TestTemplateDraft::prepare_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<bool>("letterIsBlank");
     QTest::addColumn<QString>("category");
-    QTest::addColumn<QString>("problem");  // empty: stored
+    QTest::addColumn<QString>("nameProblem");  // both empty: stored
+    QTest::addColumn<QString>("bodyProblem");
     QTest::addColumn<QString>("storedBody");
 
     QTest::newRow("sms trimmed") << "sms"
                                  << " Reminder "
                                  << "  Pay <Outstanding>.  " << false << " 60 DPD "
                                  << ""
+                                 << ""
                                  << "Pay <Outstanding>.";
     QTest::newRow("letter stored as encoded") << "letter"
                                               << "Final"
                                               << R"([{"insert":" a \n"}])" << false << ""
                                               << ""
+                                              << ""
                                               << R"([{"insert":" a \n"}])";
     QTest::newRow("blank sms body") << "sms"
                                     << "Name"
                                     << " \n " << false << ""
-                                    << "Name and body are required."
+                                    << ""
+                                    << "Body is required"
                                     << "";
     QTest::newRow("letter of empty lines") << "letter"
                                            << "Name"
                                            << R"([{"insert":"\n\n"}])" << true << ""
-                                           << "Name and body are required."
+                                           << ""
+                                           << "Body is required"
                                            << "";
     QTest::newRow("blank name") << "sms"
                                 << "  "
                                 << "Hi" << false << ""
-                                << "Name and body are required."
+                                << "Template name is required"
+                                << ""
                                 << "";
+    QTest::newRow("neither") << "sms"
+                             << ""
+                             << "" << false << ""
+                             << "Template name is required"
+                             << "Body is required"
+                             << "";
 }
 
 void TestTemplateDraft::prepare()
@@ -68,11 +80,14 @@ void TestTemplateDraft::prepare()
     QFETCH(QString, body);
     QFETCH(bool, letterIsBlank);
     QFETCH(QString, category);
-    QFETCH(QString, problem);
+    QFETCH(QString, nameProblem);
+    QFETCH(QString, bodyProblem);
     QFETCH(QString, storedBody);
     const auto result = TemplateDraft::prepare(kind, name, body, letterIsBlank, category);
-    if (!problem.isEmpty()) {
-        QCOMPARE(std::get<QString>(result), problem);
+    if (!nameProblem.isEmpty() || !bodyProblem.isEmpty()) {
+        const auto& problems = std::get<TemplateDraft::Problems>(result);
+        QCOMPARE(problems.name.value_or(QString()), nameProblem);
+        QCOMPARE(problems.body.value_or(QString()), bodyProblem);
         return;
     }
     const auto& stored = std::get<TemplateDraft::Stored>(result);

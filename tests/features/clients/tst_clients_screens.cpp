@@ -1,5 +1,6 @@
 #include "app/screen_link_wiring.h"
 #include "core/state/state.h"
+#include "core/theme/app_theme.h"
 #include "data/repositories/compliance_settings_store.h"
 #include "features/clients/assign_managers_dialog.h"
 #include "features/clients/client_form_dialog.h"
@@ -183,7 +184,8 @@ private slots:
     void onlyTheSuperAdministratorSeesTheTools();
     void creatingAClientStoresItWithItsAudit();
     void editingAClientRewritesItWithItsAudit();
-    void aBlankNameDoesNothing();
+    void aBlankNameSaysWhatIsMissing_data();
+    void aBlankNameSaysWhatIsMissing();
     void targetReading_data();
     void targetReading();
     void anUnreadableTargetKeepsTheStoredOne();
@@ -193,6 +195,8 @@ private slots:
     void theCardOpensTheClientsAccounts();
     void tabWalksFromTheListIntoTheChosenClientsControls();
     void managersAreAssignedAndRemoved();
+    void assignManagersOpensWithTheFocusInIt_data();
+    void assignManagersOpensWithTheFocusInIt();
     void withoutManagersTheDialogSaysSo();
     void aLongManagerNameEndsInAnEllipsis();
     void columnMapSuggestsFromImportedAccounts();
@@ -347,19 +351,52 @@ void TestClientsScreens::editingAClientRewritesItWithItsAudit()
              QStringLiteral("update|client|%1|%2|Boss|Updated client Alpha Bank PH.").arg(stored.uuid, kBoss));
 }
 
-void TestClientsScreens::aBlankNameDoesNothing()
+void TestClientsScreens::aBlankNameSaysWhatIsMissing_data()
 {
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("new client, Save") << false << "saveButton";
+    QTest::newRow("new client, Import Masterlist") << false << "importMasterlistButton";
+    QTest::newRow("edited client, Save") << true << "saveButton";
+}
+
+void TestClientsScreens::aBlankNameSaysWhatIsMissing()
+{
+    QFETCH(bool, edit);
+    QFETCH(QString, button);
     Fixture f;
+    const qint64 id = edit ? f.addClient(QStringLiteral("Alpha Bank")) : 0;
     f.open();
-    clickButton(*f.screen, QStringLiteral("newClient"));
+    if (edit)
+        clickButton(*f.actionsFor(id), QStringLiteral("editClient"));
+    else
+        clickButton(*f.screen, QStringLiteral("newClient"));
     QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
     QVERIFY(form);
-    QTest::keyClicks(test::child<QLineEdit>(*form, QStringLiteral("clientNameField")), QStringLiteral("   "));
-    clickButton(*form, QStringLiteral("saveButton"));
+    auto* name = test::child<QLineEdit>(*form, QStringLiteral("clientNameField"));
+    test::retype(*name, QStringLiteral("   "));
+    const int entries = int(f.audit().size());
+    clickButton(*form, button);
     test::drainDatabase(f.temp.db());
     QVERIFY(form->isVisible());
     QVERIFY(!form->isBusy());
-    QVERIFY(f.clients().empty());
+    auto* problem = test::child<QLabel>(*form, QStringLiteral("clientNameProblem"));
+    QVERIFY(problem->isVisible());
+    QCOMPARE(problem->text(), QStringLiteral("Client name is required"));
+    QCOMPARE(form->focusWidget(), name);
+    QCOMPARE(form->messageBar().lastText(), QString());
+    QCOMPARE(f.clients().size(), size_t(edit ? 1 : 0));
+    QCOMPARE(int(f.audit().size()), entries);
+    // Put right, the line goes at once.
+    QTest::keyClicks(name, QStringLiteral("B"));
+    QVERIFY(!problem->isVisible());
+    // Tab follows the form down from the name.
+    QStringList visited;
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+        visited << form->focusWidget()->objectName();
+    }
+    QCOMPARE(visited, (QStringList{"clientCodeField", "clientTargetField", "clientNotesField"}));
 }
 
 void TestClientsScreens::targetReading_data()
@@ -400,8 +437,12 @@ void TestClientsScreens::anUnreadableTargetKeepsTheStoredOne()
     clickButton(*form, QStringLiteral("saveButton"));
     test::drainDatabase(f.temp.db());
     QVERIFY(form->isVisible());
-    QCOMPARE(form->messageBar().lastText(), QStringLiteral("Enter the target as a whole number, such as 10000."));
-    QCOMPARE(form->messageBar().tone(), MessageBar::Tone::Warning);
+    // Said under the field, in amber; the message bar stays free.
+    auto* problem = test::child<QLabel>(*form, QStringLiteral("clientTargetProblem"));
+    QVERIFY(problem->isVisible());
+    QCOMPARE(problem->text(), QStringLiteral("Enter the target as a whole number, such as 10000."));
+    QCOMPARE(problem->property("textTone").toString(), AppTheme::textToneName(TextTone::Warning));
+    QCOMPARE(form->messageBar().lastText(), QString());
     QCOMPARE(test::rowById<Client>(f.temp, id)->targetLeads, std::optional<qint64>(500));
     QCOMPARE(int(f.audit().size()), entries);
 }
@@ -575,6 +616,41 @@ void TestClientsScreens::managersAreAssignedAndRemoved()
     clickButton(*dialog, QStringLiteral("doneButton"));
     QTRY_VERIFY(!dialog);
     QVERIFY(test::allRows<ClientAssignment>(f.temp).empty());
+}
+
+void TestClientsScreens::assignManagersOpensWithTheFocusInIt_data()
+{
+    QTest::addColumn<bool>("managers");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("the first tick") << true << "manager_m1";
+    QTest::newRow("Done, with no one to tick") << false << "doneButton";
+}
+
+void TestClientsScreens::assignManagersOpensWithTheFocusInIt()
+{
+    QFETCH(bool, managers);
+    QFETCH(QString, focused);
+    Fixture f;
+    if (managers) {
+        f.addUser(QStringLiteral("m1"), QStringLiteral("Maria Manager"), QStringLiteral("manager"));
+        f.addUser(QStringLiteral("s1"), QStringLiteral("Sam Supervisor"), QStringLiteral("supervisor"));
+    }
+    const qint64 id = f.addClient(QStringLiteral("Alpha Bank"));
+    f.open();
+    clickButton(*f.actionsFor(id), QStringLiteral("assignManagers"));
+    QPointer<AssignManagersDialog> dialog = f.dialog<AssignManagersDialog>();
+    QVERIFY(dialog);
+    auto* state = test::child<LoadStateView>(*dialog, QStringLiteral("managersState"));
+    QTRY_VERIFY(state->showing() != LoadStateView::Showing::Loading);
+    QVERIFY(dialog->focusWidget());
+    QCOMPARE(dialog->focusWidget()->objectName(), focused);
+    // The staff read again (a user changed elsewhere) keeps the focus on the same row.
+    if (managers) {
+        f.container.invalidate(clientStaffProvider);
+        test::drainDatabase(f.temp.db());
+        QTRY_VERIFY(dialog->focusWidget());
+        QCOMPARE(dialog->focusWidget()->objectName(), focused);
+    }
 }
 
 void TestClientsScreens::withoutManagersTheDialogSaysSo()

@@ -171,6 +171,12 @@ void TestGalleryClients::clientDialogs()
             target->setText(QStringLiteral("ten thousand"));
             QTest::mouseClick(test::child<QWidget>(dialog, QStringLiteral("saveButton")), Qt::LeftButton);
         });
+    shootDialog<ClientFormDialog>(
+        f, QStringLiteral("client_form_blank_name"),
+        [&](QWidget& host) { return new ClientFormDialog(f.container, std::nullopt, &host); },
+        [](ClientFormDialog& dialog) {
+            QTest::mouseClick(test::child<QWidget>(dialog, QStringLiteral("saveButton")), Qt::LeftButton);
+        });
     test::insertRow(f.temp,
                     test::userRow(QStringLiteral("m1"), QStringLiteral("Maria Manager"), QStringLiteral("manager")));
     test::insertRow(f.temp, test::userRow(QStringLiteral("s1"), kLongName, QStringLiteral("supervisor")));

@@ -1,3 +1,6 @@
+#include "core/collections/text_trim.h"
+#include "core/money/money.h"
+#include "core/theme/app_theme.h"
 #include "features/collections/actions/arrangement_dialog.h"
 #include "features/collections/actions/endorse_dialog.h"
 #include "features/collections/actions/record_payment_dialog.h"
@@ -52,10 +55,15 @@ struct Opened {
         return test::child<W>(dialog, name);
     }
     void save() const { QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton); }
-    void verifyRefused() const
+    void verifyRefused(const QString& field = QStringLiteral("amount")) const
     {
-        QCOMPARE(dialog.messageBar().lastText(), QStringLiteral("Enter a valid amount."));
-        QCOMPARE(dialog.messageBar().tone(), MessageBar::Tone::Warning);
+        // Said under the amount, in amber, with the keyboard there to put it right.
+        auto* problem = get<QLabel>(field + QStringLiteral("Problem"));
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(), QStringLiteral("Enter a valid amount."));
+        QCOMPARE(problem->property("textTone").toString(), AppTheme::textToneName(TextTone::Warning));
+        QCOMPARE(dialog.focusWidget(), get<QLineEdit>(field));
+        QCOMPARE(dialog.messageBar().lastText(), QString());
         QVERIFY(!dialog.isBusy());
         QVERIFY(dialog.isVisible());
     }
@@ -232,6 +240,13 @@ void TestAccountActionDialogs::theStatusMenuSavesAtOnce()
     QCOMPARE(status->currentText(), QStringLiteral("Pending signature"));
     QCOMPARE(status->count(), 5);
 
+    // An arrow key on the closed menu only opens it: nothing is saved by stepping through it.
+    status->setFocus();
+    QTest::keyClick(status, Qt::Key_Down);
+    QCOMPARE(status->currentText(), QStringLiteral("Pending signature"));
+    QVERIFY(status->isEnabled());
+    status->hidePopup();
+
     // Typed for a new arrangement, then dropped by the status change.
     o.get<QLineEdit>(QStringLiteral("amount"))->setText(QStringLiteral("900"));
     test::chooseData(*status, QStringLiteral("broken"));
@@ -357,7 +372,8 @@ void TestAccountActionDialogs::trackerAmounts()
     o.get<QLineEdit>(QStringLiteral("discount"))->setText(discount);
     o.save();
     if (!saved) {
-        o.verifyRefused();
+        o.verifyRefused(Money::parse(plusOb) || isBlankText(plusOb) ? QStringLiteral("discount")
+                                                                    : QStringLiteral("plusOb"));
         test::drainDatabase(f.temp.db());
         QCOMPARE(f.stored(account), account);
         return;
@@ -479,8 +495,11 @@ void TestAccountActionDialogs::amountsAreBounded()
         QCOMPARE(f.stored(account).outstandingCents, qint64(0));
         return;
     }
-    QCOMPARE(shown->messageBar().lastText(), refusal);
-    QCOMPARE(shown->messageBar().tone(), MessageBar::Tone::Warning);
+    // Said under the field that holds it.
+    auto* problem = test::child<QLabel>(*shown, field + QStringLiteral("Problem"));
+    QVERIFY(problem->isVisible());
+    QCOMPARE(problem->text(), refusal);
+    QCOMPARE(shown->messageBar().lastText(), QString());
     QVERIFY(!shown->isBusy());
     QVERIFY(shown->isVisible());
     test::drainDatabase(f.temp.db());  // every write the refusal might have started has run

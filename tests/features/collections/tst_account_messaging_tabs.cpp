@@ -8,12 +8,14 @@
 #include "features/collections/actions/template_chooser_dialog.h"
 #include "features/collections/actions/template_picker.h"
 #include "features/collections/state/account_detail_providers.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/message_bar.h"
 #include "features/common/tile_list.h"
 #include "support/collections_rows.h"
 #include "support/provider_await.h"
 #include "support/t200_stand_in.h"
 #include "support/ui/account_dialog_fixture.h"
+#include "support/ui/shown_widget.h"
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
@@ -309,9 +311,19 @@ void TestAccountMessagingTabs::templatesReplaceTheText()
     auto* message = test::child<QPlainTextEdit>(tab, QStringLiteral("smsMessage"));
     message->setPlainText(QStringLiteral("typed"));
     test::chooseItem(box, 1);
-    QCOMPARE(message->toPlainText(), QStringLiteral("Hi Juan dela Cruz, pay \u20B11,234.56."));
+    // What was typed is replaced only once the user agrees.
+    ConfirmDialog* confirm = test::shownChild<ConfirmDialog>(tab);
+    QVERIFY(confirm);
+    QCOMPARE(message->toPlainText(), QStringLiteral("typed"));
+    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(message->toPlainText(), QStringLiteral("Hi Juan dela Cruz, pay \u20B11,234.56."));
     test::chooseItem(box, 0);
     QCOMPARE(message->toPlainText(), QStringLiteral("Acme Bank reminds you: March 10, 2026."));
+    // Each template is one step back.
+    message->setFocus();
+    QTest::keyClick(message, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(message, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(message->toPlainText(), QStringLiteral("typed"));
 }
 
 void TestAccountMessagingTabs::noTemplatesNoDropdown()

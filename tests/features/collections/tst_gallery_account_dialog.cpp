@@ -12,6 +12,7 @@
 #include "features/collections/actions/template_chooser_dialog.h"
 #include "features/collections/actions/tracker_fields_dialog.h"
 #include "features/collections/state/account_detail_providers.h"
+#include "features/common/busy_button.h"
 #include "features/common/date_line.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
@@ -268,7 +269,7 @@ void TestGalleryAccountDialog::paymentArrangementEndorsementTracker()
     {
         RecordPaymentDialog dialog(f.container, account);
         shoot(dialog, QStringLiteral("payment_dialog"));
-        dialog.messageBar().warning(QStringLiteral("Enter a valid amount."));
+        QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
         shoot(dialog, QStringLiteral("payment_dialog_invalid_amount"));
     }
     {
@@ -287,6 +288,9 @@ void TestGalleryAccountDialog::paymentArrangementEndorsementTracker()
     {
         TrackerFieldsDialog dialog(f.container, account);
         shoot(dialog, QStringLiteral("tracker_dialog"));
+        test::child<QLineEdit>(dialog, QStringLiteral("discount"))->setText(QStringLiteral("-500"));
+        QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+        shoot(dialog, QStringLiteral("tracker_dialog_negative_discount"));
     }
 }
 

@@ -26,6 +26,7 @@
 #include "support/collections_rows.h"
 #include "support/crm_rows.h"
 #include "support/temp_database.h"
+#include "support/ui/assistive_input.h"
 #include "support/ui/file_dialogs_stand_in.h"
 #include "support/ui/gallery.h"
 #include "support/ui/shown_widget.h"
@@ -229,6 +230,8 @@ private slots:
     void addExpenseThroughTheForm();
     void formRefusesWhatItCannotSave_data();
     void formRefusesWhatItCannotSave();
+    void formProblemsGoAsSoonAsTheFieldIsPutRight_data();
+    void formProblemsGoAsSoonAsTheFieldIsPutRight();
     void theFormKeepsItsFieldsWholeInItsWindow_data();
     void theFormKeepsItsFieldsWholeInItsWindow();
     void editKeepsAnUntouchedDeletedCategory();
@@ -493,6 +496,49 @@ void TestFinanceScreens::formRefusesWhatItCannotSave()
     QVERIFY2(dialog->width() <= 600, qPrintable(QString::number(dialog->width())));
 }
 
+void TestFinanceScreens::formProblemsGoAsSoonAsTheFieldIsPutRight_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("assistive");
+    QTest::newRow("amount, typed") << "amountField"
+                                   << "amountProblem"
+                                   << "12" << false;
+    QTest::newRow("title, typed") << "titleField"
+                                  << "titleProblem"
+                                  << "Fuel" << false;
+    QTest::newRow("title, set by assistive technology") << "titleField"
+                                                        << "titleProblem"
+                                                        << "Fuel" << true;
+}
+
+void TestFinanceScreens::formProblemsGoAsSoonAsTheFieldIsPutRight()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, line);
+    QFETCH(QString, right);
+    QFETCH(bool, assistive);
+    Fixture f;
+    f.openExpenses();
+    ExpenseFormDialog* dialog = f.openNewForm();
+    QVERIFY(dialog);
+    fillForm(*dialog, QStringLiteral("x"), QString());
+    f.click(*dialog, "saveButton");
+    auto* problem = test::child<QLabel>(*dialog, line);
+    QVERIFY(problem->isVisible());
+
+    auto* edit = test::child<QLineEdit>(*dialog, field);
+    if (assistive)
+        QVERIFY(test::setTextAssistively(*edit, right));
+    else
+        test::retype(*edit, right);
+    // Gone at once, before the next "Add"; the other field keeps its own until it is put right.
+    QVERIFY(!problem->isVisible());
+    const QString other = line == u"amountProblem" ? QStringLiteral("titleProblem") : QStringLiteral("amountProblem");
+    QVERIFY(test::child<QLabel>(*dialog, other)->isVisible());
+}
+
 void TestFinanceScreens::theFormKeepsItsFieldsWholeInItsWindow_data()
 {
     QTest::addColumn<int>("attachments");
@@ -743,10 +789,12 @@ void TestFinanceScreens::categoriesAddRenameRefuseAndDelete()
     QCOMPARE(editor->windowTitle(), QStringLiteral("New Category"));
     auto* group = test::child<QComboBox>(*editor, QStringLiteral("groupBox"));
     QCOMPARE(group->currentText(), QStringLiteral("Other"));
-    f.click(*editor, "saveButton");  // a blank name does nothing
+    f.click(*editor, "saveButton");  // a blank name is not taken, and the field says so
     test::drainDatabase(f.temp.db());
     QVERIFY(editor->isVisible());
     QCOMPARE(test::allRows<ExpenseCategory>(f.temp).size(), size_t(1));
+    QVERIFY(test::child<QLabel>(*editor, QStringLiteral("nameProblem"))->isVisible());
+    QCOMPARE(test::child<QLabel>(*editor, QStringLiteral("nameProblem"))->text(), QStringLiteral("Name is required"));
 
     test::retype(*test::child<QLineEdit>(*editor, QStringLiteral("nameField")), QString(161, u'x'));
     f.click(*editor, "saveButton");  // too long: refused under the field before anything is written

@@ -98,6 +98,15 @@ void TestGalleryMedia::dialogs()
                             [](const QString&) { return QtFuture::makeReadyFuture(); });
     QVERIFY(test::saveGalleryShot(folder, QStringLiteral("media_dialog_new_folder"), QSize()));
     {
+        PromptTextDialog blank({.title = QStringLiteral("New Folder"),
+                                .actionLabel = QStringLiteral("Create"),
+                                .fieldLabel = QStringLiteral("Folder name")},
+                               [](const QString&) { return QtFuture::makeReadyFuture(); });
+        blank.show();
+        QTest::keyClick(&blank.field(), Qt::Key_Return);
+        QVERIFY(test::saveGalleryShot(blank, QStringLiteral("media_dialog_folder_name_required"), QSize()));
+    }
+    {
         PromptTextDialog refused({.title = QStringLiteral("New Folder"),
                                   .actionLabel = QStringLiteral("Create"),
                                   .fieldLabel = QStringLiteral("Folder name"),

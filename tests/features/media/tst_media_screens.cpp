@@ -13,6 +13,7 @@
 #include "features/media/prompt_text_dialog.h"
 #include "media_fixture.h"
 #include "support/audit_log_reader.h"
+#include "support/ui/assistive_input.h"
 #include "support/ui/shown_widget.h"
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
@@ -104,6 +105,8 @@ private slots:
     void favoritesViewLeavesThroughAFolderCrumb();
     void folderCardsWithoutFilesShowNoEmptyMessage();
     void searchLetsWildcardCharactersMatch();
+    void searchFollowsTextSetByAssistiveTechnology_data();
+    void searchFollowsTextSetByAssistiveTechnology();
     void viewSurvivesLeavingTheSection();
     void openHandsTheStoredPathToTheOpener();
     void openingARowThatNamesNoCopyOpensNothing_data();
@@ -217,12 +220,16 @@ void TestMediaScreens::newFolderTakesTheTrimmedNameAndRefusesABlankOne()
     QVERIFY(dialog->field().text().isEmpty());
     QCOMPARE(dialog->field().accessibleName(), QStringLiteral("Folder name"));
 
-    // Blanks only: neither Enter nor the button takes it.
+    // Blanks only: neither Enter nor the button takes it, and the field says what is missing.
+    auto* problem = test::child<QLabel>(*dialog, QStringLiteral("promptProblem"));
     QTest::keyClicks(&dialog->field(), QStringLiteral("   "));
     QTest::keyClick(&dialog->field(), Qt::Key_Return);
+    QVERIFY(problem->isVisible());
+    QCOMPARE(problem->text(), QStringLiteral("Folder name is required"));
     QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
     test::drainDatabase(f.temp.db());
     QVERIFY(dialog->isVisible());
+    QVERIFY(problem->isVisible());
     QVERIFY(f.folders().empty());
 
     test::retype(dialog->field(), QStringLiteral("  Invoices 2026  "));
@@ -504,6 +511,27 @@ void TestMediaScreens::searchLetsWildcardCharactersMatch()
     test::retype(*search, QStringLiteral("paid.p"));
     QTRY_COMPARE(test::shownNames(table),
                  (QStringList{QStringLiteral("100 paid.pdf"), QStringLiteral("100% paid.pdf")}));
+}
+
+void TestMediaScreens::searchFollowsTextSetByAssistiveTechnology_data()
+{
+    QTest::addColumn<test::AssistiveEdit>("how");
+    QTest::newRow("value") << test::AssistiveEdit::Value;
+    QTest::newRow("editable text") << test::AssistiveEdit::EditableText;
+}
+
+void TestMediaScreens::searchFollowsTextSetByAssistiveTechnology()
+{
+    QFETCH(test::AssistiveEdit, how);
+    Fixture f;
+    f.uploadNow({QStringLiteral("alpha.pdf"), QStringLiteral("beta.png")});
+    auto screen = openScreen(f);
+    QTRY_COMPARE(test::shownNames(filesTable(*screen)).size(), 2);
+    auto* search = test::child<QLineEdit>(*screen, QStringLiteral("searchField"));
+    QVERIFY(test::setTextAssistively(*search, QStringLiteral("bet"), how));
+    QTRY_COMPARE(test::shownNames(filesTable(*screen)), QStringList{QStringLiteral("beta.png")});
+    QVERIFY(test::setTextAssistively(*search, QString(), how));
+    QTRY_COMPARE(test::shownNames(filesTable(*screen)).size(), 2);
 }
 
 void TestMediaScreens::viewSurvivesLeavingTheSection()

@@ -16,6 +16,7 @@
 #include "support/memory_secure_store.h"
 #include "support/t200_stand_in.h"
 #include "support/temp_database.h"
+#include "support/ui/assistive_input.h"
 #include "support/ui/blast_screen_fixture.h"
 #include "support/ui/shown_widget.h"
 #include "support/ui/test_session.h"
@@ -27,6 +28,7 @@
 #include "tables/clients_table.h"
 #include "tables/message_templates_table.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
@@ -59,6 +61,21 @@ QLineEdit* dialogField(GatewaySettingsDialog& dialog, const char* name)
     return test::child<QLineEdit>(dialog, QString::fromLatin1(name));
 }
 
+// The words under a field of the dialog, empty while none show.
+QString problemUnder(GatewaySettingsDialog& dialog, const QString& lineName)
+{
+    auto* line = test::child<QLabel>(dialog, lineName);
+    return line->isVisible() ? line->text() : QString();
+}
+
+// An SMS template stored for every client.
+void storeSmsTemplate(BlastScreenFixture& f, const QString& uuid, const QString& name, const QString& body)
+{
+    auto row = MessageTemplatesCompanion::insert(uuid, name, body);
+    row.type = QStringLiteral("sms");
+    test::insertRow(f.temp, row);
+}
+
 }  // namespace
 
 class TestBlastScreens : public QObject {
@@ -72,6 +89,9 @@ private slots:
     void offlineBlastLogsToHistoryOnly();
     void emailBlastLogsWithTheSubject();
     void templatePickerPutsTheStoredBody();
+    void templatePickerIsNotChosenByAnArrowKey();
+    void aTemplateAsksBeforeReplacingTypedTextAndCanBeUndone_data();
+    void aTemplateAsksBeforeReplacingTypedTextAndCanBeUndone();
     void cancellingTheConfirmationSendsNothing();
     void stopEndsTheRunAndTheScreenLeavesSending();
     void reopenedScreenShowsTheRunningBlast();
@@ -85,6 +105,10 @@ private slots:
     void gatewayFieldsAreReadByTheirTypesCaptions();
     void gatewayDialogSaveStoresTheNormalisedForm();
     void gatewayDialogUntouchedPasswordKeepsTheStoredOne();
+    void gatewayDialogSavesAPasswordSetByAssistiveTechnology_data();
+    void gatewayDialogSavesAPasswordSetByAssistiveTechnology();
+    void gatewayDialogRefusesWhatIsNoGatewayUnderTheField_data();
+    void gatewayDialogRefusesWhatIsNoGatewayUnderTheField();
     void gatewayDialogRefusesAThrottleOfZeroOrLess_data();
     void gatewayDialogRefusesAThrottleOfZeroOrLess();
     void gatewayDialogTestsTheUnsavedForm();
@@ -235,16 +259,76 @@ void TestBlastScreens::templatePickerPutsTheStoredBody()
     BlastScreenFixture f;
     f.open();
     QVERIFY(!f.widget("templateBox")->isVisible());
-    auto row = MessageTemplatesCompanion::insert(QStringLiteral("t-1"), QStringLiteral("Reminder"),
-                                                 QStringLiteral("Hi <CH Name>, please pay."));
-    row.type = QStringLiteral("sms");
-    test::insertRow(f.temp, row);
+    storeSmsTemplate(f, QStringLiteral("t-1"), QStringLiteral("Reminder"), QStringLiteral("Hi <CH Name>, please pay."));
     auto* box = test::child<QComboBox>(*f.screen, QStringLiteral("templateBox"));
     QTRY_VERIFY(box->isVisible());
     QCOMPARE(box->count(), 1);
     test::chooseItem(*box, 0);
     QCOMPARE(test::child<QPlainTextEdit>(*f.screen, QStringLiteral("messageField"))->toPlainText(),
              QStringLiteral("Hi <CH Name>, please pay."));
+}
+
+void TestBlastScreens::templatePickerIsNotChosenByAnArrowKey()
+{
+    BlastScreenFixture f;
+    storeSmsTemplate(f, QStringLiteral("t-1"), QStringLiteral("Reminder"), QStringLiteral("Please pay."));
+    storeSmsTemplate(f, QStringLiteral("t-2"), QStringLiteral("Second notice"), QStringLiteral("Pay now."));
+    f.open();
+    auto* box = test::child<QComboBox>(*f.screen, QStringLiteral("templateBox"));
+    QTRY_COMPARE(box->count(), 2);
+    f.typeMessage(QStringLiteral("My own words"));
+    auto* message = test::child<QPlainTextEdit>(*f.screen, QStringLiteral("messageField"));
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(message->toPlainText(), QStringLiteral("My own words"));
+    QTRY_VERIFY(box->view()->isVisible());
+    QVERIFY(!test::shownChild<ConfirmDialog>(*f.screen, 0));
+    // Enter on an item of the open list is the deliberate pick: it asks before replacing.
+    box->view()->setCurrentIndex(box->model()->index(1, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    ConfirmDialog* confirm = test::shownChild<ConfirmDialog>(*f.screen);
+    QVERIFY(confirm);
+    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(message->toPlainText(), QStringLiteral("Pay now."));
+}
+
+void TestBlastScreens::aTemplateAsksBeforeReplacingTypedTextAndCanBeUndone_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("empty message") << QString() << false << true;
+    QTest::newRow("typed, replaced") << QStringLiteral("Hello <CH Name>") << true << true;
+    QTest::newRow("typed, kept") << QStringLiteral("Hello <CH Name>") << true << false;
+}
+
+void TestBlastScreens::aTemplateAsksBeforeReplacingTypedTextAndCanBeUndone()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, asks);
+    QFETCH(bool, agree);
+    BlastScreenFixture f;
+    storeSmsTemplate(f, QStringLiteral("t-1"), QStringLiteral("Reminder"), QStringLiteral("Please pay."));
+    f.open();
+    auto* box = test::child<QComboBox>(*f.screen, QStringLiteral("templateBox"));
+    QTRY_COMPARE(box->count(), 1);
+    auto* message = test::child<QPlainTextEdit>(*f.screen, QStringLiteral("messageField"));
+    f.typeMessage(typed);
+
+    test::chooseItem(*box, 0);
+    ConfirmDialog* confirm = asks ? test::shownChild<ConfirmDialog>(*f.screen) : nullptr;
+    QCOMPARE(confirm != nullptr, asks);
+    if (confirm)
+        QTest::mouseClick(agree ? &confirm->confirmButton() : &confirm->cancelButton(), Qt::LeftButton);
+    QTRY_COMPARE(message->toPlainText(), agree ? QStringLiteral("Please pay.") : typed);
+    // The picker shows what the message holds.
+    QCOMPARE(box->currentIndex(), agree ? 0 : -1);
+    if (!agree)
+        return;
+    message->setFocus();
+    QTest::keyClick(message, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(message->toPlainText(), typed);
 }
 
 void TestBlastScreens::cancellingTheConfirmationSendsNothing()
@@ -516,6 +600,114 @@ void TestBlastScreens::gatewayDialogUntouchedPasswordKeepsTheStoredOne()
     QCOMPARE(stored.smsPass, QStringLiteral("secret"));
 }
 
+void TestBlastScreens::gatewayDialogSavesAPasswordSetByAssistiveTechnology_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<test::AssistiveEdit>("how");
+    QTest::newRow("SMS password, value") << "smsPassword" << test::AssistiveEdit::Value;
+    QTest::newRow("SMS password, editable text") << "smsPassword" << test::AssistiveEdit::EditableText;
+    QTest::newRow("SMTP password, value") << "smtpPassword" << test::AssistiveEdit::Value;
+}
+
+void TestBlastScreens::gatewayDialogSavesAPasswordSetByAssistiveTechnology()
+{
+    QFETCH(QString, field);
+    QFETCH(test::AssistiveEdit, how);
+    BlastScreenFixture f;
+    f.storeGateway(QStringLiteral("http://10.0.0.5"), 5000);
+    f.open();
+    GatewaySettingsDialog* dialog = openGatewayDialog(f);
+    QVERIFY(dialog);
+    QLineEdit* password = dialogField(*dialog, field.toLatin1().constData());
+    if (field == u"smsPassword")
+        QCOMPARE(password->placeholderText(), QStringLiteral("Stored — type to replace"));
+    QVERIFY(test::setTextAssistively(*password, QStringLiteral("new secret"), how));
+    QCOMPARE(password->text(), QStringLiteral("new secret"));
+    const QPointer<GatewaySettingsDialog> open(dialog);
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+    QTRY_VERIFY(open.isNull());
+
+    const MessagingConfig stored =
+        test::awaitOnUiThread(MessagingSettingsStore(f.temp.db(), f.secrets).messagingConfig());
+    QCOMPARE(field == u"smsPassword" ? stored.smsPass : stored.smtpPass, QStringLiteral("new secret"));
+    // The other password, untouched, keeps what was stored.
+    QCOMPARE(field == u"smsPassword" ? stored.smtpPass : stored.smsPass,
+             field == u"smsPassword" ? QString() : QStringLiteral("secret"));
+}
+
+void TestBlastScreens::gatewayDialogRefusesWhatIsNoGatewayUnderTheField_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("problem");
+    const QString address = QStringLiteral(
+        "Enter the gateway's address starting with http:// or https://, such as http://192.168.1.10:80.");
+    const QString port = QStringLiteral("The port is a whole number from 1 to 65535.");
+    QTest::newRow("markup as the address") << "t200"
+                                           << "baseUrl"
+                                           << "<b>x</b>"
+                                           << "baseUrlProblem" << address;
+    QTest::newRow("an address without http") << "yeastar"
+                                             << "baseUrl"
+                                             << "10.0.0.5"
+                                             << "baseUrlProblem" << address;
+    QTest::newRow("SIM port 1e9") << "t200"
+                                  << "smsPort"
+                                  << "1e9"
+                                  << "smsPortProblem"
+                                  << "Each port is a whole number from 1 to 65535; separate several with commas.";
+    QTest::newRow("report port 70000") << "yeastar"
+                                       << "smsReportPort"
+                                       << "70000"
+                                       << "reportPortProblem" << port;
+    QTest::newRow("SMTP port 1e9") << "t200"
+                                   << "smtpPort"
+                                   << "1e9"
+                                   << "smtpPortProblem" << port;
+}
+
+void TestBlastScreens::gatewayDialogRefusesWhatIsNoGatewayUnderTheField()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+    QFETCH(QString, problem);
+    BlastScreenFixture f;
+    f.open();
+    GatewaySettingsDialog* dialog = openGatewayDialog(f);
+    QVERIFY(dialog);
+    test::chooseData(*test::child<QComboBox>(*dialog, QStringLiteral("gatewayType")), type);
+    if (field != u"baseUrl")
+        QTest::keyClicks(dialogField(*dialog, "baseUrl"), QStringLiteral("http://10.0.0.5"));
+    test::retype(*dialogField(*dialog, field.toLatin1().constData()), text);
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+
+    QCOMPARE(problemUnder(*dialog, line), problem);
+    QCOMPARE(dialog->focusWidget(), dialogField(*dialog, field.toLatin1().constData()));
+    QCOMPARE(dialog->messageBar().lastText(), QString());
+    QVERIFY(dialog->isVisible());
+    // "Test connection" sends nothing to what is no gateway either.
+    QTest::mouseClick(test::child<QPushButton>(*dialog, QStringLiteral("testConnectionButton")), Qt::LeftButton);
+    QVERIFY(!test::child<QWidget>(*dialog, QStringLiteral("testSpinner"))->isVisible());
+    test::drainDatabase(f.temp.db());
+    const MessagingConfig stored =
+        test::awaitOnUiThread(MessagingSettingsStore(f.temp.db(), f.secrets).messagingConfig());
+    QCOMPARE(stored, MessagingConfig{});
+    QCOMPARE(f.text("bannerText"),
+             QStringLiteral("No SMS gateway set — OFFLINE (logs only). Set it in Gateway settings."));
+
+    // Put right, the words go at once, and the settings save.
+    test::retype(*dialogField(*dialog, field.toLatin1().constData()),
+                 field == u"baseUrl" ? QStringLiteral("http://10.0.0.5") : QStringLiteral("25"));
+    QCOMPARE(problemUnder(*dialog, line), QString());
+    const QPointer<GatewaySettingsDialog> open(dialog);
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+    QTRY_VERIFY(open.isNull());
+}
+
 void TestBlastScreens::gatewayDialogRefusesAThrottleOfZeroOrLess_data()
 {
     QTest::addColumn<QString>("throttle");
@@ -533,8 +725,7 @@ void TestBlastScreens::gatewayDialogRefusesAThrottleOfZeroOrLess()
     QTest::keyClicks(dialogField(*dialog, "baseUrl"), QStringLiteral("http://10.0.0.5"));
     test::retype(*dialogField(*dialog, "throttle"), throttle);
     QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
-    QCOMPARE(dialog->messageBar().tone(), MessageBar::Tone::Warning);
-    QCOMPARE(dialog->messageBar().lastText(),
+    QCOMPARE(problemUnder(*dialog, QStringLiteral("throttleProblem")),
              QStringLiteral("The throttle must be a whole number of milliseconds above 0."));
     QVERIFY(dialog->isVisible());
     test::drainDatabase(f.temp.db());

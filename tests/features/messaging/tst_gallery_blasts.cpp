@@ -118,6 +118,20 @@ void TestGalleryBlasts::blastScreens()
         shootBlast(*f.screen, QStringLiteral("blast_email_loaded"));
     }
     {
+        // A template picked over a typed message asks first.
+        BlastScreenFixture f;
+        seedBlastPortfolio(f, false);
+        f.open();
+        f.typeMessage(QStringLiteral("Good morning <CH Name>, this is about your balance."));
+        auto* box = test::child<QComboBox>(*f.screen, QStringLiteral("templateBox"));
+        QTRY_COMPARE(box->count(), 1);
+        test::chooseItem(*box, 0);
+        auto* confirm = test::shownChild<ConfirmDialog>(*f.screen);
+        QVERIFY(confirm);
+        shootBlast(*confirm, QStringLiteral("blast_sms_replace_typed_message"), {});
+        QTest::mouseClick(&confirm->cancelButton(), Qt::LeftButton);
+    }
+    {
         BlastScreenFixture f;
         const qint64 gone = f.account(QStringLiteral("Gone"), 2000);
         f.account(QStringLiteral("Ana"), 1000);
@@ -153,8 +167,13 @@ void TestGalleryBlasts::blastDialogs()
         shootBlast(*dialog, QStringLiteral("gateway_settings_test_ok"), {});
         test::retype(*test::child<QLineEdit>(*dialog, QStringLiteral("throttle")), QStringLiteral("0"));
         QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
-        dialog->messageBar().setDuration(60000);
         shootBlast(*dialog, QStringLiteral("gateway_settings_throttle_refused"), {});
+        // What is no gateway is refused under its field, at the smallest window too.
+        test::retype(*test::child<QLineEdit>(*dialog, QStringLiteral("baseUrl")), QStringLiteral("<b>x</b>"));
+        test::retype(*test::child<QLineEdit>(*dialog, QStringLiteral("smsPort")), QStringLiteral("1e9"));
+        test::retype(*test::child<QLineEdit>(*dialog, QStringLiteral("smtpPort")), QStringLiteral("1e9"));
+        QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+        shootBlast(*dialog, QStringLiteral("gateway_settings_refused_under_the_fields"), {});
         QTest::keyClick(dialog, Qt::Key_Escape);
     }
     {

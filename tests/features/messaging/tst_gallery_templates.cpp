@@ -154,6 +154,12 @@ void TestGalleryTemplates::templateForms()
         QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("saveButton")), Qt::LeftButton);
         QVERIFY(test::saveGalleryShot(form, QStringLiteral("template_form_sms_refused"), form.sizeHint()));
     }
+    {
+        TemplateFormDialog form(x.f.container, TemplateKind::kLetter, std::nullopt);
+        form.show();
+        QTest::mouseClick(form.findChild<QWidget*>(QStringLiteral("saveButton")), Qt::LeftButton);
+        QVERIFY(test::saveGalleryShot(form, QStringLiteral("template_form_letter_refused"), form.sizeHint()));
+    }
 }
 
 void TestGalleryTemplates::letterPreview()

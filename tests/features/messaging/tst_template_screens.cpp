@@ -315,13 +315,22 @@ void TestTemplateScreens::emptyNameOrBodyIsRefused_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("body");  // stored form, opened as the body to edit
-    QTest::newRow("letter without name") << TemplateKind::kLetter << QStringLiteral("  ") << QStringLiteral("Text");
+    QTest::addColumn<QString>("nameProblem");
+    QTest::addColumn<QString>("bodyProblem");
+    const QString nameRequired = QStringLiteral("Template name is required");
+    const QString bodyRequired = QStringLiteral("Body is required");
+    QTest::newRow("letter without name") << TemplateKind::kLetter << QStringLiteral("  ") << QStringLiteral("Text")
+                                         << nameRequired << QString();
     QTest::newRow("letter of blank lines and formatting")
         << TemplateKind::kLetter << QStringLiteral("Notice")
-        << QStringLiteral(
-               R"([{"insert":"  ","attributes":{"bold":true}},{"insert":"\n\n","attributes":{"header":1}}])");
-    QTest::newRow("sms of blanks") << TemplateKind::kSms << QStringLiteral("Reminder") << QStringLiteral(" \n\t ");
-    QTest::newRow("sms without name") << TemplateKind::kSms << QString() << QStringLiteral("Text");
+        << QStringLiteral(R"([{"insert":"  ","attributes":{"bold":true}},{"insert":"\n\n","attributes":{"header":1}}])")
+        << QString() << bodyRequired;
+    QTest::newRow("sms of blanks") << TemplateKind::kSms << QStringLiteral("Reminder") << QStringLiteral(" \n\t ")
+                                   << QString() << bodyRequired;
+    QTest::newRow("sms without name") << TemplateKind::kSms << QString() << QStringLiteral("Text") << nameRequired
+                                      << QString();
+    QTest::newRow("sms of neither") << TemplateKind::kSms << QString() << QStringLiteral(" ") << nameRequired
+                                    << bodyRequired;
 }
 
 void TestTemplateScreens::emptyNameOrBodyIsRefused()
@@ -329,6 +338,8 @@ void TestTemplateScreens::emptyNameOrBodyIsRefused()
     QFETCH(QString, kind);
     QFETCH(QString, name);
     QFETCH(QString, body);
+    QFETCH(QString, nameProblem);
+    QFETCH(QString, bodyProblem);
     Fixture x;
     x.addTemplate(QStringLiteral("Stored"), kind, body);
     const MessageTemplate before = *x.named(QStringLiteral("Stored"));
@@ -336,8 +347,14 @@ void TestTemplateScreens::emptyNameOrBodyIsRefused()
     form.show();
     test::child<QLineEdit>(form, QStringLiteral("templateName"))->setText(name);
     clickSave(form);
-    QCOMPARE(form.messageBar().lastText(), QStringLiteral("Name and body are required."));
-    QCOMPARE(form.messageBar().tone(), MessageBar::Tone::Warning);
+    // Each refusal is said under its own field; the message bar stays free.
+    const auto under = [&form](const char* line) {
+        auto* label = test::child<QLabel>(form, QString::fromLatin1(line));
+        return label->isVisible() ? label->text() : QString();
+    };
+    QCOMPARE(under("templateNameProblem"), nameProblem);
+    QCOMPARE(under("templateBodyProblem"), bodyProblem);
+    QCOMPARE(form.messageBar().lastText(), QString());
     QVERIFY(form.isVisible());
     QVERIFY(!form.isBusy());
     QCOMPARE(*x.named(QStringLiteral("Stored")), before);

@@ -3,10 +3,12 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/state.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/date_range_dialog.h"
 #include "features/common/message_bar.h"
 #include "features/reports/commission/commission_screen.h"
 #include "features/reports/field_visits_screen.h"
 #include "features/reports/report_providers.h"
+#include "features/reports/report_range_pick.h"
 #include "features/reports/reports_screen.h"
 #include "support/collections_rows.h"
 #include "support/report_rows.h"
@@ -136,6 +138,11 @@ void TestGalleryReports::reportsStates()
     shoot<ReportsScreen>(f, QStringLiteral("reports_message_bar"), kLarge, [](ReportsScreen& screen) {
         screen.messageBar().success(QStringLiteral("Exported 12 call log(s)."));
     });
+    // "Choose dates" opens on the month as it stands, its days after tomorrow included.
+    const ReportRange month = f.container.read(reportRangeProvider);
+    const DateRange offered = ReportRangePick::offeredDays(month, kNow);
+    DateRangeDialog dates(ReportRangePick::initialDays(month), offered.start, offered.end);
+    QVERIFY(test::saveGalleryShot(dates, QStringLiteral("reports_choose_dates_whole_month"), dates.sizeHint()));
 }
 
 void TestGalleryReports::fieldVisitsStates()

@@ -4,6 +4,7 @@
 #include "core/state/state.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/data_table_view.h"
+#include "features/common/date_range_dialog.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
@@ -22,6 +23,7 @@
 #include "support/collections_rows.h"
 #include "support/report_rows.h"
 #include "support/temp_database.h"
+#include "support/ui/assistive_input.h"
 #include "support/ui/file_dialogs_stand_in.h"
 #include "support/ui/gallery.h"
 #include "support/ui/stand_in_date_pickers.h"
@@ -164,6 +166,8 @@ private slots:
     void commissionRangePickSetsWholeDays();
     void feeRateNoteShowsTheStoredRates();
     void commissionFieldsShowTheParametersInForce();
+    void commissionFieldsFollowAssistiveTechnology_data();
+    void commissionFieldsFollowAssistiveTechnology();
 };
 
 void TestReportScreens::initTestCase()
@@ -231,20 +235,22 @@ void TestReportScreens::rangePickChangesTheFigures()
 void TestReportScreens::rangePickOffersTheSelectableDays_data()
 {
     QTest::addColumn<ReportRange>("current");
-    QTest::addColumn<DateRange>("initial");
-    // Tomorrow (March 11) is the last day offered: the month reaches past it.
-    QTest::newRow("this month") << ReportRange{at(2026, 3, 1), at(2026, 3, 31, 23, 59, 59)}
-                                << DateRange{QDate(2026, 3, 1), QDate(2026, 3, 11)};
-    QTest::newRow("a past range") << ReportRange{at(2025, 1, 3), at(2025, 1, 5, 23, 59, 59)}
-                                  << DateRange{QDate(2025, 1, 3), QDate(2025, 1, 5)};
-    QTest::newRow("before the first day") << ReportRange{at(2019, 12, 1), at(2019, 12, 31, 23, 59, 59)}
-                                          << DateRange{QDate(2020, 1, 1), QDate(2020, 1, 1)};
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    // From January 1, 2020 to tomorrow (March 11), widened to take in the period as it stands.
+    QTest::newRow("this month reaches past tomorrow")
+        << ReportRange{at(2026, 3, 1), at(2026, 3, 31, 23, 59, 59)} << QDate(2020, 1, 1) << QDate(2026, 3, 31);
+    QTest::newRow("a past range") << ReportRange{at(2025, 1, 3), at(2025, 1, 5, 23, 59, 59)} << QDate(2020, 1, 1)
+                                  << QDate(2026, 3, 11);
+    QTest::newRow("before the first day")
+        << ReportRange{at(2019, 12, 1), at(2019, 12, 31, 23, 59, 59)} << QDate(2019, 12, 1) << QDate(2026, 3, 11);
 }
 
 void TestReportScreens::rangePickOffersTheSelectableDays()
 {
     QFETCH(ReportRange, current);
-    QFETCH(DateRange, initial);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
     Fixture f(false);
     f.container.notifier(reportRangeProvider).set(current.from, current.to);
     ReportsScreen screen(f.container);
@@ -253,10 +259,17 @@ void TestReportScreens::rangePickOffersTheSelectableDays()
     QTest::mouseClick(test::child<QPushButton>(screen, "rangeButton"), Qt::LeftButton);
 
     QTRY_COMPARE(f.pickers->rangeRequests.size(), size_t(1));
-    QCOMPARE(f.pickers->rangeRequests.front(),
-             (test::StandInDatePickers::RangeRequest{initial, QDate(2020, 1, 1), QDate(2026, 3, 11)}));
+    const DateRange days{current.from.date(), current.to.date()};
+    const test::StandInDatePickers::RangeRequest request = f.pickers->rangeRequests.front();
+    // The picker opens on the period as it stands.
+    QCOMPARE(request, (test::StandInDatePickers::RangeRequest{days, first, last}));
     QTRY_COMPARE(f.container.read(reportRangeProvider), (ReportRange{at(2025, 1, 3), at(2025, 1, 5, 23, 59, 59)}));
     QCOMPARE(test::child<QPushButton>(screen, "rangeButton")->text(), QStringLiteral("Jan 3, 2025 \u2013 Jan 5, 2025"));
+
+    // The calendars show it whole, and OK alone gives it back unchanged.
+    DateRangeDialog calendars(request.initial, request.minimum, request.maximum);
+    QCOMPARE(calendars.range(), days);
+    QCOMPARE(ReportRangePick::fromDays(calendars.range()), current);
 }
 
 void TestReportScreens::cancelledRangePickChangesNothing()
@@ -738,7 +751,7 @@ void TestReportScreens::commissionRangePickSetsWholeDays()
     QCOMPARE(f.container.read(commissionParamsProvider).to, at(2026, 3, 6, 23, 59, 59));
     QCOMPARE(f.pickers->rangeRequests.front(),
              (test::StandInDatePickers::RangeRequest{
-                 {QDate(2026, 3, 1), QDate(2026, 3, 11)}, QDate(2020, 1, 1), QDate(2026, 3, 11)}));
+                 {QDate(2026, 3, 1), QDate(2026, 3, 31)}, QDate(2020, 1, 1), QDate(2026, 3, 31)}));
     QCOMPARE(test::child<QPushButton>(screen, "rangeButton")->text(), QStringLiteral("Mar 6, 2026 \u2013 Mar 6, 2026"));
     // Only Ana's 20,000.00 was paid that day.
     QTRY_COMPARE(modelRows(screen.table().model()).value(0),
@@ -796,6 +809,30 @@ void TestReportScreens::commissionFieldsShowTheParametersInForce()
     CommissionScreen again(f.container);
     QCOMPARE(test::child<QLineEdit>(again, "agentRateField")->text(), QStringLiteral("7.5"));
     QCOMPARE(test::child<QLineEdit>(again, "baseAllowanceField")->text(), QStringLiteral("1,234.50"));
+}
+
+void TestReportScreens::commissionFieldsFollowAssistiveTechnology_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<test::AssistiveEdit>("how");
+    QTest::newRow("rate, value") << "agentRateField" << test::AssistiveEdit::Value;
+    QTest::newRow("rate, editable text") << "agentRateField" << test::AssistiveEdit::EditableText;
+    QTest::newRow("allowance, value") << "baseAllowanceField" << test::AssistiveEdit::Value;
+}
+
+void TestReportScreens::commissionFieldsFollowAssistiveTechnology()
+{
+    QFETCH(QString, field);
+    QFETCH(test::AssistiveEdit, how);
+    Fixture f(false);
+    CommissionScreen screen(f.container);
+    screen.show();
+    QVERIFY(test::setTextAssistively(*test::child<QLineEdit>(screen, field), QStringLiteral("7.5"), how));
+    const CommissionParams params = f.container.read(commissionParamsProvider);
+    if (field == u"agentRateField")
+        QCOMPARE(params.agentRatePct, 7.5);
+    else
+        QCOMPARE(params.baseAllowanceCents, qint64(750));
 }
 
 QTEST_MAIN(TestReportScreens)

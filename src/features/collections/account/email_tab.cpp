@@ -18,8 +18,10 @@
 #include "features/common/message_bar.h"
 #include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
+#include "features/common/text_replacement.h"
 #include "features/common/theme_roles.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,10 +69,16 @@ EmailTab::EmailTab(state::ProviderContainer& container, const CollectionAccount&
     column->addStretch();
     fillWithScrollingColumn(this, content);
 
-    connect(picker, &TemplatePicker::templateChosen, this, [this](const MessageTemplate& chosen) {
-        subject_->setText(chosen.name);
-        message_->setPlainText(TemplateMerge::merge(RichBody::plainText(chosen.body), account_,
-                                                    container_.read(clockProvider)().toLocalTime().date()));
+    auto* replacement = new TextReplacement(*message_);
+    connect(picker, &TemplatePicker::templateChosen, this, [this, picker, replacement](const MessageTemplate& chosen) {
+        const QString text = TemplateMerge::merge(RichBody::plainText(chosen.body), account_,
+                                                  container_.read(clockProvider)().toLocalTime().date());
+        replacement->offer(text, chosen.name, [this, picker, name = chosen.name](bool replaced) {
+            if (replaced)
+                subject_->setText(name);
+            else
+                picker->box().setCurrentIndex(-1);
+        });
     });
     connect(log_, &QPushButton::clicked, this, &EmailTab::log);
     setAccount(account);

@@ -18,7 +18,9 @@
 #include "features/common/line_icons.h"
 #include "features/common/messaging_providers.h"
 #include "features/common/session_actor.h"
+#include "features/common/text_replacement.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -91,9 +93,14 @@ SmsTab::SmsTab(state::ProviderContainer& container, const CollectionAccount& acc
     column->addStretch();
     fillWithScrollingColumn(this, content);
 
-    connect(picker, &TemplatePicker::templateChosen, this, [this](const MessageTemplate& chosen) {
-        message_->setPlainText(
-            TemplateMerge::merge(chosen.body, account_, container_.read(clockProvider)().toLocalTime().date()));
+    auto* replacement = new TextReplacement(*message_);
+    connect(picker, &TemplatePicker::templateChosen, this, [this, picker, replacement](const MessageTemplate& chosen) {
+        replacement->offer(
+            TemplateMerge::merge(chosen.body, account_, container_.read(clockProvider)().toLocalTime().date()),
+            chosen.name, [picker](bool replaced) {
+                if (!replaced)
+                    picker->box().setCurrentIndex(-1);
+            });
     });
     connect(send_, &QPushButton::clicked, this, &SmsTab::send);
 }

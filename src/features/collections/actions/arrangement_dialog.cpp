@@ -9,7 +9,8 @@
 #include "core/theme/app_theme.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/date_line.h"
-#include "features/common/elided_combo_box.h"
+#include "features/common/deliberate_combo_box.h"
+#include "features/common/field_checks.h"
 #include "features/common/form_fields.h"
 #include "features/common/message_bar.h"
 #include "features/common/pick_day.h"
@@ -36,6 +37,7 @@ ArrangementDialog::ArrangementDialog(state::ProviderContainer& container, const 
                                      const std::optional<PaymentArrangement>& latest, QWidget* parent)
     : AccountActionDialog(container, account, tr("Payment Arrangement"), kArrangementContentWidth, parent),
       latest_(latest),
+      checks_(new FieldChecks(this)),
       amount_(amountField(QString())),
       schedule_(new QLineEdit),
       firstDue_(new DateLine({.empty = tr("First due date (optional)"), .prefix = tr("First due")})),
@@ -55,7 +57,12 @@ ArrangementDialog::ArrangementDialog(state::ProviderContainer& container, const 
         body().insertWidget(1, divider());
         body().insertWidget(2, styledLabel(tr("Or create a new arrangement:"), TextRole::Caption));
     }
-    addField(tr("Amount (\u20B1)"), amount_);
+    addField(tr("Amount (\u20B1)"),
+             checks_->add(amount_, QStringLiteral("amountProblem"), [this]() -> std::optional<FieldChecks::Problem> {
+                 if (const auto problem = positiveAmountProblem(Money::parse(amount_->text())))
+                     return FieldChecks::Problem{*problem, TextTone::Warning};
+                 return std::nullopt;
+             }));
     addField(tr("Schedule"), schedule_);
     addRow(firstDue_);
     addRow(signed_);
@@ -77,7 +84,9 @@ QWidget* ArrangementDialog::currentBox(const PaymentArrangement& latest)
     current->setObjectName(QStringLiteral("current"));
     current->setWordWrap(true);
 
-    status_ = new ElidedComboBox(box);
+    // Choosing saves and closes the dialog, so only a deliberate pick chooses: an arrow key on the
+    // closed box opens its list.
+    status_ = new DeliberateComboBox(box);
     status_->setObjectName(QStringLiteral("arrangementStatus"));
     status_->setAccessibleName(tr("Arrangement status"));
     status_->setFont(themeFont(theme.label));
@@ -119,11 +128,9 @@ void ArrangementDialog::pickFirstDue()
 
 void ArrangementDialog::save()
 {
-    const std::optional<qint64> cents = Money::parse(amount_->text());
-    if (const std::optional<QString> problem = positiveAmountProblem(cents)) {
-        refuse(*problem);
+    if (!checks_->passAll())
         return;
-    }
+    const std::optional<qint64> cents = Money::parse(amount_->text());
     submit(container()
                .read(collectionsRepositoryProvider)
                ->payments()

@@ -13,10 +13,12 @@ class QPlainTextEdit;
 namespace virav {
 
 class DateLine;
+class FieldChecks;
 
-// "Payment Arrangement": records a new arrangement (amount above zero, schedule, first due date,
-// signed or proposed, notes) or, when the account has one, moves the latest one to another status
-// straight from the status menu, which closes the dialog once saved.
+// "Payment Arrangement": records a new arrangement (amount above zero, refused under its field;
+// schedule, first due date, signed or proposed, notes) or, when the account has one, moves the
+// latest one to another status straight from the status menu (a deliberate pick in its open list),
+// which closes the dialog once saved.
 class ArrangementDialog : public AccountActionDialog {
     Q_OBJECT
 
@@ -34,6 +36,7 @@ private:
 
     std::optional<PaymentArrangement> latest_;
     QComboBox* status_ = nullptr;
+    FieldChecks* checks_;
     QLineEdit* amount_;
     QLineEdit* schedule_;
     DateLine* firstDue_;

@@ -10,6 +10,7 @@
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/date_field.h"
 #include "features/common/elided_combo_box.h"
+#include "features/common/field_checks.h"
 #include "features/common/form_fields.h"
 #include "features/common/pick_day.h"
 #include "features/common/styled_label.h"
@@ -54,6 +55,7 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer& container, co
                                          QWidget* parent)
     : AccountActionDialog(container, account, tr("Record Payment"), kPaymentContentWidth, parent),
       date_(container.read(clockProvider)()),
+      checks_(new FieldChecks(this)),
       amount_(amountField(tr("e.g. 5000"))),
       method_(new ElidedComboBox),
       dateField_(new DateField(QString(), false)),
@@ -69,7 +71,12 @@ RecordPaymentDialog::RecordPaymentDialog(state::ProviderContainer& container, co
     remarks_->setObjectName(QStringLiteral("remarks"));
 
     body().insertWidget(0, balanceBox(account, this));
-    addField(tr("Amount collected (\u20B1)"), amount_);
+    addField(tr("Amount collected (\u20B1)"),
+             checks_->add(amount_, QStringLiteral("amountProblem"), [this]() -> std::optional<FieldChecks::Problem> {
+                 if (const auto problem = positiveAmountProblem(Money::parse(amount_->text())))
+                     return FieldChecks::Problem{*problem, TextTone::Warning};
+                 return std::nullopt;
+             }));
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(labelled(tr("Method"), method_), 1);
@@ -93,11 +100,9 @@ void RecordPaymentDialog::pickDate()
 
 void RecordPaymentDialog::save()
 {
-    const std::optional<qint64> cents = Money::parse(amount_->text());
-    if (const std::optional<QString> problem = positiveAmountProblem(cents)) {
-        refuse(*problem);
+    if (!checks_->passAll())
         return;
-    }
+    const std::optional<qint64> cents = Money::parse(amount_->text());
     const QString method = method_->currentData().toString();
     submit(container()
                .read(collectionsRepositoryProvider)

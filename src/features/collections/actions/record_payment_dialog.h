@@ -11,9 +11,10 @@ class QPlainTextEdit;
 namespace virav {
 
 class DateField;
+class FieldChecks;
 
 // "Record Payment": money collected on the account, with its method and date. The amount must
-// read as more than zero; the date is the moment the dialog opened until a day is picked (from
+// read as more than zero (refused under its field); the date is the moment the dialog opened until a day is picked (from
 // January 1 two years back up to today), then that day's local midnight.
 class RecordPaymentDialog : public AccountActionDialog {
     Q_OBJECT
@@ -31,6 +32,7 @@ private:
     void pickDate();
 
     QDateTime date_;
+    FieldChecks* checks_;
     QLineEdit* amount_;
     QComboBox* method_;
     DateField* dateField_;

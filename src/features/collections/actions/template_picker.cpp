@@ -3,7 +3,7 @@
 #include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "features/collections/state/collections_repository_providers.h"
-#include "features/common/elided_combo_box.h"
+#include "features/common/deliberate_combo_box.h"
 #include "features/common/form_fields.h"
 
 #include <QComboBox>
@@ -14,7 +14,7 @@ namespace virav {
 TemplatePicker::TemplatePicker(state::ProviderContainer& container, const QString& kind, std::optional<qint64> clientId,
                                const QString& caption, QWidget* parent)
     : QWidget(parent),
-      box_(new ElidedComboBox)
+      box_(new DeliberateComboBox)
 {
     box_->setObjectName(QStringLiteral("templateBox"));
     box_->setPlaceholderText(caption);

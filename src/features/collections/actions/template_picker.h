@@ -17,7 +17,8 @@ namespace virav {
 
 // A labelled dropdown of the templates of one kind that apply to an account (its client's, then
 // the global ones), read once when it is made. Hidden while there are none, and when reading them
-// fails. Picking one hands it on; it fills nothing itself.
+// fails. Picking one (Enter or a click on an item of its open list; an arrow key on the closed box
+// opens the list) hands it on; it fills nothing itself.
 class TemplatePicker : public QWidget {
     Q_OBJECT
 

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/date_field.h"
+#include "features/common/field_checks.h"
 #include "features/common/form_fields.h"
 #include "features/common/pick_day.h"
 #include "features/common/styled_label.h"
@@ -14,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,6 +39,22 @@ std::optional<qint64> trackerAmount(const QString& text)
     return Money::parse(text);
 }
 
+// Why an amount field of the tracker cannot be saved; a discount cannot be below zero.
+std::optional<FieldChecks::Problem> trackerAmountProblem(const QString& text, bool discount)
+{
+    const std::optional<qint64> cents = trackerAmount(text);
+    if (!cents)
+        return FieldChecks::Problem{QCoreApplication::translate("virav::TrackerFieldsDialog", "Enter a valid amount."),
+                                    TextTone::Warning};
+    if (discount && *cents < 0)
+        return FieldChecks::Problem{
+            QCoreApplication::translate("virav::TrackerFieldsDialog", "The discounted amount cannot be below zero."),
+            TextTone::Warning};
+    if (*cents > kLargestFormAmountCents || *cents < -kLargestFormAmountCents)
+        return FieldChecks::Problem{amountTooLargeText(), TextTone::Warning};
+    return std::nullopt;
+}
+
 }  // namespace
 
 const QStringList& TrackerFieldsDialog::levelSuggestions()
@@ -50,6 +68,7 @@ const QStringList& TrackerFieldsDialog::levelSuggestions()
 TrackerFieldsDialog::TrackerFieldsDialog(state::ProviderContainer& container, const CollectionAccount& account,
                                          QWidget* parent)
     : AccountActionDialog(container, account, tr("Edit Tracker"), kTrackerContentWidth, parent),
+      checks_(new FieldChecks(this)),
       campaign_(new QLineEdit(account.campaign.value_or(QString()))),
       level_(new QLineEdit(account.level.value_or(QString()))),
       plusOb_(amountField(QString())),
@@ -83,8 +102,14 @@ TrackerFieldsDialog::TrackerFieldsDialog(state::ProviderContainer& container, co
     addField(tr("Level / Stage"), level_);
     auto* amounts = new QHBoxLayout;
     amounts->setSpacing(12);
-    amounts->addWidget(labelled(tr("Plus OB (\u20B1)"), plusOb_), 1);
-    amounts->addWidget(labelled(tr("Discounted Amount (\u20B1)"), discount_), 1);
+    amounts->addWidget(
+        labelled(tr("Plus OB (\u20B1)"), checks_->add(plusOb_, QStringLiteral("plusObProblem"),
+                                                      [this] { return trackerAmountProblem(plusOb_->text(), false); })),
+        1, Qt::AlignTop);
+    amounts->addWidget(labelled(tr("Discounted Amount (\u20B1)"),
+                                checks_->add(discount_, QStringLiteral("discountProblem"),
+                                             [this] { return trackerAmountProblem(discount_->text(), true); })),
+                       1, Qt::AlignTop);
     addRow(amounts);
     addField(tr("Date Field"), fieldDate_);
     addField(tr("Status Field"), statusField_);
@@ -115,21 +140,10 @@ void TrackerFieldsDialog::pickFieldDate()
 
 void TrackerFieldsDialog::save()
 {
+    if (!checks_->passAll())
+        return;
     const std::optional<qint64> plusOb = trackerAmount(plusOb_->text());
     const std::optional<qint64> discount = trackerAmount(discount_->text());
-    if (!plusOb || !discount) {
-        refuse(tr("Enter a valid amount."));
-        return;
-    }
-    if (*discount < 0) {
-        refuse(tr("The discounted amount cannot be below zero."));
-        return;
-    }
-    if (*plusOb < -kLargestFormAmountCents || *plusOb > kLargestFormAmountCents ||
-        *discount > kLargestFormAmountCents) {
-        refuse(amountTooLargeText());
-        return;
-    }
     submit(container()
                .read(collectionsRepositoryProvider)
                ->actions()

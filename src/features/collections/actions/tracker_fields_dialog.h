@@ -7,10 +7,11 @@ class QLineEdit;
 namespace virav {
 
 class DateField;
+class FieldChecks;
 
 // "Edit Tracker": the account's campaign, level or stage (with suggestions), plus OB, discounted
 // amount, a date field and a status field. A blank amount is stored as 0; one that cannot be read
-// is refused with "Enter a valid amount." rather than stored as 0.
+// is refused under its field with "Enter a valid amount." rather than stored as 0.
 class TrackerFieldsDialog : public AccountActionDialog {
     Q_OBJECT
 
@@ -28,6 +29,7 @@ protected:
 private:
     void pickFieldDate();
 
+    FieldChecks* checks_;
     QLineEdit* campaign_;
     QLineEdit* level_;
     QLineEdit* plusOb_;

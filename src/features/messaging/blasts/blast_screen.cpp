@@ -11,6 +11,7 @@
 #include "features/common/action_runner.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/deliberate_combo_box.h"
 #include "features/common/elided_combo_box.h"
 #include "features/common/elided_label.h"
 #include "features/common/flow_layout.h"
@@ -24,6 +25,7 @@
 #include "features/common/session_actor.h"
 #include "features/common/settled_value.h"
 #include "features/common/styled_label.h"
+#include "features/common/text_replacement.h"
 #include "features/common/theme_roles.h"
 #include "features/messaging/gateway_settings_dialog.h"
 
@@ -285,20 +287,18 @@ QWidget* BlastScreen::makeMessage()
         column->addWidget(labelled(tr("Subject"), subject_, box));
     }
 
-    template_ = new ElidedComboBox(box);
+    // Choosing replaces the message, so only a deliberate pick chooses: an arrow key on the closed
+    // box opens its list rather than putting the next template in.
+    template_ = new DeliberateComboBox(box);
     template_->setObjectName(QStringLiteral("templateBox"));
     template_->setProperty(AppTheme::kDenseProperty, true);
     templateBox_ = labelled(tr("Insert template"), template_, box);
     templateBox_->hide();
     column->addWidget(templateBox_);
-    connect(template_, &QComboBox::activated, this, [this](int index) {
-        if (index < 0 || std::size_t(index) >= templates_.size())
-            return;
-        // The body as stored: placeholders are filled for each recipient when the blast runs.
-        message_->setPlainText(templates_[std::size_t(index)].body);
-    });
+    connect(template_, &QComboBox::activated, this, &BlastScreen::insertTemplate);
 
     message_ = textArea(isSms() ? 4 : 8, box);
+    replacement_ = new TextReplacement(*message_);
     message_->setObjectName(QStringLiteral("messageField"));
     message_->setPlaceholderText(isSms() ? tr("Max ~2000 chars. Placeholders: <Customer Name>, <Outstanding>…")
                                          : tr("Body. Placeholders: <Customer Name>, <Outstanding>…"));
@@ -453,7 +453,25 @@ void BlastScreen::fillTemplates()
     for (const MessageTemplate& each : templates_)
         template_->addItem(each.name);
     template_->setCurrentIndex(-1);
+    shownTemplate_ = -1;
     templateBox_->setVisible(!templates_.empty());
+}
+
+void BlastScreen::insertTemplate(int index)
+{
+    if (index < 0 || std::size_t(index) >= templates_.size())
+        return;
+    const MessageTemplate& chosen = templates_[std::size_t(index)];
+    // The body as stored: placeholders are filled for each recipient when the blast runs.
+    replacement_->offer(chosen.body, chosen.name, [this](bool replaced) {
+        if (replaced) {
+            shownTemplate_ = template_->currentIndex();
+            return;
+        }
+        // Declined: the picker shows again the template the message holds, if any.
+        const QSignalBlocker quiet(template_);
+        template_->setCurrentIndex(shownTemplate_ < template_->count() ? shownTemplate_ : -1);
+    });
 }
 
 void BlastScreen::showBanner()

@@ -26,6 +26,7 @@ class ActionRunner;
 class Chip;
 class ElidedLabel;
 class MessageBar;
+class TextReplacement;
 
 // The SMS ("sms") or e-mail ("email") blasting screen: the gateway banner, the audience filters
 // and their count, the message with its template picker and preview, and the send button, or,
@@ -56,6 +57,7 @@ private:
     void fillClients();
     void fillCampaigns();
     void fillTemplates();
+    void insertTemplate(int index);
     void showBanner();
     void showCount();
     void showRun(const BlastProgress& progress);
@@ -88,6 +90,9 @@ private:
     QWidget* templateBox_ = nullptr;
     QComboBox* template_ = nullptr;
     QPlainTextEdit* message_ = nullptr;
+    TextReplacement* replacement_ = nullptr;
+    // The picker's item whose body the message last took; -1 for none.
+    int shownTemplate_ = -1;
     ElidedLabel* preview_ = nullptr;
     QWidget* progressPanel_ = nullptr;
     QProgressBar* progressBar_ = nullptr;

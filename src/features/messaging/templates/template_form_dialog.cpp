@@ -1,8 +1,8 @@
 #include "features/messaging/templates/template_form_dialog.h"
 
 #include "core/collections/template_kind.h"
-#include "core/messaging/template_draft.h"
 #include "core/state/provider_container.h"
+#include "features/common/field_checks.h"
 #include "features/common/form_fields.h"
 #include "features/common/styled_label.h"
 #include "features/common/template_providers.h"
@@ -20,6 +20,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace virav {
 namespace {
 
@@ -29,6 +31,15 @@ constexpr int kSmsMinimumLines = 6;
 constexpr int kSmsMaximumLines = 9;
 constexpr int kTemplateNameShare = 3;
 constexpr int kTemplateCategoryShare = 2;
+
+FieldChecks::Check templateProblemCheck(std::function<std::optional<QString>()> problem)
+{
+    return [problem = std::move(problem)]() -> std::optional<FieldChecks::Problem> {
+        if (const std::optional<QString> found = problem())
+            return FieldChecks::Problem{*found};
+        return std::nullopt;
+    };
+}
 
 QLabel* templateFormNote(const QString& text, QWidget* parent)
 {
@@ -45,6 +56,7 @@ TemplateFormDialog::TemplateFormDialog(state::ProviderContainer& container, cons
       container_(container),
       kind_(kind == TemplateKind::kLetter ? TemplateKind::kLetter : TemplateKind::kSms),
       template_(std::move(messageTemplate)),
+      checks_(new FieldChecks(this)),
       name_(new QLineEdit),
       category_(new QLineEdit)
 {
@@ -64,8 +76,11 @@ TemplateFormDialog::TemplateFormDialog(state::ProviderContainer& container, cons
     }
     auto* names = new QHBoxLayout;
     setLayoutSpacing(*names, Space::Medium);
-    names->addWidget(labelled(tr("Template name"), name_), kTemplateNameShare);
-    names->addWidget(labelled(tr("Category (optional)"), category_), kTemplateCategoryShare);
+    names->addWidget(
+        labelled(tr("Template name"), checks_->add(name_, QStringLiteral("templateNameProblem"),
+                                                   templateProblemCheck([this] { return problems().name; }))),
+        kTemplateNameShare, Qt::AlignTop);
+    names->addWidget(labelled(tr("Category (optional)"), category_), kTemplateCategoryShare, Qt::AlignTop);
     addRow(names);
 
     auto* chipsColumn = new QWidget;
@@ -110,7 +125,8 @@ QWidget* TemplateFormDialog::makeLetterEditor(const QString& body)
     letter_->moveCursor(QTextCursor::Start);
     toolbar_ = new RichEditorToolbar(*letter_, column);
     layout->addWidget(toolbar_);
-    layout->addWidget(letter_);
+    layout->addWidget(checks_->add(letter_, QStringLiteral("templateBodyProblem"),
+                                   templateProblemCheck([this] { return problems().body; })));
     return column;
 }
 
@@ -125,7 +141,8 @@ QWidget* TemplateFormDialog::makeSmsField(const QString& body)
     sms_->setPlainText(body);
     // With no caret placed by the user, a placeholder goes to the end of the text.
     sms_->moveCursor(QTextCursor::End);
-    return labelled(tr("Body"), sms_);
+    return labelled(tr("Body"), checks_->add(sms_, QStringLiteral("templateBodyProblem"),
+                                             templateProblemCheck([this] { return problems().body; })));
 }
 
 void TemplateFormDialog::insert(const QString& placeholder)
@@ -149,22 +166,33 @@ void TemplateFormDialog::insert(const QString& placeholder)
     sms_->setFocus();
 }
 
+QString TemplateFormDialog::typedBody() const
+{
+    return letter_ ? RichTextDocument::encode(*letter_->document()) : sms_->toPlainText();
+}
+
+TemplateDraft::Problems TemplateFormDialog::problems() const
+{
+    // Only a letter asks whether its document is blank; an SMS body is judged by its text alone.
+    const bool letterIsBlank = letter_ && RichTextDocument::isBlank(*letter_->document());
+    return TemplateDraft::problems(kind_, name_->text(), letter_ ? QString() : sms_->toPlainText(), letterIsBlank);
+}
+
 void TemplateFormDialog::save()
 {
-    const QString body = letter_ ? RichTextDocument::encode(*letter_->document()) : sms_->toPlainText();
-    const bool letterIsBlank = letter_ && RichTextDocument::isBlank(*letter_->document());
-    const auto prepared = TemplateDraft::prepare(kind_, name_->text(), body, letterIsBlank, category_->text());
-    if (const auto* problem = std::get_if<QString>(&prepared)) {
-        refuse(*problem);
+    if (!checks_->passAll())
         return;
-    }
-    const auto& stored = std::get<TemplateDraft::Stored>(prepared);
+    const bool letterIsBlank = letter_ && RichTextDocument::isBlank(*letter_->document());
+    const auto prepared = TemplateDraft::prepare(kind_, name_->text(), typedBody(), letterIsBlank, category_->text());
+    const auto* stored = std::get_if<TemplateDraft::Stored>(&prepared);
+    if (!stored)
+        return;
     const auto& repository = container_.read(messageTemplatesRepositoryProvider);
     if (template_) {
-        submit(repository->updateTemplate(*template_, stored.name, stored.body, stored.category));
+        submit(repository->updateTemplate(*template_, stored->name, stored->body, stored->category));
         return;
     }
-    submit(repository->createTemplate(stored.name, kind_, stored.body, stored.category,
+    submit(repository->createTemplate(stored->name, kind_, stored->body, stored->category,
                                       container_.read(templateScopeProvider)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "tables/message_templates_table.h"
 
+#include "core/messaging/template_draft.h"
 #include "features/common/form_dialog.h"
 
 #include <optional>
@@ -16,12 +17,13 @@ class ProviderContainer;
 
 namespace virav {
 
+class FieldChecks;
 class RichEditorToolbar;
 
 // Creates or edits one template: its name, its optional category, the placeholder chips and the
 // body: a rich editor with its toolbar for a demand letter, a plain field for an SMS. A new
 // template belongs to the template scope shown at the moment it is saved; an edited one keeps its
-// kind and client. Closes with true once stored.
+// kind and client. A blank name or body is refused under its field. Closes with true once stored.
 class TemplateFormDialog : public FormDialog {
     Q_OBJECT
 
@@ -46,10 +48,14 @@ protected:
 private:
     QWidget* makeLetterEditor(const QString& body);
     QWidget* makeSmsField(const QString& body);
+    // The body as it would be stored, and what the form cannot store.
+    QString typedBody() const;
+    TemplateDraft::Problems problems() const;
 
     state::ProviderContainer& container_;
     QString kind_;
     std::optional<MessageTemplate> template_;
+    FieldChecks* checks_;
     QLineEdit* name_;
     QLineEdit* category_;
     QTextEdit* letter_ = nullptr;

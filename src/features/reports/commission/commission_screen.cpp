@@ -115,20 +115,21 @@ QWidget* CommissionScreen::makeParameters()
     connect(rangeButton_, &QPushButton::clicked, this, &CommissionScreen::pickRange);
 
     // The fields show the parameters in force, which outlast the screen, so what is typed and what
-    // the table was computed with never disagree.
+    // the table was computed with never disagree. They follow their text however it changes
+    // (typing, pasting, assistive technology, undo).
     const CommissionParams params = container_.read(commissionParamsProvider);
     rate_ = new QLineEdit(commissionRateText(params.agentRatePct));
     rate_->setObjectName(QStringLiteral("agentRateField"));
     rate_->setFixedWidth(kCommissionRateWidth);
     rate_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(rate_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(rate_, &QLineEdit::textChanged, this, [this](const QString& text) {
         container_.notifier(commissionParamsProvider).setAgentRate(readRate(text));
     });
     allowance_ = new QLineEdit(commissionAllowanceText(params.baseAllowanceCents));
     allowance_->setObjectName(QStringLiteral("baseAllowanceField"));
     allowance_->setFixedWidth(kCommissionAllowanceWidth);
     allowance_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    connect(allowance_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(allowance_, &QLineEdit::textChanged, this, [this](const QString& text) {
         container_.notifier(commissionParamsProvider).setBaseAllowance(Money::parse(text).value_or(0));
     });
 
