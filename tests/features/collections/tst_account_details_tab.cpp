@@ -388,6 +388,15 @@ void TestAccountDetailsTab::aStatusChangeNamesTheUserAndIsAudited()
     test::chooseData(*status, QStringLiteral("lost"));
     test::drainDatabase(f.temp.db());
     QCOMPARE(f.audit().size(), 1);
+
+    // An arrow key on the closed box opens its list; it writes no other status on the way.
+    status->setFocus();
+    QTest::keyClick(status, Qt::Key_Down);
+    QTest::keyClick(status, Qt::Key_Up);
+    test::drainDatabase(f.temp.db());
+    QCOMPARE(f.stored(account).status, QStringLiteral("lost"));
+    QCOMPARE(f.audit().size(), 1);
+    status->hidePopup();
 }
 
 void TestAccountDetailsTab::refillingOnRefreshWritesNothing()

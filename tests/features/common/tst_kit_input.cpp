@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -373,6 +374,14 @@ void TestKitInput::theFirstControlIsTheFirstTabStopShown()
     QCOMPARE(firstControl(area), field);
     field->hide();
     QCOMPARE(firstControl(area), nullptr);
+
+    // A scrolling page holds the controls; it is not one itself.
+    auto* page = new QScrollArea;
+    layout->insertWidget(0, page);
+    auto* inner = new QWidget;
+    auto* button = new QPushButton(QStringLiteral("Choose dates"), inner);
+    page->setWidget(inner);
+    QCOMPARE(firstControl(area), button);
 }
 
 QTEST_MAIN(TestKitInput)

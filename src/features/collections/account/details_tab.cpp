@@ -15,7 +15,7 @@
 #include "features/collections/state/account_list_providers.h"
 #include "features/collections/state/account_scope_providers.h"
 #include "features/collections/state/collections_repository_providers.h"
-#include "features/common/elided_combo_box.h"
+#include "features/common/deliberate_combo_box.h"
 #include "features/common/flow_layout.h"
 #include "features/common/form_fields.h"
 #include "features/common/icon_pill.h"
@@ -147,9 +147,11 @@ private:
     mutable size_t next_ = 0;
 };
 
+// Each choice is written at once, so only a pick in the open list chooses: stepping through the
+// closed box with the arrows would write every status it passes.
 QComboBox* comboNamed(const QString& name, QWidget* parent)
 {
-    auto* box = new ElidedComboBox(parent);
+    auto* box = new DeliberateComboBox(parent);
     box->setObjectName(name);
     box->setMinimumContentsLength(16);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
