@@ -21,6 +21,7 @@
 #include "support/ui_await.h"
 #include "support/worker_gate.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -520,6 +521,8 @@ void TestAccountDetailDialog::tabRunsThroughThePageBeforeTheActions()
         QVERIFY2(fieldAt >= 0 && fieldAt < stops.indexOf(QStringLiteral("smsAction")), qPrintable(stops.join(u',')));
         QCOMPARE(stops.mid(stops.size() - 2), (QStringList{"logAction", "closeButton"}));
     };
+    // The agent box shows once the assignable agents are read.
+    QTRY_VERIFY(test::child<QComboBox>(*opened.dialog, QStringLiteral("assignedAgent"))->isVisible());
     checkOrder(QStringLiteral("assignedAgent"));
     // A tab built later, when first chosen, also comes before the actions.
     opened.dialog->findChild<QTabWidget*>()->setCurrentIndex(AccountDetailDialog::Sms);
