@@ -66,6 +66,10 @@ DateRangeDialog::DateRangeDialog(const DateRange& initial, const QDate& minimum,
             start_->setSelectedDate(end_->selectedDate());
         showRange();
     });
+    // The calendars take Enter for themselves (it "activates" the day), so the default button never
+    // sees it: Enter on the first day goes on to the last, and Enter on the last day is OK.
+    connect(start_, &QCalendarWidget::activated, end_, qOverload<>(&QWidget::setFocus));
+    connect(end_, &QCalendarWidget::activated, this, &QDialog::accept);
     showRange();
     start_->setFocus();
 }

@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/button_keys.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/date_range_dialog.h"
 #include "features/common/deliberate_combo_box.h"
 #include "features/common/field_checks.h"
 #include "features/common/first_control.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -92,6 +94,7 @@ private slots:
     void aReplacementAsksBeforeTypedTextAndCanBeUndone_data();
     void aReplacementAsksBeforeTypedTextAndCanBeUndone();
     void theFirstControlIsTheFirstTabStopShown();
+    void enterWalksTheDateRangeToOk();
 };
 
 void TestKitInput::aProblemShowsUnderItsFieldOnSubmitOnly()
@@ -382,6 +385,30 @@ void TestKitInput::theFirstControlIsTheFirstTabStopShown()
     auto* button = new QPushButton(QStringLiteral("Choose dates"), inner);
     page->setWidget(inner);
     QCOMPARE(firstControl(area), button);
+}
+
+void TestKitInput::enterWalksTheDateRangeToOk()
+{
+    const DateRange initial{QDate(2026, 12, 1), QDate(2026, 12, 31)};
+    DateRangeDialog dialog(initial, QDate(2020, 1, 1), QDate(2027, 12, 31));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const auto days = [&](const char* name) {
+        return dialog.findChild<QCalendarWidget*>(QString::fromLatin1(name))->findChild<QAbstractItemView*>();
+    };
+    QTRY_VERIFY(days("startCalendar")->hasFocus());
+
+    // A day moved with the arrows, then Enter: on to the last day, the dialog still open.
+    QTest::keyClick(days("startCalendar"), Qt::Key_Right);
+    QTest::keyClick(days("startCalendar"), Qt::Key_Return);
+    QVERIFY(dialog.isVisible());
+    QTRY_VERIFY(days("endCalendar")->hasFocus());
+
+    QTest::keyClick(days("endCalendar"), Qt::Key_Left);
+    QTest::keyClick(days("endCalendar"), Qt::Key_Enter);
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.range(), (DateRange{QDate(2026, 12, 2), QDate(2026, 12, 30)}));
 }
 
 QTEST_MAIN(TestKitInput)
