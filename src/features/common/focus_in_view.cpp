@@ -48,6 +48,10 @@ void FocusInView::follow(QWidget* focused)
 {
     if (!focused || !area_ || !area_->isAncestorOf(focused))
         return;
+    // A click lands on what is in sight; scrolling under the pointer would move the press onto
+    // another row before its release.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
     // From the control outwards: an inner area first scrolls the control into its own view, so the
     // outer one then sees where it really stands.
     for (QWidget* each = focused->parentWidget(); each; each = each->parentWidget()) {

@@ -10,8 +10,8 @@ namespace virav {
 // Keeps the keyboard focus in sight inside `area`: whenever a control within it takes the focus,
 // every scroll area around the control, the innermost first, scrolls just far enough to show it.
 // A scroll area brings a control into view by itself only when Tab leaves one of its own
-// children; a focus that comes from outside it (Shift+Tab from a field below a row of cards), a
-// click or assistive technology would otherwise stay out of sight. Owned by `area`.
+// children; a focus that comes from outside it (Shift+Tab from a field below a row of cards) or
+// from assistive technology would otherwise stay out of sight. Owned by `area`.
 class FocusInView : public QObject {
     Q_OBJECT
 
