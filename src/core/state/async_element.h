@@ -94,7 +94,9 @@ private:
             future.waitForFinished();  // rethrows what the job threw
             if (future.isCanceled() || future.resultCount() == 0)
                 throw StateError(QStringLiteral("%1 was cancelled").arg(this->name()));
-            return AsyncValue<T>::data(future.result());
+            // Moved, not copied: this element is the future's one reader, and a list of tens of
+            // thousands of rows would otherwise be copied on the window's thread.
+            return AsyncValue<T>::data(future.isValid() ? future.takeResult() : future.result());
         } catch (...) {
             return current().failed(std::current_exception());
         }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace virav {
 namespace {
@@ -59,17 +60,43 @@ QHash<QString, QString> calendarUserNames(SqlConnection& c, const QSet<QString>&
     return names;
 }
 
-// The local time zone's rules, looked up once per load: converting tens of thousands of stamps to
-// local time one by one makes the C library check the zone file for each of them.
-QDateTime calendarDate(qint64 secs, const QTimeZone& zone)
-{
-    return QDateTime::fromSecsSinceEpoch(secs, zone);
-}
+// The local date-times of the stamps of a span. A zone's offset changes only at its transitions,
+// so it is looked up once per load and once per change within the span, not once per stamp:
+// converting tens of thousands of stamps through the zone's rules one by one is most of the time
+// a month takes to read. A stamp outside the span (leave begun before it) goes through the rules.
+class CalendarLocalTimes {
+public:
+    CalendarLocalTimes(const QTimeZone& zone, qint64 first, qint64 last) : zone_(zone), first_(first), last_(last)
+    {
+        const QDateTime from = QDateTime::fromSecsSinceEpoch(first, Qt::UTC);
+        offsets_.push_back({first, zone.offsetFromUtc(from)});
+        for (const QTimeZone::OffsetData& change : zone.transitions(from, QDateTime::fromSecsSinceEpoch(last, Qt::UTC)))
+            offsets_.push_back({change.atUtc.toSecsSinceEpoch(), change.offsetFromUtc});
+    }
 
-QDateTime calendarDate(const ResultRow& row, QStringView column, const QTimeZone& zone)
-{
-    return calendarDate(row.integer(column).value_or(0), zone);
-}
+    // The same instant and local date and time as the zone gives it.
+    QDateTime at(qint64 secs) const
+    {
+        if (secs < first_ || secs > last_)
+            return QDateTime::fromSecsSinceEpoch(secs, zone_);
+        const auto after = std::upper_bound(offsets_.begin(), offsets_.end(), secs,
+                                            [](qint64 stamp, const Offset& offset) { return stamp < offset.from; });
+        return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, std::prev(after)->seconds);
+    }
+
+    QDateTime at(const ResultRow& row, QStringView column) const { return at(row.integer(column).value_or(0)); }
+
+private:
+    struct Offset {
+        qint64 from;
+        int seconds;
+    };
+
+    QTimeZone zone_;
+    qint64 first_;
+    qint64 last_;
+    std::vector<Offset> offsets_;  // by start, the first from the span's start
+};
 
 QString calendarUtf8(const RowView& row, int column)
 {
@@ -79,7 +106,7 @@ QString calendarUtf8(const RowView& row, int column)
 
 // The texts of one kind of account date, looked up once per load rather than per event.
 void addCalendarAccountDateEvents(SqlConnection& c, const QString& sql, const SqlParams& span, const QString& type,
-                                  const QString& subtitle, bool withAmount, const QTimeZone& zone,
+                                  const QString& subtitle, bool withAmount, const CalendarLocalTimes& times,
                                   std::vector<CalendarEvent>& events)
 {
     c.scanRows(sql, span, [&](const RowView& row) {
@@ -87,25 +114,25 @@ void addCalendarAccountDateEvents(SqlConnection& c, const QString& sql, const Sq
         if (withAmount && !row.isNull(3))
             amount = row.integer(3);
         events.push_back(
-            {type, calendarDate(row.integer(2), zone), calendarUtf8(row, 1), subtitle, calendarUtf8(row, 0), amount});
+            {type, times.at(row.integer(2)), calendarUtf8(row, 1), subtitle, calendarUtf8(row, 0), amount});
     });
 }
 
 // "+deleted_at" keeps the planner on the date's own index: with statistics that show most accounts
 // without a promise it would otherwise skip-scan the promise index for the follow-ups, which reads
 // every account.
-void addCalendarAccountDates(SqlConnection& c, const SqlParams& span, const QTimeZone& zone,
+void addCalendarAccountDates(SqlConnection& c, const SqlParams& span, const CalendarLocalTimes& times,
                              std::vector<CalendarEvent>& events)
 {
     addCalendarAccountDateEvents(c,
                                  QStringLiteral("SELECT uuid, customer_name, next_follow_up FROM collection_accounts "
                                                 "WHERE +deleted_at IS NULL AND next_follow_up BETWEEN ? AND ?"),
-                                 span, CalendarEventType::kFollowUp, calendarText("Follow-up"), false, zone, events);
+                                 span, CalendarEventType::kFollowUp, calendarText("Follow-up"), false, times, events);
     addCalendarAccountDateEvents(
         c,
         QStringLiteral("SELECT uuid, customer_name, ptp_date, ptp_amount_cents FROM collection_accounts "
                        "WHERE +deleted_at IS NULL AND ptp_date BETWEEN ? AND ?"),
-        span, CalendarEventType::kPtp, calendarText("Promise to Pay"), true, zone, events);
+        span, CalendarEventType::kPtp, calendarText("Promise to Pay"), true, times, events);
 }
 
 struct CalendarAccountRecord {
@@ -131,23 +158,23 @@ void addCalendarAccountRecords(SqlConnection& c, const QString& type, const std:
     }
 }
 
-void addCalendarVisits(SqlConnection& c, const SqlParams& span, const QTimeZone& zone,
+void addCalendarVisits(SqlConnection& c, const SqlParams& span, const CalendarLocalTimes& times,
                        std::vector<CalendarEvent>& events)
 {
     std::vector<CalendarAccountRecord> visits;
     const QString visit = calendarText("Field visit");
     c.forEachRow(QStringLiteral("SELECT account_uuid, scheduled_date, area FROM field_visits "
                                 "WHERE deleted_at IS NULL AND scheduled_date BETWEEN ? AND ?"),
-                 span, [&visits, &visit, &zone](const ResultRow& row) {
+                 span, [&visits, &visit, &times](const ResultRow& row) {
                      const QString area = row.text(u"area").value_or(QString());
-                     visits.push_back(
-                         {row.text(u"account_uuid").value_or(QString()), calendarDate(row, u"scheduled_date", zone),
-                          area.isEmpty() ? visit : visit + QStringLiteral(" \u00b7 ") + area, std::nullopt});
+                     visits.push_back({row.text(u"account_uuid").value_or(QString()), times.at(row, u"scheduled_date"),
+                                       area.isEmpty() ? visit : visit + QStringLiteral(" \u00b7 ") + area,
+                                       std::nullopt});
                  });
     addCalendarAccountRecords(c, CalendarEventType::kVisit, visits, events);
 }
 
-void addCalendarArrangements(SqlConnection& c, const SqlParams& span, const QTimeZone& zone,
+void addCalendarArrangements(SqlConnection& c, const SqlParams& span, const CalendarLocalTimes& times,
                              std::vector<CalendarEvent>& events)
 {
     // Only arrangements that are not deleted: a withdrawn arrangement is not due.
@@ -155,15 +182,14 @@ void addCalendarArrangements(SqlConnection& c, const SqlParams& span, const QTim
     const QString due = calendarText("Arrangement due");
     c.forEachRow(QStringLiteral("SELECT account_uuid, first_due_date, amount_cents FROM payment_arrangements "
                                 "WHERE deleted_at IS NULL AND first_due_date BETWEEN ? AND ?"),
-                 span, [&arrangements, &due, &zone](const ResultRow& row) {
+                 span, [&arrangements, &due, &times](const ResultRow& row) {
                      arrangements.push_back({row.text(u"account_uuid").value_or(QString()),
-                                             calendarDate(row, u"first_due_date", zone), due,
-                                             row.integer(u"amount_cents")});
+                                             times.at(row, u"first_due_date"), due, row.integer(u"amount_cents")});
                  });
     addCalendarAccountRecords(c, CalendarEventType::kArrangement, arrangements, events);
 }
 
-void addCalendarLeave(SqlConnection& c, const SqlParams& span, const QTimeZone& zone,
+void addCalendarLeave(SqlConnection& c, const SqlParams& span, const CalendarLocalTimes& times,
                       std::vector<CalendarEvent>& events)
 {
     struct Leave {
@@ -175,9 +201,9 @@ void addCalendarLeave(SqlConnection& c, const SqlParams& span, const QTimeZone& 
     // Overlapping the span: starting no later than its end and ending no earlier than its start.
     c.forEachRow(QStringLiteral("SELECT user_uuid, type, start_date FROM leave_requests "
                                 "WHERE status = 'approved' AND start_date <= ? AND end_date >= ?"),
-                 {span[1], span[0]}, [&leaves, &zone](const ResultRow& row) {
+                 {span[1], span[0]}, [&leaves, &times](const ResultRow& row) {
                      leaves.push_back({row.text(u"user_uuid").value_or(QString()),
-                                       row.text(u"type").value_or(QString()), calendarDate(row, u"start_date", zone)});
+                                       row.text(u"type").value_or(QString()), times.at(row, u"start_date")});
                  });
     if (leaves.empty())
         return;
@@ -214,11 +240,11 @@ std::vector<CalendarEvent> CalendarRepository::events(SqlConnection& c, const QD
 {
     const SqlParams span{qint64(start.toSecsSinceEpoch()), qint64(end.toSecsSinceEpoch())};
     std::vector<CalendarEvent> events;
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    addCalendarAccountDates(c, span, zone, events);
-    addCalendarVisits(c, span, zone, events);
-    addCalendarArrangements(c, span, zone, events);
-    addCalendarLeave(c, span, zone, events);
+    const CalendarLocalTimes times(QTimeZone::systemTimeZone(), start.toSecsSinceEpoch(), end.toSecsSinceEpoch());
+    addCalendarAccountDates(c, span, times, events);
+    addCalendarVisits(c, span, times, events);
+    addCalendarArrangements(c, span, times, events);
+    addCalendarLeave(c, span, times, events);
     return events;
 }
 

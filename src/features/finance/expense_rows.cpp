@@ -1,6 +1,7 @@
 #include "features/finance/expense_rows.h"
 
 #include "core/finance/expense_attachment.h"
+#include "core/state/async_map.h"
 #include "features/common/date_texts.h"
 #include "features/finance/expenses_providers.h"
 
@@ -30,14 +31,15 @@ std::vector<ExpenseListRow> expenseListRows(const std::vector<OperationalExpense
 
 namespace detail {
 
-state::AsyncValue<std::vector<ExpenseListRow>> buildExpenseListRows(state::Ref& ref)
+QFuture<std::vector<ExpenseListRow>> buildExpenseListRows(state::Ref& ref)
 {
     const auto& categories = ref.watch(expenseCategoriesProvider);
-    const std::vector<ExpenseCategory>* known =
-        categories.hasValue() && !categories.hasError() ? &categories.value() : nullptr;
-    return ref.watch(expensesProvider).map([known](const std::vector<OperationalExpense>& expenses) {
-        return expenseListRows(expenses, known);
-    });
+    std::shared_ptr<const std::vector<ExpenseCategory>> known =
+        categories.hasValue() && !categories.hasError() ? categories.sharedValue() : nullptr;
+    return state::mapOnThreadPool(ref.watch(expensesProvider),
+                                  [known = std::move(known)](const std::vector<OperationalExpense>& expenses) {
+                                      return expenseListRows(expenses, known.get());
+                                  });
 }
 
 }  // namespace detail

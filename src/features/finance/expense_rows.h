@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/state/async_value.h"
-#include "core/state/provider.h"
+#include "core/state/future_provider.h"
 #include "tables/expense_categories_table.h"
 #include "tables/operational_expenses_table.h"
 
@@ -27,11 +26,12 @@ std::vector<ExpenseListRow> expenseListRows(const std::vector<OperationalExpense
                                             const std::vector<ExpenseCategory>* categories);
 
 namespace detail {
-state::AsyncValue<std::vector<ExpenseListRow>> buildExpenseListRows(state::Ref& ref);
+QFuture<std::vector<ExpenseListRow>> buildExpenseListRows(state::Ref& ref);
 }  // namespace detail
 
-// The list as the expenses screen shows it: follows the expenses and the categories.
-inline const state::Provider<state::AsyncValue<std::vector<ExpenseListRow>>> expenseListRowsProvider{
+// The list as the expenses screen shows it: follows the expenses and the categories. Made on the
+// thread pool: every expense of ten years is tens of thousands of rows.
+inline const state::FutureProvider<std::vector<ExpenseListRow>> expenseListRowsProvider{
     "expenseListRowsProvider", &detail::buildExpenseListRows, state::Lifetime::AutoDispose};
 
 }  // namespace virav

@@ -1,10 +1,13 @@
+#include "core/state/async_map.h"
 #include "core/state/state.h"
 
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -102,6 +105,8 @@ private slots:
     void immediateOutcomes_data();
     void immediateOutcomes();
     void asyncNotifierMethodsSetState();
+    void settledResultIsMovedNotCopied();
+    void mappedOnThePoolFollowsItsInput();
 };
 
 void TestAsyncState::futureGoesFromLoadingToItsOutcome_data()
@@ -355,6 +360,84 @@ void TestAsyncState::asyncNotifierMethodsSetState()
     promises.resolve(2, 1);
     QVERIFY(waitForDelivery(promises.future(2)));
     QCOMPARE(container.read(numbers).value(), (QList<int>{1, 2, 3, 9}));
+}
+
+void TestAsyncState::settledResultIsMovedNotCopied()
+{
+    // Counts the copies made of it; a list of fifty thousand rows copied on the window's thread
+    // blocks it.
+    struct Tracked {
+        std::shared_ptr<int> copies = std::make_shared<int>(0);
+        Tracked() = default;
+        Tracked(const Tracked& other) : copies(other.copies) { ++*copies; }
+        Tracked(Tracked&&) = default;
+        Tracked& operator=(const Tracked& other)
+        {
+            copies = other.copies;
+            ++*copies;
+            return *this;
+        }
+        Tracked& operator=(Tracked&&) = default;
+    };
+    auto promise = std::make_shared<QPromise<Tracked>>();
+    promise->start();
+    const FutureProvider<Tracked> rows{"rows", [&](Ref&) { return promise->future(); }};
+    ProviderContainer container;
+    QVERIFY(container.read(rows).isLoading());
+    Tracked made;
+    const std::shared_ptr<int> copies = made.copies;
+    promise->addResult(std::move(made));
+    promise->finish();
+    QTRY_VERIFY(!container.read(rows).isLoading());
+    QCOMPARE(container.read(rows).value().copies, copies);
+    QCOMPARE(*copies, 0);
+}
+
+void TestAsyncState::mappedOnThePoolFollowsItsInput()
+{
+    class Filter : public Notifier<int> {
+    public:
+        int build() override { return 1; }
+        void set(int value) { setState(value); }
+    };
+    Promises promises;
+    const NotifierProvider<Filter> filter{"filter"};
+    const FutureProvider<int> count{"count", [&](Ref& ref) {
+                                        ref.watch(filter);
+                                        return promises.next();
+                                    }};
+    QThread* const window = QThread::currentThread();
+    std::atomic<bool> offTheWindowThread = true;
+    const FutureProvider<QString> caption{"caption", [&](Ref& ref) {
+                                              return mapOnThreadPool(ref.watch(count), [&](int value) {
+                                                  offTheWindowThread =
+                                                      offTheWindowThread && QThread::currentThread() != window;
+                                                  return QString::number(value * 2);
+                                              });
+                                          }};
+    ProviderContainer container;
+    const Subscription subscription = container.listen(caption, [](const auto&) {});
+    QVERIFY(container.read(caption).isLoading());
+    QVERIFY(!container.read(caption).hasValue());
+
+    promises.resolve(0, 21);
+    QTRY_VERIFY(!container.read(caption).isLoading());
+    QCOMPARE(container.read(caption).value(), QStringLiteral("42"));
+    QVERIFY(offTheWindowThread);
+
+    // Its input reloading: loading, the latest data kept; its input failing: that error.
+    container.notifier(filter).set(2);
+    QVERIFY(container.read(caption).isReloading());
+    QCOMPARE(container.read(caption).value(), QStringLiteral("42"));
+    promises.reject(1, "database is locked");
+    QTRY_VERIFY(!container.read(caption).isLoading());
+    QCOMPARE(container.read(caption).errorMessage(), QStringLiteral("database is locked"));
+    QCOMPARE(container.read(caption).value(), QStringLiteral("42"));
+
+    container.notifier(filter).set(3);
+    promises.resolve(2, 5);
+    QTRY_COMPARE(container.read(caption).valueOr(QString()), QStringLiteral("10"));
+    QVERIFY(!container.read(caption).hasError());
 }
 
 QTEST_GUILESS_MAIN(TestAsyncState)

@@ -7,9 +7,13 @@
 #include "tables/leave_requests_table.h"
 #include "tables/payment_arrangements_table.h"
 
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimeZone>
 
 #include <sqlite3.h>
+
+#include <vector>
 
 using namespace virav;
 using test::await;
@@ -93,6 +97,8 @@ private slots:
     void eachKindInItsFixedOrder();
     void deletedRecordsAndMissingAccounts();
     void approvedLeaveOnItsStartDay();
+    void localTimesFollowTheZoneAcrossItsChanges_data();
+    void localTimesFollowTheZoneAcrossItsChanges();
     void accountsByUuidsIsSplitUnderTheVariableLimit();
 };
 
@@ -163,6 +169,54 @@ void TestCalendarRepository::approvedLeaveOnItsStartDay()
     QCOMPARE(describe(f.month(QDate(2026, 3, 1))),
              (QStringList{"leave|2026-01-28 00:00:00|Bea Santos|Leave \u00b7 Sick|-|-",
                           "leave|2026-04-30 00:00:00|Staff|Leave \u00b7 sabbatical|-|-"}));
+}
+
+void TestCalendarRepository::localTimesFollowTheZoneAcrossItsChanges_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("month");
+
+    // Months whose span holds a change of the zone's offset, forwards and back.
+    QTest::newRow("clocks forward") << QByteArray("America/New_York") << QDate(2026, 3, 1);
+    QTest::newRow("clocks back") << QByteArray("Europe/London") << QDate(2026, 10, 1);
+    QTest::newRow("southern zone, half an hour") << QByteArray("Australia/Lord_Howe") << QDate(2026, 4, 1);
+    QTest::newRow("no change") << QByteArray("Asia/Manila") << QDate(2026, 3, 1);
+}
+
+void TestCalendarRepository::localTimesFollowTheZoneAcrossItsChanges()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, month);
+    const QTimeZone rules(zone);
+    QVERIFY(rules.isValid());
+    qputenv("TZ", zone);
+    const auto restore = qScopeGuard([] { qputenv("TZ", "Asia/Manila"); });
+    CalendarFixture f;
+    test::insertRow(f.temp, test::userRow(QStringLiteral("u1"), QStringLiteral("Bea Santos"), QStringLiteral("agent")));
+    const DateWindow span = calendarSpan(month);
+    // Every half hour for three hours either side of each change, the span's ends, and a leave
+    // that began before the span.
+    std::vector<qint64> stamps{span.start.toSecsSinceEpoch(), span.end.toSecsSinceEpoch()};
+    for (const QTimeZone::OffsetData& change : rules.transitions(span.start, span.end)) {
+        for (qint64 step = -6; step <= 6; ++step)
+            stamps.push_back(change.atUtc.toSecsSinceEpoch() + step * 1800);
+    }
+    QVERIFY(zone == "Asia/Manila" || stamps.size() > 2);
+    for (size_t i = 0; i < stamps.size(); ++i)
+        f.account(QString::number(i), QDateTime::fromSecsSinceEpoch(stamps[i], Qt::UTC));
+    const qint64 leaveStart = span.start.toSecsSinceEpoch() - 40 * 86400;
+    f.leave("u1", "sick", QDateTime::fromSecsSinceEpoch(leaveStart, Qt::UTC), span.start.addDays(2), "approved");
+
+    const std::vector<CalendarEvent> events = f.month(month);
+    QCOMPARE(events.size(), stamps.size() + 1);
+    for (const CalendarEvent& event : events) {
+        const qint64 stamp = event.type == CalendarEventType::kLeave ? leaveStart : stamps[size_t(event.title.toInt())];
+        const QDateTime expected = QDateTime::fromSecsSinceEpoch(stamp, rules);
+        QCOMPARE(event.date.toSecsSinceEpoch(), stamp);
+        QCOMPARE(event.date.date(), expected.date());
+        QCOMPARE(event.date.time(), expected.time());
+        QCOMPARE(event.date.offsetFromUtc(), expected.offsetFromUtc());
+    }
 }
 
 void TestCalendarRepository::accountsByUuidsIsSplitUnderTheVariableLimit()

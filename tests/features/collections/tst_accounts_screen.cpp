@@ -198,6 +198,7 @@ private slots:
     void chipsChangeTheQueryHoweverToggled();
     void filtersShowTheQueryAndChangeItOnlyWhenUsed();
     void filtersFollowTheirChoicesOnceShown();
+    void listsStandStillWhileTheQueryChanges();
     void campaignOfAnotherClientShowsAllCampaigns();
     void clientFilterFollowsTheScope();
     void clientWorkspaceTitle();
@@ -498,6 +499,44 @@ void TestAccountsScreen::filtersFollowTheirChoicesOnceShown()
     f.addClient(QStringLiteral("Metropolitan Savings"));
     QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), QStringList({"All clients", "Metropolitan Savings"}));
     QVERIFY2(client->sizeHint().width() > narrow, qPrintable(QString::number(client->sizeHint().width())));
+}
+
+void TestAccountsScreen::listsStandStillWhileTheQueryChanges()
+{
+    Fixture f;
+    const qint64 acme = f.addClient(QStringLiteral("Acme"));
+    f.addAccount(QStringLiteral("Ana"), QStringLiteral("30"), acme, QStringLiteral("Summer"));
+    f.addAccounts(101);
+    f.show();
+    QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), QStringList({"All clients", "Acme"}));
+    QTRY_COMPARE(f.items(QStringLiteral("campaignFilter")), QStringList({"All campaigns", "Summer"}));
+    test::settle();
+    // Every item added or taken away, whatever the list.
+    int changes = 0;
+    for (const char* name : {"clientFilter", "campaignFilter", "agentFilter", "teamFilter"}) {
+        QAbstractItemModel* model = f.child<QComboBox>(QString::fromLatin1(name))->model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, [&changes] { ++changes; });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [&changes] { ++changes; });
+        connect(model, &QAbstractItemModel::modelReset, this, [&changes] { ++changes; });
+    }
+
+    // Paging, a bucket and a search change what the table shows, not what the lists hold.
+    f.query().setPage(1);
+    QTRY_VERIFY(!f.container.read(accountsProvider).isLoading());
+    f.query().setDpd(QStringLiteral("30"));
+    f.query().setSearch(QStringLiteral("Account"));
+    test::settle();
+    QTRY_VERIFY(!f.container.read(accountsProvider).isLoading());
+    test::settle();
+    QCOMPARE(changes, 0);
+    // The lists still show the query: a client chosen elsewhere is the one shown.
+    f.query().setClient(acme);
+    QCOMPARE(f.child<QComboBox>(QStringLiteral("clientFilter"))->currentText(), QStringLiteral("Acme"));
+
+    // A new client is a new item.
+    f.addClient(QStringLiteral("Bolt"));
+    QTRY_COMPARE(f.items(QStringLiteral("clientFilter")), QStringList({"All clients", "Acme", "Bolt"}));
+    QVERIFY(changes > 0);
 }
 
 void TestAccountsScreen::campaignOfAnotherClientShowsAllCampaigns()

@@ -146,10 +146,12 @@ struct Fixture {
     {
         test::drainDatabase(temp.db());
         const auto& states = *test::child<LoadStateView>(*expenses, QStringLiteral("expensesStates"));
+        // The rows are made on the thread pool once the expenses are read.
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return states.showing() == LoadStateView::Showing::Content ||
-                       states.showing() == LoadStateView::Showing::Empty;
+                return !container.read(expenseListRowsProvider).isLoading() &&
+                       (states.showing() == LoadStateView::Showing::Content ||
+                        states.showing() == LoadStateView::Showing::Empty);
             },
             5000));
     }

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace virav {
 namespace {
 
@@ -42,6 +44,43 @@ QComboBox* combo(const QString& name, const QString& accessibleName, QWidget* pa
     box->setMaximumWidth(kFilterBoxMaxWidth);
     box->setProperty(AppTheme::kDenseProperty, true);
     return box;
+}
+
+// One entry of a filter's list.
+struct ListItem {
+    QString text;
+    QVariant data = {};
+    QString toolTip = {};
+};
+
+// Whether box lists exactly these items, in this order.
+bool listsItems(const QComboBox* box, const std::vector<ListItem>& items)
+{
+    if (box->count() != qsizetype(items.size()))
+        return false;
+    for (int i = 0; i < box->count(); ++i) {
+        const ListItem& item = items[size_t(i)];
+        if (box->itemText(i) != item.text || box->itemData(i) != item.data ||
+            box->itemData(i, Qt::ToolTipRole).toString() != item.toolTip)
+            return false;
+    }
+    return true;
+}
+
+// Lists the items in box, unless it lists them already: a list made again lays out its box and its
+// pop-up anew, and the lists stand still while the user pages, picks a bucket or types a search.
+// The choice shown is the caller's to set afterwards.
+void showItems(QComboBox* box, const std::vector<ListItem>& items)
+{
+    if (listsItems(box, items))
+        return;
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const ListItem& item : items) {
+        box->addItem(item.text, item.data);
+        if (!item.toolTip.isEmpty())
+            box->setItemData(box->count() - 1, item.toolTip, Qt::ToolTipRole);
+    }
 }
 
 // Selects the item whose data equals value, or the first item (the "all" entry) when none does.
@@ -156,11 +195,8 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     connect(dpdChip_, &Chip::clicked, this, [&query] { query.setDpd(std::nullopt); });
 
     search_->setText(container_.read(accountsQueryProvider).search);
-    container_.listen(accountsQueryProvider, this, [this](const auto&) {
-        showQuery();
-        fillClients();
-        fillCampaigns();
-    });
+    // A change of the query changes what the lists show, never what they hold.
+    container_.listen(accountsQueryProvider, this, [this](const auto&) { showQuery(); });
     container_.listen(clientsProvider, this, [this](const auto&) { fillClients(); });
     container_.listen(accessibleClientScopeProvider, this, [this](const auto&) { fillClients(); });
     container_.listen(canManageDataProvider, this, [this](bool) { fillClients(); });
@@ -207,10 +243,12 @@ void AccountsFilterBar::showQuery()
     // Only when it differs: setting the same text would move the cursor while the user types.
     if (search_->text() != query.search)
         search_->setText(query.search);
+    showClientChoice();
     selectData(status_, orNull(query.status));
     selectData(agent_, orNull(query.assignedTo));
     selectData(team_, orNull(query.team));
     selectData(sort_, query.sortRule);
+    showCampaignChoice();
     dueToday_->showChecked(query.dueOnly);
     callable_->showChecked(query.callableOnly);
     noAddress_->showChecked(query.noAddress);
@@ -229,10 +267,9 @@ void AccountsFilterBar::fillClients()
     const bool everyClient = container_.read(canManageDataProvider);
     const auto& clients = container_.read(clientsProvider);
     const auto& accessible = container_.read(accessibleClientScopeProvider);
-    const QSignalBlocker quiet(client_);
-    client_->clear();
+    std::vector<ListItem> items;
     if (everyClient)
-        client_->addItem(tr("All clients"));
+        items.push_back({tr("All clients")});
     // An agent's clients reload with every change of the accounts: while the same user's list
     // reloads, the list shown stays rather than blinking empty. Another user's list never shows.
     const std::optional<User>& user = container_.read(sessionProvider);
@@ -246,15 +283,22 @@ void AccountsFilterBar::fillClients()
         for (const Client& client : clients.value()) {
             const bool allowed = everyClient || !accessible.value() || accessible.value()->count(client.id) > 0;
             if (allowed)
-                client_->addItem(client.name, client.id);
+                items.push_back({client.name, client.id});
         }
     }
+    showItems(client_, items);
     // Someone without assigned clients gets a filter without items: it says so. Someone with clients
     // who picked none sees the filter's name, not a claim that there are none.
     client_->setPlaceholderText(client_->count() == 0 ? tr("No clients") : tr("Client"));
+    showClientChoice();
+}
+
+void AccountsFilterBar::showClientChoice()
+{
+    const QSignalBlocker quiet(client_);
     const std::optional<qint64> chosen = container_.read(accountsQueryProvider).clientId;
     const int found = client_->findData(orNull(chosen));
-    client_->setCurrentIndex(found >= 0 ? found : (everyClient ? 0 : -1));
+    client_->setCurrentIndex(found >= 0 ? found : (container_.read(canManageDataProvider) ? 0 : -1));
 }
 
 void AccountsFilterBar::fillAgents()
@@ -264,11 +308,11 @@ void AccountsFilterBar::fillAgents()
     agent_->setVisible(shown);
     if (!shown)
         return;
-    const QSignalBlocker quiet(agent_);
-    agent_->clear();
-    agent_->addItem(tr("All agents"));
+    std::vector<ListItem> items{{tr("All agents")}};
     for (const User& user : agents.value())
-        agent_->addItem(user.name, user.uuid);
+        items.push_back({user.name, user.uuid});
+    showItems(agent_, items);
+    const QSignalBlocker quiet(agent_);
     selectData(agent_, orNull(container_.read(accountsQueryProvider).assignedTo));
 }
 
@@ -276,13 +320,13 @@ void AccountsFilterBar::fillTeams()
 {
     const auto& counts = container_.read(teamCountsProvider);
     const bool loaded = counts.hasValue() && !counts.hasError() && !counts.isLoading();
-    const QSignalBlocker quiet(team_);
-    team_->clear();
-    team_->addItem(tr("All teams"));
+    std::vector<ListItem> items{{tr("All teams")}};
     for (const QString& code : Team::codes()) {
         const qint64 count = loaded ? counts.value().value(code) : 0;
-        team_->addItem(QStringLiteral("%1 (%2)").arg(Team::label(code)).arg(count), code);
+        items.push_back({QStringLiteral("%1 (%2)").arg(Team::label(code)).arg(count), code});
     }
+    showItems(team_, items);
+    const QSignalBlocker quiet(team_);
     selectData(team_, orNull(container_.read(accountsQueryProvider).team));
 }
 
@@ -293,15 +337,18 @@ void AccountsFilterBar::fillCampaigns()
     campaign_->setVisible(shown);
     if (!shown)
         return;
-    const QSignalBlocker quiet(campaign_);
-    campaign_->clear();
-    campaign_->addItem(tr("All campaigns"));
+    std::vector<ListItem> items{{tr("All campaigns")}};
     const QFontMetrics metrics(campaign_->font());
-    for (const QString& name : campaigns.value()) {
-        campaign_->addItem(metrics.elidedText(name, Qt::ElideRight, 180), name);
-        campaign_->setItemData(campaign_->count() - 1, plainToolTip(name), Qt::ToolTipRole);
-    }
+    for (const QString& name : campaigns.value())
+        items.push_back({metrics.elidedText(name, Qt::ElideRight, 180), name, plainToolTip(name)});
+    showItems(campaign_, items);
+    showCampaignChoice();
+}
+
+void AccountsFilterBar::showCampaignChoice()
+{
     // A campaign of another client stays in the query but is not listed: "All campaigns" shows.
+    const QSignalBlocker quiet(campaign_);
     selectData(campaign_, orNull(container_.read(accountsQueryProvider).campaign));
 }
 

@@ -31,9 +31,11 @@ private:
     void finishControls();
     void showQuery();
     void fillClients();
+    void showClientChoice();
     void fillAgents();
     void fillTeams();
     void fillCampaigns();
+    void showCampaignChoice();
     void showDueCount();
     void showSegregation();
 

@@ -10,60 +10,18 @@
 #include "features/collections/workspace/accounts_table.h"
 #include "features/collections/workspace/dpd_cards.h"
 #include "features/collections/workspace/workspace_actions.h"
+#include "features/common/focus_in_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/pager_bar.h"
 #include "features/common/theme_roles.h"
 
-#include <QEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <vector>
 
 namespace virav {
 namespace {
-
-// A scroll area as tall as its page at the current width, which shrinks (and scrolls) only when the
-// window is too short for it and what follows it.
-class AccountsScreenTopArea : public QScrollArea {
-public:
-    AccountsScreenTopArea(QWidget* page, QWidget* parent) : QScrollArea(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setWidgetResizable(true);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        setWidget(page);
-        page->installEventFilter(this);
-        // Every part of the page is a control of its own, and a focused one is scrolled into view:
-        // the area itself would be a Tab stop that shows nothing.
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QWidget* page = widget();
-        const int wide = width() - (verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0);
-        const int high = page->hasHeightForWidth() ? page->heightForWidth(wide) : page->sizeHint().height();
-        return {page->sizeHint().width(), high};
-    }
-
-    QSize minimumSizeHint() const override
-    {
-        // Enough to see that there is more above the table, and to scroll to it.
-        return {QScrollArea::minimumSizeHint().width(), std::min(sizeHint().height(), 4 * fontMetrics().height())};
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // The page wraps its controls anew when its width or content changes: its height follows.
-        if (watched == widget() && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
-            updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-};
 
 // The controls inside area that Tab stops at, in the order of the focus chain.
 std::vector<QWidget*> tabStopsWithin(QWidget& area)
@@ -81,41 +39,48 @@ std::vector<QWidget*> tabStopsWithin(QWidget& area)
 AccountsScreen::AccountsScreen(state::ProviderContainer& container, QWidget* parent)
     : QWidget(parent),
       container_(container),
-      firstPage_(container.listen(accountsProvider, [](const auto&) {})),
-      header_(new AccountsHeader(container, this)),
-      cards_(new DpdCardsRow(this)),
-      filters_(new AccountsFilterBar(container, this)),
-      table_(new AccountsTable(container, this)),
-      messageBar_(new MessageBar(this))
+      firstPage_(container.listen(accountsProvider, [](const auto&) {}))
 {
     setObjectName(QStringLiteral("AccountsScreen"));
-    auto* accountsCard = new QFrame(this);
+    // The whole page scrolls in a short window, the header, the cards and the filters away above
+    // the accounts card, which keeps its least number of rows (AccountsTable) wherever it stands.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("accountsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    // Every part of the page is a control of its own, kept in sight when focused (FocusInView): the
+    // area itself would be a Tab stop that shows nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    // Every part is made where it stays, in the page inside the area's viewport: a part moved to
+    // another parent once made is styled again, each of its controls with it, while the window
+    // waits.
+    auto* page = new QWidget(scroll->viewport());
+    page->setObjectName(QStringLiteral("accountsPage"));
+    header_ = new AccountsHeader(container, page);
+    cards_ = new DpdCardsRow(page);
+    filters_ = new AccountsFilterBar(container, page);
+    auto* accountsCard = new QFrame(page);
     accountsCard->setObjectName(QStringLiteral("accountsCard"));
     accountsCard->setProperty(AppTheme::kCardProperty, true);
+    table_ = new AccountsTable(container, accountsCard);
+    messageBar_ = new MessageBar(this);
+
     auto* cardLayout = new QVBoxLayout(accountsCard);
     setLayoutMargins(*cardLayout, Space::Medium, Space::Regular, Space::Medium, Space::Medium);
     cardLayout->addWidget(table_);
-
-    // The header, the cards and the filters take the height they need while the window has it; in a
-    // short window they scroll in their own area so the table below keeps room for a few rows.
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("accountsPage"));
     auto* layout = new QVBoxLayout(page);
-    setLayoutMargins(*layout, Space::XLarge, Space::Large, Space::XLarge, Space::None);
+    setLayoutMargins(*layout, Space::XLarge, Space::Large, Space::XLarge, Space::Large);
     setLayoutSpacing(*layout, Space::Medium);
     layout->addWidget(header_);
     layout->addWidget(cards_);
     layout->addWidget(filters_);
-    auto* scroll = new AccountsScreenTopArea(page, this);
-    scroll->setObjectName(QStringLiteral("accountsScroll"));
-    auto* cardArea = new QVBoxLayout;
-    setLayoutMargins(*cardArea, Space::XLarge, Space::None, Space::XLarge, Space::Large);
-    cardArea->addWidget(accountsCard);
+    layout->addWidget(accountsCard, 1);
+    scroll->setWidget(page);
     auto* outer = new QVBoxLayout(this);
     setLayoutMargins(*outer, Space::None);
-    setLayoutSpacing(*outer, Space::Medium);
     outer->addWidget(scroll);
-    outer->addLayout(cardArea, 1);
+    new FocusInView(*this);
     orderTableAfterFilters();
     connectBulkActions();
 

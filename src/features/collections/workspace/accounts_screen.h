@@ -47,11 +47,11 @@ private:
     // the database worker runs its jobs in the order they come, and the counts read every account
     // while the page reads a hundred, so the table shows at once and the counts follow.
     state::Subscription firstPage_;
-    AccountsHeader* header_;
-    DpdCardsRow* cards_;
-    AccountsFilterBar* filters_;
-    AccountsTable* table_;
-    MessageBar* messageBar_;
+    AccountsHeader* header_ = nullptr;
+    DpdCardsRow* cards_ = nullptr;
+    AccountsFilterBar* filters_ = nullptr;
+    AccountsTable* table_ = nullptr;
+    MessageBar* messageBar_ = nullptr;
 };
 
 }  // namespace virav

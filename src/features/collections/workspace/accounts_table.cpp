@@ -27,7 +27,9 @@ AccountsTable::AccountsTable(state::ProviderContainer& container, QWidget* paren
     view().setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Clicking anywhere on a row opens its account.
     view().setOpensOnClick(true);
-    setMinimumRows(3);
+    // Eight rows at the least: in a short window the page scrolls the header, the cards and the
+    // filters away above them rather than squeezing the rows.
+    setMinimumRows(8);
     pager().setSuffix(QStringLiteral("  \u00B7  scroll \u2192 for more columns"));
     findChild<LoadStateView*>(QString(), Qt::FindDirectChildrenOnly)->setObjectName(QStringLiteral("accountsStates"));
     connect(this, &TableCard::rowOpened, this, [this](int row) { emit accountOpened(model_->rowAt(row)); });

@@ -106,7 +106,12 @@ void DpdCard::paintEvent(QPaintEvent*)
                      Qt::AlignLeft | Qt::AlignVCenter, Money::format(summary_.balanceCents));
 }
 
-DpdCardsRow::DpdCardsRow(QWidget* parent) : QScrollArea(parent), strip_(new QWidget), layout_(new QHBoxLayout(strip_))
+// The strip is made inside the viewport it stays in: moved there once made, it would be styled
+// twice.
+DpdCardsRow::DpdCardsRow(QWidget* parent)
+    : QScrollArea(parent),
+      strip_(new QWidget(viewport())),
+      layout_(new QHBoxLayout(strip_))
 {
     setObjectName(QStringLiteral("dpdCards"));
     setFrameShape(QFrame::NoFrame);
