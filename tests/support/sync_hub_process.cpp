@@ -1,6 +1,7 @@
 #include "support/sync_hub_process.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -83,6 +84,30 @@ void SyncHubProcess::wipe()
     stop();
     for (const QString suffix : {"", "-wal", "-shm"})
         QFile::remove(logPath() + suffix);
+    start();
+}
+
+void SyncHubProcess::copyLog(const QString& folder)
+{
+    stop();
+    for (const QString suffix : {"", "-wal", "-shm"}) {
+        const QString copy = QDir(folder).filePath(QStringLiteral("hub.db") + suffix);
+        QFile::remove(copy);
+        if (QFile::exists(logPath() + suffix) && !QFile::copy(logPath() + suffix, copy))
+            throw std::runtime_error("cannot copy the hub's log");
+    }
+    start();
+}
+
+void SyncHubProcess::putBackLog(const QString& folder)
+{
+    stop();
+    for (const QString suffix : {"", "-wal", "-shm"}) {
+        QFile::remove(logPath() + suffix);
+        const QString copy = QDir(folder).filePath(QStringLiteral("hub.db") + suffix);
+        if (QFile::exists(copy) && !QFile::copy(copy, logPath() + suffix))
+            throw std::runtime_error("cannot put the hub's log back");
+    }
     start();
 }
 

@@ -57,6 +57,11 @@ public:
     void restart();
     // Stops it, deletes its change log and starts it on a new, empty one (and a new port).
     void wipe();
+    // Stops it, copies its change log's files into the folder and starts it again (a new port).
+    void copyLog(const QString& folder);
+    // Stops it, puts the files of a copy made by copyLog in place of its change log and starts it
+    // on them (a new port): a hub put back from an older copy of its file.
+    void putBackLog(const QString& folder);
 
     // A fault for a path, as tools/sync_hub/fault_plan.h reads it: {"path": ..., "action": ...}.
     void setFault(const nlohmann::json& faultJson);

@@ -29,6 +29,9 @@ SyncPc::SyncPc(HttpTimeouts timeouts, PushLimits limits, qint64 maxAnswerBytes)
     : repository_(temp_.db(), secureStore_, HubClient(timeouts, maxAnswerBytes), platform::systemClock(), limits)
 {}
 
+SyncPc::SyncPc(const QString& databaseCopy) : temp_(databaseCopy), repository_(temp_.db(), secureStore_)
+{}
+
 void SyncPc::connect(const QString& hubUrl, const QString& token, const QString& passphrase)
 {
     awaitOnUiThread(repository_.setServerUrl(hubUrl));

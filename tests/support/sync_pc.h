@@ -25,6 +25,8 @@ class SyncPc {
 public:
     explicit SyncPc(HttpTimeouts timeouts = HubClient::kDefaultTimeouts, PushLimits limits = {},
                     qint64 maxAnswerBytes = HubClient::kDefaultMaxAnswerBytes);
+    // A PC set up from a copy of another PC's database file.
+    explicit SyncPc(const QString& databaseCopy);
 
     AppDatabase& db() { return temp_.db(); }
     TempDatabase& temp() { return temp_; }

@@ -12,6 +12,8 @@ namespace virav::test {
 class TempDatabase {
 public:
     TempDatabase();
+    // A copy of another database file, as a person would copy one to set up another PC.
+    explicit TempDatabase(const QString& copyOf);
 
     QString path() const { return dir_.filePath(QStringLiteral("virav.db")); }
     AppDatabase& db() { return *db_; }

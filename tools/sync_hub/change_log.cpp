@@ -1,5 +1,6 @@
 #include "change_log.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
 #include <QUuid>
@@ -93,7 +94,10 @@ QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits
     }
     const qint64 serverSeq = covered ? *covered : lastSeq();
     QByteArray answer = "{\"log_id\":\"" + logId_ + "\",\"server_seq\":" + QByteArray::number(serverSeq) +
-                        ",\"has_more\":" + (more ? "true" : "false") + ",\"changes\":{";
+                        ",\"seq_mark\":\"" + markOf(serverSeq) + '"';
+    if (since > 0)
+        answer += ",\"since_mark\":\"" + markOf(since) + '"';
+    answer += QByteArray(",\"has_more\":") + (more ? "true" : "false") + ",\"changes\":{";
     answer.reserve(answer.size() + bytes + rows + 64 * qsizetype(tables.size()));
     bool first = true;
     for (const auto& [table, joined] : tables) {
@@ -107,6 +111,21 @@ QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits
     }
     answer += "}}";
     return answer;
+}
+
+QByteArray ChangeLog::markOf(qint64 seq)
+{
+    SqliteStatement select(file_, "SELECT device_id, table_name, row, received_at FROM changes WHERE seq = ?");
+    select.bind(1, seq);
+    if (!select.step())
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int column = 0; column < 3; ++column) {
+        hash.addData(select.text(column));
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    hash.addData(QByteArray::number(select.integer(3)));
+    return hash.result().left(12).toHex();
 }
 
 qint64 ChangeLog::lastSeq()

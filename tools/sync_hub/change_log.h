@@ -25,12 +25,19 @@ public:
     // Appends the rows of a push in one transaction; answers the last sequence number.
     qint64 append(const PushedRows& pushed);
 
-    // The answer to a pull: {"log_id": id, "server_seq": n, "has_more": b, "changes": {"<table>": [row, ...]}},
-    // with the rows after `since` that other devices pushed, in sequence order, grouped by table in
-    // the order the tables first appear. server_seq is the last number the page covers.
+    // The answer to a pull: {"log_id": id, "server_seq": n, "seq_mark": m, "since_mark": m, "has_more": b,
+    // "changes": {"<table>": [row, ...]}}, with the rows after `since` that other devices pushed, in
+    // sequence order, grouped by table in the order the tables first appear. server_seq is the last
+    // number the page covers; seq_mark and since_mark are the marks of the entries at server_seq and
+    // at since (since_mark only for a since above 0).
     QByteArray pull(qint64 since, const std::string& deviceId, PageLimits limits);
 
     qint64 lastSeq();
+
+    // A short text drawn from the entry with that number ("" when there is none). A log put back
+    // from an older copy of its file has the same identity, and numbers that go on from where the
+    // copy ended: the entry a PC's cursor stands on then has another mark than the PC was told.
+    QByteArray markOf(qint64 seq);
 
     // A random text made with the log's file; every answer carries it as "log_id".
     const QByteArray& logId() const { return logId_; }

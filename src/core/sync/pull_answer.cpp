@@ -270,6 +270,13 @@ void readTop(const RowMap& answer, qint64 cursor, PullAnswer& result)
     const auto logId = answer.find("log_id");
     if (logId != answer.end() && logId->is_string() && !logId->get_ref<const std::string&>().empty())
         result.page.logId = logId->get<std::string>();
+    result.page.since = cursor;
+    for (const auto& [key, mark] :
+         {std::pair("since_mark", &result.page.sinceMark), std::pair("seq_mark", &result.page.seqMark)}) {
+        const auto found = answer.find(key);
+        if (found != answer.end() && found->is_string())
+            *mark = found->get<std::string>();
+    }
 }
 
 // Rows read (parsed, and opened when sealed) by one task of the thread pool.

@@ -25,16 +25,20 @@ public:
     virtual QFuture<int> markSynced(std::shared_ptr<const PendingBatch> batch) = 0;
 
     // Writes a page of pulled rows, last writer winning, and, when a cursor is given, records it as
-    // the pull position, all in one transaction: a page is either wholly applied with its cursor or
-    // not at all.
+    // the pull position (with the hub's mark of the entry there), all in one transaction: a page is
+    // either wholly applied with its cursor or not at all.
     // A page that carries a log identity other than the one recorded writes nothing and says so;
-    // the first identity seen is recorded with the page. Held rows of the page are kept aside, and
-    // kept rows that the page's rows replace (same record, same or later updated_at) are dropped.
+    // the first identity seen is recorded with the page. Likewise a page whose mark of the entry at
+    // its start differs from the mark recorded with that cursor (the log was put back from an older
+    // copy), or whose cursor lies below the position it was asked from. Held rows of the page are
+    // kept aside, and kept rows that the page's rows replace (same record, same or later
+    // updated_at) are dropped.
     virtual QFuture<ApplyOutcome> applyPulled(PulledPage page, std::optional<qint64> cursor) = 0;
 
-    // The hub's log is another one: every row of the push-list tables goes out again, the cursor
-    // starts again from 0 and the new identity is recorded, in one transaction.
-    virtual QFuture<void> startOverWithLog(std::string logId) = 0;
+    // The hub's log is another one, or went back: every row of the push-list tables goes out
+    // again, the cursor starts again from 0 and the identity, when given, is recorded, in one
+    // transaction. Answers whether that identity is another than the one recorded before.
+    virtual QFuture<bool> startOverWithLog(std::optional<std::string> logId) = 0;
 
     // The rows kept aside because they could not be opened.
     virtual QFuture<std::vector<HeldRow>> heldRows() = 0;

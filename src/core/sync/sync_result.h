@@ -31,6 +31,15 @@ struct SyncResult {
     // The hub's log was another one than the cursor's (wiped or replaced): this PC sent all its
     // records again and pulled the new log from its start.
     bool logReplaced = false;
+    // The hub's log went back (its file was put back from an older copy: the same identity, with
+    // other entries where this PC's cursor stood): this PC sent all its records again and pulled
+    // the log from its start.
+    bool logWentBack = false;
+    // This database file was made on another PC, or under this id somewhere else, and copied here:
+    // it took a new device id before this synchronisation, sent all its records again and pulled the
+    // hub's log from its start. The id it had; told once, with the first synchronisation that
+    // succeeds after the change.
+    std::optional<QString> renewedFromDeviceId;
     // Of a failure: the hub's status when it answered with one, and whether it could not be
     // reached at all. What the page says of it comes from SyncService::failureText.
     std::optional<int> httpStatus;

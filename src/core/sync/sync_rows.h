@@ -81,6 +81,12 @@ struct PulledPage {
     std::vector<PulledTable> tables;
     std::vector<HeldRow> held;         // to keep aside
     std::optional<std::string> logId;  // the identity of the hub's log that the page comes from
+    // Where the page starts in the hub's log (the pull's cursor), and the hub's marks of the entries
+    // at its start and at its end (server_seq); none from a hub that gives no marks. A log put back
+    // from an older copy of its file keeps its identity but holds other entries at those numbers.
+    qint64 since = 0;
+    std::optional<std::string> sinceMark;
+    std::optional<std::string> seqMark;
 };
 
 // A pulled record this PC did not take, named so that the user can tell which one and why.
@@ -112,6 +118,9 @@ struct ApplyOutcome {
     // The page came from another log than the cursor's (the hub's log was wiped or replaced):
     // nothing of it was written.
     bool logReplaced = false;
+    // The hub's log holds another entry where this PC's cursor stands (it was put back from an
+    // older copy of its file): nothing of the page was written.
+    bool logWentBack = false;
 };
 
 }  // namespace virav

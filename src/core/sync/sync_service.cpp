@@ -22,6 +22,26 @@ namespace {
 
 const QString kPushPath = QStringLiteral("/sync/push");
 
+// How a hub's log can stop being the one a PC's cursor belongs to.
+enum class LogChange {
+    Replaced,  // another identity: the file was wiped or replaced
+    WentBack,  // the same identity, with numbers below what this PC holds: put back from an older copy
+};
+
+// Whether the position a push answer gives for the hub's log (its server_seq) lies below where
+// this PC's cursor already stands: no log that only grows answers so. Absent, it says nothing.
+bool pushSeqWentBack(const RowMap& answer, qint64 cursor)
+{
+    const auto found = answer.find("server_seq");
+    if (cursor <= 0 || found == answer.end() || !found->is_number())
+        return false;
+    if (found->is_number_unsigned())
+        return found->get<quint64>() < quint64(cursor);
+    if (found->is_number_integer())
+        return found->get<qint64>() < cursor;
+    return found->get<double>() < double(cursor);
+}
+
 // One synchronisation from start to end: each step starts asynchronous work and continues with
 // the next step on this object's (the UI) thread. Owns itself; goes when its future is finished.
 class SyncRun final : public QObject {
@@ -105,8 +125,18 @@ private:
         });
         next(std::move(body), [this, shared, following](QByteArray text) {
             next(client_.post(*hub_, kPushPath, text, request_.token), [this, shared, following](QByteArray answer) {
-                HubClient::readAnswer(answer, QStringLiteral("the push"));
+                const RowMap read = HubClient::readAnswer(answer, QStringLiteral("the push"));
                 mark(shared);
+                if (pushSeqWentBack(read, pullFrom_)) {
+                    // The rows of this batch go again too. With another identity the log was
+                    // replaced rather than put back; the store tells.
+                    const auto logId = read.find("log_id");
+                    startOver(logId != read.end() && logId->is_string() && !logId->get_ref<const std::string&>().empty()
+                                  ? std::optional<std::string>(logId->get<std::string>())
+                                  : std::nullopt,
+                              LogChange::WentBack);
+                    return;
+                }
                 receiveBatch(following);
             });
         });
@@ -159,6 +189,11 @@ private:
 
     void apply(PullAnswer answer)
     {
+        // Below a cursor, a position says that the log went back (the store tells, after the log's
+        // identity); below the start, there is nothing it could have gone back to.
+        if (answer.serverSeq < 0 && answer.page.since <= 0)
+            throw SyncError(QStringLiteral("The hub answered a position below the start of its log (server_seq %1).")
+                                .arg(answer.serverSeq));
         // Rows that cannot be opened are kept aside with the page: the cursor always moves on.
         const qint64 cursor = answer.serverSeq;
         // A page without rows ends the pull, whatever it says of more: a hub that keeps saying so
@@ -177,8 +212,9 @@ private:
         next(store_.applyPulled(std::move(answer.page), cursor),
              [this, cursor, skipped, unopened, refused, received, logId,
               following = std::move(following)](ApplyOutcome outcome) mutable {
-                 if (outcome.logReplaced) {
-                     startOver(*logId);
+                 if (outcome.logReplaced || outcome.logWentBack) {
+                     startOver(outcome.logReplaced ? logId : std::nullopt,
+                               outcome.logReplaced ? LogChange::Replaced : LogChange::WentBack);
                      return;
                  }
                  result_.serverSeq = cursor;
@@ -199,13 +235,13 @@ private:
 
     // The hub's log is not the one the cursor belongs to: every row goes out again and the pull
     // starts again from its beginning, once in a synchronisation.
-    void startOver(const std::string& logId)
+    void startOver(const std::optional<std::string>& logId, LogChange change)
     {
         if (startedOver_)
             throw SyncError(QStringLiteral("The hub's log changed during the synchronisation. Sync again."));
         startedOver_ = true;
-        result_.logReplaced = true;
-        next(store_.startOverWithLog(logId), [this] {
+        next(store_.startOverWithLog(logId), [this, change](bool identityChanged) {
+            (change == LogChange::Replaced || identityChanged ? result_.logReplaced : result_.logWentBack) = true;
             pullFrom_ = 0;
             result_.serverSeq = 0;
             collected_ = false;

@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
+#include "data/repositories/seed_stamp.h"
 #include "tables/message_templates_table.h"
 
 namespace virav {
@@ -16,15 +17,21 @@ QFuture<void> CollectionsSeed::seedTemplates() const
 
 void CollectionsSeed::seedTemplates(SqlConnection& connection)
 {
+    const auto& defaults = defaultTemplates();
+    QStringList uuids;
+    for (const DefaultTemplate& seed : defaults)
+        uuids << seed.uuid;
+    SeedStamp::settle(connection, QStringLiteral("message_templates"), uuids);
     if (connection.managers().messageTemplates().count() > 0)
         return;
-    const auto& defaults = defaultTemplates();
     for (std::size_t order = 0; order < defaults.size(); ++order) {
         const DefaultTemplate& seed = defaults[order];
         auto row = MessageTemplatesCompanion::insert(seed.uuid, seed.name, seed.body);
         row.type = seed.type;
         row.category = std::optional<QString>(seed.category);
         row.sortOrder = qint64(order);
+        row.createdAt = SeedStamp::time();
+        row.updatedAt = SeedStamp::time();
         connection.insert(row);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
+#include "data/repositories/seed_stamp.h"
 #include "tables/expense_categories_table.h"
 
 namespace virav {
@@ -17,14 +18,22 @@ QFuture<void> ExpensesSeed::seedCategories() const
 void ExpensesSeed::seedCategories(SqlConnection& connection)
 {
     Transaction transaction(connection);
-    if (connection.managers().expenseCategories().count() > 0)
-        return;
     const auto& defaults = defaultCategories();
+    QStringList uuids;
+    for (const DefaultCategory& seed : defaults)
+        uuids << seed.uuid;
+    SeedStamp::settle(connection, QStringLiteral("expense_categories"), uuids);
+    if (connection.managers().expenseCategories().count() > 0) {
+        transaction.commit();
+        return;
+    }
     for (std::size_t order = 0; order < defaults.size(); ++order) {
         const DefaultCategory& seed = defaults[order];
         auto row = ExpenseCategoriesCompanion::insert(seed.uuid, seed.title);
         row.reportGroup = seed.reportGroup;
         row.sortOrder = qint64(order);
+        row.createdAt = SeedStamp::time();
+        row.updatedAt = SeedStamp::time();
         connection.insert(row);
     }
     transaction.commit();

@@ -7,6 +7,7 @@
 #include "data/repositories/sync_hub_memory.h"
 #include "data/repositories/sync_state_row.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace virav {
@@ -70,25 +71,34 @@ QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional
             if (!known)
                 SyncHubMemory::setLogId(c, *owned.logId);
         }
+        if (cursor && (*cursor < std::max<qint64>(owned.since, 0) || SyncHubMemory::logWentBack(c, owned)))
+            return ApplyOutcome{.logWentBack = true};
         const ApplyOutcome outcome = PulledRowsWriter(c).write(owned);
         SyncHubMemory::release(c, owned);
         SyncHubMemory::hold(c, owned.held);
-        if (cursor)
+        if (cursor) {
             SyncStateRow::saveCursor(c, *cursor, now);
+            SyncHubMemory::setCursorMark(c, *cursor, owned.seqMark);
+        }
         transaction.commit();
         owned = PulledPage();  // the rows go now, not when the job is dropped
         return outcome;
     });
 }
 
-QFuture<void> LocalSyncStore::startOverWithLog(std::string logId)
+QFuture<bool> LocalSyncStore::startOverWithLog(std::optional<std::string> logId)
 {
     return database_.run([logId = std::move(logId), now = clock_()](SqlConnection& c) {
         Transaction transaction(c);
         SyncHubMemory::markAllPending(c);
-        SyncHubMemory::setLogId(c, logId);
+        const std::optional<std::string> known = SyncHubMemory::logId(c);
+        const bool identityChanged = logId && known && *known != *logId;
+        if (logId)
+            SyncHubMemory::setLogId(c, *logId);
         SyncStateRow::saveCursor(c, 0, now);
+        SyncHubMemory::setCursorMark(c, 0, std::nullopt);
         transaction.commit();
+        return identityChanged;
     });
 }
 

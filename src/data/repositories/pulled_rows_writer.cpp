@@ -16,6 +16,7 @@ namespace {
 const QString kUuid = QStringLiteral("uuid");
 const QString kUpdatedAt = QStringLiteral("updated_at");
 const QString kSyncStatus = QStringLiteral("sync_status");
+const QString kDeletedAt = QStringLiteral("deleted_at");
 const QString kUniqueFailed = QStringLiteral("UNIQUE constraint failed: ");  // SQLite's words
 
 // A value as its column holds it, so that a row read here and the same row from the wire compare
@@ -104,6 +105,7 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
     QByteArray present(qsizetype(columns.size()), '\0');
     values_.assign(columns.size(), nullptr);
     qint64 incomingTime = 0;
+    bool incomingRemoved = false;
     for (const RowMember& member : members_) {
         const int index = table.indexOf(member.key);
         if (index < 0)
@@ -118,6 +120,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         values_[size_t(index)] = &member;
         if (column.sqlName == kUpdatedAt && member.kind == Kind::Integer)
             incomingTime = member.integer;
+        else if (column.sqlName == kDeletedAt && member.kind != Kind::Null)
+            incomingRemoved = true;
     }
     if (clientLinked_)
         present[table.clientIdIndex()] = 1;  // written from the client's uuid and name, below
@@ -128,8 +132,14 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         sql.localTime->bindText(1, uuidBytes);
         const bool exists = sql.localTime->step();
         const qint64 localTime = exists && !sql.localTime->view().isNull(0) ? sql.localTime->view().integer(0) : 0;
+        const bool localRemoved = exists && table.removalIsFinal() && sql.localTime->view().integer(1) == 1;
         sql.localTime->reset();
-        if (exists && localTime > incomingTime)
+        // Where a removal is final, it is the one thing that decides, whatever the stamps: a copy
+        // from before it (or an edit made elsewhere before it arrived) never brings the record back.
+        if (localRemoved && !incomingRemoved)
+            return Fate::Ignored;
+        const bool removes = exists && table.removalIsFinal() && incomingRemoved && !localRemoved;
+        if (exists && localTime > incomingTime && !removes)
             return Fate::Ignored;
         if (clientLinked_) {
             const auto text = [](const RowMember* member) {
@@ -142,7 +152,7 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
             clientUuid_ = clientUuid ? clientUuid->value() : RowMap();
         }
         // A row without a time (0) keeps overwriting an undated one, as it always did.
-        if (exists && localTime == incomingTime && incomingTime != 0) {
+        if (exists && localTime == incomingTime && incomingTime != 0 && !removes) {
             switch (decideTie(table, uuidBytes)) {
             case Tie::LocalWins:
                 return Fate::Ignored;
@@ -323,8 +333,11 @@ PulledRowsWriter::Statements& PulledRowsWriter::statementsFor(const SyncTable& t
     const QString tableName = quoteIdentifier(table.name());
     sqlite3* const db = connection_.handle();
     Statements statements{
-        std::make_unique<Statement>(db,
-                                    QStringLiteral("SELECT \"updated_at\" FROM %1 WHERE \"uuid\" = ?").arg(tableName)),
+        // The second column tells whether the record is removed where a removal is final.
+        std::make_unique<Statement>(
+            db, QStringLiteral("SELECT \"updated_at\", %1 FROM %2 WHERE \"uuid\" = ?")
+                    .arg(table.removalIsFinal() ? QStringLiteral("\"deleted_at\" IS NOT NULL") : QStringLiteral("0"),
+                         tableName)),
         std::make_unique<Statement>(
             db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(tableName, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))),

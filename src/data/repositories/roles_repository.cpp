@@ -5,6 +5,7 @@
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
 #include "data/repositories/actor_permissions.h"
+#include "data/repositories/seed_stamp.h"
 #include "tables/roles_table.h"
 
 #include <nlohmann/json.hpp>
@@ -123,22 +124,24 @@ QFuture<void> RolesRepository::deleteRole(const Role& role, const Actor& actor) 
 QFuture<void> RolesRepository::seedRoles() const
 {
     return database_.run([](SqlConnection& c) {
-        if (c.managers().roles().count() >= 1)
-            return;
         Transaction transaction(c);
-        insertRole(c,
-                   {QStringLiteral("Collector"),
-                    // "crm" and "leads" name no section; they stay as every seeded role has had them.
-                    {app_section::id(Section::Dashboard), app_section::id(Section::Accounts), QStringLiteral("crm"),
-                     QStringLiteral("leads"), app_section::id(Section::Media)},
-                    kCollectorUuid},
-                   {});
-        insertRole(c,
-                   {QStringLiteral("Finance Staff"),
-                    {app_section::id(Section::Dashboard), app_section::id(Section::Expenses),
-                     app_section::id(Section::CashFlow)},
-                    kFinanceStaffUuid},
-                   {});
+        if (c.managers().roles().count() == 0) {
+            insertRole(c,
+                       {QStringLiteral("Collector"),
+                        // "crm" and "leads" name no section; they stay as every seeded role has had them.
+                        {app_section::id(Section::Dashboard), app_section::id(Section::Accounts), QStringLiteral("crm"),
+                         QStringLiteral("leads"), app_section::id(Section::Media)},
+                        kCollectorUuid},
+                       {});
+            insertRole(c,
+                       {QStringLiteral("Finance Staff"),
+                        {app_section::id(Section::Dashboard), app_section::id(Section::Expenses),
+                         app_section::id(Section::CashFlow)},
+                        kFinanceStaffUuid},
+                       {});
+        }
+        // Written with this start's time, like any role; the defaults then take the fixed stamp.
+        SeedStamp::settle(c, QStringLiteral("roles"), {kCollectorUuid, kFinanceStaffUuid});
         transaction.commit();
     });
 }

@@ -48,7 +48,9 @@ public:
     QFuture<void> updateRole(const Role& role, const QString& name, const QStringList& permissions, bool isActive,
                              const Actor& actor) const;
     QFuture<void> deleteRole(const Role& role, const Actor& actor) const;
-    // Writes "Collector" and "Finance Staff" into a table that has no row at all.
+    // Writes "Collector" and "Finance Staff" into a table that has no row at all, at SeedStamp's
+    // fixed time (so that no PC's defaults outrank what the office did to them); defaults stamped by
+    // an earlier start with its own time and untouched since take that time too.
     QFuture<void> seedRoles() const;
 
     // The section keys of a permissions text; throws PermissionsFormatError for anything but a

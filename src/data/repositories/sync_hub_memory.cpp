@@ -9,25 +9,11 @@ namespace {
 
 const QString kLogIdKey = QStringLiteral("sync_hub_log_id");
 const QString kKeyFingerprintKey = QStringLiteral("sync_key_fingerprint");
+// "<cursor>:<mark>"
+const QString kCursorMarkKey = QStringLiteral("sync_hub_cursor_mark");
 // Held rows: "sync_held:<table>:<uuid>". The prefix's range of the primary key finds them all.
 const QString kHeldPrefix = QStringLiteral("sync_held:");
 const QString kHeldEnd = QStringLiteral("sync_held;");
-
-std::optional<QString> settingText(SqlConnection& connection, const QString& key)
-{
-    const auto row = connection.selectFirst(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), {key});
-    if (!row)
-        return std::nullopt;
-    return row->text(u"value");
-}
-
-void setSetting(SqlConnection& connection, const QString& key, const QString& value)
-{
-    connection.execute(QStringLiteral("INSERT INTO app_settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO "
-                                      "UPDATE SET value = excluded.value, updated_at = CAST(strftime('%s', 'now') AS "
-                                      "INTEGER)"),
-                       {key, value});
-}
 
 QString heldKey(const QString& table, const std::string& uuid)
 {
@@ -36,9 +22,30 @@ QString heldKey(const QString& table, const std::string& uuid)
 
 }  // namespace
 
+std::optional<QString> SyncHubMemory::entry(SqlConnection& connection, const QString& key)
+{
+    const auto row = connection.selectFirst(QStringLiteral("SELECT value FROM app_settings WHERE key = ?"), {key});
+    if (!row)
+        return std::nullopt;
+    return row->text(u"value");
+}
+
+void SyncHubMemory::setEntry(SqlConnection& connection, const QString& key, const QString& value)
+{
+    connection.execute(QStringLiteral("INSERT INTO app_settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO "
+                                      "UPDATE SET value = excluded.value, updated_at = CAST(strftime('%s', 'now') AS "
+                                      "INTEGER)"),
+                       {key, value});
+}
+
+void SyncHubMemory::removeEntry(SqlConnection& connection, const QString& key)
+{
+    connection.execute(QStringLiteral("DELETE FROM app_settings WHERE key = ?"), {key});
+}
+
 std::optional<std::string> SyncHubMemory::logId(SqlConnection& connection)
 {
-    const std::optional<QString> stored = settingText(connection, kLogIdKey);
+    const std::optional<QString> stored = entry(connection, kLogIdKey);
     if (!stored || stored->isEmpty())
         return std::nullopt;
     return stored->toStdString();
@@ -46,16 +53,46 @@ std::optional<std::string> SyncHubMemory::logId(SqlConnection& connection)
 
 void SyncHubMemory::setLogId(SqlConnection& connection, const std::string& logId)
 {
-    setSetting(connection, kLogIdKey, QString::fromStdString(logId));
+    setEntry(connection, kLogIdKey, QString::fromStdString(logId));
+}
+
+std::optional<SyncHubMemory::CursorMark> SyncHubMemory::cursorMark(SqlConnection& connection)
+{
+    const std::optional<QString> stored = entry(connection, kCursorMarkKey);
+    if (!stored)
+        return std::nullopt;
+    const qsizetype colon = stored->indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const qint64 cursor = stored->left(colon).toLongLong(&ok);
+    if (colon < 0 || !ok)
+        return std::nullopt;
+    return CursorMark{cursor, stored->mid(colon + 1).toStdString()};
+}
+
+void SyncHubMemory::setCursorMark(SqlConnection& connection, qint64 cursor, const std::optional<std::string>& mark)
+{
+    if (!mark) {
+        removeEntry(connection, kCursorMarkKey);
+        return;
+    }
+    setEntry(connection, kCursorMarkKey, QString::number(cursor) + QLatin1Char(':') + QString::fromStdString(*mark));
+}
+
+bool SyncHubMemory::logWentBack(SqlConnection& connection, const PulledPage& page)
+{
+    if (!page.sinceMark)
+        return false;  // a hub without marks: only its numbers can tell
+    const std::optional<CursorMark> known = cursorMark(connection);
+    return known && known->cursor == page.since && known->mark != *page.sinceMark;
 }
 
 bool SyncHubMemory::adoptKey(SqlConnection& connection, const std::string& fingerprint)
 {
     const QString current = QString::fromStdString(fingerprint);
-    const std::optional<QString> stored = settingText(connection, kKeyFingerprintKey);
+    const std::optional<QString> stored = entry(connection, kKeyFingerprintKey);
     if (stored && *stored == current)
         return false;
-    setSetting(connection, kKeyFingerprintKey, current);
+    setEntry(connection, kKeyFingerprintKey, current);
     if (current.isEmpty())
         return false;  // rows go out plain from now on; those already out stay as they went
     markAllPending(connection);

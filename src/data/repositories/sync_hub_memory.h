@@ -2,6 +2,8 @@
 
 #include "core/sync/sync_rows.h"
 
+#include <QString>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,12 +13,25 @@ namespace virav {
 class SqlConnection;
 
 // What this PC remembers of the hub beyond its cursor, inside jobs on the database worker: the
-// identity of the hub's log the cursor belongs to, the fingerprint of the key its rows were last
-// sealed under, and the sealed rows it could not open. Kept as entries of the settings table.
+// identity of the hub's log the cursor belongs to and the mark of the entry it stands on, the
+// fingerprint of the key its rows were last sealed under, and the sealed rows it could not open.
+// Kept as entries of the settings table.
 class SyncHubMemory {
 public:
     static std::optional<std::string> logId(SqlConnection& connection);
     static void setLogId(SqlConnection& connection, const std::string& logId);
+
+    // The hub's mark of the entry that the cursor stands on, with the cursor it belongs to; none
+    // when the hub gave none. Recorded with the cursor.
+    struct CursorMark {
+        qint64 cursor = 0;
+        std::string mark;
+    };
+    static std::optional<CursorMark> cursorMark(SqlConnection& connection);
+    static void setCursorMark(SqlConnection& connection, qint64 cursor, const std::optional<std::string>& mark);
+    // Whether the page says that the hub's log holds another entry where the cursor stands than
+    // the one it named when the cursor was recorded there.
+    static bool logWentBack(SqlConnection& connection, const PulledPage& page);
 
     // Records the fingerprint of the key rows are now sealed under ("" for none). True when a key
     // was set or changed since the last time: every row of the push list is then pending again,
@@ -33,6 +48,11 @@ public:
     // or later.
     static void release(SqlConnection& connection, const PulledPage& page);
     static std::vector<HeldRow> held(SqlConnection& connection);
+
+    // One entry of the settings table that synchronisation keeps: its text, none when absent.
+    static std::optional<QString> entry(SqlConnection& connection, const QString& key);
+    static void setEntry(SqlConnection& connection, const QString& key, const QString& value);
+    static void removeEntry(SqlConnection& connection, const QString& key);
 };
 
 }  // namespace virav

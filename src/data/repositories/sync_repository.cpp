@@ -6,6 +6,7 @@
 #include "core/sync/settled_future.h"
 #include "core/sync/sync_error.h"
 #include "data/database/app_database.h"
+#include "data/repositories/device_place.h"
 #include "data/repositories/sync_state_row.h"
 
 #include <QCryptographicHash>
@@ -43,7 +44,11 @@ SyncRepository::~SyncRepository() = default;
 
 QFuture<SyncStateData> SyncRepository::state() const
 {
-    return database_.run([](SqlConnection& c) { return SyncStateRow::read(c); });
+    return database_.run([](SqlConnection& c) {
+        SyncStateData row = SyncStateRow::read(c);
+        DevicePlace::recordIfUnknown(c);
+        return row;
+    });
 }
 
 QFuture<void> SyncRepository::setServerUrl(const QString& address) const
@@ -81,9 +86,19 @@ QFuture<std::shared_ptr<const SyncCrypto>> SyncRepository::cryptoFor(const std::
 QFuture<SyncResult> SyncRepository::syncNow()
 {
     QObject* const context = context_.get();
-    return handOver(state())
+    // A file copied here from another PC takes a new device id first (see DevicePlace).
+    struct Start {
+        SyncStateData row;
+        std::optional<QString> renewedFrom;
+    };
+    auto started = database_.run([now = clock_()](SqlConnection& c) {
+        std::optional<QString> renewedFrom = DevicePlace::renewIfMoved(c, now);
+        return Start{SyncStateRow::read(c), std::move(renewedFrom)};
+    });
+    return handOver(std::move(started))
         .then(context,
-              [this, context](const SyncStateData& row) -> QFuture<SyncResult> {
+              [this, context](const Start& start) -> QFuture<SyncResult> {
+                  const SyncStateData& row = start.row;
                   if (row.serverUrl.trimmed().isEmpty())
                       return QtFuture::makeReadyFuture(SyncResult::failure(kNoServer, 0));
                   auto request = std::make_shared<SyncRequest>(
@@ -110,9 +125,11 @@ QFuture<SyncResult> SyncRepository::syncNow()
                             })
                       .unwrap()
                       .then(context,
-                            [this, row](QFuture<SyncResult> done) {
+                            [this, row, renewedFrom = start.renewedFrom](QFuture<SyncResult> done) {
                                 try {
-                                    return recordSuccess(row.id, takeSettled(done));
+                                    SyncResult result = takeSettled(done);
+                                    result.renewedFromDeviceId = renewedFrom;
+                                    return recordSuccess(row.id, result);
                                 } catch (const SyncError& error) {
                                     return recordFailure(row.id, error.message(), error.httpStatus(),
                                                          error.unreachable());
@@ -128,11 +145,15 @@ QFuture<SyncResult> SyncRepository::syncNow()
 QFuture<SyncResult> SyncRepository::recordSuccess(qint64 stateId, const SyncResult& result) const
 {
     return database_.run([stateId, result, now = clock_()](SqlConnection& c) {
+        Transaction transaction(c);
         c.update(SyncStateCompanion{.lastPulledSeq = result.serverSeq,
                                     .lastSyncAt = std::optional<QDateTime>(now),
                                     .lastError = Value<std::optional<QString>>::null(),
                                     .updatedAt = now},
                  QStringLiteral("id = ?"), {stateId});
+        if (result.renewedFromDeviceId)
+            DevicePlace::forgetRenewal(c);  // told now, with this result
+        transaction.commit();
         return result;
     });
 }

@@ -112,6 +112,8 @@ SyncTable::SyncTable(const TableDef& definition) : definition_(&definition)
         if (const ColumnDef* column = definition.column(QString::fromLatin1(name)))
             readable.push_back(column);
     }
+    removalIsFinal_ =
+        definition.sqlName == QLatin1String("users") && definition.column(QStringLiteral("deleted_at")) != nullptr;
     std::vector<JsonMember> members = columnMembers(columns_);
     // Client numbers are local to each PC and clients stay where they are made: a record that
     // belongs to a client names it by its uuid and name as well, so that the receiving PC finds

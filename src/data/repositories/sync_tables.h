@@ -34,6 +34,11 @@ public:
     bool linksClient() const { return clientIdIndex_ >= 0; }
     int clientIdIndex() const { return clientIdIndex_; }
 
+    // Whether a removal of one of its records is final (people: a removed user must never sign in
+    // again): a pulled copy never brings a removed record back, and a pulled removal takes a live
+    // record whatever the two copies' stamps.
+    bool removalIsFinal() const { return removalIsFinal_; }
+
     // SQL that writes a row's sync columns as the JSON text it travels as, and likewise the
     // members that stay readable when it is sealed (uuid, updated_at, deleted_at). The row of a
     // table that links a client also carries the client's uuid and name (kClientUuidKey,
@@ -52,6 +57,7 @@ private:
     };
     std::unordered_map<std::string, int, KeyHash, std::equal_to<>> indexes_;
     int clientIdIndex_ = -1;
+    bool removalIsFinal_ = false;
     QString rowJsonSql_;
     QString readableJsonSql_;
 };

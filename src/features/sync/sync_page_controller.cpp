@@ -152,6 +152,17 @@ SyncMessage SyncPageController::resultMessage(const SyncResult& result)
                             "all its records again.");
         tone = Tone::Warning;
     }
+    if (result.renewedFromDeviceId) {
+        text += QObject::tr(" This database was copied here from another PC (where it is %1): this PC took a device "
+                            "id of its own, sent all its records again and read the hub's log from its start.")
+                    .arg(*result.renewedFromDeviceId);
+        tone = Tone::Warning;
+    }
+    if (result.logWentBack) {
+        text += QObject::tr(" The hub's log went back (its file was put back from an older copy): this PC sent all "
+                            "its records again and read the hub's log from its start. Sync the other PCs too.");
+        tone = Tone::Warning;
+    }
     for (const SkippedRecord* record : administrators)
         text += QObject::tr(" The other PC's first administrator \"%1\" is kept on that PC only.").arg(record->name);
     if (!refusals.empty()) {

@@ -266,6 +266,10 @@ void TestSyncRepository::aFailedPullKeepsThePushAndTheCursor()
     QFETCH(QByteArray, fault);
     QFETCH(QString, message);
     SyncHubProcess hub;
+    SyncPc other;  // the hub's log reaches past the cursor: a cursor beyond its end says it went back
+    other.connect(hub.url());
+    addPendingRows(other);
+    QVERIFY(other.sync().ok);
     SyncPc pc;
     pc.connect(hub.url());
     addPendingRows(pc);
