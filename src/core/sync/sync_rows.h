@@ -74,6 +74,13 @@ struct HeldRow {
     std::string json;  // the sealed row as it came
 };
 
+// A record kept aside, by its table and key.
+struct HeldRecord {
+    QString table;
+    std::string uuid;
+    bool operator==(const HeldRecord&) const = default;
+};
+
 // The most skipped records a page or a synchronisation names; the rest are only counted.
 inline constexpr int kNamedSkipLimit = 200;
 
@@ -112,6 +119,10 @@ struct ApplyOutcome {
     // The page came from another log than the cursor's (the hub's log was wiped or replaced):
     // nothing of it was written.
     bool logReplaced = false;
+    // Records of the page's held rows that stay kept aside: no later copy in the page replaced them.
+    std::vector<HeldRecord> held;
+    // Records kept aside (by this page or before) that a row of the page replaced: no longer kept.
+    std::vector<HeldRecord> released;
 };
 
 }  // namespace virav

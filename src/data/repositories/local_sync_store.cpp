@@ -8,6 +8,8 @@
 #include "data/repositories/sync_state_row.h"
 
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace virav {
 namespace {
@@ -70,9 +72,20 @@ QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional
             if (!known)
                 SyncHubMemory::setLogId(c, *owned.logId);
         }
-        const ApplyOutcome outcome = PulledRowsWriter(c).write(owned);
-        SyncHubMemory::release(c, owned);
-        SyncHubMemory::hold(c, owned.held);
+        ApplyOutcome outcome = PulledRowsWriter(c).write(owned);
+        // Kept aside first, so that a later copy in the same page (the same record sealed again
+        // under a new passphrase) releases it at once rather than leaving it kept for good.
+        std::vector<HeldRecord> held = SyncHubMemory::hold(c, owned.held);
+        outcome.released = SyncHubMemory::release(c, owned);
+        if (!outcome.released.empty()) {
+            std::set<std::pair<QString, std::string>> released;
+            for (const HeldRecord& record : outcome.released)
+                released.emplace(record.table, record.uuid);
+            std::erase_if(held, [&released](const HeldRecord& record) {
+                return released.contains({record.table, record.uuid});
+            });
+        }
+        outcome.held = std::move(held);
         if (cursor)
             SyncStateRow::saveCursor(c, *cursor, now);
         transaction.commit();
