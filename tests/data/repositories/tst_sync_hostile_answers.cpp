@@ -20,10 +20,14 @@
 #include "tables/roles_table.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <limits>
 #include <memory>
 
@@ -115,71 +119,88 @@ std::pair<qint64, QString> stampOf(test::TempDatabase& temp, const QString& uuid
     });
 }
 
-// A hub that answers every request with an endless body (until `cap` bytes), counting what it
-// handed to the connection. The body is framed as the test asks: chunked, or ended by closing.
-class EndlessHub : public QObject {
+// A hub that answers one request with an endless body (until `cap` bytes), as fast as the
+// connection takes it, from a thread of its own, as a hub on another PC would: a PC that reads
+// without bound is outrun. Counts what it handed to the connection. The body is framed as the test
+// asks: chunked, or ended by closing.
+class EndlessHub : public QThread {
 public:
     enum class Framing { Chunked, UntilClosed };
 
     EndlessHub(Framing framing, qint64 cap) : framing_(framing), cap_(cap)
     {
-        server_.listen(QHostAddress::LocalHost);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection())
-                serve(socket);
-        });
+        start();
+        listening_.acquire();
     }
+    ~EndlessHub() override
+    {
+        stop_ = true;
+        wait();
+    }
+    EndlessHub(const EndlessHub&) = delete;
+    EndlessHub& operator=(const EndlessHub&) = delete;
 
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_.load()); }
     qint64 sent() const { return sent_; }
     bool ended() const { return ended_; }
 
-private:
-    static constexpr qint64 kPiece = 64 << 10;
-    static constexpr qint64 kQueued = 256 << 10;  // at most this much waits in the socket's buffer
-
-    void serve(QTcpSocket* socket)
+protected:
+    void run() override
     {
-        socket->setParent(this);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            request_ += socket->readAll();
-            if (started_ || !request_.contains("\r\n\r\n"))
-                return;
-            started_ = true;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n");
-            socket->write(framing_ == Framing::Chunked ? "Transfer-Encoding: chunked\r\n\r\n"
-                                                       : "Connection: close\r\n\r\n");
-            feed(socket);
-        });
-        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { feed(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, [this] { ended_ = true; });
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        port_ = server.serverPort();
+        listening_.release();
+        serve(server);
+        ended_ = true;
     }
 
-    void feed(QTcpSocket* socket)
+private:
+    static constexpr qint64 kPiece = 64 << 10;
+    static constexpr qint64 kQueued = 256 << 10;  // at most this much waits in the socket's own buffer
+
+    bool goesOn(const QTcpSocket& socket, const QDeadlineTimer& deadline) const
     {
-        const QByteArray piece = sent_ == 0 ? "{\"pad\":\"" + QByteArray(kPiece - 8, 'x') : QByteArray(kPiece, 'x');
-        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kQueued && sent_ < cap_) {
-            if (framing_ == Framing::Chunked)
-                socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
-            else
-                socket->write(piece);
-            sent_ += piece.size();
+        return !stop_ && !deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState;
+    }
+
+    void serve(QTcpServer& server)
+    {
+        const QDeadlineTimer deadline(30000);
+        if (!server.waitForNewConnection(20000))
+            return;
+        const std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        QByteArray request;
+        while (!request.contains("\r\n\r\n") && goesOn(*socket, deadline)) {
+            if (socket->waitForReadyRead(100))
+                request += socket->readAll();
         }
-        if (sent_ >= cap_ && !closing_) {
-            closing_ = true;
-            socket->write(framing_ == Framing::Chunked ? "0\r\n\r\n" : "");
-            socket->disconnectFromHost();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n");
+        socket->write(framing_ == Framing::Chunked ? "Transfer-Encoding: chunked\r\n\r\n"
+                                                   : "Connection: close\r\n\r\n");
+        QByteArray piece = "{\"pad\":\"" + QByteArray(kPiece - 8, 'x');
+        while (sent_ < cap_ && goesOn(*socket, deadline)) {
+            socket->write(framing_ == Framing::Chunked ? QByteArray::number(kPiece, 16) + "\r\n" + piece + "\r\n"
+                                                       : piece);
+            sent_ += kPiece;
+            piece.fill('x');
+            while (socket->bytesToWrite() > kQueued && goesOn(*socket, deadline))
+                socket->waitForBytesWritten(100);
         }
+        if (framing_ == Framing::Chunked)
+            socket->write("0\r\n\r\n");
+        socket->disconnectFromHost();
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            socket->waitForDisconnected(1000);
     }
 
     const Framing framing_;
     const qint64 cap_;
-    QTcpServer server_;
-    QByteArray request_;
-    bool started_ = false;
-    bool closing_ = false;
-    bool ended_ = false;
-    qint64 sent_ = 0;
+    QSemaphore listening_;
+    std::atomic<quint16> port_ = 0;
+    std::atomic<qint64> sent_ = 0;
+    std::atomic<bool> ended_ = false;
+    std::atomic<bool> stop_ = false;
 };
 
 }  // namespace
@@ -373,7 +394,12 @@ void TestSyncHostileAnswers::anAnswerIsReadNoFurtherThanTheLimit()
     SyncPc pc(HubClient::kDefaultTimeouts, {}, kLimit);
     pc.connect(hub.url());
 
-    const SyncResult result = pc.sync();
+    QFuture<SyncResult> syncing = pc.repository().syncNow();
+    // The answer has begun; the UI thread is busy a while (a large page being written, a screen
+    // being drawn), as it may be at any time. What arrives meanwhile must wait in the connection.
+    QVERIFY(QTest::qWaitFor([&hub] { return hub.sent() > 0; }, 10000));
+    QThread::msleep(1000);
+    const SyncResult result = test::awaitOnUiThread(syncing, 60000);
     QVERIFY(!result.ok);
     QVERIFY2(result.message.endsWith(QStringLiteral("sent an answer larger than 1 MiB; it was not read")),
              qPrintable(result.message));
