@@ -69,7 +69,7 @@ bool TableDef::isSynchronised() const
 QString laterStampSql(const QString& nowSql)
 {
     // A stored NULL counts as 0, as it does for the pull; MAX of anything with NULL is NULL.
-    return QStringLiteral("MAX(%1, COALESCE(\"updated_at\", 0) + 1)").arg(nowSql);
+    return QStringLiteral("MAX(%1, MIN(COALESCE(\"updated_at\", 0), %2) + 1)").arg(nowSql).arg(kLatestStamp - 1);
 }
 
 QString TableDef::createTableSql() const

@@ -56,11 +56,19 @@ struct TableDef {
 
 QString quoteIdentifier(const QString& name);
 
+// The span of the stamps (created_at, updated_at, deleted_at) of a record that travels between PCs,
+// in Unix seconds: from 2000-01-01 to the last second of the year 9999 (UTC). A PC takes no record
+// stamped outside it, and a local change never stamps past its end.
+inline constexpr qint64 kEarliestStamp = 946684800;
+inline constexpr qint64 kLatestStamp = 253402300799;
+
 // The stamp of a local change to a row that travels between PCs, for the SET of an UPDATE: the
 // change's time (nowSql, e.g. "?"), or one second past the stored stamp when that is not earlier.
 // A stored copy can carry a later stamp than this PC's clock shows (a clock that once ran ahead,
 // here or on the PC that sent the copy); stamped with the plain time, the change would lose to
-// that copy on every other PC and never show there. One expression per row, no extra read.
+// that copy on every other PC and never show there. One expression per row, no extra read. It
+// never passes kLatestStamp, whatever is stored: past the 64-bit range SQLite would make the
+// stamp a real number, which no reader of the table takes.
 QString laterStampSql(const QString& nowSql);
 
 }  // namespace virav

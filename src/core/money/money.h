@@ -14,6 +14,11 @@ class Money {
 public:
     Money() = delete;
 
+    // The largest amount, either way, that a record of this system holds: ₱999,999,999,999.99, far
+    // above any balance an agency carries, and small enough that sums and balances of such amounts
+    // stay exact.
+    static constexpr qint64 kLargestCents = 99'999'999'999'999;
+
     // "₱1,234.56"; a negative amount puts the minus before the sign: "-₱50.00".
     static QString format(qint64 cents);
     // "1,234.56": the form for fields and files.

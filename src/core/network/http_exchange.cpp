@@ -67,8 +67,11 @@ void HttpExchange::send(const QNetworkRequest& request, Verb verb, const QByteAr
     connect(reply_, &QNetworkReply::requestSent, this, &HttpExchange::onRequestSent);
     connect(reply_, &QNetworkReply::finished, this, &HttpExchange::onFinished);
     if (maxAnswerBytes_) {
+        // Without a bound the network client reads the socket as fast as the peer sends, into
+        // memory, however rarely the arrived bytes are taken from it.
+        reply_->setReadBufferSize(kReadAhead);
         connect(reply_, &QNetworkReply::metaDataChanged, this, &HttpExchange::checkSize);
-        connect(reply_, &QNetworkReply::readyRead, this, &HttpExchange::checkSize);
+        connect(reply_, &QNetworkReply::readyRead, this, &HttpExchange::takeArrived);
     }
     timer_.start(timeouts_.connect);
 }
@@ -78,11 +81,24 @@ void HttpExchange::checkSize()
     if (phase_ == Phase::Done || tooLarge_)
         return;
     const QVariant declared = reply_->header(QNetworkRequest::ContentLengthHeader);
-    if (reply_->bytesAvailable() > *maxAnswerBytes_ ||
-        (declared.isValid() && declared.toLongLong() > *maxAnswerBytes_)) {
-        tooLarge_ = true;
-        reply_->abort();  // finishes the reply, which lands in onFinished
-    }
+    if (declared.isValid() && declared.toLongLong() > *maxAnswerBytes_)
+        refuseAsTooLarge();
+}
+
+void HttpExchange::takeArrived()
+{
+    if (phase_ == Phase::Done || tooLarge_)
+        return;
+    body_ += reply_->readAll();
+    if (body_.size() > *maxAnswerBytes_)
+        refuseAsTooLarge();
+}
+
+void HttpExchange::refuseAsTooLarge()
+{
+    tooLarge_ = true;
+    body_ = QByteArray();
+    reply_->abort();  // finishes the reply, which lands in onFinished
 }
 
 void HttpExchange::onRequestSent()
@@ -116,7 +132,7 @@ void HttpExchange::onFinished()
     deleteLater();
 }
 
-HttpAnswer HttpExchange::answer() const
+HttpAnswer HttpExchange::answer()
 {
     if (expiredIn_ == Phase::Connecting)
         throw HttpConnectionError(QStringLiteral("Could not connect to the %1 at %2 within %3")
@@ -126,14 +142,27 @@ HttpAnswer HttpExchange::answer() const
         throw HttpConnectionError(QStringLiteral("The %1 at %2 did not answer within %3")
                                       .arg(peer_.noun, peer_.where, seconds(timeouts_.response)));
     if (tooLarge_)
-        throw HttpConnectionError(QStringLiteral("The %1 at %2 sent an answer larger than %3 MiB; it was not read")
-                                      .arg(peer_.noun, peer_.where)
-                                      .arg(double(*maxAnswerBytes_) / double(1 << 20), 0, 'g', 4));
+        throw tooLargeError();
     const QNetworkReply::NetworkError error = reply_->error();
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isConnectionFailure(error) || !status.isValid())
         throw HttpConnectionError(networkErrorText(), neverConnected(error));
-    return HttpAnswer{status.toInt(), reply_->readAll(), reply_->rawHeader(QByteArrayLiteral("date"))};
+    QByteArray body = reply_->readAll();
+    if (maxAnswerBytes_) {
+        body_.append(body);
+        body = std::move(body_);
+        if (body.size() > *maxAnswerBytes_)
+            throw tooLargeError();
+    }
+    return HttpAnswer{status.toInt(), std::move(body), reply_->rawHeader(QByteArrayLiteral("date")),
+                      reply_->rawHeader(QByteArrayLiteral("location"))};
+}
+
+HttpConnectionError HttpExchange::tooLargeError() const
+{
+    return HttpConnectionError(QStringLiteral("The %1 at %2 sent an answer larger than %3 MiB; it was not read")
+                                   .arg(peer_.noun, peer_.where)
+                                   .arg(double(*maxAnswerBytes_) / double(1 << 20), 0, 'g', 4));
 }
 
 // Qt's own error strings repeat the whole address, query and all, so the texts are our own.

@@ -57,22 +57,30 @@ public:
     enum class Verb { Get, Post };
 
     // With a limit, an answer whose body is larger fails as soon as that is known (its declared
-    // length, or the bytes that have arrived), and no more of it is read.
+    // length, or the bytes that have arrived, whatever the framing: a chunked or compressed answer
+    // has no length to declare), and no more of it is read. The body is then taken as it arrives,
+    // with the network client reading at most kReadAhead bytes ahead, so that memory stays
+    // bounded by the limit whatever the peer sends.
     static QFuture<HttpAnswer> start(const QNetworkRequest& request, Verb verb, const QByteArray& body,
                                      HttpTimeouts timeouts, HttpPeer peer,
                                      std::optional<qint64> maxAnswerBytes = std::nullopt);
+
+    static constexpr qint64 kReadAhead = qint64(256) << 10;
 
 private:
     enum class Phase { Connecting, AwaitingAnswer, Done };
 
     HttpExchange(HttpTimeouts timeouts, HttpPeer peer, std::optional<qint64> maxAnswerBytes);
     void checkSize();
+    void takeArrived();
+    void refuseAsTooLarge();
     void send(const QNetworkRequest& request, Verb verb, const QByteArray& body);
     void onRequestSent();
     void onTimeout();
     void onFinished();
-    HttpAnswer answer() const;
+    HttpAnswer answer();
     QString networkErrorText() const;
+    HttpConnectionError tooLargeError() const;
 
     HttpTimeouts timeouts_;
     HttpPeer peer_;
@@ -83,6 +91,7 @@ private:
     std::optional<Phase> expiredIn_;
     std::optional<qint64> maxAnswerBytes_;
     bool tooLarge_ = false;
+    QByteArray body_;  // with a limit: what has arrived of the body
     QPromise<HttpAnswer> promise_;
 };
 

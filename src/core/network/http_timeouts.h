@@ -18,7 +18,8 @@ struct HttpTimeouts {
 struct HttpAnswer {
     int status = 0;
     QByteArray body;
-    QByteArray date;  // the "Date" header as sent; empty when there was none
+    QByteArray date;      // the "Date" header as sent; empty when there was none
+    QByteArray location;  // the "Location" header as sent (where a redirect points); empty when none
 };
 
 }  // namespace virav

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QNetworkRequest>
+#include <QUrl>
 
 namespace virav {
 namespace {
@@ -23,16 +24,44 @@ QString bodyText(const QByteArray& body)
     return text;
 }
 
+bool repeatsToken(const QByteArray& text, const std::optional<QString>& token)
+{
+    if (!token || token->isEmpty())
+        return false;
+    const QByteArray secret = token->toUtf8();
+    return text.contains("Bearer " + secret) || (secret.size() >= kShortestEchoedToken && text.contains(secret));
+}
+
 // The body of a failed answer as the failure text shows it. A body that repeats the token is not
 // shown at all: nothing is masked, so nothing about the token can be read from what is left.
 QString failureBody(const QByteArray& body, const std::optional<QString>& token)
 {
-    if (token && !token->isEmpty()) {
-        const QByteArray secret = token->toUtf8();
-        if (body.contains("Bearer " + secret) || (secret.size() >= kShortestEchoedToken && body.contains(secret)))
-            return QStringLiteral("(the hub's answer repeats the access token and is not shown)");
-    }
+    if (repeatsToken(body, token))
+        return QStringLiteral("(the hub's answer repeats the access token and is not shown)");
     return bodyText(body);
+}
+
+// "HTTP <status>: " and what the hub said of it. A redirect says where it points (never followed:
+// the request and its token would go to an address nobody configured); its body is the server's
+// boilerplate. An answer without a text says so rather than end at the colon.
+QString refusedAnswerText(const HttpAnswer& answer, const QUrl& requested, const std::optional<QString>& token)
+{
+    const QString head = QStringLiteral("HTTP %1: ").arg(answer.status);
+    if (answer.status >= 300 && answer.status <= 399 && !answer.location.isEmpty()) {
+        const QUrl target = requested.resolved(QUrl::fromEncoded(answer.location.trimmed()));
+        QString where = target.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        if (!target.isValid() || where.isEmpty() || repeatsToken(where.toUtf8(), token))
+            where = QStringLiteral("another address");
+        else if (where.size() > kBodyTextLimit)
+            where = where.left(kBodyTextLimit) + QStringLiteral("…");
+        return head +
+               QStringLiteral("the hub sends the request on to %1, and this PC does not follow it (the access token "
+                              "would go along). Enter the address the hub is reached at.")
+                   .arg(where);
+    }
+    if (answer.body.trimmed().isEmpty())
+        return head + QStringLiteral("the hub gave no reason.");
+    return head + failureBody(answer.body, token);
 }
 
 std::optional<QDateTime> hubTimeOf(const QByteArray& date)
@@ -87,10 +116,9 @@ QFuture<HubReply> HubClient::exchange(const HubAddress& hub, const QString& path
         .onFailed([](const HttpConnectionError& error) -> HttpAnswer {
             throw SyncError(error.message(), std::nullopt, error.unreachable());
         })
-        .then([token](const HttpAnswer& answer) {
+        .then([token, requested = request.url()](const HttpAnswer& answer) {
             if (answer.status < 200 || answer.status > 299)
-                throw SyncError(QStringLiteral("HTTP %1: %2").arg(answer.status).arg(failureBody(answer.body, token)),
-                                answer.status);
+                throw SyncError(refusedAnswerText(answer, requested, token), answer.status);
             return HubReply{answer.body, hubTimeOf(answer.date)};
         });
 }

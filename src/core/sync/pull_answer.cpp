@@ -2,6 +2,7 @@
 
 #include "core/sync/hub_client.h"
 #include "core/sync/packed_row.h"
+#include "core/sync/record_key.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_error.h"
 
@@ -230,7 +231,7 @@ PulledRowFate fateOfPulledRow(RowMap row, const QString& table, const SyncCrypto
         }
     }
     const auto uuid = row.find("uuid");
-    if (uuid == row.end() || !uuid->is_string())
+    if (uuid == row.end() || !uuid->is_string() || !RecordKey::isValid(uuid->get_ref<const std::string&>()))
         return {Kind::Unopened, {}, {}};  // nothing could ever replace it
     const auto updatedAt = row.find("updated_at");
     const qint64 time = updatedAt != row.end() && updatedAt->is_number_integer() ? updatedAt->get<qint64>() : 0;

@@ -8,6 +8,14 @@
 
 namespace virav {
 
+// What a synchronisation had done when it stopped: rows the hub took (marked synced here) and
+// pulled rows written here. Both stay done.
+struct SyncProgress {
+    int pushed = 0;
+    int pulled = 0;
+    bool operator==(const SyncProgress&) const = default;
+};
+
 // A synchronisation that cannot go on: the hub's address, the connection, an answer that is not
 // what the protocol says, a record that cannot be sealed. The message is what the sync screen
 // shows after "Sync failed: " and what the sync state keeps as the last error, so it never holds
@@ -27,10 +35,15 @@ public:
     // No connection to the hub was ever made: a wrong address, a hub that is off, another network.
     bool unreachable() const { return unreachable_; }
 
+    // What the synchronisation it stopped had done by then; nothing unless it says so.
+    const SyncProgress& progress() const { return progress_; }
+    void setProgress(SyncProgress progress) { progress_ = progress; }
+
 private:
     QString message_;
     std::optional<int> httpStatus_;
     bool unreachable_;
+    SyncProgress progress_;
 };
 
 }  // namespace virav

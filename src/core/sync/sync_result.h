@@ -12,13 +12,14 @@ namespace virav {
 // The outcome of one synchronisation.
 struct SyncResult {
     bool ok = false;
-    int pushed = 0;        // rows sent to the hub
-    int pulled = 0;        // pulled rows written here
+    int pushed = 0;        // rows sent to the hub (by a failed one: before it stopped)
+    int pulled = 0;        // pulled rows written here (by a failed one: before it stopped)
     qint64 serverSeq = 0;  // the pull cursor after this synchronisation
     int skipped = 0;       // pulled rows left unwritten: unopened, refused, or not fitting the table
     QString message;       // the failure's text; empty on success
-    // Of `skipped`: sealed rows this PC could not open (no passphrase here, or another one). They
-    // are kept aside and opened once the passphrase changes, unless a later copy replaces them.
+    // Of `skipped`: sealed records this PC could not open (no passphrase here, or another one),
+    // each counted once. They are kept aside and opened once the passphrase changes; a record
+    // whose later copy arrived readable (in the same synchronisation or after) is not counted.
     int unopened = 0;
     // Of `skipped`: plain rows refused because a passphrase is set here.
     int refused = 0;

@@ -74,6 +74,13 @@ struct HeldRow {
     std::string json;  // the sealed row as it came
 };
 
+// A record kept aside, by its table and key.
+struct HeldRecord {
+    QString table;
+    std::string uuid;
+    bool operator==(const HeldRecord&) const = default;
+};
+
 // The most skipped records a page or a synchronisation names; the rest are only counted.
 inline constexpr int kNamedSkipLimit = 200;
 
@@ -121,6 +128,10 @@ struct ApplyOutcome {
     // The hub's log holds another entry where this PC's cursor stands (it was put back from an
     // older copy of its file): nothing of the page was written.
     bool logWentBack = false;
+    // Records of the page's held rows that stay kept aside: no later copy in the page replaced them.
+    std::vector<HeldRecord> held;
+    // Records kept aside (by this page or before) that a row of the page replaced: no longer kept.
+    std::vector<HeldRecord> released;
 };
 
 }  // namespace virav

@@ -1,5 +1,6 @@
 #include "core/sync/sync_service.h"
 
+#include "core/state/exception_message.h"
 #include "core/state/hand_over.h"
 #include "core/sync/pull_answer.h"
 #include "core/sync/push_body.h"
@@ -15,7 +16,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
+#include <string>
 #include <type_traits>
+#include <utility>
 
 namespace virav {
 namespace {
@@ -204,13 +208,14 @@ private:
             checkTime();
             following = fetchPage(cursor);
         }
-        const int skipped = answer.skipped();
-        const int unopened = answer.unopened;
+        // Unopened rows are counted at the end, once each record is known to be still unopened.
+        const int skipped = answer.skipped() - answer.unopened;
+        const int neverHeld = answer.unopened - int(answer.page.held.size());
         const int refused = answer.refused;
         const int received = answer.rows;
         const std::optional<std::string> logId = answer.page.logId;
         next(store_.applyPulled(std::move(answer.page), cursor),
-             [this, cursor, skipped, unopened, refused, received, logId,
+             [this, cursor, skipped, neverHeld, refused, received, logId,
               following = std::move(following)](ApplyOutcome outcome) mutable {
                  if (outcome.logReplaced || outcome.logWentBack) {
                      startOver(outcome.logReplaced ? logId : std::nullopt,
@@ -219,7 +224,8 @@ private:
                  }
                  result_.serverSeq = cursor;
                  result_.skipped += skipped + outcome.failed;
-                 result_.unopened += unopened;
+                 unopenedNeverHeld_ += neverHeld;
+                 trackHeld(outcome);
                  result_.refused += refused;
                  result_.received += received;
                  result_.pulled += outcome.written;
@@ -284,11 +290,23 @@ private:
                 next(store_.applyPulled(std::move(page), std::nullopt), [this](ApplyOutcome outcome) {
                     result_.pulled += outcome.written;
                     result_.skipped += outcome.failed;
+                    trackHeld(outcome);
                     nameSkipped(std::move(outcome.skippedRecords));
                     finish();
                 });
             });
         });
+    }
+
+    // Sealed records this synchronisation could not open and kept aside, less those a later copy
+    // replaced: after a passphrase change every record comes twice, under the old key and the
+    // new one, and only a record with no readable copy is worth a word.
+    void trackHeld(const ApplyOutcome& outcome)
+    {
+        for (const HeldRecord& record : outcome.held)
+            unopenedHeld_.emplace(record.table, record.uuid);
+        for (const HeldRecord& record : outcome.released)
+            unopenedHeld_.erase({record.table, record.uuid});
     }
 
     // A record is named once, as its latest copy was refused: the hub's log may hold several
@@ -308,6 +326,26 @@ private:
     }
 
     // ---- plumbing
+
+    // The failure, telling what was done before it: a push the hub took stays taken, and the user
+    // must not read that nothing went out.
+    std::exception_ptr withProgress(std::exception_ptr error) const
+    {
+        if (result_.pushed == 0 && result_.pulled == 0)
+            return error;
+        const SyncProgress progress{result_.pushed, result_.pulled};
+        try {
+            std::rethrow_exception(error);
+        } catch (const SyncError& stopped) {
+            SyncError told(stopped);
+            told.setProgress(progress);
+            return std::make_exception_ptr(told);
+        } catch (...) {
+            SyncError told(state::exceptionMessage(error));
+            told.setProgress(progress);
+            return std::make_exception_ptr(told);
+        }
+    }
 
     // Continues with onValue(result) on this thread, or fails the run with what the future threw.
     template <class T, class OnValue>
@@ -331,6 +369,8 @@ private:
 
     void finish()
     {
+        result_.unopened = unopenedNeverHeld_ + int(unopenedHeld_.size());
+        result_.skipped += result_.unopened;
         settled_ = true;
         promise_.addResult(result_);
         promise_.finish();
@@ -340,7 +380,7 @@ private:
     void fail(std::exception_ptr error)
     {
         settled_ = true;
-        promise_.setException(std::move(error));
+        promise_.setException(withProgress(std::move(error)));
         promise_.finish();
         deleteLater();
     }
@@ -354,9 +394,11 @@ private:
     std::optional<HubAddress> hub_;
     qint64 pullFrom_;
     bool startedOver_ = false;
-    bool collected_ = false;  // every pending row has been read for the push
-    int marking_ = 0;         // batches the hub took whose mark has not ended
-    bool settled_ = false;    // the promise has its result or its failure
+    bool collected_ = false;     // every pending row has been read for the push
+    int marking_ = 0;            // batches the hub took whose mark has not ended
+    bool settled_ = false;       // the promise has its result or its failure
+    int unopenedNeverHeld_ = 0;  // sealed rows without a record key to keep them by
+    std::set<std::pair<QString, std::string>> unopenedHeld_;
     SyncResult result_;
     QPromise<SyncResult> promise_;
 };

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace virav {
 namespace {
@@ -73,9 +75,20 @@ QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional
         }
         if (cursor && (*cursor < std::max<qint64>(owned.since, 0) || SyncHubMemory::logWentBack(c, owned)))
             return ApplyOutcome{.logWentBack = true};
-        const ApplyOutcome outcome = PulledRowsWriter(c).write(owned);
-        SyncHubMemory::release(c, owned);
-        SyncHubMemory::hold(c, owned.held);
+        ApplyOutcome outcome = PulledRowsWriter(c).write(owned);
+        // Kept aside first, so that a later copy in the same page (the same record sealed again
+        // under a new passphrase) releases it at once rather than leaving it kept for good.
+        std::vector<HeldRecord> held = SyncHubMemory::hold(c, owned.held);
+        outcome.released = SyncHubMemory::release(c, owned);
+        if (!outcome.released.empty()) {
+            std::set<std::pair<QString, std::string>> released;
+            for (const HeldRecord& record : outcome.released)
+                released.emplace(record.table, record.uuid);
+            std::erase_if(held, [&released](const HeldRecord& record) {
+                return released.contains({record.table, record.uuid});
+            });
+        }
+        outcome.held = std::move(held);
         if (cursor) {
             SyncStateRow::saveCursor(c, *cursor, now);
             SyncHubMemory::setCursorMark(c, *cursor, owned.seqMark);

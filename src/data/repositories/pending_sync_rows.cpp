@@ -37,15 +37,17 @@ QString markSql(const SyncTable& table)
 
 // A row edited while its push was on its way, in the same second as the pushed copy, would reach
 // the other PCs with the same updated_at as that copy, and a tie is decided by content, not by
-// order: it goes out again one second later than the pushed copy, so that it wins everywhere.
+// order: it goes out again one second later than the pushed copy, so that it wins everywhere (the
+// last second a stamp may hold excepted: past it, the stamp would leave the 64-bit range).
 QString laterSql(const SyncTable& table)
 {
     return QStringLiteral(
-               "UPDATE %1 SET \"updated_at\" = \"updated_at\" + 1 FROM (SELECT \"value\" ->> 0 AS \"pushed_id\", "
-               "\"value\" ->> 1 AS \"pushed_row\" FROM json_each(?)) AS \"pushed\" WHERE %1.\"id\" = "
+               "UPDATE %1 SET \"updated_at\" = MIN(\"updated_at\", %3) + 1 FROM (SELECT \"value\" ->> 0 AS "
+               "\"pushed_id\", \"value\" ->> 1 AS \"pushed_row\" FROM json_each(?)) AS \"pushed\" WHERE %1.\"id\" = "
                "\"pushed\".\"pushed_id\" AND %1.\"sync_status\" = 'pending' AND %1.\"updated_at\" = "
                "(\"pushed\".\"pushed_row\" ->> '$.updated_at') AND %2 <> \"pushed\".\"pushed_row\"")
-        .arg(quoteIdentifier(table.name()), table.rowJsonSql());
+        .arg(quoteIdentifier(table.name()), table.rowJsonSql())
+        .arg(kLatestStamp - 1);
 }
 
 // [[row number, "JSON text"], ...]

@@ -1,5 +1,6 @@
 #include "data/repositories/pulled_rows_writer.h"
 
+#include "core/sync/record_key.h"
 #include "data/database/sql_connection.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/pulled_client_links.h"
@@ -228,8 +229,9 @@ const RowMember* PulledRowsWriter::member(std::string_view key) const
 SkippedRecord PulledRowsWriter::skippedRecord(const SyncTable& table) const
 {
     SkippedRecord record{.table = table.name(), .reason = failure_, .detail = failureDetail_};
+    // A refused uuid may be anything, a megabyte of text: its start is enough to tell it by.
     if (const RowMember* uuid = member("uuid"); uuid && uuid->kind == RowMember::Kind::Text)
-        record.uuid = std::string(uuid->text);
+        record.uuid = std::string(uuid->text.substr(0, RecordKey::kLongestFixedKey));
     // The first of these that the record fills in is what the user knows it by.
     static constexpr std::string_view kNameColumns[] = {
         "username", "account_no", "customer_name", "name",  "full_name",     "title",

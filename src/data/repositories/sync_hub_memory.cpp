@@ -107,24 +107,28 @@ void SyncHubMemory::markAllPending(SqlConnection& connection)
                 .arg(quoteIdentifier(table->name())));
 }
 
-void SyncHubMemory::hold(SqlConnection& connection, const std::vector<HeldRow>& rows)
+std::vector<HeldRecord> SyncHubMemory::hold(SqlConnection& connection, const std::vector<HeldRow>& rows)
 {
+    std::vector<HeldRecord> held;
     for (const HeldRow& row : rows) {
         if (!SyncTables::find(row.table))
             continue;
+        held.push_back({row.table, row.uuid});
         connection.execute(
             QStringLiteral(
                 "INSERT INTO app_settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = "
                 "excluded.value WHERE COALESCE(json_extract(app_settings.value, '$.updated_at'), 0) <= ?"),
             {heldKey(row.table, row.uuid), QString::fromStdString(row.json), row.updatedAt});
     }
+    return held;
 }
 
-void SyncHubMemory::release(SqlConnection& connection, const PulledPage& page)
+std::vector<HeldRecord> SyncHubMemory::release(SqlConnection& connection, const PulledPage& page)
 {
+    std::vector<HeldRecord> released;
     if (!connection.selectFirst(QStringLiteral("SELECT 1 FROM app_settings WHERE key >= ? AND key < ? LIMIT 1"),
                                 {kHeldPrefix, kHeldEnd}))
-        return;
+        return released;
     std::vector<RowMember> members;
     for (const PulledTable& table : page.tables) {
         for (const RowMap& row : table.rows) {
@@ -143,8 +147,11 @@ void SyncHubMemory::release(SqlConnection& connection, const PulledPage& page)
             connection.execute(QStringLiteral("DELETE FROM app_settings WHERE key = ? AND "
                                               "COALESCE(json_extract(value, '$.updated_at'), 0) <= ?"),
                                {heldKey(table.table, std::string(*uuid)), time});
+            if (connection.changes() > 0)
+                released.push_back({table.table, std::string(*uuid)});
         }
     }
+    return released;
 }
 
 std::vector<HeldRow> SyncHubMemory::held(SqlConnection& connection)

@@ -42,11 +42,12 @@ public:
     static void markAllPending(SqlConnection& connection);
 
     // Keeps the rows aside (those of tables that are syncable here), each replacing an older
-    // kept copy of the same record.
-    static void hold(SqlConnection& connection, const std::vector<HeldRow>& rows);
+    // kept copy of the same record. Answers the records of the rows it took (a record whose kept
+    // copy is newer counts as well: it stays kept).
+    static std::vector<HeldRecord> hold(SqlConnection& connection, const std::vector<HeldRow>& rows);
     // Drops kept rows that a row of the page replaces: same table and uuid, updated_at the same
-    // or later.
-    static void release(SqlConnection& connection, const PulledPage& page);
+    // or later. Answers the records dropped.
+    static std::vector<HeldRecord> release(SqlConnection& connection, const PulledPage& page);
     static std::vector<HeldRow> held(SqlConnection& connection);
 
     // One entry of the settings table that synchronisation keeps: its text, none when absent.

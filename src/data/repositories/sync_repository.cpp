@@ -132,7 +132,7 @@ QFuture<SyncResult> SyncRepository::syncNow()
                                     return recordSuccess(row.id, result);
                                 } catch (const SyncError& error) {
                                     return recordFailure(row.id, error.message(), error.httpStatus(),
-                                                         error.unreachable());
+                                                         error.unreachable(), error.progress());
                                 } catch (...) {
                                     return recordFailure(row.id, state::exceptionMessage(std::current_exception()));
                                 }
@@ -159,9 +159,9 @@ QFuture<SyncResult> SyncRepository::recordSuccess(qint64 stateId, const SyncResu
 }
 
 QFuture<SyncResult> SyncRepository::recordFailure(qint64 stateId, const QString& message, std::optional<int> httpStatus,
-                                                  bool unreachable) const
+                                                  bool unreachable, SyncProgress progress) const
 {
-    return database_.run([stateId, message, httpStatus, unreachable, now = clock_()](SqlConnection& c) {
+    return database_.run([stateId, message, httpStatus, unreachable, progress, now = clock_()](SqlConnection& c) {
         c.update(
             SyncStateCompanion{.lastError = std::optional<QString>(message.left(kLastErrorLength)), .updatedAt = now},
             QStringLiteral("id = ?"), {stateId});
@@ -171,6 +171,9 @@ QFuture<SyncResult> SyncRepository::recordFailure(qint64 stateId, const QString&
         SyncResult failed = SyncResult::failure(message, cursor ? cursor->integer(u"last_pulled_seq").value_or(0) : 0);
         failed.httpStatus = httpStatus;
         failed.unreachable = unreachable;
+        // What was done before the failure stays done, and the page says so.
+        failed.pushed = progress.pushed;
+        failed.pulled = progress.pulled;
         return failed;
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/platform/clock.h"
 #include "core/sync/sync_crypto.h"
+#include "core/sync/sync_error.h"
 #include "core/sync/sync_result.h"
 #include "core/sync/sync_service.h"
 #include "data/repositories/local_sync_store.h"
@@ -42,8 +43,8 @@ public:
 
     // One synchronisation, with its outcome recorded in the sync-state row: on success the new
     // cursor and time and no error; on failure the error text (at most 200 characters), the rest
-    // kept. A failure comes back as a failed result with the whole text, never through the
-    // future; only a failure to record it does.
+    // kept. A failure comes back as a failed result with the whole text and what was pushed and
+    // pulled before it, never through the future; only a failure to record it does.
     QFuture<SyncResult> syncNow();
 
     // None when the hub answers; otherwise the message to show.
@@ -58,7 +59,8 @@ private:
     QFuture<std::shared_ptr<const SyncCrypto>> cryptoFor(const std::optional<QString>& passphrase) const;
     QFuture<SyncResult> recordSuccess(qint64 stateId, const SyncResult& result) const;
     QFuture<SyncResult> recordFailure(qint64 stateId, const QString& message,
-                                      std::optional<int> httpStatus = std::nullopt, bool unreachable = false) const;
+                                      std::optional<int> httpStatus = std::nullopt, bool unreachable = false,
+                                      SyncProgress progress = {}) const;
 
     AppDatabase& database_;
     SyncSecrets secrets_;

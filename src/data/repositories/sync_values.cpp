@@ -1,8 +1,97 @@
 #include "data/repositories/sync_values.h"
 
+#include "core/money/money.h"
+#include "core/sync/record_key.h"
 #include "data/database/sql_connection.h"
 
+#include <optional>
+
 namespace virav {
+namespace {
+
+// 0001-01-01T00:00:00Z: a business date (a birth date, an old due date) may lie long before the
+// records' own stamps, but a year before 1 is none that a date reads.
+constexpr qint64 kEarliestDate = -62135596800;
+
+bool isStampColumn(const ColumnDef& column)
+{
+    return column.sqlName == u"created_at" || column.sqlName == u"updated_at" || column.sqlName == u"deleted_at";
+}
+
+bool isAmountColumn(const ColumnDef& column)
+{
+    return column.sqlName.endsWith(u"_cents");
+}
+
+// The text's length in UTF-16 code units, as the columns' limits count it; none unless it is
+// well-formed UTF-8 without a NUL character (which would cut the text short for many readers).
+std::optional<qint64> utf16Length(std::string_view text)
+{
+    qint64 units = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead == 0)
+            return std::nullopt;
+        if (lead < 0x80) {
+            ++units;
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        char32_t point = 0;
+        char32_t smallest = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            point = lead & 0x1F;
+            smallest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            point = lead & 0x0F;
+            smallest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            point = lead & 0x07;
+            smallest = 0x10000;
+        } else {
+            return std::nullopt;
+        }
+        if (text.size() - i < length)
+            return std::nullopt;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (point < smallest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return std::nullopt;
+        units += point >= 0x10000 ? 2 : 1;
+        i += length;
+    }
+    return units;
+}
+
+bool fitsText(std::string_view text, const ColumnDef& column)
+{
+    if (column.sqlName == u"uuid")
+        return RecordKey::isValid(text);
+    const std::optional<qint64> length = utf16Length(text);
+    if (!length)
+        return false;
+    return (!column.minLength || *length >= *column.minLength) && (!column.maxLength || *length <= *column.maxLength);
+}
+
+bool fitsInteger(qint64 value, const ColumnDef& column)
+{
+    if (column.kind == ColumnKind::DateTime)
+        return value >= (isStampColumn(column) ? kEarliestStamp : kEarliestDate) && value <= kLatestStamp;
+    if (isAmountColumn(column))
+        return value >= -Money::kLargestCents && value <= Money::kLargestCents;
+    return true;
+}
+
+}  // namespace
 
 bool fitsColumn(const RowMember& value, const ColumnDef& column)
 {
@@ -11,10 +100,10 @@ bool fitsColumn(const RowMember& value, const ColumnDef& column)
         return true;
     switch (column.kind) {
     case ColumnKind::Text:
-        return value.kind == Kind::Text;
+        return value.kind == Kind::Text && fitsText(value.text, column);
     case ColumnKind::Integer:
     case ColumnKind::DateTime:
-        return value.kind == Kind::Integer;
+        return value.kind == Kind::Integer && fitsInteger(value.integer, column);
     case ColumnKind::Boolean:
         return value.kind == Kind::Integer && (value.integer == 0 || value.integer == 1);
     case ColumnKind::Real:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money/money.h"
 #include "core/theme/app_theme.h"
 
 #include <QString>
@@ -46,9 +47,8 @@ QWidget* captionField(const QString& caption, QWidget* field, CaptionStyle style
 // A multi-line text box of the given height in lines.
 QPlainTextEdit* textArea(int lines, QWidget* parent = nullptr);
 
-// The largest amount a form takes, ₱999,999,999,999.99: far above any balance an agency carries,
-// and small enough that sums and balances of such amounts stay exact.
-inline constexpr qint64 kLargestFormAmountCents = 99'999'999'999'999;
+// The largest amount a form takes: the largest a record holds.
+inline constexpr qint64 kLargestFormAmountCents = Money::kLargestCents;
 // The amber refusal of an amount above it.
 QString amountTooLargeText();
 // Why a typed amount that must be above zero cannot be saved, or none when it can.

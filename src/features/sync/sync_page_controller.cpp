@@ -34,6 +34,18 @@ Tone syncTone(ActionRunner::Tone tone)
     return Tone::Success;
 }
 
+// What a failed synchronisation did before it stopped: rows the hub took stay taken, and rows
+// pulled stay written, so "nothing happened" would be wrong.
+QString doneBeforeFailure(const SyncResult& result)
+{
+    if (result.pushed == 0 && result.pulled == 0)
+        return {};
+    return QLatin1Char('\n') + QObject::tr("Before it stopped: pushed %1, pulled %2. Those stay done; the next sync "
+                                           "goes on from there.")
+                                   .arg(result.pushed)
+                                   .arg(result.pulled);
+}
+
 ActionRunner::Tone runnerTone(Tone tone)
 {
     switch (tone) {
@@ -129,7 +141,8 @@ SyncMessage SyncPageController::resultMessage(const SyncResult& result)
 {
     if (!result.ok)
         return {QStringLiteral("Sync failed: ") +
-                    SyncService::failureText(result.message, result.httpStatus, result.unreachable),
+                    SyncService::failureText(result.message, result.httpStatus, result.unreachable) +
+                    doneBeforeFailure(result),
                 Tone::Error};
     // Each PC keeps its own first administrator by design: not a failure.
     std::vector<const SkippedRecord*> administrators;
@@ -163,8 +176,14 @@ SyncMessage SyncPageController::resultMessage(const SyncResult& result)
                             "its records again and read the hub's log from its start. Sync the other PCs too.");
         tone = Tone::Warning;
     }
-    for (const SkippedRecord* record : administrators)
-        text += QObject::tr(" The other PC's first administrator \"%1\" is kept on that PC only.").arg(record->name);
+    // Said once, however many other PCs there are: each has its first administrator, by one name.
+    if (administrators.size() == 1)
+        text += QObject::tr(" The other PC's first administrator \"%1\" is kept on that PC only.")
+                    .arg(administrators.front()->name);
+    else if (administrators.size() > 1)
+        text += QObject::tr(" The first administrator \"%1\" of each of the %2 other PCs is kept on that PC only.")
+                    .arg(administrators.front()->name)
+                    .arg(administrators.size());
     if (!refusals.empty()) {
         tone = Tone::Warning;
         const size_t shown = std::min(refusals.size(), size_t(kNamedSkipsShown));

@@ -89,10 +89,15 @@ void TestSyncHostile::pushedRowsAreCheckedThroughAndThrough_data()
     QTest::addColumn<QByteArray>("row");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("reason");
-    QTest::newRow("plain text") << QByteArray(R"({"uuid":"a","customer_name":"Ana"})") << 200 << QByteArray();
-    QTest::newRow("escaped letter") << QByteArray(R"({"uuid":"a","customer_name":"Jos\u00e9"})") << 200 << QByteArray();
-    QTest::newRow("surrogate pair") << QByteArray(R"({"uuid":"a","customer_name":"\ud83d\ude00"})") << 200
-                                    << QByteArray();
+    QTest::newRow("plain text") << QByteArray(
+                                       R"({"uuid":"0a0a0a0a-0000-4000-8000-000000000001","customer_name":"Ana"})")
+                                << 200 << QByteArray();
+    QTest::newRow("escaped letter")
+        << QByteArray(R"({"uuid":"0a0a0a0a-0000-4000-8000-000000000001","customer_name":"Jos\u00e9"})") << 200
+        << QByteArray();
+    QTest::newRow("surrogate pair")
+        << QByteArray(R"({"uuid":"0a0a0a0a-0000-4000-8000-000000000001","customer_name":"\ud83d\ude00"})") << 200
+        << QByteArray();
     QTest::newRow("not hex") << QByteArray(R"({"uuid":"a","customer_name":"\uZZ12"})") << 400
                              << QByteArray("bad \\\\u escape");
     QTest::newRow("too short") << QByteArray(R"({"uuid":"a","customer_name":"\u12"})") << 400
@@ -131,8 +136,9 @@ void TestSyncHostile::aRowThePcCannotReadCostsOnlyThatRow()
     SyncHubProcess hub;
     const QByteArray page =
         R"({"server_seq":3,"has_more":false,"changes":{"collection_accounts":[)"
-        R"({"uuid":"a","customer_name":"Ana","updated_at":5},{"uuid":"b","customer_name":"\ud800","updated_at":5},)"
-        R"({"uuid":"c","customer_name":"Cora","updated_at":5}]}})";
+        R"({"uuid":"0a0a0a0a-0000-4000-8000-000000000001","customer_name":"Ana","updated_at":1700000005},)"
+        R"({"uuid":"0a0a0a0a-0000-4000-8000-000000000002","customer_name":"\ud800","updated_at":1700000005},)"
+        R"({"uuid":"0a0a0a0a-0000-4000-8000-000000000003","customer_name":"Cora","updated_at":1700000005}]}})";
     hub.setFault({{"path", "/sync/pull"}, {"times", 1}, {"status", 200}, {"body", page.toStdString()}});
     SyncPc pc;
     pc.connect(hub.url());

@@ -281,26 +281,38 @@ void TestSyncLocalStore::lastWriterWins_data()
 
     const std::optional<qint64> none;
     QTest::newRow("older incoming stays out")
-        << std::optional<qint64>(200) << R"({"uuid":"A","customer_name":"new","updated_at":100})" << 0 << 0 << "old";
+        << std::optional<qint64>(1700000200)
+        << R"({"uuid":"00000000-0000-4000-8000-000000000001","customer_name":"new","updated_at":1700000100})" << 0 << 0
+        << "old";
     // Every PC breaks a tie the same way: the greater copy, by its JSON text, wins.
     QTest::newRow("equal times: the greater incoming copy wins")
-        << std::optional<qint64>(200) << R"({"uuid":"A","customer_name":"very new","updated_at":200})" << 1 << 0
-        << "very new";
+        << std::optional<qint64>(1700000200)
+        << R"({"uuid":"00000000-0000-4000-8000-000000000001","customer_name":"very new","updated_at":1700000200})" << 1
+        << 0 << "very new";
     QTest::newRow("equal times: the greater local copy stays")
-        << std::optional<qint64>(200) << R"({"uuid":"A","customer_name":"new","updated_at":200})" << 0 << 0 << "old";
-    QTest::newRow("newer incoming wins") << std::optional<qint64>(200)
-                                         << R"({"uuid":"A","customer_name":"new","updated_at":201})" << 1 << 0 << "new";
+        << std::optional<qint64>(1700000200)
+        << R"({"uuid":"00000000-0000-4000-8000-000000000001","customer_name":"new","updated_at":1700000200})" << 0 << 0
+        << "old";
+    QTest::newRow("newer incoming wins")
+        << std::optional<qint64>(1700000200)
+        << R"({"uuid":"00000000-0000-4000-8000-000000000001","customer_name":"new","updated_at":1700000201})" << 1 << 0
+        << "new";
     QTest::newRow("no updated_at against a dated row")
-        << std::optional<qint64>(200) << R"({"uuid":"A","customer_name":"new"})" << 0 << 0 << "old";
+        << std::optional<qint64>(1700000200)
+        << R"({"uuid":"00000000-0000-4000-8000-000000000001","customer_name":"new"})" << 0 << 0 << "old";
     QTest::newRow("no updated_at against time 0")
-        << std::optional<qint64>(0) << R"({"uuid":"A","customer_name":"new"})" << 1 << 0 << "new";
-    QTest::newRow("new row") << none << R"({"uuid":"A","customer_name":"new","updated_at":5})" << 1 << 0 << "new";
+        << std::optional<qint64>(0) << R"({"uuid":"00000000-0000-4000-8000-000000000001","customer_name":"new"})" << 1
+        << 0 << "new";
+    QTest::newRow("new row")
+        << none << R"({"uuid":"00000000-0000-4000-8000-000000000001","customer_name":"new","updated_at":1700000005})"
+        << 1 << 0 << "new";
     QTest::newRow("uuid not a text") << none << R"({"uuid":7,"customer_name":"new"})" << 0 << 1 << "";
-    QTest::newRow("no uuid") << none << R"({"customer_name":"new","updated_at":5})" << 0 << 0 << "";
+    QTest::newRow("no uuid") << none << R"({"customer_name":"new","updated_at":1700000005})" << 0 << 0 << "";
     QTest::newRow("null uuid") << none << R"({"uuid":null,"customer_name":"new"})" << 0 << 0 << "";
-    QTest::newRow("updated_at a text") << std::optional<qint64>(0)
-                                       << R"({"uuid":"A","customer_name":"new","updated_at":"today"})" << 0 << 1
-                                       << "old";
+    QTest::newRow("updated_at a text")
+        << std::optional<qint64>(0)
+        << R"({"uuid":"00000000-0000-4000-8000-000000000001","customer_name":"new","updated_at":"today"})" << 0 << 1
+        << "old";
 }
 
 void TestSyncLocalStore::lastWriterWins()
@@ -313,13 +325,13 @@ void TestSyncLocalStore::lastWriterWins()
     test::TempDatabase& temp = *temp_;
     LocalSyncStore& store = *store_;
     if (localTime)
-        insertAccount(temp, QStringLiteral("A"), QStringLiteral("old"), *localTime);
+        insertAccount(temp, QStringLiteral("00000000-0000-4000-8000-000000000001"), QStringLiteral("old"), *localTime);
 
     const ApplyOutcome outcome = await(
         store.applyPulled(page(QStringLiteral("collection_accounts"), {RowMap::parse(incoming.toStdString())}), {}));
     QCOMPARE(outcome.written, written);
     QCOMPARE(outcome.failed, failed);
-    const auto stored = storedAccount(temp, QStringLiteral("A"));
+    const auto stored = storedAccount(temp, QStringLiteral("00000000-0000-4000-8000-000000000001"));
     QCOMPARE(stored ? stored->customerName : QString(), storedName);
     if (written)
         QCOMPARE(stored->syncStatus, QStringLiteral("synced"));
@@ -374,7 +386,7 @@ void TestSyncLocalStore::pulledRowsComeUnderThisPcsClient()
 
     // Two accounts of the same client in one page: the second finds the client the first made.
     std::vector<RowMap> rows;
-    for (const char* uuid : {"A", "B"}) {
+    for (const char* uuid : {"00000000-0000-4000-8000-000000000001", "00000000-0000-4000-8000-000000000002"}) {
         QString row = QStringLiteral(R"({"uuid":"%1","customer_name":"Ana","client_id":%2)").arg(uuid).arg(beta);
         if (!clientMembers.isEmpty())
             row += u',' + clientMembers;
@@ -412,27 +424,33 @@ void TestSyncLocalStore::aTieOverTheClientIsDecidedByItsUuid()
     const qint64 alpha =
         test::insertRow(temp, ClientsCompanion::insert(QStringLiteral("u-a"), QStringLiteral("Alpha")));
     QVERIFY(zulu < alpha);
-    auto account = CollectionAccountsCompanion::insert(QStringLiteral("A"), QStringLiteral("Ana"));
-    account.updatedAt = QDateTime::fromSecsSinceEpoch(200);
+    auto account = CollectionAccountsCompanion::insert(QStringLiteral("00000000-0000-4000-8000-000000000001"),
+                                                       QStringLiteral("Ana"));
+    account.updatedAt = QDateTime::fromSecsSinceEpoch(1700000200);
     account.clientId = zulu;
     test::insertRow(temp, account);
     auto clientOfA = [&temp] {
         return temp.run([](SqlConnection& c) {
-            return *c.selectFirst(QStringLiteral("SELECT client_id FROM collection_accounts WHERE uuid = 'A'"))
+            return *c
+                        .selectFirst(QStringLiteral(
+                            "SELECT client_id FROM collection_accounts WHERE uuid = '00000000-0000-4000-8000-000000000001'"))
                         ->integer(u"client_id");
         });
     };
 
     const RowMap lesser = RowMap::parse(
-        R"({"uuid":"A","customer_name":"Ana","client_id":1,"updated_at":200,"client_uuid":"u-a","client_name":"Alpha"})");
+        R"({"uuid":"00000000-0000-4000-8000-000000000001","customer_name":"Ana","client_id":1,"updated_at":1700000200,"client_uuid":"u-a","client_name":"Alpha"})");
     QCOMPARE(await(store_->applyPulled(page(QStringLiteral("collection_accounts"), {lesser}), {})).written, 0);
     QCOMPARE(clientOfA(), zulu);
 
     temp.run([alpha](SqlConnection& c) {
-        c.execute(QStringLiteral("UPDATE collection_accounts SET client_id = ? WHERE uuid = 'A'"), {alpha});
+        c.execute(
+            QStringLiteral(
+                "UPDATE collection_accounts SET client_id = ? WHERE uuid = '00000000-0000-4000-8000-000000000001'"),
+            {alpha});
     });
     const RowMap greater = RowMap::parse(
-        R"({"uuid":"A","customer_name":"Ana","client_id":1,"updated_at":200,"client_uuid":"u-z","client_name":"Zulu"})");
+        R"({"uuid":"00000000-0000-4000-8000-000000000001","customer_name":"Ana","client_id":1,"updated_at":1700000200,"client_uuid":"u-z","client_name":"Zulu"})");
     QCOMPARE(await(store_->applyPulled(page(QStringLiteral("collection_accounts"), {greater}), {})).written, 1);
     QCOMPARE(clientOfA(), zulu);
 }
@@ -495,14 +513,14 @@ void TestSyncLocalStore::valuesOfTheWrongKindAreRefused()
     QFETCH(QString, value);
     test::TempDatabase& temp = *temp_;
     LocalSyncStore& store = *store_;
-    RowMap row{{"uuid", "W1"}, {"customer_name", "Ana"}, {"updated_at", 10}};
+    RowMap row{{"uuid", "00000000-0000-4000-8000-000000000003"}, {"customer_name", "Ana"}, {"updated_at", 1700000010}};
     row[member.toStdString()] = RowMap::parse(value.toStdString());
     const ApplyOutcome outcome = await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), {}));
     QCOMPARE(outcome.written, 0);
     QCOMPARE(outcome.failed, 1);
-    QVERIFY(!storedAccount(temp, QStringLiteral("W1")));
+    QVERIFY(!storedAccount(temp, QStringLiteral("00000000-0000-4000-8000-000000000003")));
     // The same row over an existing one changes nothing either, and every reader still reads.
-    insertAccount(temp, QStringLiteral("W1"), QStringLiteral("kept"), 1);
+    insertAccount(temp, QStringLiteral("00000000-0000-4000-8000-000000000003"), QStringLiteral("kept"), 1);
     QCOMPARE(await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), {})).failed, 1);
     QCOMPARE(test::allRows<CollectionAccount>(temp).at(0).customerName, QStringLiteral("kept"));
 }
@@ -512,14 +530,20 @@ void TestSyncLocalStore::aRefusedRowLeavesTheRestOfThePage()
     test::TempDatabase& temp = *temp_;
     LocalSyncStore& store = *store_;
     const std::vector<RowMap> rows{
-        {{"uuid", "R1"}, {"customer_name", nullptr}, {"updated_at", 3}},  // NOT NULL
-        {{"uuid", "R2"}, {"customer_name", "Ben"}, {"updated_at", 3}, {"sync_status", "pending"}},
+        {{"uuid", "00000000-0000-4000-8000-000000000004"},
+         {"customer_name", nullptr},
+         {"updated_at", 1700000003}},  // NOT NULL
+        {{"uuid", "00000000-0000-4000-8000-000000000005"},
+         {"customer_name", "Ben"},
+         {"updated_at", 1700000003},
+         {"sync_status", "pending"}},
     };
     const ApplyOutcome outcome = await(store.applyPulled(page(QStringLiteral("collection_accounts"), rows), {}));
     QCOMPARE(outcome.written, 1);
     QCOMPARE(outcome.failed, 1);
-    QVERIFY(!storedAccount(temp, QStringLiteral("R1")));
-    QCOMPARE(storedAccount(temp, QStringLiteral("R2"))->syncStatus, QStringLiteral("synced"));
+    QVERIFY(!storedAccount(temp, QStringLiteral("00000000-0000-4000-8000-000000000004")));
+    QCOMPARE(storedAccount(temp, QStringLiteral("00000000-0000-4000-8000-000000000005"))->syncStatus,
+             QStringLiteral("synced"));
 }
 
 void TestSyncLocalStore::thePagesCursorIsSavedWithItsRows()
@@ -528,7 +552,8 @@ void TestSyncLocalStore::thePagesCursorIsSavedWithItsRows()
     LocalSyncStore& store = *store_;
     const SyncStateData before = temp.run([](SqlConnection& c) { return SyncStateRow::read(c); });
     QCOMPARE(before.lastPulledSeq, qint64(0));
-    const RowMap row{{"uuid", "C1"}, {"customer_name", "Cy"}, {"updated_at", 3}};
+    const RowMap row{
+        {"uuid", "00000000-0000-4000-8000-000000000006"}, {"customer_name", "Cy"}, {"updated_at", 1700000003}};
     await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), qint64(77)));
     auto cursor = [&] { return temp.run([](SqlConnection& c) { return SyncStateRow::read(c).lastPulledSeq; }); };
     QCOMPARE(cursor(), qint64(77));
@@ -540,13 +565,13 @@ void TestSyncLocalStore::packedRowsOfTheWrongKindAreRefused()
 {
     QFETCH(QString, member);
     QFETCH(QString, value);
-    RowMap row{{"uuid", "P1"}, {"customer_name", "Ana"}, {"updated_at", 10}};
+    RowMap row{{"uuid", "00000000-0000-4000-8000-000000000007"}, {"customer_name", "Ana"}, {"updated_at", 1700000010}};
     row[member.toStdString()] = RowMap::parse(value.toStdString());
     const ApplyOutcome outcome =
         await(store_->applyPulled(page(QStringLiteral("collection_accounts"), {PackedRow::pack(row)}), {}));
     QCOMPARE(outcome.written, 0);
     QCOMPARE(outcome.failed, 1);
-    QVERIFY(!storedAccount(*temp_, QStringLiteral("P1")));
+    QVERIFY(!storedAccount(*temp_, QStringLiteral("00000000-0000-4000-8000-000000000007")));
 }
 
 // The sync service hands the store packed rows; they must land exactly as the objects would,
@@ -578,23 +603,29 @@ void TestSyncLocalStore::packedRowsAreWrittenAsObjectsAre()
                       {"updated_at", updatedAt},
                       {"no_such_column", "ignored"}};
     };
-    const ApplyOutcome outcome = await(
-        store.applyPulled(page(QStringLiteral("collection_accounts"),
-                               {account("O1", "Dela Cruz, Ñ", 10), PackedRow::pack(account("K1", "Dela Cruz, Ñ", 10)),
-                                PackedRow::pack(RowMap{{"customer_name", "no uuid"}})}),
-                          {}));
+    const ApplyOutcome outcome = await(store.applyPulled(
+        page(QStringLiteral("collection_accounts"),
+             {account("00000000-0000-4000-8000-000000000008", "Dela Cruz, Ñ", 1700000010),
+              PackedRow::pack(account("00000000-0000-4000-8000-000000000009", "Dela Cruz, Ñ", 1700000010)),
+              PackedRow::pack(RowMap{{"customer_name", "no uuid"}})}),
+        {}));
     QCOMPARE(outcome.written, 2);
     QCOMPARE(outcome.failed, 0);
-    const QString object = stored(QStringLiteral("O1"));
-    QCOMPARE(object, QStringLiteral("'Dela Cruz, Ñ' -1250050 1767225600 NULL 1 'synced' 10"));
-    QCOMPARE(stored(QStringLiteral("K1")), object);
+    const QString object = stored(QStringLiteral("00000000-0000-4000-8000-000000000008"));
+    QCOMPARE(object, QStringLiteral("'Dela Cruz, Ñ' -1250050 1767225600 NULL 1 'synced' 1700000010"));
+    QCOMPARE(stored(QStringLiteral("00000000-0000-4000-8000-000000000009")), object);
 
     // Equal times: the same rule picks the same copy, whichever form it came in.
     for (const char* name : {"Aaron", "Zed"}) {
-        await(store.applyPulled(page(QStringLiteral("collection_accounts"), {account("O1", name, 10)}), {}));
-        await(store.applyPulled(page(QStringLiteral("collection_accounts"), {PackedRow::pack(account("K1", name, 10))}),
+        await(store.applyPulled(page(QStringLiteral("collection_accounts"),
+                                     {account("00000000-0000-4000-8000-000000000008", name, 1700000010)}),
                                 {}));
-        QCOMPARE(stored(QStringLiteral("K1")), stored(QStringLiteral("O1")));
+        await(store.applyPulled(
+            page(QStringLiteral("collection_accounts"),
+                 {PackedRow::pack(account("00000000-0000-4000-8000-000000000009", name, 1700000010))}),
+            {}));
+        QCOMPARE(stored(QStringLiteral("00000000-0000-4000-8000-000000000009")),
+                 stored(QStringLiteral("00000000-0000-4000-8000-000000000008")));
     }
 }
 
@@ -611,7 +642,8 @@ void TestSyncLocalStore::writingAPageLeavesTheConnectionAsItWas()
         });
     };
     const auto before = settings();
-    const RowMap row{{"uuid", "S1"}, {"customer_name", "Sal"}, {"updated_at", 3}};
+    const RowMap row{
+        {"uuid", "00000000-0000-4000-8000-00000000000a"}, {"customer_name", "Sal"}, {"updated_at", 1700000003}};
     QCOMPARE(await(store.applyPulled(page(QStringLiteral("collection_accounts"), {row}), qint64(5))).written, 1);
     QCOMPARE(settings(), before);
 

@@ -209,9 +209,11 @@ void TestSyncRepository::aPushThatIsNotTakenMarksNothing_data()
         << QStringLiteral("The hub's answer to the push is not UTF-8 text.");
     // Never followed: the push, and its token, would go to an address nobody configured.
     QTest::newRow("302") << QByteArray(R"({"action":"redirect","location":"HUB/elsewhere"})")
-                         << QStringLiteral("HTTP 302: moved");
-    QTest::newRow("204 is a success, 304 is not")
-        << QByteArray(R"({"action":"answer","status":304,"body":""})") << QStringLiteral("HTTP 304: ");
+                         << QStringLiteral("HTTP 302: the hub sends the request on to http://HOST/elsewhere, and this "
+                                           "PC does not follow it (the access token would go along). Enter the "
+                                           "address the hub is reached at.");
+    QTest::newRow("204 is a success, 304 is not") << QByteArray(R"({"action":"answer","status":304,"body":""})")
+                                                  << QStringLiteral("HTTP 304: the hub gave no reason.");
     QTest::newRow("closed without an answer")
         << QByteArray(R"({"action":"close"})") << QStringLiteral("The hub at HOST closed the connection");
     QTest::newRow("closed in the middle of the answer")

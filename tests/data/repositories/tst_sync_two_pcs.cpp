@@ -273,7 +273,7 @@ void TestSyncTwoPcs::plainRowsAreRefusedWhereAPassphraseIsSet()
     const json forged{{"device_id", "intruder"},
                       {"changes",
                        {{"users",
-                         {{{"uuid", "forged-admin"},
+                         {{{"uuid", "f0f0f0f0-0000-4000-8000-000000000001"},
                            {"name", "Mallory"},
                            {"username", "mallory"},
                            {"password_hash", "$2b$10$known"},

@@ -222,8 +222,9 @@ void TestSyncScreen::syncNowShowsTheOutcomeAndWhereItLeftThings()
 
     // Rows from elsewhere that this PC cannot take are counted as skipped and named, in amber.
     const QByteArray forged =
-        R"({"device_id":"other","changes":{"collection_accounts":[{"uuid":"x1","customer_name":"Ok","updated_at":5},)"
-        R"({"uuid":"x2","customer_name":"Bad","outstanding_cents":"lots","updated_at":5}]}})";
+        R"({"device_id":"other","changes":{"collection_accounts":[{"uuid":"0a0a0a0a-0000-4000-8000-000000000001",)"
+        R"("customer_name":"Ok","updated_at":1700000005},{"uuid":"0a0a0a0a-0000-4000-8000-000000000002",)"
+        R"("customer_name":"Bad","outstanding_cents":"lots","updated_at":1700000005}]}})";
     QCOMPARE(hub.send("POST", QStringLiteral("/sync/push"), forged).first, 200);
     QCOMPARE(f.press("syncNowButton"),
              QStringLiteral("Synced — pushed 0, pulled 1, skipped 1.\nNot taken: collection_accounts \"Bad\": its "
