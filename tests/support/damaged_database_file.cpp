@@ -58,11 +58,10 @@ int pageUnder(const QByteArray& file, int pageSize, int root)
 
 }  // namespace
 
-QString makeDamagedDatabase(const QString& path, DamagedPage page, const QString& seedPassword)
+QString makeAccountsDatabase(const QString& path, const QString& seedPassword)
 {
-    Layout layout;
-    {
-        AppDatabase database(path);
+    AppDatabase database(path);
+    try {
         await(AuthRepository(database, [seedPassword] { return std::optional(seedPassword); }).ensureSeeded());
         database.runAndWait([](SqlConnection& c) {
             Transaction transaction(c);
@@ -70,6 +69,17 @@ QString makeDamagedDatabase(const QString& path, DamagedPage page, const QString
                 c.insert(accountRow(QStringLiteral("Customer %1 of the damaged file").arg(i, 5, 10, QLatin1Char('0'))));
             transaction.commit();
         });
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+QString damagePage(const QString& path, DamagedPage page)
+{
+    Layout layout;
+    {
+        AppDatabase database(path);
         layout = layoutOf(database);
     }
     if (layout.pageSize <= 0 || layout.tableRoot <= 0 || layout.indexRoot <= 0)
@@ -86,6 +96,12 @@ QString makeDamagedDatabase(const QString& path, DamagedPage page, const QString
         file.write(QByteArray(layout.pageSize, char(0xA5))) != layout.pageSize)
         return file.errorString();
     return {};
+}
+
+QString makeDamagedDatabase(const QString& path, DamagedPage page, const QString& seedPassword)
+{
+    const QString made = makeAccountsDatabase(path, seedPassword);
+    return made.isEmpty() ? damagePage(path, page) : made;
 }
 
 }  // namespace virav::test
