@@ -39,8 +39,8 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLabel>
-#include <QTextCharFormat>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QToolButton>
 
 #include <ctime>
