@@ -15,6 +15,7 @@
 #include "core/state/hand_over.h"
 #include "core/state/state.h"
 #include "data/database/app_database.h"
+#include "data/database/damaged_database_error.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/file_opener_provider.h"
 
@@ -120,9 +121,26 @@ void AppLauncher::mountApplication(const StartedServices& services)
     window_->show();
     startup::logStartup(QStringLiteral("END runApp (widget tree mounted)"));
     emit mounted();
+    watchForDamage(*services.database);
 }
 
-void AppLauncher::mountErrorPage(const std::exception_ptr& error)
+void AppLauncher::watchForDamage(AppDatabase& database)
+{
+    const QString headline = QStringLiteral("ViRAV stopped: its database file is damaged");
+    // Found before the window was up, the damage was told before anyone listened.
+    if (database.isDamaged()) {
+        mountErrorPage(std::make_exception_ptr(DamagedDatabaseError(database.filePath(), QString())), headline);
+        return;
+    }
+    connect(&database.changes(), &DatabaseChanges::fileDamaged, this,
+            [this, headline, path = database.filePath()](const QString& detail) {
+                mountErrorPage(std::make_exception_ptr(DamagedDatabaseError(path, detail)), headline);
+            });
+    // Queued behind what the first screen has asked for; its outcome comes through the signal.
+    static_cast<void>(database.checkIntegrity());
+}
+
+void AppLauncher::mountErrorPage(const std::exception_ptr& error, const QString& headline)
 {
     failed_ = true;
     window_.reset();
@@ -143,7 +161,7 @@ void AppLauncher::mountErrorPage(const std::exception_ptr& error)
     const bool logged =
         startup::logStartup(QStringLiteral("STARTUP FAILURE: ") + described + QLatin1Char('\n') + trace);
     window_ = std::make_unique<StartupErrorPage>(
-        StartupFailure{text, trace, logged ? startup::logPath() : QString(), explanation});
+        StartupFailure{text, trace, logged ? startup::logPath() : QString(), explanation, headline});
     window_->show();
     emit mounted();
 }

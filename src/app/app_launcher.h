@@ -11,6 +11,7 @@
 
 namespace virav {
 
+class AppDatabase;
 class SecureStore;
 
 namespace state {
@@ -56,7 +57,11 @@ private:
     void prepareWindow();
     Prepared buildWindow();
     void mountApplication(const StartedServices& services);
-    void mountErrorPage(const std::exception_ptr& error);
+    // `headline` titles the page; the start-up's own when empty.
+    void mountErrorPage(const std::exception_ptr& error, const QString& headline = {});
+    // The database's file turned out damaged while the application ran: the window gives way to
+    // the page that says where the file is and what to do.
+    void watchForDamage(AppDatabase& database);
 
     SecureStore& store_;
     StartupSequence sequence_;  // before the state: it holds the database, which goes last

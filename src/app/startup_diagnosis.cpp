@@ -2,6 +2,7 @@
 
 #include "app/step_runner.h"
 #include "core/security/security_errors.h"
+#include "data/database/damaged_database_error.h"
 #include "data/repositories/auth_repository.h"
 #include "tables/database_error.h"
 
@@ -99,6 +100,8 @@ QString explainFailure(const std::exception_ptr& error, const FailureContext& co
         return timeout.stepName() == QLatin1String("key") ? keyringTimedOut(timeout) : QString();
     } catch (const SecureStoreError& store) {
         return keyringFailed(store);
+    } catch (const DamagedDatabaseError& damaged) {
+        return damaged.message();
     } catch (const DatabaseError& database) {
         return databaseFailed(database, context.databaseFile);
     } catch (const SeedPasswordError& seed) {

@@ -91,8 +91,11 @@ StartupErrorPage::StartupErrorPage(StartupFailure failure, QWidget* parent)
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(0);
 
-    layout->addWidget(textLabel(QStringLiteral("ViRAV could not start"),
-                                QStringLiteral("color: white; font-size: 24px; font-weight: bold;"), column));
+    auto* headline =
+        textLabel(failure_.headline.isEmpty() ? QStringLiteral("ViRAV could not start") : failure_.headline,
+                  QStringLiteral("color: white; font-size: 24px; font-weight: bold;"), column);
+    headline->setObjectName(QStringLiteral("startupErrorHeadline"));
+    layout->addWidget(headline);
     layout->addSpacing(10);
     if (!failure_.explanation.isEmpty()) {
         auto* explanation = textLabel(failure_.explanation, QStringLiteral("color: white; font-size: 16px;"), column);

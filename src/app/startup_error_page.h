@@ -11,6 +11,9 @@ struct StartupFailure {
     QString stackTrace;
     QString logPath;      // empty when the failure could not be logged
     QString explanation;  // what is wrong and what to do, in a user's words; empty when unknown
+    // The page's title; "ViRAV could not start" when empty. The page also stands in for an
+    // application that had to stop (its database file is damaged).
+    QString headline;
 };
 
 // The stand-alone page shown instead of the application when the start-up failed: what to do when

@@ -1,13 +1,16 @@
 #include "core/security/keychain_secure_store.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPromise>
 #include <QThread>
 #include <qt6keychain/keychain.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace virav {
@@ -16,6 +19,12 @@ namespace {
 
 // ---------------------------------------------------------------- the one thread of the jobs
 
+// How long the end of the run waits for the jobs still under way, and then for the thread. A
+// keyring whose unlock prompt nobody answers never finishes its job: the window has closed by then
+// and nothing waits for the outcome, so such a job is abandoned rather than keeping the process.
+constexpr std::chrono::seconds kJobsWaitAtExit{3};
+constexpr std::chrono::seconds kThreadEndWait{2};
+
 // The process's "secure store" thread, an object living there that the jobs are posted to, and
 // the number of jobs that still exist. One for the process, because the library's queue is.
 struct KeyringThread {
@@ -23,8 +32,13 @@ struct KeyringThread {
     std::condition_variable idle;
     int jobs = 0;
     bool ended = false;
+    // Set by the first wait for the jobs under way, so that the waits of one exit (the store's,
+    // then the application object's) share one allowance; cleared once no job is left.
+    std::optional<std::chrono::steady_clock::time_point> abandonAt;
     std::unique_ptr<QThread> thread;
-    QObject* context = nullptr;  // lives on `thread`, which deletes it when it finishes
+    // Lives on `thread`, which deletes it when it finishes. Read and posted to under `mutex` only:
+    // it is set to null, under the lock, before the thread is told to finish.
+    QObject* context = nullptr;
 };
 
 KeyringThread& keyringThread()
@@ -33,15 +47,21 @@ KeyringThread& keyringThread()
     return instance;
 }
 
-// Returns once no job exists any more, or the thread has ended.
+// Returns once no job exists any more or the thread has ended, or when the jobs under way have had
+// their allowance (then they are abandoned).
 void waitForTheJobs()
 {
     KeyringThread& keyring = keyringThread();
     std::unique_lock lock(keyring.mutex);
-    keyring.idle.wait(lock, [&keyring] { return keyring.jobs == 0 || keyring.ended; });
+    if (keyring.jobs == 0 || keyring.ended)
+        return;
+    if (!keyring.abandonAt)
+        keyring.abandonAt = std::chrono::steady_clock::now() + kJobsWaitAtExit;
+    keyring.idle.wait_until(lock, *keyring.abandonAt, [&keyring] { return keyring.jobs == 0 || keyring.ended; });
 }
 
-// Runs while the application object goes: the jobs still under way end first, then the thread.
+// Runs while the application object goes: the jobs still under way end first (or are abandoned),
+// then the thread.
 void endKeyringThread()
 {
     waitForTheJobs();
@@ -57,17 +77,23 @@ void endKeyringThread()
     if (!thread)
         return;
     thread->quit();
-    thread->wait();
+    if (thread->wait(QDeadlineTimer(kThreadEndWait)))
+        return;
+    // Still inside the library after its loop was told to quit. Destroying a running thread object
+    // would abort the process, so it is left to the end of the process, which is near.
+    static_cast<void>(thread.release());
 }
 
-// The object on the running thread, started by the first call; null without an application
-// object (the thread's event loop needs one) and once it has gone.
-QObject* keyringContext()
+// Hands `work` to the thread's event loop, starting the thread with the first call. False, with
+// `work` dropped, without an application object (the thread's event loop needs one) and once the
+// thread has ended. Posted under the lock, so the object it is posted to cannot go meanwhile.
+template <class Work>
+bool postToKeyringThread(Work work)
 {
     KeyringThread& keyring = keyringThread();
     std::lock_guard lock(keyring.mutex);
     if (keyring.ended || !QCoreApplication::instance())
-        return nullptr;
+        return false;
     if (!keyring.thread) {
         keyring.thread = std::make_unique<QThread>();
         keyring.thread->setObjectName(QStringLiteral("secure store"));
@@ -78,7 +104,9 @@ QObject* keyringContext()
         keyring.thread->start();
         qAddPostRoutine(&endKeyringThread);
     }
-    return keyring.context;
+    // A request still queued when the thread ends is dropped with its promise, which cancels it.
+    QMetaObject::invokeMethod(keyring.context, std::move(work), Qt::QueuedConnection);
+    return true;
 }
 
 // Counts one job from its request to the deletion of its object; shared by everything that
@@ -96,7 +124,8 @@ public:
         KeyringThread& keyring = keyringThread();
         {
             std::lock_guard lock(keyring.mutex);
-            --keyring.jobs;
+            if (--keyring.jobs == 0)
+                keyring.abandonAt.reset();
         }
         keyring.idle.notify_all();
     }
@@ -170,20 +199,16 @@ QFuture<T> run(const QString& key, Prepare prepare, Complete complete)
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
     QFuture<T> future = promise->future();
-    QObject* const context = keyringContext();
-    if (!context) {
+    // The ticket is made before the lock is taken: its end takes the lock too.
+    auto ticket = std::make_shared<JobTicket>();
+    const bool posted = postToKeyringThread([key, prepare = std::move(prepare), complete = std::move(complete), promise,
+                                             ticket] { startJob<T, Job>(key, prepare, complete, promise, ticket); });
+    if (!posted) {
         promise->setException(std::make_exception_ptr(
             SecureStoreError(QStringLiteral("The secure store is not available: the application is not running."),
                              SecureStoreError::Reason::Unavailable)));
         promise->finish();
-        return future;
     }
-    // A request still queued when the thread ends is dropped with its promise, which cancels it.
-    QMetaObject::invokeMethod(
-        context,
-        [key, prepare = std::move(prepare), complete = std::move(complete), promise,
-         ticket = std::make_shared<JobTicket>()] { startJob<T, Job>(key, prepare, complete, promise, ticket); },
-        Qt::QueuedConnection);
     return future;
 }
 
@@ -192,7 +217,7 @@ QFuture<T> run(const QString& key, Prepare prepare, Complete complete)
 KeychainSecureStore::KeychainSecureStore()
 {
     // Started now, so that the first request finds the thread running.
-    keyringContext();
+    postToKeyringThread([] {});
 }
 
 KeychainSecureStore::~KeychainSecureStore()

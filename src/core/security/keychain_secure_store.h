@@ -16,7 +16,9 @@ namespace virav {
 //
 // Any thread may call. The futures finish on the "secure store" thread: a caller that needs its
 // own thread hands the outcome over to an object of that thread (`handOver(future).then(widget, ...)`). Destroying
-// the store waits for the jobs still under way; a continuation must not call a store that is gone.
+// the store waits for the jobs still under way, a few seconds at most: a job the keyring never
+// answers (a prompt nobody sees) is abandoned then, so the process still ends when its window
+// closes. A continuation must not call a store that is gone.
 class KeychainSecureStore final : public SecureStore {
 public:
     KeychainSecureStore();

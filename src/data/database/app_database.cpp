@@ -1,10 +1,12 @@
 #include "data/database/app_database.h"
 
 #include "core/platform/app_paths.h"
+#include "data/database/damaged_database_error.h"
 #include "data/database/database_file.h"
 #include "data/database/schema_migrator.h"
 
 #include <QDir>
+#include <QStringList>
 
 #include <mutex>
 
@@ -54,6 +56,51 @@ void AppDatabase::publishCommittedChanges()
         changes_.get(),
         [notifier = changes_.get(), tables = std::move(tables)] { emit notifier->tablesChanged(tables); },
         Qt::QueuedConnection);
+}
+
+SqlConnection& AppDatabase::usableConnection()
+{
+    if (damaged_.load())
+        throw DamagedDatabaseError(filePath(), damage_);
+    return openedConnection();
+}
+
+std::exception_ptr AppDatabase::noteFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DamagedDatabaseError&) {
+        return error;
+    } catch (const DatabaseError& failure) {
+        if (!DamagedDatabaseError::reportsDamage(failure.sqliteCode()))
+            return error;
+        damage_ = failure.message();
+        if (!damaged_.exchange(true)) {
+            QMetaObject::invokeMethod(
+                changes_.get(), [notifier = changes_.get(), detail = damage_] { emit notifier->fileDamaged(detail); },
+                Qt::QueuedConnection);
+        }
+        // Found while opening, the failure keeps SQLite's words: the start-up explains a file that
+        // cannot be opened at all in its own terms.
+        if (!connection_)
+            return error;
+        return std::make_exception_ptr(DamagedDatabaseError(filePath(), failure.message()));
+    } catch (...) {
+        return error;
+    }
+}
+
+QFuture<void> AppDatabase::checkIntegrity()
+{
+    return run([](SqlConnection& connection) {
+        QStringList problems;
+        for (const ResultRow& row : connection.select(QStringLiteral("PRAGMA quick_check"))) {
+            if (const auto* text = std::get_if<QString>(&row.at(0)))
+                problems << *text;
+        }
+        if (problems != QStringList{QStringLiteral("ok")})
+            throw DatabaseError(problems.mid(0, 5).join(QStringLiteral("; ")), SQLITE_CORRUPT);
+    });
 }
 
 SqlConnection& AppDatabase::openedConnection()

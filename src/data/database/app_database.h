@@ -21,6 +21,9 @@ namespace virav {
 // The one database of the application: the table objects, and a worker thread that owns the
 // SQLite connection. The file opens (and is created or upgraded) with the first job; every job
 // waits for that. Jobs run one at a time in the order they were submitted.
+//
+// Once SQLite reports the file damaged, whatever the job, the job fails with DamagedDatabaseError,
+// changes() says so once, and every later job fails the same way without touching the file.
 class AppDatabase : public AppTables {
 public:
     static constexpr int kSchemaVersion = SchemaMigrator::kSchemaVersion;
@@ -47,14 +50,14 @@ public:
         promise->start();
         worker_.post(std::packaged_task<void()>([this, promise, job = std::move(job)]() mutable {
             try {
-                SqlConnection& connection = openedConnection();
+                SqlConnection& connection = usableConnection();
                 if constexpr (std::is_void_v<Result>) {
                     job(connection);
                 } else {
                     promise->addResult(job(connection));
                 }
             } catch (...) {
-                promise->setException(std::current_exception());
+                promise->setException(noteFailure(std::current_exception()));
             }
             // Also after a failure: a job may have committed some batches before it failed.
             publishCommittedChanges();
@@ -84,14 +87,28 @@ public:
     // its rows: work that grows with the data, unlike the rest of an opening.
     bool isUpgrading() const { return upgrading_.load(); }
 
+    // True, from any thread, once SQLite has reported the file damaged.
+    bool isDamaged() const { return damaged_.load(); }
+
+    // SQLite's quick check of the whole file, as a job after those already queued: a damage it
+    // finds is reported as any other (the future fails with DamagedDatabaseError).
+    QFuture<void> checkIntegrity();
+
 private:
+    // The open connection; DamagedDatabaseError once the file is known to be damaged.
+    SqlConnection& usableConnection();
     SqlConnection& openedConnection();
+    // What a failed job reports: a damage SQLite found becomes DamagedDatabaseError (and is told
+    // once); any other failure is passed on as it is.
+    std::exception_ptr noteFailure(std::exception_ptr error);
     void publishCommittedChanges();
 
     std::optional<QString> filePath_;
     std::unique_ptr<SqlConnection> connection_;
     std::unique_ptr<DatabaseChanges> changes_ = std::make_unique<DatabaseChanges>();
     std::atomic<bool> upgrading_{false};
+    std::atomic<bool> damaged_{false};
+    QString damage_;         // SQLite's words for the damage; the worker's alone
     DatabaseWorker worker_;  // last: stopped and joined before the connection closes
 };
 

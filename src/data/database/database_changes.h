@@ -17,6 +17,9 @@ public:
 
 signals:
     void tablesChanged(const QSet<QString>& tables);
+    // Once, when SQLite first reports the file damaged; `detail` is SQLite's own words. Every job
+    // after that fails with DamagedDatabaseError and writes nothing.
+    void fileDamaged(const QString& detail);
 };
 
 }  // namespace virav

@@ -1,6 +1,7 @@
 #include "data/repositories/pulled_rows_writer.h"
 
 #include "core/sync/record_key.h"
+#include "data/database/damaged_database_error.h"
 #include "data/database/sql_connection.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/pulled_client_links.h"
@@ -177,8 +178,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         for (Statement* statement : {sql.localTime.get(), sql.insert.get(), sql.update.get()})
             statement->reset();
         // A refused row (a constraint, NULL where it must not be) undoes only its own statement;
-        // anything that ended the transaction must stop the whole page.
-        if (!connection_.inTransaction())
+        // anything that ended the transaction, or a damaged file, must stop the whole page.
+        if (!connection_.inTransaction() || DamagedDatabaseError::reportsDamage(error.sqliteCode()))
             throw;
         failOnRefusal(table, error);
         return Fate::Failed;

@@ -4,6 +4,7 @@
 #include "features/calendar/event_kind_look.h"
 #include "features/common/month_arrows.h"
 #include "features/common/pill.h"
+#include "features/common/styled_label.h"
 
 #include <QAbstractItemView>
 #include <QLocale>
@@ -80,7 +81,8 @@ void EventCalendar::describeDays()
         if (lines.isEmpty())
             continue;
         QTextCharFormat format;
-        format.setToolTip(describedDay(day, lines));
+        // Account names and notes are text: a name that looks like markup must not become markup.
+        format.setToolTip(plainToolTip(describedDay(day, lines)));
         setDateTextFormat(day, format);
         described_ << day;
     }

@@ -139,7 +139,7 @@ public:
         if (role == Qt::DisplayRole)
             return column.headingAsToolTip ? QString() : column.heading;
         if (role == Qt::ToolTipRole && column.headingAsToolTip)
-            return column.heading;
+            return plainToolTip(column.heading);
         if (role == Qt::TextAlignmentRole && column.width.wrapsHeading)
             return QVariant(int(column.alignment()) | int(Qt::TextWordWrap));
         if (role == Qt::TextAlignmentRole)

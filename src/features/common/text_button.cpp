@@ -1,6 +1,7 @@
 #include "features/common/text_button.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/styled_label.h"
 
 #include <QToolButton>
 
@@ -31,7 +32,7 @@ QToolButton* iconButton(LineIcon icon, const QString& name, quint32 color, int s
     button->setIcon(lineIcon(icon, QColor::fromRgba(color), size));
     button->setIconSize(QSize(size, size));
     button->setAutoRaise(true);
-    button->setToolTip(name);
+    button->setToolTip(plainToolTip(name));
     button->setAccessibleName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);

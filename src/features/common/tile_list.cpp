@@ -1,5 +1,6 @@
 #include "features/common/tile_list.h"
 
+#include "features/common/focus_parking.h"
 #include "features/common/pill.h"
 #include "features/common/styled_label.h"
 
@@ -779,6 +780,8 @@ void TileListView::setFooter(int row, QWidget* controls)
     layout->addStretch();
     layout->addWidget(controls, 0, Qt::AlignLeft);
     cover->setAccessibleName(tile.title);
+    if (!tile.key.isEmpty())
+        setFocusRowKey(*cover, tile.key);
     hasFooters_ = true;
     setIndexWidget(model_->index(row, 0), cover);
     // Made after everything else, the controls would come last in the Tab order: they follow the

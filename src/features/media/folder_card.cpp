@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/elided_label.h"
+#include "features/common/focus_parking.h"
 #include "features/common/focus_ring.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
@@ -28,6 +29,7 @@ constexpr int kFolderMenuIconSize = 18;
 FolderCard::FolderCard(const MediaFolder& folder, QWidget* parent) : QFrame(parent), folder_(folder)
 {
     setObjectName(QStringLiteral("folderCard"));
+    setFocusRowKey(*this, folder.uuid);
     setProperty(AppTheme::kCardProperty, true);
     setFixedWidth(kFolderCardWidth);
     setFocusPolicy(Qt::StrongFocus);

@@ -368,9 +368,10 @@ void MediaScreen::orderTabs()
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-void MediaScreen::holdFocus()
+void MediaScreen::holdFocus(FocusMark mark)
 {
     focusHeld_ = true;
+    heldMark_ = std::move(mark);
     library_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -386,14 +387,21 @@ void MediaScreen::settleFocus()
     // Cards and rows shown while the new place loads are the old place's, about to go.
     if (container_.read(mediaFoldersProvider).isLoading() || container_.read(mediaFilesProvider).isLoading())
         return;
-    QWidget* target = findChild<QPushButton*>(QStringLiteral("uploadButton"));
-    if (hasFolderCards_ && folderFlow_->count() > 0)
-        target = folderFlow_->itemAt(0)->widget();
-    else if (filesTable_->isVisibleTo(library_) && filesModel_->rowCount() > 0)
-        target = filesTable_;
+    // The same folder's control when its card came back (a rename), else the first of the view.
+    const auto next = [this]() -> QWidget* {
+        if (QWidget* same = heldMark_.findIn(*folderCards_))
+            return same;
+        if (hasFolderCards_ && folderFlow_->count() > 0)
+            return folderFlow_->itemAt(0)->widget();
+        if (filesTable_->isVisibleTo(library_) && filesModel_->rowCount() > 0)
+            return filesTable_;
+        return findChild<QPushButton*>(QStringLiteral("uploadButton"));
+    };
+    QWidget* const target = next();
     if (!target)
         return;
     focusHeld_ = false;
+    heldMark_ = {};
     target->setFocus(Qt::OtherFocusReason);
     if (target == filesTable_ && !filesTable_->currentIndex().isValid())
         filesTable_->setCurrentIndex(filesModel_->index(0, 0));
@@ -403,7 +411,7 @@ void MediaScreen::showFolders(const state::AsyncValue<std::vector<MediaFolder>>&
 {
     // The window's focus, also while a menu or a dialog over it is active.
     if (folderCards_->isAncestorOf(window()->focusWidget()))
-        holdFocus();
+        holdFocus(FocusMark::of(*folderCards_));
     // A card can be the sender of the action that lists the folders again: the old ones go once
     // it is over.
     while (QLayoutItem* item = folderFlow_->takeAt(0)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/async_value.h"
+#include "features/common/focus_parking.h"
 #include "features/common/row_table_model.h"
 #include "features/media/media_view_controller.h"
 #include "tables/media_files_table.h"
@@ -58,8 +59,9 @@ private:
     void orderTabs();
     // The focus of a control that goes with the view (an opened folder's card, a trashed file's
     // row) waits on the library instead of running down the window's tab chain to "Sign out";
-    // settleFocus hands it to the new view once that has something to take it.
-    void holdFocus();
+    // settleFocus hands it to the new view once that has something to take it: to the same
+    // folder's control when `mark` names one that is still there.
+    void holdFocus(FocusMark mark = {});
     void settleFocus();
 
     void upload();
@@ -102,6 +104,7 @@ private:
     MessageBar* bar_ = nullptr;
     bool hasFolderCards_ = false;
     bool focusHeld_ = false;
+    FocusMark heldMark_;
     int uploadsRunning_ = 0;
 };
 

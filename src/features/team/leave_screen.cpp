@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/action_runner.h"
 #include "features/common/date_texts.h"
+#include "features/common/focus_parking.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
@@ -68,6 +69,7 @@ Tile leaveTile(const LeaveRequest& request, bool withName, const team_texts::Sta
 {
     const AppTheme theme = AppTheme::light();
     Tile tile;
+    tile.key = request.uuid;
     tile.icon = LineIcon::Leave;
     tile.iconColor = theme.primary;
     const QString type = leave_type::label(request.type);
@@ -180,6 +182,7 @@ void LeaveScreen::showRequests()
         const bool reviewable = manager && request.status == QStringLiteral("pending");
         tiles.push_back(leaveTile(request, manager, names, reviewable ? footer : 0));
     }
+    const FocusReturn keepFocus(*list_);
     list_->setTiles(std::move(tiles));
     for (size_t row = 0; row < requests.value().size(); ++row) {
         const LeaveRequest& request = requests.value()[row];

@@ -274,7 +274,7 @@ void TimeCardsScreen::showWorkedHours()
                                   durationText(entry.seconds),
                               theme.primary, theme.captionBold);
         chip->setObjectName(QStringLiteral("workedChip"));
-        chip->setToolTip(name + QStringLiteral(": ") + durationText(entry.seconds));
+        chip->setToolTip(plainToolTip(name + QStringLiteral(": ") + durationText(entry.seconds)));
         workedChips_->addWidget(chip);
     }
 }

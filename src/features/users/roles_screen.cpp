@@ -8,6 +8,7 @@
 #include "features/common/confirm_dialog.h"
 #include "features/common/elided_label.h"
 #include "features/common/flow_layout.h"
+#include "features/common/focus_parking.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
@@ -122,6 +123,7 @@ void RolesScreen::showRoles()
     if (!roles.hasValue())
         return;
     const auto& users = container_.read(usersListProvider);
+    const FocusReturn keepFocus(*cards_);
     while (QLayoutItem* item = cardsLayout_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -142,6 +144,7 @@ QWidget* RolesScreen::roleCard(const Role& role, const std::optional<int>& staff
     const AppTheme theme = AppTheme::light();
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("roleCard%1").arg(role.id));
+    setFocusRowKey(*card, role.uuid);
     card->setProperty(AppTheme::kCardProperty, true);
     card->setAccessibleName(role.name);
     auto* layout = new QVBoxLayout(card);

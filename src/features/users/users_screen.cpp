@@ -7,6 +7,7 @@
 #include "features/common/action_runner.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/date_texts.h"
+#include "features/common/focus_parking.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
@@ -65,6 +66,7 @@ Tile userTile(const User& user, bool isMe, int footerHeight)
 {
     const AppTheme theme = AppTheme::light();
     Tile tile;
+    tile.key = user.uuid;
     tile.icon = LineIcon::Person;
     tile.iconColor = user.isActive ? theme.primary : theme.hintInk;
     tile.title = user.name;
@@ -256,6 +258,7 @@ void UsersScreen::showUsers()
     tiles.reserve(users.value().size());
     for (const User& user : users.value())
         tiles.push_back(userTile(user, me && me->uuid == user.uuid, footer));
+    const FocusReturn keepFocus(*users_);
     users_->setTiles(std::move(tiles));
     for (size_t row = 0; row < users.value().size(); ++row)
         users_->setFooter(int(row), userFooter(users.value()[row]));

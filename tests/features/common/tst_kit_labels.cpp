@@ -1,13 +1,26 @@
+#include "features/common/confirm_dialog.h"
+#include "features/common/data_table_view.h"
+#include "features/common/dialog_parts.h"
 #include "features/common/elided_label.h"
+#include "features/common/form_dialog.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/row_table_model.h"
 #include "features/common/styled_label.h"
+#include "features/common/text_button.h"
+#include "features/common/tile_list.h"
 #include "support/ui/gallery.h"
+#include "support/ui/shown_text.h"
 #include "support/ui/widget_lookup.h"
 
+#include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 using namespace virav;
 
@@ -18,9 +31,49 @@ class TestKitLabels : public QObject {
 private slots:
     void markupShowsAsTyped_data();
     void markupShowsAsTyped();
+    void markupInTooltipsShowsAsTyped_data();
+    void markupInTooltipsShowsAsTyped();
     void longErrorShowsWhole_data();
     void longErrorShowsWhole();
 };
+
+namespace {
+
+void hostileTexts()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("placeholder") << QStringLiteral("visit our office at <Address> or call");
+    QTest::newRow("picture and big red words")
+        << QStringLiteral("<img src=\"file:///etc/hostname\"><b><font color=red size=6>PAID IN FULL</font></b>");
+    QTest::newRow("bold name") << QStringLiteral("<b>Boss</b>");
+    QTest::newRow("document") << QStringLiteral("<!DOCTYPE html><html><body>Hi</body></html>");
+    QTest::newRow("entities") << QStringLiteral("Tom &amp; Jerry &lt;3 a<b");
+    QTest::newRow("plain") << QStringLiteral("Maria Clara & Sons");
+}
+
+struct Note {
+    QString key;
+    QString text;
+};
+
+class HeadedDialog : public FormDialog {
+public:
+    explicit HeadedDialog(const QString& heading) : FormDialog(nullptr) { setHeading(heading); }
+};
+
+// What the tooltip shown for a hover over the cell holds, as a person reads it; "" for none.
+QString cellTooltip(DataTableView& table, const QModelIndex& index)
+{
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("(the previous tooltip never closed)");
+    const QPoint at = table.visualRect(index).center();
+    QHelpEvent event(QEvent::ToolTip, at, table.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(table.viewport(), &event);
+    return QToolTip::isVisible() ? test::shownText(QToolTip::text()) : QString();
+}
+
+}  // namespace
 
 void TestKitLabels::markupShowsAsTyped_data()
 {
@@ -75,6 +128,78 @@ void TestKitLabels::markupShowsAsTyped()
     else
         rendered.setPlainText(tip);
     QCOMPARE(rendered.toPlainText(), text);
+}
+
+void TestKitLabels::markupInTooltipsShowsAsTyped_data()
+{
+    hostileTexts();
+}
+
+// Every tooltip of the kit that may carry a name, an imported text or a server's words reads as
+// the text itself: never bold, never a picture, never a word lost to a "tag".
+void TestKitLabels::markupInTooltipsShowsAsTyped()
+{
+    QFETCH(QString, text);
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    host.resize(500, 400);
+
+    QToolButton* button = iconButton(LineIcon::Edit, text, 0xFF000000, 18, &host);
+    layout->addWidget(button);
+    QCOMPARE(test::shownText(button->toolTip()), text);
+
+    // A check box too narrow for its text.
+    QCheckBox* box =
+        themedCheckBox(QStringLiteral("box"), text + QString(80, QLatin1Char('x')), AppTheme::light().body, &host);
+    layout->addWidget(box);
+
+    RowTableModel<Note> model;
+    model.setColumns({.key = [](const Note& n) { return n.key; },
+                      .columns = {{.heading = text,
+                                   .headingAsToolTip = true,
+                                   .text = [](const Note& n) { return n.text; },
+                                   .toolTip = [](const Note& n) { return n.text; }},
+                                  {.heading = QStringLiteral("Cut"),
+                                   .text = [](const Note& n) { return n.text + QString(200, QLatin1Char('W')); },
+                                   .width = {.fixed = 60}}}});
+    model.setRows({{QStringLiteral("a"), text}});
+    QCOMPARE(test::shownText(model.data(model.index(0, 0), Qt::ToolTipRole).toString()), text);
+    QCOMPARE(test::shownText(model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString()), text);
+    auto* table = new DataTableView(&host);
+    table->setModel(&model);
+    table->setColumnLooks({{}, {.width = {.fixed = 60}}});
+    layout->addWidget(table);
+
+    TileListView tiles;
+    tiles.setTiles({Tile{.title = QStringLiteral("a tile"), .toolTip = text}});
+    QCOMPARE(test::shownText(tiles.tiles().data(tiles.tiles().index(0, 0), Qt::ToolTipRole).toString()), text);
+
+    MessageBar bar(&host);
+    layout->addWidget(&bar);
+    const QString longMessage = text + QLatin1Char(' ') + QString(400, QLatin1Char('y'));
+    bar.showMessage(longMessage, MessageBar::Tone::Error);
+
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    test::settleLayouts();
+    QVERIFY(box->width() < box->sizeHint().width());
+    QCOMPARE(test::shownText(box->toolTip()), box->text());
+    QCOMPARE(test::shownText(test::child<QLabel>(bar, QStringLiteral("messageText"))->toolTip()), longMessage);
+    QCOMPARE(cellTooltip(*table, model.index(0, 1)), text + QString(200, QLatin1Char('W')));
+
+    // A dialog's heading too long for the dialog shows whole in its tooltip.
+    const QString title = text + QLatin1Char(' ') + QString(300, QLatin1Char('z'));
+    HeadedDialog headed(title);
+    headed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&headed));
+    auto* heading = test::child<QLabel>(headed, QStringLiteral("dialogTitle"));
+    QVERIFY(heading->text().endsWith(QChar(0x2026)));
+    QVERIFY(title.startsWith(test::shownText(heading->text(), heading->textFormat()).chopped(1)));
+    QCOMPARE(test::shownText(heading->toolTip()), title);
+
+    ConfirmDialog confirm(QStringLiteral("Remove?"), text, QStringLiteral("Remove"), ConfirmDialog::Kind::Destructive);
+    auto* said = test::child<QLabel>(confirm, QStringLiteral("confirmText"));
+    QCOMPARE(test::shownText(said->text(), said->textFormat()), text);
 }
 
 void TestKitLabels::longErrorShowsWhole_data()

@@ -25,6 +25,7 @@
 #include "support/crm_rows.h"
 #include "support/temp_database.h"
 #include "support/ui/account_dialog_fixture.h"
+#include "support/ui/shown_text.h"
 #include "support/ui/shown_widget.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
@@ -39,6 +40,7 @@
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QToolButton>
 
 #include <ctime>
@@ -255,6 +257,7 @@ private slots:
 
     void calendarStartsAtTodayWithItsMonth();
     void aDayListsAllItsEventsByTimeAndMarksFour();
+    void aDaysTooltipShowsNamesAsTyped();
     void leaveShowsOnItsFirstDayOnly();
     void hidingAKindTakesItsDotsAndTilesAway();
     void monthNavigationLoadsTheShownMonth();
@@ -513,6 +516,20 @@ void TestDashboardCalendarScreens::calendarStartsAtTodayWithItsMonth()
         chips << chip->text();
     }
     QCOMPARE(chips, (QStringList{"Follow-up", "PTP", "Field Visit", "Arrangement", "Leave"}));
+}
+
+// An account named like markup must not draw a picture or big red words in the day's tooltip.
+void TestDashboardCalendarScreens::aDaysTooltipShowsNamesAsTyped()
+{
+    ScreensFixture f;
+    const QString name =
+        QStringLiteral("<img src=\"file:///etc/hostname\"><b><font color=red size=6>PAID IN FULL</font></b>");
+    f.followUp(name, at(3, 12, 9, 0));
+    const auto screen = openCalendar(f);
+    const QDate day(2026, 3, 12);
+    QTRY_VERIFY(screen->calendar().dayText(day).contains(name));
+    const QString shown = test::shownText(screen->calendar().dateTextFormat(day).toolTip());
+    QVERIFY2(shown.contains(name), qPrintable(shown));
 }
 
 void TestDashboardCalendarScreens::aDayListsAllItsEventsByTimeAndMarksFour()

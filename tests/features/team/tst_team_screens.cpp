@@ -9,6 +9,7 @@
 #include "features/team/moment_row.h"
 #include "features/team/team_screen_fixture.h"
 #include "features/team/time_cards_screen.h"
+#include "support/ui/shown_text.h"
 #include "support/ui/shown_widget.h"
 #include "support/ui/widget_lookup.h"
 #include "support/worker_gate.h"
@@ -251,6 +252,20 @@ void TestTeamScreens::aSupervisorSeesEveryCardWithNamesAndWorkedHours()
     QVERIFY(longChip()->text().endsWith(QStringLiteral("\u2026: 2h 0m")));
     QCOMPARE(longChip()->toolTip(), longName + QStringLiteral(": 2h 0m"));
     QVERIFY(longChip()->sizeHint().width() < 400);
+
+    // A name that looks like markup is a name: its tooltip reads as typed, not in bold.
+    const QString markup = QStringLiteral("<b>Boss</b>");
+    const User marked = test::storeUser(f.temp.db(), {.username = QStringLiteral("boss"), .name = markup});
+    test::awaitOnUiThread(repository->addManualTimeCard(
+        {marked.uuid, nine.addDays(-3), nine.addDays(-3).addSecs(3600), std::nullopt}, boss));
+    const auto markedChip = [&] {
+        for (const Pill* chip : shown.screen->findChildren<Pill*>(QStringLiteral("workedChip")))
+            if (chip->text().startsWith(markup))
+                return chip;
+        return static_cast<const Pill*>(nullptr);
+    };
+    QTRY_VERIFY(markedChip());
+    QCOMPARE(test::shownText(markedChip()->toolTip()), markup + QStringLiteral(": 1h 0m"));
 }
 
 void TestTeamScreens::nobodySignedInDrawsNothing()
