@@ -3,6 +3,7 @@
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/clients_table.h"
 
 #include <QTest>
@@ -17,6 +18,8 @@ const Actor kActor{QStringLiteral("admin-1"), QStringLiteral("Ada Admin")};
 
 struct Fixture {
     test::TempDatabase temp;
+    // The operations check who acts: the actor is a stored super administrator.
+    const User storedActor = test::storeActor(temp.db(), kActor);
     ClientsRepository clients{temp.db(), [] { return kNow; }};
 
     void addAccount(std::optional<qint64> clientId, std::optional<QString> raw, bool deleted = false)
