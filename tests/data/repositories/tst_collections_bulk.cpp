@@ -1030,9 +1030,13 @@ void TestCollectionsBulk::refusesAnActorWhoMayNotAssign()
     });
     const auto before = f.accounts();
 
-    const auto refusal = [](const char* operation) {
+    // A user whose own account is gone (or was never here) is told that, not what the right needs.
+    const bool gone = !signedOut && (storedRole.isEmpty() || deleted);
+    const auto refusal = [gone](const char* operation) {
         return QString::fromLatin1(operation) +
-               QStringLiteral(" needs a user who may assign accounts (an administrator, supervisor or manager).");
+               (gone ? QStringLiteral(" was refused: your account no longer exists.")
+                     : QStringLiteral(
+                           " needs a user who may assign accounts (an administrator, supervisor or manager)."));
     };
     QCOMPARE(failureOf(f.bulk.exportCallingList(AccountScope::unrestricted(), actor)),
              refusal("Exporting the calling list"));

@@ -13,6 +13,7 @@
 #include "support/collections_rows.h"
 #include "support/sql_statement_log.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
 
@@ -1103,7 +1104,9 @@ void TestCollectionsQuery::scope()
     f.add(gone);
 
     ClientsRepository clients(f.temp.db());
-    await(clients.assignUser(assignedClient, me, Actor{}));
+    const Actor root{QStringLiteral("root"), QStringLiteral("Root")};
+    test::storeActor(f.temp.db(), root);
+    await(clients.assignUser(assignedClient, me, root));
     std::optional<User> user;
     if (!role.isEmpty()) {
         user = User{};

@@ -13,6 +13,7 @@
 #include "support/temp_database.h"
 #include "support/ui/test_session.h"
 #include "support/ui_await.h"
+#include "support/user_rows.h"
 #include "tables/client_field_configs_table.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
@@ -146,7 +147,9 @@ void TestAccountState::scopeFollowsTheSignedInUser()
     f.addAccount(QStringLiteral("Mine"), 1, QStringLiteral("agent-1"));
     f.addAccount(QStringLiteral("Colleague's"), 1, QStringLiteral("agent-2"));
     f.addAccount(QStringLiteral("Other client"), 2, QStringLiteral("agent-1"));
-    test::await(ClientsRepository(f.temp.db()).assignUser(1, QStringLiteral("agent-1"), Actor{}));
+    const Actor root{QStringLiteral("root"), QStringLiteral("Root")};
+    test::storeActor(f.temp.db(), root);
+    test::await(ClientsRepository(f.temp.db()).assignUser(1, QStringLiteral("agent-1"), root));
     const auto page = f.watch(accountsProvider);
     f.watch(accessibleClientScopeProvider);
 

@@ -17,6 +17,7 @@
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
+#include "support/user_rows.h"
 #include "tables/clients_table.h"
 
 #include <QAbstractScrollArea>
@@ -661,8 +662,11 @@ void TestAccountsScreen::clientFilterSaysNoClientsOnlyWhenThereAreNone()
     QFETCH(QString, placeholder);
     Fixture f(role, QStringLiteral("user-1"));
     const qint64 acme = f.addClient(QStringLiteral("Acme"));
-    if (assigned)
-        test::await(ClientsRepository(f.temp.db()).assignUser(acme, QStringLiteral("user-1"), Actor{}));
+    if (assigned) {
+        const Actor root{QStringLiteral("root"), QStringLiteral("Root")};
+        test::storeActor(f.temp.db(), root);
+        test::await(ClientsRepository(f.temp.db()).assignUser(acme, QStringLiteral("user-1"), root));
+    }
     auto account = test::accountRow(QStringLiteral("Dela Cruz"));
     account.clientId = acme;
     account.assignedTo = holdsAnAccount ? QStringLiteral("user-1") : QStringLiteral("user-2");

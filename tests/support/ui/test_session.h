@@ -15,8 +15,8 @@ class TestSession : public SessionController {
 public:
     std::optional<User> build() override { return std::nullopt; }
     // The user's name is its uuid unless given. The engine checks who acts against the users
-    // table, so a user that the test has not stored is stored now, live and active, with that role;
-    // one the test stored is left as it is.
+    // table, so a user that the test has not stored is stored now, live and active, with that role
+    // (and given the role again at each sign-in); one the test stored is left as it is.
     void signIn(const QString& uuid, const QString& role, const QString& name = {})
     {
         User user;
@@ -40,10 +40,14 @@ private:
         if (!database)
             return;
         database->runAndWait([user](SqlConnection& c) {
-            if (c.selectFirst(QStringLiteral("SELECT id FROM users WHERE uuid = ?"), {user.uuid}))
+            const QString username = QStringLiteral("session_") + user.uuid;
+            if (c.selectFirst(QStringLiteral("SELECT id FROM users WHERE uuid = ?"), {user.uuid})) {
+                // A row made here follows the role of the latest sign-in.
+                c.execute(QStringLiteral("UPDATE users SET role = ? WHERE uuid = ? AND username = ?"),
+                          {user.role, user.uuid, username});
                 return;
-            auto row = UsersCompanion::insert(user.uuid, user.name, QStringLiteral("session_") + user.uuid,
-                                              QStringLiteral("*"));
+            }
+            auto row = UsersCompanion::insert(user.uuid, user.name, username, QStringLiteral("*"));
             row.role = user.role;
             c.insert(row);
         });
