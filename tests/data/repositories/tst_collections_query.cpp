@@ -1031,12 +1031,19 @@ void TestCollectionsQuery::scope_data()
     QTest::newRow("admin, unassigned account of an assigned client") << "admin"
                                                                      << "assigned"
                                                                      << "nobody" << true;
+    // Accounts dealt to a user are theirs to see, whatever their client.
     QTest::newRow("admin, own account of another client") << "admin"
                                                           << "other"
-                                                          << "me" << false;
+                                                          << "me" << true;
     QTest::newRow("admin, own account without a client") << "admin"
                                                          << "none"
-                                                         << "me" << false;
+                                                         << "me" << true;
+    QTest::newRow("supervisor, own account of another client") << "supervisor"
+                                                               << "other"
+                                                               << "me" << true;
+    QTest::newRow("manager, another's account of another client") << "manager"
+                                                                  << "other"
+                                                                  << "someone else" << false;
     QTest::newRow("manager, unassigned account of an assigned client") << "manager"
                                                                        << "assigned"
                                                                        << "nobody" << true;
