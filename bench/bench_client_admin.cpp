@@ -96,10 +96,11 @@ int main(int argc, char** argv)
     qint64 lastDone = 0;
     const double cpuBefore = processCpuMs();
     const auto start = SteadyClock::now();
-    QFuture<qint64> applying = remap.applyMappingToExisting(1, Actor{QStringLiteral("bench"), QStringLiteral("Bench")}, [&](qint64 done, qint64) {
-        ++reports;
-        lastDone = done;
-    });
+    QFuture<qint64> applying = remap.applyMappingToExisting(1, Actor{QStringLiteral("bench"), QStringLiteral("Bench")},
+                                                            [&](qint64 done, qint64) {
+                                                                ++reports;
+                                                                lastDone = done;
+                                                            });
     // The progress reports arrive through the event loop, as they would on the UI thread.
     waitUntil([&] { return applying.isFinished(); }, "the column remap", std::chrono::minutes(10));
     QCoreApplication::processEvents();

@@ -214,8 +214,9 @@ SqlCondition AccountFilter::scopeExpr(const AccountScope& scope)
     if (scope.clientIds) {
         // The user's own accounts count whatever their client.
         const std::optional<SqlCondition> own =
-            scope.alsoAssignedTo ? std::optional(SqlCondition(QStringLiteral("assigned_to = ?"), {*scope.alsoAssignedTo}))
-                                 : std::nullopt;
+            scope.alsoAssignedTo
+                ? std::optional(SqlCondition(QStringLiteral("assigned_to = ?"), {*scope.alsoAssignedTo}))
+                : std::nullopt;
         if (scope.clientIds->empty())
             return own.value_or(SqlCondition::never());
         QStringList placeholders;

@@ -30,9 +30,8 @@ void refuseGoneAccount(const Actor& actor, const std::optional<User>& stored, co
                                     Refusal::AccountGone, actor.uuid);
     }
     if (!stored->isActive) {
-        throw PermissionDeniedError(
-            QStringLiteral("%1 was refused: your account has been deactivated.").arg(operation),
-            Refusal::AccountDeactivated, actor.uuid);
+        throw PermissionDeniedError(QStringLiteral("%1 was refused: your account has been deactivated.").arg(operation),
+                                    Refusal::AccountDeactivated, actor.uuid);
     }
 }
 
@@ -75,11 +74,10 @@ void ActorPermissions::requireAdministrator(SqlConnection& connection, const Act
 
 void ActorPermissions::requireAssigner(SqlConnection& connection, const Actor& actor, const QString& operation)
 {
-    requireRole(
-        connection, actor, operation,
-        QStringLiteral("%1 needs a user who may assign accounts (an administrator, supervisor or manager).")
-            .arg(operation),
-        [](const User& user) { return CollectionsCapabilities::canAssign(user); });
+    requireRole(connection, actor, operation,
+                QStringLiteral("%1 needs a user who may assign accounts (an administrator, supervisor or manager).")
+                    .arg(operation),
+                [](const User& user) { return CollectionsCapabilities::canAssign(user); });
 }
 
 void ActorPermissions::requireSuperAdmin(SqlConnection& connection, const Actor& actor, const QString& operation)

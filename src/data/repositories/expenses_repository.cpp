@@ -350,7 +350,7 @@ QFuture<void> ExpensesRepository::deleteExpense(const OperationalExpense& expens
 {
     return database_.run(
         [id = expense.id, uuid = expense.uuid, title = expense.title, actor, now = clock_()](SqlConnection& c) {
-        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Deleting an expense"));
+            ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Deleting an expense"));
             OperationalExpensesCompanion row;
             row.deletedAt = std::optional<QDateTime>(now);
             row.updatedAt = now;

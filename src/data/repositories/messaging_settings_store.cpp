@@ -11,7 +11,7 @@
 namespace virav {
 namespace {
 
-const QString kChanging = QStringLiteral("Changing the gateway settings");
+const QString kChangingGatewaySettings = QStringLiteral("Changing the gateway settings");
 
 using Passwords = std::pair<std::optional<QString>, std::optional<QString>>;  // sms, smtp
 
@@ -69,7 +69,9 @@ QFuture<void> MessagingSettingsStore::setMessagingConfig(const MessagingConfig& 
     const QDateTime now = clock_();
     // Checked before the passwords are written, and again with the settings row: a refused save
     // changes neither. The settings are open to whoever sends blasts: every role but agent.
-    const auto permitted = [actor](SqlConnection& c) { ActorPermissions::requireTeamManager(c, actor, kChanging); };
+    const auto permitted = [actor](SqlConnection& c) {
+        ActorPermissions::requireTeamManager(c, actor, kChangingGatewaySettings);
+    };
     return database->run(permitted)
         .then([store, smsPass = config.smsPass] { return store->write(kSmsPasswordEntry, smsPass); })
         .unwrap()

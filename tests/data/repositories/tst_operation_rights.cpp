@@ -72,17 +72,16 @@ struct Fixture {
     // assign it to; the actor as the row says.
     explicit Fixture(Who who)
     {
-        test::storeUser(temp.db(), {.username = QStringLiteral("colleague"),
-                                    .role = AppRole::Supervisor,
-                                    .uuid = kColleagueUuid});
+        test::storeUser(temp.db(),
+                        {.username = QStringLiteral("colleague"), .role = AppRole::Supervisor, .uuid = kColleagueUuid});
         if (who != Who::UnknownUuid)
             test::storeUser(temp.db(), actorRow(who));
         clientId = temp.run([](SqlConnection& c) {
             return c.insert(ClientsCompanion::insert(QStringLiteral("client-uuid"), QStringLiteral("Acme")));
         });
         temp.run([this](SqlConnection& c) {
-            c.insert(ClientColumnMapsCompanion::insert(clientId, QStringLiteral("customerName"),
-                                                       QStringLiteral("Debtor")));
+            c.insert(
+                ClientColumnMapsCompanion::insert(clientId, QStringLiteral("customerName"), QStringLiteral("Debtor")));
             auto row = test::accountRow(QStringLiteral("Old name"));
             row.clientId = clientId;
             row.rawData = std::optional<QString>(QStringLiteral(R"({"Debtor":"New name"})"));
@@ -118,8 +117,10 @@ struct Fixture {
     // Every row that any statement of this database's one connection has written so far.
     qint64 rowsWritten()
     {
-        return temp.run(
-            [](SqlConnection& c) { return c.selectFirst(QStringLiteral("SELECT total_changes() AS n"))->integer(u"n"); })
+        return temp
+            .run([](SqlConnection& c) {
+                return c.selectFirst(QStringLiteral("SELECT total_changes() AS n"))->integer(u"n");
+            })
             .value_or(0);
     }
 };
@@ -144,8 +145,8 @@ std::vector<Case> cases()
         {"clear all", Right::SuperAdmin, [](Fixture& f, const Actor& a) { return done(f.bulk.clearAllAccounts(a)); }},
         {"import", Right::SuperAdmin,
          [](Fixture& f, const Actor& a) {
-             return done(f.import.importMasterlistFile(f.masterlist(), a, QStringLiteral("Acme"), f.clientId, {},
-                                                       false));
+             return done(
+                 f.import.importMasterlistFile(f.masterlist(), a, QStringLiteral("Acme"), f.clientId, {}, false));
          }},
         {"import replacing", Right::SuperAdmin,
          [](Fixture& f, const Actor& a) {
@@ -180,8 +181,8 @@ std::vector<Case> cases()
          }},
         {"log a call", Right::AnyUser,
          [](Fixture& f, const Actor& a) {
-             return f.collections.actions().logActivity(f.account, a,
-                                                        {.type = QStringLiteral("call"), .direction = QStringLiteral("out")});
+             return f.collections.actions().logActivity(
+                 f.account, a, {.type = QStringLiteral("call"), .direction = QStringLiteral("out")});
          }},
         {"add an expense", Right::AnyUser,
          [](Fixture& f, const Actor& a) {
@@ -283,8 +284,8 @@ void TestOperationRights::aRefusalSaysWhyInTheUsersWords()
     Fixture f(who);
     const Actor actor{kActorUuid, QStringLiteral("Actor")};
     try {
-        awaitOnUiThread(f.collections.payments().recordPayment(f.account, actor, 5000, kNow, QStringLiteral("cash"),
-                                                               std::nullopt));
+        awaitOnUiThread(
+            f.collections.payments().recordPayment(f.account, actor, 5000, kNow, QStringLiteral("cash"), std::nullopt));
         QFAIL("the payment was recorded");
     } catch (const PermissionDeniedError& error) {
         QCOMPARE(QString::fromUtf8(error.what()), message);
@@ -307,8 +308,8 @@ void TestOperationRights::aRefusalSaysWhyInTheUsersWords()
 void TestOperationRights::theApplicationsOwnWritesNameNobody()
 {
     Fixture f(Who::UnknownUuid);
-    awaitOnUiThread(f.collections.actions().logActivity(f.account, Actor{},
-                                                        {.type = QStringLiteral("call"), .direction = QStringLiteral("out")}));
+    awaitOnUiThread(f.collections.actions().logActivity(
+        f.account, Actor{}, {.type = QStringLiteral("call"), .direction = QStringLiteral("out")}));
     QCOMPARE(test::auditTrail(f.temp.db()).size(), 1);
     // The rights themselves still need someone.
     QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, awaitOnUiThread(f.bulk.clearAllAccounts(Actor{})));
