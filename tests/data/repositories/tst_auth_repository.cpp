@@ -436,14 +436,14 @@ void TestAuthRepository::administrationNeedsASuperAdmin()
                                                             {"a stranger", {QStringLiteral("x"), QStringLiteral("X")}}};
     for (const auto& [who, actor] : actors) {
         // A user whose own account is gone is told that, not what the right needs.
-        const bool gone = actor.uuid && *actor.uuid != admin.uuid && *actor.uuid != target.uuid;
+        const bool accountGone = actor.uuid && *actor.uuid != admin.uuid && *actor.uuid != target.uuid;
         try {
             await(call(f, target, actor));
             QFAIL(qPrintable(QStringLiteral("%1 was let through").arg(QLatin1String(who))));
         } catch (const PermissionDeniedError& error) {
             QCOMPARE(QString::fromUtf8(error.what()),
-                     operation + (gone ? QStringLiteral(" was refused: your account no longer exists.")
-                                       : QStringLiteral(" needs a super administrator.")));
+                     operation + (accountGone ? QStringLiteral(" was refused: your account no longer exists.")
+                                              : QStringLiteral(" needs a super administrator.")));
         }
     }
     QCOMPARE(f.trail(), trail);

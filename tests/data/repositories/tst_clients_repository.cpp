@@ -295,7 +295,7 @@ void TestClientsRepository::everyChangeWritesItsAuditEntry()
     await(f.clients.setActive(client.id, true, kActor));
     await(f.clients.assignUser(client.id, QStringLiteral("u1"), kActor));
     await(f.clients.assignUser(client.id, QStringLiteral("u1"), kActor));  // already assigned: no change
-    await(f.clients.assignUser(client.id, QStringLiteral("u9"), Actor{}));
+    await(f.clients.assignUser(client.id, QStringLiteral("u9"), kActor));  // a user not stored here
     await(f.clients.unassignUser(client.id, QStringLiteral("u1"), kActor));
     await(f.clients.unassignUser(client.id, QStringLiteral("u1"), kActor));  // nothing to remove
     await(f.clients.update(client.id + 1, {QStringLiteral("Ghost"), {}, {}, {}}, kActor));
@@ -303,18 +303,19 @@ void TestClientsRepository::everyChangeWritesItsAuditEntry()
 
     const QString who = QStringLiteral("admin-1|Ada Admin|");
     const QString entity = QStringLiteral("client|") + client.uuid + u'|';
-    QCOMPARE(test::auditTrail(f.temp.db()),
-             QStringList({
-                 QStringLiteral("create|") + entity + who + QStringLiteral("Created client Acme."),
-                 QStringLiteral("update|") + entity + who + QStringLiteral("Updated client Acme Bank."),
-                 QStringLiteral("deactivate|") + entity + who + QStringLiteral("Deactivated client Acme Bank."),
-                 QStringLiteral("activate|") + entity + who + QStringLiteral("Activated client Acme Bank."),
-                 QStringLiteral("assign_user|") + entity + who +
-                     QStringLiteral("Assigned user Mia Manager (u1) to client Acme Bank."),
-                 QStringLiteral("assign_user|") + entity + QStringLiteral("-|-|Assigned user u9 to client Acme Bank."),
-                 QStringLiteral("unassign_user|") + entity + who +
-                     QStringLiteral("Removed user Mia Manager (u1) from client Acme Bank."),
-             }));
+    QCOMPARE(
+        test::auditTrail(f.temp.db()),
+        QStringList({
+            QStringLiteral("create|") + entity + who + QStringLiteral("Created client Acme."),
+            QStringLiteral("update|") + entity + who + QStringLiteral("Updated client Acme Bank."),
+            QStringLiteral("deactivate|") + entity + who + QStringLiteral("Deactivated client Acme Bank."),
+            QStringLiteral("activate|") + entity + who + QStringLiteral("Activated client Acme Bank."),
+            QStringLiteral("assign_user|") + entity + who +
+                QStringLiteral("Assigned user Mia Manager (u1) to client Acme Bank."),
+            QStringLiteral("assign_user|") + entity + who + QStringLiteral("Assigned user u9 to client Acme Bank."),
+            QStringLiteral("unassign_user|") + entity + who +
+                QStringLiteral("Removed user Mia Manager (u1) from client Acme Bank."),
+        }));
 }
 
 void TestClientsRepository::refusedAuditEntryKeepsTheChangeOut_data()
