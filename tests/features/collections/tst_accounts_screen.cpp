@@ -649,8 +649,11 @@ void TestAccountsScreen::clientFilterSaysNoClientsOnlyWhenThereAreNone_data()
         << "agent" << true << false << QStringList() << "No clients";
     QTest::newRow("agent without accounts") << "agent" << false << false << QStringList() << "No clients";
     QTest::newRow("supervisor with a client") << "supervisor" << true << false << QStringList({"Acme"}) << "Client";
+    // Accounts dealt to a supervisor bring their clients along, as they do for an agent.
     QTest::newRow("supervisor holding an account of a client not theirs")
-        << "supervisor" << false << true << QStringList() << "No clients";
+        << "supervisor" << false << true << QStringList({"Acme"}) << "Client";
+    QTest::newRow("supervisor without clients or accounts")
+        << "supervisor" << false << false << QStringList() << "No clients";
 }
 
 void TestAccountsScreen::clientFilterSaysNoClientsOnlyWhenThereAreNone()
