@@ -65,7 +65,12 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     AppDatabase db(dir.filePath(QStringLiteral("virav.db")));
     const auto generating = SteadyClock::now();
-    runJob(db, [accounts](SqlConnection& c) { generate(c, accounts); });
+    runJob(db, [accounts](SqlConnection& c) {
+        generate(c, accounts);
+        // The remap checks for a stored super administrator.
+        c.execute(QStringLiteral("INSERT INTO users (uuid, name, username, password_hash, role)"
+                                 " VALUES ('bench', 'Bench', 'bench', 'x', 'super_admin')"));
+    });
     std::printf("generated %d clients and %d accounts in %.1f s\n", kClients, accounts, secondsSince(generating));
 
     const ClientsRepository clients(db);
@@ -91,10 +96,11 @@ int main(int argc, char** argv)
     qint64 lastDone = 0;
     const double cpuBefore = processCpuMs();
     const auto start = SteadyClock::now();
-    QFuture<qint64> applying = remap.applyMappingToExisting(1, Actor{}, [&](qint64 done, qint64) {
-        ++reports;
-        lastDone = done;
-    });
+    QFuture<qint64> applying = remap.applyMappingToExisting(1, Actor{QStringLiteral("bench"), QStringLiteral("Bench")},
+                                                            [&](qint64 done, qint64) {
+                                                                ++reports;
+                                                                lastDone = done;
+                                                            });
     // The progress reports arrive through the event loop, as they would on the UI thread.
     waitUntil([&] { return applying.isFinished(); }, "the column remap", std::chrono::minutes(10));
     QCoreApplication::processEvents();

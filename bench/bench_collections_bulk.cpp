@@ -175,10 +175,11 @@ int main(int argc, char** argv)
     PortfolioDatabase portfolio(argc, argv, 50000, 500000);
     AppDatabase& db = portfolio.db();
     const Dataset data = portfolio.open(QDateTime::currentSecsSinceEpoch());
-    // The operations check that the actor is a stored user who may assign accounts.
+    // The operations check that the actor is a stored user who may run them: clearing and the
+    // import need the super administrator.
     runJob(db, [](SqlConnection& c) {
         c.execute(QStringLiteral("INSERT OR IGNORE INTO users (uuid, name, username, password_hash, role)"
-                                 " VALUES (?, ?, 'bench-admin', 'x', 'admin')"),
+                                 " VALUES (?, ?, 'bench-admin', 'x', 'super_admin')"),
                   {*kActor.uuid, *kActor.name});
     });
     std::printf("\n");

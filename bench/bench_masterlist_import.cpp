@@ -114,7 +114,11 @@ void printFigures(const char* label, qint64 rows, double seconds, long before)
 int importChild(const QString& path, const QString& databasePath)
 {
     AppDatabase database(databasePath);
-    runJob(database, [](SqlConnection&) {});  // creates the file, so the schema is not timed
+    // Creates the file, so the schema is not timed, and the super administrator the import checks for.
+    runJob(database, [](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT OR IGNORE INTO users (uuid, name, username, password_hash, role)"
+                                 " VALUES ('bench', 'Bench', 'bench', 'x', 'super_admin')"));
+    });
     MasterlistImport import(database);
     const long before = residentKiB();
     const auto start = SteadyClock::now();

@@ -83,6 +83,11 @@ int main(int argc, char** argv)
     AppDatabase db(dir.filePath(QStringLiteral("virav.db")));
     const MediaRepository media(db, dir.filePath(QStringLiteral("app/media")));
     const Actor actor{QStringLiteral("bench-user"), QStringLiteral("Bench")};
+    // The writes check that the actor is a stored, active user.
+    runJob(db, [](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT INTO users (uuid, name, username, password_hash, role)"
+                                 " VALUES ('bench-user', 'Bench', 'bench', 'x', 'agent')"));
+    });
 
     std::printf("media store: %d uploads of 1 MiB, a folder of %d files\n", uploads, listed);
     const QStringList paths = writePickedFiles(dir.filePath(QStringLiteral("picked")), uploads);

@@ -66,6 +66,11 @@ void measureOfflineBlast(AppDatabase& db)
     std::vector<CollectionAccount> recipients =
         jobResult(BlastAudience(db).recipients(options, AccountScope::unrestricted(), kBlastRecipients));
     const double loadMs = millisecondsSince(loading);
+    // The blast's history checks that its sender is a stored, active user.
+    runJob(db, [](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT OR IGNORE INTO users (uuid, name, username, password_hash, role)"
+                                 " VALUES ('bench', 'Bench', 'bench', 'x', 'admin')"));
+    });
 
     state::ProviderContainer container{{appDatabaseProvider.overrideWithValue(&db)}};
     bool ended = false;

@@ -18,4 +18,12 @@ User storeUser(AppDatabase& database, const UserRow& row)
     });
 }
 
+User storeActor(AppDatabase& database, const Actor& actor, AppRole role)
+{
+    return storeUser(database, {.username = QStringLiteral("actor_") + actor.uuid.value_or(QString()),
+                                .role = role,
+                                .name = actor.name.value_or(QString()),
+                                .uuid = actor.uuid});
+}
+
 }  // namespace virav::test

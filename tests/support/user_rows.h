@@ -26,6 +26,10 @@ struct UserRow {
 // hash is a placeholder that no password matches.
 User storeUser(AppDatabase& database, const UserRow& row);
 
+// Stores the actor as a live, active user of that role, so that the operations which check who
+// acts let it through; its user name is made from its uuid.
+User storeActor(AppDatabase& database, const Actor& actor, AppRole role = AppRole::SuperAdmin);
+
 inline Actor actorOf(const User& user)
 {
     return {user.uuid, user.name};

@@ -31,8 +31,8 @@ AccountScope AccountScope::forUser(const std::optional<User>& user, const std::s
     if (role == AppRole::SuperAdmin)
         return unrestricted();
     if (role == AppRole::Agent)
-        return {std::nullopt, user->uuid};
-    return {userClientIds, std::nullopt};
+        return {std::nullopt, user->uuid, std::nullopt};
+    return {userClientIds, std::nullopt, user->uuid};
 }
 
 std::optional<std::set<qint64>> AccountScope::accessibleClients(const std::optional<User>& user,

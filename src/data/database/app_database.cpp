@@ -103,6 +103,14 @@ QFuture<void> AppDatabase::checkIntegrity()
     });
 }
 
+void AppDatabase::publishFailure(std::exception_ptr error)
+{
+    // Queued like the changes, and dropped the same way when the database is gone by then.
+    QMetaObject::invokeMethod(
+        failures_.get(), [notifier = failures_.get(), error = std::move(error)] { emit notifier->jobFailed(error); },
+        Qt::QueuedConnection);
+}
+
 SqlConnection& AppDatabase::openedConnection()
 {
     if (connection_)

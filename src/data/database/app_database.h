@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database/database_changes.h"
+#include "data/database/database_failures.h"
 #include "data/database/database_worker.h"
 #include "data/database/schema_migrator.h"
 #include "data/database/sql_connection.h"
@@ -57,7 +58,9 @@ public:
                     promise->addResult(job(connection));
                 }
             } catch (...) {
-                promise->setException(noteFailure(std::current_exception()));
+                const std::exception_ptr failure = noteFailure(std::current_exception());
+                promise->setException(failure);
+                publishFailure(failure);
             }
             // Also after a failure: a job may have committed some batches before it failed.
             publishCommittedChanges();
@@ -82,6 +85,8 @@ public:
 
     // Which tables each job changed, told on the thread that made the database.
     const DatabaseChanges& changes() const { return *changes_; }
+    // Which jobs failed, and with what, told on the thread that made the database.
+    const DatabaseFailures& failures() const { return *failures_; }
 
     // True, from any thread, while the opening upgrades the file's schema or builds an index over
     // its rows: work that grows with the data, unlike the rest of an opening.
@@ -102,10 +107,12 @@ private:
     // once); any other failure is passed on as it is.
     std::exception_ptr noteFailure(std::exception_ptr error);
     void publishCommittedChanges();
+    void publishFailure(std::exception_ptr error);
 
     std::optional<QString> filePath_;
     std::unique_ptr<SqlConnection> connection_;
     std::unique_ptr<DatabaseChanges> changes_ = std::make_unique<DatabaseChanges>();
+    std::unique_ptr<DatabaseFailures> failures_ = std::make_unique<DatabaseFailures>();
     std::atomic<bool> upgrading_{false};
     std::atomic<bool> damaged_{false};
     QString damage_;         // SQLite's words for the damage; the worker's alone

@@ -212,16 +212,26 @@ SqlCondition AccountFilter::scopeExpr(const AccountScope& scope)
 {
     std::vector<SqlCondition> parts;
     if (scope.clientIds) {
+        // The user's own accounts count whatever their client.
+        const std::optional<SqlCondition> own =
+            scope.alsoAssignedTo
+                ? std::optional(SqlCondition(QStringLiteral("assigned_to = ?"), {*scope.alsoAssignedTo}))
+                : std::nullopt;
         if (scope.clientIds->empty())
-            return SqlCondition::never();
+            return own.value_or(SqlCondition::never());
         QStringList placeholders;
         SqlParams ids;
         for (const qint64 id : *scope.clientIds) {
             placeholders << QStringLiteral("?");
             ids.push_back(id);
         }
-        parts.push_back(
-            SqlCondition(QStringLiteral("+client_id IN (%1)").arg(placeholders.join(QStringLiteral(", "))), ids));
+        const QString clients = QStringLiteral("+client_id IN (%1)").arg(placeholders.join(QStringLiteral(", ")));
+        if (own) {
+            ids.push_back(*scope.alsoAssignedTo);
+            parts.push_back(SqlCondition(QStringLiteral("%1 OR %2").arg(clients, own->sql()), ids));
+        } else {
+            parts.push_back(SqlCondition(clients, ids));
+        }
     }
     // The one term that drives an index search: an agent's accounts are a small share of the
     // portfolio, which the index of each user's accounts names directly instead of a pass over a

@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/sql_connection.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/collections_actions.h"
 #include "data/repositories/compliance_settings_store.h"
 #include "data/repositories/stored_row.h"
@@ -40,6 +41,7 @@ QFuture<ComplianceResult> BlastRecorder::check(qint64 accountId) const
 QFuture<void> BlastRecorder::record(const BlastEntry& entry, const QString& channel, const Actor& actor) const
 {
     return database_.run([entry, channel, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Recording a blast message"));
         Transaction transaction(c);
         recordStored(c, entry, channel, actor, now);
         transaction.commit();
@@ -50,6 +52,7 @@ QFuture<std::vector<ComplianceResult>> BlastRecorder::checkAndRecord(const std::
                                                                      const QString& channel, const Actor& actor) const
 {
     return database_.run([entries, channel, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Recording a blast message"));
         Transaction transaction(c);
         std::vector<ComplianceResult> results;
         results.reserve(entries.size());

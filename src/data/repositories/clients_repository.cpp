@@ -3,6 +3,7 @@
 #include "core/collections/text_trim.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/audit_writer.h"
 #include "tables/client_assignments_table.h"
 #include "tables/client_field_configs_table.h"
@@ -12,6 +13,8 @@
 
 namespace virav {
 namespace {
+
+const QString kAssigningManagers = QStringLiteral("Assigning managers to a client");
 
 std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
 {
@@ -116,6 +119,7 @@ QFuture<Client> ClientsRepository::create(const ClientInput& input, const Actor&
     row.notes = trimmedOrNone(input.notes);
     row.targetLeads = input.targetLeads;
     return database_.run([row, actor](SqlConnection& c) {
+        ActorPermissions::requireAdministrator(c, actor, QStringLiteral("Creating a client"));
         Transaction transaction(c);
         const qint64 id = c.insert(row);
         Client created = *selectClientById(c, id);
@@ -136,6 +140,7 @@ QFuture<void> ClientsRepository::update(qint64 id, const ClientInput& input, con
         .updatedAt = clock_(),
     };
     return database_.run([row, id, actor](SqlConnection& c) {
+        ActorPermissions::requireAdministrator(c, actor, QStringLiteral("Editing a client"));
         Transaction transaction(c);
         c.update(row, QStringLiteral("id = ?"), {id});
         const auto updated = selectClientById(c, id);
@@ -151,6 +156,8 @@ QFuture<void> ClientsRepository::setActive(qint64 id, bool active, const Actor& 
 {
     const ClientsCompanion row{.isActive = active, .updatedAt = clock_()};
     return database_.run([row, id, active, actor](SqlConnection& c) {
+        ActorPermissions::requireAdministrator(
+            c, actor, active ? QStringLiteral("Activating a client") : QStringLiteral("Deactivating a client"));
         Transaction transaction(c);
         c.update(row, QStringLiteral("id = ?"), {id});
         const auto client = selectClientById(c, id);
@@ -167,6 +174,7 @@ QFuture<void> ClientsRepository::setActive(qint64 id, bool active, const Actor& 
 QFuture<void> ClientsRepository::assignUser(qint64 clientId, const QString& userUuid, const Actor& actor) const
 {
     return database_.run([clientId, userUuid, actor](SqlConnection& c) {
+        ActorPermissions::requireSuperAdmin(c, actor, kAssigningManagers);
         // One job: nothing can slip in between the look-up and the insert.
         Transaction transaction(c);
         const auto existing = c.selectFirst(
@@ -184,6 +192,7 @@ QFuture<void> ClientsRepository::assignUser(qint64 clientId, const QString& user
 QFuture<void> ClientsRepository::unassignUser(qint64 clientId, const QString& userUuid, const Actor& actor) const
 {
     return database_.run([clientId, userUuid, actor](SqlConnection& c) {
+        ActorPermissions::requireSuperAdmin(c, actor, kAssigningManagers);
         Transaction transaction(c);
         c.execute(QStringLiteral("DELETE FROM client_assignments WHERE client_id = ? AND user_uuid = ?"),
                   {clientId, userUuid});

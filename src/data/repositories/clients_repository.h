@@ -45,7 +45,9 @@ struct VisibleField {
 // columns are shown. Each operation is one job on the database worker. Every change of a client or
 // of its assignments writes its audit entry (entity "client", the client's uuid, the acting user)
 // in the same transaction, so a change is never kept without its entry; a call that changes
-// nothing writes none.
+// nothing writes none. The changes check the acting user as stored now, inside their job, and fail
+// with PermissionDeniedError, having written nothing: a client's own fields need the super
+// administrator or an administrator, its assignments the super administrator.
 class ClientsRepository {
 public:
     explicit ClientsRepository(AppDatabase& database, platform::Clock clock = platform::systemClock());

@@ -9,6 +9,7 @@
 #include "core/collections/visit_status.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/stored_row.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
@@ -141,6 +142,7 @@ QFuture<void> CollectionsActions::logActivity(const CollectionAccount& account, 
                                               const ActivityInput& input) const
 {
     return database_.run([id = account.id, actor, input, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Logging an activity"));
         Transaction transaction(c);
         logActivity(c, storedAccount(c, id), actor, input, now);
         transaction.commit();
@@ -151,6 +153,7 @@ QFuture<void> CollectionsActions::setConsent(const CollectionAccount& account, c
                                              std::optional<bool> call, std::optional<bool> sms) const
 {
     return database_.run([id = account.id, actor, call, sms, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Changing the consent"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
         auto change = accountChange(now);
@@ -169,6 +172,7 @@ QFuture<void> CollectionsActions::setDoNotContact(const CollectionAccount& accou
                                                   const Actor& actor) const
 {
     return database_.run([id = account.id, doNotContact, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Changing Do-Not-Contact"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
         auto change = accountChange(now);
@@ -186,6 +190,7 @@ QFuture<void> CollectionsActions::setStatus(const CollectionAccount& account, co
                                             const Actor& actor) const
 {
     return database_.run([id = account.id, status, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Changing the status"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
         auto change = accountChange(now);
@@ -202,6 +207,7 @@ QFuture<void> CollectionsActions::assign(const CollectionAccount& account, const
 {
     return database_.run([id = account.id, assigneeUuid = given(assigneeUuid), actor,
                           assigneeName = given(assigneeName), now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireAssigner(c, actor, QStringLiteral("Assigning an account"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
 
@@ -233,6 +239,7 @@ QFuture<void> CollectionsActions::assign(const CollectionAccount& account, const
 QFuture<void> CollectionsActions::markPtp(const CollectionActivity& promise, bool kept, const Actor& actor) const
 {
     return database_.run([id = promise.id, kept, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Marking a promise to pay"));
         Transaction transaction(c);
         const CollectionActivity stored = storedActivity(c, id);
 
@@ -262,6 +269,7 @@ QFuture<void> CollectionsActions::updateTracker(const CollectionAccount& account
                                                 const TrackerInput& tracker) const
 {
     return database_.run([id = account.id, actor, tracker, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Updating the tracker"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
         const auto statusField = given(tracker.statusField);
@@ -292,6 +300,7 @@ QFuture<void> CollectionsActions::addSkiptrace(const CollectionAccount& account,
 {
     return database_.run([id = account.id, actor, foundAddress = given(foundAddress),
                           foundContact = given(foundContact), source = given(source)](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Adding a skip-trace"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
 
@@ -313,6 +322,7 @@ QFuture<void> CollectionsActions::scheduleVisit(const CollectionAccount& account
                                                 const VisitInput& visit) const
 {
     return database_.run([id = account.id, actor, visit, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Scheduling a visit"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
         const auto disposition = given(visit.fieldDisposition);
@@ -347,6 +357,7 @@ QFuture<void> CollectionsActions::endorse(const CollectionAccount& account, cons
                                           const std::optional<QString>& notes) const
 {
     return database_.run([id = account.id, team, actor, notes = given(notes), now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Endorsing an account"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
         const QString teamLabel = Team::label(team);

@@ -55,6 +55,9 @@ struct VisitInput {
 // transaction runs, not from the caller's copy, so two actions on one account never lose an update.
 // The caller's copy only names the account (by id). Database failures reach the caller through
 // the future; an account that no longer exists fails with a clear error and writes nothing.
+// A write whose acting user is deactivated, deleted or unknown here fails with PermissionDeniedError
+// and writes nothing; an actor that names nobody (the application's own writes) passes.
+// Assigning also needs a role that may assign accounts (any but agent).
 class CollectionsActions {
 public:
     explicit CollectionsActions(AppDatabase& database, platform::Clock clock = platform::systemClock());

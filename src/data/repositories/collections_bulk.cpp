@@ -38,6 +38,7 @@ const QString kSystemEntity = QStringLiteral("system");
 const QString kExporting = QStringLiteral("Exporting the calling list");
 const QString kImportingResults = QStringLiteral("Importing dialer results");
 const QString kDistributing = QStringLiteral("Distributing accounts");
+const QString kClearing = QStringLiteral("Clearing all accounts");
 const QString kDialerRemarks = QStringLiteral("Imported from dialer.");
 
 // Where the named columns of a dialer-result file are: the first header cell that reads as the
@@ -360,6 +361,7 @@ QFuture<qint64> CollectionsBulk::storedAccountCount() const
 QFuture<qint64> CollectionsBulk::clearAllAccounts(const Actor& actor, CollectionsDeletion::Progress progress) const
 {
     return database_.run([actor, now = clock_(), progress = std::move(progress)](SqlConnection& c) {
+        ActorPermissions::requireSuperAdmin(c, actor, kClearing);
         // One transaction: a failure anywhere, the audit entry included, keeps every account with
         // its history.
         Transaction transaction(c);

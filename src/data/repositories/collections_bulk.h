@@ -54,7 +54,8 @@ using DistributionResult = std::vector<DistributionShare>;
 // database worker and writes all of its changes with its audit entry in one transaction, so a
 // failure leaves the database as it was and reaches the caller through the future. The export,
 // the result import and distribution fail with PermissionDeniedError, before reading or writing
-// anything else, unless the actor is a stored, not deleted user whose role may assign accounts.
+// anything else, unless the actor is a stored, live, active user whose role may assign accounts;
+// clearing, unless the actor is such a super administrator.
 class CollectionsBulk {
 public:
     static constexpr int kCallingListLimit = 5000;

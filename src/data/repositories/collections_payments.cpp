@@ -5,6 +5,7 @@
 #include "core/collections/arrangement_status.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/stored_row.h"
 #include "tables/app_settings_table.h"
 #include "tables/collection_accounts_table.h"
@@ -64,6 +65,7 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
 {
     return database_.run([id = account.id, actor, amountCents, paymentDate, method, remarks,
                           now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Recording a payment"));
         requirePositive(amountCents);
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
@@ -116,6 +118,7 @@ QFuture<void> CollectionsPayments::recordArrangement(const CollectionAccount& ac
 {
     return database_.run([id = account.id, actor, amountCents, firstDueDate, notes, schedule, isSigned,
                           now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Recording an arrangement"));
         requirePositive(amountCents);
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
@@ -144,6 +147,7 @@ QFuture<void> CollectionsPayments::setArrangementStatus(const PaymentArrangement
                                                         const Actor& actor) const
 {
     return database_.run([id = arrangement.id, status, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Changing an arrangement"));
         Transaction transaction(c);
         const PaymentArrangement stored = storedArrangement(c, id);
 

@@ -27,6 +27,8 @@ class SqlConnection;
 // lower the balance twice. A row that no longer exists fails with a clear error and writes
 // nothing; so does an amount that is not above zero. Database failures reach the caller through
 // the future.
+// A write whose acting user is deactivated, deleted or unknown here fails with PermissionDeniedError
+// and writes nothing; an actor that names nobody (the application's own writes) passes.
 class CollectionsPayments {
 public:
     explicit CollectionsPayments(AppDatabase& database, platform::Clock clock = platform::systemClock());

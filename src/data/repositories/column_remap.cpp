@@ -5,6 +5,7 @@
 #include "data/database/app_database.h"
 #include "data/database/bulk_write_cache.h"
 #include "data/database/scoped_pragma.h"
+#include "data/repositories/actor_permissions.h"
 #include "tables/client_column_maps_table.h"
 #include "tables/collection_accounts_table.h"
 
@@ -77,6 +78,7 @@ QFuture<qint64> ColumnRemap::applyMappingToExisting(qint64 clientId, const Actor
             context.get(), [progress, done, total] { progress(done, total); }, Qt::QueuedConnection);
     };
     return database_.run([clientId, actor, now = clock_(), report = std::move(report)](SqlConnection& c) -> qint64 {
+        ActorPermissions::requireSuperAdmin(c, actor, QStringLiteral("Applying a column alignment"));
         // The rewrite touches the wide account indexes all over: their pages stay in memory until
         // the commit instead of being spilled and read back.
         const BulkWriteCache cache(c);

@@ -55,7 +55,8 @@ public:
     // whose raw data cannot be decoded leaves every account as it was and writes no audit entry.
     // Without a saved map or without accounts it gives 0 and writes nothing. Progress (done,
     // total) is reported after every kChunkAccounts accounts, on the thread that called this (it
-    // must run an event loop), all before the future finishes.
+    // must run an event loop), all before the future finishes. Fails with PermissionDeniedError,
+    // having written nothing, unless the actor is a stored, live, active super administrator.
     QFuture<qint64> applyMappingToExisting(qint64 clientId, const Actor& actor, RemapProgress progress = {}) const;
 
     // None or "" give an empty record. Values become texts: strings as they are, numbers and

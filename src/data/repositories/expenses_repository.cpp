@@ -2,6 +2,7 @@
 
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/expenses_seed.h"
 #include "data/repositories/sql_condition.h"
 #include "data/xlsx_reader/csv_writer.h"
@@ -312,6 +313,7 @@ QFuture<qint64> ExpensesRepository::totalCents(const ExpensesQuery& query) const
 QFuture<OperationalExpense> ExpensesRepository::createExpense(const Actor& actor, const ExpenseValues& values) const
 {
     return database_.run([actor, values, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Adding an expense"));
         OperationalExpensesCompanion row = expenseFields(values);
         row.uuid = platform::newUuid();
         row.createdBy = actor.uuid;
@@ -332,6 +334,7 @@ QFuture<void> ExpensesRepository::updateExpense(const OperationalExpense& expens
                                                 const ExpenseValues& values) const
 {
     return database_.run([id = expense.id, uuid = expense.uuid, actor, values, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Editing an expense"));
         OperationalExpensesCompanion row = expenseFields(values);
         row.updatedAt = now;
         row.syncStatus = kExpensesPending;
@@ -347,6 +350,7 @@ QFuture<void> ExpensesRepository::deleteExpense(const OperationalExpense& expens
 {
     return database_.run(
         [id = expense.id, uuid = expense.uuid, title = expense.title, actor, now = clock_()](SqlConnection& c) {
+            ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Deleting an expense"));
             OperationalExpensesCompanion row;
             row.deletedAt = std::optional<QDateTime>(now);
             row.updatedAt = now;

@@ -33,6 +33,8 @@ struct ExpenseValues {
 // its total, and the CSV export. Live rows only (deleted_at NULL) in every list. Callers pass
 // trimmed texts. Each operation is one job on the database worker; each expense write is one
 // transaction with its audit entry, so neither is ever stored without the other.
+// A write whose acting user is deactivated, deleted or unknown here fails with PermissionDeniedError
+// and writes nothing; an actor that names nobody (the application's own writes) passes.
 class ExpensesRepository {
 public:
     static inline const QString kAuditEntity = QStringLiteral("expense");

@@ -6,6 +6,7 @@
 #include "data/database/account_search_index.h"
 #include "data/database/app_database.h"
 #include "data/database/index_pause.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/masterlist_account_batch.h"
 #include "data/repositories/masterlist_layout.h"
@@ -188,6 +189,8 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
                           const std::function<void(qint64, qint64)>& report,
                           const std::function<void(qint64, qint64)>& removalReport)
 {
+    // Before the file is read: a refused import reads nothing and leaves every account as it was.
+    ActorPermissions::requireSuperAdmin(connection, request.actor, QStringLiteral("Importing a masterlist"));
     const ColumnMap columnMap =
         request.clientId ? MasterlistImport::readColumnMap(connection, *request.clientId) : ColumnMap{};
     // The same instant in UTC: a local time would be converted anew, with a time-zone look-up,

@@ -120,8 +120,9 @@ public:
     // must run an event loop (the UI thread), all before the future finishes; an import that fails
     // may stop its reports short. A replacing import first reports its removal of the accounts to
     // removal in the same way, as (rows marked deleted so far, rows to mark), before any progress
-    // report. Fails with GridReadError for an unreadable file, and with DatabaseError where the
-    // database refuses a write; either way nothing has changed.
+    // report. Fails with GridReadError for an unreadable file, with DatabaseError where the
+    // database refuses a write, and with PermissionDeniedError, before reading the file, unless the
+    // actor is a stored, live, active super administrator; in every case nothing has changed.
     QFuture<ImportResult> importMasterlistFile(const QString& path, const Actor& actor,
                                                const std::optional<QString>& clientName, std::optional<qint64> clientId,
                                                ImportProgress progress, bool replace,

@@ -7,6 +7,7 @@
 #include "core/platform/private_files.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/media_file_rows.h"
 
 #include <QDir>
@@ -210,6 +211,7 @@ QFuture<MediaFolder> MediaRepository::createFolder(const QString& name, const st
                                                    const Actor& actor) const
 {
     return database_.run([name, parentUuid, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Creating a folder"));
         Transaction transaction(c);
         auto row = MediaFoldersCompanion::insert(platform::newUuid(), name);
         row.parentUuid = parentUuid;
@@ -244,6 +246,7 @@ QFuture<void> MediaRepository::toggleShareAll(const MediaFolder& folder) const
 QFuture<void> MediaRepository::softDeleteFolder(const MediaFolder& folder, const Actor& actor) const
 {
     return database_.run([folder, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Deleting a folder"));
         const std::optional<QDateTime> deleted(now);
         Transaction transaction(c);
         c.update(MediaFoldersCompanion{.updatedAt = now, .deletedAt = deleted, .syncStatus = kMediaPending}, kMediaById,
@@ -357,6 +360,10 @@ QFuture<UploadResult> MediaRepository::upload(const QStringList& paths, const st
     const QDateTime now = clock_();
     return runMediaWork<UploadResult>([database, storeFolder, paths, folderUuid, actor,
                                        now](QPromise<UploadResult>& promise) {
+        // Before any copy: a refused upload leaves neither a row nor a file.
+        database->runAndWait([&actor](SqlConnection& c) {
+            ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Uploading files"));
+        });
         const QDir store(ensureMediaStore(storeFolder));
         promise.setProgressRange(0, int(paths.size()));
         UploadResult result;
@@ -426,6 +433,7 @@ QFuture<void> MediaRepository::toggleFavorite(const MediaFile& file) const
 QFuture<void> MediaRepository::softDeleteFile(const MediaFile& file, const Actor& actor) const
 {
     return database_.run([file, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Deleting a file"));
         Transaction transaction(c);
         c.update(MediaFilesCompanion{.updatedAt = now,
                                      .deletedAt = std::optional<QDateTime>(now),
@@ -449,6 +457,7 @@ QFuture<void> MediaRepository::restoreFile(const MediaFile& file) const
 QFuture<MediaRemoval> MediaRepository::forceDeleteFile(const MediaFile& file, const Actor& actor) const
 {
     return database_.run([file, actor, copy = absolutePath(file)](SqlConnection& c) {
+        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Deleting a file for good"));
         Transaction transaction(c);
         c.execute(QStringLiteral("DELETE FROM media_files WHERE id = ?"), {file.id});
         AuditWriter::write(c, {QStringLiteral("force_delete"), kMediaFileEntity, file.uuid,

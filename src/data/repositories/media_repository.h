@@ -72,6 +72,8 @@ struct UploadResult {
 // reaches a path outside the store folder or the copy of another row.
 // Copies are made and exported on a pool thread, never on the caller's; the rows change in jobs
 // on the database worker.
+// A write whose acting user is deactivated, deleted or unknown here fails with PermissionDeniedError
+// and writes nothing; an actor that names nobody (the application's own writes) passes.
 class MediaRepository {
 public:
     // The folder "media" beside the database file.

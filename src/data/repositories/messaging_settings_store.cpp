@@ -2,6 +2,7 @@
 
 #include "core/security/secure_store.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_permissions.h"
 #include "tables/app_settings_table.h"
 
 #include <optional>
@@ -9,6 +10,8 @@
 
 namespace virav {
 namespace {
+
+const QString kChangingGatewaySettings = QStringLiteral("Changing the gateway settings");
 
 using Passwords = std::pair<std::optional<QString>, std::optional<QString>>;  // sms, smtp
 
@@ -64,11 +67,19 @@ QFuture<void> MessagingSettingsStore::setMessagingConfig(const MessagingConfig& 
     AppDatabase* const database = &database_;
     const QString json = config.toJson();
     const QDateTime now = clock_();
-    return store->write(kSmsPasswordEntry, config.smsPass)
+    // Checked before the passwords are written, and again with the settings row: a refused save
+    // changes neither. The settings are open to whoever sends blasts: every role but agent.
+    const auto permitted = [actor](SqlConnection& c) {
+        ActorPermissions::requireTeamManager(c, actor, kChangingGatewaySettings);
+    };
+    return database->run(permitted)
+        .then([store, smsPass = config.smsPass] { return store->write(kSmsPasswordEntry, smsPass); })
+        .unwrap()
         .then([store, smtpPass = config.smtpPass] { return store->write(kSmtpPasswordEntry, smtpPass); })
         .unwrap()
-        .then([database, json, now, actor] {
-            return database->run([json, now, actor](SqlConnection& c) {
+        .then([database, json, now, actor, permitted] {
+            return database->run([json, now, actor, permitted](SqlConnection& c) {
+                permitted(c);
                 Transaction transaction(c);
                 c.insertOrUpdate(AppSettingsCompanion{.key = kSettingsKey, .value = json, .updatedAt = now});
                 AuditWriter::write(c, {QStringLiteral("messaging_config"), QStringLiteral("system"), std::nullopt,

@@ -150,6 +150,9 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     });
     setTabOrder(username_, password_);
     setTabOrder(password_, signIn_);
+    // A session the application ended says why here, until the next sign-in starts.
+    if (const auto& notice = container_.notifier(sessionProvider).signOutNotice())
+        setError(*notice);
 }
 
 void LoginScreen::showEvent(QShowEvent* event)

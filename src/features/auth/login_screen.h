@@ -20,7 +20,8 @@ class ProviderContainer;
 // The sign-in page shown while nobody is signed in. It checks that both fields are filled, then
 // hands them to the session; when the session accepts them the root page replaces this page with
 // the shell. A refusal shows one error line whatever the reason; an error (the database failing)
-// shows "Error: " and its message. Either way the page stays usable.
+// shows "Error: " and its message. Either way the page stays usable. After a session that the
+// application ended (the user's account deactivated or removed), the page opens with the reason.
 class LoginScreen : public QWidget {
     Q_OBJECT
 

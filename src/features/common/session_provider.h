@@ -1,19 +1,24 @@
 #pragma once
 
 #include "core/state/notifier.h"
+#include "data/repositories/actor_permissions.h"
 #include "features/common/auth_repository_provider.h"
 #include "tables/users_table.h"
 
 #include <QFuture>
 #include <QObject>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
 namespace virav {
 
 // The signed-in user, as read at sign-in (its lastLoginAt is the sign-in before), or none. Only
-// login and logout change it, so edits of the account reach the session at the next sign-in.
+// login and logout change it, so edits of the account reach the session at the next sign-in; but
+// once the database refuses a write because the signed-in user's own account was deactivated or
+// removed meanwhile (on this PC or through a sync), the session ends at once, whichever screen
+// made the write, and signOutNotice() tells the sign-in page why.
 class SessionController : public state::Notifier<std::optional<User>> {
 public:
     static inline const QString kRefusedText = QStringLiteral("Incorrect username or password.");
@@ -28,9 +33,19 @@ public:
 
     // The text of the last refused sign-in; cleared when the next one starts.
     const std::optional<QString>& error() const { return error_; }
+    // Why the session ended without the user signing out, in their words; cleared when the next
+    // sign-in starts.
+    const std::optional<QString>& signOutNotice() const { return signOutNotice_; }
+
+    static QString noticeFor(Refusal reason);
 
 private:
+    void watchRefusals();
+    void takeFailure(const std::exception_ptr& error);
+
     std::optional<QString> error_;
+    std::optional<QString> signOutNotice_;
+    bool watching_ = false;
     // Continuations run on the UI thread and are dropped with the controller.
     std::unique_ptr<QObject> context_ = std::make_unique<QObject>();
 };

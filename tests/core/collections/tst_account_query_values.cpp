@@ -118,11 +118,13 @@ void TestAccountQueryValues::scopeOfUser_data()
     QTest::newRow("nobody") << std::optional<User>() << false << AccountScope{std::set<qint64>{}, std::nullopt}
                             << Clients(std::set<qint64>{});
     QTest::newRow("super admin") << userWithRole("super_admin") << false << AccountScope{} << Clients();
-    QTest::newRow("admin") << userWithRole("admin") << true << AccountScope{kClients, std::nullopt}
+    // Every other role sees its clients' accounts and its own, whatever their client.
+    const QString me = QStringLiteral("user-1");
+    QTest::newRow("admin") << userWithRole("admin") << true << AccountScope{kClients, std::nullopt, me}
                            << Clients(kClients);
-    QTest::newRow("supervisor") << userWithRole("supervisor") << true << AccountScope{kClients, std::nullopt}
+    QTest::newRow("supervisor") << userWithRole("supervisor") << true << AccountScope{kClients, std::nullopt, me}
                                 << Clients(kClients);
-    QTest::newRow("manager") << userWithRole("manager") << true << AccountScope{kClients, std::nullopt}
+    QTest::newRow("manager") << userWithRole("manager") << true << AccountScope{kClients, std::nullopt, me}
                              << Clients(kClients);
     // An agent's scope is the accounts assigned to them, whatever their clients; the clients an
     // agent picks from are those passed in (of the agent's accounts).

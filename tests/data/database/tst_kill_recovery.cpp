@@ -11,6 +11,7 @@
 #include "support/old_database_file.h"
 #include "support/schema_dump.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -273,6 +274,7 @@ void TestKillRecovery::importSurvivesAKill()
     test::insertRow(temp, first);
     test::insertRow(temp, test::accountRow(QStringLiteral("Earlier Two")));
     test::insertRow(temp, test::activityRow(first.uuid.value(), QStringLiteral("call")));
+    test::storeActor(temp.db(), kActor);  // the import checks who acts
     const QString original = dir.filePath(QStringLiteral("original.db"));
     temp.run([&original](SqlConnection& c) { c.execute(QStringLiteral("VACUUM INTO ?"), {original}); });
     const QStringList expected = collectionsOutcome(original);

@@ -435,11 +435,15 @@ void TestAuthRepository::administrationNeedsASuperAdmin()
                                                             {"a deleted super admin", test::actorOf(gone)},
                                                             {"a stranger", {QStringLiteral("x"), QStringLiteral("X")}}};
     for (const auto& [who, actor] : actors) {
+        // A user whose own account is gone is told that, not what the right needs.
+        const bool accountGone = actor.uuid && *actor.uuid != admin.uuid && *actor.uuid != target.uuid;
         try {
             await(call(f, target, actor));
             QFAIL(qPrintable(QStringLiteral("%1 was let through").arg(QLatin1String(who))));
         } catch (const PermissionDeniedError& error) {
-            QCOMPARE(QString::fromUtf8(error.what()), operation + QStringLiteral(" needs a super administrator."));
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     operation + (accountGone ? QStringLiteral(" was refused: your account no longer exists.")
+                                              : QStringLiteral(" needs a super administrator.")));
         }
     }
     QCOMPARE(f.trail(), trail);

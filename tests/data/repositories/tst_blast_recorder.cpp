@@ -4,6 +4,7 @@
 #include "support/collections_rows.h"
 #include "support/stored_compliance.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 
 #include <QTest>
 
@@ -18,6 +19,8 @@ const Actor kBlaster{QStringLiteral("user-1"), QStringLiteral("Bea Blaster")};
 
 struct RecorderFixture {
     test::TempDatabase temp;
+    // The recorder checks who acts: the blaster is a stored user.
+    const User storedBlaster = test::storeActor(temp.db(), kBlaster, AppRole::Agent);
     QDateTime now = kMorning;
     BlastRecorder recorder{temp.db(), [this] { return now; }};
 

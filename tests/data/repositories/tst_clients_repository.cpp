@@ -3,6 +3,7 @@
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/clients_table.h"
 
 #include <QTest>
@@ -17,6 +18,8 @@ const Actor kActor{QStringLiteral("admin-1"), QStringLiteral("Ada Admin")};
 
 struct Fixture {
     test::TempDatabase temp;
+    // The operations check who acts: the actor is a stored super administrator.
+    const User storedActor = test::storeActor(temp.db(), kActor);
     ClientsRepository clients{temp.db(), [] { return kNow; }};
 
     void addAccount(std::optional<qint64> clientId, std::optional<QString> raw, bool deleted = false)
@@ -292,7 +295,7 @@ void TestClientsRepository::everyChangeWritesItsAuditEntry()
     await(f.clients.setActive(client.id, true, kActor));
     await(f.clients.assignUser(client.id, QStringLiteral("u1"), kActor));
     await(f.clients.assignUser(client.id, QStringLiteral("u1"), kActor));  // already assigned: no change
-    await(f.clients.assignUser(client.id, QStringLiteral("u9"), Actor{}));
+    await(f.clients.assignUser(client.id, QStringLiteral("u9"), kActor));  // a user not stored here
     await(f.clients.unassignUser(client.id, QStringLiteral("u1"), kActor));
     await(f.clients.unassignUser(client.id, QStringLiteral("u1"), kActor));  // nothing to remove
     await(f.clients.update(client.id + 1, {QStringLiteral("Ghost"), {}, {}, {}}, kActor));
@@ -300,18 +303,19 @@ void TestClientsRepository::everyChangeWritesItsAuditEntry()
 
     const QString who = QStringLiteral("admin-1|Ada Admin|");
     const QString entity = QStringLiteral("client|") + client.uuid + u'|';
-    QCOMPARE(test::auditTrail(f.temp.db()),
-             QStringList({
-                 QStringLiteral("create|") + entity + who + QStringLiteral("Created client Acme."),
-                 QStringLiteral("update|") + entity + who + QStringLiteral("Updated client Acme Bank."),
-                 QStringLiteral("deactivate|") + entity + who + QStringLiteral("Deactivated client Acme Bank."),
-                 QStringLiteral("activate|") + entity + who + QStringLiteral("Activated client Acme Bank."),
-                 QStringLiteral("assign_user|") + entity + who +
-                     QStringLiteral("Assigned user Mia Manager (u1) to client Acme Bank."),
-                 QStringLiteral("assign_user|") + entity + QStringLiteral("-|-|Assigned user u9 to client Acme Bank."),
-                 QStringLiteral("unassign_user|") + entity + who +
-                     QStringLiteral("Removed user Mia Manager (u1) from client Acme Bank."),
-             }));
+    QCOMPARE(
+        test::auditTrail(f.temp.db()),
+        QStringList({
+            QStringLiteral("create|") + entity + who + QStringLiteral("Created client Acme."),
+            QStringLiteral("update|") + entity + who + QStringLiteral("Updated client Acme Bank."),
+            QStringLiteral("deactivate|") + entity + who + QStringLiteral("Deactivated client Acme Bank."),
+            QStringLiteral("activate|") + entity + who + QStringLiteral("Activated client Acme Bank."),
+            QStringLiteral("assign_user|") + entity + who +
+                QStringLiteral("Assigned user Mia Manager (u1) to client Acme Bank."),
+            QStringLiteral("assign_user|") + entity + who + QStringLiteral("Assigned user u9 to client Acme Bank."),
+            QStringLiteral("unassign_user|") + entity + who +
+                QStringLiteral("Removed user Mia Manager (u1) from client Acme Bank."),
+        }));
 }
 
 void TestClientsRepository::refusedAuditEntryKeepsTheChangeOut_data()

@@ -3,6 +3,7 @@
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
 #include "tables/field_visits_table.h"
@@ -78,6 +79,8 @@ struct Snapshot {
 
 struct Fixture {
     test::TempDatabase temp;
+    // The operations check who acts: the actor is a stored super administrator.
+    const User storedActor = test::storeActor(temp.db(), kActor);
     CollectionsActions actions{temp.db(), [] { return kNow; }};
 
     // An account with some contact history, stored with a known updated_at and sync state so a

@@ -8,6 +8,7 @@
 #include "support/collections_rows.h"
 #include "support/sql_statement_log.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/client_assignments_table.h"
 #include "tables/clients_table.h"
 #include "tables/collection_accounts_table.h"
@@ -69,8 +70,8 @@ struct Fixture {
     test::TempDatabase temp;
     CollectionsBulk bulk{temp.db(), [] { return kNow; }};
 
-    // The actor is a stored supervisor: the export, the result import and distribution check it.
-    Fixture() { addUser(*kActor.uuid, *kActor.name, QStringLiteral("supervisor")); }
+    // The actor is a stored super administrator: every bulk operation checks who acts.
+    Fixture() { addUser(*kActor.uuid, *kActor.name, QStringLiteral("super_admin")); }
 
     void addUser(const QString& uuid, const QString& name, const QString& role, bool deleted = false)
     {
@@ -1029,9 +1030,13 @@ void TestCollectionsBulk::refusesAnActorWhoMayNotAssign()
     });
     const auto before = f.accounts();
 
-    const auto refusal = [](const char* operation) {
+    // A user whose own account is gone (or was never here) is told that, not what the right needs.
+    const bool gone = !signedOut && (storedRole.isEmpty() || deleted);
+    const auto refusal = [gone](const char* operation) {
         return QString::fromLatin1(operation) +
-               QStringLiteral(" needs a user who may assign accounts (an administrator, supervisor or manager).");
+               (gone ? QStringLiteral(" was refused: your account no longer exists.")
+                     : QStringLiteral(
+                           " needs a user who may assign accounts (an administrator, supervisor or manager)."));
     };
     QCOMPARE(failureOf(f.bulk.exportCallingList(AccountScope::unrestricted(), actor)),
              refusal("Exporting the calling list"));

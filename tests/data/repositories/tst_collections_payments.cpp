@@ -3,6 +3,7 @@
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/app_settings_table.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
@@ -30,6 +31,8 @@ const Actor kActor{QStringLiteral("actor-uuid"), QStringLiteral("Ana Actor")};
 
 struct Fixture {
     test::TempDatabase temp;
+    // The operations check who acts: the actor is a stored super administrator.
+    const User storedActor = test::storeActor(temp.db(), kActor);
     CollectionsPayments payments{temp.db(), [] { return kNow; }};
 
     // Stored with a known updated_at and sync state, so a test can tell what a write changed.

@@ -13,6 +13,7 @@
 #include "support/collections_rows.h"
 #include "support/sql_statement_log.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
 
@@ -1030,12 +1031,19 @@ void TestCollectionsQuery::scope_data()
     QTest::newRow("admin, unassigned account of an assigned client") << "admin"
                                                                      << "assigned"
                                                                      << "nobody" << true;
+    // Accounts dealt to a user are theirs to see, whatever their client.
     QTest::newRow("admin, own account of another client") << "admin"
                                                           << "other"
-                                                          << "me" << false;
+                                                          << "me" << true;
     QTest::newRow("admin, own account without a client") << "admin"
                                                          << "none"
-                                                         << "me" << false;
+                                                         << "me" << true;
+    QTest::newRow("supervisor, own account of another client") << "supervisor"
+                                                               << "other"
+                                                               << "me" << true;
+    QTest::newRow("manager, another's account of another client") << "manager"
+                                                                  << "other"
+                                                                  << "someone else" << false;
     QTest::newRow("manager, unassigned account of an assigned client") << "manager"
                                                                        << "assigned"
                                                                        << "nobody" << true;
@@ -1103,7 +1111,9 @@ void TestCollectionsQuery::scope()
     f.add(gone);
 
     ClientsRepository clients(f.temp.db());
-    await(clients.assignUser(assignedClient, me, Actor{}));
+    const Actor root{QStringLiteral("root"), QStringLiteral("Root")};
+    test::storeActor(f.temp.db(), root);
+    await(clients.assignUser(assignedClient, me, root));
     std::optional<User> user;
     if (!role.isEmpty()) {
         user = User{};

@@ -4,6 +4,7 @@
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/client_column_maps_table.h"
 #include "tables/collection_accounts_table.h"
 
@@ -41,6 +42,8 @@ CollectionAccountsCompanion updateAtNow()
 
 struct Fixture {
     test::TempDatabase temp;
+    // The operations check who acts: the actor is a stored super administrator.
+    const User storedActor = test::storeActor(temp.db(), kActor);
     ColumnRemap remap{temp.db(), [] { return kNow; }};
 
     // Imported accounts of a client, already synchronised, each with the given raw data.

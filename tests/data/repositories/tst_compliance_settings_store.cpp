@@ -167,10 +167,14 @@ void TestComplianceSettingsStore::refusedSaveWritesNothing_data()
     QTest::newRow("nobody signed in") << valid << Actor{} << true << denied;
     for (const char* role : {"supervisor", "manager", "agent"})
         QTest::newRow(role) << valid << Actor{QString::fromLatin1(role), QStringLiteral("A user")} << true << denied;
-    QTest::newRow("deleted administrator") << valid << Actor{QStringLiteral("deleted-admin"), {}} << true << denied;
-    QTest::newRow("inactive administrator") << valid << Actor{QStringLiteral("inactive-admin"), {}} << true << denied;
+    // An account that may no longer act is told so rather than what the right needs.
+    const QString gone = QStringLiteral("Changing the compliance settings was refused: your account no longer exists.");
+    QTest::newRow("deleted administrator") << valid << Actor{QStringLiteral("deleted-admin"), {}} << true << gone;
+    QTest::newRow("inactive administrator")
+        << valid << Actor{QStringLiteral("inactive-admin"), {}} << true
+        << QStringLiteral("Changing the compliance settings was refused: your account has been deactivated.");
     QTest::newRow("unknown user") << valid << Actor{QStringLiteral("stranger"), QStringLiteral("Admin")} << true
-                                  << denied;
+                                  << gone;
 
     QTest::newRow("negative cap") << ComplianceConfig{8, 20, -1, false, 30} << kAdmin << false
                                   << QStringLiteral("The daily contact cap cannot be negative.");

@@ -5,6 +5,7 @@
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
 #include "support/test_files.h"
+#include "support/user_rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,8 @@ QDateTime at(int month, int day, int hour = 12, int minute = 0, int second = 0)
 
 struct ExpensesFixture {
     test::TempDatabase temp;
+    // The operations check who acts: the actor is a stored super administrator.
+    const User storedActor = test::storeActor(temp.db(), kActor);
     QTemporaryDir files;
     ExpensesRepository repository{temp.db(),
                                   ExpenseAttachmentStore(files.filePath(QStringLiteral("data/expense_attachments"))),

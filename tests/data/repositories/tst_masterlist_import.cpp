@@ -10,6 +10,7 @@
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
 #include "support/ui_await.h"
+#include "support/user_rows.h"
 #include "support/xlsx_fixture.h"
 #include "tables/client_column_maps_table.h"
 #include "tables/clients_table.h"
@@ -113,6 +114,8 @@ QByteArray brokenSheetRows(int rows)
 
 struct Fixture {
     test::TempDatabase temp;
+    // The operations check who acts: the actor is a stored super administrator.
+    const User storedActor = test::storeActor(temp.db(), kActor);
     MasterlistImport import{temp.db(), [] { return kNow; }};
     Files files;
 

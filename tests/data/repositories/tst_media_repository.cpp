@@ -6,6 +6,7 @@
 #include "support/await_future.h"
 #include "support/temp_database.h"
 #include "support/test_files.h"
+#include "support/user_rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,8 @@ struct Fixture {
     QTemporaryDir root;
     QDateTime now = kNow;
     const Actor actor{QStringLiteral("actor-uuid"), QStringLiteral("Ana")};
+    // The operations check who acts: the actor is a stored super administrator.
+    const User storedActor = test::storeActor(temp.db(), actor);
     MediaRepository repository{temp.db(), root.filePath(QStringLiteral("app/media")), [this] { return now; }};
 
     QString picked(const QString& name, const QByteArray& bytes = QByteArrayLiteral("bytes"))

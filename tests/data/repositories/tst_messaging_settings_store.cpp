@@ -4,6 +4,7 @@
 #include "support/await_future.h"
 #include "support/memory_secure_store.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/app_settings_table.h"
 
 #include <QTest>
@@ -40,6 +41,8 @@ struct Fixture {
     MemorySecureStore secrets;
     MessagingSettingsStore store{temp.db(), secrets, [] { return kNow; }};
     const Actor actor{QStringLiteral("actor-uuid"), QStringLiteral("Actor")};
+    // The operations check who acts: the actor is a stored super administrator.
+    const User storedActor = test::storeActor(temp.db(), actor);
 
     std::vector<AppSetting> settingsRows()
     {

@@ -110,6 +110,22 @@ void fillPortfolio(SyncPc& pc, int accounts)
     }
 }
 
+// The office's administrator, who imports and clears: stored on the PC as a super administrator
+// already synchronised, so that the rows a test counts in a push stay the test's own.
+Actor officeAdmin(SyncPc& pc)
+{
+    const Actor admin{QStringLiteral("admin-uuid"), QStringLiteral("Admin")};
+    pc.temp().run([&admin](SqlConnection& c) {
+        if (c.selectFirst(QStringLiteral("SELECT id FROM users WHERE uuid = ?"), {*admin.uuid}))
+            return;
+        auto row = UsersCompanion::insert(*admin.uuid, *admin.name, QStringLiteral("admin"), QStringLiteral("*"));
+        row.role = QStringLiteral("super_admin");
+        row.syncStatus = QStringLiteral("synced");
+        c.insert(row);
+    });
+    return admin;
+}
+
 void importForClient(SyncPc& pc, const Client& client, const QStringList& debtors)
 {
     QTemporaryDir dir;
@@ -119,7 +135,7 @@ void importForClient(SyncPc& pc, const Client& client, const QStringList& debtor
     file.write("Customer Name\n" + debtors.join(u'\n').toUtf8() + '\n');
     file.close();
     const MasterlistImport import(pc.db());
-    const Actor actor{QStringLiteral("admin-uuid"), QStringLiteral("Admin")};
+    const Actor actor = officeAdmin(pc);
     QCOMPARE(test::awaitOnUiThread(import.importMasterlistFile(path, actor, client.name, client.id, {}, false), 30000),
              (ImportResult{int(debtors.size()), 0}));
 }
@@ -402,7 +418,7 @@ void TestSyncTwoPcs::aRemovedPortfolioIsRemovedOnEveryPc()
     test::insertRow(b.temp(), test::activityRow(bAccount, QStringLiteral("call")));
 
     const QDateTime removedAt = QDateTime::currentDateTime().addSecs(clockOffset);
-    const Actor actor{QStringLiteral("admin-uuid"), QStringLiteral("Admin")};
+    const Actor actor = officeAdmin(b);
     if (replace) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("masterlist.csv"));
@@ -592,7 +608,8 @@ void TestSyncTwoPcs::accountsComeUnderTheirOwnClientOnEveryPc()
     SyncPc b;
     a.connect(hub.url());
     b.connect(hub.url());
-    const Actor actor{QStringLiteral("admin-uuid"), QStringLiteral("Admin")};
+    officeAdmin(b);
+    const Actor actor = officeAdmin(a);
     const Client alphaOnA = test::awaitOnUiThread(ClientsRepository(a.db()).create({QStringLiteral("Alpha")}, actor));
     importForClient(a, alphaOnA,
                     {QStringLiteral("Ana Reyes"), QStringLiteral("Ben Cruz"), QStringLiteral("Carlo Diaz")});

@@ -372,8 +372,8 @@ void TestTeamRepository::refusedCallsWriteNothing_data()
                                                       << "Clocking in " + self;
     QTest::newRow("nobody clocks in") << clockInAgent << "nobody"
                                       << "Clocking in " + self;
-    QTest::newRow("a deleted account clocks in") << clockInAgent << "deleted"
-                                                 << "Clocking in " + self;
+    QTest::newRow("a deleted account clocks in")
+        << clockInAgent << "deleted" << QStringLiteral("Clocking in was refused: your account no longer exists.");
     QTest::newRow("a manager clocks out for an agent") << clockOutAgent << "supervisor"
                                                        << "Clocking out " + self;
     QTest::newRow("an agent enters a card for someone") << manualForSupervisor << "agent"

@@ -308,11 +308,13 @@ void TestAccountDetailsTab::assignment()
     const CollectionAccount account = f.addAccount(QStringLiteral("Juan"));
     Opened o(f, account);
     auto* box = o.get<QComboBox>(QStringLiteral("assignedAgent"));
-    QTRY_COMPARE(box->count(), 3);
+    // The signed-in supervisor is a stored user too, and may take the account himself.
+    QTRY_COMPARE(box->count(), 4);
     QVERIFY(box->isVisibleTo(&o.tab()));
     QCOMPARE(box->currentText(), QStringLiteral("Unassigned"));
-    QCOMPARE(box->itemText(1), QStringLiteral("Ben"));
-    QCOMPARE(box->itemText(2), QStringLiteral("Zed"));
+    QCOMPARE(box->itemText(1), QStringLiteral("Ana Agent"));
+    QCOMPARE(box->itemText(2), QStringLiteral("Ben"));
+    QCOMPARE(box->itemText(3), QStringLiteral("Zed"));
 
     test::chooseData(*box, QStringLiteral("u-zed"));
     QTRY_COMPARE(f.stored(account).assignedName, std::optional<QString>(QStringLiteral("Zed")));

@@ -13,6 +13,7 @@
 #include "support/temp_database.h"
 #include "support/ui/test_session.h"
 #include "support/ui_await.h"
+#include "support/user_rows.h"
 #include "tables/client_field_configs_table.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
@@ -146,7 +147,10 @@ void TestAccountState::scopeFollowsTheSignedInUser()
     f.addAccount(QStringLiteral("Mine"), 1, QStringLiteral("agent-1"));
     f.addAccount(QStringLiteral("Colleague's"), 1, QStringLiteral("agent-2"));
     f.addAccount(QStringLiteral("Other client"), 2, QStringLiteral("agent-1"));
-    test::await(ClientsRepository(f.temp.db()).assignUser(1, QStringLiteral("agent-1"), Actor{}));
+    f.addAccount(QStringLiteral("Elsewhere"), 2, QStringLiteral("agent-2"));
+    const Actor root{QStringLiteral("root"), QStringLiteral("Root")};
+    test::storeActor(f.temp.db(), root);
+    test::await(ClientsRepository(f.temp.db()).assignUser(1, QStringLiteral("agent-1"), root));
     const auto page = f.watch(accountsProvider);
     f.watch(accessibleClientScopeProvider);
 
@@ -157,13 +161,14 @@ void TestAccountState::scopeFollowsTheSignedInUser()
     QCOMPARE(test::settled(f.container, accessibleClientScopeProvider),
              std::optional<std::set<qint64>>(std::set<qint64>{1, 2}));
 
+    // Any other role sees the accounts of its clients and its own accounts, whatever their client.
     f.session().signIn(QStringLiteral("agent-1"), QStringLiteral("admin"));
-    QCOMPARE(names(test::settled(f.container, accountsProvider)), QStringList({"Colleague's", "Mine"}));
+    QCOMPARE(names(test::settled(f.container, accountsProvider)), QStringList({"Other client", "Colleague's", "Mine"}));
     QCOMPARE(test::settled(f.container, accessibleClientScopeProvider),
-             std::optional<std::set<qint64>>(std::set<qint64>{1}));
+             std::optional<std::set<qint64>>(std::set<qint64>{1, 2}));
 
     f.session().signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
-    QCOMPARE(test::settled(f.container, accountsProvider).size(), size_t(3));
+    QCOMPARE(test::settled(f.container, accountsProvider).size(), size_t(4));
     QCOMPARE(test::settled(f.container, accessibleClientScopeProvider), std::nullopt);
 
     f.session().signOut();
@@ -174,7 +179,7 @@ void TestAccountState::scopeFollowsTheSignedInUser()
         if (!state.isLoading())
             pageSizes.push_back(qsizetype(state.value().size()));
     }
-    QCOMPARE(pageSizes, (std::vector<qsizetype>{2, 2, 3, 0}));
+    QCOMPARE(pageSizes, (std::vector<qsizetype>{2, 3, 4, 0}));
 }
 
 void TestAccountState::everySetterButSetPageGoesToTheFirstPage_data()

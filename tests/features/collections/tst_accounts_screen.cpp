@@ -17,6 +17,7 @@
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
+#include "support/user_rows.h"
 #include "tables/clients_table.h"
 
 #include <QAbstractScrollArea>
@@ -687,8 +688,11 @@ void TestAccountsScreen::clientFilterSaysNoClientsOnlyWhenThereAreNone_data()
         << "agent" << true << false << QStringList() << "No clients";
     QTest::newRow("agent without accounts") << "agent" << false << false << QStringList() << "No clients";
     QTest::newRow("supervisor with a client") << "supervisor" << true << false << QStringList({"Acme"}) << "Client";
+    // Accounts dealt to a supervisor bring their clients along, as they do for an agent.
     QTest::newRow("supervisor holding an account of a client not theirs")
-        << "supervisor" << false << true << QStringList() << "No clients";
+        << "supervisor" << false << true << QStringList({"Acme"}) << "Client";
+    QTest::newRow("supervisor without clients or accounts")
+        << "supervisor" << false << false << QStringList() << "No clients";
 }
 
 void TestAccountsScreen::clientFilterSaysNoClientsOnlyWhenThereAreNone()
@@ -700,8 +704,11 @@ void TestAccountsScreen::clientFilterSaysNoClientsOnlyWhenThereAreNone()
     QFETCH(QString, placeholder);
     Fixture f(role, QStringLiteral("user-1"));
     const qint64 acme = f.addClient(QStringLiteral("Acme"));
-    if (assigned)
-        test::await(ClientsRepository(f.temp.db()).assignUser(acme, QStringLiteral("user-1"), Actor{}));
+    if (assigned) {
+        const Actor root{QStringLiteral("root"), QStringLiteral("Root")};
+        test::storeActor(f.temp.db(), root);
+        test::await(ClientsRepository(f.temp.db()).assignUser(acme, QStringLiteral("user-1"), root));
+    }
     auto account = test::accountRow(QStringLiteral("Dela Cruz"));
     account.clientId = acme;
     account.assignedTo = holdsAnAccount ? QStringLiteral("user-1") : QStringLiteral("user-2");

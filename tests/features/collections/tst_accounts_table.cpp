@@ -14,6 +14,7 @@
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
+#include "support/worker_gate.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -106,8 +107,12 @@ void TestAccountsTable::emptyStateHintFollowsTheRole()
     QFETCH(QString, role);
     QFETCH(QString, hint);
     Fixture f(role);
-    f.show();
-    QCOMPARE(f.table->states().showing(), LoadStateView::Showing::Loading);
+    {
+        // The page's read waits behind the gate, however quickly the database would answer.
+        test::WorkerGate gate(f.temp.db());
+        f.show();
+        QCOMPARE(f.table->states().showing(), LoadStateView::Showing::Loading);
+    }
 
     f.waitFor(LoadStateView::Showing::Empty);
     QCOMPARE(test::child<QLabel>(*f.table, QStringLiteral("emptyHint"))->text(), hint);

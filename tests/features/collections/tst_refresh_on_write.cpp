@@ -82,7 +82,9 @@ void TestRefreshOnWrite::aWriteRefreshesWhatReadsItsTablesOnly()
     f.settleWrites();
 
     QCOMPARE(f.container.read(accountsProvider).value().front().status, QStringLiteral("lost"));
-    QCOMPARE(log.count(u"FROM users"), 0);
+    // The write looks up who acts, by uuid; no list of users is read again.
+    QCOMPARE(log.count(u"FROM users WHERE uuid = ?"), 1);
+    QCOMPARE(log.count(u"FROM users"), 1);
     QCOMPARE(log.count(u"FROM clients"), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "features/common/app_database_provider.h"
 #include "features/common/messaging_providers.h"
 #include "support/await_future.h"
+#include "support/collections_rows.h"
 #include "support/memory_secure_store.h"
 #include "support/provider_await.h"
 #include "support/stored_compliance.h"
@@ -31,10 +32,16 @@ struct Fixture {
     ProviderContainer container{
         {appDatabaseProvider.overrideWithValue(&temp.db()), secureStoreProvider.overrideWithValue(&secrets)}};
 
-    // Saves as the gateway settings dialog does: the passwords go to the secure store.
+    // Saves as the gateway settings dialog does, as a stored administrator: the passwords go to the
+    // secure store.
     void saveMessaging(const MessagingConfig& config)
     {
-        test::awaitOnUiThread(MessagingSettingsStore(temp.db(), secrets).setMessagingConfig(config, Actor{}));
+        const Actor admin{QStringLiteral("admin-uuid"), QStringLiteral("Admin")};
+        temp.run([&admin](SqlConnection& c) {
+            if (!c.selectFirst(QStringLiteral("SELECT id FROM users WHERE uuid = ?"), {*admin.uuid}))
+                c.insert(test::userRow(*admin.uuid, *admin.name, QStringLiteral("admin")));
+        });
+        test::awaitOnUiThread(MessagingSettingsStore(temp.db(), secrets).setMessagingConfig(config, admin));
     }
 
     void saveCompliance(const ComplianceConfig& config) { test::storeComplianceRow(temp.db(), config); }

@@ -8,6 +8,7 @@
 #include "support/stored_compliance.h"
 #include "support/t200_stand_in.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "support/yeastar_stand_in.h"
 
 #include <QElapsedTimer>
@@ -26,6 +27,8 @@ const QByteArray kT200Taken = QByteArrayLiteral("Response: Success\r\nMessage: C
 
 struct BlastFixture {
     test::TempDatabase temp;
+    // The history checks who sends: the blaster is a stored user.
+    const User blaster = test::storeActor(temp.db(), kBlastActor, AppRole::Agent);
     state::ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db()),
                                         clockProvider.overrideWithValue([] { return kBlastMorning; })}};
 

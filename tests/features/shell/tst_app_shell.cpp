@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -128,6 +129,8 @@ private slots:
     void openingASectionLeavesTheFocusOnItsRow();
     void tilesAreReadAsLabelled_data();
     void tilesAreReadAsLabelled();
+    void aDeactivatedUserIsSignedOutAtTheirNextWrite_data();
+    void aDeactivatedUserIsSignedOutAtTheirNextWrite();
 };
 
 void TestAppShell::visibleSections_data()
@@ -355,6 +358,48 @@ void TestAppShell::tilesAreReadAsLabelled()
     QCOMPARE(QAccessible::queryAccessibleInterface(&tile)->text(QAccessible::Name), name);
     // No letter of the label became an Alt shortcut.
     QVERIFY(QKeySequence::mnemonic(tile.text()).isEmpty());
+}
+
+void TestAppShell::aDeactivatedUserIsSignedOutAtTheirNextWrite_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("deactivated") << false;
+    QTest::newRow("deleted") << true;
+}
+
+// An account deactivated or deleted while its user is signed in (on another PC and synchronised,
+// say) makes that user's next write fail, whichever screen made it; the window then returns to the
+// sign-in page, which says why, and the write is not made.
+void TestAppShell::aDeactivatedUserIsSignedOutAtTheirNextWrite()
+{
+    QFETCH(bool, deleted);
+    Fixture f;
+    QVERIFY(f.exposed);
+    f.addUser(QStringLiteral("ana"), AppRole::Agent);
+    f.container.notifier(navSelectionProvider).select(QStringLiteral("time_cards"));
+    QVERIFY(f.signIn(QStringLiteral("ana")));
+    QPushButton* clock = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        clock = f.shell()->findChild<QPushButton*>(QStringLiteral("clockButton"));
+        return clock && clock->isVisible() && clock->isEnabled();
+    }));
+
+    const User ana = *f.container.read(sessionProvider);
+    if (deleted)
+        await(f.auth.deleteUser(ana, f.admin));
+    else
+        await(f.auth.updateUser(ana, {.name = ana.name, .role = AppRole::Agent, .isActive = false}, f.admin));
+    QTest::mouseClick(clock, Qt::LeftButton);
+
+    QVERIFY(QTest::qWaitFor([&f] { return qobject_cast<LoginScreen*>(f.root.page()) != nullptr; }));
+    QVERIFY(!f.container.read(sessionProvider));
+    const auto* login = qobject_cast<LoginScreen*>(f.root.page());
+    QCOMPARE(login->errorText(),
+             SessionController::noticeFor(deleted ? Refusal::AccountGone : Refusal::AccountDeactivated));
+    QCOMPARE(f.temp.run([](SqlConnection& c) {
+        return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM time_cards"))->integer(u"n").value_or(-1);
+    }),
+             qint64(0));
 }
 
 QTEST_MAIN(TestAppShell)

@@ -122,7 +122,13 @@ void AccountDialogFixture::storeCompliance(const ComplianceConfig& config)
 
 void AccountDialogFixture::storeMessaging(const MessagingConfig& config)
 {
-    awaitOnUiThread(MessagingSettingsStore(temp.db(), secrets).setMessagingConfig(config, actor()));
+    // Saved by the office's administrator, whoever the test signs in: saving checks who saves.
+    const Actor admin{QStringLiteral("settings-admin"), QStringLiteral("Settings Admin")};
+    temp.run([&admin](SqlConnection& c) {
+        if (!c.selectFirst(QStringLiteral("SELECT id FROM users WHERE uuid = ?"), {*admin.uuid}))
+            c.insert(userRow(*admin.uuid, *admin.name, QStringLiteral("admin")));
+    });
+    awaitOnUiThread(MessagingSettingsStore(temp.db(), secrets).setMessagingConfig(config, admin));
 }
 
 }  // namespace virav::test

@@ -79,7 +79,9 @@ struct BlastScreenFixture {
         config.smsUser = QStringLiteral("api");
         config.smsPass = QStringLiteral("secret");
         config.throttleMs = throttleMs;
-        awaitOnUiThread(MessagingSettingsStore(temp.db(), secrets).setMessagingConfig(config, Actor{}));
+        // As the signed-in super administrator: saving checks who saves.
+        awaitOnUiThread(MessagingSettingsStore(temp.db(), secrets)
+                            .setMessagingConfig(config, {QStringLiteral("admin-1"), QStringLiteral("Ada Admin")}));
         container.invalidate(messagingConfigProvider);
     }
 

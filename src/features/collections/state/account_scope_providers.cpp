@@ -31,9 +31,17 @@ QFuture<std::optional<std::set<qint64>>> buildAccessibleClientScope(state::Ref& 
     }
     if (!AccountScope::needsClientAssignments(user))
         return state::readyFuture(AccountScope::accessibleClients(user, {}));
-    return ref.watch(clientsRepositoryProvider)
-        ->clientIdsForUser(user->uuid)
-        .then([user](const std::set<qint64>& clients) { return AccountScope::accessibleClients(user, clients); });
+    // The user's clients, and those of the accounts dealt to the user, which the scope shows too.
+    ref.watchTables<CollectionAccountsTable>();
+    const auto repository = ref.watch(clientsRepositoryProvider);
+    // Jobs run in the order they are submitted: the dealt accounts' clients are read by the time
+    // the assignments are.
+    const QFuture<std::set<qint64>> dealt = repository->clientIdsOfAccountsAssignedTo(user->uuid);
+    return repository->clientIdsForUser(user->uuid).then([user, dealt](std::set<qint64> clients) {
+        const std::set<qint64> own = dealt.result();
+        clients.insert(own.begin(), own.end());
+        return AccountScope::accessibleClients(user, clients);
+    });
 }
 
 bool buildCanManageData(state::Ref& ref)
