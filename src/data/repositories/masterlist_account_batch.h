@@ -52,6 +52,8 @@ public:
 
     qsizetype size() const { return rows_; }
     bool isEmpty() const { return rows_ == 0; }
+    // About what its accounts take once stored: their texts and a few bytes per other cell.
+    qint64 storedBytes() const { return texts_.size() + qint64(cells_.size()) * 4; }
     // The cells of one account, one per import column.
     const Cell* row(qsizetype index) const { return cells_.data() + index * width_; }
     const char* text(const Cell& cell) const { return texts_.constData() + cell.integer; }
