@@ -50,6 +50,9 @@ public:
     void append(const CollectionAccountsCompanion& account, const ImportColumns& columns,
                 const std::optional<QByteArray>& rawDataUtf8 = std::nullopt);
 
+    // Room for rows accounts of textBytes of UTF-8 in all, so that filling a batch moves none of it.
+    void reserve(qsizetype rows, qsizetype textBytes, const ImportColumns& columns);
+
     qsizetype size() const { return rows_; }
     bool isEmpty() const { return rows_ == 0; }
     // About what its accounts take once stored: their texts and a few bytes per other cell.

@@ -191,6 +191,9 @@ MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& column
     return [columnMap, request, time, columns](const QStringList& header) -> MasterlistPipeline::ChunkConverter {
         return [layout = MasterlistLayout(header, columnMap), request, time, columns](std::vector<QStringList>& cells,
                                                                                       MasterlistChunk& chunk) mutable {
+            // The rows' UTF-8 weighs about what their UTF-16 cells did: half for the columns, half
+            // for the raw data that repeats them.
+            chunk.accounts.reserve(qsizetype(cells.size()), chunk.rawBytes, *columns);
             for (QStringList& row : cells) {
                 auto parsed = layout.convert(row);
                 if (!parsed) {
