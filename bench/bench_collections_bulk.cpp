@@ -66,7 +66,8 @@ QString dialerResults(const QString& callingList)
     return lines.join(QLatin1Char('\n'));
 }
 
-constexpr std::chrono::minutes kRemovalDeadline{10};
+// A removal or a distribution of a 200,000-account portfolio on a busy machine takes minutes.
+constexpr std::chrono::minutes kBulkDeadline{10};
 constexpr int kReplacingRows = 300;
 
 // A copy of the portfolio file beside it (the folder that holds a 2,000,000-activity file has room
@@ -235,7 +236,7 @@ Removal timeRemoval(const QString& source, const char* name,
     heartbeat.start();
     const auto begun = SteadyClock::now();
     const QFuture<qint64> done = start(database, removal.reports);
-    waitForJob(done, name, kRemovalDeadline);
+    waitForJob(done, name, kBulkDeadline);
     removal.ms = millisecondsSince(begun);
     removal.uiBlockedMs = heartbeat.longestMs();
     done.result();  // rethrows a failure
@@ -391,7 +392,8 @@ int main(int argc, char** argv)
         [&] {
             dealt = 0;
             for (const DistributionShare& share :
-                 jobResult(bulk.distributeByFilter(AccountsQuery{}, everyClient, kActor, targets)))
+                 jobResult(bulk.distributeByFilter(AccountsQuery{}, everyClient, kActor, targets), "the distribution",
+                           kBulkDeadline))
                 dealt += share.count;
         },
         3);
