@@ -16,11 +16,19 @@ QString composeMessage(const QString& rowText, const IntegrityFailures& failures
     return message;
 }
 
-const ColumnValue* find(const ColumnValues& values, const ColumnDef& column)
+// The values come in column order: the search starts where the last one ended, so a whole row
+// is checked in one pass rather than one pass per column.
+const ColumnValue* find(const ColumnValues& values, const ColumnDef& column, size_t& from)
 {
-    for (const ColumnValue& value : values) {
-        if (value.column == &column)
-            return &value;
+    for (size_t i = from; i < values.size(); ++i) {
+        if (values[i].column == &column) {
+            from = i + 1;
+            return &values[i];
+        }
+    }
+    for (size_t i = 0; i < from && i < values.size(); ++i) {
+        if (values[i].column == &column)
+            return &values[i];
     }
     return nullptr;
 }
@@ -48,8 +56,9 @@ std::optional<QString> checkPresent(const ColumnDef& column, const ColumnValue& 
 IntegrityFailures validateIntegrity(const TableDef& table, const ColumnValues& values, bool isInserting)
 {
     IntegrityFailures failures;
+    size_t from = 0;
     for (const ColumnDef& column : table.columns) {
-        if (const ColumnValue* value = find(values, column)) {
+        if (const ColumnValue* value = find(values, column, from)) {
             if (auto message = checkPresent(column, *value))
                 failures.push_back({column.fieldName, *message});
         } else if (isInserting && column.isRequired()) {

@@ -10,7 +10,7 @@ bool isTrimmable(QChar c)
 
 }  // namespace
 
-QString trimText(QStringView text)
+QStringView trimmedView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -18,7 +18,12 @@ QString trimText(QStringView text)
         ++begin;
     while (end > begin && isTrimmable(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
+}
+
+QString trimText(QStringView text)
+{
+    return trimmedView(text).toString();
 }
 
 std::optional<QString> givenText(QStringView text)

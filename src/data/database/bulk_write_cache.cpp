@@ -15,9 +15,18 @@ void setCacheSize(SqlConnection& connection, qint64 size)
 
 BulkWriteCache::BulkWriteCache(SqlConnection& connection, qint64 kibibytes)
     : connection_(connection),
-      previous_(connection.selectFirst(QStringLiteral("PRAGMA cache_size"))->integer(u"cache_size").value_or(0))
+      previous_(connection.selectFirst(QStringLiteral("PRAGMA cache_size"))->integer(u"cache_size").value_or(0)),
+      kibibytes_(kibibytes)
 {
-    setCacheSize(connection_, -kibibytes);
+    setCacheSize(connection_, -kibibytes_);
+}
+
+void BulkWriteCache::growTo(qint64 kibibytes)
+{
+    if (kibibytes <= kibibytes_)
+        return;
+    kibibytes_ = kibibytes;
+    setCacheSize(connection_, -kibibytes_);
 }
 
 BulkWriteCache::~BulkWriteCache()

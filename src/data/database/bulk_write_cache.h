@@ -16,12 +16,17 @@ public:
 
     explicit BulkWriteCache(SqlConnection& connection, qint64 kibibytes = kDefaultKiB);
     ~BulkWriteCache();
+
+    // Makes the cache at least this large, for a write whose size is learnt as it goes.
+    void growTo(qint64 kibibytes);
+    qint64 kibibytes() const { return kibibytes_; }
     BulkWriteCache(const BulkWriteCache&) = delete;
     BulkWriteCache& operator=(const BulkWriteCache&) = delete;
 
 private:
     SqlConnection& connection_;
     qint64 previous_;  // as PRAGMA cache_size reports it: pages, or KiB when negative
+    qint64 kibibytes_;
 };
 
 }  // namespace virav

@@ -97,6 +97,12 @@ QByteArray ImportColumns::insertSql() const
         .toUtf8();
 }
 
+void AccountBatch::reserve(qsizetype rows, qsizetype textBytes, const ImportColumns& columns)
+{
+    cells_.reserve(size_t(rows) * columns.columns().size());
+    texts_.reserve(textBytes);
+}
+
 void AccountBatch::append(const CollectionAccountsCompanion& account, const ImportColumns& columns,
                           const std::optional<QByteArray>& rawDataUtf8)
 {

@@ -50,8 +50,13 @@ public:
     void append(const CollectionAccountsCompanion& account, const ImportColumns& columns,
                 const std::optional<QByteArray>& rawDataUtf8 = std::nullopt);
 
+    // Room for rows accounts of textBytes of UTF-8 in all, so that filling a batch moves none of it.
+    void reserve(qsizetype rows, qsizetype textBytes, const ImportColumns& columns);
+
     qsizetype size() const { return rows_; }
     bool isEmpty() const { return rows_ == 0; }
+    // About what its accounts take once stored: their texts and a few bytes per other cell.
+    qint64 storedBytes() const { return texts_.size() + qint64(cells_.size()) * 4; }
     // The cells of one account, one per import column.
     const Cell* row(qsizetype index) const { return cells_.data() + index * width_; }
     const char* text(const Cell& cell) const { return texts_.constData() + cell.integer; }

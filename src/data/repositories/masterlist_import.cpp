@@ -5,6 +5,7 @@
 #include "core/state/hand_over.h"
 #include "data/database/account_search_index.h"
 #include "data/database/app_database.h"
+#include "data/database/bulk_write_cache.h"
 #include "data/database/index_pause.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/collections_deletion.h"
@@ -22,6 +23,7 @@
 #include <QStringList>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -74,6 +76,32 @@ void assignIf(bool included, const T& value, Value<T>& column)
     if (included)
         column = value;
 }
+
+// Keeps the pages an import writes in the page cache until its commit. Spilled to the file, they
+// would be written twice and read back: by the rows that follow on the same pages and by every
+// index made anew at the end, each of which reads the whole table. The cache grows with what has
+// been inserted, up to a bound that keeps a huge list from holding all of its table in memory.
+class ImportPageCache {
+public:
+    explicit ImportPageCache(SqlConnection& connection) : cache_(connection, kBaseKiB) {}
+
+    void inserted(qint64 bytes)
+    {
+        inserted_ += bytes;
+        // Room for the new rows and the index pages made from them, grown a step at a time.
+        const qint64 wanted = kBaseKiB + inserted_ / 1024 * 3 / 2;
+        if (wanted > cache_.kibibytes())
+            cache_.growTo(std::min(kMaxKiB, (wanted / kStepKiB + 1) * kStepKiB));
+    }
+
+private:
+    static constexpr qint64 kBaseKiB = 64 * 1024;  // the connection's own
+    static constexpr qint64 kStepKiB = 32 * 1024;
+    static constexpr qint64 kMaxKiB = 1024 * 1024;
+
+    BulkWriteCache cache_;
+    qint64 inserted_ = 0;
+};
 
 struct ImportRequest {
     QString path;
@@ -164,6 +192,9 @@ MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& column
     return [columnMap, request, time, columns](const QStringList& header) -> MasterlistPipeline::ChunkConverter {
         return [layout = MasterlistLayout(header, columnMap), request, time, columns](std::vector<QStringList>& cells,
                                                                                       MasterlistChunk& chunk) mutable {
+            // The rows' UTF-8 weighs about what their UTF-16 cells did: half for the columns, half
+            // for the raw data that repeats them.
+            chunk.accounts.reserve(qsizetype(cells.size()), chunk.rawBytes, *columns);
             for (QStringList& row : cells) {
                 auto parsed = layout.convert(row);
                 if (!parsed) {
@@ -198,6 +229,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     const QDateTime time = now.toUTC();
     const auto columns = std::make_shared<const ImportColumns>();
     ProgressQueue progress(report);
+    std::optional<ImportPageCache> cache;  // before the transaction: its pages stay until the commit
     std::optional<Transaction> transaction;
     qint64 highestIdBefore = 0;
     std::optional<AccountBatchInserter> inserter;  // after the transaction: it goes first
@@ -213,6 +245,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
         if (chunk->accounts.isEmpty())
             continue;
         if (!transaction) {
+            cache.emplace(connection);
             transaction.emplace(connection);
             if (request.replace) {
                 // A file that may add as many accounts as the table holds has the indexes paused for
@@ -236,6 +269,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
             inserter->insert(chunk->accounts, i);
             progress.saved(++saved);
         }
+        cache->inserted(chunk->accounts.storedBytes());
     }
     const qint64 skipped = pipeline.skipped();
     if (!transaction)

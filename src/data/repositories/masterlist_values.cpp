@@ -61,6 +61,12 @@ qint64 MasterlistValues::money(const std::optional<QString>& text)
 {
     if (!text)
         return 0;
+    // Most cells of a list are plain decimals: those are read as they are, without a cleaned copy.
+    if (!text->contains(QLatin1Char(',')) && !text->contains(QChar(0x20B1)) &&
+        trimmedView(*text).size() == text->size()) {
+        if (const auto cents = exactCents(*text))
+            return *cents;
+    }
     QString cleaned = *text;
     cleaned.remove(QLatin1Char(',')).remove(QChar(0x20B1));
     const QString number = trimText(cleaned);

@@ -71,7 +71,8 @@ std::optional<QDateTime> calendarDate(QStringView text)
 
 std::optional<QDateTime> DateParsing::parseDate(QStringView text)
 {
-    const QString trimmed = trimText(text);
+    // A view: a large list parses several dates on each of its rows.
+    const QStringView trimmed = trimmedView(text);
     if (trimmed.isEmpty())
         return std::nullopt;
     if (trimmed.size() >= kShortestCalendarText && trimmed.size() <= kLongestCalendarText)
