@@ -1,5 +1,6 @@
 #include "data/database/schema_migrator.h"
 
+#include "data/database/account_balances.h"
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/performance_indexes.h"
@@ -183,6 +184,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {29, {fixSeededRoleUuids}},
         {30, {create("collection_activity_days"), ActivityDayFigures::rebuild, ActivityDayFigures::createTriggers}},
         {31, {AccountSearchIndex::create, AccountSearchIndex::rebuild}},
+        {32, {add("collection_accounts", {"balance_before_payments_cents"}), AccountBalances::recordAllMissing}},
     };
     return steps;
 }

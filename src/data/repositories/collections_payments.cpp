@@ -4,6 +4,7 @@
 #include "core/collections/activity_type.h"
 #include "core/collections/arrangement_status.h"
 #include "core/platform/uuid.h"
+#include "data/database/account_balances.h"
 #include "data/database/app_database.h"
 #include "data/repositories/stored_row.h"
 #include "tables/app_settings_table.h"
@@ -76,9 +77,14 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
         payment.dpdBucket = std::optional<QString>(stored.dpdBucket);
         payment.method = method;
         payment.remarks = remarks;
+        // The balance follows every live payment, those another PC recorded included, so that a
+        // payment here never drops one that arrived from elsewhere.
+        AccountBalances balances(c);
+        const std::string uuid = stored.uuid.toStdString();
+        balances.recordMissing(uuid);
         c.insert(payment);
-
-        const qint64 outstanding = balanceAfter(stored.outstandingCents, amountCents);
+        const auto owed = balances.owed(uuid);
+        const qint64 outstanding = owed ? owed->cents : balanceAfter(stored.outstandingCents, amountCents);
         c.update(
             CollectionAccountsCompanion{
                 .outstandingCents = outstanding,

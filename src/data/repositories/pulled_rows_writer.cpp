@@ -1,5 +1,6 @@
 #include "data/repositories/pulled_rows_writer.h"
 
+#include "data/database/account_balances.h"
 #include "data/database/sql_connection.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/pulled_client_links.h"
@@ -10,12 +11,15 @@
 
 #include <sqlite3.h>
 
+#include <unordered_set>
+
 namespace virav {
 namespace {
 
 const QString kUuid = QStringLiteral("uuid");
 const QString kUpdatedAt = QStringLiteral("updated_at");
 const QString kSyncStatus = QStringLiteral("sync_status");
+const QString kBalanceBeforePayments = QStringLiteral("balance_before_payments_cents");
 const QString kUniqueFailed = QStringLiteral("UNIQUE constraint failed: ");  // SQLite's words
 
 // A value as its column holds it, so that a row read here and the same row from the wire compare
@@ -35,7 +39,9 @@ RowMap tieValue(const RowMap& value, const ColumnDef& column)
 
 PulledRowsWriter::PulledRowsWriter(SqlConnection& connection)
     : connection_(connection),
-      clients_(std::make_unique<PulledClientLinks>(connection))
+      clients_(std::make_unique<PulledClientLinks>(connection)),
+      accounts_(SyncTables::find(u"collection_accounts")),
+      payments_(SyncTables::find(u"collection_payments"))
 {}
 
 PulledRowsWriter::~PulledRowsWriter() = default;
@@ -66,7 +72,31 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
             }
         }
     }
+    std::unordered_set<std::string_view> followed;
+    for (const std::string& account : balancesToFollow_) {
+        if (followed.insert(account).second)
+            balances().follow(account);
+    }
+    balancesToFollow_.clear();
     return outcome;
+}
+
+void PulledRowsWriter::noteBalance(const SyncTable& table, const RowMember& uuid)
+{
+    if (&table == accounts_) {
+        balancesToFollow_.emplace_back(uuid.text);
+        return;
+    }
+    const RowMember* account = member("account_uuid");
+    if (account && account->kind == RowMember::Kind::Text)
+        balancesToFollow_.emplace_back(account->text);
+}
+
+AccountBalances& PulledRowsWriter::balances()
+{
+    if (!balances_)
+        balances_ = std::make_unique<AccountBalances>(connection_);
+    return *balances_;
 }
 
 PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const RowMap& row)
@@ -112,6 +142,11 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         const ColumnDef& column = *columns[size_t(index)];
         if (column.sqlName == kSyncStatus)
             continue;  // whatever the sender had, a pulled row is synced here
+        // A sender that never recorded an account's balance before payments leaves the one here.
+        if (member.kind == Kind::Null && &table == accounts_ && column.sqlName == kBalanceBeforePayments) {
+            present[index] = 0;
+            continue;
+        }
         // A value of the wrong kind would be stored as it came and break every reader of the table.
         if (!fitsColumn(member, column))
             return fail(Reason::BadValue, column.sqlName);
@@ -154,6 +189,11 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
                 break;
             }
         }
+        if (&table == payments_) {
+            // What the account owed before this payment counts the payments held here so far.
+            if (const RowMember* account = member("account_uuid"); account && account->kind == Kind::Text)
+                balances().recordMissing(account->text);
+        }
         Statement& write = exists ? *sql.update : *sql.insert;
         const int bound = bindValues(write, table, !exists);
         if (exists)
@@ -161,6 +201,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         while (write.step()) {
         }
         write.reset();
+        if (&table == accounts_ || &table == payments_)
+            noteBalance(table, *uuid);
         return Fate::Written;
     } catch (const DatabaseError& error) {
         for (Statement* statement : {sql.localTime.get(), sql.insert.get(), sql.update.get()})

@@ -13,6 +13,7 @@
 
 namespace virav {
 
+class AccountBalances;
 class DatabaseError;
 class PulledClientLinks;
 class SqlConnection;
@@ -63,6 +64,10 @@ private:
     void failOnRefusal(const SyncTable& table, const DatabaseError& error);
     // Binds the present values in column order (uuid only when asked); answers how many.
     int bindValues(Statement& statement, const SyncTable& table, bool withUuid);
+    // The accounts whose balance may have changed with a written row: an account row, or a
+    // payment of the account. Their balances follow their payments once the page is written.
+    void noteBalance(const SyncTable& table, const RowMember& uuid);
+    AccountBalances& balances();
 
     SqlConnection& connection_;
     std::unordered_map<std::string, Statements> statements_;
@@ -72,6 +77,10 @@ private:
     SkippedRecord::Reason failure_ = SkippedRecord::Reason::Refused;  // of the latest failed row
     QString failureDetail_;
     std::unique_ptr<PulledClientLinks> clients_;
+    std::unique_ptr<AccountBalances> balances_;
+    std::vector<std::string> balancesToFollow_;  // account uuids, in the order written
+    const SyncTable* accounts_;
+    const SyncTable* payments_;
     // Whether the row names its client by uuid and name; then the local client's number, written
     // in place of the number it came with, and the client's uuid as it came.
     bool clientLinked_ = false;

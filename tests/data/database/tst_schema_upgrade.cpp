@@ -63,6 +63,7 @@ private slots:
     void backfillFinishesWhatAnOlderBuildLeftHalfDone();
     void seededRolesTakeTheirFixedUuids();
     void searchIndexCoversAccountsOfAnOlderFile();
+    void balancesOfAnOlderFileStayAsTheyWere();
     void interruptedUpgradeGivesTheSameResult();
     void failedUpgradeLeavesTheFileAsItWas();
     void theOpeningFlagsOnlyWorkThatGrowsWithTheData_data();
@@ -77,6 +78,7 @@ void TestSchemaUpgrade::upgradesToTheSameSchema_data()
     QTest::newRow("version 20") << 20;
     QTest::newRow("version 28") << 28;
     QTest::newRow("version 30, before the search index") << 30;
+    QTest::newRow("version 31, before the balance before payments") << 31;
 }
 
 void TestSchemaUpgrade::upgradesToTheSameSchema()
@@ -89,10 +91,10 @@ void TestSchemaUpgrade::upgradesToTheSameSchema()
     AppDatabase database(path);
     const QStringList shape = database.runAndWait([](SqlConnection& c) { return test::schemaShape(c); });
     const QStringList expected = freshShape();
-    QCOMPARE(shape.size(), 46);
+    QCOMPARE(shape.size(), 47);
     for (int i = 0; i < shape.size(); ++i)
         QCOMPARE(shape[i], expected[i]);
-    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 31);
+    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 32);
     QVERIFY(database.runAndWait([](SqlConnection& c) { return hasTokenIndex(c); }));
     const auto foreignKeys = database.runAndWait(
         [](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
@@ -248,7 +250,7 @@ void TestSchemaUpgrade::interruptedUpgradeGivesTheSameResult()
     AppDatabase interrupted(interruptedPath);
     const auto dump = [](SqlConnection& c) { return test::sqliteMaster(c); };
     QCOMPARE(interrupted.runAndWait(dump), straight.runAndWait(dump));
-    QCOMPARE(interrupted.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 31);
+    QCOMPARE(interrupted.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 32);
 }
 
 // Every step runs in one transaction with the version: a step that fails undoes the steps before
@@ -291,6 +293,49 @@ void TestSchemaUpgrade::searchIndexCoversAccountsOfAnOlderFile()
             .size();
     });
     QCOMPARE(named, size_t(1));
+}
+
+// An older file's accounts owe what they owed; what they owed before their live payments is
+// recorded, so that payments arriving from other PCs come off the right figure.
+void TestSchemaUpgrade::balancesOfAnOlderFileStayAsTheyWere()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    makeOldFile(path, 31);
+    {
+        SqlConnection raw(path);
+        const auto account = [&raw](const char* uuid, qint64 outstanding) {
+            raw.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, outstanding_cents) "
+                                       "VALUES (?, 'Debtor', ?)"),
+                        {QString::fromLatin1(uuid), outstanding});
+        };
+        const auto payment = [&raw](const char* account, qint64 amount, SqlValue deletedAt) {
+            raw.execute(QStringLiteral("INSERT INTO collection_payments (uuid, account_uuid, amount_cents, "
+                                       "payment_date, deleted_at) VALUES (hex(randomblob(8)), ?, ?, 1700000000, ?)"),
+                        {QString::fromLatin1(account), amount, deletedAt});
+        };
+        account("partly-paid", 90000);
+        payment("partly-paid", 6000, SqlValue{});
+        payment("partly-paid", 4000, SqlValue{});
+        payment("partly-paid", 50000, qint64(1700000100));  // removed: it counts no more
+        account("overpaid", 0);
+        payment("overpaid", 120000, SqlValue{});
+        account("unpaid", 55000);
+    }
+    AppDatabase database(path);
+    const auto balances = database.runAndWait([](SqlConnection& c) {
+        QStringList rows;
+        for (const ResultRow& row : c.select(QStringLiteral("SELECT uuid, outstanding_cents, "
+                                                            "balance_before_payments_cents FROM collection_accounts "
+                                                            "ORDER BY id")))
+            rows << QStringLiteral("%1 %2 %3")
+                        .arg(*row.text(u"uuid"))
+                        .arg(*row.integer(u"outstanding_cents"))
+                        .arg(*row.integer(u"balance_before_payments_cents"));
+        return rows;
+    });
+    QCOMPARE(balances, (QStringList{QStringLiteral("partly-paid 90000 100000"), QStringLiteral("overpaid 0 120000"),
+                                    QStringLiteral("unpaid 55000 55000")}));
 }
 
 void TestSchemaUpgrade::theOpeningFlagsOnlyWorkThatGrowsWithTheData_data()
