@@ -6,21 +6,21 @@ namespace virav {
 namespace {
 
 // The live payments of the account that the statement is on, as an amount (0 without any).
-const QString kLivePayments = QStringLiteral(
-    "COALESCE((SELECT SUM(p.amount_cents) FROM collection_payments AS p "
-    "WHERE p.account_uuid = collection_accounts.uuid AND p.deleted_at IS NULL), 0)");
+const QString kLivePayments =
+    QStringLiteral("COALESCE((SELECT SUM(p.amount_cents) FROM collection_payments AS p "
+                   "WHERE p.account_uuid = collection_accounts.uuid AND p.deleted_at IS NULL), 0)");
 
 // Every account's live payments added up, for the statements that record many accounts at once.
-const QString kPaidPerAccount = QStringLiteral(
-    "(SELECT account_uuid, SUM(amount_cents) AS paid FROM collection_payments WHERE deleted_at IS NULL "
-    "GROUP BY account_uuid)");
+const QString kPaidPerAccount =
+    QStringLiteral("(SELECT account_uuid, SUM(amount_cents) AS paid FROM collection_payments WHERE deleted_at IS NULL "
+                   "GROUP BY account_uuid)");
 
 // One account's balance before payments less its live payments, and how many there are.
 const QString kOwedSelect = QStringLiteral(
     "SELECT a.id AS id, MAX(0, a.balance_before_payments_cents - COALESCE(SUM(p.amount_cents), 0)) AS owed, "
     "COUNT(p.id) AS payments FROM collection_accounts AS a "
     "LEFT JOIN collection_payments AS p ON p.account_uuid = a.uuid AND p.deleted_at IS NULL "
-    "WHERE a.uuid = ?1 AND a.balance_before_payments_cents IS NOT NULL GROUP BY a.id");
+    "WHERE a.uuid = ?1 AND a.balance_before_payments_cents IS NOT NULL AND a.deleted_at IS NULL GROUP BY a.id");
 
 void bindUuid(Statement& statement, std::string_view uuid)
 {
@@ -40,13 +40,14 @@ AccountBalances::AccountBalances(SqlConnection& connection)
     : recordMissing_(std::make_unique<Statement>(
           connection.handle(),
           QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = outstanding_cents + %1 "
-                         "WHERE uuid = ?1 AND balance_before_payments_cents IS NULL")
+                         "WHERE uuid = ?1 AND balance_before_payments_cents IS NULL AND deleted_at IS NULL")
               .arg(kLivePayments))),
       follow_(std::make_unique<Statement>(
           connection.handle(),
           QStringLiteral("UPDATE collection_accounts SET outstanding_cents = f.owed, status = CASE "
                          "WHEN f.owed = 0 AND f.payments > 0 THEN 'paid' "
-                         "WHEN collection_accounts.status = 'paid' AND f.owed > 0 THEN 'in_progress' "
+                         "WHEN collection_accounts.status IN ('paid', 'new') AND f.owed > 0 AND f.payments > 0 "
+                         "THEN 'in_progress' "
                          "ELSE collection_accounts.status END "
                          "FROM (%1) AS f WHERE collection_accounts.id = f.id "
                          "AND collection_accounts.outstanding_cents IS NOT f.owed")

@@ -28,10 +28,12 @@ public:
     AccountBalances(const AccountBalances&) = delete;
     AccountBalances& operator=(const AccountBalances&) = delete;
 
-    // Records the account's balance before payments where it has none.
+    // Records the balance before payments of a live account that has none. A removed account owes
+    // nothing anywhere: neither this nor follow touches it.
     void recordMissing(std::string_view accountUuid);
     // Makes the account's outstanding balance what its live payments leave; when that changes,
-    // an account paid off is "paid", and one "paid" that owes again is "in_progress". Neither its
+    // an account paid off is "paid", and a "paid" or "new" one that has payments and still owes is
+    // "in_progress" (other statuses were set by someone after a payment and stay). Neither its
     // stamp nor its sync status moves: every PC derives the same from the rows it holds.
     void follow(std::string_view accountUuid);
     // What the account's live payments leave of its balance before payments, and how many there

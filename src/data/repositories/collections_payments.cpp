@@ -34,6 +34,11 @@ PaymentArrangement storedArrangement(SqlConnection& c, qint64 id)
     return storedRow<PaymentArrangement>(c, id, QStringLiteral("The arrangement no longer exists."));
 }
 
+void touchAccount(SqlConnection& c, const QString& where, const SqlParams& params, const QDateTime& now)
+{
+    c.update(CollectionAccountsCompanion{.updatedAt = now, .syncStatus = kSyncPending}, where, params);
+}
+
 // Written so that no subtraction can overflow, whatever the stored balance.
 qint64 balanceAfter(qint64 outstandingCents, qint64 amountCents)
 {
@@ -136,6 +141,9 @@ QFuture<void> CollectionsPayments::recordArrangement(const CollectionAccount& ac
         arrangement.status = isSigned ? ArrangementStatus::kSigned : ArrangementStatus::kPending;
         arrangement.createdBy = actor.uuid;
         c.insert(arrangement);
+        // The account carries the stamp of its latest record, so that a record made here after
+        // another PC removed the account brings it back with its history.
+        touchAccount(c, QStringLiteral("id = ?"), {id}, now);
 
         AuditWriter::write(
             c, {QStringLiteral("record_arrangement"), kAccountAuditEntity, stored.uuid,
@@ -164,6 +172,7 @@ QFuture<void> CollectionsPayments::setArrangementStatus(const PaymentArrangement
         if (isSigned && !stored.signedAt)
             update.signedAt = std::optional<QDateTime>(now);
         c.update(update, QStringLiteral("id = ?"), {id});
+        touchAccount(c, QStringLiteral("uuid = ?"), {stored.accountUuid}, now);
 
         AuditWriter::write(c, {QStringLiteral("arrangement_status"), kAccountAuditEntity, stored.accountUuid,
                                QStringLiteral("Arrangement \u2192 %1.").arg(ArrangementStatus::label(status)), actor});

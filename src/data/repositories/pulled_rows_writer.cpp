@@ -1,7 +1,9 @@
 #include "data/repositories/pulled_rows_writer.h"
 
 #include "data/database/account_balances.h"
+#include "data/database/removed_rows.h"
 #include "data/database/sql_connection.h"
+#include "data/repositories/account_history_rule.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/pulled_client_links.h"
 #include "data/repositories/sync_tables.h"
@@ -40,6 +42,7 @@ RowMap tieValue(const RowMap& value, const ColumnDef& column)
 PulledRowsWriter::PulledRowsWriter(SqlConnection& connection)
     : connection_(connection),
       clients_(std::make_unique<PulledClientLinks>(connection)),
+      history_(std::make_unique<AccountHistoryRule>(connection)),
       accounts_(SyncTables::find(u"collection_accounts")),
       payments_(SyncTables::find(u"collection_payments"))
 {}
@@ -72,6 +75,7 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
             }
         }
     }
+    history_->applyToNoted();
     std::unordered_set<std::string_view> followed;
     for (const std::string& account : balancesToFollow_) {
         if (followed.insert(account).second)
@@ -90,6 +94,57 @@ void PulledRowsWriter::noteBalance(const SyncTable& table, const RowMember& uuid
     const RowMember* account = member("account_uuid");
     if (account && account->kind == RowMember::Kind::Text)
         balancesToFollow_.emplace_back(account->text);
+}
+
+void PulledRowsWriter::blankRemoved(const SyncTable& table, QByteArray& present)
+{
+    auto found = blanks_.find(&table);
+    if (found == blanks_.end()) {
+        std::vector<std::optional<RowMember>> blanks(table.columns().size());
+        for (size_t i = 0; i < blanks.size(); ++i) {
+            const ColumnDef& column = *table.columns()[i];
+            if (RemovedRows::keeps(column))
+                continue;
+            const RemovedRows::Blank blank = RemovedRows::blankOf(column);
+            RowMember member{.key = table.keys()[i]};
+            switch (blank.kind) {
+            case RemovedRows::BlankKind::Null:
+                break;
+            case RemovedRows::BlankKind::Integer:
+                member.kind = RowMember::Kind::Integer;
+                member.integer = blank.integer;
+                break;
+            case RemovedRows::BlankKind::Real:
+                member.kind = RowMember::Kind::Real;
+                member.real = blank.real;
+                break;
+            case RemovedRows::BlankKind::Text:
+                member.kind = RowMember::Kind::Text;
+                member.text = *blankTexts_.emplace_back(std::make_unique<std::string>(blank.text.toStdString()));
+                break;
+            }
+            blanks[i] = member;
+        }
+        found = blanks_.emplace(&table, std::move(blanks)).first;
+    }
+    for (size_t i = 0; i < found->second.size(); ++i) {
+        if (!found->second[i])
+            continue;
+        values_[i] = &*found->second[i];
+        present[qsizetype(i)] = 1;
+    }
+}
+
+void PulledRowsWriter::noteHistory(const SyncTable& table, const RowMember& uuid, bool removal)
+{
+    if (&table == accounts_) {
+        if (removal)
+            history_->note(uuid.text);
+        return;
+    }
+    const RowMember* account = member("account_uuid");
+    if (!removal && account && account->kind == RowMember::Kind::Text)
+        history_->note(account->text);
 }
 
 AccountBalances& PulledRowsWriter::balances()
@@ -156,6 +211,11 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
     }
     if (clientLinked_)
         present[table.clientIdIndex()] = 1;  // written from the client's uuid and name, below
+    const RowMember* deletedAt = member("deleted_at");
+    const bool portfolio = RemovedRows::isPortfolioTable(table.name());
+    const bool removal = portfolio && deletedAt && deletedAt->kind != Kind::Null;
+    if (removal)
+        blankRemoved(table, present);
 
     Statements& sql = statementsFor(table, present);
     const QByteArrayView uuidBytes(uuid->text.data(), qsizetype(uuid->text.size()));
@@ -165,6 +225,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         const qint64 localTime = exists && !sql.localTime->view().isNull(0) ? sql.localTime->view().integer(0) : 0;
         sql.localTime->reset();
         if (exists && localTime > incomingTime)
+            return Fate::Ignored;
+        if (removal && exists && history_->keepsRecord(table.name(), uuid->text, incomingTime))
             return Fate::Ignored;
         if (clientLinked_) {
             const auto text = [](const RowMember* member) {
@@ -203,6 +265,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         write.reset();
         if (&table == accounts_ || &table == payments_)
             noteBalance(table, *uuid);
+        if (portfolio)
+            noteHistory(table, *uuid, removal);
         return Fate::Written;
     } catch (const DatabaseError& error) {
         for (Statement* statement : {sql.localTime.get(), sql.insert.get(), sql.update.get()})

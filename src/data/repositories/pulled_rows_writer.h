@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 namespace virav {
 
 class AccountBalances;
+class AccountHistoryRule;
 class DatabaseError;
 class PulledClientLinks;
 class SqlConnection;
@@ -68,6 +70,11 @@ private:
     // payment of the account. Their balances follow their payments once the page is written.
     void noteBalance(const SyncTable& table, const RowMember& uuid);
     AccountBalances& balances();
+    // A removal of a portfolio record keeps only what it needs to travel, whatever the sender
+    // left in it: the other columns take their blanks.
+    void blankRemoved(const SyncTable& table, QByteArray& present);
+    // What the row means for its account's history once written (see AccountHistoryRule).
+    void noteHistory(const SyncTable& table, const RowMember& uuid, bool removal);
 
     SqlConnection& connection_;
     std::unordered_map<std::string, Statements> statements_;
@@ -78,6 +85,10 @@ private:
     QString failureDetail_;
     std::unique_ptr<PulledClientLinks> clients_;
     std::unique_ptr<AccountBalances> balances_;
+    std::unique_ptr<AccountHistoryRule> history_;
+    // The blanks of each portfolio table's columns, by column; none for a column that is kept.
+    std::unordered_map<const SyncTable*, std::vector<std::optional<RowMember>>> blanks_;
+    std::vector<std::unique_ptr<std::string>> blankTexts_;
     std::vector<std::string> balancesToFollow_;  // account uuids, in the order written
     const SyncTable* accounts_;
     const SyncTable* payments_;

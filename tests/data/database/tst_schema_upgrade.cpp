@@ -64,6 +64,7 @@ private slots:
     void seededRolesTakeTheirFixedUuids();
     void searchIndexCoversAccountsOfAnOlderFile();
     void balancesOfAnOlderFileStayAsTheyWere();
+    void removedRowsOfAnOlderFileKeepNoDebtorsDetails();
     void interruptedUpgradeGivesTheSameResult();
     void failedUpgradeLeavesTheFileAsItWas();
     void theOpeningFlagsOnlyWorkThatGrowsWithTheData_data();
@@ -91,7 +92,7 @@ void TestSchemaUpgrade::upgradesToTheSameSchema()
     AppDatabase database(path);
     const QStringList shape = database.runAndWait([](SqlConnection& c) { return test::schemaShape(c); });
     const QStringList expected = freshShape();
-    QCOMPARE(shape.size(), 47);
+    QCOMPARE(shape.size(), 46);
     for (int i = 0; i < shape.size(); ++i)
         QCOMPARE(shape[i], expected[i]);
     QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 32);
@@ -309,10 +310,10 @@ void TestSchemaUpgrade::balancesOfAnOlderFileStayAsTheyWere()
                                        "VALUES (?, 'Debtor', ?)"),
                         {QString::fromLatin1(uuid), outstanding});
         };
-        const auto payment = [&raw](const char* account, qint64 amount, SqlValue deletedAt) {
+        const auto payment = [&raw](const char* accountUuid, qint64 amount, SqlValue deletedAt) {
             raw.execute(QStringLiteral("INSERT INTO collection_payments (uuid, account_uuid, amount_cents, "
                                        "payment_date, deleted_at) VALUES (hex(randomblob(8)), ?, ?, 1700000000, ?)"),
-                        {QString::fromLatin1(account), amount, deletedAt});
+                        {QString::fromLatin1(accountUuid), amount, deletedAt});
         };
         account("partly-paid", 90000);
         payment("partly-paid", 6000, SqlValue{});
@@ -336,6 +337,46 @@ void TestSchemaUpgrade::balancesOfAnOlderFileStayAsTheyWere()
     });
     QCOMPARE(balances, (QStringList{QStringLiteral("partly-paid 90000 100000"), QStringLiteral("overpaid 0 120000"),
                                     QStringLiteral("unpaid 55000 55000")}));
+}
+
+void TestSchemaUpgrade::removedRowsOfAnOlderFileKeepNoDebtorsDetails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    makeOldFile(path, 31);
+    {
+        SqlConnection raw(path);
+        for (const char* uuid : {"removed", "live"}) {
+            raw.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, mobile, account_no, "
+                                       "outstanding_cents, updated_at, deleted_at) VALUES (?, 'Ana Reyes', "
+                                       "'+639171234567', 'ACC-1', 5000, 1700000000, ?)"),
+                        {QString::fromLatin1(uuid),
+                         uuid == std::string_view("removed") ? SqlValue(qint64(1700000000)) : SqlValue()});
+        }
+        raw.execute(QStringLiteral("INSERT INTO collection_payments (uuid, account_uuid, amount_cents, remarks, "
+                                   "payment_date, deleted_at) VALUES ('p', 'removed', 700, 'OR 1', 1700000000, "
+                                   "1700000000)"));
+    }
+    AppDatabase database(path);
+    const auto rows = database.runAndWait([](SqlConnection& c) {
+        QStringList found;
+        for (
+            const ResultRow& row : c.select(QStringLiteral(
+                "SELECT uuid, customer_name, COALESCE(mobile, '-') AS mobile, COALESCE(account_no, '-') AS account_no, "
+                "outstanding_cents, updated_at FROM collection_accounts ORDER BY id")))
+            found << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                         .arg(*row.text(u"uuid"), *row.text(u"customer_name"), *row.text(u"mobile"),
+                              *row.text(u"account_no"))
+                         .arg(*row.integer(u"outstanding_cents"))
+                         .arg(*row.integer(u"updated_at"));
+        const auto payment = c.selectFirst(
+            QStringLiteral("SELECT amount_cents, COALESCE(remarks, '-') AS remarks FROM collection_payments"));
+        found << QStringLiteral("%1|%2").arg(*payment->integer(u"amount_cents")).arg(*payment->text(u"remarks"));
+        return found;
+    });
+    QCOMPARE(rows, (QStringList{QStringLiteral("removed||-|-|0|1700000000"),
+                                QStringLiteral("live|Ana Reyes|+639171234567|ACC-1|5000|1700000000"),
+                                QStringLiteral("0|-")}));
 }
 
 void TestSchemaUpgrade::theOpeningFlagsOnlyWorkThatGrowsWithTheData_data()

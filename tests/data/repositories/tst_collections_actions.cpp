@@ -750,7 +750,8 @@ void TestCollectionsActions::markPtpKeptTwiceLeavesTheStatus()
     await(f.actions.markPtp(promise, true, kActor));
     await(f.actions.markPtp(promise, true, kActor));
 
-    QCOMPARE(f.account(account.id), account);
+    // Only stamped, as with every record of its history: the status stays.
+    QCOMPARE(f.account(account.id), touched(account));
     QCOMPARE(f.activities().front().ptpKept, std::optional<bool>(true));
     const QString line = auditLine(QStringLiteral("ptp_result"), account.uuid, QStringLiteral("PTP kept."));
     QCOMPARE(f.audit(), (QStringList{line, line}));
@@ -941,8 +942,8 @@ void TestCollectionsActions::scheduleVisit()
     QCOMPARE(visit.status, status);
     QCOMPARE(visit.visitedAt, visitedAt);
     QCOMPARE(visit.notes, std::nullopt);
-    // A visit is no activity and leaves the account alone.
-    QCOMPARE(f.account(account.id), account);
+    // A visit is no activity; the account only takes its stamp, as with every record of its history.
+    QCOMPARE(f.account(account.id), touched(account));
     QVERIFY(f.activities().empty());
     QCOMPARE(f.audit(), QStringList{auditLine(action, account.uuid, detail)});
 }
