@@ -750,8 +750,11 @@ void TestCollectionsActions::markPtpKeptTwiceLeavesTheStatus()
     await(f.actions.markPtp(promise, true, kActor));
     await(f.actions.markPtp(promise, true, kActor));
 
-    // Only stamped, as with every record of its history: the status stays.
-    QCOMPARE(f.account(account.id), touched(account));
+    // Only stamped, as with every record of its history (the second mark one second past the
+    // first): the status stays.
+    CollectionAccount expected = touched(account);
+    expected.updatedAt = kNow.addSecs(1);
+    QCOMPARE(f.account(account.id), expected);
     QCOMPARE(f.activities().front().ptpKept, std::optional<bool>(true));
     const QString line = auditLine(QStringLiteral("ptp_result"), account.uuid, QStringLiteral("PTP kept."));
     QCOMPARE(f.audit(), (QStringList{line, line}));
