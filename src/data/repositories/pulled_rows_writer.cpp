@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace virav {
@@ -45,7 +46,12 @@ PulledRowsWriter::PulledRowsWriter(SqlConnection& connection)
       history_(std::make_unique<AccountHistoryRule>(connection)),
       accounts_(SyncTables::find(u"collection_accounts")),
       payments_(SyncTables::find(u"collection_payments"))
-{}
+{
+    for (const SyncTable* table : SyncTables::all()) {
+        if (RemovedRows::isPortfolioTable(table->name()))
+            portfolio_.push_back(table);
+    }
+}
 
 PulledRowsWriter::~PulledRowsWriter() = default;
 
@@ -83,6 +89,18 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
     }
     balancesToFollow_.clear();
     return outcome;
+}
+
+bool PulledRowsWriter::balanceAsImported(const SyncTable& table) const
+{
+    const int before = table.indexOf("balance_before_payments_cents");
+    const int outstanding = table.indexOf("outstanding_cents");
+    if (before < 0 || outstanding < 0)
+        return false;
+    const RowMember* beforeValue = values_[size_t(before)];
+    const RowMember* outstandingValue = values_[size_t(outstanding)];
+    return beforeValue && outstandingValue && beforeValue->kind == RowMember::Kind::Integer &&
+           outstandingValue->kind == RowMember::Kind::Integer && beforeValue->integer == outstandingValue->integer;
 }
 
 void PulledRowsWriter::noteBalance(const SyncTable& table, const RowMember& uuid)
@@ -211,9 +229,10 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
     }
     if (clientLinked_)
         present[table.clientIdIndex()] = 1;  // written from the client's uuid and name, below
-    const RowMember* deletedAt = member("deleted_at");
-    const bool portfolio = RemovedRows::isPortfolioTable(table.name());
-    const bool removal = portfolio && deletedAt && deletedAt->kind != Kind::Null;
+    const bool portfolio = std::find(portfolio_.begin(), portfolio_.end(), &table) != portfolio_.end();
+    const int deletedIndex = portfolio ? table.indexOf("deleted_at") : -1;
+    const RowMember* deletedAt = deletedIndex >= 0 ? values_[size_t(deletedIndex)] : nullptr;
+    const bool removal = deletedAt && deletedAt->kind != Kind::Null;
     if (removal)
         blankRemoved(table, present);
 
@@ -263,7 +282,9 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         while (write.step()) {
         }
         write.reset();
-        if (&table == accounts_ || &table == payments_)
+        // A new account whose balance is its balance before payments (as imported) has no
+        // payment here to follow.
+        if (&table == payments_ || (&table == accounts_ && (exists || !balanceAsImported(table))))
             noteBalance(table, *uuid);
         if (portfolio)
             noteHistory(table, *uuid, removal);

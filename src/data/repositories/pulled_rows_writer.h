@@ -69,6 +69,7 @@ private:
     // The accounts whose balance may have changed with a written row: an account row, or a
     // payment of the account. Their balances follow their payments once the page is written.
     void noteBalance(const SyncTable& table, const RowMember& uuid);
+    bool balanceAsImported(const SyncTable& table) const;
     AccountBalances& balances();
     // A removal of a portfolio record keeps only what it needs to travel, whatever the sender
     // left in it: the other columns take their blanks.
@@ -92,6 +93,7 @@ private:
     std::vector<std::string> balancesToFollow_;  // account uuids, in the order written
     const SyncTable* accounts_;
     const SyncTable* payments_;
+    std::vector<const SyncTable*> portfolio_;  // the accounts and their history
     // Whether the row names its client by uuid and name; then the local client's number, written
     // in place of the number it came with, and the client's uuid as it came.
     bool clientLinked_ = false;
