@@ -43,6 +43,8 @@ void makeOldDatabaseFile(const QString& path, int version)
         raw.execute(QStringLiteral("ALTER TABLE collection_accounts DROP COLUMN client_id"));
     if (version < 22 && version >= 9)
         raw.execute(QStringLiteral("ALTER TABLE message_templates DROP COLUMN client_id"));
+    if (version < 32 && version >= 9)
+        raw.execute(QStringLiteral("ALTER TABLE collection_accounts DROP COLUMN balance_before_payments_cents"));
     raw.setUserVersion(version);
 }
 

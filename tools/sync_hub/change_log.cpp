@@ -7,10 +7,56 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace hub {
+namespace {
+
+// The uuid a row carries, read without parsing the row where it comes first (as every PC sends
+// it, plain or sealed); empty when it has none.
+std::string rowUuid(std::string_view row)
+{
+    constexpr std::string_view kLead = "{\"uuid\":\"";
+    if (row.substr(0, kLead.size()) == kLead) {
+        const size_t end = row.find('"', kLead.size());
+        const std::string_view uuid = row.substr(kLead.size(), end - kLead.size());
+        if (end != std::string_view::npos && uuid.find('\\') == std::string_view::npos)
+            return std::string(uuid);
+    }
+    const auto object = nlohmann::json::parse(row, nullptr, false);
+    if (!object.is_object())
+        return {};
+    const auto uuid = object.find("uuid");
+    return uuid != object.end() && uuid->is_string() ? uuid->get<std::string>() : std::string();
+}
+
+// A removal: a row whose deleted_at holds a value. Its stamp, to drop the copies it replaces.
+std::optional<qint64> removalStamp(std::string_view row)
+{
+    constexpr std::string_view kDeletedAt = "\"deleted_at\":";
+    const size_t at = row.find(kDeletedAt);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const size_t value = row.find_first_not_of(" \t\r\n", at + kDeletedAt.size());
+    if (value == std::string_view::npos || row[value] == 'n')
+        return std::nullopt;
+    const auto object = nlohmann::json::parse(row, nullptr, false);
+    if (!object.is_object())
+        return std::nullopt;
+    const auto deletedAt = object.find("deleted_at");
+    if (deletedAt == object.end() || deletedAt->is_null())
+        return std::nullopt;
+    const auto updatedAt = object.find("updated_at");
+    return updatedAt != object.end() && updatedAt->is_number_integer() ? updatedAt->get<qint64>() : 0;
+}
+
+}  // namespace
 
 ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
 {
@@ -18,7 +64,22 @@ ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
     file_.execute("PRAGMA synchronous = NORMAL");
     file_.execute("CREATE TABLE IF NOT EXISTS changes ("
                   "seq INTEGER PRIMARY KEY AUTOINCREMENT, device_id TEXT NOT NULL, table_name TEXT NOT NULL, "
-                  "row TEXT NOT NULL, received_at INTEGER NOT NULL)");
+                  "row TEXT NOT NULL, received_at INTEGER NOT NULL, uuid TEXT)");
+    // Each row's uuid, so that a removal finds the copies it replaces; a log of an older hub gets it
+    // from its rows once.
+    {
+        bool hasUuid = false;
+        SqliteStatement columns(file_, "SELECT name FROM pragma_table_info('changes')");
+        while (columns.step())
+            hasUuid = hasUuid || columns.text(0) == "uuid";
+        if (!hasUuid) {
+            SqliteTransaction transaction(file_);
+            file_.execute("ALTER TABLE changes ADD COLUMN uuid TEXT");
+            file_.execute("UPDATE changes SET uuid = json_extract(row, '$.uuid') WHERE json_valid(row)");
+            transaction.commit();
+        }
+    }
+    file_.execute("CREATE INDEX IF NOT EXISTS changes_uuid ON changes (table_name, uuid)");
     // The log's identity: made with the file, so a wiped or replaced log has another one and a PC
     // whose cursor belongs to the old log knows to start again.
     file_.execute("CREATE TABLE IF NOT EXISTS log_identity (id TEXT NOT NULL)");
@@ -40,16 +101,35 @@ ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
 qint64 ChangeLog::append(const PushedRows& pushed)
 {
     SqliteTransaction transaction(file_);
-    SqliteStatement insert(file_, "INSERT INTO changes (device_id, table_name, row, received_at) VALUES (?, ?, ?, ?)");
+    SqliteStatement insert(
+        file_, "INSERT INTO changes (device_id, table_name, row, received_at, uuid) VALUES (?, ?, ?, ?, ?)");
+    // A removal leaves no older copy of its row behind: what the removed record held is gone from
+    // the hub once the removal has arrived. Copies stamped later (a record brought back) stay.
+    SqliteStatement dropOlder(file_, "DELETE FROM changes WHERE table_name = ?1 AND uuid = ?2 AND seq < ?3 "
+                                     "AND COALESCE(json_extract(row, '$.updated_at'), 0) <= ?4");
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const auto& [table, rows] : pushed.tables) {
         for (const std::string_view row : rows) {
+            const std::string uuid = rowUuid(row);
             insert.bind(1, pushed.deviceId);
             insert.bind(2, table);
             insert.bind(3, row);
             insert.bind(4, now);
+            if (uuid.empty())
+                insert.bindNull(5);
+            else
+                insert.bind(5, uuid);
             insert.step();
             insert.reset();
+            const std::optional<qint64> removal = uuid.empty() ? std::nullopt : removalStamp(row);
+            if (!removal)
+                continue;
+            dropOlder.bind(1, table);
+            dropOlder.bind(2, uuid);
+            dropOlder.bind(3, qint64(sqlite3_last_insert_rowid(file_.handle())));
+            dropOlder.bind(4, *removal);
+            dropOlder.step();
+            dropOlder.reset();
         }
     }
     transaction.commit();

@@ -116,6 +116,11 @@ void AccountSearchIndex::forgetAllAccounts(SqlConnection& connection)
     create(connection);
 }
 
+void AccountSearchIndex::suspendUpdateNotes(SqlConnection& connection)
+{
+    connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS collection_accounts_search_update"));
+}
+
 std::optional<QString> AccountSearchIndex::matchQuery(QStringView likePattern)
 {
     QStringList phrases;

@@ -40,6 +40,10 @@ public:
     // deleted from, which would read every indexed row back to take its trigrams out. Call it
     // inside a transaction.
     static void forgetAllAccounts(SqlConnection& connection);
+    // For a write that rewrites the searched fields of every account it then leaves deleted: the
+    // update trigger is taken away until forgetAllAccounts makes the index and its triggers anew, in
+    // the same transaction.
+    static void suspendUpdateNotes(SqlConnection& connection);
 
     // The full-text query that names every account some field of which matches LIKE pattern (a
     // pattern whose "%" and "_" are wildcards): every run of three or more characters between the

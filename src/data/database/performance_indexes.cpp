@@ -89,6 +89,9 @@ const QStringList& performanceIndexStatements()
             "CREATE INDEX IF NOT EXISTS idx_skiptrace_logs_account ON skiptrace_logs (account_uuid, created_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payment_arrangements_account "
                        "ON payment_arrangements (account_uuid, created_at)"),
+        // What an account's live payments add up to, which its outstanding balance follows.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_payments_account "
+                       "ON collection_payments (account_uuid, deleted_at, amount_cents)"),
         // The rows a synchronisation pushes, without reading the whole table when few or none are
         // pending; a row leaves its index when it is marked synced.
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_users_pending ON users (id) WHERE sync_status = 'pending'"),

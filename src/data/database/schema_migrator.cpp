@@ -1,8 +1,10 @@
 #include "data/database/schema_migrator.h"
 
+#include "data/database/account_balances.h"
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/performance_indexes.h"
+#include "data/database/removed_rows.h"
 #include "data/database/sql_connection.h"
 #include "tables/app_tables.h"
 #include "tables/table_info.h"
@@ -183,6 +185,9 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {29, {fixSeededRoleUuids}},
         {30, {create("collection_activity_days"), ActivityDayFigures::rebuild, ActivityDayFigures::createTriggers}},
         {31, {AccountSearchIndex::create, AccountSearchIndex::rebuild}},
+        {32,
+         {add("collection_accounts", {"balance_before_payments_cents"}), AccountBalances::recordAllMissing,
+          RemovedRows::blankAllRemoved}},
     };
     return steps;
 }

@@ -251,13 +251,14 @@ QFuture<void> CollectionsActions::markPtp(const CollectionActivity& promise, boo
             },
             QStringLiteral("id = ?"), {id});
 
-        // A kept promise leaves the account as it is; a broken one puts it back to work.
-        if (!kept) {
-            auto change = accountChange(now);
+        // A kept promise leaves the account's status as it is; a broken one puts it back to work.
+        // Either way the account takes the record's stamp, so that the record brings it back on a
+        // PC that removed it meanwhile.
+        auto change = accountChange(now);
+        if (!kept)
             change.status = AccountStatus::kInProgress;
-            if (c.update(change, QStringLiteral("uuid = ?"), {stored.accountUuid}) == 0)
-                throw DatabaseError(QStringLiteral("The account no longer exists."));
-        }
+        if (c.update(change, QStringLiteral("uuid = ?"), {stored.accountUuid}) == 0)
+            throw DatabaseError(QStringLiteral("The account no longer exists."));
 
         audit(c, QStringLiteral("ptp_result"), stored.accountUuid,
               kept ? QStringLiteral("PTP kept.") : QStringLiteral("PTP broken."), actor);
@@ -339,6 +340,8 @@ QFuture<void> CollectionsActions::scheduleVisit(const CollectionAccount& account
         row.status = disposition ? VisitStatus::kCompleted : VisitStatus::kScheduled;
         row.visitedAt = disposition ? std::optional<QDateTime>(now) : std::nullopt;
         c.insert(row);
+        // The account takes the visit's stamp, as with every record of its history.
+        updateAccount(c, accountChange(now), id);
 
         if (disposition) {
             audit(c, QStringLiteral("field_visit"), stored.uuid,

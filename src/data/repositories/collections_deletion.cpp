@@ -3,11 +3,14 @@
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/index_pause.h"
+#include "data/database/removed_rows.h"
 #include "data/database/sql_connection.h"
+#include "tables/app_tables.h"
 #include "tables/schema_types.h"
 
 #include <QStringList>
 
+#include <stdexcept>
 #include <vector>
 
 namespace virav {
@@ -29,16 +32,21 @@ const QStringList& markedTables()
     return tables;
 }
 
-// What the marking writes on every row it reaches.
-const QStringList& markedColumns()
+const TableDef& definitionOf(const QString& table)
 {
-    static const QStringList columns{
-        QStringLiteral("deleted_at"),
-        QStringLiteral("updated_at"),
-        QStringLiteral("sync_status"),
-        QStringLiteral("token"),
-    };
-    return columns;
+    for (const TableDef* definition : allTableDefinitions()) {
+        if (definition->sqlName == table)
+            return *definition;
+    }
+    throw std::logic_error("the removal names an unknown table: " + table.toStdString());
+}
+
+// What the marking writes on every row it reaches: the removal, and the blanks of what a removed
+// row no longer keeps.
+QStringList markedColumns(const QString& table)
+{
+    return QStringList{QStringLiteral("deleted_at"), QStringLiteral("updated_at"), QStringLiteral("sync_status")} +
+           RemovedRows::blankedColumns(definitionOf(table));
 }
 
 struct IdSpan {
@@ -61,14 +69,13 @@ IdSpan idSpanOf(SqlConnection& connection, const QString& table)
 
 QString markStatement(const QString& table)
 {
-    // A removed account also gives up its dialer token: a result file of an older calling list
-    // must not log calls on it.
-    const QString extra = table == QLatin1String("collection_accounts") ? QStringLiteral(", token = NULL") : QString();
-    // Stamped past each row's own stamp, like every local change: a row written while a clock ran
-    // ahead would otherwise outrank its removal on the other PCs and stay alive there.
-    return QStringLiteral("UPDATE %1 SET deleted_at = ?1, updated_at = %2, sync_status = 'pending'%3"
+    // The debtor's details and the amounts do not travel with the removal, nor stay here (a removed
+    // account also gives up its dialer token, so a result file of an older calling list cannot log
+    // calls on it). Stamped past each row's own stamp, like every local change: a row written while
+    // a clock ran ahead would otherwise outrank its removal on the other PCs and stay alive there.
+    return QStringLiteral("UPDATE %1 SET deleted_at = ?1, updated_at = %2, sync_status = 'pending', %3"
                           " WHERE id BETWEEN ?2 AND ?3 AND deleted_at IS NULL")
-        .arg(table, laterStampSql(QStringLiteral("?1")), extra);
+        .arg(table, laterStampSql(QStringLiteral("?1")), RemovedRows::blankingSql(definitionOf(table)));
 }
 
 // One table's share of the removal: its rows, and the indexes made again once they are marked.
@@ -96,12 +103,15 @@ qint64 CollectionsDeletion::deleteAll(SqlConnection& connection, const QDateTime
     // Every live activity leaves, so the day figures become empty; their triggers would take each
     // activity out of its day one by one.
     ActivityDayFigures::suspendTriggers(connection);
+    // Blanking the searched fields would note every account for the search index, which is made
+    // anew, empty, at the end.
+    AccountSearchIndex::suspendUpdateNotes(connection);
     std::vector<TableRemoval> removals;
     removals.reserve(size_t(markedTables().size()));
     qint64 total = 0;
     for (const QString& table : markedTables()) {
         removals.push_back(
-            {table, idSpanOf(connection, table), IndexPause::keyedOn(connection, table, markedColumns())});
+            {table, idSpanOf(connection, table), IndexPause::keyedOn(connection, table, markedColumns(table))});
         total += removals.back().work();
     }
     qint64 done = 0;

@@ -11,7 +11,8 @@ class SqlConnection;
 // Removes every live collection account with its whole history: activities, payments,
 // arrangements and field visits. The rows are marked deleted at the given time and pending, so the
 // removal reaches every PC that synchronises, as any other deletion does; rows deleted before keep
-// their own time. Skip-trace logs never leave this PC, so they go outright. Clients, their
+// their own time. A removed row keeps only what its removal needs to travel (see RemovedRows): the
+// debtors' details and the amounts are blanked. Skip-trace logs never leave this PC, so they go outright. Clients, their
 // assignments, field configurations and column maps, the templates and the settings stay.
 //
 // The per-day figures and the search index are emptied in one statement each instead of row by

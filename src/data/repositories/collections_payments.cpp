@@ -4,6 +4,7 @@
 #include "core/collections/activity_type.h"
 #include "core/collections/arrangement_status.h"
 #include "core/platform/uuid.h"
+#include "data/database/account_balances.h"
 #include "data/database/app_database.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/stored_row.h"
@@ -32,6 +33,11 @@ void requirePositive(qint64 amountCents)
 PaymentArrangement storedArrangement(SqlConnection& c, qint64 id)
 {
     return storedRow<PaymentArrangement>(c, id, QStringLiteral("The arrangement no longer exists."));
+}
+
+void touchAccount(SqlConnection& c, const QString& where, const SqlParams& params, const QDateTime& now)
+{
+    c.update(CollectionAccountsCompanion{.updatedAt = now, .syncStatus = kSyncPending}, where, params);
 }
 
 // Written so that no subtraction can overflow, whatever the stored balance.
@@ -78,9 +84,14 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
         payment.dpdBucket = std::optional<QString>(stored.dpdBucket);
         payment.method = method;
         payment.remarks = remarks;
+        // The balance follows every live payment, those another PC recorded included, so that a
+        // payment here never drops one that arrived from elsewhere.
+        AccountBalances balances(c);
+        const std::string uuid = stored.uuid.toStdString();
+        balances.recordMissing(uuid);
         c.insert(payment);
-
-        const qint64 outstanding = balanceAfter(stored.outstandingCents, amountCents);
+        const auto owed = balances.owed(uuid);
+        const qint64 outstanding = owed ? owed->cents : balanceAfter(stored.outstandingCents, amountCents);
         c.update(
             CollectionAccountsCompanion{
                 .outstandingCents = outstanding,
@@ -133,6 +144,9 @@ QFuture<void> CollectionsPayments::recordArrangement(const CollectionAccount& ac
         arrangement.status = isSigned ? ArrangementStatus::kSigned : ArrangementStatus::kPending;
         arrangement.createdBy = actor.uuid;
         c.insert(arrangement);
+        // The account carries the stamp of its latest record, so that a record made here after
+        // another PC removed the account brings it back with its history.
+        touchAccount(c, QStringLiteral("id = ?"), {id}, now);
 
         AuditWriter::write(
             c, {QStringLiteral("record_arrangement"), kAccountAuditEntity, stored.uuid,
@@ -162,6 +176,7 @@ QFuture<void> CollectionsPayments::setArrangementStatus(const PaymentArrangement
         if (isSigned && !stored.signedAt)
             update.signedAt = std::optional<QDateTime>(now);
         c.update(update, QStringLiteral("id = ?"), {id});
+        touchAccount(c, QStringLiteral("uuid = ?"), {stored.accountUuid}, now);
 
         AuditWriter::write(c, {QStringLiteral("arrangement_status"), kAccountAuditEntity, stored.accountUuid,
                                QStringLiteral("Arrangement \u2192 %1.").arg(ArrangementStatus::label(status)), actor});

@@ -2,6 +2,7 @@
 
 #include "core/collections/ml_field.h"
 #include "core/collections/text_trim.h"
+#include "data/database/account_balances.h"
 #include "data/database/app_database.h"
 #include "data/database/bulk_write_cache.h"
 #include "data/database/scoped_pragma.h"
@@ -115,6 +116,9 @@ QFuture<qint64> ColumnRemap::applyMappingToExisting(qint64 clientId, const Actor
         }
         if (updated == 0)
             return 0;
+        // The balances just read from the raw data are what the debtors owe with the payments
+        // recorded here; payments that other PCs recorded come off them when they arrive.
+        AccountBalances::recordForClient(c, clientId);
         AuditWriter::write(c, {QStringLiteral("remap"), QStringLiteral("collection_account"), std::nullopt,
                                QStringLiteral("Applied column mapping to %1 account(s).").arg(updated), actor});
         transaction.commit();

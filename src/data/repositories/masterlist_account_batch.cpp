@@ -67,6 +67,7 @@ constexpr std::array kImportColumnNames{
     "campaign",
     "created_at",
     "updated_at",
+    "balance_before_payments_cents",
 };
 
 }  // namespace

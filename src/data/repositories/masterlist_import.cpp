@@ -543,6 +543,8 @@ CollectionAccountsCompanion MasterlistImport::companionFromMap(const ParsedRow& 
     account.clientId = clientId;
     account.createdAt = time;
     account.updatedAt = time;
+    // A new account has no payments yet: what it owes is its balance before payments.
+    account.balanceBeforePaymentsCents = std::optional<qint64>(row.outstandingCents);
     return account;
 }
 

@@ -1,8 +1,11 @@
 #include "data/repositories/pulled_rows_writer.h"
 
 #include "core/sync/record_key.h"
+#include "data/database/account_balances.h"
 #include "data/database/damaged_database_error.h"
+#include "data/database/removed_rows.h"
 #include "data/database/sql_connection.h"
+#include "data/repositories/account_history_rule.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/pulled_client_links.h"
 #include "data/repositories/sync_tables.h"
@@ -12,6 +15,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace virav {
 namespace {
 
@@ -19,6 +25,7 @@ const QString kUuid = QStringLiteral("uuid");
 const QString kUpdatedAt = QStringLiteral("updated_at");
 const QString kSyncStatus = QStringLiteral("sync_status");
 const QString kDeletedAt = QStringLiteral("deleted_at");
+const QString kBalanceBeforePayments = QStringLiteral("balance_before_payments_cents");
 const QString kUniqueFailed = QStringLiteral("UNIQUE constraint failed: ");  // SQLite's words
 
 // A value as its column holds it, so that a row read here and the same row from the wire compare
@@ -38,8 +45,16 @@ RowMap tieValue(const RowMap& value, const ColumnDef& column)
 
 PulledRowsWriter::PulledRowsWriter(SqlConnection& connection)
     : connection_(connection),
-      clients_(std::make_unique<PulledClientLinks>(connection))
-{}
+      clients_(std::make_unique<PulledClientLinks>(connection)),
+      history_(std::make_unique<AccountHistoryRule>(connection)),
+      accounts_(SyncTables::find(u"collection_accounts")),
+      payments_(SyncTables::find(u"collection_payments"))
+{
+    for (const SyncTable* table : SyncTables::all()) {
+        if (RemovedRows::isPortfolioTable(table->name()))
+            portfolio_.push_back(table);
+    }
+}
 
 PulledRowsWriter::~PulledRowsWriter() = default;
 
@@ -69,7 +84,95 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
             }
         }
     }
+    history_->applyToNoted();
+    std::unordered_set<std::string_view> followed;
+    for (const std::string& account : balancesToFollow_) {
+        if (followed.insert(account).second)
+            balances().follow(account);
+    }
+    balancesToFollow_.clear();
     return outcome;
+}
+
+bool PulledRowsWriter::balanceAsImported(const SyncTable& table) const
+{
+    const int before = table.indexOf("balance_before_payments_cents");
+    const int outstanding = table.indexOf("outstanding_cents");
+    if (before < 0 || outstanding < 0)
+        return false;
+    const RowMember* beforeValue = values_[size_t(before)];
+    const RowMember* outstandingValue = values_[size_t(outstanding)];
+    return beforeValue && outstandingValue && beforeValue->kind == RowMember::Kind::Integer &&
+           outstandingValue->kind == RowMember::Kind::Integer && beforeValue->integer == outstandingValue->integer;
+}
+
+void PulledRowsWriter::noteBalance(const SyncTable& table, const RowMember& uuid)
+{
+    if (&table == accounts_) {
+        balancesToFollow_.emplace_back(uuid.text);
+        return;
+    }
+    const RowMember* account = member("account_uuid");
+    if (account && account->kind == RowMember::Kind::Text)
+        balancesToFollow_.emplace_back(account->text);
+}
+
+void PulledRowsWriter::blankRemoved(const SyncTable& table, QByteArray& present)
+{
+    auto found = blanks_.find(&table);
+    if (found == blanks_.end()) {
+        std::vector<std::optional<RowMember>> blanks(table.columns().size());
+        for (size_t i = 0; i < blanks.size(); ++i) {
+            const ColumnDef& column = *table.columns()[i];
+            if (RemovedRows::keeps(column))
+                continue;
+            const RemovedRows::Blank blank = RemovedRows::blankOf(column);
+            RowMember member{.key = table.keys()[i]};
+            switch (blank.kind) {
+            case RemovedRows::BlankKind::Null:
+                break;
+            case RemovedRows::BlankKind::Integer:
+                member.kind = RowMember::Kind::Integer;
+                member.integer = blank.integer;
+                break;
+            case RemovedRows::BlankKind::Real:
+                member.kind = RowMember::Kind::Real;
+                member.real = blank.real;
+                break;
+            case RemovedRows::BlankKind::Text:
+                member.kind = RowMember::Kind::Text;
+                member.text = *blankTexts_.emplace_back(std::make_unique<std::string>(blank.text.toStdString()));
+                break;
+            }
+            blanks[i] = member;
+        }
+        found = blanks_.emplace(&table, std::move(blanks)).first;
+    }
+    for (size_t i = 0; i < found->second.size(); ++i) {
+        if (!found->second[i])
+            continue;
+        values_[i] = &*found->second[i];
+        present[qsizetype(i)] = 1;
+    }
+}
+
+void PulledRowsWriter::noteHistory(const SyncTable& table, const RowMember& uuid, bool removal)
+{
+    if (&table == accounts_) {
+        if (removal)
+            history_->note(uuid.text);
+        return;
+    }
+    const RowMember* account = member("account_uuid");
+    if (!removal && account && account->kind == RowMember::Kind::Text)
+        history_->note(account->text);
+}
+
+AccountBalances& PulledRowsWriter::balances()
+{
+    if (!balances_)
+        balances_ = std::make_unique<AccountBalances>(connection_);
+    return *balances_;
 }
 
 PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const RowMap& row)
@@ -116,6 +219,11 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         const ColumnDef& column = *columns[size_t(index)];
         if (column.sqlName == kSyncStatus)
             continue;  // whatever the sender had, a pulled row is synced here
+        // A sender that never recorded an account's balance before payments leaves the one here.
+        if (member.kind == Kind::Null && &table == accounts_ && column.sqlName == kBalanceBeforePayments) {
+            present[index] = 0;
+            continue;
+        }
         // A value of the wrong kind would be stored as it came and break every reader of the table.
         if (!fitsColumn(member, column))
             return fail(Reason::BadValue, column.sqlName);
@@ -127,6 +235,12 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
     }
     if (clientLinked_)
         present[table.clientIdIndex()] = 1;  // written from the client's uuid and name, below
+    const bool portfolio = std::find(portfolio_.begin(), portfolio_.end(), &table) != portfolio_.end();
+    const int deletedIndex = portfolio ? table.indexOf("deleted_at") : -1;
+    const RowMember* deletedAt = deletedIndex >= 0 ? values_[size_t(deletedIndex)] : nullptr;
+    const bool removal = deletedAt && deletedAt->kind != Kind::Null;
+    if (removal)
+        blankRemoved(table, present);
 
     Statements& sql = statementsFor(table, present);
     const QByteArrayView uuidBytes(uuid->text.data(), qsizetype(uuid->text.size()));
@@ -142,6 +256,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
             return Fate::Ignored;
         const bool removes = exists && table.removalIsFinal() && incomingRemoved && !localRemoved;
         if (exists && localTime > incomingTime && !removes)
+            return Fate::Ignored;
+        if (removal && exists && history_->keepsRecord(table.name(), uuid->text, incomingTime))
             return Fate::Ignored;
         if (clientLinked_) {
             const auto text = [](const RowMember* member) {
@@ -166,6 +282,11 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
                 break;
             }
         }
+        if (&table == payments_) {
+            // What the account owed before this payment counts the payments held here so far.
+            if (const RowMember* account = member("account_uuid"); account && account->kind == Kind::Text)
+                balances().recordMissing(account->text);
+        }
         Statement& write = exists ? *sql.update : *sql.insert;
         const int bound = bindValues(write, table, !exists);
         if (exists)
@@ -173,6 +294,12 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         while (write.step()) {
         }
         write.reset();
+        // A new account whose balance is its balance before payments (as imported) has no
+        // payment here to follow.
+        if (&table == payments_ || (&table == accounts_ && (exists || !balanceAsImported(table))))
+            noteBalance(table, *uuid);
+        if (portfolio)
+            noteHistory(table, *uuid, removal);
         return Fate::Written;
     } catch (const DatabaseError& error) {
         for (Statement* statement : {sql.localTime.get(), sql.insert.get(), sql.update.get()})

@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,8 @@
 
 namespace virav {
 
+class AccountBalances;
+class AccountHistoryRule;
 class DatabaseError;
 class PulledClientLinks;
 class SqlConnection;
@@ -63,6 +66,16 @@ private:
     void failOnRefusal(const SyncTable& table, const DatabaseError& error);
     // Binds the present values in column order (uuid only when asked); answers how many.
     int bindValues(Statement& statement, const SyncTable& table, bool withUuid);
+    // The accounts whose balance may have changed with a written row: an account row, or a
+    // payment of the account. Their balances follow their payments once the page is written.
+    void noteBalance(const SyncTable& table, const RowMember& uuid);
+    bool balanceAsImported(const SyncTable& table) const;
+    AccountBalances& balances();
+    // A removal of a portfolio record keeps only what it needs to travel, whatever the sender
+    // left in it: the other columns take their blanks.
+    void blankRemoved(const SyncTable& table, QByteArray& present);
+    // What the row means for its account's history once written (see AccountHistoryRule).
+    void noteHistory(const SyncTable& table, const RowMember& uuid, bool removal);
 
     SqlConnection& connection_;
     std::unordered_map<std::string, Statements> statements_;
@@ -72,6 +85,15 @@ private:
     SkippedRecord::Reason failure_ = SkippedRecord::Reason::Refused;  // of the latest failed row
     QString failureDetail_;
     std::unique_ptr<PulledClientLinks> clients_;
+    std::unique_ptr<AccountBalances> balances_;
+    std::unique_ptr<AccountHistoryRule> history_;
+    // The blanks of each portfolio table's columns, by column; none for a column that is kept.
+    std::unordered_map<const SyncTable*, std::vector<std::optional<RowMember>>> blanks_;
+    std::vector<std::unique_ptr<std::string>> blankTexts_;
+    std::vector<std::string> balancesToFollow_;  // account uuids, in the order written
+    const SyncTable* accounts_;
+    const SyncTable* payments_;
+    std::vector<const SyncTable*> portfolio_;  // the accounts and their history
     // Whether the row names its client by uuid and name; then the local client's number, written
     // in place of the number it came with, and the client's uuid as it came.
     bool clientLinked_ = false;

@@ -63,6 +63,8 @@ private slots:
     void backfillFinishesWhatAnOlderBuildLeftHalfDone();
     void seededRolesTakeTheirFixedUuids();
     void searchIndexCoversAccountsOfAnOlderFile();
+    void balancesOfAnOlderFileStayAsTheyWere();
+    void removedRowsOfAnOlderFileKeepNoDebtorsDetails();
     void interruptedUpgradeGivesTheSameResult();
     void failedUpgradeLeavesTheFileAsItWas();
     void theOpeningFlagsOnlyWorkThatGrowsWithTheData_data();
@@ -77,6 +79,7 @@ void TestSchemaUpgrade::upgradesToTheSameSchema_data()
     QTest::newRow("version 20") << 20;
     QTest::newRow("version 28") << 28;
     QTest::newRow("version 30, before the search index") << 30;
+    QTest::newRow("version 31, before the balance before payments") << 31;
 }
 
 void TestSchemaUpgrade::upgradesToTheSameSchema()
@@ -92,7 +95,7 @@ void TestSchemaUpgrade::upgradesToTheSameSchema()
     QCOMPARE(shape.size(), 46);
     for (int i = 0; i < shape.size(); ++i)
         QCOMPARE(shape[i], expected[i]);
-    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 31);
+    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 32);
     QVERIFY(database.runAndWait([](SqlConnection& c) { return hasTokenIndex(c); }));
     const auto foreignKeys = database.runAndWait(
         [](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
@@ -248,7 +251,7 @@ void TestSchemaUpgrade::interruptedUpgradeGivesTheSameResult()
     AppDatabase interrupted(interruptedPath);
     const auto dump = [](SqlConnection& c) { return test::sqliteMaster(c); };
     QCOMPARE(interrupted.runAndWait(dump), straight.runAndWait(dump));
-    QCOMPARE(interrupted.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 31);
+    QCOMPARE(interrupted.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 32);
 }
 
 // Every step runs in one transaction with the version: a step that fails undoes the steps before
@@ -291,6 +294,89 @@ void TestSchemaUpgrade::searchIndexCoversAccountsOfAnOlderFile()
             .size();
     });
     QCOMPARE(named, size_t(1));
+}
+
+// An older file's accounts owe what they owed; what they owed before their live payments is
+// recorded, so that payments arriving from other PCs come off the right figure.
+void TestSchemaUpgrade::balancesOfAnOlderFileStayAsTheyWere()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    makeOldFile(path, 31);
+    {
+        SqlConnection raw(path);
+        const auto account = [&raw](const char* uuid, qint64 outstanding) {
+            raw.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, outstanding_cents) "
+                                       "VALUES (?, 'Debtor', ?)"),
+                        {QString::fromLatin1(uuid), outstanding});
+        };
+        const auto payment = [&raw](const char* accountUuid, qint64 amount, SqlValue deletedAt) {
+            raw.execute(QStringLiteral("INSERT INTO collection_payments (uuid, account_uuid, amount_cents, "
+                                       "payment_date, deleted_at) VALUES (hex(randomblob(8)), ?, ?, 1700000000, ?)"),
+                        {QString::fromLatin1(accountUuid), amount, deletedAt});
+        };
+        account("partly-paid", 90000);
+        payment("partly-paid", 6000, SqlValue{});
+        payment("partly-paid", 4000, SqlValue{});
+        payment("partly-paid", 50000, qint64(1700000100));  // removed: it counts no more
+        account("overpaid", 0);
+        payment("overpaid", 120000, SqlValue{});
+        account("unpaid", 55000);
+    }
+    AppDatabase database(path);
+    const auto balances = database.runAndWait([](SqlConnection& c) {
+        QStringList rows;
+        for (const ResultRow& row : c.select(QStringLiteral("SELECT uuid, outstanding_cents, "
+                                                            "balance_before_payments_cents FROM collection_accounts "
+                                                            "ORDER BY id")))
+            rows << QStringLiteral("%1 %2 %3")
+                        .arg(*row.text(u"uuid"))
+                        .arg(*row.integer(u"outstanding_cents"))
+                        .arg(*row.integer(u"balance_before_payments_cents"));
+        return rows;
+    });
+    QCOMPARE(balances, (QStringList{QStringLiteral("partly-paid 90000 100000"), QStringLiteral("overpaid 0 120000"),
+                                    QStringLiteral("unpaid 55000 55000")}));
+}
+
+void TestSchemaUpgrade::removedRowsOfAnOlderFileKeepNoDebtorsDetails()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.db"));
+    makeOldFile(path, 31);
+    {
+        SqlConnection raw(path);
+        for (const char* uuid : {"removed", "live"}) {
+            raw.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, mobile, account_no, "
+                                       "outstanding_cents, updated_at, deleted_at) VALUES (?, 'Ana Reyes', "
+                                       "'+639171234567', 'ACC-1', 5000, 1700000000, ?)"),
+                        {QString::fromLatin1(uuid),
+                         uuid == std::string_view("removed") ? SqlValue(qint64(1700000000)) : SqlValue()});
+        }
+        raw.execute(QStringLiteral("INSERT INTO collection_payments (uuid, account_uuid, amount_cents, remarks, "
+                                   "payment_date, deleted_at) VALUES ('p', 'removed', 700, 'OR 1', 1700000000, "
+                                   "1700000000)"));
+    }
+    AppDatabase database(path);
+    const auto rows = database.runAndWait([](SqlConnection& c) {
+        QStringList found;
+        for (
+            const ResultRow& row : c.select(QStringLiteral(
+                "SELECT uuid, customer_name, COALESCE(mobile, '-') AS mobile, COALESCE(account_no, '-') AS account_no, "
+                "outstanding_cents, updated_at FROM collection_accounts ORDER BY id")))
+            found << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                         .arg(*row.text(u"uuid"), *row.text(u"customer_name"), *row.text(u"mobile"),
+                              *row.text(u"account_no"))
+                         .arg(*row.integer(u"outstanding_cents"))
+                         .arg(*row.integer(u"updated_at"));
+        const auto payment = c.selectFirst(
+            QStringLiteral("SELECT amount_cents, COALESCE(remarks, '-') AS remarks FROM collection_payments"));
+        found << QStringLiteral("%1|%2").arg(*payment->integer(u"amount_cents")).arg(*payment->text(u"remarks"));
+        return found;
+    });
+    QCOMPARE(rows, (QStringList{QStringLiteral("removed||-|-|0|1700000000"),
+                                QStringLiteral("live|Ana Reyes|+639171234567|ACC-1|5000|1700000000"),
+                                QStringLiteral("0|-")}));
 }
 
 void TestSchemaUpgrade::theOpeningFlagsOnlyWorkThatGrowsWithTheData_data()

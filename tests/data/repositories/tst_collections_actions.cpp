@@ -753,7 +753,11 @@ void TestCollectionsActions::markPtpKeptTwiceLeavesTheStatus()
     await(f.actions.markPtp(promise, true, kActor));
     await(f.actions.markPtp(promise, true, kActor));
 
-    QCOMPARE(f.account(account.id), account);
+    // Only stamped, as with every record of its history (the second mark one second past the
+    // first): the status stays.
+    CollectionAccount expected = touched(account);
+    expected.updatedAt = kNow.addSecs(1);
+    QCOMPARE(f.account(account.id), expected);
     QCOMPARE(f.activities().front().ptpKept, std::optional<bool>(true));
     const QString line = auditLine(QStringLiteral("ptp_result"), account.uuid, QStringLiteral("PTP kept."));
     QCOMPARE(f.audit(), (QStringList{line, line}));
@@ -944,8 +948,8 @@ void TestCollectionsActions::scheduleVisit()
     QCOMPARE(visit.status, status);
     QCOMPARE(visit.visitedAt, visitedAt);
     QCOMPARE(visit.notes, std::nullopt);
-    // A visit is no activity and leaves the account alone.
-    QCOMPARE(f.account(account.id), account);
+    // A visit is no activity; the account only takes its stamp, as with every record of its history.
+    QCOMPARE(f.account(account.id), touched(account));
     QVERIFY(f.activities().empty());
     QCOMPARE(f.audit(), QStringList{auditLine(action, account.uuid, detail)});
 }

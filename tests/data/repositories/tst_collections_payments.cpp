@@ -200,6 +200,7 @@ void TestCollectionsPayments::paymentWritesItsRowsAndOnlyItsColumns()
     // Every other column, aging, bucket, the promise and the attempts among them, stays as it was.
     CollectionAccount expected = before;
     expected.outstandingCents = 70000;
+    expected.balanceBeforePaymentsCents = 100000;  // recorded at its first payment
     expected.lastPaymentDate = kBackDated;
     expected.lastPaymentCents = 30000;
     expected.status = QStringLiteral("in_progress");
@@ -523,8 +524,12 @@ void TestCollectionsPayments::recordArrangement()
     QCOMPARE(row.status, status);
     QCOMPARE(row.createdBy, kActor.uuid);
     QCOMPARE(row.syncStatus, QStringLiteral("pending"));
-    // An arrangement leaves the account and its history alone.
-    QCOMPARE(f.account(account.id), account);
+    // An arrangement writes no history; the account only takes its stamp, so that the arrangement
+    // brings it back on a PC that removed it meanwhile.
+    CollectionAccount stamped = account;
+    stamped.updatedAt = kNow;
+    stamped.syncStatus = QStringLiteral("pending");
+    QCOMPARE(f.account(account.id), stamped);
     QVERIFY(f.activityRows().empty());
     QCOMPARE(test::auditTrail(f.temp.db()),
              QStringList{auditLine(QStringLiteral("record_arrangement"), account.uuid, kActor, detail)});

@@ -698,12 +698,12 @@ void TestMasterlistImport::replaceRemovesEarlierAccountsAndHistory()
     QVERIFY(!removedAfterSaving);
     QCOMPARE(saved, QStringList{"1/1"});
     QCOMPARE(f.liveNames(), QStringList{"Ana"});
-    // The earlier rows stay, marked deleted now and pending, so the removal reaches the other PCs.
+    // The earlier rows stay, marked deleted now and pending, so the removal reaches the other PCs,
+    // without the debtors' names.
     const QString now = QString::number(kNow.toSecsSinceEpoch());
-    QCOMPARE(
-        f.rowsOf(QStringLiteral("SELECT customer_name, deleted_at, updated_at, sync_status FROM "
-                                "collection_accounts WHERE deleted_at IS NOT NULL ORDER BY id")),
-        (QStringList{"Earlier One|" + now + "|" + now + "|pending", "Earlier Two|" + now + "|" + now + "|pending"}));
+    QCOMPARE(f.rowsOf(QStringLiteral("SELECT customer_name, deleted_at, updated_at, sync_status FROM "
+                                     "collection_accounts WHERE deleted_at IS NOT NULL ORDER BY id")),
+             (QStringList{"|" + now + "|" + now + "|pending", "|" + now + "|" + now + "|pending"}));
     QCOMPARE(f.rowsOf(QStringLiteral("SELECT deleted_at, sync_status FROM collection_activities")),
              QStringList{now + "|pending"});
     QCOMPARE(test::auditTrail(f.temp.db()),

@@ -515,12 +515,14 @@ void TestSyncTwoPcs::aChangeMadeAfterTheClockWasPutRightReachesTheOtherPc()
     const platform::Clock clockPutRight = [] { return QDateTime::currentDateTime().addDays(-2); };
     change(b, clockPutRight, test::actorOf(admin));
     QCOMPARE(b.count(changed), 1);
+    // A record of an account's history also stamps its account.
+    const int records = table == QLatin1String("collection_activities") ? 2 : 1;
     const SyncResult pushed = b.sync();
     QVERIFY2(pushed.ok, qPrintable(pushed.message));
-    QCOMPARE(pushed.pushed, 1);
+    QCOMPARE(pushed.pushed, records);
     const SyncResult pulled = a.sync();
     QVERIFY2(pulled.ok, qPrintable(pulled.message));
-    QCOMPARE(pulled.pulled, 1);
+    QCOMPARE(pulled.pulled, records);
     QCOMPARE(a.count(changed), 1);
     QVERIFY(a.syncedContent(table) == b.syncedContent(table));
 }

@@ -392,9 +392,11 @@ void TestWorkspaceActions::replacingAsksWithTheStoredCount()
     QCOMPARE(confirmation->windowTitle(), QStringLiteral("Replace existing accounts?"));
     // Every live account goes; the one deleted before is gone already.
     QCOMPARE(confirmation->text(),
-             QStringLiteral("\"Replace existing accounts\" permanently deletes ALL 3 collection account(s) of every "
-                            "client and their activity logs (calls, PTPs, notes) before the file is imported, on this "
-                            "PC and on every PC that synchronises with it. This cannot be undone."));
+             QStringLiteral("\"Replace existing accounts\" removes ALL 3 collection account(s) of every client and "
+                            "their history (calls, PTPs, notes, payments, arrangements, field visits) before the file "
+                            "is imported, on this PC and on every PC that synchronises with it. The debtors' details "
+                            "and amounts are erased, not kept: only a marker of each removal stays, to tell the other "
+                            "PCs. This cannot be undone."));
     QCOMPARE(confirmation->confirmButton().text(), QStringLiteral("Delete and import"));
     // Red: it destroys data.
     QCOMPARE(confirmation->confirmButton().property(AppTheme::kButtonStyleProperty).toString(),
@@ -623,13 +625,17 @@ void TestWorkspaceActions::clearAllStatesTheStoredCount_data()
 
     QTest::newRow("accounts stored")
         << 1202 << 3
-        << "This permanently deletes ALL collection accounts (1,202 in all) and their activity logs (calls, PTPs, notes), "
-           "on this PC and on every PC that synchronises with it. This cannot be undone."
+        << "This removes ALL collection accounts (1,202 in all) and their history (calls, PTPs, notes, payments, arrangements, field visits), on this PC and on "
+           "every PC that synchronises with it. The debtors' details and amounts are erased, not kept: only a marker "
+           "of each removal stays, to tell the other PCs. An account that another PC works on after the removal comes "
+           "back there with its history. This cannot be undone."
         << "Cleared 1202 account(s).";
     QTest::newRow("nothing stored")
         << 0 << 0
-        << "This permanently deletes ALL collection accounts and their activity logs (calls, PTPs, notes), on this PC "
-           "and on every PC that synchronises with it. This cannot be undone."
+        << "This removes ALL collection accounts and their history (calls, PTPs, notes, payments, arrangements, field visits), on this PC and on "
+           "every PC that synchronises with it. The debtors' details and amounts are erased, not kept: only a marker "
+           "of each removal stays, to tell the other PCs. An account that another PC works on after the removal comes "
+           "back there with its history. This cannot be undone."
         << "Cleared 0 account(s).";
 }
 

@@ -87,9 +87,10 @@ bool WorkspaceActions::isBusy() const
 ConfirmDialog* WorkspaceActions::replaceConfirmation(qint64 stored, QWidget* parent)
 {
     const QString text =
-        tr("\"Replace existing accounts\" permanently deletes ALL %1 collection account(s) of every client and their "
-           "activity logs (calls, PTPs, notes) before the file is imported, on this PC and on every PC that "
-           "synchronises with it. This cannot be undone.")
+        tr("\"Replace existing accounts\" removes ALL %1 collection account(s) of every client and their history "
+           "(calls, PTPs, notes, payments, arrangements, field visits) before the file is imported, on this PC and "
+           "on every PC that synchronises with it. The debtors' details and amounts are erased, not kept: only a "
+           "marker of each removal stays, to tell the other PCs. This cannot be undone.")
             .arg(grouped(stored));
     return new ConfirmDialog(tr("Replace existing accounts?"), text, tr("Delete and import"),
                              ConfirmDialog::Kind::Destructive, parent);
@@ -98,9 +99,12 @@ ConfirmDialog* WorkspaceActions::replaceConfirmation(qint64 stored, QWidget* par
 ConfirmDialog* WorkspaceActions::clearAllConfirmation(qint64 stored, QWidget* parent)
 {
     const QString count = stored > 0 ? QStringLiteral(" (%1 in all)").arg(grouped(stored)) : QString();
-    const QString text = tr("This permanently deletes ALL collection accounts%1 and their activity logs (calls, PTPs, "
-                            "notes), on this PC and on every PC that synchronises with it. This cannot be undone.")
-                             .arg(count);
+    const QString text =
+        tr("This removes ALL collection accounts%1 and their history (calls, PTPs, notes, payments, arrangements, "
+           "field visits), on this PC and on every PC that synchronises with it. The debtors' details and amounts are "
+           "erased, not kept: only a marker of each removal stays, to tell the other PCs. An account that another PC "
+           "works on after the removal comes back there with its history. This cannot be undone.")
+            .arg(count);
     return new ConfirmDialog(tr("Clear All Accounts?"), text, tr("Delete all"), ConfirmDialog::Kind::Destructive,
                              parent);
 }

@@ -1,0 +1,109 @@
+#include "data/database/account_balances.h"
+
+#include "data/database/sql_connection.h"
+
+namespace virav {
+namespace {
+
+// The live payments of the account that the statement is on, as an amount (0 without any).
+const QString kLivePayments =
+    QStringLiteral("COALESCE((SELECT SUM(p.amount_cents) FROM collection_payments AS p "
+                   "WHERE p.account_uuid = collection_accounts.uuid AND p.deleted_at IS NULL), 0)");
+
+// Every account's live payments added up, for the statements that record many accounts at once.
+const QString kPaidPerAccount =
+    QStringLiteral("(SELECT account_uuid, SUM(amount_cents) AS paid FROM collection_payments WHERE deleted_at IS NULL "
+                   "GROUP BY account_uuid)");
+
+// One account's balance before payments less its live payments, and how many there are.
+const QString kOwedSelect = QStringLiteral(
+    "SELECT a.id AS id, MAX(0, a.balance_before_payments_cents - COALESCE(SUM(p.amount_cents), 0)) AS owed, "
+    "COUNT(p.id) AS payments FROM collection_accounts AS a "
+    "LEFT JOIN collection_payments AS p ON p.account_uuid = a.uuid AND p.deleted_at IS NULL "
+    "WHERE a.uuid = ?1 AND a.balance_before_payments_cents IS NOT NULL AND a.deleted_at IS NULL GROUP BY a.id");
+
+void bindUuid(Statement& statement, std::string_view uuid)
+{
+    statement.bindText(1, QByteArrayView(uuid.data(), qsizetype(uuid.size())));
+}
+
+void run(Statement& statement)
+{
+    while (statement.step()) {
+    }
+    statement.reset();
+}
+
+}  // namespace
+
+AccountBalances::AccountBalances(SqlConnection& connection)
+    : recordMissing_(std::make_unique<Statement>(
+          connection.handle(),
+          QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = outstanding_cents + %1 "
+                         "WHERE uuid = ?1 AND balance_before_payments_cents IS NULL AND deleted_at IS NULL")
+              .arg(kLivePayments))),
+      follow_(std::make_unique<Statement>(
+          connection.handle(),
+          QStringLiteral("UPDATE collection_accounts SET outstanding_cents = f.owed, status = CASE "
+                         "WHEN f.owed = 0 AND f.payments > 0 THEN 'paid' "
+                         "WHEN collection_accounts.status IN ('paid', 'new') AND f.owed > 0 AND f.payments > 0 "
+                         "THEN 'in_progress' "
+                         "ELSE collection_accounts.status END "
+                         "FROM (%1) AS f WHERE collection_accounts.id = f.id "
+                         "AND collection_accounts.outstanding_cents IS NOT f.owed")
+              .arg(kOwedSelect))),
+      owed_(std::make_unique<Statement>(connection.handle(), kOwedSelect))
+{}
+
+AccountBalances::~AccountBalances() = default;
+
+void AccountBalances::recordMissing(std::string_view accountUuid)
+{
+    bindUuid(*recordMissing_, accountUuid);
+    run(*recordMissing_);
+}
+
+void AccountBalances::follow(std::string_view accountUuid)
+{
+    bindUuid(*follow_, accountUuid);
+    run(*follow_);
+}
+
+std::optional<AccountBalances::Owed> AccountBalances::owed(std::string_view accountUuid)
+{
+    bindUuid(*owed_, accountUuid);
+    std::optional<Owed> owed;
+    if (owed_->step())
+        owed = Owed{.cents = owed_->view().integer(1), .payments = owed_->view().integer(2)};
+    owed_->reset();
+    return owed;
+}
+
+void AccountBalances::recordAllMissing(SqlConnection& connection)
+{
+    // Set-based: one pass over the payments instead of a look-up per account, which an older file
+    // has no index for yet.
+    connection.execute(QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = "
+                                      "outstanding_cents + t.paid FROM %1 AS t "
+                                      "WHERE collection_accounts.uuid = t.account_uuid "
+                                      "AND collection_accounts.balance_before_payments_cents IS NULL")
+                           .arg(kPaidPerAccount));
+    connection.execute(QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = "
+                                      "outstanding_cents WHERE balance_before_payments_cents IS NULL"));
+}
+
+void AccountBalances::recordForClient(SqlConnection& connection, qint64 clientId)
+{
+    const QString accounts = QStringLiteral("client_id = ?1 AND deleted_at IS NULL");
+    connection.execute(
+        QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = outstanding_cents WHERE %1")
+            .arg(accounts),
+        {clientId});
+    connection.execute(QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = "
+                                      "outstanding_cents + t.paid FROM %1 AS t "
+                                      "WHERE collection_accounts.uuid = t.account_uuid AND %2")
+                           .arg(kPaidPerAccount, accounts),
+                       {clientId});
+}
+
+}  // namespace virav

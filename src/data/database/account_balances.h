@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace virav {
+
+class SqlConnection;
+class Statement;
+
+// An account's outstanding balance follows its payments: the balance before payments (set by the
+// import and by balance edits) less every live payment, never below 0. Payments are rows of their
+// own that never conflict, so every PC that holds the same payments comes to the same balance,
+// whichever PC recorded them and whichever copy of the account row won.
+//
+// An account without a balance before payments (written by a PC of an older version) keeps the
+// outstanding balance it has; it is recorded, as that balance with the live payments added back,
+// before anything could change what the payments add up to.
+class AccountBalances {
+public:
+    // Prepares its statements once; use it inside one job, for as many accounts as it takes.
+    explicit AccountBalances(SqlConnection& connection);
+    ~AccountBalances();
+    AccountBalances(const AccountBalances&) = delete;
+    AccountBalances& operator=(const AccountBalances&) = delete;
+
+    // Records the balance before payments of a live account that has none. A removed account owes
+    // nothing anywhere: neither this nor follow touches it.
+    void recordMissing(std::string_view accountUuid);
+    // Makes the account's outstanding balance what its live payments leave; when that changes,
+    // an account paid off is "paid", and a "paid" or "new" one that has payments and still owes is
+    // "in_progress" (other statuses were set by someone after a payment and stay). Neither its
+    // stamp nor its sync status moves: every PC derives the same from the rows it holds.
+    void follow(std::string_view accountUuid);
+    // What the account's live payments leave of its balance before payments, and how many there
+    // are; none for an account without a balance before payments or without a row.
+    struct Owed {
+        qint64 cents = 0;
+        qint64 payments = 0;
+    };
+    std::optional<Owed> owed(std::string_view accountUuid);
+
+    // An upgrade: records it for every account that has none.
+    static void recordAllMissing(SqlConnection& connection);
+    // After a balance edit of a client's live accounts: the outstanding balance as now written
+    // counts every live payment here.
+    static void recordForClient(SqlConnection& connection, qint64 clientId);
+
+private:
+    std::unique_ptr<Statement> recordMissing_;
+    std::unique_ptr<Statement> follow_;
+    std::unique_ptr<Statement> owed_;
+};
+
+}  // namespace virav

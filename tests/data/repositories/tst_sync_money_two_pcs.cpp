@@ -1,0 +1,456 @@
+#include "core/collections/activity_type.h"
+#include "data/repositories/clients_repository.h"
+#include "data/repositories/collections_actions.h"
+#include "data/repositories/collections_bulk.h"
+#include "data/repositories/collections_payments.h"
+#include "data/repositories/collections_reports.h"
+#include "data/repositories/column_remap.h"
+#include "data/repositories/masterlist_import.h"
+#include "data/repositories/sync_tables.h"
+#include "support/sync_hub_process.h"
+#include "support/sync_pc.h"
+#include "support/ui_await.h"
+#include "tables/collection_accounts_table.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace virav;
+using test::SyncHubProcess;
+using test::SyncPc;
+
+namespace {
+
+const Actor kActor{QStringLiteral("admin-uuid"), QStringLiteral("Admin")};
+const QString kDebtor = QStringLiteral("Ana Reyes");
+const QString kMobile = QStringLiteral("09171234567");
+
+// Every synchronised table of the collections portfolio.
+const QStringList kPortfolioTables{QStringLiteral("collection_accounts"), QStringLiteral("collection_activities"),
+                                   QStringLiteral("collection_payments"), QStringLiteral("payment_arrangements"),
+                                   QStringLiteral("field_visits")};
+
+// One account as a PC shows it: whether it is in the lists, what it owes and its status, and what
+// the report counts as collected.
+struct AccountView {
+    bool live = false;
+    qint64 outstandingCents = 0;
+    QString status;
+    qint64 collectedCents = 0;
+
+    bool operator==(const AccountView&) const = default;
+};
+
+}  // namespace
+
+namespace QTest {
+template <>
+char* toString(const AccountView& view)
+{
+    return QTest::toString(QStringLiteral("AccountView(live %1, outstanding %2, status %3, collected %4)")
+                               .arg(view.live)
+                               .arg(view.outstandingCents)
+                               .arg(view.status)
+                               .arg(view.collectedCents));
+}
+}  // namespace QTest
+
+namespace {
+
+// Two PCs of an office and their hub. Client "Alpha" with one debtor owing ₱1,000.00 is imported
+// on A, and both PCs hold it. Every step is a second after the one before, on the PC's clock, and
+// goes through the application's own repositories: "A pays 100" (pesos), "B syncs", "A clears"
+// (Clear All), "A replaces" (an import with "Replace existing accounts"), "B remaps" (the client's
+// column alignment applied again, which reads the balance from the imported row), "A calls",
+// "A arranges"; "settle" syncs A and B in turn until whatever either sends again has arrived.
+class Office {
+public:
+    explicit Office(const QString& passphrase = {})
+    {
+        a_.connect(hub_.url(), {}, passphrase);
+        b_.connect(hub_.url(), {}, passphrase);
+        const Client alpha =
+            test::awaitOnUiThread(ClientsRepository(a_.db()).create({QStringLiteral("Alpha")}, kActor));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("masterlist.csv"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the masterlist");
+        file.write("Customer Name,Outstanding Amount,Mobile Phone,Account No,Address\n" + kDebtor.toUtf8() + "," +
+                   "1000.00," + kMobile.toUtf8() + ",ACC-7731,12 Mabini St\n");
+        file.close();
+        const MasterlistImport import(a_.db(), clock());
+        const ImportResult imported =
+            test::awaitOnUiThread(import.importMasterlistFile(path, kActor, alpha.name, alpha.id, {}, false), 30000);
+        if (imported != ImportResult{1, 0})
+            throw std::runtime_error("the masterlist did not import");
+        uuid_ = account(a_).uuid;
+        run(QStringLiteral("A syncs"));
+        run(QStringLiteral("B syncs"));
+    }
+
+    SyncPc& pc(QChar letter) { return letter == u'A' ? a_ : b_; }
+
+    void run(const QString& step)
+    {
+        if (step == u"settle") {
+            // Three rounds: whatever one PC sends again because of what it pulled has arrived.
+            for (int round = 0; round < 3; ++round) {
+                run(QStringLiteral("A syncs"));
+                run(QStringLiteral("B syncs"));
+            }
+            return;
+        }
+        const QStringList words = step.split(u' ');
+        SyncPc& on = pc(words.at(0).at(0));
+        const QString& verb = words.at(1);
+        if (verb == u"syncs") {
+            const SyncResult result = on.sync();
+            if (!result.ok)
+                throw std::runtime_error(qPrintable(step + QStringLiteral(": ") + result.message));
+        } else if (verb == u"pays") {
+            const qint64 cents = words.at(2).toLongLong() * 100;
+            test::awaitOnUiThread(
+                CollectionsPayments(on.db(), clock())
+                    .recordPayment(account(on), kActor, cents, now_, QStringLiteral("cash"), std::nullopt));
+        } else if (verb == u"clears") {
+            test::awaitOnUiThread(CollectionsBulk(on.db(), clock()).clearAllAccounts(kActor), 30000);
+        } else if (verb == u"replaces") {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("replacement.csv"));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                throw std::runtime_error("cannot write the masterlist");
+            file.write("Customer Name,Outstanding Amount\nBen Cruz,500.00\n");
+            file.close();
+            test::awaitOnUiThread(MasterlistImport(on.db(), clock())
+                                      .importMasterlistFile(path, kActor, std::nullopt, std::nullopt, {}, true),
+                                  30000);
+        } else if (verb == u"remaps") {
+            const ColumnRemap remap(on.db(), clock());
+            const qint64 client = *account(on).clientId;
+            test::awaitOnUiThread(remap.saveColumnMap(
+                client, {{QStringLiteral("customerName"), QStringLiteral("Customer Name")},
+                         {QStringLiteral("outstandingCents"), QStringLiteral("Outstanding Amount")}}));
+            test::awaitOnUiThread(remap.applyMappingToExisting(client, kActor));
+        } else if (verb == u"calls") {
+            ActivityInput call{.type = ActivityType::kCall, .direction = QStringLiteral("out")};
+            call.notes = std::optional<QString>(QStringLiteral("promised to pay Friday"));
+            test::awaitOnUiThread(CollectionsActions(on.db(), clock()).logActivity(account(on), kActor, call));
+        } else if (verb == u"arranges") {
+            test::awaitOnUiThread(
+                CollectionsPayments(on.db(), clock())
+                    .recordArrangement(account(on), kActor, 50000, std::nullopt, std::nullopt, std::nullopt, false));
+        } else {
+            throw std::logic_error(qPrintable(QStringLiteral("unknown step: ") + step));
+        }
+    }
+
+    AccountView view(QChar letter)
+    {
+        SyncPc& on = pc(letter);
+        const CollectionAccount stored = account(on);
+        const QDateTime day = QDateTime::currentDateTime();
+        const ReportSummary summary =
+            test::awaitOnUiThread(CollectionsReports(on.db()).reportSummary(day.addDays(-2), day.addDays(2)));
+        return {!stored.deletedAt, stored.outstandingCents, stored.status, summary.collectedCents};
+    }
+
+    const QString& uuid() const { return uuid_; }
+    QString hubLogPath() const { return hub_.logPath(); }
+    int hubPush(const QByteArray& body) { return hub_.send("POST", QStringLiteral("/sync/push"), body).first; }
+
+private:
+    // A second after the step before.
+    platform::Clock clock()
+    {
+        now_ = now_.addSecs(1);
+        return [now = now_] { return now; };
+    }
+
+    CollectionAccount account(SyncPc& on)
+    {
+        const QString uuid = uuid_;
+        const auto row = on.temp().run([uuid](SqlConnection& c) {
+            return uuid.isEmpty() ? c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts"))
+                                  : c.selectRow<CollectionAccount>(
+                                        QStringLiteral("SELECT * FROM collection_accounts WHERE uuid = ?"), {uuid});
+        });
+        if (!row)
+            throw std::runtime_error("the account is not on this PC");
+        return *row;
+    }
+
+    SyncHubProcess hub_;
+    SyncPc a_;
+    SyncPc b_;
+    QString uuid_;
+    QDateTime now_ = QDateTime::currentDateTime();
+};
+
+// Live records of an account's history whose account is removed or missing: records in no list.
+int orphanedHistory(SyncPc& pc)
+{
+    int orphans = 0;
+    for (const QString& table : kPortfolioTables.mid(1)) {
+        orphans += pc.count(QStringLiteral("SELECT COUNT(*) FROM %1 AS h WHERE h.deleted_at IS NULL AND NOT EXISTS "
+                                           "(SELECT 1 FROM collection_accounts AS a WHERE a.uuid = h.account_uuid "
+                                           "AND a.deleted_at IS NULL)")
+                                .arg(table));
+    }
+    return orphans;
+}
+
+// Removed rows of the portfolio that still hold something of the debtor: a name, a number, an
+// address, an amount, a note or the imported row.
+int removedRowsWithDetails(SyncPc& pc)
+{
+    return pc.count(QStringLiteral(
+               "SELECT COUNT(*) FROM collection_accounts WHERE deleted_at IS NOT NULL AND (customer_name <> '' "
+               "OR mobile IS NOT NULL OR account_no IS NOT NULL OR address IS NOT NULL OR raw_data IS NOT NULL "
+               "OR outstanding_cents <> 0 OR balance_before_payments_cents IS NOT NULL OR last_payment_cents <> 0)")) +
+           pc.count(QStringLiteral("SELECT COUNT(*) FROM collection_payments WHERE deleted_at IS NOT NULL AND "
+                                   "(amount_cents <> 0 OR remarks IS NOT NULL OR agent_name IS NOT NULL)")) +
+           pc.count(QStringLiteral("SELECT COUNT(*) FROM collection_activities WHERE deleted_at IS NOT NULL AND "
+                                   "(remarks IS NOT NULL OR agent_name IS NOT NULL)"));
+}
+
+// Where two PCs' copies of a table differ first, by row and column; empty when they agree.
+QString firstDifference(SyncPc& a, SyncPc& b, const QString& table)
+{
+    const auto rowsA = a.syncedContent(table);
+    const auto rowsB = b.syncedContent(table);
+    if (rowsA.size() != rowsB.size())
+        return QStringLiteral("%1: %2 rows on A, %3 on B").arg(table).arg(rowsA.size()).arg(rowsB.size());
+    QStringList columns;
+    for (const ColumnDef* column : SyncTables::find(table)->columns()) {
+        if (column->sqlName != QLatin1String("sync_status"))
+            columns << column->sqlName;
+    }
+    for (size_t row = 0; row < rowsA.size(); ++row) {
+        for (size_t column = 0; column < rowsA[row].size(); ++column) {
+            if (rowsA[row][column] != rowsB[row][column])
+                return QStringLiteral("%1.%2 of row %3").arg(table, columns.at(qsizetype(column))).arg(row);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+class TestSyncMoneyTwoPcs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theBalanceFollowsEveryPayment_data();
+    void theBalanceFollowsEveryPayment();
+    void aRemovalLeavesNothingOfTheDebtorBehind_data();
+    void aRemovalLeavesNothingOfTheDebtorBehind();
+    void aRemovalFromAnOlderPcIsBlankedWhereItApplies();
+    void historyAndAccountsStayTogether_data();
+    void historyAndAccountsStayTogether();
+};
+
+void TestSyncMoneyTwoPcs::theBalanceFollowsEveryPayment_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<AccountView>("expected");  // on both PCs once they have exchanged everything
+
+    const QString inProgress = QStringLiteral("in_progress");
+    QTest::newRow("payments on A only") << QStringList{"A pays 100", "A syncs", "B syncs"}
+                                        << AccountView{true, 90000, inProgress, 10000};
+    QTest::newRow("payments on both before either syncs")
+        << QStringList{"A pays 100", "B pays 200", "A syncs", "B syncs", "A syncs", "B syncs"}
+        << AccountView{true, 70000, inProgress, 30000};
+    QTest::newRow("payments on both with syncs between")
+        << QStringList{"A pays 100", "A syncs", "B syncs", "B pays 200", "B syncs", "A pays 300", "A syncs", "B syncs"}
+        << AccountView{true, 40000, inProgress, 60000};
+    QTest::newRow("two halves pay the account off")
+        << QStringList{"A pays 500", "B pays 500", "B syncs", "A syncs", "B syncs"}
+        << AccountView{true, 0, QStringLiteral("paid"), 100000};
+    QTest::newRow("more than owed, on both") << QStringList{"A pays 800", "B pays 700", "A syncs", "B syncs", "A syncs"}
+                                             << AccountView{true, 0, QStringLiteral("paid"), 150000};
+    // The application removes payments only with their account (Clear All, a replacing import).
+    QTest::newRow("payments removed with their account")
+        << QStringList{"A pays 100", "B pays 200", "A syncs", "B syncs", "A syncs", "B clears", "B syncs", "A syncs"}
+        << AccountView{false, 0, QString(), 0};
+    QTest::newRow("an import re-sets the balance after a payment on the other PC")
+        << QStringList{"A pays 100", "B remaps", "A syncs", "B syncs", "A syncs", "B syncs"}
+        << AccountView{true, 90000, inProgress, 10000};
+    QTest::newRow("a payment after the balance was re-set on the other PC")
+        << QStringList{"B remaps", "A pays 100", "B syncs", "A syncs", "B syncs"}
+        << AccountView{true, 90000, inProgress, 10000};
+}
+
+void TestSyncMoneyTwoPcs::theBalanceFollowsEveryPayment()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(AccountView, expected);
+    Office office;
+    for (const QString& step : steps)
+        office.run(step);
+
+    for (const QChar pc : {u'A', u'B'}) {
+        AccountView seen = office.view(pc);
+        if (!expected.live) {
+            // A removed account is in no list: what it owed does not show anywhere.
+            seen.outstandingCents = 0;
+            seen.status.clear();
+        }
+        QCOMPARE(seen, expected);
+    }
+    for (const QString& table : kPortfolioTables) {
+        const QString difference = firstDifference(office.pc(u'A'), office.pc(u'B'), table);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
+
+void TestSyncMoneyTwoPcs::aRemovalLeavesNothingOfTheDebtorBehind_data()
+{
+    QTest::addColumn<QString>("removal");
+    QTest::addColumn<QString>("passphrase");
+    QTest::newRow("clear all") << QStringLiteral("B clears") << QString();
+    QTest::newRow("replacing import") << QStringLiteral("B replaces") << QString();
+    QTest::newRow("clear all, sealed") << QStringLiteral("B clears") << QStringLiteral("office passphrase");
+    QTest::newRow("replacing import, sealed") << QStringLiteral("B replaces") << QStringLiteral("office passphrase");
+}
+
+// The account, its payment and its call went to the hub and both PCs; then B removes the
+// portfolio. What stays of them, on either PC and on the hub, says nothing about the debtor.
+void TestSyncMoneyTwoPcs::aRemovalLeavesNothingOfTheDebtorBehind()
+{
+    QFETCH(QString, removal);
+    QFETCH(QString, passphrase);
+    Office office(passphrase);
+    for (const char* step : {"A pays 100", "A calls", "A syncs", "B syncs"})
+        office.run(QString::fromLatin1(step));
+    const int records = office.pc(u'A').count(QStringLiteral("SELECT (SELECT COUNT(*) FROM collection_accounts) + "
+                                                             "(SELECT COUNT(*) FROM collection_payments) + "
+                                                             "(SELECT COUNT(*) FROM collection_activities)"));
+    QCOMPARE(records, 4);  // the account, the payment, its activity and the call
+
+    for (const QString& step : {removal, QStringLiteral("B syncs"), QStringLiteral("A syncs")})
+        office.run(step);
+    for (const QChar pc : {u'A', u'B'}) {
+        SyncPc& on = office.pc(pc);
+        QCOMPARE(on.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE deleted_at IS NOT NULL")), 1);
+        QCOMPARE(removedRowsWithDetails(on), 0);
+        QCOMPARE(on.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE mobile = '%1'").arg(kMobile)),
+                 0);
+    }
+    for (const QString& table : kPortfolioTables) {
+        const QString difference = firstDifference(office.pc(u'A'), office.pc(u'B'), table);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // The hub holds the removals and no earlier copy of the removed records.
+    SqlConnection log(office.hubLogPath());
+    const auto copies = log.select(QStringLiteral(
+        "SELECT table_name, uuid, COUNT(*) AS n, SUM(json_extract(row, '$.deleted_at') IS NULL) AS live FROM changes "
+        "WHERE table_name IN ('collection_accounts', 'collection_payments', 'collection_activities') "
+        "GROUP BY table_name, uuid"));
+    int removed = 0;
+    for (const ResultRow& copy : copies) {
+        if (*copy.integer(u"live") == 1 && *copy.integer(u"n") == 1)
+            continue;  // the replacing import's new account
+        QCOMPARE(*copy.integer(u"n"), qint64(1));
+        QCOMPARE(*copy.integer(u"live"), qint64(0));
+        ++removed;
+    }
+    QCOMPARE(removed, 4);
+    QCOMPARE(*log.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM changes WHERE row LIKE ?"),
+                              {QStringLiteral("%") + kMobile + QStringLiteral("%")})
+                  ->integer(u"n"),
+             qint64(0));
+}
+
+// A PC of an older version sends its removal with everything the row held; the PC that applies it
+// keeps none of that.
+void TestSyncMoneyTwoPcs::aRemovalFromAnOlderPcIsBlankedWhereItApplies()
+{
+    Office office;
+    const qint64 later = QDateTime::currentSecsSinceEpoch() + 3600;
+    const nlohmann::json removal{{"device_id", "older-pc"},
+                                 {"changes",
+                                  {{"collection_accounts",
+                                    {{{"uuid", office.uuid().toStdString()},
+                                      {"customer_name", kDebtor.toStdString()},
+                                      {"mobile", kMobile.toStdString()},
+                                      {"account_no", "ACC-7731"},
+                                      {"outstanding_cents", 100000},
+                                      {"updated_at", later},
+                                      {"deleted_at", later}}}}}}};
+    QCOMPARE(office.hubPush(QByteArray::fromStdString(removal.dump())), 200);
+    office.run(QStringLiteral("A syncs"));
+
+    SyncPc& a = office.pc(u'A');
+    QCOMPARE(a.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE deleted_at IS NOT NULL")), 1);
+    QCOMPARE(removedRowsWithDetails(a), 0);
+}
+
+void TestSyncMoneyTwoPcs::historyAndAccountsStayTogether_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("live");             // the account, on both PCs
+    QTest::addColumn<int>("payments");          // live ones, on both PCs
+    QTest::addColumn<int>("activities");        // live ones, on both PCs
+    QTest::addColumn<AccountView>("expected");  // as in theBalanceFollowsEveryPayment
+
+    const QString inProgress = QStringLiteral("in_progress");
+    QTest::newRow("a payment and a call on B, then Clear All on A")
+        << QStringList{"B pays 300", "B calls", "A clears", "settle"} << false << 0 << 0
+        << AccountView{false, 0, QString(), 0};
+    QTest::newRow("B's records reach the hub first")
+        << QStringList{"B pays 300", "B calls", "A clears", "B syncs", "settle"} << false << 0 << 0
+        << AccountView{false, 0, QString(), 0};
+    QTest::newRow("cleared on A, then called on B")
+        << QStringList{"A pays 7", "A syncs", "B syncs", "A clears", "B calls", "settle"} << true << 1 << 2
+        << AccountView{true, 99300, QStringLiteral("in_progress"), 700};
+    QTest::newRow("cleared on A, then called on B, B first")
+        << QStringList{"A pays 7", "A syncs", "B syncs", "A clears", "B calls", "B syncs", "settle"} << true << 1 << 2
+        << AccountView{true, 99300, QStringLiteral("in_progress"), 700};
+    QTest::newRow("cleared on A, then an arrangement on B")
+        << QStringList{"A pays 7", "A syncs", "B syncs", "A clears", "B arranges", "settle"} << true << 1 << 1
+        << AccountView{true, 99300, inProgress, 700};
+    QTest::newRow("cleared on B, then paid on A")
+        << QStringList{"A pays 100", "A syncs", "B syncs", "B clears", "A pays 200", "settle"} << true << 2 << 2
+        << AccountView{true, 70000, inProgress, 30000};
+}
+
+void TestSyncMoneyTwoPcs::historyAndAccountsStayTogether()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, live);
+    QFETCH(int, payments);
+    QFETCH(int, activities);
+    QFETCH(AccountView, expected);
+    Office office;
+    for (const QString& step : steps)
+        office.run(step);
+
+    for (const QChar pc : {u'A', u'B'}) {
+        SyncPc& on = office.pc(pc);
+        QCOMPARE(orphanedHistory(on), 0);
+        QCOMPARE(on.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE deleted_at IS NULL")),
+                 live ? 1 : 0);
+        QCOMPARE(on.count(QStringLiteral("SELECT COUNT(*) FROM collection_payments WHERE deleted_at IS NULL")),
+                 payments);
+        QCOMPARE(on.count(QStringLiteral("SELECT COUNT(*) FROM collection_activities WHERE deleted_at IS NULL")),
+                 activities);
+        QCOMPARE(removedRowsWithDetails(on), 0);
+        AccountView seen = office.view(pc);
+        if (!expected.live) {
+            seen.outstandingCents = 0;
+            seen.status.clear();
+        }
+        QCOMPARE(seen, expected);
+    }
+    for (const QString& table : kPortfolioTables) {
+        const QString difference = firstDifference(office.pc(u'A'), office.pc(u'B'), table);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
+
+QTEST_MAIN(TestSyncMoneyTwoPcs)
+#include "tst_sync_money_two_pcs.moc"
