@@ -8,6 +8,13 @@ bool isTrimmable(QChar c)
     return c.isSpace() || c.unicode() == 0xFEFF;
 }
 
+// The controls that embed, override or isolate a direction, and the direction marks.
+bool isBidiControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 }  // namespace
 
 QString trimText(QStringView text)
@@ -36,6 +43,24 @@ bool isBlankText(QStringView text)
             return false;
     }
     return true;
+}
+
+QString plainName(QStringView text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (isBidiControl(c))
+            continue;
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph) {
+            if (c.isSpace())
+                kept += QLatin1Char(' ');
+            continue;
+        }
+        kept += c;
+    }
+    return trimText(kept);
 }
 
 }  // namespace virav

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/busy_button.h"
 #include "features/common/focus_parking.h"
+#include "features/common/focus_reading.h"
 #include "features/common/message_bar.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
@@ -200,6 +201,14 @@ private:
     std::function<QSize(int)> roomFor_;
 };
 
+// The button box, read by assistive technology as focused only when it is: it hands the focus to
+// its default button, and "Cancel" focused would be read inside a focused panel.
+QDialogButtonBox* newButtonBox(QWidget* parent)
+{
+    readFocusOnTheControlOnly();
+    return new QDialogButtonBox(parent);
+}
+
 }  // namespace
 
 FormDialog::FormDialog(QWidget* parent)
@@ -210,7 +219,7 @@ FormDialog::FormDialog(QWidget* parent)
       scroll_(new FormScroll(
           body_, [this](int width) { return bodyRoom(width); }, this)),
       messageBar_(new MessageBar(this, MessageBar::Placement::InLayout)),
-      buttons_(new QDialogButtonBox(this)),
+      buttons_(newButtonBox(this)),
       runner_(new ActionRunner(*messageBar_, this))
 {
     setModal(true);
