@@ -105,6 +105,7 @@ QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style,
         break;
     }
     label->setBuddy(field);
+    // A date field is read by its button, with the caption and the date.
     if (auto* date = qobject_cast<DateField*>(field)) {
         date->setCaption(caption);
         return label;

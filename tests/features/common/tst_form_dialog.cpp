@@ -8,6 +8,7 @@
 #include "features/common/form_fields.h"
 #include "features/common/message_bar.h"
 #include "features/common/theme_roles.h"
+#include "support/ui/assistive_input.h"
 #include "support/ui/gallery.h"
 #include "support/ui_await.h"
 
@@ -526,10 +527,11 @@ void TestFormDialog::confirmationsEnter_data()
     QTest::addColumn<QString>("focused");
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("drawnRed");
+    QTest::addColumn<QString>("read");
     QTest::newRow("destructive: Enter cancels")
-        << int(ConfirmDialog::Kind::Destructive) << "cancelButton" << int(QDialog::Rejected) << true;
+        << int(ConfirmDialog::Kind::Destructive) << "cancelButton" << int(QDialog::Rejected) << true << "Cancel";
     QTest::newRow("normal: Enter confirms")
-        << int(ConfirmDialog::Kind::Normal) << "confirmButton" << int(QDialog::Accepted) << false;
+        << int(ConfirmDialog::Kind::Normal) << "confirmButton" << int(QDialog::Accepted) << false << "Delete all";
 }
 
 void TestFormDialog::confirmationsEnter()
@@ -538,6 +540,7 @@ void TestFormDialog::confirmationsEnter()
     QFETCH(QString, focused);
     QFETCH(int, result);
     QFETCH(bool, drawnRed);
+    QFETCH(QString, read);
     QWidget parent;
     parent.show();
     ConfirmDialog dialog(QStringLiteral("Clear All Accounts?"), QStringLiteral("Sure?"), QStringLiteral("Delete all"),
@@ -551,6 +554,8 @@ void TestFormDialog::confirmationsEnter()
     QCOMPARE(fill.rgb() == QColor::fromRgba(AppTheme::light().danger).rgb(), drawnRed);
     QVERIFY(dialog.focusWidget());
     QCOMPARE(dialog.focusWidget()->objectName(), focused);
+    // A screen reader finds the focus on the button alone, not also on the box of buttons around it.
+    QCOMPARE(test::focusedReadings(dialog), QStringList{read});
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.front().front().toInt(), result);
