@@ -121,6 +121,8 @@ public:
     void setPreferredHeight(int height)
     {
         preferredHeight_ = height;
+        if (layout())
+            layout()->invalidate();
         updateGeometry();
     }
 
@@ -132,11 +134,27 @@ public:
         return size;
     }
 
+    bool hasPreferredHeight() const { return preferredHeight_ > 0; }
+
     // A wrapped line inside must not make the body as tall as all its content.
-    bool hasHeightForWidth() const override { return preferredHeight_ <= 0 && QWidget::hasHeightForWidth(); }
+    bool hasHeightForWidth() const override { return !hasPreferredHeight() && QWidget::hasHeightForWidth(); }
 
 private:
     int preferredHeight_ = 0;
+};
+
+// The body's layout. A scroll area sizes its widget by the widget's layout, not the widget: with
+// a preferred height, a wrapped line in the body (a summary over a list) made the body as tall as
+// the whole list at its width, so the dialog's scroll area, not the list, scrolled, and its
+// scroll bar cut into the body's fixed width and scrolled it sideways.
+class FormBodyLayout : public QVBoxLayout {
+public:
+    explicit FormBodyLayout(FormBody* body) : QVBoxLayout(body), body_(*body) {}
+
+    bool hasHeightForWidth() const override { return !body_.hasPreferredHeight() && QVBoxLayout::hasHeightForWidth(); }
+
+private:
+    const FormBody& body_;
 };
 
 // The scroll area the body sits in. It asks for the body's whole size, as far as the dialog has
@@ -215,7 +233,7 @@ FormDialog::FormDialog(QWidget* parent)
     : QDialog(parent),
       frame_(new QVBoxLayout(this)),
       body_(new FormBody(this)),
-      bodyLayout_(new QVBoxLayout(body_)),
+      bodyLayout_(new FormBodyLayout(static_cast<FormBody*>(body_))),
       scroll_(new FormScroll(
           body_, [this](int width) { return bodyRoom(width); }, this)),
       messageBar_(new MessageBar(this, MessageBar::Placement::InLayout)),

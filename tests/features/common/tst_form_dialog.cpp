@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -72,12 +73,21 @@ protected:
 // A dialog with a one-line heading over a body of a given height that holds a list taller than it.
 class ListDialog : public FormDialog {
 public:
-    ListDialog(const QString& heading, HeadingLines lines, int bodyHeight) : FormDialog(nullptr)
+    // With a wrapped summary over the list, and a button beside it at the right end of the body.
+    ListDialog(const QString& heading, HeadingLines lines, int bodyHeight, bool summary = false) : FormDialog(nullptr)
     {
         setHeading(heading, TextRole::Heading, lines);
         setBodyWidth(400);
         if (bodyHeight > 0)
             setBodyHeight(bodyHeight);
+        if (summary) {
+            auto* top = new QHBoxLayout;
+            auto* line = new QLabel(QStringLiteral("33 / 33 columns shown \u00B7 1 account scanned"));
+            line->setWordWrap(true);
+            top->addWidget(line, 1);
+            top->addWidget(hideEmpty);
+            body().addLayout(top);
+        }
         auto* list = new QWidget;
         auto* rows = new QVBoxLayout(list);
         auto* intro = new QLabel(QString(60, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")));
@@ -85,9 +95,13 @@ public:
         rows->addWidget(intro);
         for (int row = 0; row < 60; ++row)
             rows->addWidget(new QLabel(QStringLiteral("Row %1").arg(row)));
-        body().addWidget(scrollingColumn(list), 1);
+        column = scrollingColumn(list);
+        body().addWidget(column, 1);
         addButtons(QStringLiteral("Save"));
     }
+
+    QPushButton* hideEmpty = new QPushButton(QStringLiteral("Hide empty"));
+    QScrollArea* column = nullptr;
 };
 
 // A form of so many one-line fields, for the room it takes.
@@ -132,6 +146,7 @@ private slots:
     void aFloatingMessageCoversNoButton();
     void aLongHeadingStaysOnScreen();
     void aHeadingOnOneLineAndABodyHeightKeepTheDialogShort();
+    void aBodyOfAGivenHeightScrollsItsListNotItself();
     void aFormTakesTheRoomItsContentAsksFor_data();
     void aFormTakesTheRoomItsContentAsksFor();
     void aFormGrowsWithFieldsThatAppear();
@@ -338,6 +353,24 @@ void TestFormDialog::aHeadingOnOneLineAndABodyHeightKeepTheDialogShort()
     kept.resize(kept.width(), kept.minimumSizeHint().height());
     QTRY_VERIFY(kept.height() < 300);
     QVERIFY(kept.rect().contains(inDialog(kept, kept.primaryButton())));
+}
+
+// A wrapped summary over the list must not make the body as tall as the whole list: the dialog's
+// own scroll area would then scroll, its bar cutting into the body's width, the body scrolling
+// sideways and the button at the right end cut.
+void TestFormDialog::aBodyOfAGivenHeightScrollsItsListNotItself()
+{
+    ListDialog dialog(QStringLiteral("Columns"), FormDialog::HeadingLines::One, 300, true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    test::settleLayouts();
+    auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    QVERIFY(scroll);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(dialog.column->verticalScrollBar()->maximum() > 0);
+    const QRect button(dialog.hideEmpty->mapTo(scroll->viewport(), QPoint(0, 0)), dialog.hideEmpty->size());
+    QVERIFY(scroll->viewport()->rect().contains(button));
 }
 
 void TestFormDialog::aFormTakesTheRoomItsContentAsksFor_data()
