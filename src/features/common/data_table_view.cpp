@@ -83,6 +83,15 @@ int DataTableView::widthFor(int column) const
     return std::min(width, look.width.cap);
 }
 
+int DataTableView::leastWidthOf(int column) const
+{
+    const ColumnLook& look = looks_[size_t(column)];
+    const int own = widthFor(column);
+    if (look.width.yieldsTo.isEmpty())
+        return own;
+    return std::min(own, std::max(headingWidth(column), sampleWidth(look, look.width.yieldsTo)));
+}
+
 int DataTableView::widestFigureWidth(int column) const
 {
     // A handful of the longest texts: with digits of one width (as in the theme's fonts) any one
@@ -191,7 +200,7 @@ void DataTableView::fillWidth()
         return;
     const int room = viewport()->width() - others;
     fitting_ = true;
-    heading->resizeSection(filling, std::max(widthFor(filling), room));
+    heading->resizeSection(filling, std::max(leastWidthOf(filling), room));
     fitting_ = false;
 }
 

@@ -74,6 +74,8 @@ private:
     int sampleWidth(const ColumnLook& look, const QString& sample) const;
     // The width the widest figure of a column's rows takes in its cell.
     int widestFigureWidth(int column) const;
+    // The narrowest a filling column gives way to before the view scrolls sideways.
+    int leastWidthOf(int column) const;
     bool showsViewFocus() const;
 
     std::vector<ColumnLook> looks_;

@@ -35,6 +35,10 @@ struct ColumnWidth {
     // Takes the room the other columns leave in the view, never less than its own width: a name
     // column that shows more of long names on a wide window and elides them on a narrow one.
     bool fills = false;
+    // For a filling column: it gives way first, down to this text's width (and its heading's),
+    // before the view scrolls sideways; its texts end in "…" and show whole in their tooltips and
+    // to assistive technology. Empty: never narrower than its own width.
+    QString yieldsTo = {};
     // Its heading may break between words onto a second line, so a long heading does not widen
     // a column of short figures.
     bool wrapsHeading = false;
