@@ -9,7 +9,7 @@ bool isTrimmable(QChar c)
 }
 
 // The controls that embed, override or isolate a direction, and the direction marks.
-bool isBidiControl(QChar c)
+bool isDirectionControl(QChar c)
 {
     const char16_t u = c.unicode();
     return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
@@ -50,7 +50,7 @@ QString plainName(QStringView text)
     QString kept;
     kept.reserve(text.size());
     for (const QChar c : text) {
-        if (isBidiControl(c))
+        if (isDirectionControl(c))
             continue;
         if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
             c.category() == QChar::Separator_Paragraph) {
