@@ -5,6 +5,7 @@
 #include "features/auth/login_screen.h"
 #include "features/common/button_keys.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/focus_reading.h"
 #include "features/common/session_provider.h"
 #include "features/messaging/blast_run_controller.h"
 #include "features/shell/app_shell.h"
@@ -22,6 +23,8 @@ ViravApp::ViravApp(state::ProviderContainer& container, QWidget* parent) : QWidg
     setWindowTitle(QString::fromUtf8(kTitle));
     setMinimumSize(kMinimumSize);
     ButtonKeys::install(*QCoreApplication::instance());
+    // Before any screen exists: a container's reading is made when it is first asked for.
+    readFocusOnTheControlOnly();
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     container_.listen(

@@ -511,7 +511,8 @@ void TestKeyboardAndWindow::perAgentTablesShowTheAgentWithoutScrollingSideways_d
         const QString view = QString::fromLatin1(table);
         QTest::addRow("%s, office window", section) << id << view << kOfficeWindow << false << true;
         QTest::addRow("%s, smallest window in full view", section) << id << view << kSmallestWindow << true << true;
-        // Ten columns of figures whole beside the sidebar leave the table wider than the window.
+        // Ten columns of figures whole beside the sidebar leave the table wider than the window, even
+        // with the agent's name at its narrowest.
         QTest::addRow("%s, smallest window", section) << id << view << kSmallestWindow << false << false;
     }
 }
@@ -565,8 +566,12 @@ void TestKeyboardAndWindow::perAgentTablesShowTheAgentWithoutScrollingSideways()
     QVERIFY2((cut = cutCells(*view)).isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     QVERIFY2(!fits || view->horizontalScrollBar()->maximum() == 0,
              qPrintable(QStringLiteral("scrolls by %1").arg(view->horizontalScrollBar()->maximum())));
-    // The whole name in the office's window, never less than its first twelve letters.
-    const QString shown = window == kOfficeWindow ? admin : admin.left(12);
+    // The whole name in the office's window, its first twelve letters in full view. Beside the
+    // sidebar in the smallest window the name gives way first, to a few letters and "…", before the
+    // table scrolls.
+    const QString shown = window == kOfficeWindow ? admin
+                          : sidebarHidden         ? admin.left(12)
+                                                  : QStringLiteral("MARIA\u2026");
     QVERIFY2(view->columnWidth(0) >= agentWidthFor(*view, shown),
              qPrintable(QStringLiteral("the agent column is %1 wide, \"%2\" needs %3")
                             .arg(view->columnWidth(0))

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QStringList>
 #include <QStringView>
 #include <QTextBoundaryFinder>
 
@@ -79,6 +80,26 @@ DemandLetter DemandLetter::build(const CollectionAccount& account, const QString
                              "your payment slip for confirmation.");
     letter.tagline = letterText("SETTLE TODAY \u00B7 AVOID LEGAL ACTION");
     return letter;
+}
+
+QString DemandLetter::plainText() const
+{
+    QStringList lines{brand, brandLine, dateText};
+    if (addresseeName)
+        lines << *addresseeName;
+    if (address)
+        lines << *address;
+    lines << title;
+    for (const DemandLetterRow& row : rows)
+        lines << QStringLiteral("%1: %2").arg(row.label, row.value);
+    lines << salutation;
+    for (const RichParagraph& paragraph : body) {
+        const QString text = paragraph.text();
+        if (!text.trimmed().isEmpty())
+            lines << text;
+    }
+    lines << closing << signature << note << tagline;
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString DemandLetter::fileName(const CollectionAccount& account)

@@ -40,6 +40,10 @@ struct DemandLetter {
     // number shows only its last four characters.
     static DemandLetter build(const CollectionAccount& account, const QString& body, const QDate& today);
 
+    // Every text of the letter in reading order, one paragraph a line (a label and its value on
+    // one line): what assistive technology reads for the printed page.
+    QString plainText() const;
+
     // "DemandLetter-<account no>.pdf", or the customer name when the account has no number, made
     // safe as a file name. A card number shows only its last four, as in the letter.
     static QString fileName(const CollectionAccount& account);

@@ -3,6 +3,7 @@
 #include "core/money/money.h"
 #include "tables/collection_accounts_table.h"
 
+#include <QList>
 #include <QLocale>
 
 #include <array>
@@ -27,17 +28,33 @@ QString lettersAndDigits(QStringView number)
     return kept;
 }
 
-// 13 to 19 digits, with nothing else but blanks and dashes between them: the form of a card number.
+// The check every card number passes: from the right, every second digit doubled (less 9 when
+// above 9), and the sum of all a multiple of ten.
+bool passesLuhnCheck(const QList<int>& digits)
+{
+    int sum = 0;
+    bool doubled = false;
+    for (auto digit = digits.crbegin(); digit != digits.crend(); ++digit) {
+        const int value = doubled ? *digit * 2 : *digit;
+        sum += value > 9 ? value - 9 : value;
+        doubled = !doubled;
+    }
+    return sum % 10 == 0;
+}
+
+// 13 to 19 digits, with nothing else but blanks and dashes between them, that pass the card
+// number check: read as a card number. A loan or reference number of the same length fails the
+// check nine times in ten and stays whole, so the debtor can pay with it.
 bool looksLikeCardNumber(QStringView number)
 {
-    qsizetype digits = 0;
+    QList<int> digits;
     for (const QChar c : number) {
         if (c.isDigit())
-            ++digits;
+            digits.append(c.digitValue());
         else if (!c.isSpace() && c.category() != QChar::Punctuation_Dash)
             return false;
     }
-    return digits >= kShortestCardNumber && digits <= kLongestCardNumber;
+    return digits.size() >= kShortestCardNumber && digits.size() <= kLongestCardNumber && passesLuhnCheck(digits);
 }
 
 std::array<Placeholder, 12> placeholderValues(const CollectionAccount& account, const QDate& today)

@@ -29,8 +29,9 @@ public:
     // What "<Account No>" becomes, and what a letter shows as the account number: the number as
     // stored, unless it is a card number, which shows only what cardLastFour leaves of it. An
     // account number is taken for a card number when it is the account's card number (separators
-    // aside) or when it holds 13 to 19 digits and nothing else but blanks and dashes: clients
-    // often list card accounts under the card's number.
+    // aside) or when it holds 13 to 19 digits, nothing else but blanks and dashes, that pass the
+    // Luhn check: clients often list card accounts under the card's number, and a loan number of
+    // that length is what the debtor pays with.
     static QString accountNoShown(QStringView accountNo, QStringView cardNo);
 
     // "<Date>"'s form: "March 1, 2026".

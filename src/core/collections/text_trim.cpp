@@ -8,6 +8,13 @@ bool isTrimmable(QChar c)
     return c.isSpace() || c.unicode() == 0xFEFF;
 }
 
+// The controls that embed, override or isolate a direction, and the direction marks.
+bool isDirectionControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 }  // namespace
 
 QStringView trimmedView(QStringView text)
@@ -41,6 +48,24 @@ bool isBlankText(QStringView text)
             return false;
     }
     return true;
+}
+
+QString plainName(QStringView text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (isDirectionControl(c))
+            continue;
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+            c.category() == QChar::Separator_Paragraph) {
+            if (c.isSpace())
+                kept += QLatin1Char(' ');
+            continue;
+        }
+        kept += c;
+    }
+    return trimText(kept);
 }
 
 }  // namespace virav

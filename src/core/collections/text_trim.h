@@ -18,4 +18,10 @@ std::optional<QString> givenText(QStringView text);
 // True when nothing is left after trimText.
 bool isBlankText(QStringView text);
 
+// A name as it is meant to read, trimmed: control characters (NUL, line breaks, tabs…) and the
+// invisible characters that reorder the text around them (bidirectional embeddings, overrides,
+// isolates and marks) are taken out, a line break or tab becoming a blank. Imported as it came, a
+// name with a right-to-left override prints "evil" as "live" in a letter.
+QString plainName(QStringView text);
+
 }  // namespace virav

@@ -260,7 +260,7 @@ QFuture<DialerImportResult> CollectionsBulk::importDialerResults(const QString& 
             return {};
         const DialerColumns columns(rows.front());
         if (!columns.token)
-            return {0, qint64(rows.size() - 1)};
+            return {.skipped = qint64(rows.size() - 1), .noTokenColumn = true};
 
         // All rows and the audit entry or nothing: a failure halfway leaves no half-imported file
         // that a second attempt would log twice.

@@ -23,10 +23,12 @@ struct CallingList {
     bool operator==(const CallingList&) const = default;
 };
 
-// What a dialer-result import did: rows logged as calls, and rows without a known token.
+// What a dialer-result import did: rows logged as calls, and rows without a known token; and
+// whether the header row named no "token" column, when every row is skipped for that.
 struct DialerImportResult {
     qint64 applied = 0;
     qint64 skipped = 0;
+    bool noTokenColumn = false;
 
     bool operator==(const DialerImportResult&) const = default;
 };
@@ -70,7 +72,7 @@ public:
     QFuture<CallingList> exportCallingList(const AccountScope& scope, const Actor& actor) const;
     // Logs each row of the dialer's result CSV as an outgoing call on the account that holds its
     // token, soft-deleted accounts included. Each row sees the account as the rows before it left
-    // it. A file without a "token" column gives (0, data rows) and writes nothing.
+    // it. A file without a "token" column gives (0, data rows, no token column) and writes nothing.
     QFuture<DialerImportResult> importDialerResults(const QString& csv, const Actor& actor) const;
     // Deals every live account matching the query's filter within the scope to the targets, highest
     // balance first and round the targets in their order. A target listed twice counts once.

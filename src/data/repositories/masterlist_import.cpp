@@ -1,6 +1,7 @@
 #include "data/repositories/masterlist_import.h"
 
 #include "core/collections/dpd.h"
+#include "core/collections/text_trim.h"
 #include "core/platform/uuid.h"
 #include "core/state/hand_over.h"
 #include "data/database/account_search_index.h"
@@ -434,8 +435,14 @@ ParsedRow MasterlistImport::convertFields(const CellLookup& cellOf)
 {
     const auto money = [&cellOf](MlFieldId id) { return MasterlistValues::money(cellOf(id)); };
     const auto date = [&cellOf](MlFieldId id) { return dateOf(cellOf(id)); };
+    // A person's name keeps no control or direction-reordering character: it is printed in letters
+    // and sent in messages as read here.
+    const auto name = [&cellOf](MlFieldId id) -> std::optional<QString> {
+        const std::optional<QString> cell = cellOf(id);
+        return cell ? givenText(plainName(*cell)) : std::nullopt;
+    };
     ParsedRow row;
-    row.customerName = cellOf(F::customerName).value_or(QString());
+    row.customerName = name(F::customerName).value_or(QString());
     row.accountNo = cellOf(F::accountNo);
     row.cardNo = cellOf(F::cardNo);
     row.outstandingCents = money(F::outstandingCents);
@@ -450,7 +457,7 @@ ParsedRow MasterlistImport::convertFields(const CellLookup& cellOf)
     row.mobile = cellOf(F::mobile);
     row.email = cellOf(F::email);
     row.address = joinedAddress({cellOf(F::address1), cellOf(F::address2), cellOf(F::address3)});
-    row.employerName = cellOf(F::employerName);
+    row.employerName = name(F::employerName);
     row.branch = cellOf(F::branch);
     row.collector = cellOf(F::collector);
     row.lastAction = cellOf(F::lastAction);
@@ -470,7 +477,7 @@ ParsedRow MasterlistImport::convertFields(const CellLookup& cellOf)
     row.maritalStatus = cellOf(F::maritalStatus);
     row.dateOfBirth = date(F::dateOfBirth);
     row.tin = cellOf(F::tin);
-    row.spouseName = cellOf(F::spouseName);
+    row.spouseName = name(F::spouseName);
     row.company = cellOf(F::company);
     row.homeNumber = cellOf(F::homeNumber);
     row.officeNumber = cellOf(F::officeNumber);

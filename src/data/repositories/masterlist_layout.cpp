@@ -144,6 +144,8 @@ std::optional<ParsedRow> MasterlistLayout::convert(QStringList& cells)
     if (!cell(cells, MlFieldId::customerName))
         return std::nullopt;
     ParsedRow row = MasterlistImport::convertFields([&](MlFieldId id) { return cell(cells, id); });
+    if (row.customerName.isEmpty())  // nothing but control characters
+        return std::nullopt;
     row.rawData = rawJson(cells);
     return row;
 }

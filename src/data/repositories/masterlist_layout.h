@@ -21,7 +21,7 @@ public:
     MasterlistLayout(const QStringList& headers, const ColumnMap& columnMap);
 
     // The parsed row of a data row whose cells are trimmed in place; none when the row has no
-    // customer name and is skipped.
+    // customer name (or one of control characters alone) and is skipped.
     std::optional<ParsedRow> convert(QStringList& cells);
 
     // The trimmed cell of a field, none when the field has no column, the row is shorter or the

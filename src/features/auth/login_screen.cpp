@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "features/auth/brand_pane.h"
 #include "features/common/busy_spinner.h"
+#include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/session_provider.h"
 #include "features/common/styled_label.h"
@@ -86,18 +87,20 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     column->addWidget(subtitle);
     addLayoutGap(*column, Space::Page);
 
-    column->addWidget(styledLabel(QStringLiteral("Username"), TextRole::FieldLabel, form));
-    addLayoutGap(*column, Space::Small);
+    // Each field's label names it for a screen reader and is linked to it: the hint inside the
+    // field goes once typing starts.
     username_ = field(QStringLiteral("usernameField"), QStringLiteral("Enter your username"), LineIcon::Person, form);
+    column->addWidget(fieldCaption(QStringLiteral("Username"), username_, CaptionStyle::Page, form));
+    addLayoutGap(*column, Space::Small);
     column->addWidget(username_);
     usernameMessage_ = fieldMessage(QStringLiteral("usernameMessage"), QStringLiteral("Username is required"), form);
     addLayoutGap(*column, Space::Tight);
     column->addWidget(usernameMessage_);
     addLayoutGap(*column, Space::Large);
 
-    column->addWidget(styledLabel(QStringLiteral("Password"), TextRole::FieldLabel, form));
-    addLayoutGap(*column, Space::Small);
     password_ = field(QStringLiteral("passwordField"), QStringLiteral("Enter your password"), LineIcon::Lock, form);
+    column->addWidget(fieldCaption(QStringLiteral("Password"), password_, CaptionStyle::Page, form));
+    addLayoutGap(*column, Space::Small);
     eye_ = password_->addAction(QIcon(), QLineEdit::TrailingPosition);
     eye_->setObjectName(QStringLiteral("passwordVisibility"));
     connect(eye_, &QAction::triggered, this, [this] { setPasswordHidden(!isPasswordHidden()); });

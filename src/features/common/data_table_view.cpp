@@ -78,7 +78,43 @@ int DataTableView::widthFor(int column) const
                 std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width() + (showGrid() ? 1 : 0));
         }
     }
+    if (look.width.fitsFigures && model())
+        width = std::max(width, widestFigureWidth(column) + (showGrid() ? 1 : 0));
     return std::min(width, look.width.cap);
+}
+
+int DataTableView::leastWidthOf(int column) const
+{
+    const ColumnLook& look = looks_[size_t(column)];
+    const int own = widthFor(column);
+    if (look.width.yieldsTo.isEmpty())
+        return own;
+    return std::min(own, std::max(headingWidth(column), sampleWidth(look, look.width.yieldsTo)));
+}
+
+int DataTableView::widestFigureWidth(int column) const
+{
+    // A handful of the longest texts: with digits of one width (as in the theme's fonts) any one
+    // of them is the widest, and a font whose digits differ still has its widest among them.
+    constexpr size_t kMeasured = 8;
+    qsizetype longest = 0;
+    std::vector<QModelIndex> candidates;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        const QModelIndex index = model()->index(row, column);
+        const qsizetype length = index.data().toString().size();
+        if (length > longest) {
+            longest = length;
+            candidates.clear();
+        }
+        if (length == longest && candidates.size() < kMeasured)
+            candidates.push_back(index);
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int widest = 0;
+    for (const QModelIndex& index : candidates)
+        widest = std::max(widest, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    return widest;
 }
 
 int DataTableView::sampleWidth(const ColumnLook& look, const QString& sample) const
@@ -142,7 +178,7 @@ void DataTableView::setModel(QAbstractItemModel* model)
 void DataTableView::followRows()
 {
     const bool fits = std::any_of(looks_.begin(), looks_.end(), [](const ColumnLook& look) {
-        return look.width.fitsRows || look.width.wrapsHeading;
+        return look.width.fitsRows || look.width.fitsFigures || look.width.wrapsHeading;
     });
     if (fits && widthsApplied_)
         applyColumnWidths();
@@ -164,7 +200,7 @@ void DataTableView::fillWidth()
         return;
     const int room = viewport()->width() - others;
     fitting_ = true;
-    heading->resizeSection(filling, std::max(widthFor(filling), room));
+    heading->resizeSection(filling, std::max(leastWidthOf(filling), room));
     fitting_ = false;
 }
 

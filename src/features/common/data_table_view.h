@@ -41,8 +41,8 @@ public:
         bool sortable = false;
     };
     // Sizes the columns from their looks when the view is first shown (at once when it already
-    // is), and again only when its font or style changes, or, for columns that fit their rows,
-    // when the rows change. A column is never wider than its cap, not even when dragged.
+    // is), and again only when its font or style changes, or, for columns that fit their rows or
+    // their figures, when the rows change. A column is never wider than its cap, not even when dragged.
     void setColumnLooks(std::vector<ColumnLook> looks);
     // The width the look gives column (in the view's current font and style).
     int widthFor(int column) const;
@@ -72,6 +72,10 @@ private:
     void fillWidth();
     int headingWidth(int column) const;
     int sampleWidth(const ColumnLook& look, const QString& sample) const;
+    // The width the widest figure of a column's rows takes in its cell.
+    int widestFigureWidth(int column) const;
+    // The narrowest a filling column gives way to before the view scrolls sideways.
+    int leastWidthOf(int column) const;
     bool showsViewFocus() const;
 
     std::vector<ColumnLook> looks_;

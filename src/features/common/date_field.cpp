@@ -46,10 +46,20 @@ QString DateField::text() const
     return field_->text();
 }
 
+void DateField::setCaption(const QString& caption)
+{
+    caption_ = caption;
+    display();
+}
+
 void DateField::display()
 {
-    field_->setText(date_ ? shortDate(date_) : emptyText_);
-    field_->setAccessibleName(field_->text());
+    const QString shown = date_ ? shortDate(date_) : emptyText_;
+    field_->setText(shown);
+    if (caption_.isEmpty() || shown.isEmpty())
+        field_->setAccessibleName(caption_.isEmpty() ? shown : caption_);
+    else
+        field_->setAccessibleName(tr("%1: %2").arg(caption_, shown));
     if (clear_)
         clear_->setVisible(date_.has_value());
 }

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/busy_button.h"
 #include "features/common/focus_parking.h"
+#include "features/common/focus_reading.h"
 #include "features/common/message_bar.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
@@ -120,6 +121,8 @@ public:
     void setPreferredHeight(int height)
     {
         preferredHeight_ = height;
+        if (layout())
+            layout()->invalidate();
         updateGeometry();
     }
 
@@ -131,11 +134,27 @@ public:
         return size;
     }
 
+    bool hasPreferredHeight() const { return preferredHeight_ > 0; }
+
     // A wrapped line inside must not make the body as tall as all its content.
-    bool hasHeightForWidth() const override { return preferredHeight_ <= 0 && QWidget::hasHeightForWidth(); }
+    bool hasHeightForWidth() const override { return !hasPreferredHeight() && QWidget::hasHeightForWidth(); }
 
 private:
     int preferredHeight_ = 0;
+};
+
+// The body's layout. A scroll area sizes its widget by the widget's layout, not the widget: with
+// a preferred height, a wrapped line in the body (a summary over a list) made the body as tall as
+// the whole list at its width, so the dialog's scroll area, not the list, scrolled, and its
+// scroll bar cut into the body's fixed width and scrolled it sideways.
+class FormBodyLayout : public QVBoxLayout {
+public:
+    explicit FormBodyLayout(FormBody* body) : QVBoxLayout(body), body_(*body) {}
+
+    bool hasHeightForWidth() const override { return !body_.hasPreferredHeight() && QVBoxLayout::hasHeightForWidth(); }
+
+private:
+    const FormBody& body_;
 };
 
 // The scroll area the body sits in. It asks for the body's whole size, as far as the dialog has
@@ -200,17 +219,25 @@ private:
     std::function<QSize(int)> roomFor_;
 };
 
+// The button box, read by assistive technology as focused only when it is: it hands the focus to
+// its default button, and "Cancel" focused would be read inside a focused panel.
+QDialogButtonBox* newButtonBox(QWidget* parent)
+{
+    readFocusOnTheControlOnly();
+    return new QDialogButtonBox(parent);
+}
+
 }  // namespace
 
 FormDialog::FormDialog(QWidget* parent)
     : QDialog(parent),
       frame_(new QVBoxLayout(this)),
       body_(new FormBody(this)),
-      bodyLayout_(new QVBoxLayout(body_)),
+      bodyLayout_(new FormBodyLayout(static_cast<FormBody*>(body_))),
       scroll_(new FormScroll(
           body_, [this](int width) { return bodyRoom(width); }, this)),
       messageBar_(new MessageBar(this, MessageBar::Placement::InLayout)),
-      buttons_(new QDialogButtonBox(this)),
+      buttons_(newButtonBox(this)),
       runner_(new ActionRunner(*messageBar_, this))
 {
     setModal(true);

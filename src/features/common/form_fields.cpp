@@ -2,6 +2,8 @@
 
 #include "core/money/money.h"
 #include "core/theme/app_theme.h"
+#include "features/common/date_field.h"
+#include "features/common/focus_reading.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "tables/schema_types.h"
@@ -103,6 +105,11 @@ QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style,
         break;
     }
     label->setBuddy(field);
+    // A date field is read by its button, with the caption and the date.
+    if (auto* date = qobject_cast<DateField*>(field)) {
+        date->setCaption(caption);
+        return label;
+    }
     // A field given with its problem line under it is named itself, not the box around both.
     QWidget* named = field->focusProxy() ? field->focusProxy() : field;
     if (named->accessibleName().isEmpty())
@@ -110,10 +117,24 @@ QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style,
     return label;
 }
 
+QLabel* unseenCaption(const QString& caption, QWidget* field)
+{
+    Q_ASSERT(field->parentWidget());
+    // A sibling of the field, as Qt looks for a field's label among its siblings.
+    QLabel* label = fieldCaption(caption, field, CaptionStyle::Form, field->parentWidget());
+    label->hide();
+    return label;
+}
+
 void setCaptionText(QLabel& caption, const QString& text)
 {
     // A field named apart from its caption keeps its own name.
     QWidget* field = caption.buddy();
+    if (auto* date = qobject_cast<DateField*>(field)) {
+        date->setCaption(text);
+        caption.setText(text);
+        return;
+    }
     if (field && field->focusProxy())
         field = field->focusProxy();
     if (field && field->accessibleName() == caption.text())
@@ -153,6 +174,7 @@ QWidget* captionField(const QString& caption, QWidget* field, CaptionStyle style
 QPlainTextEdit* textArea(int lines, QWidget* parent)
 {
     const AppTheme theme = AppTheme::light();
+    readFocusOnTheControlOnly();  // the box has the focus, not its viewport
     auto* edit = new QPlainTextEdit(parent);
     edit->setTabChangesFocus(true);  // Tab moves on through the form, as in every other field
     const QFontMetrics metrics(edit->font());
@@ -199,14 +221,13 @@ QLabel* fieldProblemLine(const QString& objectName, QWidget* parent)
 
 QWidget* withProblemLine(QWidget* field, QLabel* problem, QWidget* parent)
 {
-    auto* column = new QWidget(parent);
+    // A caption given the box names and focuses the field inside.
+    auto* column = new FocusBox(field, parent);
     auto* layout = new QVBoxLayout(column);
     setLayoutMargins(*layout, Space::None);
     setLayoutSpacing(*layout, Space::Hairline);
     layout->addWidget(field);
     layout->addWidget(problem);
-    // A caption given the box names and focuses the field inside.
-    column->setFocusProxy(field);
     return column;
 }
 

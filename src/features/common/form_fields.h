@@ -30,6 +30,11 @@ enum class CaptionStyle { Form, Strong, Page };
 // (unless the field has a name of its own). Every labelled field is captioned through this.
 QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style = CaptionStyle::Form,
                      QWidget* parent = nullptr);
+// A caption that is not shown, for a control whose place and choices tell the eye what it is for
+// (a list's period, its order): it names the control for assistive technology and is linked to it
+// as its label, as fieldCaption's is. A drop-down needs the link: on Linux it is read by its choice,
+// and its label only through the link. The control must have its parent already.
+QLabel* unseenCaption(const QString& caption, QWidget* field);
 // Gives a caption made by fieldCaption another text; the name its field is read by follows it.
 void setCaptionText(QLabel& caption, const QString& text);
 

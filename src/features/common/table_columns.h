@@ -28,9 +28,17 @@ struct ColumnWidth {
     // For the few lines of a report only: also as wide as the widest text its rows hold, measured
     // again when the rows change, so a figure is never cut however large it grows.
     bool fitsRows = false;
+    // For a column of figures in a list of any length: also as wide as the widest figure its rows
+    // hold, measured again when the rows change. Figures of one form differ in width by how many
+    // characters they have, so only the rows with the longest text are measured.
+    bool fitsFigures = false;
     // Takes the room the other columns leave in the view, never less than its own width: a name
     // column that shows more of long names on a wide window and elides them on a narrow one.
     bool fills = false;
+    // For a filling column: it gives way first, down to this text's width (and its heading's),
+    // before the view scrolls sideways; its texts end in "…" and show whole in their tooltips and
+    // to assistive technology. Empty: never narrower than its own width.
+    QString yieldsTo = {};
     // Its heading may break between words onto a second line, so a long heading does not widen
     // a column of short figures.
     bool wrapsHeading = false;

@@ -1,6 +1,7 @@
 #include "features/common/tile_list.h"
 
 #include "features/common/focus_parking.h"
+#include "features/common/focus_reading.h"
 #include "features/common/pill.h"
 #include "features/common/styled_label.h"
 
@@ -256,6 +257,9 @@ std::vector<QWidget*> tileOverlays(const QWidget& viewport)
 class TileControlsAccessible : public QAccessibleWidget {
 public:
     explicit TileControlsAccessible(QWidget* viewport) : QAccessibleWidget(viewport, QAccessible::Grouping) {}
+
+    // The list has the focus, not the group of its controls.
+    QAccessible::State state() const override { return withOwnFocusOnly(QAccessibleWidget::state(), *widget()); }
 
     QAccessibleInterface* parent() const override
     {
@@ -765,8 +769,15 @@ QSize TileListView::minimumSizeHint() const
 void TileListView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    // Tiles wrap their lines to the width, so a new width means new heights.
-    if (fitsContents_ && event->oldSize().width() != event->size().width())
+    // Tiles wrap their lines, and stack their trailing text (a date) under them, by the width: a new
+    // width means new heights. Qt's list lays its rows out again only when its height changes, so
+    // a scroll bar that came with the rows (the viewport narrowed) left each tile as tall as the
+    // wider list had measured it, and a stacked date was drawn under the next tile. (Taller tiles
+    // keep the scroll bar that narrowed them, and shorter ones need none: this never see-saws.)
+    if (event->oldSize().width() == event->size().width())
+        return;
+    scheduleDelayedItemsLayout();
+    if (fitsContents_)
         updateGeometry();
 }
 

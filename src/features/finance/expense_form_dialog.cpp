@@ -93,7 +93,6 @@ ExpenseFormDialog::ExpenseFormDialog(state::ProviderContainer& container,
     dateField_->setObjectName(QStringLiteral("expenseDate"));
     // A stored date that could not be read (a row pulled from another PC) shows as no date.
     dateField_->setDate(date_.isValid() ? std::optional(date_) : std::nullopt);
-    dateField_->field().setAccessibleName(tr("Date"));
     amount_->setObjectName(QStringLiteral("amountField"));
     categoryBox_->setObjectName(QStringLiteral("categoryBox"));
     categoryLoading_->setObjectName(QStringLiteral("categoryLoading"));

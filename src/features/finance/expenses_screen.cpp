@@ -10,6 +10,7 @@
 #include "features/common/date_pickers.h"
 #include "features/common/elided_combo_box.h"
 #include "features/common/file_dialogs.h"
+#include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
 #include "features/common/screen_titles.h"
@@ -138,7 +139,7 @@ QWidget* ExpensesScreen::makeFilters()
     auto* card = expensesCard(QStringLiteral("filterCard"), this);
     presetBox_ = new ElidedComboBox(card);
     presetBox_->setObjectName(QStringLiteral("presetBox"));
-    presetBox_->setAccessibleName(tr("Period"));
+    unseenCaption(tr("Period"), presetBox_);
     presetBox_->setProperty(AppTheme::kDenseProperty, true);
     for (const DatePreset preset : kExpensePresets)
         presetBox_->addItem(DatePresets::label(preset), int(preset));

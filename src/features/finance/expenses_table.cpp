@@ -118,7 +118,8 @@ TableColumns<ExpenseListRow> expenseColumns()
     columns.columns.push_back({.heading = ExpensesTable::tr("Amount"),
                                .text = [](const ExpenseListRow& row) { return Money::format(row.expense.amountCents); },
                                .numeric = true,
-                               .width = {.sample = QStringLiteral("\u20B1999,999,999.99")}});
+                               // Never cut: ₱1,000,000,000.00 shows whole, as the total does.
+                               .width = {.sample = QStringLiteral("\u20B1999,999,999.99"), .fitsFigures = true}});
     columns.columns.push_back(
         {.heading = QString(),
          .text =

@@ -241,7 +241,7 @@ QWidget* MediaScreen::makeToolbar()
 
     filter_ = new ElidedComboBox(toolbar);
     filter_->setObjectName(QStringLiteral("filterChoice"));
-    filter_->setAccessibleName(tr("Type"));
+    unseenCaption(tr("Type"), filter_);
     filter_->setProperty(AppTheme::kDenseProperty, true);
     filter_->addItem(tr("All"), int(MediaFilter::All));
     filter_->addItem(tr("Images"), int(MediaFilter::Images));
@@ -253,7 +253,7 @@ QWidget* MediaScreen::makeToolbar()
 
     sort_ = new ElidedComboBox(toolbar);
     sort_->setObjectName(QStringLiteral("sortChoice"));
-    sort_->setAccessibleName(tr("Order"));
+    unseenCaption(tr("Order"), sort_);
     sort_->setProperty(AppTheme::kDenseProperty, true);
     sort_->addItem(tr("Newest"), int(MediaSort::Newest));
     sort_->addItem(tr("Name"), int(MediaSort::Name));

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/elided_label.h"
 #include "features/common/file_dialogs.h"
+#include "features/common/focus_reading.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
@@ -16,6 +17,7 @@
 #include "features/messaging/letter_pdf_renderer.h"
 #include "features/messaging/letter_preview_printing.h"
 
+#include <QGraphicsView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,9 +78,18 @@ DemandLetterPreviewDialog::DemandLetterPreviewDialog(state::ProviderContainer& c
     printer_->setFullPage(true);
     printer_->setDocName(fileName_);
 
+    readFocusOnTheControlOnly();  // the page's view has the focus, not its viewport
     preview_ = new QPrintPreviewWidget(printer_.get(), this);
     preview_->setObjectName(QStringLiteral("letterPreview"));
     preview_->setAccessibleName(tr("Letter preview"));
+    // The page is a picture: its text goes to assistive technology on the preview and on the view
+    // inside it that takes the keyboard focus.
+    const QString readable = letter_.plainText();
+    preview_->setAccessibleDescription(readable);
+    if (auto* page = preview_->findChild<QGraphicsView*>()) {
+        page->setAccessibleName(tr("Letter preview"));
+        page->setAccessibleDescription(readable);
+    }
     preview_->setZoomMode(QPrintPreviewWidget::FitToWidth);
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, &DemandLetterPreviewDialog::paint);
 

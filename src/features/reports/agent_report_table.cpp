@@ -53,10 +53,12 @@ TableColumns<AgentReportRow> AgentReportTable::columns()
                 {.heading = tr("Agent"),
                  .text = [](const AgentReportRow& row) { return row.agentName; },
                  .weight = strong,
-                 // The names take what the figures leave, never less than a first name and surname: a longer
-                 // one ends in "…" and shows whole in its tooltip, and a window too narrow for both scrolls
-                 // sideways rather than cutting a name to its first letters.
-                 .width = {.sample = QStringLiteral("MARIA SANTOS"), .fills = true}},
+                 // The names take what the figures leave: a first name and surname where there is room. In a
+                 // narrower window the names give way first, down to a few letters that end in "…" (the whole
+                 // name in the tooltip and to assistive technology), before the table scrolls sideways.
+                 .width = {.sample = QStringLiteral("MARIA SANTOS"),
+                           .fills = true,
+                           .yieldsTo = QStringLiteral("MARIA\u2026")}},
                 agentReportCount(tr("Contacts"), &AgentReportRow::attempts),
                 agentReportCount(tr("Conn"), &AgentReportRow::connected),
                 {.heading = tr("Connect%"),

@@ -28,6 +28,7 @@ class TestDemandLetter : public QObject {
 private slots:
     void contentInOrder();
     void noAddressNoMinimumDue();
+    void plainTextReadsTheLetterInOrder();
     void bodyIsMergedWithTheCardMasked();
     void cardLikeAccountNumberShowsItsLastFour_data();
     void cardLikeAccountNumberShowsItsLastFour();
@@ -50,6 +51,18 @@ void TestDemandLetter::contentInOrder()
     QCOMPARE(letter.salutation, QStringLiteral("Dear Mr./Ms. Ana Cruz,"));
     QCOMPARE(letter.body.size(), 1u);
     QCOMPARE(letter.body[0].text(), QStringLiteral("Pay now."));
+}
+
+// What a screen reader reads of the previewed page: every text, in the order it is printed.
+void TestDemandLetter::plainTextReadsTheLetterInOrder()
+{
+    const DemandLetter letter = DemandLetter::build(letterAccount(), QStringLiteral("Pay now."), kLetterDay);
+    QCOMPARE(letter.plainText().split(QLatin1Char('\n')),
+             (QStringList{"ViRAV", "Collection & Recovery System", "March 1, 2026", "Ana Cruz", "12 Rizal St, Makati",
+                          "FINAL DEMAND LETTER WITH NOTICE OF LEGAL ACTION", "Account No: AC-77",
+                          "Account Name: Ana Cruz", "Outstanding Balance: ₱12,345.67", "Minimum Amount Due: ₱500.00",
+                          "Dear Mr./Ms. Ana Cruz,", "Pay now.", "Sincerely,", "Legal Counsel", letter.note,
+                          "SETTLE TODAY \u00B7 AVOID LEGAL ACTION"}));
 }
 
 void TestDemandLetter::noAddressNoMinimumDue()
@@ -96,6 +109,9 @@ void TestDemandLetter::cardLikeAccountNumberShowsItsLastFour_data()
     QTest::newRow("12 digits stay") << "123456789012"
                                     << "4111111111111234"
                                     << "123456789012";
+    QTest::newRow("a loan number that fails the card check stays") << "4532015112830367"
+                                                                   << "4111111111111234"
+                                                                   << "4532015112830367";
     QTest::newRow("letters and digits stay") << "AB4532015112830366"
                                              << "4111111111111234"
                                              << "AB4532015112830366";

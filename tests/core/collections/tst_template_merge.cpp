@@ -125,10 +125,21 @@ void TestTemplateMerge::cardLikeAccountNumberShowsItsLastFour_data()
                                            << "0366";
     QTest::newRow("16 digits with dashes") << Number("4532-0151-1283-0366") << ""
                                            << "0366";
-    QTest::newRow("13 digits") << Number("1234567890123") << ""
-                               << "0123";
-    QTest::newRow("19 digits") << Number("1234567890123456789") << ""
-                               << "6789";
+    QTest::newRow("13 digits") << Number("1234567890128") << ""
+                               << "0128";
+    QTest::newRow("15 digits") << Number("378282246310005") << ""
+                               << "0005";
+    QTest::newRow("19 digits") << Number("1234567890123456785") << ""
+                               << "6785";
+    // A loan number the debtor pays with: the form of a card number, but it fails the check.
+    QTest::newRow("16 digits failing the check stay") << Number("4532015112830367") << "4321"
+                                                      << "4532015112830367";
+    QTest::newRow("13 digits failing the check stay") << Number("1234567890123") << ""
+                                                      << "1234567890123";
+    QTest::newRow("19 digits failing the check stay") << Number("1234-5678-9012-3456-789") << ""
+                                                      << "1234-5678-9012-3456-789";
+    QTest::newRow("the card number failing the check") << Number("4532015112830367") << "4532-0151-1283-0367"
+                                                       << "0367";
     QTest::newRow("12 digits stay") << Number("123456789012") << "4321"
                                     << "123456789012";
     QTest::newRow("20 digits stay") << Number("12345678901234567890") << ""

@@ -536,25 +536,29 @@ void TestCollectionsBulk::importWithoutRowsOrTokenColumn_data()
 {
     QTest::addColumn<QString>("csv");
     QTest::addColumn<qint64>("skipped");
+    QTest::addColumn<bool>("noTokenColumn");
     QTest::addColumn<bool>("audited");
 
-    QTest::newRow("empty text") << QString() << qint64(0) << false;
-    QTest::newRow("blank lines") << QStringLiteral("\n\r\n") << qint64(0) << false;
-    QTest::newRow("no token column") << QStringLiteral("id,disposition\ntok,rpc\ntok,nc") << qint64(2) << false;
-    QTest::newRow("token only as part of a name") << QStringLiteral("dialer token\ntok") << qint64(1) << false;
-    QTest::newRow("header alone") << QStringLiteral("token,notes") << qint64(0) << true;
+    QTest::newRow("empty text") << QString() << qint64(0) << false << false;
+    QTest::newRow("blank lines") << QStringLiteral("\n\r\n") << qint64(0) << false << false;
+    QTest::newRow("no token column") << QStringLiteral("id,disposition\ntok,rpc\ntok,nc") << qint64(2) << true << false;
+    QTest::newRow("token only as part of a name") << QStringLiteral("dialer token\ntok") << qint64(1) << true << false;
+    QTest::newRow("separated by semicolons")
+        << QStringLiteral("token;disposition\ntok;rpc") << qint64(1) << true << false;
+    QTest::newRow("header alone") << QStringLiteral("token,notes") << qint64(0) << false << true;
 }
 
 void TestCollectionsBulk::importWithoutRowsOrTokenColumn()
 {
     QFETCH(QString, csv);
     QFETCH(qint64, skipped);
+    QFETCH(bool, noTokenColumn);
     QFETCH(bool, audited);
 
     Fixture f;
     f.addAccount(QStringLiteral("Juan"), 1000,
                  [](CollectionAccountsCompanion& r) { r.token = std::optional<QString>(QStringLiteral("tok")); });
-    QCOMPARE(await(f.bulk.importDialerResults(csv, kActor)), (DialerImportResult{0, skipped}));
+    QCOMPARE(await(f.bulk.importDialerResults(csv, kActor)), (DialerImportResult{0, skipped, noTokenColumn}));
     QCOMPARE(f.rowCount("collection_activities"), qint64(0));
     const QStringList expectedAudit =
         audited ? QStringList{auditLine(QStringLiteral("import_dialer_results"), QStringLiteral("system"),

@@ -252,6 +252,8 @@ private slots:
     void rawDataKeepsEveryNonEmptyPair_data();
     void rawDataKeepsEveryNonEmptyPair();
     void rowsWithoutNameAreSkipped();
+    void namesKeepNoControlCharacters_data();
+    void namesKeepNoControlCharacters();
     void emptyFilesGiveNothing();
     void everyFieldIsConverted();
     void workbookIsReadLikeCsv();
@@ -450,12 +452,44 @@ void TestMasterlistImport::rawDataKeepsEveryNonEmptyPair()
 
 void TestMasterlistImport::rowsWithoutNameAreSkipped()
 {
-    const ParseResult result = parseCsv("Customer Name,OS\nAna,1\n ,5\n\n\"\"\nBen,2\n,\n");
+    const ParseResult result = parseCsv("Customer Name,OS\nAna,1\n ,5\n\n\"\"\nBen,2\n,\n\"\xe2\x80\xae\x01\",3\n");
     QCOMPARE(result.rows.size(), qsizetype(2));
     QCOMPARE(result.rows[0].customerName, QStringLiteral("Ana"));
     QCOMPARE(result.rows[1].customerName, QStringLiteral("Ben"));
-    // The blank line is no row; the quoted empty field and the lone comma are rows without a name.
-    QCOMPARE(result.skipped, qint64(3));
+    // The blank line is no row; the quoted empty field, the lone comma and the name of control
+    // characters alone are rows without a name.
+    QCOMPARE(result.skipped, qint64(4));
+}
+
+// A name prints in letters and goes out in messages: a NUL, a line break or a right-to-left
+// override imported with it would cut it short or print "evil" as "live".
+void TestMasterlistImport::namesKeepNoControlCharacters_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("NUL inside") << QStringLiteral("Ana") + QChar(0) + QStringLiteral("Cruz") << "AnaCruz";
+    QTest::newRow("right-to-left override") << QStringLiteral("Ana \u202Elive\u202C") << "Ana live";
+    QTest::newRow("isolates and marks") << QStringLiteral("\u2067Ana\u2069 \u200FCruz\u200E") << "Ana Cruz";
+    QTest::newRow("line break and tab become blanks") << QStringLiteral("Ana\nCruz\tJr") << "Ana Cruz Jr";
+    QTest::newRow("control at the end") << QStringLiteral("Ana\x7f\u0085") << "Ana";
+    QTest::newRow("letters of other scripts stay")
+        << QStringLiteral("Peña \u0645\u062D\u0645\u062F \U0001F468\u200D\U0001F469")
+        << "Peña \u0645\u062D\u0645\u062F \U0001F468\u200D\U0001F469";
+}
+
+void TestMasterlistImport::namesKeepNoControlCharacters()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, name);
+    const auto quoted = [](const QString& text) { return '"' + text.toUtf8().replace('"', "\"\"") + '"'; };
+    const QByteArray csv =
+        "Customer Name,Spouse Name,Employer Name\n" + quoted(cell) + ',' + quoted(cell) + ',' + quoted(cell) + '\n';
+    const ParseResult result = parseCsv(csv);
+    QCOMPARE(result.rows.size(), qsizetype(1));
+    QCOMPARE(result.rows.front().customerName, name);
+    QCOMPARE(result.rows.front().spouseName, std::optional<QString>(name));
+    QCOMPARE(result.rows.front().employerName, std::optional<QString>(name));
 }
 
 void TestMasterlistImport::emptyFilesGiveNothing()

@@ -8,6 +8,7 @@
 #include "support/worker_gate.h"
 #include "tables/users_table.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,8 @@ private slots:
     void enterMovesOnThenSubmits();
     void eyeButtonTogglesWithoutTouchingTheText();
     void anErrorEndsTheBusyState();
+    void fieldsAreNamedByTheirLabels_data();
+    void fieldsAreNamedByTheirLabels();
 };
 
 void TestLoginScreen::validation_data()
@@ -221,6 +224,31 @@ void TestLoginScreen::anErrorEndsTheBusyState()
     f.fill(QStringLiteral("admin"), QStringLiteral("abcd1234"));
     f.screen.submit();
     QTRY_VERIFY(f.session().has_value());
+}
+
+// A screen reader reads each field by its label, not by the hint that goes once typing starts, and
+// finds the label through the field's "labelled by" link.
+void TestLoginScreen::fieldsAreNamedByTheirLabels_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("user name") << "usernameField"
+                               << "Username";
+    QTest::newRow("password") << "passwordField"
+                              << "Password";
+}
+
+void TestLoginScreen::fieldsAreNamedByTheirLabels()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, label);
+    Fixture f;
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(f.screen.findChild<QLineEdit*>(field));
+    QCOMPARE(read->text(QAccessible::Name), label);
+    QStringList labels;
+    for (const auto& [other, relation] : read->relations(QAccessible::Label))
+        labels << other->text(QAccessible::Name);
+    QCOMPARE(labels, QStringList{label});
 }
 
 QTEST_MAIN(TestLoginScreen)

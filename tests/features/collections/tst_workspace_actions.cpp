@@ -877,15 +877,21 @@ void TestWorkspaceActions::dialerResultsCounts_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<Tone>("tone");
+    const QString noToken =
+        QStringLiteral("No \"token\" column found in the file's first row (comma-separated, with a header row). ");
     QTest::newRow("no token column") << QByteArray("id,disposition\n1,ptp\n2,ptp\n3,rpc\n")
-                                     << "Imported 0 result(s), 3 skipped.";
-    QTest::newRow("empty file") << QByteArray() << "Imported 0 result(s), 0 skipped.";
+                                     << noToken + "Imported 0 result(s), 3 skipped." << Tone::Warning;
+    QTest::newRow("saved with semicolons") << QByteArray("token;disposition\n1;ptp\n2;ptp\n3;rpc\n4;nc\n5;nc\n")
+                                           << noToken + "Imported 0 result(s), 5 skipped." << Tone::Warning;
+    QTest::newRow("empty file") << QByteArray() << "Imported 0 result(s), 0 skipped." << Tone::Success;
 }
 
 void TestWorkspaceActions::dialerResultsCounts()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
+    QFETCH(Tone, tone);
     Fixture f;
     f.addAccount(QStringLiteral("Ana"), 100,
                  [](CollectionAccountsCompanion& r) { r.token = std::optional<QString>(QStringLiteral("1")); });
@@ -893,6 +899,7 @@ void TestWorkspaceActions::dialerResultsCounts()
     f.actions->importDialerResults();
     QVERIFY(f.finished());
     QCOMPARE(f.message(), message);
+    QCOMPARE(f.bar->tone(), tone);
     QVERIFY(f.activities().empty());
 }
 

@@ -89,6 +89,7 @@ private slots:
     void tabLeavesTheTableAndArrowsMoveWithin();
     void aFillingColumnTakesTheRoomLeft();
     void aColumnThatFitsItsRowsFollowsThem();
+    void aColumnOfFiguresFitsItsWidestFigure();
     void aWrappedHeadingTakesASecondLine();
     void focusShowsEvenWithoutACurrentRow_data();
     void focusShowsEvenWithoutACurrentRow();
@@ -204,6 +205,26 @@ void TestDataTableView::aColumnThatFitsItsRowsFollowsThem()
     QTRY_VERIFY(heading.sectionSize(1) < metrics.horizontalAdvance(kLongText) / 2);
     form.model.setRows({{QStringLiteral("a"), QStringLiteral("short")}, {QStringLiteral("z"), kLongText + kLongText}});
     QTRY_VERIFY(heading.sectionSize(1) > metrics.horizontalAdvance(kLongText + kLongText));
+}
+
+// However long the list, a figure is never cut: the column grows and shrinks with its widest one.
+void TestDataTableView::aColumnOfFiguresFitsItsWidestFigure()
+{
+    Form form({.sample = QStringLiteral("1"), .fitsFigures = true});
+    const QHeaderView& heading = *form.table->horizontalHeader();
+    const QFontMetrics metrics(form.table->font());
+    const QString billion = QStringLiteral("\u20B11,000,000,000.00");
+    const QString small = QStringLiteral("\u20B15.00");
+    std::vector<Note> rows;
+    for (int i = 0; i < 500; ++i)
+        rows.push_back({QString::number(i), small});
+    rows.push_back({QStringLiteral("z"), billion});
+    form.model.setRows(rows);
+    QTRY_VERIFY(heading.sectionSize(1) > metrics.horizontalAdvance(billion));
+    QVERIFY(form.table->visualRect(form.model.index(500, 1)).width() > metrics.horizontalAdvance(billion));
+
+    form.model.setRows({{QStringLiteral("a"), small}});
+    QTRY_VERIFY(heading.sectionSize(1) < metrics.horizontalAdvance(billion));
 }
 
 void TestDataTableView::aWrappedHeadingTakesASecondLine()

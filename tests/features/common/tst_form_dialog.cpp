@@ -8,6 +8,7 @@
 #include "features/common/form_fields.h"
 #include "features/common/message_bar.h"
 #include "features/common/theme_roles.h"
+#include "support/ui/assistive_input.h"
 #include "support/ui/gallery.h"
 #include "support/ui_await.h"
 
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -71,12 +73,21 @@ protected:
 // A dialog with a one-line heading over a body of a given height that holds a list taller than it.
 class ListDialog : public FormDialog {
 public:
-    ListDialog(const QString& heading, HeadingLines lines, int bodyHeight) : FormDialog(nullptr)
+    // With a wrapped summary over the list, and a button beside it at the right end of the body.
+    ListDialog(const QString& heading, HeadingLines lines, int bodyHeight, bool summary = false) : FormDialog(nullptr)
     {
         setHeading(heading, TextRole::Heading, lines);
         setBodyWidth(400);
         if (bodyHeight > 0)
             setBodyHeight(bodyHeight);
+        if (summary) {
+            auto* top = new QHBoxLayout;
+            auto* line = new QLabel(QStringLiteral("33 / 33 columns shown \u00B7 1 account scanned"));
+            line->setWordWrap(true);
+            top->addWidget(line, 1);
+            top->addWidget(hideEmpty);
+            body().addLayout(top);
+        }
         auto* list = new QWidget;
         auto* rows = new QVBoxLayout(list);
         auto* intro = new QLabel(QString(60, QLatin1Char('w')).replace(QLatin1Char('w'), QStringLiteral("word ")));
@@ -84,9 +95,13 @@ public:
         rows->addWidget(intro);
         for (int row = 0; row < 60; ++row)
             rows->addWidget(new QLabel(QStringLiteral("Row %1").arg(row)));
-        body().addWidget(scrollingColumn(list), 1);
+        column = scrollingColumn(list);
+        body().addWidget(column, 1);
         addButtons(QStringLiteral("Save"));
     }
+
+    QPushButton* hideEmpty = new QPushButton(QStringLiteral("Hide empty"));
+    QScrollArea* column = nullptr;
 };
 
 // A form of so many one-line fields, for the room it takes.
@@ -131,6 +146,7 @@ private slots:
     void aFloatingMessageCoversNoButton();
     void aLongHeadingStaysOnScreen();
     void aHeadingOnOneLineAndABodyHeightKeepTheDialogShort();
+    void aBodyOfAGivenHeightScrollsItsListNotItself();
     void aFormTakesTheRoomItsContentAsksFor_data();
     void aFormTakesTheRoomItsContentAsksFor();
     void aFormGrowsWithFieldsThatAppear();
@@ -339,6 +355,24 @@ void TestFormDialog::aHeadingOnOneLineAndABodyHeightKeepTheDialogShort()
     QVERIFY(kept.rect().contains(inDialog(kept, kept.primaryButton())));
 }
 
+// A wrapped summary over the list must not make the body as tall as the whole list: the dialog's
+// own scroll area would then scroll, its bar cutting into the body's width, the body scrolling
+// sideways and the button at the right end cut.
+void TestFormDialog::aBodyOfAGivenHeightScrollsItsListNotItself()
+{
+    ListDialog dialog(QStringLiteral("Columns"), FormDialog::HeadingLines::One, 300, true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    test::settleLayouts();
+    auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    QVERIFY(scroll);
+    QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(dialog.column->verticalScrollBar()->maximum() > 0);
+    const QRect button(dialog.hideEmpty->mapTo(scroll->viewport(), QPoint(0, 0)), dialog.hideEmpty->size());
+    QVERIFY(scroll->viewport()->rect().contains(button));
+}
+
 void TestFormDialog::aFormTakesTheRoomItsContentAsksFor_data()
 {
     QTest::addColumn<int>("fields");
@@ -526,10 +560,11 @@ void TestFormDialog::confirmationsEnter_data()
     QTest::addColumn<QString>("focused");
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("drawnRed");
+    QTest::addColumn<QString>("read");
     QTest::newRow("destructive: Enter cancels")
-        << int(ConfirmDialog::Kind::Destructive) << "cancelButton" << int(QDialog::Rejected) << true;
+        << int(ConfirmDialog::Kind::Destructive) << "cancelButton" << int(QDialog::Rejected) << true << "Cancel";
     QTest::newRow("normal: Enter confirms")
-        << int(ConfirmDialog::Kind::Normal) << "confirmButton" << int(QDialog::Accepted) << false;
+        << int(ConfirmDialog::Kind::Normal) << "confirmButton" << int(QDialog::Accepted) << false << "Delete all";
 }
 
 void TestFormDialog::confirmationsEnter()
@@ -538,6 +573,7 @@ void TestFormDialog::confirmationsEnter()
     QFETCH(QString, focused);
     QFETCH(int, result);
     QFETCH(bool, drawnRed);
+    QFETCH(QString, read);
     QWidget parent;
     parent.show();
     ConfirmDialog dialog(QStringLiteral("Clear All Accounts?"), QStringLiteral("Sure?"), QStringLiteral("Delete all"),
@@ -551,6 +587,8 @@ void TestFormDialog::confirmationsEnter()
     QCOMPARE(fill.rgb() == QColor::fromRgba(AppTheme::light().danger).rgb(), drawnRed);
     QVERIFY(dialog.focusWidget());
     QCOMPARE(dialog.focusWidget()->objectName(), focused);
+    // A screen reader finds the focus on the button alone, not also on the box of buttons around it.
+    QCOMPARE(test::focusedReadings(dialog), QStringList{read});
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.front().front().toInt(), result);

@@ -6,12 +6,14 @@
 #include "features/common/deliberate_combo_box.h"
 #include "features/common/field_checks.h"
 #include "features/common/first_control.h"
+#include "features/common/focus_reading.h"
 #include "features/common/form_fields.h"
 #include "features/common/text_replacement.h"
 #include "support/ui/assistive_input.h"
 #include "support/ui/shown_widget.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -23,6 +25,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -87,6 +90,8 @@ private slots:
     void aProblemGoesAsSoonAsTheFieldIsPutRight();
     void aHiddenFieldIsNotChecked();
     void aCaptionNamesTheFieldInsideItsProblemRow();
+    void theFocusIsReadOnTheNamedFieldAlone_data();
+    void theFocusIsReadOnTheNamedFieldAlone();
     void aDeliberateBoxChoosesOnlyWhenAnItemIsPicked_data();
     void aDeliberateBoxChoosesOnlyWhenAnItemIsPicked();
     void enterPressesTheFocusedButton_data();
@@ -194,6 +199,40 @@ void TestKitInput::aCaptionNamesTheFieldInsideItsProblemRow()
     QCOMPARE(field->accessibleName(), QStringLiteral("Name"));
     row->setFocus();
     QCOMPARE(window.focusWidget(), field);
+}
+
+// A screen reader finds the focus on the field, by its caption: not also on the box around it
+// and its problem line, nor on the viewport inside a box of several lines.
+void TestKitInput::theFocusIsReadOnTheNamedFieldAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("problemLine");
+    QTest::newRow("lines") << "lines" << false;
+    QTest::newRow("lines over a problem line") << "lines" << true;
+    QTest::newRow("rich text") << "rich" << false;
+    QTest::newRow("rich text over a problem line") << "rich" << true;
+    QTest::newRow("one line over a problem line") << "line" << true;
+}
+
+void TestKitInput::theFocusIsReadOnTheNamedFieldAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, problemLine);
+    readFocusOnTheControlOnly();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLineEdit);
+    QWidget* field = kind == QLatin1String("lines")  ? static_cast<QWidget*>(textArea(3))
+                     : kind == QLatin1String("rich") ? static_cast<QWidget*>(new QTextEdit)
+                                                     : static_cast<QWidget*>(new QLineEdit);
+    QWidget* row = problemLine ? withProblemLine(field, fieldProblemLine(QStringLiteral("problem"))) : field;
+    layout->addWidget(fieldCaption(QStringLiteral("Notes"), row));
+    layout->addWidget(row);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    row->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QCOMPARE(test::focusedReadings(window), QStringList{QStringLiteral("Notes")});
 }
 
 void TestKitInput::aDeliberateBoxChoosesOnlyWhenAnItemIsPicked_data()

@@ -24,6 +24,7 @@ private slots:
     void aPressedRowActionKeepsItsRowAcrossAReload();
     void aNarrowTileMovesItsAmountUnderALongTitle_data();
     void aNarrowTileMovesItsAmountUnderALongTitle();
+    void tilesTakeTheirHeightsAgainWhenTheWidthChanges();
     void tilesAreListItemsThatOpen();
     void controlsOverTheTilesAreInTheTree_data();
     void controlsOverTheTilesAreInTheTree();
@@ -352,6 +353,47 @@ void TestTileList::aNarrowTileMovesItsAmountUnderALongTitle()
     const int extraLine = 3 + QFontMetrics(themeFont(theme.bodyStrong)).height();
     QCOMPARE(TileDelegate::tileHeight(withAmount, width),
              TileDelegate::tileHeight(plain, width) + (underTitle ? extraLine : 0));
+}
+
+// A tile's height follows the width it is drawn at: a scroll bar that comes with more rows narrows
+// the list, a date that stood beside the title moves under the lines, and the tile grows to hold
+// it rather than the next tile covering it.
+void TestTileList::tilesTakeTheirHeightsAgainWhenTheWidthChanges()
+{
+    const AppTheme& theme = AppTheme::light();
+    std::vector<Tile> tiles;
+    for (int i = 0; i < 12; ++i) {
+        Tile tile;
+        tile.key = QString::number(i);
+        tile.icon = LineIcon::History;
+        tile.title = QStringLiteral("import_masterlist \u00B7 collection_accounts");
+        tile.titleStyle = theme.bodyStrong;
+        tile.lines.push_back({QStringLiteral("System Administrator \u2014 Imported 120 accounts."), 0, theme.caption});
+        tile.trailing = QStringLiteral("Dec 16, 11:58 AM");
+        tiles.push_back(std::move(tile));
+    }
+    TileListView view;
+    view.resize(700, 400);
+    view.setTiles(tiles);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto heightsFollowTheWidth = [&view] {
+        for (int row = 0; row < view.tiles().rowCount(); ++row) {
+            const int expected = TileDelegate::tileHeight(view.tiles().rowAt(row), view.viewport()->width());
+            if (view.visualRect(view.model()->index(row, 0)).height() != expected)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(heightsFollowTheWidth());
+    const Tile& first = view.tiles().rowAt(0);
+    const int wide = TileDelegate::tileHeight(first, view.viewport()->width());
+    // Narrow enough that the date no longer fits beside the title.
+    view.resize(300, 400);
+    QTRY_VERIFY(heightsFollowTheWidth());
+    QVERIFY(TileDelegate::tileHeight(first, view.viewport()->width()) > wide);
+    view.resize(700, 400);
+    QTRY_VERIFY(heightsFollowTheWidth());
 }
 
 QTEST_MAIN(TestTileList)

@@ -224,6 +224,9 @@ private slots:
 
     void expensesOpenOnThisMonthWithTotalAndCount();
     void expensesTabGoesDownThePage();
+    void expensesFiltersAreLabelled_data();
+    void expensesFiltersAreLabelled();
+    void theAmountColumnShowsTheWidestFigureWhole();
     void presetsSetTheRange();
     void customRangeCancelledChangesNothing();
     void searchNarrowsAtEachKeystroke_data();
@@ -268,6 +271,45 @@ void TestFinanceScreens::expensesTabGoesDownThePage()
     // The header's buttons, the filters, then the table; the summary has no control.
     QCOMPARE(met, (QStringList{"categoriesButton", "exportButton", "newExpenseButton", "presetBox", "categoryBox",
                                "searchField", screen.table().view().objectName()}));
+}
+
+// On Linux a drop-down is read by its choice ("This month"); what it chooses comes from its label.
+void TestFinanceScreens::expensesFiltersAreLabelled_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("period") << "presetBox"
+                            << "Period";
+    QTest::newRow("category") << "categoryBox"
+                              << "Category";
+}
+
+void TestFinanceScreens::expensesFiltersAreLabelled()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, label);
+    Fixture f;
+    ExpensesScreen& screen = f.openExpenses();
+    QCOMPARE(test::labelsOf(*test::child<QComboBox>(screen, box)), QStringList{label});
+}
+
+// A figure is never cut in the list, however large: the column is as wide as its widest amount.
+void TestFinanceScreens::theAmountColumnShowsTheWidestFigureWhole()
+{
+    Fixture f;
+    f.expense(on(2026, 3, 2), QStringLiteral("Small"), 500);
+    f.expense(on(2026, 3, 3), QStringLiteral("Huge"), 100'000'000'000);
+    ExpensesScreen& screen = f.openExpenses();
+    screen.resize(960, 600);
+    QTRY_COMPARE(f.rows().rowCount(), 2);
+    const DataTableView& view = screen.table().view();
+    const QString widest = Money::format(100'000'000'000);
+    QCOMPARE(widest, QStringLiteral("\u20B11,000,000,000.00"));
+    const QModelIndex huge =
+        f.rows().index(f.listedTitles().indexOf(QStringLiteral("Huge")), ExpensesTable::AmountColumn);
+    QCOMPARE(huge.data().toString(), widest);
+    // The cell as wide as the figure laid out in it takes: nothing is elided.
+    QTRY_VERIFY(view.columnWidth(ExpensesTable::AmountColumn) >= view.sizeHintForIndex(huge).width());
 }
 
 void TestFinanceScreens::expensesOpenOnThisMonthWithTotalAndCount()
@@ -655,6 +697,9 @@ void TestFinanceScreens::anUnreadableDateIsChosenBeforeSaving()
     dialog.show();
     auto* date = test::child<DateField>(dialog, QStringLiteral("expenseDate"));
     QCOMPARE(date->text(), QStringLiteral("Choose a date"));
+    // A screen reader reads the button with its caption and what it shows.
+    QCOMPARE(QAccessible::queryAccessibleInterface(&date->field())->text(QAccessible::Name),
+             QStringLiteral("Date: Choose a date"));
     test::retype(*test::child<QLineEdit>(dialog, QStringLiteral("titleField")), QStringLiteral("Printer ink"));
     f.click(dialog, "saveButton");
     QCOMPARE(dialog.messageBar().lastText(), QStringLiteral("Choose the expense's date."));
@@ -668,6 +713,8 @@ void TestFinanceScreens::anUnreadableDateIsChosenBeforeSaving()
     QTest::mouseClick(&date->field(), Qt::LeftButton);
     QCOMPARE(f.pickers->requests.back().initial, kNow.date());
     QCOMPARE(date->text(), QStringLiteral("Mar 5, 2026"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(&date->field())->text(QAccessible::Name),
+             QStringLiteral("Date: Mar 5, 2026"));
     f.click(dialog, "saveButton");
     QTRY_COMPARE(dialog.result(), int(QDialog::Accepted));
     const OperationalExpense saved = f.stored(id);

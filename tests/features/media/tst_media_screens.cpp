@@ -107,6 +107,8 @@ private slots:
     void searchLetsWildcardCharactersMatch();
     void searchFollowsTextSetByAssistiveTechnology_data();
     void searchFollowsTextSetByAssistiveTechnology();
+    void choicesAreLabelled_data();
+    void choicesAreLabelled();
     void viewSurvivesLeavingTheSection();
     void openHandsTheStoredPathToTheOpener();
     void openingARowThatNamesNoCopyOpensNothing_data();
@@ -532,6 +534,26 @@ void TestMediaScreens::searchFollowsTextSetByAssistiveTechnology()
     QTRY_COMPARE(test::shownNames(filesTable(*screen)), QStringList{QStringLiteral("beta.png")});
     QVERIFY(test::setTextAssistively(*search, QString(), how));
     QTRY_COMPARE(test::shownNames(filesTable(*screen)).size(), 2);
+}
+
+// On Linux a drop-down is read by its choice ("All", "Newest"); what it chooses comes from its label.
+void TestMediaScreens::choicesAreLabelled_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("type") << "filterChoice"
+                          << "Type";
+    QTest::newRow("order") << "sortChoice"
+                           << "Order";
+}
+
+void TestMediaScreens::choicesAreLabelled()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, label);
+    Fixture f;
+    auto screen = openScreen(f);
+    QCOMPARE(test::labelsOf(*test::child<QComboBox>(*screen, box)), QStringList{label});
 }
 
 void TestMediaScreens::viewSurvivesLeavingTheSection()

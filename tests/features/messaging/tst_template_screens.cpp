@@ -31,16 +31,19 @@
 #include "tables/message_templates_table.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QGraphicsView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -223,6 +226,8 @@ private slots:
     void printGoesThroughThePrintDialog();
     void demandLetterOpensChooserThenPreview();
     void demandLetterWithoutTemplatesWarns();
+    void demandLetterForNothingOwedIsRefused_data();
+    void demandLetterForNothingOwedIsRefused();
     void manageTemplatesOpensTheManagerAndNoPreview();
     void demandLetterIsUnusableWithoutTheLink();
 };
@@ -1003,6 +1008,15 @@ void TestTemplateScreens::demandLetterOpensChooserThenPreview()
              QStringLiteral("Global letter  \u00B7  Juan dela Cruz"));
     QCOMPARE(preview->fileName(), QStringLiteral("DemandLetter-ACC-77.pdf"));
     QCOMPARE(preview->letter().body.at(0).text(), QStringLiteral("Global words"));
+
+    // The page is a picture: its text is given to assistive technology on the view that takes the
+    // keyboard focus.
+    QGraphicsView* page = preview->preview().findChild<QGraphicsView*>();
+    QVERIFY(page && page->focusPolicy() != Qt::NoFocus);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(page);
+    QCOMPARE(read->text(QAccessible::Name), QStringLiteral("Letter preview"));
+    QCOMPARE(read->text(QAccessible::Description), preview->letter().plainText());
+    QVERIFY(read->text(QAccessible::Description).contains(QStringLiteral("Global words")));
 }
 
 void TestTemplateScreens::demandLetterWithoutTemplatesWarns()
@@ -1012,6 +1026,33 @@ void TestTemplateScreens::demandLetterWithoutTemplatesWarns()
     auto dialog = x.f.openDetailDialog(x.account());
     QTest::mouseClick(test::child<QPushButton>(*dialog, QStringLiteral("demandLetter")), Qt::LeftButton);
     QTRY_COMPARE(dialog->messageBar().lastText(), QStringLiteral("No demand letter templates saved yet."));
+    QCOMPARE(dialog->messageBar().tone(), MessageBar::Tone::Warning);
+    QVERIFY(!test::shownChild<TemplateChooserDialog>(*dialog, 100));
+}
+
+// A letter demanding a balance of nothing, or less, would read "you owe -₱…": it is refused with
+// the reason, before any template is offered.
+void TestTemplateScreens::demandLetterForNothingOwedIsRefused_data()
+{
+    QTest::addColumn<qint64>("outstanding");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("nothing") << qint64(0) << QStringLiteral("\u20B10.00");
+    QTest::newRow("in credit") << qint64(-123456) << QStringLiteral("-\u20B11,234.56");
+}
+
+void TestTemplateScreens::demandLetterForNothingOwedIsRefused()
+{
+    QFETCH(qint64, outstanding);
+    QFETCH(QString, shown);
+    Fixture x;
+    x.addTemplate(QStringLiteral("Global letter"), TemplateKind::kLetter, QStringLiteral("You owe <Outstanding>."));
+    auto row = test::accountRow(QStringLiteral("Ana"));
+    row.outstandingCents = outstanding;
+    auto dialog = x.f.openDetailDialog(x.f.addAccount(row));
+    QTest::mouseClick(test::child<QPushButton>(*dialog, QStringLiteral("demandLetter")), Qt::LeftButton);
+    QTRY_COMPARE(dialog->messageBar().lastText(),
+                 QStringLiteral("No demand letter: this account owes nothing (outstanding balance %1).").arg(shown));
     QCOMPARE(dialog->messageBar().tone(), MessageBar::Tone::Warning);
     QVERIFY(!test::shownChild<TemplateChooserDialog>(*dialog, 100));
 }

@@ -32,6 +32,8 @@ namespace {
 const QDateTime kNow(QDate(2026, 3, 10), QTime(9, 30));
 const QSize kLarge(1280, 800);
 const QSize kSmall(960, 600);
+// The room the smallest window leaves a screen beside the sidebar.
+const QSize kBesideSidebar(960 - 256, 600);
 const QString kLongName = QStringLiteral("MARIA CLARA DELOS SANTOS-VILLANUEVA DE LA PAZ Y GONZAGA");
 
 struct Fixture {
@@ -135,6 +137,7 @@ void TestGalleryReports::reportsStates()
     shoot<ReportsScreen>(f, QStringLiteral("reports_loaded"), kLarge);
     f.addLongNames();
     shoot<ReportsScreen>(f, QStringLiteral("reports_long_names_small"), kSmall);
+    shoot<ReportsScreen>(f, QStringLiteral("reports_long_names_beside_sidebar"), kBesideSidebar);
     shoot<ReportsScreen>(f, QStringLiteral("reports_message_bar"), kLarge, [](ReportsScreen& screen) {
         screen.messageBar().success(QStringLiteral("Exported 12 call log(s)."));
     });
@@ -187,6 +190,7 @@ void TestGalleryReports::commissionStates()
     f.addLongNames();
     f.container.notifier(commissionParamsProvider).setBaseAllowance(50000);
     shoot<CommissionScreen>(f, QStringLiteral("commission_long_names_small"), kSmall);
+    shoot<CommissionScreen>(f, QStringLiteral("commission_long_names_beside_sidebar"), kBesideSidebar);
     shoot<CommissionScreen>(f, QStringLiteral("commission_message_bar"), kLarge, [](CommissionScreen& screen) {
         screen.messageBar().success(QStringLiteral("Exported commission report: 5 agent row(s)."));
     });

@@ -581,7 +581,8 @@ void TestReportScreens::commissionColumnsFitWithoutCuttingFigures_data()
     QTest::addColumn<bool>("fitsWithoutScrolling");
     // The smallest window, 960 wide, with the sidebar hidden.
     QTest::newRow("a month of ordinary figures") << qint64(1234550) << 960 << true;
-    // Beside the sidebar (256 wide), figures are never cut: the table scrolls sideways rather.
+    // Beside the sidebar (256 wide) the agent's name gives way first; figures are never cut: with
+    // the name at its narrowest, the table scrolls sideways rather.
     QTest::newRow("a payment in the millions beside the sidebar") << qint64(123456789) << 960 - 256 << false;
 }
 
@@ -634,10 +635,16 @@ void TestReportScreens::commissionColumnsFitWithoutCuttingFigures()
     }();
     QVERIFY(agentRow >= 0);
     QVERIFY(view.columnWidth(0) < QFontMetrics(view.font()).horizontalAdvance(longName));
-    // However narrow the window, a first name and surname stay readable, not three or four letters.
+    // The name is cut, not lost: whole in its tooltip and to assistive technology.
+    const QModelIndex name = model.index(agentRow, 0);
+    QCOMPARE(model.data(name, Qt::AccessibleTextRole).toString(), longName);
+    QCOMPARE(test::toolTipOver(const_cast<DataTableView&>(view), name), longName);
+    // The name gives way before the table scrolls, but never to less than a few letters.
     QFont bold = view.font();
     bold.setWeight(QFont::DemiBold);
-    QVERIFY(QFontMetrics(bold).horizontalAdvance(longName.left(12)) + margins <= view.columnWidth(0));
+    QVERIFY(QFontMetrics(bold).horizontalAdvance(QStringLiteral("MARIA\u2026")) + margins <= view.columnWidth(0));
+    if (!fitsWithoutScrolling)
+        QVERIFY(view.columnWidth(0) < QFontMetrics(bold).horizontalAdvance(QStringLiteral("MARIA SANTOS")) + margins);
     int columns = 0;
     for (int column = 0; column < model.columnCount(); ++column)
         columns += view.columnWidth(column);

@@ -18,6 +18,7 @@
 #include "tables/roles_table.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +132,7 @@ private slots:
     void tilesAreReadAsLabelled();
     void aDeactivatedUserIsSignedOutAtTheirNextWrite_data();
     void aDeactivatedUserIsSignedOutAtTheirNextWrite();
+    void groupHeaderIsReadAsAGroupThatOpensAndCloses();
 };
 
 void TestAppShell::visibleSections_data()
@@ -400,6 +402,41 @@ void TestAppShell::aDeactivatedUserIsSignedOutAtTheirNextWrite()
         return c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM time_cards"))->integer(u"n").value_or(-1);
     }),
              qint64(0));
+}
+
+// A screen reader tells the header "CRM" from the section "CRM" under it, hears whether the group
+// is open, and opens or closes it with the header's press action.
+void TestAppShell::groupHeaderIsReadAsAGroupThatOpensAndCloses()
+{
+    Fixture f;
+    f.addUser(QStringLiteral("boss"), AppRole::SuperAdmin);
+    QVERIFY(f.signIn(QStringLiteral("boss")));
+    Sidebar* sidebar = f.sidebar();
+    const auto read = [sidebar] {
+        return QAccessible::queryAccessibleInterface(sidebar->header(QStringLiteral("CRM")));
+    };
+
+    QAccessibleInterface* header = read();
+    QCOMPARE(header->role(), QAccessible::Button);
+    QCOMPARE(header->text(QAccessible::Name), QStringLiteral("CRM group"));
+    QVERIFY(header->text(QAccessible::Name) !=
+            QAccessible::queryAccessibleInterface(sidebar->tile(QStringLiteral("accounts")))->text(QAccessible::Name));
+    QVERIFY(header->state().expandable);
+    QVERIFY(header->state().expanded);
+    QVERIFY(!header->state().collapsed);
+
+    QVERIFY(header->actionInterface());
+    header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(sidebar->header(QStringLiteral("CRM")) && sidebar->header(QStringLiteral("CRM"))->isCollapsed());
+    QVERIFY(!sidebar->tile(QStringLiteral("accounts")));
+    header = read();
+    QVERIFY(header->state().collapsed);
+    QVERIFY(!header->state().expanded);
+    QCOMPARE(header->text(QAccessible::Name), QStringLiteral("CRM group"));
+
+    header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(sidebar->tile(QStringLiteral("accounts")));
+    QVERIFY(read()->state().expanded);
 }
 
 QTEST_MAIN(TestAppShell)

@@ -6,7 +6,10 @@
 #include <QAccessibleTextInterface>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <vector>
 
 namespace virav::test {
 
@@ -31,6 +34,37 @@ inline bool setTextAssistively(QWidget& field, const QString& text, AssistiveEdi
         return false;
     editable->replaceText(0, readable->characterCount(), text);
     return true;
+}
+
+// The texts of the labels a control is linked to ("labelled by"), as a screen reader finds them.
+inline QStringList labelsOf(QWidget& control)
+{
+    QStringList labels;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&control);
+    if (!face)
+        return labels;
+    for (const auto& [label, relation] : face->relations(QAccessible::Label))
+        labels << label->text(QAccessible::Name);
+    return labels;
+}
+
+// The names of every object under root that assistive technology reads as focused, in tree order:
+// a screen reader that looks for the focus finds it on each of them.
+inline QStringList focusedReadings(QWidget& root)
+{
+    QStringList focused;
+    std::vector<QAccessibleInterface*> open{QAccessible::queryAccessibleInterface(&root)};
+    while (!open.empty()) {
+        QAccessibleInterface* face = open.back();
+        open.pop_back();
+        if (!face)
+            continue;
+        if (face->state().focused)
+            focused << face->text(QAccessible::Name);
+        for (int i = face->childCount() - 1; i >= 0; --i)
+            open.push_back(face->child(i));
+    }
+    return focused;
 }
 
 }  // namespace virav::test

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 
 namespace virav::test {
 
@@ -43,6 +47,18 @@ inline void typeLines(QWidget& field, const QString& text)
             QTest::keyClick(&field, Qt::Key_Return);
         QTest::keyClicks(&field, lines[i]);
     }
+}
+
+// The tooltip a hover over a cell shows, or "" when none shows.
+inline QString toolTipOver(QAbstractItemView& view, const QModelIndex& index)
+{
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return QStringLiteral("(the previous tooltip never closed)");
+    const QPoint at = view.visualRect(index).center();
+    QHelpEvent event(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view.viewport(), &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 }  // namespace virav::test

@@ -3,6 +3,7 @@
 #include "core/collections/account_status.h"
 #include "core/collections/template_kind.h"
 #include "core/collections/template_merge.h"
+#include "core/money/money.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
@@ -344,6 +345,12 @@ QFuture<std::optional<MessageTemplate>> AccountDetailDialog::pickTemplate(std::v
 
 void AccountDetailDialog::demandLetter()
 {
+    // A letter that demands a balance of nothing, or less, would tell the debtor "you owe -₱…".
+    if (shown_.outstandingCents <= 0) {
+        messageBar_->warning(tr("No demand letter: this account owes nothing (outstanding balance %1).")
+                                 .arg(Money::format(shown_.outstandingCents)));
+        return;
+    }
     handOver(container_.read(collectionsRepositoryProvider)
                  ->templates()
                  .templates(TemplateKind::kLetter, shown_.clientId, true))

@@ -317,9 +317,17 @@ void WorkspaceActions::importDialerResults()
                            runner_->after(
                                container_.read(collectionsRepositoryProvider)->bulk().importDialerResults(text, actor),
                                [this](const DialerImportResult& result) {
-                                   runner_->finish(
-                                       tr("Imported %1 result(s), %2 skipped.").arg(result.applied).arg(result.skipped),
-                                       MessageBar::Tone::Success);
+                                   const QString counts =
+                                       tr("Imported %1 result(s), %2 skipped.").arg(result.applied).arg(result.skipped);
+                                   // A file saved with semicolons, or without its header row, names
+                                   // no token column: every row is skipped, and the user is told why.
+                                   if (result.noTokenColumn)
+                                       runner_->finish(tr("No \"token\" column found in the file's first row "
+                                                          "(comma-separated, with a header row). %1")
+                                                           .arg(counts),
+                                                       MessageBar::Tone::Warning);
+                                   else
+                                       runner_->finish(counts, MessageBar::Tone::Success);
                                });
                        });
                    });

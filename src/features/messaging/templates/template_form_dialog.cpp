@@ -3,6 +3,7 @@
 #include "core/collections/template_kind.h"
 #include "core/state/provider_container.h"
 #include "features/common/field_checks.h"
+#include "features/common/focus_reading.h"
 #include "features/common/form_fields.h"
 #include "features/common/styled_label.h"
 #include "features/common/template_providers.h"
@@ -110,6 +111,7 @@ QWidget* TemplateFormDialog::makeLetterEditor(const QString& body)
     layout->addWidget(templateFormNote(tr("Body (formatting shows in the printed letter):"), column));
 
     // Parented after the toolbar, so that Tab reaches the toolbar first, as it stands above.
+    readFocusOnTheControlOnly();
     letter_ = new QTextEdit;
     letter_->setObjectName(QStringLiteral("letterBody"));
     letter_->setAccessibleName(tr("Body"));

@@ -101,10 +101,10 @@ TableColumns<CommissionTableRow> CommissionTable::columns()
          .text = [](const CommissionTableRow& line) { return line.total ? tr("TOTAL") : line.row.agentName; },
          .weight =
              [](const CommissionTableRow& line) { return std::optional(line.total ? QFont::Bold : QFont::DemiBold); },
-         // The names take what the figures leave, never less than a first name and surname: a longer
-         // one ends in "…" and shows whole in its tooltip, and a window too narrow for both scrolls
-         // sideways rather than cutting a name to its first letters.
-         .width = {.sample = QStringLiteral("MARIA SANTOS"), .fills = true}},
+         // The names take what the figures leave: a first name and surname where there is room. In a
+         // narrower window the names give way first, down to a few letters that end in "…" (the whole
+         // name in the tooltip and to assistive technology), before the table scrolls sideways.
+         .width = {.sample = QStringLiteral("MARIA SANTOS"), .fills = true, .yieldsTo = QStringLiteral("MARIA\u2026")}},
         {.heading = tr("Payments"),
          .text = [](const CommissionTableRow& line) { return QString::number(line.row.payments); },
          .numeric = true,
