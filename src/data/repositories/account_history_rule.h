@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>  // std::hash<QString>, before the maps below use it
 #include <QString>
 
 #include <memory>

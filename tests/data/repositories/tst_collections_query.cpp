@@ -202,6 +202,7 @@ QString plainScanTotals(Fixture& f, const QString& search)
                           .arg(row.text(u"dpd_bucket").value_or(QStringLiteral("null")))
                           .arg(row.integer(u"n").value_or(0))
                           .arg(row.integer(u"balance").value_or(0));
+        groups.sort();  // in breakdownText's order
         return groups.join(QLatin1Char(' '));
     });
 }
@@ -216,14 +217,15 @@ QString dpdText(const std::vector<DpdSummary>& summary)
 
 QString breakdownText(const DpdBreakdown& breakdown)
 {
-    std::vector<DpdBreakdown::Group> groups = breakdown.groups;
-    std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.bucket < b.bucket; });
+    // Sorted by text rather than by swapping the groups: GCC 12 takes a swapped std::optional<QString>
+    // for uninitialised.
     QStringList texts;
-    for (const auto& group : groups)
+    for (const auto& group : breakdown.groups)
         texts << QStringLiteral("%1:%2/%3")
                      .arg(group.bucket.value_or(QStringLiteral("null")))
                      .arg(group.count)
                      .arg(group.balanceCents);
+    texts.sort();
     return texts.join(QLatin1Char(' '));
 }
 
