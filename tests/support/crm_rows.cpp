@@ -2,10 +2,17 @@
 
 #include "data/repositories/pulled_rows_writer.h"
 
+#include <QUuid>
+
 #include <stdexcept>
 
 namespace virav::test {
 namespace {
+
+std::string uuidText(const QString& name)
+{
+    return crmUuid(name).toStdString();
+}
 
 qint64 crmSecs(const QDateTime& when)
 {
@@ -15,7 +22,7 @@ qint64 crmSecs(const QDateTime& when)
 RowMap crmSyncedRow(const QString& uuid)
 {
     RowMap row;
-    row["uuid"] = uuid.toStdString();
+    row["uuid"] = uuidText(uuid);
     row["created_at"] = qint64(1700000000);
     row["updated_at"] = qint64(1700000000);
     row["deleted_at"] = nullptr;
@@ -23,6 +30,13 @@ RowMap crmSyncedRow(const QString& uuid)
 }
 
 }  // namespace
+
+// The rows name each other with short words ("c1", "inv-1"); a pulled row must carry a real uuid,
+// so each word stands for the same name-based uuid wherever it appears.
+QString crmUuid(const QString& name)
+{
+    return QUuid::createUuidV5(QUuid(), name).toString(QUuid::WithoutBraces);
+}
 
 RowMap crmContact(const QString& uuid, const QString& name, const QString& stage)
 {
@@ -37,7 +51,7 @@ RowMap crmInvoice(const QString& uuid, const QString& contactUuid, const QDateTi
 {
     RowMap row = crmSyncedRow(uuid);
     row["invoice_number"] = ("INV-" + uuid).toStdString();
-    row["contact_uuid"] = contactUuid.toStdString();
+    row["contact_uuid"] = uuidText(contactUuid);
     row["invoice_date"] = crmSecs(invoiceDate);
     row["due_date"] = dueDate ? RowMap(crmSecs(*dueDate)) : RowMap(nullptr);
     row["status"] = "sent";
@@ -49,8 +63,8 @@ RowMap crmPayment(const QString& uuid, const QString& contactUuid, const QDateTi
                   const std::optional<QString>& invoiceUuid)
 {
     RowMap row = crmSyncedRow(uuid);
-    row["invoice_uuid"] = invoiceUuid ? RowMap(invoiceUuid->toStdString()) : RowMap(nullptr);
-    row["contact_uuid"] = contactUuid.toStdString();
+    row["invoice_uuid"] = invoiceUuid ? RowMap(uuidText(*invoiceUuid)) : RowMap(nullptr);
+    row["contact_uuid"] = uuidText(contactUuid);
     row["payment_date"] = crmSecs(paymentDate);
     row["amount_cents"] = amountCents;
     return row;
@@ -61,7 +75,7 @@ RowMap crmPoDocument(const QString& uuid, const QString& poNumber, const std::op
 {
     RowMap row = crmSyncedRow(uuid);
     row["po_number"] = poNumber.toStdString();
-    row["contact_uuid"] = "supplier";
+    row["contact_uuid"] = uuidText(QStringLiteral("supplier"));
     row["supplier_name"] = supplierName ? RowMap(supplierName->toStdString()) : RowMap(nullptr);
     row["order_date"] = qint64(1700000000);
     row["total_cents"] = balanceCents;
@@ -80,7 +94,7 @@ RowMap lead(const QString& uuid, bool isRead)
 RowMap crmTask(const QString& uuid, bool completed)
 {
     RowMap row = crmSyncedRow(uuid);
-    row["contact_uuid"] = "contact";
+    row["contact_uuid"] = uuidText(QStringLiteral("contact"));
     row["title"] = ("Task " + uuid).toStdString();
     row["completed_at"] = completed ? RowMap(qint64(1700000000)) : RowMap(nullptr);
     return row;

@@ -14,6 +14,9 @@ namespace virav::test {
 // Customer-relationship rows as a synchronisation pull brings them: a map of column to stored value
 // (date-times in Unix seconds), written by the pull's own writer. Each maker fills the columns the
 // table needs; the test adds what it is about (deleted_at, status, ...).
+// The uuid a short word stands for in these rows (the same wherever the word appears).
+QString crmUuid(const QString& name);
+
 RowMap crmContact(const QString& uuid, const QString& name, const QString& stage = QStringLiteral("new"));
 RowMap crmInvoice(const QString& uuid, const QString& contactUuid, const QDateTime& invoiceDate, qint64 totalCents,
                   const std::optional<QDateTime>& dueDate = std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "data/repositories/sync_tables.h"
 #include "support/ui_await.h"
+#include "tables/users_table.h"
 
 #include <QTest>
 
@@ -77,6 +78,19 @@ std::vector<std::vector<SqlValue>> SyncPc::syncedContent(const QString& table)
 int SyncPc::count(const QString& sql)
 {
     return temp_.run([sql](SqlConnection& c) { return int(std::get<qint64>(c.selectFirst(sql)->at(0))); });
+}
+
+Actor SyncPc::storeSyncedActor(const Actor& actor)
+{
+    temp_.run([&actor](SqlConnection& c) {
+        if (c.selectFirst(QStringLiteral("SELECT id FROM users WHERE uuid = ?"), {*actor.uuid}))
+            return;
+        auto row = UsersCompanion::insert(*actor.uuid, *actor.name, *actor.uuid, QStringLiteral("*"));
+        row.role = QStringLiteral("super_admin");
+        row.syncStatus = QStringLiteral("synced");
+        c.insert(row);
+    });
+    return actor;
 }
 
 }  // namespace virav::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/sync/hub_client.h"
+#include "data/repositories/audit_writer.h"
 #include "data/repositories/sync_repository.h"
 #include "support/memory_secure_store.h"
 #include "support/temp_database.h"
@@ -45,6 +46,10 @@ public:
     std::vector<std::vector<SqlValue>> syncedContent(const QString& table);
     // The first column of the first row of a counting query.
     int count(const QString& sql);
+    // Stores the actor as a live, active super administrator already synchronised (once), so that
+    // the operations that check who acts let it through while the rows a test counts in a push stay
+    // the test's own.
+    Actor storeSyncedActor(const Actor& actor);
 
 private:
     TempDatabase temp_;

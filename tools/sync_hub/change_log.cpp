@@ -80,6 +80,9 @@ ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
         }
     }
     file_.execute("CREATE INDEX IF NOT EXISTS changes_uuid ON changes (table_name, uuid)");
+    // The marks of entries a removal dropped: a PC whose cursor stands on one must still find the
+    // log it knows there, or it would take the log for one put back from an older copy.
+    file_.execute("CREATE TABLE IF NOT EXISTS dropped_marks (seq INTEGER PRIMARY KEY, mark TEXT NOT NULL)");
     // The log's identity: made with the file, so a wiped or replaced log has another one and a PC
     // whose cursor belongs to the old log knows to start again.
     file_.execute("CREATE TABLE IF NOT EXISTS log_identity (id TEXT NOT NULL)");
@@ -124,9 +127,11 @@ qint64 ChangeLog::append(const PushedRows& pushed)
             const std::optional<qint64> removal = uuid.empty() ? std::nullopt : removalStamp(row);
             if (!removal)
                 continue;
+            const qint64 removalSeq = qint64(sqlite3_last_insert_rowid(file_.handle()));
+            keepDroppedMarks(table, uuid, removalSeq, *removal);
             dropOlder.bind(1, table);
             dropOlder.bind(2, uuid);
-            dropOlder.bind(3, qint64(sqlite3_last_insert_rowid(file_.handle())));
+            dropOlder.bind(3, removalSeq);
             dropOlder.bind(4, *removal);
             dropOlder.step();
             dropOlder.reset();
@@ -193,12 +198,37 @@ QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits
     return answer;
 }
 
+void ChangeLog::keepDroppedMarks(std::string_view table, std::string_view uuid, qint64 removalSeq, qint64 removalStamp)
+{
+    std::vector<qint64> dropped;
+    {
+        SqliteStatement older(file_, "SELECT seq FROM changes WHERE table_name = ?1 AND uuid = ?2 AND seq < ?3 "
+                                     "AND COALESCE(json_extract(row, '$.updated_at'), 0) <= ?4");
+        older.bind(1, table);
+        older.bind(2, uuid);
+        older.bind(3, removalSeq);
+        older.bind(4, removalStamp);
+        while (older.step())
+            dropped.push_back(older.integer(0));
+    }
+    for (const qint64 seq : dropped) {
+        const QByteArray mark = markOf(seq);
+        SqliteStatement keep(file_, "INSERT OR REPLACE INTO dropped_marks (seq, mark) VALUES (?, ?)");
+        keep.bind(1, seq);
+        keep.bind(2, std::string_view(mark.constData(), size_t(mark.size())));
+        keep.step();
+    }
+}
+
 QByteArray ChangeLog::markOf(qint64 seq)
 {
     SqliteStatement select(file_, "SELECT device_id, table_name, row, received_at FROM changes WHERE seq = ?");
     select.bind(1, seq);
-    if (!select.step())
-        return {};
+    if (!select.step()) {
+        SqliteStatement dropped(file_, "SELECT mark FROM dropped_marks WHERE seq = ?");
+        dropped.bind(1, seq);
+        return dropped.step() ? dropped.text(0) : QByteArray();
+    }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (int column = 0; column < 3; ++column) {
         hash.addData(select.text(column));

@@ -34,7 +34,8 @@ public:
 
     qint64 lastSeq();
 
-    // A short text drawn from the entry with that number ("" when there is none). A log put back
+    // A short text drawn from the entry with that number (kept when a removal drops the entry; ""
+    // when there never was one). A log put back
     // from an older copy of its file has the same identity, and numbers that go on from where the
     // copy ended: the entry a PC's cursor stands on then has another mark than the PC was told.
     QByteArray markOf(qint64 seq);
@@ -43,6 +44,9 @@ public:
     const QByteArray& logId() const { return logId_; }
 
 private:
+    // Before a removal drops the older copies of its record, their marks are kept.
+    void keepDroppedMarks(std::string_view table, std::string_view uuid, qint64 removalSeq, qint64 removalStamp);
+
     SqliteFile file_;
     QByteArray logId_;
 };

@@ -12,14 +12,14 @@ QByteArrayView bytes(std::string_view text)
     return {text.data(), qsizetype(text.size())};
 }
 
-void run(Statement& statement)
+void runToEnd(Statement& statement)
 {
     while (statement.step()) {
     }
     statement.reset();
 }
 
-const TableDef* definitionOf(const QString& table)
+const TableDef* historyTableDef(const QString& table)
 {
     for (const TableDef* definition : allTableDefinitions()) {
         if (definition->sqlName == table)
@@ -65,7 +65,7 @@ bool AccountHistoryRule::keepsRecord(const QString& table, std::string_view uuid
                                                   "sync_status = 'pending' WHERE uuid = ?1"));
     restamp.bindText(1, bytes(uuid));
     restamp.bindInteger(2, removalStamp);
-    run(restamp);
+    runToEnd(restamp);
     return true;
 }
 
@@ -92,7 +92,7 @@ void AccountHistoryRule::applyToNoted()
         if (!removed)
             continue;
         for (const QString& table : RemovedRows::historyTables()) {
-            const TableDef* definition = definitionOf(table);
+            const TableDef* definition = historyTableDef(table);
             if (!definition)
                 continue;
             // Stamped at the account's removal, or just past the record's own stamp where that is
@@ -106,7 +106,7 @@ void AccountHistoryRule::applyToNoted()
             remove.bindText(1, bytes(account));
             remove.bindInteger(2, deletedAt);
             remove.bindInteger(3, stamp);
-            run(remove);
+            runToEnd(remove);
         }
     }
     noted_.clear();

@@ -8,7 +8,7 @@ namespace virav {
 namespace {
 
 // Room left beside the control, so that what follows it shows that there is more.
-constexpr int kMargin = 24;
+constexpr int kViewMargin = 24;
 
 // Moves bar the least that brings [start, end] into the view of the given length: whole with its
 // margins when there is room, whole without them when not, and else from its start.
@@ -20,8 +20,8 @@ void bringIntoView(QScrollBar& bar, int start, int end, int viewStart, int viewL
     if (start >= viewStart && end <= viewEnd)
         return;
     const int length = end - start;
-    if (length + 2 * kMargin <= viewLength)
-        bar.setValue(end > viewEnd ? end + kMargin - viewLength : start - kMargin);
+    if (length + 2 * kViewMargin <= viewLength)
+        bar.setValue(end > viewEnd ? end + kViewMargin - viewLength : start - kViewMargin);
     else if (length <= viewLength)
         bar.setValue(start - (viewLength - length) / 2);
     else

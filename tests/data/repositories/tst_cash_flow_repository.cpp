@@ -279,8 +279,10 @@ void TestCashFlowRepository::unreadableAmountsAreListedNotCounted()
     const QString fundUuid = test::allRows<FundAccount>(f.temp).front().uuid;
     // Values that an older build or a damaged file could hold: no numbers.
     f.temp.run([expense](SqlConnection& c) {
-        c.execute("UPDATE crm_payments SET amount_cents = 'twelve' WHERE uuid IN ('bad', 'other-year')");
-        c.execute("UPDATE crm_payments SET payment_date = 'Feb 12' WHERE uuid = 'bad-date'");
+        c.execute("UPDATE crm_payments SET amount_cents = 'twelve' WHERE uuid IN (?, ?)",
+                  {test::crmUuid(QStringLiteral("bad")), test::crmUuid(QStringLiteral("other-year"))});
+        c.execute("UPDATE crm_payments SET payment_date = 'Feb 12' WHERE uuid = ?",
+                  {test::crmUuid(QStringLiteral("bad-date"))});
         c.execute("UPDATE operational_expenses SET amount_cents = 12.5 WHERE id = ?", {expense});
         c.execute("UPDATE fund_accounts SET amount_cents = 'n/a'");
     });
@@ -289,10 +291,11 @@ void TestCashFlowRepository::unreadableAmountsAreListedNotCounted()
     QCOMPARE(report.expensesCents, qint64(0));
     QVERIFY(report.funds.empty());
     const QString expenseUuid = test::rowById<OperationalExpense>(f.temp, expense)->uuid;
-    QCOMPARE(report.unreadable, (std::vector<UnreadableAmount>{{"crm_payments", "bad"},
-                                                               {"crm_payments", "bad-date"},
-                                                               {"operational_expenses", expenseUuid},
-                                                               {"fund_accounts", fundUuid}}));
+    QCOMPARE(report.unreadable,
+             (std::vector<UnreadableAmount>{{"crm_payments", test::crmUuid(QStringLiteral("bad"))},
+                                            {"crm_payments", test::crmUuid(QStringLiteral("bad-date"))},
+                                            {"operational_expenses", expenseUuid},
+                                            {"fund_accounts", fundUuid}}));
 }
 
 void TestCashFlowRepository::availableYears()

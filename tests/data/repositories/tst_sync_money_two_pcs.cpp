@@ -70,6 +70,8 @@ public:
     {
         a_.connect(hub_.url(), {}, passphrase);
         b_.connect(hub_.url(), {}, passphrase);
+        a_.storeSyncedActor(kActor);
+        b_.storeSyncedActor(kActor);
         const Client alpha =
             test::awaitOnUiThread(ClientsRepository(a_.db()).create({QStringLiteral("Alpha")}, kActor));
         QTemporaryDir dir;

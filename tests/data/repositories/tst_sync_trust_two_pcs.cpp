@@ -86,7 +86,7 @@ QString addAccount(SyncPc& pc, const QString& name, qint64 outstanding = 100000)
 void pay(SyncPc& pc, const QString& accountUuid, qint64 cents)
 {
     const CollectionAccount account = rowByUuid<CollectionAccount>(pc, accountUuid);
-    const Actor actor{QStringLiteral("cashier-uuid"), QStringLiteral("Cashier")};
+    const Actor actor = pc.storeSyncedActor({QStringLiteral("cashier-uuid"), QStringLiteral("Cashier")});
     test::awaitOnUiThread(CollectionsPayments(pc.db()).recordPayment(
         account, actor, cents, QDateTime::currentDateTime(), QStringLiteral("cash"), std::nullopt));
 }
