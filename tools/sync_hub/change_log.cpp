@@ -79,7 +79,11 @@ ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
             transaction.commit();
         }
     }
-    file_.execute("CREATE INDEX IF NOT EXISTS changes_uuid ON changes (table_name, uuid)");
+    // An index over every row's uuid made each push rewrite pages all over it; removals are noted
+    // instead and their older copies dropped in one pass over the log (see dropCopiesOfRemovals).
+    file_.execute("DROP INDEX IF EXISTS changes_uuid");
+    file_.execute("CREATE TABLE IF NOT EXISTS pending_removals (table_name TEXT NOT NULL, uuid TEXT NOT NULL, "
+                  "seq INTEGER NOT NULL, stamp INTEGER NOT NULL)");
     // The marks of entries a removal dropped: a PC whose cursor stands on one must still find the
     // log it knows there, or it would take the log for one put back from an older copy.
     file_.execute("CREATE TABLE IF NOT EXISTS dropped_marks (seq INTEGER PRIMARY KEY, mark TEXT NOT NULL)");
@@ -99,6 +103,7 @@ ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
         insert.step();
     }
     transaction.commit();
+    dropCopiesOfRemovals();
 }
 
 qint64 ChangeLog::append(const PushedRows& pushed)
@@ -106,10 +111,8 @@ qint64 ChangeLog::append(const PushedRows& pushed)
     SqliteTransaction transaction(file_);
     SqliteStatement insert(
         file_, "INSERT INTO changes (device_id, table_name, row, received_at, uuid) VALUES (?, ?, ?, ?, ?)");
-    // A removal leaves no older copy of its row behind: what the removed record held is gone from
-    // the hub once the removal has arrived. Copies stamped later (a record brought back) stay.
-    SqliteStatement dropOlder(file_, "DELETE FROM changes WHERE table_name = ?1 AND uuid = ?2 AND seq < ?3 "
-                                     "AND COALESCE(json_extract(row, '$.updated_at'), 0) <= ?4");
+    SqliteStatement noteRemoval(file_,
+                                "INSERT INTO pending_removals (table_name, uuid, seq, stamp) VALUES (?, ?, ?, ?)");
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const auto& [table, rows] : pushed.tables) {
         for (const std::string_view row : rows) {
@@ -127,22 +130,66 @@ qint64 ChangeLog::append(const PushedRows& pushed)
             const std::optional<qint64> removal = uuid.empty() ? std::nullopt : removalStamp(row);
             if (!removal)
                 continue;
-            const qint64 removalSeq = qint64(sqlite3_last_insert_rowid(file_.handle()));
-            keepDroppedMarks(table, uuid, removalSeq, *removal);
-            dropOlder.bind(1, table);
-            dropOlder.bind(2, uuid);
-            dropOlder.bind(3, removalSeq);
-            dropOlder.bind(4, *removal);
-            dropOlder.step();
-            dropOlder.reset();
+            noteRemoval.bind(1, table);
+            noteRemoval.bind(2, uuid);
+            noteRemoval.bind(3, qint64(sqlite3_last_insert_rowid(file_.handle())));
+            noteRemoval.bind(4, *removal);
+            noteRemoval.step();
+            noteRemoval.reset();
         }
     }
     transaction.commit();
     return lastSeq();
 }
 
+void ChangeLog::dropCopiesOfRemovals()
+{
+    {
+        SqliteStatement any(file_, "SELECT 1 FROM pending_removals LIMIT 1");
+        if (!any.step())
+            return;
+    }
+    SqliteTransaction transaction(file_);
+    // Made for this pass only: the removals are looked up once per entry of the log, and keeping
+    // the index between passes would bring back the scattered page writes on every push.
+    file_.execute("CREATE INDEX IF NOT EXISTS pending_removals_key ON pending_removals (table_name, uuid)");
+    std::vector<qint64> dropped;
+    {
+        // A removal leaves no older copy of its row behind; copies stamped later (a record brought
+        // back) stay.
+        SqliteStatement older(
+            file_, "SELECT DISTINCT c.seq, c.device_id, c.table_name, c.row, c.received_at FROM changes AS c "
+                   "JOIN pending_removals AS p INDEXED BY pending_removals_key "
+                   "ON p.table_name = c.table_name AND p.uuid = c.uuid "
+                   "WHERE c.seq < p.seq AND COALESCE(json_extract(c.row, '$.updated_at'), 0) <= p.stamp "
+                   "ORDER BY c.seq");
+        SqliteStatement keep(file_, "INSERT OR REPLACE INTO dropped_marks (seq, mark) VALUES (?, ?)");
+        while (older.step()) {
+            const qint64 seq = older.integer(0);
+            const QByteArray mark = markFrom(older.text(1), older.text(2), older.text(3), older.integer(4));
+            keep.bind(1, seq);
+            keep.bind(2, std::string_view(mark.constData(), size_t(mark.size())));
+            keep.step();
+            keep.reset();
+            dropped.push_back(seq);
+        }
+    }
+    {
+        SqliteStatement drop(file_, "DELETE FROM changes WHERE seq = ?");
+        for (const qint64 seq : dropped) {
+            drop.bind(1, seq);
+            drop.step();
+            drop.reset();
+        }
+    }
+    file_.execute("DELETE FROM pending_removals");
+    file_.execute("DROP INDEX pending_removals_key");
+    transaction.commit();
+}
+
 QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits limits)
 {
+    dropCopiesOfRemovals();
     SqliteStatement select(file_, "SELECT seq, device_id, table_name, row FROM changes WHERE seq > ? ORDER BY seq");
     select.bind(1, since);
     const QByteArray device = QByteArray::fromStdString(deviceId);
@@ -198,28 +245,6 @@ QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits
     return answer;
 }
 
-void ChangeLog::keepDroppedMarks(std::string_view table, std::string_view uuid, qint64 removalSeq, qint64 removalStamp)
-{
-    std::vector<qint64> dropped;
-    {
-        SqliteStatement older(file_, "SELECT seq FROM changes WHERE table_name = ?1 AND uuid = ?2 AND seq < ?3 "
-                                     "AND COALESCE(json_extract(row, '$.updated_at'), 0) <= ?4");
-        older.bind(1, table);
-        older.bind(2, uuid);
-        older.bind(3, removalSeq);
-        older.bind(4, removalStamp);
-        while (older.step())
-            dropped.push_back(older.integer(0));
-    }
-    for (const qint64 seq : dropped) {
-        const QByteArray mark = markOf(seq);
-        SqliteStatement keep(file_, "INSERT OR REPLACE INTO dropped_marks (seq, mark) VALUES (?, ?)");
-        keep.bind(1, seq);
-        keep.bind(2, std::string_view(mark.constData(), size_t(mark.size())));
-        keep.step();
-    }
-}
-
 QByteArray ChangeLog::markOf(qint64 seq)
 {
     SqliteStatement select(file_, "SELECT device_id, table_name, row, received_at FROM changes WHERE seq = ?");
@@ -229,12 +254,18 @@ QByteArray ChangeLog::markOf(qint64 seq)
         dropped.bind(1, seq);
         return dropped.step() ? dropped.text(0) : QByteArray();
     }
+    return markFrom(select.text(0), select.text(1), select.text(2), select.integer(3));
+}
+
+QByteArray ChangeLog::markFrom(const QByteArray& deviceId, const QByteArray& table, const QByteArray& row,
+                               qint64 receivedAt)
+{
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (int column = 0; column < 3; ++column) {
-        hash.addData(select.text(column));
+    for (const QByteArray* part : {&deviceId, &table, &row}) {
+        hash.addData(*part);
         hash.addData(QByteArrayView("\0", 1));
     }
-    hash.addData(QByteArray::number(select.integer(3)));
+    hash.addData(QByteArray::number(receivedAt));
     return hash.result().left(12).toHex();
 }
 

@@ -22,7 +22,8 @@ class ChangeLog {
 public:
     explicit ChangeLog(const QString& path);
 
-    // Appends the rows of a push in one transaction; answers the last sequence number.
+    // Appends the rows of a push in one transaction; answers the last sequence number. A removal
+    // among them is noted, and the older copies of its record go before the next pull.
     qint64 append(const PushedRows& pushed);
 
     // The answer to a pull: {"log_id": id, "server_seq": n, "seq_mark": m, "since_mark": m, "has_more": b,
@@ -44,8 +45,12 @@ public:
     const QByteArray& logId() const { return logId_; }
 
 private:
-    // Before a removal drops the older copies of its record, their marks are kept.
-    void keepDroppedMarks(std::string_view table, std::string_view uuid, qint64 removalSeq, qint64 removalStamp);
+    // Drops the older copies of the records that removals noted since the last pass, keeping their
+    // marks. Runs before every pull, so no PC is handed a copy its removal replaced.
+    void dropCopiesOfRemovals();
+
+    static QByteArray markFrom(const QByteArray& deviceId, const QByteArray& table, const QByteArray& row,
+                               qint64 receivedAt);
 
     SqliteFile file_;
     QByteArray logId_;
