@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 using namespace virav;
 using test::SyncHubProcess;
@@ -162,6 +163,11 @@ public:
     const QString& uuid() const { return uuid_; }
     QString hubLogPath() const { return hub_.logPath(); }
     int hubPush(const QByteArray& body) { return hub_.send("POST", QStringLiteral("/sync/push"), body).first; }
+    QByteArray hubPull(const QString& device)
+    {
+        return hub_.send("GET", QStringLiteral("/sync/pull?since=0&device_id=%1").arg(device)).second;
+    }
+    void hubRestart() { hub_.restart(); }
 
 private:
     // A second after the step before.
@@ -250,6 +256,8 @@ private slots:
     void aRemovalLeavesNothingOfTheDebtorBehind_data();
     void aRemovalLeavesNothingOfTheDebtorBehind();
     void aRemovalFromAnOlderPcIsBlankedWhereItApplies();
+    void theHubHandsOutNoCopyARemovalReplaced_data();
+    void theHubHandsOutNoCopyARemovalReplaced();
     void historyAndAccountsStayTogether_data();
     void historyAndAccountsStayTogether();
 };
@@ -389,6 +397,42 @@ void TestSyncMoneyTwoPcs::aRemovalFromAnOlderPcIsBlankedWhereItApplies()
     SyncPc& a = office.pc(u'A');
     QCOMPARE(a.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE deleted_at IS NOT NULL")), 1);
     QCOMPARE(removedRowsWithDetails(a), 0);
+}
+
+void TestSyncMoneyTwoPcs::theHubHandsOutNoCopyARemovalReplaced_data()
+{
+    QTest::addColumn<bool>("restart");  // the hub stops between the removal and the next pull
+    QTest::newRow("pulled at once") << false;
+    QTest::newRow("hub restarted first") << true;
+}
+
+// The hub drops the copies a removal replaced before it answers a pull, and a hub stopped before
+// that does it when it starts again.
+void TestSyncMoneyTwoPcs::theHubHandsOutNoCopyARemovalReplaced()
+{
+    QFETCH(bool, restart);
+    Office office;
+    const qint64 stamp = QDateTime::currentSecsSinceEpoch();
+    const auto push = [&](const nlohmann::json& row) {
+        const nlohmann::json body{{"device_id", "office-pc"}, {"changes", {{"collection_accounts", {row}}}}};
+        return office.hubPush(QByteArray::fromStdString(body.dump()));
+    };
+    const std::string uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const std::string mobile = "09995550123";
+    QCOMPARE(push({{"uuid", uuid}, {"mobile", mobile}, {"updated_at", stamp}, {"deleted_at", nullptr}}), 200);
+    QCOMPARE(push({{"uuid", uuid}, {"updated_at", stamp + 1}, {"deleted_at", stamp + 1}}), 200);
+    if (restart) {
+        office.hubRestart();
+        SqlConnection log(office.hubLogPath());
+        QCOMPARE(*log.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM changes WHERE uuid = ?"),
+                                  {QString::fromStdString(uuid)})
+                      ->integer(u"n"),
+                 qint64(1));
+    }
+
+    const QByteArray answer = office.hubPull(QStringLiteral("another-pc"));
+    QVERIFY2(answer.contains(uuid.c_str()), answer.constData());
+    QVERIFY2(!answer.contains(mobile.c_str()), answer.constData());
 }
 
 void TestSyncMoneyTwoPcs::historyAndAccountsStayTogether_data()
