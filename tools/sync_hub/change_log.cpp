@@ -79,11 +79,8 @@ ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
             transaction.commit();
         }
     }
-    // An index over every row's uuid made each push rewrite pages all over it; removals are noted
-    // instead and their older copies dropped in one pass over the log (see dropCopiesOfRemovals).
+    // Older hubs kept an index over every row's uuid; the copies are found in memory now.
     file_.execute("DROP INDEX IF EXISTS changes_uuid");
-    file_.execute("CREATE TABLE IF NOT EXISTS pending_removals (table_name TEXT NOT NULL, uuid TEXT NOT NULL, "
-                  "seq INTEGER NOT NULL, stamp INTEGER NOT NULL)");
     // The marks of entries a removal dropped: a PC whose cursor stands on one must still find the
     // log it knows there, or it would take the log for one put back from an older copy.
     file_.execute("CREATE TABLE IF NOT EXISTS dropped_marks (seq INTEGER PRIMARY KEY, mark TEXT NOT NULL)");
@@ -103,7 +100,16 @@ ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
         insert.step();
     }
     transaction.commit();
-    dropCopiesOfRemovals();
+
+    // Where each record's copies lie, read once at start (a few seconds for a million rows).
+    SqliteStatement rows(file_, "SELECT seq, table_name, uuid FROM changes WHERE uuid IS NOT NULL");
+    while (rows.step()) {
+        const QByteArray table = rows.text(1);
+        const QByteArray uuid = rows.text(2);
+        copies_.add(RowCopies::keyOf(std::string_view(table.constData(), size_t(table.size())),
+                                     std::string_view(uuid.constData(), size_t(uuid.size()))),
+                    rows.integer(0));
+    }
 }
 
 qint64 ChangeLog::append(const PushedRows& pushed)
@@ -111,8 +117,9 @@ qint64 ChangeLog::append(const PushedRows& pushed)
     SqliteTransaction transaction(file_);
     SqliteStatement insert(
         file_, "INSERT INTO changes (device_id, table_name, row, received_at, uuid) VALUES (?, ?, ?, ?, ?)");
-    SqliteStatement noteRemoval(file_,
-                                "INSERT INTO pending_removals (table_name, uuid, seq, stamp) VALUES (?, ?, ?, ?)");
+    // The copies this push adds and drops reach copies_ once the push is stored.
+    RowCopies added;
+    std::vector<std::pair<quint64, qint64>> dropped;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const auto& [table, rows] : pushed.tables) {
         for (const std::string_view row : rows) {
@@ -127,69 +134,68 @@ qint64 ChangeLog::append(const PushedRows& pushed)
                 insert.bind(5, uuid);
             insert.step();
             insert.reset();
-            const std::optional<qint64> removal = uuid.empty() ? std::nullopt : removalStamp(row);
-            if (!removal)
+            if (uuid.empty())
                 continue;
-            noteRemoval.bind(1, table);
-            noteRemoval.bind(2, uuid);
-            noteRemoval.bind(3, qint64(sqlite3_last_insert_rowid(file_.handle())));
-            noteRemoval.bind(4, *removal);
-            noteRemoval.step();
-            noteRemoval.reset();
+            const qint64 seq = qint64(sqlite3_last_insert_rowid(file_.handle()));
+            const quint64 key = RowCopies::keyOf(table, uuid);
+            added.add(key, seq);
+            // A removal leaves no older copy of its row behind: what the removed record held is
+            // gone from the hub once the removal has arrived.
+            if (const std::optional<qint64> removal = removalStamp(row)) {
+                for (const qint64 older : dropOlderCopies(key, table, uuid, seq, *removal, added))
+                    dropped.emplace_back(key, older);
+            }
         }
     }
     transaction.commit();
+    copies_.merge(added);
+    for (const auto& [key, seq] : dropped)
+        copies_.remove(key, seq);
     return lastSeq();
 }
 
-void ChangeLog::dropCopiesOfRemovals()
+std::vector<qint64> ChangeLog::dropOlderCopies(quint64 key, std::string_view table, std::string_view uuid,
+                                               qint64 removalSeq, qint64 removalStamp, RowCopies& added)
 {
-    {
-        SqliteStatement any(file_, "SELECT 1 FROM pending_removals LIMIT 1");
-        if (!any.step())
-            return;
-    }
-    SqliteTransaction transaction(file_);
-    // Made for this pass only: the removals are looked up once per entry of the log, and keeping
-    // the index between passes would bring back the scattered page writes on every push.
-    file_.execute("CREATE INDEX IF NOT EXISTS pending_removals_key ON pending_removals (table_name, uuid)");
+    std::vector<qint64> candidates = copies_.seqsOf(key);
+    const std::vector<qint64> addedNow = added.seqsOf(key);
+    candidates.insert(candidates.end(), addedNow.begin(), addedNow.end());
+    // Copies stamped later than the removal (a record brought back) stay.
+    SqliteStatement older(file_, "SELECT device_id, row, received_at FROM changes WHERE seq = ?1 AND seq < ?2 "
+                                 "AND table_name = ?3 AND uuid = ?4 "
+                                 "AND COALESCE(json_extract(row, '$.updated_at'), 0) <= ?5");
+    SqliteStatement keep(file_, "INSERT OR REPLACE INTO dropped_marks (seq, mark) VALUES (?, ?)");
+    SqliteStatement drop(file_, "DELETE FROM changes WHERE seq = ?");
     std::vector<qint64> dropped;
-    {
-        // A removal leaves no older copy of its row behind; copies stamped later (a record brought
-        // back) stay.
-        SqliteStatement older(
-            file_, "SELECT DISTINCT c.seq, c.device_id, c.table_name, c.row, c.received_at FROM changes AS c "
-                   "JOIN pending_removals AS p INDEXED BY pending_removals_key "
-                   "ON p.table_name = c.table_name AND p.uuid = c.uuid "
-                   "WHERE c.seq < p.seq AND COALESCE(json_extract(c.row, '$.updated_at'), 0) <= p.stamp "
-                   "ORDER BY c.seq");
-        SqliteStatement keep(file_, "INSERT OR REPLACE INTO dropped_marks (seq, mark) VALUES (?, ?)");
-        while (older.step()) {
-            const qint64 seq = older.integer(0);
-            const QByteArray mark = markFrom(older.text(1), older.text(2), older.text(3), older.integer(4));
+    const QByteArray tableName(table.data(), qsizetype(table.size()));
+    for (const qint64 seq : candidates) {
+        older.bind(1, seq);
+        older.bind(2, removalSeq);
+        older.bind(3, table);
+        older.bind(4, uuid);
+        older.bind(5, removalStamp);
+        const bool replaced = older.step();
+        if (replaced) {
+            // A PC whose cursor stands on the dropped entry must still find the log it knows there.
+            const QByteArray mark = markFrom(older.text(0), tableName, older.text(1), older.integer(2));
             keep.bind(1, seq);
             keep.bind(2, std::string_view(mark.constData(), size_t(mark.size())));
             keep.step();
             keep.reset();
-            dropped.push_back(seq);
-        }
-    }
-    {
-        SqliteStatement drop(file_, "DELETE FROM changes WHERE seq = ?");
-        for (const qint64 seq : dropped) {
             drop.bind(1, seq);
             drop.step();
             drop.reset();
+            dropped.push_back(seq);
         }
+        older.reset();
     }
-    file_.execute("DELETE FROM pending_removals");
-    file_.execute("DROP INDEX pending_removals_key");
-    transaction.commit();
+    for (const qint64 seq : dropped)
+        added.remove(key, seq);
+    return dropped;
 }
 
 QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits limits)
 {
-    dropCopiesOfRemovals();
     SqliteStatement select(file_, "SELECT seq, device_id, table_name, row FROM changes WHERE seq > ? ORDER BY seq");
     select.bind(1, since);
     const QByteArray device = QByteArray::fromStdString(deviceId);

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "push_body_reader.h"
+#include "row_copies.h"
 #include "sqlite_statement.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace hub {
 
@@ -23,7 +26,7 @@ public:
     explicit ChangeLog(const QString& path);
 
     // Appends the rows of a push in one transaction; answers the last sequence number. A removal
-    // among them is noted, and the older copies of its record go before the next pull.
+    // among them drops the older copies of its record.
     qint64 append(const PushedRows& pushed);
 
     // The answer to a pull: {"log_id": id, "server_seq": n, "seq_mark": m, "since_mark": m, "has_more": b,
@@ -45,14 +48,16 @@ public:
     const QByteArray& logId() const { return logId_; }
 
 private:
-    // Drops the older copies of the records that removals noted since the last pass, keeping their
-    // marks. Runs before every pull, so no PC is handed a copy its removal replaced.
-    void dropCopiesOfRemovals();
+    // Deletes the copies of a record older than its removal, keeping their marks; answers their
+    // sequence numbers. `added` holds the copies of the push under way (those dropped leave it).
+    std::vector<qint64> dropOlderCopies(quint64 key, std::string_view table, std::string_view uuid, qint64 removalSeq,
+                                        qint64 removalStamp, RowCopies& added);
 
     static QByteArray markFrom(const QByteArray& deviceId, const QByteArray& table, const QByteArray& row,
                                qint64 receivedAt);
 
     SqliteFile file_;
+    RowCopies copies_;
     QByteArray logId_;
 };
 

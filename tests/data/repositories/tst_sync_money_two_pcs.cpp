@@ -401,13 +401,13 @@ void TestSyncMoneyTwoPcs::aRemovalFromAnOlderPcIsBlankedWhereItApplies()
 
 void TestSyncMoneyTwoPcs::theHubHandsOutNoCopyARemovalReplaced_data()
 {
-    QTest::addColumn<bool>("restart");  // the hub stops between the removal and the next pull
-    QTest::newRow("pulled at once") << false;
-    QTest::newRow("hub restarted first") << true;
+    QTest::addColumn<bool>("restart");  // the hub stops between the record and its removal
+    QTest::newRow("one run of the hub") << false;
+    QTest::newRow("hub restarted between") << true;
 }
 
-// The hub drops the copies a removal replaced before it answers a pull, and a hub stopped before
-// that does it when it starts again.
+// The hub drops the copies a removal replaced as the removal arrives, also copies it received
+// before it was last started.
 void TestSyncMoneyTwoPcs::theHubHandsOutNoCopyARemovalReplaced()
 {
     QFETCH(bool, restart);
@@ -420,16 +420,15 @@ void TestSyncMoneyTwoPcs::theHubHandsOutNoCopyARemovalReplaced()
     const std::string uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
     const std::string mobile = "09995550123";
     QCOMPARE(push({{"uuid", uuid}, {"mobile", mobile}, {"updated_at", stamp}, {"deleted_at", nullptr}}), 200);
-    QCOMPARE(push({{"uuid", uuid}, {"updated_at", stamp + 1}, {"deleted_at", stamp + 1}}), 200);
-    if (restart) {
+    if (restart)
         office.hubRestart();
-        SqlConnection log(office.hubLogPath());
-        QCOMPARE(*log.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM changes WHERE uuid = ?"),
-                                  {QString::fromStdString(uuid)})
-                      ->integer(u"n"),
-                 qint64(1));
-    }
+    QCOMPARE(push({{"uuid", uuid}, {"updated_at", stamp + 1}, {"deleted_at", stamp + 1}}), 200);
 
+    SqlConnection log(office.hubLogPath());
+    QCOMPARE(*log.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM changes WHERE uuid = ?"),
+                              {QString::fromStdString(uuid)})
+                  ->integer(u"n"),
+             qint64(1));
     const QByteArray answer = office.hubPull(QStringLiteral("another-pc"));
     QVERIFY2(answer.contains(uuid.c_str()), answer.constData());
     QVERIFY2(!answer.contains(mobile.c_str()), answer.constData());
