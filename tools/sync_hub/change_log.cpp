@@ -56,12 +56,72 @@ std::optional<qint64> removalStamp(std::string_view row)
     return updatedAt != object.end() && updatedAt->is_number_integer() ? updatedAt->get<qint64>() : 0;
 }
 
+// A short text drawn from a log entry (see ChangeLog::markOf).
+QByteArray markFrom(const QByteArray& deviceId, const QByteArray& table, const QByteArray& row, qint64 receivedAt)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QByteArray* part : {&deviceId, &table, &row}) {
+        hash.addData(*part);
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    hash.addData(QByteArray::number(receivedAt));
+    return hash.result().left(12).toHex();
+}
+
+// Drops the copies of a record older than its removal, keeping their marks; the statements are
+// prepared once per push.
+class CopyDropper {
+public:
+    explicit CopyDropper(const SqliteFile& file)
+        // Copies stamped later than the removal (a record brought back) stay.
+        : older_(file, "SELECT device_id, row, received_at FROM changes WHERE seq = ?1 AND seq < ?2 "
+                       "AND table_name = ?3 AND uuid = ?4 AND COALESCE(json_extract(row, '$.updated_at'), 0) <= ?5"),
+          keep_(file, "INSERT OR REPLACE INTO dropped_marks (seq, mark) VALUES (?, ?)"),
+          drop_(file, "DELETE FROM changes WHERE seq = ?")
+    {}
+
+    // Answers the sequence numbers it dropped among the candidates.
+    std::vector<qint64> drop(const std::vector<qint64>& candidates, std::string_view table, std::string_view uuid,
+                             qint64 removalSeq, qint64 removalStamp)
+    {
+        std::vector<qint64> dropped;
+        const QByteArray tableName(table.data(), qsizetype(table.size()));
+        for (const qint64 seq : candidates) {
+            older_.bind(1, seq);
+            older_.bind(2, removalSeq);
+            older_.bind(3, table);
+            older_.bind(4, uuid);
+            older_.bind(5, removalStamp);
+            if (older_.step()) {
+                // A PC whose cursor stands on the dropped entry must still find the log it knows there.
+                const QByteArray mark = markFrom(older_.text(0), tableName, older_.text(1), older_.integer(2));
+                keep_.bind(1, seq);
+                keep_.bind(2, std::string_view(mark.constData(), size_t(mark.size())));
+                keep_.step();
+                keep_.reset();
+                drop_.bind(1, seq);
+                drop_.step();
+                drop_.reset();
+                dropped.push_back(seq);
+            }
+            older_.reset();
+        }
+        return dropped;
+    }
+
+private:
+    SqliteStatement older_;
+    SqliteStatement keep_;
+    SqliteStatement drop_;
+};
+
 }  // namespace
 
 ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
 {
     file_.execute("PRAGMA journal_mode = WAL");
     file_.execute("PRAGMA synchronous = NORMAL");
+    file_.execute("PRAGMA cache_size = -65536");
     file_.execute("CREATE TABLE IF NOT EXISTS changes ("
                   "seq INTEGER PRIMARY KEY AUTOINCREMENT, device_id TEXT NOT NULL, table_name TEXT NOT NULL, "
                   "row TEXT NOT NULL, received_at INTEGER NOT NULL, uuid TEXT)");
@@ -120,6 +180,7 @@ qint64 ChangeLog::append(const PushedRows& pushed)
     // The copies this push adds and drops reach copies_ once the push is stored.
     RowCopies added;
     std::vector<std::pair<quint64, qint64>> dropped;
+    std::optional<CopyDropper> dropper;  // prepared at the first removal
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (const auto& [table, rows] : pushed.tables) {
         for (const std::string_view row : rows) {
@@ -141,9 +202,17 @@ qint64 ChangeLog::append(const PushedRows& pushed)
             added.add(key, seq);
             // A removal leaves no older copy of its row behind: what the removed record held is
             // gone from the hub once the removal has arrived.
-            if (const std::optional<qint64> removal = removalStamp(row)) {
-                for (const qint64 older : dropOlderCopies(key, table, uuid, seq, *removal, added))
-                    dropped.emplace_back(key, older);
+            const std::optional<qint64> removal = removalStamp(row);
+            if (!removal)
+                continue;
+            std::vector<qint64> candidates = copies_.seqsOf(key);
+            const std::vector<qint64> addedNow = added.seqsOf(key);
+            candidates.insert(candidates.end(), addedNow.begin(), addedNow.end());
+            if (!dropper)
+                dropper.emplace(file_);
+            for (const qint64 older : dropper->drop(candidates, table, uuid, seq, *removal)) {
+                added.remove(key, older);
+                dropped.emplace_back(key, older);
             }
         }
     }
@@ -152,46 +221,6 @@ qint64 ChangeLog::append(const PushedRows& pushed)
     for (const auto& [key, seq] : dropped)
         copies_.remove(key, seq);
     return lastSeq();
-}
-
-std::vector<qint64> ChangeLog::dropOlderCopies(quint64 key, std::string_view table, std::string_view uuid,
-                                               qint64 removalSeq, qint64 removalStamp, RowCopies& added)
-{
-    std::vector<qint64> candidates = copies_.seqsOf(key);
-    const std::vector<qint64> addedNow = added.seqsOf(key);
-    candidates.insert(candidates.end(), addedNow.begin(), addedNow.end());
-    // Copies stamped later than the removal (a record brought back) stay.
-    SqliteStatement older(file_, "SELECT device_id, row, received_at FROM changes WHERE seq = ?1 AND seq < ?2 "
-                                 "AND table_name = ?3 AND uuid = ?4 "
-                                 "AND COALESCE(json_extract(row, '$.updated_at'), 0) <= ?5");
-    SqliteStatement keep(file_, "INSERT OR REPLACE INTO dropped_marks (seq, mark) VALUES (?, ?)");
-    SqliteStatement drop(file_, "DELETE FROM changes WHERE seq = ?");
-    std::vector<qint64> dropped;
-    const QByteArray tableName(table.data(), qsizetype(table.size()));
-    for (const qint64 seq : candidates) {
-        older.bind(1, seq);
-        older.bind(2, removalSeq);
-        older.bind(3, table);
-        older.bind(4, uuid);
-        older.bind(5, removalStamp);
-        const bool replaced = older.step();
-        if (replaced) {
-            // A PC whose cursor stands on the dropped entry must still find the log it knows there.
-            const QByteArray mark = markFrom(older.text(0), tableName, older.text(1), older.integer(2));
-            keep.bind(1, seq);
-            keep.bind(2, std::string_view(mark.constData(), size_t(mark.size())));
-            keep.step();
-            keep.reset();
-            drop.bind(1, seq);
-            drop.step();
-            drop.reset();
-            dropped.push_back(seq);
-        }
-        older.reset();
-    }
-    for (const qint64 seq : dropped)
-        added.remove(key, seq);
-    return dropped;
 }
 
 QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits limits)
@@ -261,18 +290,6 @@ QByteArray ChangeLog::markOf(qint64 seq)
         return dropped.step() ? dropped.text(0) : QByteArray();
     }
     return markFrom(select.text(0), select.text(1), select.text(2), select.integer(3));
-}
-
-QByteArray ChangeLog::markFrom(const QByteArray& deviceId, const QByteArray& table, const QByteArray& row,
-                               qint64 receivedAt)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QByteArray* part : {&deviceId, &table, &row}) {
-        hash.addData(*part);
-        hash.addData(QByteArrayView("\0", 1));
-    }
-    hash.addData(QByteArray::number(receivedAt));
-    return hash.result().left(12).toHex();
 }
 
 qint64 ChangeLog::lastSeq()

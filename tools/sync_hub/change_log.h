@@ -39,23 +39,15 @@ public:
     qint64 lastSeq();
 
     // A short text drawn from the entry with that number (kept when a removal drops the entry; ""
-    // when there never was one). A log put back
-    // from an older copy of its file has the same identity, and numbers that go on from where the
-    // copy ended: the entry a PC's cursor stands on then has another mark than the PC was told.
+    // when there never was one). A log put back from an older copy of its file has the same
+    // identity, and numbers that go on from where the copy ended: the entry a PC's cursor stands on
+    // then has another mark than the PC was told.
     QByteArray markOf(qint64 seq);
 
     // A random text made with the log's file; every answer carries it as "log_id".
     const QByteArray& logId() const { return logId_; }
 
 private:
-    // Deletes the copies of a record older than its removal, keeping their marks; answers their
-    // sequence numbers. `added` holds the copies of the push under way (those dropped leave it).
-    std::vector<qint64> dropOlderCopies(quint64 key, std::string_view table, std::string_view uuid, qint64 removalSeq,
-                                        qint64 removalStamp, RowCopies& added);
-
-    static QByteArray markFrom(const QByteArray& deviceId, const QByteArray& table, const QByteArray& row,
-                               qint64 receivedAt);
-
     SqliteFile file_;
     RowCopies copies_;
     QByteArray logId_;
