@@ -108,14 +108,13 @@ struct ChosenSheet {
 
     void parse(XmlPartHandler& handler) { parse(archive, handler); }
 
-    // The sheet through another opening of the same file: an archive is read by one thread at a
-    // time, the budget is shared.
+    // The sheet, read through this opening of the file or another one: an archive is read by one
+    // thread at a time, while the budget is shared by every opening.
     void parse(const ZipArchive& from, XmlPartHandler& handler)
     {
-        const std::optional<zip_uint64_t> same = from.indexOf(name());
-        if (!same)
+        if (from.entryNames().value(qsizetype(index)) != name())
             throw GridReadError(QStringLiteral("The workbook changed while it was read."));
-        PartTextStream part(from.openEntry(*same, budget));
+        PartTextStream part(from.openEntry(index, budget));
         XmlPartParser::parse(part, handler);
     }
 };
