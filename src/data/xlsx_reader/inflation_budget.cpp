@@ -14,8 +14,7 @@ void InflationBudget::checkPart(const QString& entryName, qint64 bytes) const
 
 void InflationBudget::spend(qint64 bytes)
 {
-    remaining_ -= bytes;
-    if (remaining_ >= 0)
+    if (remaining_.fetch_sub(bytes) - bytes >= 0)
         return;
     throw GridReadError(
         QStringLiteral("The workbook unpacks to more data than can be read safely; the file is refused."));

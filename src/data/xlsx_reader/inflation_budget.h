@@ -4,10 +4,13 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace virav {
 
 // What one workbook read may inflate, per entry and in all: the guard against archives that unpack
-// to far more than they hold (ZIP bombs). One budget serves every entry of one read.
+// to far more than they hold (ZIP bombs). One budget serves every entry of one read, entries read
+// on several threads at once included.
 class InflationBudget {
 public:
     explicit InflationBudget(const ReadLimits& limits)
@@ -22,7 +25,7 @@ public:
 
 private:
     qint64 maxPartBytes_;
-    qint64 remaining_;
+    std::atomic<qint64> remaining_;
 };
 
 }  // namespace virav

@@ -17,6 +17,10 @@ namespace virav {
 // failure of the producer is thrown to the taker after the items made before it. Once the taker
 // drops the ReadAhead, `put` throws Stopped so that the producer ends, and the destructor waits for
 // it.
+//
+// A taker that has other work to do before it takes its first item may let the producer run further
+// ahead meanwhile: past itemsAhead items, for as long as the items waiting weigh no more than an
+// allowance, so that the two works overlap without holding more than that.
 template <typename T>
 class ReadAhead {
 public:
@@ -26,9 +30,21 @@ public:
     using Put = std::function<void(T&&)>;
     using Producer = std::function<void(const Put& put)>;
 
+    using Weigh = std::function<long long(const T&)>;
+
     ReadAhead(Producer producer, std::size_t itemsAhead)
         : producer_(std::move(producer)),
           itemsAhead_(itemsAhead),
+          thread_([this] { run(); })
+    {}
+
+    // Until the first next(), also lets the producer go past itemsAhead items while those waiting
+    // weigh no more than allowance.
+    ReadAhead(Producer producer, std::size_t itemsAhead, Weigh weigh, long long allowance)
+        : producer_(std::move(producer)),
+          itemsAhead_(itemsAhead),
+          weigh_(std::move(weigh)),
+          allowance_(allowance),
           thread_([this] { run(); })
     {}
 
@@ -49,6 +65,7 @@ public:
     bool next(T& item)
     {
         std::unique_lock lock(mutex_);
+        allowance_ = 0;
         changed_.wait(lock, [this] { return !ahead_.empty() || finished_; });
         if (ahead_.empty()) {
             if (error_)
@@ -57,6 +74,8 @@ public:
         }
         item = std::move(ahead_.front());
         ahead_.pop_front();
+        if (weigh_)
+            aheadWeight_ -= weigh_(item);
         lock.unlock();
         changed_.notify_all();
         return true;
@@ -65,10 +84,14 @@ public:
 private:
     void put(T&& item)
     {
+        const long long weight = weigh_ ? weigh_(item) : 0;
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || ahead_.size() < itemsAhead_; });
+        changed_.wait(lock, [this, weight] {
+            return stopping_ || ahead_.size() < itemsAhead_ || (allowance_ > 0 && aheadWeight_ + weight <= allowance_);
+        });
         if (stopping_)
             throw Stopped();
+        aheadWeight_ += weight;
         ahead_.push_back(std::move(item));
         lock.unlock();
         changed_.notify_all();
@@ -93,6 +116,9 @@ private:
 
     const Producer producer_;
     const std::size_t itemsAhead_;
+    const Weigh weigh_;
+    long long allowance_ = 0;  // 0 once the taker has begun
+    long long aheadWeight_ = 0;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<T> ahead_;

@@ -29,6 +29,11 @@ public:
     qsizetype size() const { return qsizetype(rows_.size()); }
     qsizetype textBytes() const { return text_.size(); }
     qsizetype cellCount() const { return qsizetype(cells_.size()); }
+    // About what the rows take in memory.
+    qint64 bytes() const
+    {
+        return qint64(text_.size()) + qint64(cells_.size() * sizeof(Cell)) + qint64(rows_.size() * sizeof(Row));
+    }
     int width(qsizetype row) const { return rows_[size_t(row)].width; }
     // The row's cells in document order (of two in one column, the later wins).
     const Cell* cellsBegin(qsizetype row) const { return cells_.data() + rows_[size_t(row)].firstCell; }

@@ -23,6 +23,10 @@ namespace {
 // Parsed rows waiting for their texts: a few batches, so that neither thread waits on the other
 // for long, and memory does not grow with the sheet.
 constexpr std::size_t kBatchesAhead = 4;
+// While the shared strings are read, which the texts need and the parsing does not, the sheet's
+// parsing runs ahead by up to this much: reading a list that is mostly shared strings otherwise
+// keeps one thread busy with them for a good part of the read, and leaves the others waiting.
+constexpr qint64 kEarlyRowBytes = qint64(64) << 20;
 
 int letterValue(char16_t c)
 {
@@ -102,9 +106,15 @@ struct ChosenSheet {
 
     const QString& name() const { return archive.entryNames().at(qsizetype(index)); }
 
-    void parse(XmlPartHandler& handler)
+    void parse(XmlPartHandler& handler) { parse(archive, handler); }
+
+    // The sheet, read through this opening of the file or another one: an archive is read by one
+    // thread at a time, while the budget is shared by every opening.
+    void parse(const ZipArchive& from, XmlPartHandler& handler)
     {
-        PartTextStream part(archive.openEntry(index, budget));
+        if (from.entryNames().value(qsizetype(index)) != name())
+            throw GridReadError(QStringLiteral("The workbook changed while it was read."));
+        PartTextStream part(from.openEntry(index, budget));
         XmlPartParser::parse(part, handler);
     }
 };
@@ -114,16 +124,18 @@ struct ChosenSheet {
 void XlsxReader::forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits)
 {
     ChosenSheet sheet(path, limits);
-    const SharedStrings sharedStrings = SharedStringsReader::read(sheet.archive, sheet.budget, limits);
-    SheetRowBuilder builder(sharedStrings, sheet.name(), limits);
-    // The sheet is parsed on a thread of its own while this one makes the texts of the rows parsed.
+    const ZipArchive sheetArchive = ZipArchive::open(path);
+    // The sheet is parsed on a thread of its own while this one reads the shared strings, then makes
+    // the texts of the rows parsed.
     ReadAhead<SheetRows> batches(
-        [&sheet, &limits](const ReadAhead<SheetRows>::Put& put) {
+        [&sheet, &sheetArchive, &limits](const ReadAhead<SheetRows>::Put& put) {
             SheetRowReader reader(sheet.name(), limits, put);
-            sheet.parse(reader);
+            sheet.parse(sheetArchive, reader);
             reader.flush();
         },
-        kBatchesAhead);
+        kBatchesAhead, [](const SheetRows& rows) { return rows.bytes(); }, kEarlyRowBytes);
+    const SharedStrings sharedStrings = SharedStringsReader::read(sheet.archive, sheet.budget, limits);
+    SheetRowBuilder builder(sharedStrings, sheet.name(), limits);
     SheetRows batch;
     while (batches.next(batch)) {
         for (qsizetype row = 0; row < batch.size(); ++row)

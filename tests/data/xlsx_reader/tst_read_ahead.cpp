@@ -14,6 +14,7 @@ private slots:
     void handsOnEveryItemInOrder();
     void throwsTheProducersFailureAfterItsItems();
     void endsTheProducerWhenTheTakerStops();
+    void runsFurtherAheadUntilTheFirstTake();
 };
 
 void TestReadAhead::handsOnEveryItemInOrder()
@@ -74,6 +75,37 @@ void TestReadAhead::endsTheProducerWhenTheTakerStops()
     }
     QVERIFY(stopped);
     QVERIFY2(made <= 5, qPrintable(QString::number(made)));
+}
+
+// Before its first take the taker lets the producer go past the items ahead while those waiting weigh
+// no more than the allowance; from then on only the items ahead wait.
+void TestReadAhead::runsFurtherAheadUntilTheFirstTake()
+{
+    std::atomic<int> made = 0;
+    ReadAhead<int> items(
+        [&](const ReadAhead<int>::Put& put) {
+            for (int i = 0; i < 100; ++i) {
+                put(int(i));
+                ++made;
+            }
+        },
+        2, [](const int&) { return 3LL; }, 30);
+    const auto settled = [&made] {
+        QTest::qSleep(100);
+        return made.load();
+    };
+    for (int waited = 0; made < 10 && waited < 5000; waited += 10)
+        QTest::qSleep(10);
+    QCOMPARE(settled(), 10);  // ten items of weight 3 fill the allowance of 30
+    int item = -1;
+    QVERIFY(items.next(item));
+    QCOMPARE(item, 0);
+    QCOMPARE(settled(), 10);  // nine still wait, more than the two ahead
+    for (int expected = 1; expected < 100; ++expected) {
+        QVERIFY(items.next(item));
+        QCOMPARE(item, expected);
+    }
+    QVERIFY(!items.next(item));
 }
 
 QTEST_APPLESS_MAIN(TestReadAhead)

@@ -364,6 +364,12 @@ void TestXlsxReader::refusesFilesPastTheLimits_data()
     QTest::newRow("entries that together inflate past the bound")
         << fileBytes(XlsxFixture().addSheet(1, rowOfNumbers(200)).addSheet(2, rowOfNumbers(200))) << smallTotal
         << QStringLiteral("unpacks to more data than can be read safely") << 200;
+    // The sheet is inflated while the shared strings are: both spend from one budget.
+    QTest::newRow("shared strings and sheet that together inflate past the bound")
+        << fileBytes(XlsxFixture()
+                         .addSheet(1, rowOfNumbers(200))
+                         .addSharedStrings(QByteArray("<si><t>x</t></si>").repeated(400)))
+        << smallTotal << QStringLiteral("unpacks to more data than can be read safely") << 200;
 
     ReadLimits fewCells;
     fewCells.maxCells = 150;
