@@ -83,6 +83,17 @@ QString Money::format(qint64 cents)
     return sign(cents) + kPesoSign + groupedMagnitude(cents);
 }
 
+qsizetype Money::formattedLength(qint64 cents)
+{
+    const std::uint64_t magnitude =
+        cents < 0 ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+    qsizetype digits = 1;
+    for (std::uint64_t pesos = magnitude / 100; pesos >= 10; pesos /= 10)
+        ++digits;
+    // The minus, the peso sign, the digits with a comma between groups of three, and ".cc".
+    return (cents < 0 ? 1 : 0) + 1 + digits + (digits - 1) / 3 + 3;
+}
+
 QString Money::plain(qint64 cents)
 {
     return sign(cents) + groupedMagnitude(cents);

@@ -21,6 +21,8 @@ public:
 
     // "₱1,234.56"; a negative amount puts the minus before the sign: "-₱50.00".
     static QString format(qint64 cents);
+    // How many characters format(cents) has, counted without making the text.
+    static qsizetype formattedLength(qint64 cents);
     // "1,234.56": the form for fields and files.
     static QString plain(qint64 cents);
     // A typed amount to the nearest centavo, halves away from zero. Commas, peso signs and blanks

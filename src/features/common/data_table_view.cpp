@@ -101,7 +101,8 @@ int DataTableView::widestFigureWidth(int column) const
     std::vector<QModelIndex> candidates;
     for (int row = 0; row < model()->rowCount(); ++row) {
         const QModelIndex index = model()->index(row, column);
-        const qsizetype length = index.data().toString().size();
+        const QVariant counted = index.data(kTextLengthRole);
+        const qsizetype length = counted.isValid() ? qsizetype(counted.toLongLong()) : index.data().toString().size();
         if (length > longest) {
             longest = length;
             candidates.clear();

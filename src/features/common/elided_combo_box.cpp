@@ -1,7 +1,10 @@
 #include "features/common/elided_combo_box.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -48,6 +51,66 @@ void ElidedComboBox::paintEvent(QPaintEvent*)
         option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - iconRoom);
     }
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void ElidedComboBox::changeEvent(QEvent* event)
+{
+    // QComboBox makes its pop-up list on every change of font, to give the list the box's font.
+    // The style sheet sets a font on every widget when it is first polished, before it is shown:
+    // every drop-down of a screen would make and style a list nobody has opened yet while the
+    // window waits for the screen. Until the box is first shown the list's font is owed instead,
+    // given once the box is on screen or its list opens. Nothing else of the change is held back:
+    // the box measures itself again when first shown (AdjustToContentsOnFirstShow).
+    if (event->type() == QEvent::FontChange && !shown_ && !isEditable() &&
+        sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow && !listMade()) {
+        listFontOwed_ = true;
+        QWidget::changeEvent(event);
+        return;
+    }
+    QComboBox::changeEvent(event);
+}
+
+void ElidedComboBox::showEvent(QShowEvent* event)
+{
+    QComboBox::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (!listFontOwed_)
+        return;
+    // A timer of no interval fires once the events already waiting are served, the first drawing
+    // of the box among them: the list is made in a spell of its own.
+    auto* later = new QTimer(this);
+    later->setSingleShot(true);
+    connect(later, &QTimer::timeout, this, [this, later] {
+        giveListFont();
+        later->deleteLater();
+    });
+    later->start(0);
+}
+
+void ElidedComboBox::showPopup()
+{
+    giveListFont();
+    QComboBox::showPopup();
+}
+
+bool ElidedComboBox::listMade() const
+{
+    // The list lives in a pop-up window of its own, the only window among the box's children.
+    const QList<QWidget*> children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(children.begin(), children.end(), [](const QWidget* child) { return child->isWindow(); });
+}
+
+void ElidedComboBox::giveListFont()
+{
+    if (!listFontOwed_)
+        return;
+    listFontOwed_ = false;
+    // What QComboBox does on a change of font, but for its size, measured again when first shown.
+    QAbstractItemView* list = view();
+    list->window()->setFont(font());
+    list->doItemsLayout();
 }
 
 }  // namespace virav

@@ -18,12 +18,21 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    void showPopup() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QSize capped(QSize hint) const;
+    bool listMade() const;
+    void giveListFont();
+
+    bool shown_ = false;
+    // The font of the pop-up list, held back until the box is first on screen (see changeEvent).
+    bool listFontOwed_ = false;
 };
 
 }  // namespace virav

@@ -10,9 +10,8 @@
 namespace virav {
 namespace {
 
-QWidget* centred(QWidget* inner, QWidget* parent)
+QWidget* centred(QWidget* inner, QWidget* page)
 {
-    auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
     layout->addWidget(inner, 0, Qt::AlignHCenter);
@@ -23,9 +22,8 @@ QWidget* centred(QWidget* inner, QWidget* parent)
 // A word-wrapped text as wide as the page, its lines centred: the page gives it the height its
 // lines take at that width. (Centred as a widget, it would be laid out at its own narrower width
 // but given the height of one line at the page's, and show only its first line.)
-QWidget* centredText(QLabel* text, QWidget* parent)
+QWidget* centredText(QLabel* text, QWidget* page)
 {
-    auto* page = new QWidget(parent);
     auto* layout = new QVBoxLayout(page);
     layout->addStretch();
     layout->addWidget(text);
@@ -35,13 +33,21 @@ QWidget* centredText(QLabel* text, QWidget* parent)
 
 }  // namespace
 
-LoadStateView::LoadStateView(QWidget* content, QWidget* empty, QWidget* parent) : QStackedWidget(parent)
+LoadStateView::LoadStateView(QWidget* content, QWidget* empty, QWidget* parent) : LoadStateView(parent)
+{
+    setPages(content, empty);
+}
+
+LoadStateView::LoadStateView(QWidget* parent) : QStackedWidget(parent)
 {
     const AppTheme theme = AppTheme::light();
-    auto* spinner = new BusySpinner(QColor::fromRgba(theme.primary), 28);
+    // Each part is made in the page it stays in.
+    auto* loadingPage = new QWidget(this);
+    auto* spinner = new BusySpinner(QColor::fromRgba(theme.primary), 28, loadingPage);
     spinner->setObjectName(QStringLiteral("loadingSpinner"));
     spinner->setAccessibleName(tr("Loading"));
-    error_ = new QLabel;
+    auto* errorPage = new QWidget(this);
+    error_ = new QLabel(errorPage);
     error_->setObjectName(QStringLiteral("loadError"));
     // A server's or the database's text: shown as written, never as markup.
     error_->setTextFormat(Qt::PlainText);
@@ -51,8 +57,12 @@ LoadStateView::LoadStateView(QWidget* content, QWidget* empty, QWidget* parent) 
     setTextRole(*error_, TextRole::Body);
     setTextTone(*error_, TextTone::Danger);
     // In the order of Showing.
-    addWidget(centred(spinner, this));
-    addWidget(centredText(error_, this));
+    addWidget(centred(spinner, loadingPage));
+    addWidget(centredText(error_, errorPage));
+}
+
+void LoadStateView::setPages(QWidget* content, QWidget* empty)
+{
     addWidget(empty);
     addWidget(content);
     showLoading();

@@ -19,6 +19,12 @@ public:
 
     // Takes ownership of both widgets.
     LoadStateView(QWidget* content, QWidget* empty, QWidget* parent = nullptr);
+    // Without its content and empty state yet, for a caller that makes them inside the view (see
+    // setPages), where they are styled once rather than again when moved in.
+    explicit LoadStateView(QWidget* parent);
+
+    // Once, on a view made without them: takes ownership of both widgets.
+    void setPages(QWidget* content, QWidget* empty);
 
     template <class T, class IsEmpty>
     void follow(const state::AsyncValue<T>& value, IsEmpty isEmpty)

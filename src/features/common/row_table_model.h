@@ -119,6 +119,10 @@ public:
                 return font;
             }
             return {};
+        case kTextLengthRole:
+            if (column.textLength)
+                return QVariant::fromValue(qlonglong(column.textLength(row)));
+            return {};
         case PillColorRole:
             if (column.pill && column.color)
                 if (const auto color = column.color(row))

@@ -12,15 +12,20 @@
 
 namespace virav {
 
-TableCard::TableCard(QWidget* empty, QWidget* parent) : QWidget(parent), view_(new DataTableView), pager_(new PagerBar)
+TableCard::TableCard(QWidget* empty, QWidget* parent) : QWidget(parent)
 {
+    // The table and the pager are made where they stay, in the content page of the states: moved
+    // there once made, each would be styled again while the window waits.
+    states_ = new LoadStateView(this);
+    auto* content = new QWidget(states_);
+    pager_ = new PagerBar(content);
     pager_->setObjectName(QStringLiteral("pager"));
-    auto* content = new QWidget;
+    view_ = new DataTableView(content);
     auto* contentLayout = new QVBoxLayout(content);
     setLayoutMargins(*contentLayout, Space::None);
     contentLayout->addWidget(pager_);
     contentLayout->addWidget(view_, 1);
-    states_ = new LoadStateView(content, empty, this);
+    states_->setPages(content, empty);
     auto* layout = new QVBoxLayout(this);
     setLayoutMargins(*layout, Space::None);
     layout->addWidget(states_);

@@ -12,6 +12,10 @@
 
 namespace virav {
 
+// The model's answer, for a cell of a column that declares textLength, to how many characters
+// its text has.
+inline constexpr int kTextLengthRole = Qt::UserRole + 2;
+
 // How wide a column is, decided once when the view first shows it: never by measuring the rows of
 // each page, which would cost a text layout per cell per page.
 struct ColumnWidth {
@@ -67,6 +71,10 @@ struct TableColumn {
     // shown as the heading's tooltip, so the column is as narrow as its icons.
     bool headingAsToolTip = false;
     std::function<QString(const Row&)> text;
+    // How many characters a row's text has, counted without making it: a column of figures
+    // (fitsFigures) then finds its longest in a long list without formatting every figure while the
+    // window waits. None: the text is made and counted.
+    std::function<qsizetype(const Row&)> textLength;
     // Numbers read right-aligned.
     bool numeric = false;
     // The text colour as 0xAARRGGBB, or none for the view's own.

@@ -115,11 +115,13 @@ TableColumns<ExpenseListRow> expenseColumns()
          .width = {.sample = QStringLiteral("Electricity bill for the main office, March"),
                    .cap = 140,
                    .fills = true}});
-    columns.columns.push_back({.heading = ExpensesTable::tr("Amount"),
-                               .text = [](const ExpenseListRow& row) { return Money::format(row.expense.amountCents); },
-                               .numeric = true,
-                               // Never cut: ₱1,000,000,000.00 shows whole, as the total does.
-                               .width = {.sample = QStringLiteral("\u20B1999,999,999.99"), .fitsFigures = true}});
+    columns.columns.push_back(
+        {.heading = ExpensesTable::tr("Amount"),
+         .text = [](const ExpenseListRow& row) { return Money::format(row.expense.amountCents); },
+         .textLength = [](const ExpenseListRow& row) { return Money::formattedLength(row.expense.amountCents); },
+         .numeric = true,
+         // Never cut: ₱1,000,000,000.00 shows whole, as the total does.
+         .width = {.sample = QStringLiteral("\u20B1999,999,999.99"), .fitsFigures = true}});
     columns.columns.push_back(
         {.heading = QString(),
          .text =

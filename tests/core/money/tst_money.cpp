@@ -41,6 +41,8 @@ void TestMoney::format_data()
     QTest::newRow("millions") << qint64(123456789) << QStringLiteral("₱1,234,567.89") << QStringLiteral("1,234,567.89");
     QTest::newRow("exact million") << qint64(100000000) << QStringLiteral("₱1,000,000.00")
                                    << QStringLiteral("1,000,000.00");
+    QTest::newRow("largest") << Money::kLargestCents << QStringLiteral("₱999,999,999,999.99")
+                             << QStringLiteral("999,999,999,999.99");
     QTest::newRow("three-digit group edge") << qint64(99999) << QStringLiteral("₱999.99") << QStringLiteral("999.99");
     QTest::newRow("most negative") << std::numeric_limits<qint64>::min()
                                    << QStringLiteral("-₱92,233,720,368,547,758.08")
@@ -54,6 +56,7 @@ void TestMoney::format()
     QFETCH(QString, plain);
     QCOMPARE(Money::format(cents), formatted);
     QCOMPARE(Money::plain(cents), plain);
+    QCOMPARE(Money::formattedLength(cents), formatted.size());
 }
 
 void TestMoney::parse_data()

@@ -89,6 +89,7 @@ private slots:
     void tabLeavesTheTableAndArrowsMoveWithin();
     void aFillingColumnTakesTheRoomLeft();
     void aColumnThatFitsItsRowsFollowsThem();
+    void aColumnOfFiguresFitsItsWidestFigure_data();
     void aColumnOfFiguresFitsItsWidestFigure();
     void aWrappedHeadingTakesASecondLine();
     void focusShowsEvenWithoutACurrentRow_data();
@@ -207,10 +208,24 @@ void TestDataTableView::aColumnThatFitsItsRowsFollowsThem()
     QTRY_VERIFY(heading.sectionSize(1) > metrics.horizontalAdvance(kLongText + kLongText));
 }
 
+void TestDataTableView::aColumnOfFiguresFitsItsWidestFigure_data()
+{
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("texts made and counted") << false;
+    QTest::newRow("lengths the column counts") << true;
+}
+
 // However long the list, a figure is never cut: the column grows and shrinks with its widest one.
 void TestDataTableView::aColumnOfFiguresFitsItsWidestFigure()
 {
+    QFETCH(bool, counted);
     Form form({.sample = QStringLiteral("1"), .fitsFigures = true});
+    if (counted) {
+        TableColumns<Note> columns =
+            noteColumns({.sample = QStringLiteral("1"), .fitsFigures = true}, QStringLiteral("Text"));
+        columns.columns[1].textLength = [](const Note& n) { return n.text.size(); };
+        form.model.setColumns(std::move(columns));
+    }
     const QHeaderView& heading = *form.table->horizontalHeader();
     const QFontMetrics metrics(form.table->font());
     const QString billion = QStringLiteral("\u20B11,000,000,000.00");
@@ -220,6 +235,10 @@ void TestDataTableView::aColumnOfFiguresFitsItsWidestFigure()
         rows.push_back({QString::number(i), small});
     rows.push_back({QStringLiteral("z"), billion});
     form.model.setRows(rows);
+    const QVariant length = form.model.index(500, 1).data(kTextLengthRole);
+    QCOMPARE(length.isValid(), counted);
+    if (counted)
+        QCOMPARE(length.toLongLong(), billion.size());
     QTRY_VERIFY(heading.sectionSize(1) > metrics.horizontalAdvance(billion));
     QVERIFY(form.table->visualRect(form.model.index(500, 1)).width() > metrics.horizontalAdvance(billion));
 

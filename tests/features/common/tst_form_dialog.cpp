@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace virav;
@@ -161,6 +162,8 @@ private slots:
     void aLongChoiceAsksForNoMoreRoomThanTheWidest();
     void aListOpensWithEveryChoiceInSight_data();
     void aListOpensWithEveryChoiceInSight();
+    void aListIsMadeOnceItsBoxIsOnScreen_data();
+    void aListIsMadeOnceItsBoxIsOnScreen();
     void aDisabledButtonLooksDisabled_data();
     void aDisabledButtonLooksDisabled();
 };
@@ -638,6 +641,58 @@ void TestFormDialog::aLongChoiceAsksForNoMoreRoomThanTheWidest()
     ElidedComboBox box;
     box.addItem(longChoice);
     QCOMPARE(box.minimumSizeHint().width(), longHint);
+}
+
+void TestFormDialog::aListIsMadeOnceItsBoxIsOnScreen_data()
+{
+    QTest::addColumn<bool>("dense");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("made after the first drawing") << false << false;
+    QTest::newRow("a dense filter's") << true << false;
+    QTest::newRow("opened before that") << false << true;
+}
+
+// A drop-down made by a screen makes its pop-up list once it is on screen, not while the screen is
+// styled; the list then looks as a plain box's list does and offers every choice.
+void TestFormDialog::aListIsMadeOnceItsBoxIsOnScreen()
+{
+    QFETCH(bool, dense);
+    QFETCH(bool, opened);
+    const auto listWindow = [](const QComboBox& box) {
+        const QList<QWidget*> children = box.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        const auto found =
+            std::find_if(children.begin(), children.end(), [](const QWidget* child) { return child->isWindow(); });
+        return found == children.end() ? nullptr : *found;
+    };
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* elided = new ElidedComboBox(&page);
+    auto* plain = new QComboBox(&page);
+    const QStringList choices{QStringLiteral("All agents"), QStringLiteral("Maria Santos"),
+                              QStringLiteral("Jose Reyes"), QStringLiteral("Ana Cruz")};
+    for (QComboBox* box : {static_cast<QComboBox*>(elided), plain}) {
+        box->setProperty(AppTheme::kDenseProperty, dense);
+        box->addItems(choices);
+        layout->addWidget(box);
+    }
+    page.ensurePolished();
+    QVERIFY(listWindow(*plain) != nullptr);  // a plain box makes its list as the style sheet sets its font
+    QCOMPARE(listWindow(*elided), nullptr);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    if (opened)
+        elided->showPopup();
+    QTRY_VERIFY(listWindow(*elided) != nullptr);
+    QCOMPARE(elided->view()->font(), plain->view()->font());
+    QCOMPARE(listWindow(*elided)->font(), listWindow(*plain)->font());
+    QCOMPARE(elided->view()->model()->rowCount(), qsizetype(choices.size()));
+    for (int row = 0; row < choices.size(); ++row)
+        QCOMPARE(elided->view()->model()->index(row, 0).data().toString(), choices[row]);
+    QCOMPARE(elided->sizeHint(), plain->sizeHint());
+    if (opened) {
+        QTRY_VERIFY(elided->view()->isVisible());
+        elided->hidePopup();
+    }
 }
 
 void TestFormDialog::aListOpensWithEveryChoiceInSight_data()

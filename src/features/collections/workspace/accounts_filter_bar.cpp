@@ -113,41 +113,44 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     setProperty(AppTheme::kCardProperty, true);
     const AppTheme theme = AppTheme::light();
 
+    // Each control is made in the row it stays in: a control moved to another parent once made is
+    // styled again (a drop-down making its pop-up list on the way) while the window waits.
+    auto* pickers = new QWidget(this);
+    auto* second = new QWidget(this);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("search"));
     search_->setPlaceholderText(tr("Search (name, account no, card, mobile)..."));
     search_->setAccessibleName(tr("Search"));
     search_->setProperty(AppTheme::kDenseProperty, true);
     search_->setMinimumWidth(200);
-    client_ = combo(QStringLiteral("clientFilter"), tr("Client"), this);
-    status_ = combo(QStringLiteral("statusFilter"), tr("Status"), this);
+    client_ = combo(QStringLiteral("clientFilter"), tr("Client"), pickers);
+    status_ = combo(QStringLiteral("statusFilter"), tr("Status"), pickers);
     status_->addItem(tr("All"));
     for (const QString& code : AccountStatus::codes())
         status_->addItem(AccountStatus::label(code), code);
-    agent_ = combo(QStringLiteral("agentFilter"), tr("Agent"), this);
-    team_ = combo(QStringLiteral("teamFilter"), tr("Team inbox"), this);
-    dueToday_ = new Chip(tr("Due today"), theme.primary, this);
+    agent_ = combo(QStringLiteral("agentFilter"), tr("Agent"), pickers);
+    team_ = combo(QStringLiteral("teamFilter"), tr("Team inbox"), pickers);
+    dueToday_ = new Chip(tr("Due today"), theme.primary, pickers);
     dueToday_->setObjectName(QStringLiteral("dueToday"));
-    dpdChip_ = new Chip({}, theme.primary, this);
+    dpdChip_ = new Chip({}, theme.primary, pickers);
     dpdChip_->setObjectName(QStringLiteral("dpdChip"));
     dpdChip_->setRemovable(true);
 
-    sort_ = combo(QStringLiteral("sortRule"), tr("Priority (sort)"), this);
+    sort_ = combo(QStringLiteral("sortRule"), tr("Priority (sort)"), second);
     for (const QString& code : SortRule::codes())
         sort_->addItem(SortRule::label(code), code);
-    callable_ = new Chip(tr("Callable only"), theme.success, this);
+    callable_ = new Chip(tr("Callable only"), theme.success, second);
     callable_->setObjectName(QStringLiteral("callableOnly"));
-    fresh_ = new Chip(tr("Fresh"), theme.primary, this);
+    fresh_ = new Chip(tr("Fresh"), theme.primary, second);
     fresh_->setObjectName(QStringLiteral("fresh"));
-    spillover_ = new Chip(tr("Spillover"), theme.primary, this);
+    spillover_ = new Chip(tr("Spillover"), theme.primary, second);
     spillover_->setObjectName(QStringLiteral("spillover"));
-    noAddress_ = new Chip(tr("No address"), theme.danger, this);
+    noAddress_ = new Chip(tr("No address"), theme.danger, second);
     noAddress_->setObjectName(QStringLiteral("noAddress"));
-    campaign_ = combo(QStringLiteral("campaignFilter"), tr("Campaign"), this);
-    segregation_ = new SegregationStrip(this);
+    campaign_ = combo(QStringLiteral("campaignFilter"), tr("Campaign"), second);
+    segregation_ = new SegregationStrip(second);
 
     // The pickers and chips wrap to further lines when the window is narrow instead of squeezing.
-    auto* pickers = new QWidget(this);
     auto* pickerFlow = new FlowLayout(pickers, 8, 8);
     setLayoutMargins(*pickerFlow, Space::None);
     for (QWidget* each : std::initializer_list<QWidget*>{client_, status_, agent_, team_, dueToday_, dpdChip_})
@@ -155,7 +158,6 @@ AccountsFilterBar::AccountsFilterBar(state::ProviderContainer& container, QWidge
     auto* first = new QHBoxLayout;
     first->addWidget(search_, 2);
     first->addWidget(pickers, 3);
-    auto* second = new QWidget(this);
     auto* secondFlow = new FlowLayout(second, 8, 8);
     setLayoutMargins(*secondFlow, Space::None);
     for (QWidget* each :

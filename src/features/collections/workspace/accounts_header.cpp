@@ -56,6 +56,14 @@ public:
     }
 };
 
+// Shows or hides widget unless it is so already: a widget shown while its window is not yet on
+// screen is polished and laid out there and then, and again when the window shows.
+void showIf(QWidget& widget, bool shown)
+{
+    if (widget.isVisibleTo(widget.parentWidget()) != shown)
+        widget.setVisible(shown);
+}
+
 // The client the query names, when it is one of the loaded clients.
 std::optional<Client> queryClient(state::ProviderContainer& container)
 {
@@ -127,11 +135,15 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
     clientRow->addWidget(avatar_);
     clientRow->addLayout(nameColumn, 1);
 
-    fullView_ = button(tr("Full view"), QStringLiteral("fullView"), AppTheme::kOutlinedButton, this);
-    auto* compliance = button(tr("Compliance"), QStringLiteral("compliance"), AppTheme::kOutlinedButton, this);
+    // The buttons are made in the row they stay in: a button moved to another parent once made is
+    // styled again while the window waits.
+    buttons_ = new QWidget(this);
+    buttons_->setObjectName(QStringLiteral("headerButtons"));
+    fullView_ = button(tr("Full view"), QStringLiteral("fullView"), AppTheme::kOutlinedButton, buttons_);
+    auto* compliance = button(tr("Compliance"), QStringLiteral("compliance"), AppTheme::kOutlinedButton, buttons_);
     compliance->setToolTip(tr("Compliance settings"));
     compliance->setEnabled(ScreenLinks::has(container_.read(screenLinksProvider).openComplianceSettings));
-    dialer_ = button(tr("Dialer \u25BE"), QStringLiteral("dialer"), AppTheme::kOutlinedButton, this);
+    dialer_ = button(tr("Dialer \u25BE"), QStringLiteral("dialer"), AppTheme::kOutlinedButton, buttons_);
     dialer_->setToolTip(tr("Dialer bridge"));
     auto* menu = new QMenu(dialer_);
     menu->setObjectName(QStringLiteral("dialerMenu"));
@@ -140,14 +152,12 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
     QAction* importResults = menu->addAction(tr("Import dialer results"));
     importResults->setObjectName(QStringLiteral("importDialerResults"));
     dialer_->setMenu(menu);
-    clearAll_ = button(tr("Clear All"), QStringLiteral("clearAll"), AppTheme::kDangerOutlinedButton, this);
-    distribute_ = button(tr("Distribute"), QStringLiteral("distribute"), AppTheme::kOutlinedButton, this);
-    import_ = button(tr("Import Masterlist"), QStringLiteral("importMasterlist"), nullptr, this);
+    clearAll_ = button(tr("Clear All"), QStringLiteral("clearAll"), AppTheme::kDangerOutlinedButton, buttons_);
+    distribute_ = button(tr("Distribute"), QStringLiteral("distribute"), AppTheme::kOutlinedButton, buttons_);
+    import_ = button(tr("Import Masterlist"), QStringLiteral("importMasterlist"), nullptr, buttons_);
 
     // The buttons stand beside the title in one or two rows while they fit; in a narrower window
     // they go under it, where they have the header's whole width.
-    buttons_ = new QWidget(this);
-    buttons_->setObjectName(QStringLiteral("headerButtons"));
     auto* flow = new FlowLayout(buttons_, kButtonGap, kButtonGap);
     setLayoutMargins(*flow, Space::None);
     for (QPushButton* each : {fullView_, compliance, dialer_, clearAll_, distribute_, import_})
@@ -188,8 +198,8 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
 void AccountsHeader::showTitle()
 {
     const std::optional<Client> client = queryClient(container_);
-    plainTitle_->setVisible(!client);
-    clientTitle_->setVisible(client.has_value());
+    showIf(*plainTitle_, !client);
+    showIf(*clientTitle_, client.has_value());
     if (!client)
         return;
     const QString mark = client->code && !client->code->isEmpty() ? *client->code : client->name;
@@ -227,11 +237,11 @@ void AccountsHeader::showCapabilities()
 {
     const bool canManage = container_.read(canManageDataProvider);
     const bool canAssign = container_.read(canAssignProvider);
-    clearAll_->setVisible(canManage);
-    import_->setVisible(canManage);
-    distribute_->setVisible(canAssign);
+    showIf(*clearAll_, canManage);
+    showIf(*import_, canManage);
+    showIf(*distribute_, canAssign);
     // The calling list hands out phone numbers of every callable account in scope: assigners only.
-    dialer_->setVisible(canAssign);
+    showIf(*dialer_, canAssign);
     arrange();
 }
 
