@@ -80,13 +80,7 @@ void ElidedComboBox::showEvent(QShowEvent* event)
         return;
     // A timer of no interval fires once the events already waiting are served, the first drawing
     // of the box among them: the list is made in a spell of its own.
-    auto* later = new QTimer(this);
-    later->setSingleShot(true);
-    connect(later, &QTimer::timeout, this, [this, later] {
-        giveListFont();
-        later->deleteLater();
-    });
-    later->start(0);
+    QTimer::singleShot(0, this, [this] { giveListFont(); });
 }
 
 void ElidedComboBox::showPopup()
