@@ -14,6 +14,21 @@ int ResultColumns::indexOf(QStringView name) const
     return it == indexes_.cend() ? -1 : it.value();
 }
 
+const std::vector<int>& ResultColumns::placesOf(const TableDef& table, QStringView prefix) const
+{
+    const std::lock_guard lock(placesMutex_);
+    for (const TablePlaces& known : places_) {
+        if (known.table == &table && known.prefix == prefix)
+            return known.indexes;
+    }
+    const QString qualifier = prefix.isEmpty() ? QString() : prefix.toString() + QLatin1Char('.');
+    std::vector<int> indexes;
+    indexes.reserve(table.columns.size());
+    for (const ColumnDef& column : table.columns)
+        indexes.push_back(indexOf(qualifier + column.sqlName));
+    return places_.emplace_back(TablePlaces{&table, prefix.toString(), std::move(indexes)}).indexes;
+}
+
 ResultRow::ResultRow(std::shared_ptr<const ResultColumns> columns, std::vector<SqlValue> values)
     : columns_(std::move(columns)),
       values_(std::move(values))
@@ -55,14 +70,14 @@ std::optional<QString> ResultRow::text(QStringView name) const
 ColumnReader::ColumnReader(const ResultRow& row, const TableDef& table, QStringView prefix)
     : row_(row),
       table_(table),
-      prefix_(prefix.isEmpty() ? QString() : prefix.toString() + QLatin1Char('.'))
+      places_(row.columns().placesOf(table, prefix))
 {}
 
 const SqlValue& ColumnReader::lookup(int column) const
 {
     static const SqlValue null;
-    const SqlValue* value = row_.find(prefix_ + table_.columns[column].sqlName);
-    return value ? *value : null;  // a missing column reads as NULL
+    const int index = places_[size_t(column)];
+    return index < 0 ? null : row_.at(index);  // a missing column reads as NULL
 }
 
 void ColumnReader::failNull(int column) const

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -22,10 +24,23 @@ public:
     const QStringList& names() const { return names_; }
     // The index of the first result column of that name, or -1.
     int indexOf(QStringView name) const;
+    // Where each column of table lies in the result (-1: not in it), under an optional prefix
+    // ("excluded"): worked out once for every row of the result rather than once per row and column.
+    // table is a lasting definition (a table class's definition()).
+    const std::vector<int>& placesOf(const TableDef& table, QStringView prefix) const;
 
 private:
+    struct TablePlaces {
+        const TableDef* table;
+        QString prefix;
+        std::vector<int> indexes;
+    };
+
     QStringList names_;
     QHash<QString, int> indexes_;
+    // A deque: the places handed out stay where they are while others are added.
+    mutable std::deque<TablePlaces> places_;
+    mutable std::mutex placesMutex_;
 };
 
 // One result row: values looked up by result-column name.
@@ -34,6 +49,7 @@ public:
     ResultRow(std::shared_ptr<const ResultColumns> columns, std::vector<SqlValue> values);
 
     const QStringList& columnNames() const { return columns_->names(); }
+    const ResultColumns& columns() const { return *columns_; }
     int size() const { return int(values_.size()); }
     const SqlValue& at(int index) const { return values_.at(index); }
     // The value under that name, or nullptr when the result has no such column.
@@ -78,7 +94,7 @@ private:
 
     const ResultRow& row_;
     const TableDef& table_;
-    QString prefix_;
+    const std::vector<int>& places_;
 };
 
 }  // namespace virav
