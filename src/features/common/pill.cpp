@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
@@ -13,6 +14,8 @@ namespace {
 
 constexpr int kPillPaddingX = 8;
 constexpr int kPillPaddingY = 3;
+// Enough for the pills of many columns; past it the drawn pills are dropped and drawn again.
+constexpr size_t kDrawnPillsKept = 512;
 
 QColor tinted(const QColor& color, int percent)
 {
@@ -46,12 +49,23 @@ QSize pillSize(const QString& text, const QFont& font)
     return {metrics.horizontalAdvance(text) + 2 * kPillPaddingX + 2, metrics.height() + 2 * kPillPaddingY};
 }
 
+namespace {
+
+// Where a pill of text lies in box: at its left, centred in height, no larger than the box.
+QRect pillRect(const QRect& box, const QSize& whole)
+{
+    const QSize size = whole.boundedTo(box.size());
+    return {QPoint(box.left(), box.center().y() - size.height() / 2), size};
+}
+
+}  // namespace
+
 void paintPill(QPainter& painter, const QRect& box, const QString& text, const QColor& color, const QColor& background,
                const QFont& font)
 {
     const QSize whole = pillSize(text, font);
-    const QSize size = whole.boundedTo(box.size());
-    const QRect pill(QPoint(box.left(), box.center().y() - size.height() / 2), size);
+    const QRect pill = pillRect(box, whole);
+    const QSize size = pill.size();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -215,15 +229,48 @@ void PillDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     paintPillOf(painter, option, index, color.value<quint32>());
 }
 
+PillDelegate::~PillDelegate() = default;
+
+size_t PillDelegate::PillKeyHash::operator()(const PillKey& key) const noexcept
+{
+    return qHashMulti(0, key.text, key.color, key.font, key.box.width(), key.box.height(), key.pixelRatio);
+}
+
 void PillDelegate::paintPillOf(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                                quint32 color) const
 {
     QFont font = option.font;
     font.setWeight(QFont::DemiBold);
     font.setPixelSize(AppTheme::light().captionBold.size);
-    const QColor pillColor = QColor::fromRgba(color);
-    paintPill(*painter, option.rect.adjusted(6, 2, -6, -2), index.data(Qt::DisplayRole).toString(), pillColor,
-              tinted(pillColor, 14), font);
+    const QRect box = option.rect.adjusted(6, 2, -6, -2);
+    const qreal pixelRatio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    const DrawnPill& pill = drawnPill({.text = index.data(Qt::DisplayRole).toString(),
+                                       .color = color,
+                                       .font = font,
+                                       .box = box.size(),
+                                       .pixelRatio = pixelRatio});
+    if (!pill.image.isNull())
+        painter->drawPixmap(box.topLeft() + pill.offset, pill.image);
+}
+
+const PillDelegate::DrawnPill& PillDelegate::drawnPill(const PillKey& key) const
+{
+    if (const auto found = pills_.find(key); found != pills_.end())
+        return found->second;
+    if (pills_.size() >= kDrawnPillsKept)
+        pills_.clear();
+    const QRect box(QPoint(0, 0), key.box);
+    const QRect pill = pillRect(box, pillSize(key.text, key.font));
+    DrawnPill drawn{.image = {}, .offset = pill.topLeft()};
+    if (!pill.isEmpty()) {
+        drawn.image = QPixmap(pill.size() * key.pixelRatio);
+        drawn.image.setDevicePixelRatio(key.pixelRatio);
+        drawn.image.fill(Qt::transparent);
+        QPainter painter(&drawn.image);
+        const QColor pillColor = QColor::fromRgba(key.color);
+        paintPill(painter, box.translated(-pill.topLeft()), key.text, pillColor, tinted(pillColor, 14), key.font);
+    }
+    return pills_.emplace(key, std::move(drawn)).first->second;
 }
 
 QSize PillDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

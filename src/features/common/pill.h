@@ -3,9 +3,11 @@
 #include "core/theme/app_theme.h"
 
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <optional>
+#include <unordered_map>
 
 namespace virav {
 
@@ -83,6 +85,7 @@ public:
     static constexpr int PillColorRole = Qt::UserRole + 1;
 
     using QStyledItemDelegate::QStyledItemDelegate;
+    ~PillDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -91,6 +94,28 @@ protected:
     // The pill of a cell whose background is already drawn.
     void paintPillOf(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                      quint32 color) const;
+
+private:
+    struct PillKey {
+        QString text;
+        quint32 color;
+        QFont font;
+        QSize box;
+        qreal pixelRatio;
+        bool operator==(const PillKey&) const = default;
+    };
+    struct PillKeyHash {
+        size_t operator()(const PillKey& key) const noexcept;
+    };
+    struct DrawnPill {
+        QPixmap image;
+        QPoint offset;  // from the box's top left
+    };
+
+    const DrawnPill& drawnPill(const PillKey& key) const;
+
+    // A column's pills repeat (a status, a bucket): each is laid out and drawn once, then copied.
+    mutable std::unordered_map<PillKey, DrawnPill, PillKeyHash> pills_;
 };
 
 // The font of a text style, on the application font.
