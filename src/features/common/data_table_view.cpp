@@ -26,6 +26,9 @@ DataTableView::DataTableView(QWidget* parent) : QTableView(parent)
     setTabKeyNavigation(false);
     setTextElideMode(Qt::ElideRight);
     setItemDelegate(new TableCellDelegate(this));
+    // The view strokes its grid a pixel at a time, a sixth of what a page of cells costs to paint;
+    // paintGrid() fills the same solid lines instead. (Another line style is left to the view.)
+    setGridStyle(Qt::NoPen);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
@@ -275,10 +278,76 @@ bool DataTableView::showsViewFocus() const
 void DataTableView::paintEvent(QPaintEvent* event)
 {
     QTableView::paintEvent(event);
+    if (showGrid() && gridStyle() == Qt::NoPen)
+        paintGrid(event->region());
     if (!showsViewFocus())
         return;
     QPainter painter(viewport());
     paintFocusRing(painter, QRectF(viewport()->rect()), 0);
+}
+
+// The lines QTableView draws under each row and after each column of the cells in region, up to the
+// last row and column, in the style's grid colour.
+void DataTableView::paintGrid(const QRegion& region)
+{
+    const QHeaderView& rows = *verticalHeader();
+    const QHeaderView& columns = *horizontalHeader();
+    if (rows.count() == 0 || columns.count() == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool edgeLines = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    const bool rightToLeft = isRightToLeft();
+    const int lastX = columns.length() - columns.offset() - (rightToLeft ? 0 : 1);
+    const int lastY = rows.length() - rows.offset() - 1;
+    QPainter painter(viewport());
+    for (QRect dirty : region) {
+        dirty.setBottom(std::min(dirty.bottom(), lastY));
+        if (rightToLeft)
+            dirty.setLeft(std::max(dirty.left(), viewport()->width() - lastX));
+        else
+            dirty.setRight(std::min(dirty.right(), lastX));
+        if (!dirty.isValid())
+            continue;
+        int left = columns.visualIndexAt(dirty.left());
+        int right = columns.visualIndexAt(dirty.right());
+        if (rightToLeft)
+            std::swap(left, right);
+        left = left == -1 ? 0 : left;
+        right = right == -1 ? columns.count() - 1 : right;
+        const int top = rows.visualIndexAt(dirty.top());
+        int bottom = rows.visualIndexAt(dirty.bottom());
+        bottom = bottom == -1 ? rows.count() - 1 : bottom;
+        if (top == -1 || top > bottom)
+            continue;
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = rows.logicalIndex(visual);
+            if (!rows.isSectionHidden(row))
+                painter.fillRect(dirty.left(), rowViewportPosition(row) + rowHeight(row) - 1, dirty.width(), 1, color);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int column = columns.logicalIndex(visual);
+            if (columns.isSectionHidden(column))
+                continue;
+            const int x = columnViewportPosition(column) + (rightToLeft ? 0 : columnWidth(column) - 1);
+            painter.fillRect(x, dirty.top(), 1, dirty.height(), color);
+        }
+        // Where the style wants them, the edges a hidden heading would otherwise draw.
+        if (edgeLines && columns.isHidden()) {
+            const int row = rows.logicalIndex(top);
+            if (!rows.isSectionHidden(row) && rowViewportPosition(row) == dirty.top())
+                painter.fillRect(dirty.left(), dirty.top(), dirty.width(), 1, color);
+        }
+        if (edgeLines && rows.isHidden()) {
+            const int column = columns.logicalIndex(left);
+            if (!columns.isSectionHidden(column)) {
+                const int x = columnViewportPosition(column) + (rightToLeft ? columnWidth(column) - 1 : 0);
+                if (x == (rightToLeft ? dirty.right() : dirty.left()))
+                    painter.fillRect(x, dirty.top(), 1, dirty.height(), color);
+            }
+        }
+    }
 }
 
 void DataTableView::focusInEvent(QFocusEvent* event)

@@ -77,6 +77,7 @@ private:
     // The narrowest a filling column gives way to before the view scrolls sideways.
     int leastWidthOf(int column) const;
     bool showsViewFocus() const;
+    void paintGrid(const QRegion& region);
 
     std::vector<ColumnLook> looks_;
     bool widthsApplied_ = false;

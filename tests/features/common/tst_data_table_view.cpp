@@ -390,14 +390,45 @@ struct CellLook {
     ~CellLook() { ThemeInstaller::restore(*qApp, before); }
 };
 
-int differingPixels(const QImage& a, const QImage& b)
+// Pills drawn straight onto their cells, each time, as a pill widget draws itself.
+class StraightPills : public PillDelegate {
+public:
+    using PillDelegate::PillDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant color = index.data(PillColorRole);
+        if (!color.isValid()) {
+            PillDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+        QFont font = option.font;
+        font.setWeight(QFont::DemiBold);
+        font.setPixelSize(AppTheme::light().captionBold.size);
+        QColor pillColor = QColor::fromRgba(color.value<quint32>());
+        QColor tint = pillColor;
+        tint.setAlphaF(0.14);
+        paintPill(*painter, option.rect.adjusted(6, 2, -6, -2), index.data().toString(), pillColor, tint, font);
+    }
+};
+
+// Pixels where a colour channel differs by more than tolerance.
+int differingPixels(const QImage& a, const QImage& b, int tolerance = 0)
 {
     if (a.size() != b.size())
         return -1;
+    const auto differs = [tolerance](QRgb one, QRgb other) {
+        return std::abs(qRed(one) - qRed(other)) > tolerance || std::abs(qGreen(one) - qGreen(other)) > tolerance ||
+               std::abs(qBlue(one) - qBlue(other)) > tolerance || std::abs(qAlpha(one) - qAlpha(other)) > tolerance;
+    };
     int differing = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x)
-            differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+            differing += differs(a.pixel(x, y), b.pixel(x, y)) ? 1 : 0;
     }
     return differing;
 }
@@ -466,7 +497,9 @@ void TestDataTableView::cellsLookAsTheStyleDrawsThem()
     const QImage drawn = table->viewport()->grab().toImage();
     QCOMPARE(cheap->plainCellsDrawn() > plainBefore, drawnPlainly);
 
+    // What the style and the view draw themselves: the style's cells and the view's own grid.
     table->setItemDelegate(new PillDelegate(table));
+    table->setGridStyle(Qt::SolidLine);
     const QImage styled = table->viewport()->grab().toImage();
     const int differing = differingPixels(drawn, styled);
     if (differing != 0) {
@@ -474,6 +507,10 @@ void TestDataTableView::cellsLookAsTheStyleDrawsThem()
         styled.save(QDir::temp().filePath(QStringLiteral("cells_styled.png")));
     }
     QCOMPARE(differing, 0);
+    // Pills are copied from a drawing of their own: drawn straight onto each cell instead, they
+    // differ only by the rounding of their text's blending.
+    table->setItemDelegate(new StraightPills(table));
+    QCOMPARE(differingPixels(drawn, table->viewport()->grab().toImage(), 6), 0);
 }
 
 QTEST_MAIN(TestDataTableView)
