@@ -4,9 +4,12 @@
 #include "features/common/line_icons.h"
 #include "features/common/theme_roles.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace virav {
 namespace {
@@ -22,14 +25,32 @@ QToolButton* pageButton(LineIcon icon, const QString& name, const QString& objec
     return button;
 }
 
+// The width text can take with other numbers of as many digits: each digit as the widest one.
+int roomForDigitsOf(const QString& text, const QFontMetrics& metrics)
+{
+    QChar widest = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    }
+    QString shape = text;
+    for (QChar& each : shape) {
+        if (each.isDigit())
+            each = widest;
+    }
+    // A pixel of slack: advances are rounded.
+    return metrics.horizontalAdvance(shape) + 1;
+}
+
 }  // namespace
 
 PagerBar::PagerBar(QWidget* parent)
     : QWidget(parent),
-      showing_(new QLabel(this)),
-      pageLabel_(new QLabel(this)),
-      previous_(pageButton(LineIcon::ChevronLeft, tr("Previous page"), QStringLiteral("previousPage"), this)),
-      next_(pageButton(LineIcon::ChevronRight, tr("Next page"), QStringLiteral("nextPage"), this))
+      row_(new QWidget(this)),
+      showing_(new QLabel(row_)),
+      pageLabel_(new QLabel(row_)),
+      previous_(pageButton(LineIcon::ChevronLeft, tr("Previous page"), QStringLiteral("previousPage"), row_)),
+      next_(pageButton(LineIcon::ChevronRight, tr("Next page"), QStringLiteral("nextPage"), row_))
 {
     showing_->setObjectName(QStringLiteral("showing"));
     setTextRole(*showing_, TextRole::Caption);
@@ -37,7 +58,8 @@ PagerBar::PagerBar(QWidget* parent)
     pageLabel_->setObjectName(QStringLiteral("pageText"));
     setTextRole(*pageLabel_, TextRole::CaptionStrong);
     setTextTone(*pageLabel_, TextTone::Ink);
-    auto* layout = new QHBoxLayout(this);
+    pageLabel_->setAlignment(Qt::AlignCenter);
+    auto* layout = new QHBoxLayout(row_);
     setLayoutMargins(*layout, Space::None);
     layout->addWidget(showing_, 1);
     layout->addWidget(previous_);
@@ -59,8 +81,54 @@ void PagerBar::setWindow(const PageWindow& window)
     window_ = window;
     showing_->setText(window.showingText() + suffix_);
     pageLabel_->setText(window.pageText());
+    keepRoomForEveryPage();
     previous_->setEnabled(window.hasPrevious());
     next_->setEnabled(window.hasNext());
+}
+
+QSize PagerBar::sizeHint() const
+{
+    return {row_->minimumSizeHint().width(), row_->sizeHint().height()};
+}
+
+QSize PagerBar::minimumSizeHint() const
+{
+    return row_->minimumSizeHint();
+}
+
+// The texts get the width of the last page's, so turning a page widens or narrows nothing.
+void PagerBar::keepRoomForEveryPage()
+{
+    const qint64 lastPage = window_.pages() - 1;
+    const PageWindow last{.page = lastPage,
+                          .rows = std::max<qint64>(0, window_.total - lastPage * window_.pageSize),
+                          .total = window_.total,
+                          .pageSize = window_.pageSize};
+    showing_->setMinimumWidth(roomForDigitsOf(last.showingText() + suffix_, showing_->fontMetrics()));
+    pageLabel_->setMinimumWidth(roomForDigitsOf(last.pageText(), pageLabel_->fontMetrics()));
+}
+
+bool PagerBar::event(QEvent* event)
+{
+    // A label whose text changes asks its layout to lay it out again, and each layout asks the
+    // widget above it, up to the window, which lays out the whole screen again for a page change.
+    // The row stops that here: the bar asks further only when its own size hints change, with the
+    // texts' room (a font set by the style, another total).
+    if (event->type() == QEvent::LayoutRequest) {
+        keepRoomForEveryPage();
+        if (sizeHint() != shownHint_ || minimumSizeHint() != shownLeast_) {
+            shownHint_ = sizeHint();
+            shownLeast_ = minimumSizeHint();
+            updateGeometry();
+        }
+    }
+    return QWidget::event(event);
+}
+
+void PagerBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    row_->setGeometry(rect());
 }
 
 }  // namespace virav

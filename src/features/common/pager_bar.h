@@ -22,12 +22,26 @@ public:
     void setWindow(const PageWindow& window);
     const PageWindow& window() const { return window_; }
 
+    // As wide as its least: the bar takes the width of what it stands over.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 signals:
     void pageRequested(qint64 page);
 
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void keepRoomForEveryPage();
+
     PageWindow window_;
     QString suffix_;
+    // The texts and buttons, in a row of their own: see event().
+    QWidget* row_;
+    QSize shownHint_;
+    QSize shownLeast_;
     QLabel* showing_;
     QLabel* pageLabel_;
     QToolButton* previous_;
