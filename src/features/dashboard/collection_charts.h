@@ -39,11 +39,16 @@ public:
     bool statusShown() const;
     bool statusEmpty() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* makeHint();
     QWidget* makeCharts();
     void showDpd(const state::AsyncValue<std::vector<DpdSummary>>& value);
     void showStatus(const state::AsyncValue<CodeCounts>& value);
+    void showCardPage(QStackedWidget& card, int page);
+    void showOwedChart();
 
     QStackedWidget* pages_;
     QStackedWidget* dpdCard_ = nullptr;
@@ -54,6 +59,8 @@ private:
     ValueBarChart* portfolioBars_ = nullptr;
     RingChart* statusRing_ = nullptr;
     QVBoxLayout* statusLegend_ = nullptr;
+    // The cards whose charts were drawn while hidden, in the order they show them.
+    std::vector<QStackedWidget*> owedCharts_;
 };
 
 }  // namespace virav

@@ -43,15 +43,21 @@ DashboardScreen::DashboardScreen(state::ProviderContainer& container, QWidget* p
     setLayoutSpacing(*layout, Space::Large);
     layout->addWidget(makeHeader());
 
-    auto* scroll = new PageScrollArea;
+    // Every part is made in the widget it stays in: one moved in later is styled again, with all
+    // it holds.
+    loadState_ = new LoadStateView(this);
+    loadState_->setObjectName(QStringLiteral("dashboardLoadState"));
+    auto* scroll = new PageScrollArea(loadState_);
     scroll->setObjectName(QStringLiteral("dashboardScroll"));
     scroll->setAccessibleName(tr("Dashboard"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(makeContent());
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->widget()->setAutoFillBackground(false);
-    loadState_ = new LoadStateView(scroll, new QWidget, this);
-    loadState_->setObjectName(QStringLiteral("dashboardLoadState"));
+    // Empty when handed over, so the scroll area measures no content that is still to come.
+    auto* content = new QWidget(scroll->viewport());
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    makeContent(*content);
+    loadState_->setPages(scroll, new QWidget(loadState_));
     layout->addWidget(loadState_, 1);
 
     container_.listen(
@@ -60,7 +66,7 @@ DashboardScreen::DashboardScreen(state::ProviderContainer& container, QWidget* p
 
 QWidget* DashboardScreen::makeHeader()
 {
-    auto* header = new QWidget;
+    auto* header = new QWidget(this);
     auto* layout = new QHBoxLayout(header);
     setLayoutMargins(*layout, Space::None);
     auto* titles = new QVBoxLayout;
@@ -80,10 +86,9 @@ QWidget* DashboardScreen::makeHeader()
     return header;
 }
 
-QWidget* DashboardScreen::makeContent()
+void DashboardScreen::makeContent(QWidget& content)
 {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
+    auto* column = new QVBoxLayout(&content);
     setLayoutMargins(*column, Space::None);
     setLayoutSpacing(*column, Space::Large);
 
@@ -101,21 +106,22 @@ QWidget* DashboardScreen::makeContent()
         {LineIcon::Warning, TextTone::Danger, tr("Overdue Accounts"), "overdueAccountsFigure"},
     };
     for (int index = 0; index < FigureCount; ++index) {
-        figures_[index] = new KeyFigureCard(kinds[index].icon, kinds[index].tone, kinds[index].label, content);
+        figures_[index] = new KeyFigureCard(kinds[index].icon, kinds[index].tone, kinds[index].label, &content);
         figures_[index]->setObjectName(QString::fromLatin1(kinds[index].name));
         figures->addWidget(figures_[index], 1);
     }
     column->addLayout(figures);
 
-    charts_ = new CollectionCharts(container_, content);
+    charts_ = new CollectionCharts(container_, &content);
     column->addWidget(charts_);
 
     auto* money = new QHBoxLayout;
     setLayoutSpacing(*money, Space::Large);
-    aging_ = new AgingCard(content);
+    aging_ = new AgingCard(&content);
     money->addWidget(aging_, kAgingShare);
-    TitledCard trendCard = titledCard(tr("Collection Trend (6 months)"), QStringLiteral("trendCard"), content);
-    trend_ = new ValueBarChart(tr("Collection Trend (6 months)"), [](qint64 cents) { return Money::format(cents); });
+    TitledCard trendCard = titledCard(tr("Collection Trend (6 months)"), QStringLiteral("trendCard"), &content);
+    trend_ = new ValueBarChart(
+        tr("Collection Trend (6 months)"), [](qint64 cents) { return Money::format(cents); }, trendCard.card);
     trend_->setObjectName(QStringLiteral("trendChart"));
     trend_->setFixedHeight(kTrendChartHeight);
     trend_->setEmptyText(tr("No payments collected in these six months."));
@@ -125,13 +131,12 @@ QWidget* DashboardScreen::makeContent()
 
     auto* people = new QHBoxLayout;
     setLayoutSpacing(*people, Space::Large);
-    stages_ = new StageCard(content);
+    stages_ = new StageCard(&content);
     people->addWidget(stages_, 1);
-    quickStats_ = new QuickStatsCard(content);
+    quickStats_ = new QuickStatsCard(&content);
     people->addWidget(quickStats_, 1);
     column->addLayout(people);
     column->addStretch(1);
-    return content;
 }
 
 void DashboardScreen::refresh()
@@ -143,10 +148,15 @@ void DashboardScreen::refresh()
 
 void DashboardScreen::showData(const state::AsyncValue<DashboardData>& value)
 {
+    // The cards take their figures before the page shows them: hidden, they are laid out once, as
+    // the page appears, rather than again for every card.
+    if (value.hasValue())
+        showFigures(value.value());
     loadState_->follow(value, [](const DashboardData&) { return false; });
-    if (!value.hasValue())
-        return;
-    const DashboardData& shown = value.value();
+}
+
+void DashboardScreen::showFigures(const DashboardData& shown)
+{
     figures_[TotalAccounts]->setValue(QString::number(shown.totalContacts));
     figures_[ActivePortfolio]->setValue(Money::format(shown.outstandingCents));
     figures_[CollectedMonth]->setValue(Money::format(shown.collectedMonthCents));

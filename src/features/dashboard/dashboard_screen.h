@@ -44,9 +44,10 @@ public:
 
 private:
     QWidget* makeHeader();
-    QWidget* makeContent();
+    void makeContent(QWidget& content);
     void refresh();
     void showData(const state::AsyncValue<DashboardData>& value);
+    void showFigures(const DashboardData& shown);
 
     state::ProviderContainer& container_;
     LoadStateView* loadState_ = nullptr;
