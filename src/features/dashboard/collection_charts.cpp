@@ -91,6 +91,11 @@ CollectionCharts::CollectionCharts(state::ProviderContainer& container, QWidget*
     layout->addWidget(pages_);
     pages_->addWidget(makeHint());
     pages_->addWidget(makeCharts());
+    // A timer, not a queued call: queued calls run in the same pass as the events that queued
+    // them, so the window would not answer between two charts.
+    owedChartTimer_.setSingleShot(true);
+    owedChartTimer_.setInterval(0);
+    connect(&owedChartTimer_, &QTimer::timeout, this, &CollectionCharts::showOwedChart);
 
     container.listen(
         chartsDpdProvider, this, [this](const state::AsyncValue<std::vector<DpdSummary>>& value) { showDpd(value); },
@@ -265,7 +270,7 @@ void CollectionCharts::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!owedCharts_.empty())
-        QMetaObject::invokeMethod(this, &CollectionCharts::showOwedChart, Qt::QueuedConnection);
+        owedChartTimer_.start();
 }
 
 void CollectionCharts::showOwedChart()
@@ -276,7 +281,7 @@ void CollectionCharts::showOwedChart()
     owedCharts_.erase(owedCharts_.begin());
     card->setCurrentIndex(kChartPage);
     if (!owedCharts_.empty())
-        QMetaObject::invokeMethod(this, &CollectionCharts::showOwedChart, Qt::QueuedConnection);
+        owedChartTimer_.start();
 }
 
 }  // namespace virav

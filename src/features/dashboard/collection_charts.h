@@ -4,6 +4,7 @@
 #include "core/collections/dpd_summary.h"
 #include "core/state/async_value.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -61,6 +62,8 @@ private:
     QVBoxLayout* statusLegend_ = nullptr;
     // The cards whose charts were drawn while hidden, in the order they show them.
     std::vector<QStackedWidget*> owedCharts_;
+    // Shows the next owed chart once the window has served what came in meanwhile.
+    QTimer owedChartTimer_;
 };
 
 }  // namespace virav

@@ -59,6 +59,9 @@ DashboardScreen::DashboardScreen(state::ProviderContainer& container, QWidget* p
     makeContent(*content);
     loadState_->setPages(scroll, new QWidget(loadState_));
     layout->addWidget(loadState_, 1);
+    reveal_.setSingleShot(true);
+    reveal_.setInterval(0);
+    connect(&reveal_, &QTimer::timeout, this, &DashboardScreen::showContent);
 
     container_.listen(
         dashboardDataProvider, this, [this](const state::AsyncValue<DashboardData>& value) { showData(value); }, true);
@@ -152,7 +155,20 @@ void DashboardScreen::showData(const state::AsyncValue<DashboardData>& value)
     // the page appears, rather than again for every card.
     if (value.hasValue())
         showFigures(value.value());
+    // The page appears on a turn of its own (from a timer, so the window answers before it): that
+    // first showing lays out every card and chart on it.
+    const bool firstFigures = value.hasValue() && !(value.hasError() && !value.isLoading());
+    if (firstFigures && loadState_->showing() == LoadStateView::Showing::Loading) {
+        reveal_.start();
+        return;
+    }
+    reveal_.stop();
     loadState_->follow(value, [](const DashboardData&) { return false; });
+}
+
+void DashboardScreen::showContent()
+{
+    loadState_->showValue(false);
 }
 
 void DashboardScreen::showFigures(const DashboardData& shown)

@@ -3,6 +3,7 @@
 #include "core/finance/dashboard_data.h"
 #include "core/state/async_value.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -48,6 +49,7 @@ private:
     void refresh();
     void showData(const state::AsyncValue<DashboardData>& value);
     void showFigures(const DashboardData& shown);
+    void showContent();
 
     state::ProviderContainer& container_;
     LoadStateView* loadState_ = nullptr;
@@ -58,6 +60,8 @@ private:
     ValueBarChart* trend_ = nullptr;
     StageCard* stages_ = nullptr;
     QuickStatsCard* quickStats_ = nullptr;
+    // Turns the page from its spinner to the cards a turn after their first figures arrive.
+    QTimer reveal_;
 };
 
 }  // namespace virav
