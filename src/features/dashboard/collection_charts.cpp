@@ -19,6 +19,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace virav {
 namespace {
 
@@ -90,18 +92,38 @@ CollectionCharts::CollectionCharts(state::ProviderContainer& container, QWidget*
     setLayoutMargins(*layout, Space::None);
     layout->addWidget(pages_);
     pages_->addWidget(makeHint());
-    pages_->addWidget(makeCharts());
-    // A timer, not a queued call: queued calls run in the same pass as the events that queued
-    // them, so the window would not answer between two charts.
+    // Timers, not queued calls: queued calls run in the same pass as the events that queued them,
+    // so the window would not answer in between.
+    makeChartsTimer_.setSingleShot(true);
+    makeChartsTimer_.setInterval(0);
+    connect(&makeChartsTimer_, &QTimer::timeout, this, &CollectionCharts::makeCharts);
+    makeChartsTimer_.start();
     owedChartTimer_.setSingleShot(true);
     owedChartTimer_.setInterval(0);
     connect(&owedChartTimer_, &QTimer::timeout, this, &CollectionCharts::showOwedChart);
 
+    // Read from the start, whether or not the charts are made yet.
     container.listen(
-        chartsDpdProvider, this, [this](const state::AsyncValue<std::vector<DpdSummary>>& value) { showDpd(value); },
+        chartsDpdProvider, this, [this](const state::AsyncValue<std::vector<DpdSummary>>& value) { takeDpd(value); },
         true);
     container.listen(
-        chartsStatusProvider, this, [this](const state::AsyncValue<CodeCounts>& value) { showStatus(value); }, true);
+        chartsStatusProvider, this, [this](const state::AsyncValue<CodeCounts>& value) { takeStatus(value); }, true);
+}
+
+void CollectionCharts::takeDpd(const state::AsyncValue<std::vector<DpdSummary>>& value)
+{
+    if (dpdCard_)
+        showDpd(value);
+    else
+        dpd_ = value;
+}
+
+void CollectionCharts::takeStatus(const state::AsyncValue<CodeCounts>& value)
+{
+    if (statusCard_)
+        showStatus(value);
+    else
+        status_ = value;
 }
 
 QWidget* CollectionCharts::makeHint()
@@ -125,8 +147,11 @@ QWidget* CollectionCharts::makeHint()
     return card;
 }
 
-QWidget* CollectionCharts::makeCharts()
+void CollectionCharts::makeCharts()
 {
+    makeChartsTimer_.stop();
+    if (dpdCard_)
+        return;
     auto* row = new QWidget(pages_);
     auto* layout = new QHBoxLayout(row);
     setLayoutMargins(*layout, Space::None);
@@ -168,7 +193,13 @@ QWidget* CollectionCharts::makeCharts()
     statusCard_->addWidget(none);
     status.content->addWidget(statusCard_);
     layout->addWidget(status.card, 1);
-    return row;
+    pages_->addWidget(row);
+    // Styled now rather than when first shown, which has enough to do.
+    row->ensurePolished();
+    if (dpd_)
+        showDpd(*std::exchange(dpd_, std::nullopt));
+    if (status_)
+        showStatus(*std::exchange(status_, std::nullopt));
 }
 
 bool CollectionCharts::showsHint() const
@@ -178,22 +209,22 @@ bool CollectionCharts::showsHint() const
 
 bool CollectionCharts::dpdShown() const
 {
-    return dpdCard_->currentIndex() == kChartPage;
+    return dpdCard_ && dpdCard_->currentIndex() == kChartPage;
 }
 
 bool CollectionCharts::portfolioShown() const
 {
-    return portfolioCard_->currentIndex() == kChartPage;
+    return portfolioCard_ && portfolioCard_->currentIndex() == kChartPage;
 }
 
 bool CollectionCharts::statusShown() const
 {
-    return statusCard_->currentIndex() == kChartPage;
+    return statusCard_ && statusCard_->currentIndex() == kChartPage;
 }
 
 bool CollectionCharts::statusEmpty() const
 {
-    return statusCard_->currentIndex() == kChartEmptyPage;
+    return statusCard_ && statusCard_->currentIndex() == kChartEmptyPage;
 }
 
 void CollectionCharts::showDpd(const state::AsyncValue<std::vector<DpdSummary>>& value)
@@ -269,6 +300,7 @@ void CollectionCharts::showCardPage(QStackedWidget& card, int page)
 void CollectionCharts::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    makeCharts();
     if (!owedCharts_.empty())
         owedChartTimer_.start();
 }
