@@ -283,15 +283,14 @@ void CollectionCharts::showStatus(const state::AsyncValue<CodeCounts>& value)
 }
 
 // A chart shown for the first time lays itself out with its data. While the charts are hidden
-// (behind the dashboard's loading spinner) their cards keep the spinner; once the charts show, each
-// card turns to its chart in a turn of its own, after the page has appeared, so that no single
-// stretch holds up the window.
+// (behind the dashboard's loading spinner) a card still on its spinner keeps it; once the charts
+// show, each such card turns to its chart in a turn of its own, after the page has appeared, so
+// that no single stretch holds up the window. A card that already shows its chart keeps it.
 void CollectionCharts::showCardPage(QStackedWidget& card, int page)
 {
     std::erase(owedCharts_, &card);
-    if (page == kChartPage && !isVisible()) {
+    if (page == kChartPage && !isVisible() && card.currentIndex() == kChartSpinnerPage) {
         owedCharts_.push_back(&card);
-        card.setCurrentIndex(kChartSpinnerPage);
         return;
     }
     card.setCurrentIndex(page);
