@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace virav {
 namespace {
 
@@ -57,8 +59,17 @@ DashboardScreen::DashboardScreen(state::ProviderContainer& container, QWidget* p
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
     makeContent(*content);
-    loadState_->setPages(scroll, new QWidget(loadState_));
+    // The view measures every page it holds, and the cards are many: they join it a turn after the
+    // window first paints, or as the first figures arrive if those come first.
+    scroll->hide();
+    pendingPage_ = scroll;
     layout->addWidget(loadState_, 1);
+    // Timers, not queued calls: queued calls run in the same pass as the events that queued them,
+    // so the window would not answer in between.
+    addPage_.setSingleShot(true);
+    addPage_.setInterval(0);
+    connect(&addPage_, &QTimer::timeout, this, &DashboardScreen::addContentPage);
+    addPage_.start();
     reveal_.setSingleShot(true);
     reveal_.setInterval(0);
     connect(&reveal_, &QTimer::timeout, this, &DashboardScreen::showContent);
@@ -155,19 +166,28 @@ void DashboardScreen::showData(const state::AsyncValue<DashboardData>& value)
     // the page appears, rather than again for every card.
     if (value.hasValue())
         showFigures(value.value());
-    // The page appears on a turn of its own (from a timer, so the window answers before it): that
-    // first showing lays out every card and chart on it.
+    // The page appears on a turn of its own: that first showing lays out every card and chart on it.
     const bool firstFigures = value.hasValue() && !(value.hasError() && !value.isLoading());
     if (firstFigures && loadState_->showing() == LoadStateView::Showing::Loading) {
         reveal_.start();
         return;
     }
     reveal_.stop();
+    addContentPage();
     loadState_->follow(value, [](const DashboardData&) { return false; });
+}
+
+void DashboardScreen::addContentPage()
+{
+    addPage_.stop();
+    if (!pendingPage_)
+        return;
+    loadState_->setPages(std::exchange(pendingPage_, nullptr), new QWidget(loadState_));
 }
 
 void DashboardScreen::showContent()
 {
+    addContentPage();
     loadState_->showValue(false);
 }
 

@@ -49,6 +49,7 @@ private:
     void refresh();
     void showData(const state::AsyncValue<DashboardData>& value);
     void showFigures(const DashboardData& shown);
+    void addContentPage();
     void showContent();
 
     state::ProviderContainer& container_;
@@ -60,6 +61,9 @@ private:
     ValueBarChart* trend_ = nullptr;
     StageCard* stages_ = nullptr;
     QuickStatsCard* quickStats_ = nullptr;
+    // The cards' page until the loading view takes it.
+    QWidget* pendingPage_ = nullptr;
+    QTimer addPage_;
     // Turns the page from its spinner to the cards a turn after their first figures arrive.
     QTimer reveal_;
 };
