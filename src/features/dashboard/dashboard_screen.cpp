@@ -54,7 +54,8 @@ DashboardScreen::DashboardScreen(state::ProviderContainer& container, QWidget* p
     scroll->setAccessibleName(tr("Dashboard"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    // Empty when handed over, so the scroll area measures no content that is still to come.
+    // Handed over empty: the scroll area takes what it is given into its viewport anew, which styles
+    // it again with all it holds, and measures it.
     auto* content = new QWidget(scroll->viewport());
     scroll->setWidget(content);
     content->setAutoFillBackground(false);
@@ -167,8 +168,8 @@ void DashboardScreen::showData(const state::AsyncValue<DashboardData>& value)
     if (value.hasValue())
         showFigures(value.value());
     // The page appears on a turn of its own: that first showing lays out every card and chart on it.
-    const bool firstFigures = value.hasValue() && !(value.hasError() && !value.isLoading());
-    if (firstFigures && loadState_->showing() == LoadStateView::Showing::Loading) {
+    const bool showsFigures = value.hasValue() && !(value.hasError() && !value.isLoading());
+    if (showsFigures && loadState_->showing() == LoadStateView::Showing::Loading) {
         reveal_.start();
         return;
     }
