@@ -9,6 +9,9 @@
 //
 //   bench_back_office [accounts] [activities] [database file]
 //
+// With VIRAV_BENCH_SCREEN set (say to "dashboard"), only the screen rows whose names begin with its
+// value run, without the repository figures before them.
+//
 // Defaults: 200000 accounts, 2000000 activities, a temporary file; then 50,000 expenses, 200,000
 // customer payments, 20,000 invoices and 10,000 contacts spread over the last ten years. A file that
 // already holds accounts keeps them; the back-office records are added when it has no expense yet.
@@ -79,6 +82,17 @@ const char* const kExpenseTitles[] = {
     "Fuel for the field van", "Office supplies", "Internet bill", "Electricity", "Team lunch", "Courier",
     "Printer toner",          "Taxi to client"};
 const char* const kStages[] = {"new", "contacted", "follow_up", "converted", "lost"};
+
+// The screen rows to run: those whose names begin with VIRAV_BENCH_SCREEN, or all of them.
+bool screenWanted(const char* what)
+{
+    return QByteArray(what).startsWith(qgetenv("VIRAV_BENCH_SCREEN"));
+}
+
+bool onlySomeScreens()
+{
+    return !qEnvironmentVariableIsEmpty("VIRAV_BENCH_SCREEN");
+}
 
 void addBackOfficeRecords(SqlConnection& c, qint64 nowSeconds)
 {
@@ -174,6 +188,8 @@ public:
     template <class Screen>
     void report(const ScreenTable& table, const char* what, const Prepare& prepare, const Shown<Screen>& shown)
     {
+        if (!screenWanted(what))
+            return;
         const auto openOnce = [&] { return open<Screen>(what, prepare, shown); };
         const Stats floor = floor_.floorOf([&] { openOnce(); });
         table.printRow(what, repeatSteps(kScreenOpenings, openOnce), kScreenAimMs, floor);
@@ -211,6 +227,8 @@ private:
 // and the grid show it and the window has painted it.
 void reportCalendarChip(ScreenOpenings& openings, const ScreenTable& table)
 {
+    if (!screenWanted("calendar chip"))
+        return;
     const auto container = openings.container();
     auto screen = std::make_unique<CalendarScreen>(*container);
     screen->resize(kWidth, kHeight);
@@ -313,6 +331,11 @@ int main(int argc, char** argv)
     const CalendarRepository calendar(db);
     QTemporaryDir attachments;
     const ExpensesRepository expenses(db, ExpenseAttachmentStore(attachments.path()), clock);
+    if (onlySomeScreens()) {
+        const ExpensesQuery all = ExpensesQuery::currentMonth(now).withRange(std::nullopt, std::nullopt);
+        reportScreens(db, now, qint64(jobResult(expenses.expenses(all)).size()));
+        return 0;
+    }
 
     std::printf("\n  %-52s %9s %9s\n", "what the screen waits for", "median ms", "max ms");
     printRow("dashboard figures", measure([&] { waitForJob(dashboard.load()); }), kScreenAimMs);

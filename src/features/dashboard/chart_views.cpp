@@ -85,7 +85,9 @@ void ValueBarChart::setValues(const BarChartValues& values, const std::vector<qu
     series_->clear();
     const std::vector<qint64> bars = values.series.empty() ? std::vector<qint64>{} : values.series.front();
     // One set per bar, holding its value at its own place only: a stacked series then draws each
-    // bar in its own colour.
+    // bar in its own colour. The sets join the series at once: the chart then lays itself out once,
+    // not once per set.
+    QList<QBarSet*> sets;
     for (std::size_t bar = 0; bar < bars.size(); ++bar) {
         auto* set = new QBarSet(values.labels.value(int(bar)));
         for (std::size_t place = 0; place < bars.size(); ++place)
@@ -93,8 +95,9 @@ void ValueBarChart::setValues(const BarChartValues& values, const std::vector<qu
         const QColor color = QColor::fromRgba(bar < colors.size() ? colors[bar] : AppTheme::light().primary);
         set->setColor(color);
         set->setBorderColor(color);
-        series_->append(set);
+        sets << set;
     }
+    series_->append(sets);
     auto* categories = static_cast<QBarCategoryAxis*>(chart()->axes(Qt::Horizontal).constFirst());
     categories->setCategories(values.labels);
     valueAxis_->setRange(0, values.axisMax);
@@ -207,9 +210,11 @@ void RingChart::setSlices(const std::vector<RingSlice>& slices, const std::vecto
     series_->clear();
     const AppTheme& theme = AppTheme::light();
     QStringList figures;
+    // The slices join the ring at once: the chart then lays itself out once, not once per slice.
+    QList<QPieSlice*> pieces;
     for (std::size_t index = 0; index < slices.size(); ++index) {
         const RingSlice& slice = slices[index];
-        auto* piece = series_->append(slice.sliceText, double(slice.count));
+        auto* piece = new QPieSlice(slice.sliceText, double(slice.count));
         piece->setColor(QColor::fromRgba(index < colors.size() ? colors[index] : theme.hintInk));
         // The gap between slices is a border in the card's colour.
         piece->setBorderColor(QColor::fromRgba(theme.surface));
@@ -219,7 +224,9 @@ void RingChart::setSlices(const std::vector<RingSlice>& slices, const std::vecto
         piece->setLabelColor(QColor::fromRgba(theme.onDark));
         piece->setLabelFont(themeFont(theme.smallBold));
         figures << slice.legendText + QStringLiteral(": ") + slice.sliceText;
+        pieces << piece;
     }
+    series_->append(pieces);
     setAccessibleDescription(figures.join(QStringLiteral("; ")));
 }
 

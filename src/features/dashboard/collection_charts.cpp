@@ -19,6 +19,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace virav {
 namespace {
 
@@ -27,18 +29,17 @@ constexpr int kBarChartHeight = 200;
 constexpr int kHintIconSize = 40;
 enum ChartCardPage { kChartSpinnerPage, kChartPage, kChartEmptyPage };
 
-// A card's pages: the spinner in a space 180 high, the chart, and (for the status ring) a text
-// when there is nothing to draw.
-QStackedWidget* chartPages(QWidget* chart, QWidget* empty)
+// A card's pages, made in parent: the spinner in a space 180 high, then the chart and (for the
+// status ring) a text when there is nothing to draw, which the caller adds in that order.
+QStackedWidget* chartPages(QWidget* parent)
 {
-    auto* pages = new QStackedWidget;
-    auto* waiting = new QWidget;
+    auto* pages = new QStackedWidget(parent);
+    auto* waiting = new QWidget(pages);
     waiting->setMinimumHeight(kChartSpinnerHeight);
     auto* waitingLayout = new QVBoxLayout(waiting);
-    waitingLayout->addWidget(new BusySpinner(QColor::fromRgba(AppTheme::light().primary)), 0, Qt::AlignCenter);
+    waitingLayout->addWidget(new BusySpinner(QColor::fromRgba(AppTheme::light().primary), 20, waiting), 0,
+                             Qt::AlignCenter);
     pages->addWidget(waiting);
-    pages->addWidget(chart);
-    pages->addWidget(empty ? empty : new QWidget);
     return pages;
 }
 
@@ -52,29 +53,32 @@ void clearChartLegend(QVBoxLayout& legend)
 
 void addChartLegendRow(QVBoxLayout& legend, quint32 color, const QString& text)
 {
-    auto* row = new QWidget;
+    auto* row = new QWidget(legend.parentWidget());
     auto* layout = new QHBoxLayout(row);
     setLayoutMargins(*layout, Space::None);
     setLayoutSpacing(*layout, Space::Small);
-    layout->addWidget(new ColorDot(color, 10), 0, Qt::AlignVCenter);
-    QLabel* label = styledLabel(text, TextRole::Caption, TextTone::Ink);
+    layout->addWidget(new ColorDot(color, 10, row), 0, Qt::AlignVCenter);
+    QLabel* label = styledLabel(text, TextRole::Caption, TextTone::Ink, row);
     label->setWordWrap(true);
     layout->addWidget(label, 1);
     legend.addWidget(row);
 }
 
-QWidget* ringWithLegend(RingChart* ring, QVBoxLayout*& legend)
+// The chart page of a ring's card: the ring with its legend under it.
+RingChart* ringWithLegend(const QString& accessibleName, QStackedWidget& pages, QVBoxLayout*& legend)
 {
-    auto* box = new QWidget;
+    auto* box = new QWidget(&pages);
     auto* layout = new QVBoxLayout(box);
     setLayoutMargins(*layout, Space::None);
     setLayoutSpacing(*layout, Space::Medium);
+    auto* ring = new RingChart(accessibleName, box);
     layout->addWidget(ring);
     legend = new QVBoxLayout;
     setLayoutSpacing(*legend, Space::Tight);
     layout->addLayout(legend);
     layout->addStretch(1);
-    return box;
+    pages.addWidget(box);
+    return ring;
 }
 
 }  // namespace
@@ -88,18 +92,43 @@ CollectionCharts::CollectionCharts(state::ProviderContainer& container, QWidget*
     setLayoutMargins(*layout, Space::None);
     layout->addWidget(pages_);
     pages_->addWidget(makeHint());
-    pages_->addWidget(makeCharts());
+    // Timers, not queued calls: queued calls run in the same pass as the events that queued them,
+    // so the window would not answer in between.
+    makeChartsTimer_.setSingleShot(true);
+    makeChartsTimer_.setInterval(0);
+    connect(&makeChartsTimer_, &QTimer::timeout, this, &CollectionCharts::makeCharts);
+    makeChartsTimer_.start();
+    owedChartTimer_.setSingleShot(true);
+    owedChartTimer_.setInterval(0);
+    connect(&owedChartTimer_, &QTimer::timeout, this, &CollectionCharts::showOwedChart);
 
+    // Read from the start, whether or not the charts are made yet.
     container.listen(
-        chartsDpdProvider, this, [this](const state::AsyncValue<std::vector<DpdSummary>>& value) { showDpd(value); },
+        chartsDpdProvider, this, [this](const state::AsyncValue<std::vector<DpdSummary>>& value) { takeDpd(value); },
         true);
     container.listen(
-        chartsStatusProvider, this, [this](const state::AsyncValue<CodeCounts>& value) { showStatus(value); }, true);
+        chartsStatusProvider, this, [this](const state::AsyncValue<CodeCounts>& value) { takeStatus(value); }, true);
+}
+
+void CollectionCharts::takeDpd(const state::AsyncValue<std::vector<DpdSummary>>& value)
+{
+    if (dpdCard_)
+        showDpd(value);
+    else
+        dpd_ = value;
+}
+
+void CollectionCharts::takeStatus(const state::AsyncValue<CodeCounts>& value)
+{
+    if (statusCard_)
+        showStatus(value);
+    else
+        status_ = value;
 }
 
 QWidget* CollectionCharts::makeHint()
 {
-    auto* card = new QFrame;
+    auto* card = new QFrame(pages_);
     card->setObjectName(QStringLiteral("chartsHint"));
     card->setProperty(AppTheme::kCardProperty, true);
     auto* layout = new QHBoxLayout(card);
@@ -118,47 +147,59 @@ QWidget* CollectionCharts::makeHint()
     return card;
 }
 
-QWidget* CollectionCharts::makeCharts()
+void CollectionCharts::makeCharts()
 {
-    const AppTheme& theme = AppTheme::light();
-    auto* row = new QWidget;
+    makeChartsTimer_.stop();
+    if (dpdCard_)
+        return;
+    auto* row = new QWidget(pages_);
     auto* layout = new QHBoxLayout(row);
     setLayoutMargins(*layout, Space::None);
     setLayoutSpacing(*layout, Space::Large);
 
-    dpdRing_ = new RingChart(tr("Accounts by DPD"));
+    TitledCard dpd = titledCard(tr("Accounts by DPD"), QStringLiteral("dpdChartCard"), row);
+    dpdCard_ = chartPages(dpd.card);
+    dpdRing_ = ringWithLegend(tr("Accounts by DPD"), *dpdCard_, dpdLegend_);
     dpdRing_->setObjectName(QStringLiteral("dpdRing"));
-    TitledCard dpd = titledCard(tr("Accounts by DPD"), QStringLiteral("dpdChartCard"));
-    dpdCard_ = chartPages(ringWithLegend(dpdRing_, dpdLegend_), nullptr);
+    dpdCard_->addWidget(new QWidget(dpdCard_));
     dpd.content->addWidget(dpdCard_);
     layout->addWidget(dpd.card, 1);
 
-    portfolioBars_ = new ValueBarChart(tr("Portfolio by DPD"), [](qint64 cents) { return Money::format(cents); });
+    TitledCard portfolio = titledCard(tr("Portfolio by DPD"), QStringLiteral("portfolioChartCard"), row);
+    portfolioCard_ = chartPages(portfolio.card);
+    auto* barsBox = new QWidget(portfolioCard_);
+    auto* barsLayout = new QVBoxLayout(barsBox);
+    setLayoutMargins(*barsLayout, Space::None);
+    portfolioBars_ = new ValueBarChart(
+        tr("Portfolio by DPD"), [](qint64 cents) { return Money::format(cents); }, barsBox);
     portfolioBars_->setObjectName(QStringLiteral("portfolioBars"));
     portfolioBars_->setFixedHeight(kBarChartHeight);
     portfolioBars_->setBarToolTips(true);
     portfolioBars_->setEmptyText(tr("No outstanding balance."));
-    TitledCard portfolio = titledCard(tr("Portfolio by DPD"), QStringLiteral("portfolioChartCard"));
-    auto* barsBox = new QWidget;
-    auto* barsLayout = new QVBoxLayout(barsBox);
-    setLayoutMargins(*barsLayout, Space::None);
     barsLayout->addWidget(portfolioBars_);
     barsLayout->addStretch(1);
-    portfolioCard_ = chartPages(barsBox, nullptr);
+    portfolioCard_->addWidget(barsBox);
+    portfolioCard_->addWidget(new QWidget(portfolioCard_));
     portfolio.content->addWidget(portfolioCard_);
     layout->addWidget(portfolio.card, 1);
 
-    statusRing_ = new RingChart(tr("Accounts by Status"));
+    TitledCard status = titledCard(tr("Accounts by Status"), QStringLiteral("statusChartCard"), row);
+    statusCard_ = chartPages(status.card);
+    statusRing_ = ringWithLegend(tr("Accounts by Status"), *statusCard_, statusLegend_);
     statusRing_->setObjectName(QStringLiteral("statusRing"));
-    TitledCard status = titledCard(tr("Accounts by Status"), QStringLiteral("statusChartCard"));
-    QLabel* none = styledLabel(tr("No accounts."), TextRole::Body, TextTone::Caption);
+    QLabel* none = styledLabel(tr("No accounts."), TextRole::Body, TextTone::Caption, statusCard_);
     none->setObjectName(QStringLiteral("statusChartEmpty"));
     none->setAlignment(Qt::AlignCenter);
-    statusCard_ = chartPages(ringWithLegend(statusRing_, statusLegend_), none);
+    statusCard_->addWidget(none);
     status.content->addWidget(statusCard_);
     layout->addWidget(status.card, 1);
-    Q_UNUSED(theme);
-    return row;
+    pages_->addWidget(row);
+    // Styled now rather than when first shown, which has enough to do.
+    row->ensurePolished();
+    if (dpd_)
+        showDpd(*std::exchange(dpd_, std::nullopt));
+    if (status_)
+        showStatus(*std::exchange(status_, std::nullopt));
 }
 
 bool CollectionCharts::showsHint() const
@@ -168,22 +209,22 @@ bool CollectionCharts::showsHint() const
 
 bool CollectionCharts::dpdShown() const
 {
-    return dpdCard_->currentIndex() == kChartPage;
+    return dpdCard_ && dpdCard_->currentIndex() == kChartPage;
 }
 
 bool CollectionCharts::portfolioShown() const
 {
-    return portfolioCard_->currentIndex() == kChartPage;
+    return portfolioCard_ && portfolioCard_->currentIndex() == kChartPage;
 }
 
 bool CollectionCharts::statusShown() const
 {
-    return statusCard_->currentIndex() == kChartPage;
+    return statusCard_ && statusCard_->currentIndex() == kChartPage;
 }
 
 bool CollectionCharts::statusEmpty() const
 {
-    return statusCard_->currentIndex() == kChartEmptyPage;
+    return statusCard_ && statusCard_->currentIndex() == kChartEmptyPage;
 }
 
 void CollectionCharts::showDpd(const state::AsyncValue<std::vector<DpdSummary>>& value)
@@ -197,8 +238,8 @@ void CollectionCharts::showDpd(const state::AsyncValue<std::vector<DpdSummary>>&
     }
     pages_->setCurrentIndex(total > 0 ? 1 : 0);
     if (total <= 0) {
-        dpdCard_->setCurrentIndex(kChartSpinnerPage);
-        portfolioCard_->setCurrentIndex(kChartSpinnerPage);
+        showCardPage(*dpdCard_, kChartSpinnerPage);
+        showCardPage(*portfolioCard_, kChartSpinnerPage);
         return;
     }
     const AppTheme& theme = AppTheme::light();
@@ -210,25 +251,25 @@ void CollectionCharts::showDpd(const state::AsyncValue<std::vector<DpdSummary>>&
         addChartLegendRow(*dpdLegend_, sliceColors.back(), slice.legendText);
     }
     dpdRing_->setSlices(slices, sliceColors);
-    dpdCard_->setCurrentIndex(kChartPage);
+    showCardPage(*dpdCard_, kChartPage);
 
     std::vector<quint32> barColors;
     for (const DpdSummary& bucket : value.value())
         barColors.push_back(chartBucketColor(bucket.bucket, theme));
     portfolioBars_->setValues(ChartValues::portfolioByDpd(value.value()), barColors);
-    portfolioCard_->setCurrentIndex(kChartPage);
+    showCardPage(*portfolioCard_, kChartPage);
 }
 
 void CollectionCharts::showStatus(const state::AsyncValue<CodeCounts>& value)
 {
     if (!value.hasValue() || (value.hasError() && !value.isLoading())) {
-        statusCard_->setCurrentIndex(kChartSpinnerPage);
+        showCardPage(*statusCard_, kChartSpinnerPage);
         return;
     }
     const AppTheme& theme = AppTheme::light();
     const std::vector<RingSlice> slices = ChartValues::accountsByStatus(value.value());
     if (slices.empty()) {
-        statusCard_->setCurrentIndex(kChartEmptyPage);
+        showCardPage(*statusCard_, kChartEmptyPage);
         return;
     }
     std::vector<quint32> colors;
@@ -238,7 +279,40 @@ void CollectionCharts::showStatus(const state::AsyncValue<CodeCounts>& value)
         addChartLegendRow(*statusLegend_, colors.back(), slice.legendText);
     }
     statusRing_->setSlices(slices, colors);
-    statusCard_->setCurrentIndex(kChartPage);
+    showCardPage(*statusCard_, kChartPage);
+}
+
+// A chart shown for the first time lays itself out with its data. While the charts are hidden
+// (behind the dashboard's loading spinner) a card still on its spinner keeps it; once the charts
+// show, each such card turns to its chart in a turn of its own, after the page has appeared, so
+// that no single stretch holds up the window. A card that already shows its chart keeps it.
+void CollectionCharts::showCardPage(QStackedWidget& card, int page)
+{
+    std::erase(owedCharts_, &card);
+    if (page == kChartPage && !isVisible() && card.currentIndex() == kChartSpinnerPage) {
+        owedCharts_.push_back(&card);
+        return;
+    }
+    card.setCurrentIndex(page);
+}
+
+void CollectionCharts::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    makeCharts();
+    if (!owedCharts_.empty())
+        owedChartTimer_.start();
+}
+
+void CollectionCharts::showOwedChart()
+{
+    if (owedCharts_.empty() || !isVisible())
+        return;
+    QStackedWidget* card = owedCharts_.front();
+    owedCharts_.erase(owedCharts_.begin());
+    card->setCurrentIndex(kChartPage);
+    if (!owedCharts_.empty())
+        owedChartTimer_.start();
 }
 
 }  // namespace virav

@@ -4,8 +4,10 @@
 #include "core/collections/dpd_summary.h"
 #include "core/state/async_value.h"
 
+#include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QStackedWidget;
@@ -22,7 +24,8 @@ class ValueBarChart;
 
 // Three charts over the collection portfolio, side by side: accounts by DPD bucket (a ring of
 // shares), balances by bucket (bars) and accounts by status (a ring of counts). Without accounts
-// (or before the buckets are read) a hint to import a masterlist stands in their place.
+// (or before the buckets are read) a hint to import a masterlist stands in their place. The charts
+// themselves are made a turn after the rest, so the window paints before they are.
 class CollectionCharts : public QWidget {
     Q_OBJECT
 
@@ -30,6 +33,7 @@ public:
     explicit CollectionCharts(state::ProviderContainer& container, QWidget* parent = nullptr);
 
     bool showsHint() const;
+    // The charts, once made (always by the time they are shown).
     const RingChart& dpdRing() const { return *dpdRing_; }
     const ValueBarChart& portfolioBars() const { return *portfolioBars_; }
     const RingChart& statusRing() const { return *statusRing_; }
@@ -39,11 +43,18 @@ public:
     bool statusShown() const;
     bool statusEmpty() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* makeHint();
-    QWidget* makeCharts();
+    void makeCharts();
+    void takeDpd(const state::AsyncValue<std::vector<DpdSummary>>& value);
+    void takeStatus(const state::AsyncValue<CodeCounts>& value);
     void showDpd(const state::AsyncValue<std::vector<DpdSummary>>& value);
     void showStatus(const state::AsyncValue<CodeCounts>& value);
+    void showCardPage(QStackedWidget& card, int page);
+    void showOwedChart();
 
     QStackedWidget* pages_;
     QStackedWidget* dpdCard_ = nullptr;
@@ -54,6 +65,14 @@ private:
     ValueBarChart* portfolioBars_ = nullptr;
     RingChart* statusRing_ = nullptr;
     QVBoxLayout* statusLegend_ = nullptr;
+    // What arrived before the charts were made.
+    std::optional<state::AsyncValue<std::vector<DpdSummary>>> dpd_;
+    std::optional<state::AsyncValue<CodeCounts>> status_;
+    QTimer makeChartsTimer_;
+    // The cards whose charts were drawn while hidden, in the order they show them.
+    std::vector<QStackedWidget*> owedCharts_;
+    // Shows the next owed chart once the window has served what came in meanwhile.
+    QTimer owedChartTimer_;
 };
 
 }  // namespace virav

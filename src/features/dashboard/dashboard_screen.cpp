@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace virav {
 namespace {
 
@@ -43,16 +45,35 @@ DashboardScreen::DashboardScreen(state::ProviderContainer& container, QWidget* p
     setLayoutSpacing(*layout, Space::Large);
     layout->addWidget(makeHeader());
 
-    auto* scroll = new PageScrollArea;
+    // Every part is made in the widget it stays in: one moved in later is styled again, with all
+    // it holds.
+    loadState_ = new LoadStateView(this);
+    loadState_->setObjectName(QStringLiteral("dashboardLoadState"));
+    auto* scroll = new PageScrollArea(loadState_);
     scroll->setObjectName(QStringLiteral("dashboardScroll"));
     scroll->setAccessibleName(tr("Dashboard"));
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(makeContent());
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->widget()->setAutoFillBackground(false);
-    loadState_ = new LoadStateView(scroll, new QWidget, this);
-    loadState_->setObjectName(QStringLiteral("dashboardLoadState"));
+    // Handed over empty: the scroll area takes what it is given into its viewport anew, which styles
+    // it again with all it holds, and measures it.
+    auto* content = new QWidget(scroll->viewport());
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    makeContent(*content);
+    // The view measures every page it holds, and the cards are many: they join it a turn after the
+    // window first paints, or as the first figures arrive if those come first.
+    scroll->hide();
+    pendingPage_ = scroll;
     layout->addWidget(loadState_, 1);
+    // Timers, not queued calls: queued calls run in the same pass as the events that queued them,
+    // so the window would not answer in between.
+    addPage_.setSingleShot(true);
+    addPage_.setInterval(0);
+    connect(&addPage_, &QTimer::timeout, this, &DashboardScreen::addContentPage);
+    addPage_.start();
+    reveal_.setSingleShot(true);
+    reveal_.setInterval(0);
+    connect(&reveal_, &QTimer::timeout, this, &DashboardScreen::showContent);
 
     container_.listen(
         dashboardDataProvider, this, [this](const state::AsyncValue<DashboardData>& value) { showData(value); }, true);
@@ -60,7 +81,7 @@ DashboardScreen::DashboardScreen(state::ProviderContainer& container, QWidget* p
 
 QWidget* DashboardScreen::makeHeader()
 {
-    auto* header = new QWidget;
+    auto* header = new QWidget(this);
     auto* layout = new QHBoxLayout(header);
     setLayoutMargins(*layout, Space::None);
     auto* titles = new QVBoxLayout;
@@ -80,10 +101,9 @@ QWidget* DashboardScreen::makeHeader()
     return header;
 }
 
-QWidget* DashboardScreen::makeContent()
+void DashboardScreen::makeContent(QWidget& content)
 {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
+    auto* column = new QVBoxLayout(&content);
     setLayoutMargins(*column, Space::None);
     setLayoutSpacing(*column, Space::Large);
 
@@ -101,21 +121,22 @@ QWidget* DashboardScreen::makeContent()
         {LineIcon::Warning, TextTone::Danger, tr("Overdue Accounts"), "overdueAccountsFigure"},
     };
     for (int index = 0; index < FigureCount; ++index) {
-        figures_[index] = new KeyFigureCard(kinds[index].icon, kinds[index].tone, kinds[index].label, content);
+        figures_[index] = new KeyFigureCard(kinds[index].icon, kinds[index].tone, kinds[index].label, &content);
         figures_[index]->setObjectName(QString::fromLatin1(kinds[index].name));
         figures->addWidget(figures_[index], 1);
     }
     column->addLayout(figures);
 
-    charts_ = new CollectionCharts(container_, content);
+    charts_ = new CollectionCharts(container_, &content);
     column->addWidget(charts_);
 
     auto* money = new QHBoxLayout;
     setLayoutSpacing(*money, Space::Large);
-    aging_ = new AgingCard(content);
+    aging_ = new AgingCard(&content);
     money->addWidget(aging_, kAgingShare);
-    TitledCard trendCard = titledCard(tr("Collection Trend (6 months)"), QStringLiteral("trendCard"), content);
-    trend_ = new ValueBarChart(tr("Collection Trend (6 months)"), [](qint64 cents) { return Money::format(cents); });
+    TitledCard trendCard = titledCard(tr("Collection Trend (6 months)"), QStringLiteral("trendCard"), &content);
+    trend_ = new ValueBarChart(
+        tr("Collection Trend (6 months)"), [](qint64 cents) { return Money::format(cents); }, trendCard.card);
     trend_->setObjectName(QStringLiteral("trendChart"));
     trend_->setFixedHeight(kTrendChartHeight);
     trend_->setEmptyText(tr("No payments collected in these six months."));
@@ -125,13 +146,12 @@ QWidget* DashboardScreen::makeContent()
 
     auto* people = new QHBoxLayout;
     setLayoutSpacing(*people, Space::Large);
-    stages_ = new StageCard(content);
+    stages_ = new StageCard(&content);
     people->addWidget(stages_, 1);
-    quickStats_ = new QuickStatsCard(content);
+    quickStats_ = new QuickStatsCard(&content);
     people->addWidget(quickStats_, 1);
     column->addLayout(people);
     column->addStretch(1);
-    return content;
 }
 
 void DashboardScreen::refresh()
@@ -143,10 +163,37 @@ void DashboardScreen::refresh()
 
 void DashboardScreen::showData(const state::AsyncValue<DashboardData>& value)
 {
-    loadState_->follow(value, [](const DashboardData&) { return false; });
-    if (!value.hasValue())
+    // The cards take their figures before the page shows them: hidden, they are laid out once, as
+    // the page appears, rather than again for every card.
+    if (value.hasValue())
+        showFigures(value.value());
+    // The page appears on a turn of its own: that first showing lays out every card and chart on it.
+    const bool showsFigures = value.hasValue() && !(value.hasError() && !value.isLoading());
+    if (showsFigures && loadState_->showing() == LoadStateView::Showing::Loading) {
+        reveal_.start();
         return;
-    const DashboardData& shown = value.value();
+    }
+    reveal_.stop();
+    addContentPage();
+    loadState_->follow(value, [](const DashboardData&) { return false; });
+}
+
+void DashboardScreen::addContentPage()
+{
+    addPage_.stop();
+    if (!pendingPage_)
+        return;
+    loadState_->setPages(std::exchange(pendingPage_, nullptr), new QWidget(loadState_));
+}
+
+void DashboardScreen::showContent()
+{
+    addContentPage();
+    loadState_->showValue(false);
+}
+
+void DashboardScreen::showFigures(const DashboardData& shown)
+{
     figures_[TotalAccounts]->setValue(QString::number(shown.totalContacts));
     figures_[ActivePortfolio]->setValue(Money::format(shown.outstandingCents));
     figures_[CollectedMonth]->setValue(Money::format(shown.collectedMonthCents));

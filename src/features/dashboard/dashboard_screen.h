@@ -3,6 +3,7 @@
 #include "core/finance/dashboard_data.h"
 #include "core/state/async_value.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -44,9 +45,12 @@ public:
 
 private:
     QWidget* makeHeader();
-    QWidget* makeContent();
+    void makeContent(QWidget& content);
     void refresh();
     void showData(const state::AsyncValue<DashboardData>& value);
+    void showFigures(const DashboardData& shown);
+    void addContentPage();
+    void showContent();
 
     state::ProviderContainer& container_;
     LoadStateView* loadState_ = nullptr;
@@ -57,6 +61,11 @@ private:
     ValueBarChart* trend_ = nullptr;
     StageCard* stages_ = nullptr;
     QuickStatsCard* quickStats_ = nullptr;
+    // The cards' page until the loading view takes it.
+    QWidget* pendingPage_ = nullptr;
+    QTimer addPage_;
+    // Turns the page from its spinner to the cards a turn after their first figures arrive.
+    QTimer reveal_;
 };
 
 }  // namespace virav

@@ -17,7 +17,7 @@ constexpr int kQuickIconSize = 20;
 
 QLabel* quickStatRow(QVBoxLayout& rows, LineIcon icon, TextTone tone, const QString& label, const QString& name)
 {
-    auto* row = new QWidget;
+    auto* row = new QWidget(rows.parentWidget());
     auto* layout = new QHBoxLayout(row);
     setLayoutMargins(*layout, Space::None);
     setLayoutSpacing(*layout, Space::Medium);

@@ -15,21 +15,22 @@
 
 namespace virav {
 
-StageCard::StageCard(QWidget* parent) : QWidget(parent), pages_(new QStackedWidget)
+StageCard::StageCard(QWidget* parent) : QWidget(parent)
 {
     const TitledCard card = titledCard(tr("Accounts by Stage"), QStringLiteral("stageCard"), this);
     auto* outer = new QVBoxLayout(this);
     setLayoutMargins(*outer, Space::None);
     outer->addWidget(card.card);
+    pages_ = new QStackedWidget(card.card);
     card.content->addWidget(pages_);
     card.content->addStretch(1);
 
-    auto* list = new QWidget;
+    auto* list = new QWidget(pages_);
     rows_ = new QVBoxLayout(list);
     setLayoutMargins(*rows_, Space::None);
     setLayoutSpacing(*rows_, Space::Small);
     pages_->addWidget(list);
-    QLabel* empty = styledLabel(tr("No accounts yet."), TextRole::Body, TextTone::Caption);
+    QLabel* empty = styledLabel(tr("No accounts yet."), TextRole::Body, TextTone::Caption, pages_);
     empty->setObjectName(QStringLiteral("stageEmpty"));
     pages_->addWidget(empty);
     pages_->setCurrentIndex(1);
@@ -46,7 +47,7 @@ void StageCard::showStages(const std::vector<StageCount>& stages)
     const std::vector<qint64> shares = ChartValues::stageShares(stages);
     for (std::size_t index = 0; index < stages.size(); ++index) {
         const StageCount& stage = stages[index];
-        auto* row = new QWidget;
+        auto* row = new QWidget(rows_->parentWidget());
         auto* layout = new QHBoxLayout(row);
         setLayoutMargins(*layout, Space::None);
         setLayoutSpacing(*layout, Space::Small);

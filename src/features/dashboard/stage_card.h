@@ -25,7 +25,7 @@ public:
     QStringList rowTexts() const;
 
 private:
-    QStackedWidget* pages_;
+    QStackedWidget* pages_ = nullptr;
     QVBoxLayout* rows_;
     QStringList rowTexts_;
 };

@@ -248,6 +248,7 @@ private slots:
     void everyBucketIsNamedUnderItsBarInTheSmallestWindow();
     void accountsThatOweNothingSaySoInThePortfolio();
     void aNewPaymentExpenseOrAccountShowsWithoutARestart();
+    void chartsRedrawnWhileHiddenShowAtOnceOnReturn();
     void refreshComputesEverythingAgain();
     void aFailedDashboardLoadShowsTheError();
     void quickStatsAreReadWithTheirFigures_data();
@@ -400,6 +401,28 @@ void TestDashboardCalendarScreens::aNewPaymentExpenseOrAccountShowsWithoutAResta
     f.account(QStringLiteral("New Account"), QStringLiteral("90"), QStringLiteral("new"), 5000);
     QTRY_VERIFY(!screen->charts().showsHint());
     QTRY_COMPARE(sliceTexts(screen->charts().dpdRing().slices()), (QStringList{"90=100%|90 DPD (1)"}));
+}
+
+void TestDashboardCalendarScreens::chartsRedrawnWhileHiddenShowAtOnceOnReturn()
+{
+    ScreensFixture f;
+    f.account(QStringLiteral("Acct One"), QStringLiteral("30"), QStringLiteral("new"), 100000);
+    const auto screen = openDashboard(f);
+    const CollectionCharts& charts = screen->charts();
+    QTRY_VERIFY(charts.dpdShown() && charts.portfolioShown() && charts.statusShown());
+
+    // Another screen is in front while an account is added.
+    screen->hide();
+    f.account(QStringLiteral("Acct Two"), QStringLiteral("90"), QStringLiteral("ptp"), 50000);
+    test::drainDatabase(f.temp.db());
+    QCOMPARE(sliceTexts(charts.dpdRing().slices()), (QStringList{"30=50%|30 DPD (1)", "90=50%|90 DPD (1)"}));
+
+    // Back in front, the charts show with their new figures before any event is served.
+    screen->show();
+    QVERIFY(charts.dpdShown());
+    QVERIFY(charts.portfolioShown());
+    QVERIFY(charts.statusShown());
+    QCOMPARE(sliceTexts(charts.statusRing().slices()), (QStringList{"new=1|New", "ptp=1|Promise to Pay"}));
 }
 
 void TestDashboardCalendarScreens::refreshComputesEverythingAgain()
