@@ -12,6 +12,9 @@
 // Defaults: 200000 accounts, 2000000 activities, a temporary file; then 50,000 expenses, 200,000
 // customer payments, 20,000 invoices and 10,000 contacts spread over the last ten years. A file that
 // already holds accounts keeps them; the back-office records are added when it has no expense yet.
+//
+// With VIRAV_BENCH_ONLY=calendar in the environment only the calendar's rows run: its month read,
+// its screen and its chip.
 
 #include "core/finance/calendar_event.h"
 #include "core/platform/local_time_zone.h"
@@ -248,10 +251,23 @@ void reportCalendarChip(ScreenOpenings& openings, const ScreenTable& table)
     table.printRow("calendar chip, hide or show a kind", steps, kChipAimMs);
 }
 
-void reportScreens(AppDatabase& db, const QDateTime& now, qint64 expensesAll)
+void reportScreens(AppDatabase& db, const QDateTime& now, qint64 expensesAll, bool calendarOnly)
 {
     ScreenOpenings openings(db, now);
     const ScreenTable table("screen, from construction to data painted", ScreenTable::Floor::Shown);
+    const QDate month(now.date().year(), now.date().month(), 1);
+    const auto reportCalendar = [&] {
+        openings.report<CalendarScreen>(table, "calendar, this month", nullptr,
+                                        [month](state::ProviderContainer& c, CalendarScreen& screen) {
+                                            return settled(c.read(calendarEventsProvider(month))) &&
+                                                   screen.dayState().showing() != LoadStateView::Showing::Loading;
+                                        });
+        reportCalendarChip(openings, table);
+    };
+    if (calendarOnly) {
+        reportCalendar();
+        return;
+    }
     openings.report<DashboardScreen>(
         table, "dashboard", nullptr, [](state::ProviderContainer& c, DashboardScreen& screen) {
             return settled(c.read(dashboardDataProvider)) && settled(c.read(chartsDpdProvider)) &&
@@ -265,13 +281,7 @@ void reportScreens(AppDatabase& db, const QDateTime& now, qint64 expensesAll)
                                         return settled(c.read(cashFlowReportProvider)) &&
                                                settled(c.read(availableYearsProvider)) && !total->text().isEmpty();
                                     });
-    const QDate month(now.date().year(), now.date().month(), 1);
-    openings.report<CalendarScreen>(table, "calendar, this month", nullptr,
-                                    [month](state::ProviderContainer& c, CalendarScreen& screen) {
-                                        return settled(c.read(calendarEventsProvider(month))) &&
-                                               screen.dayState().showing() != LoadStateView::Showing::Loading;
-                                    });
-    reportCalendarChip(openings, table);
+    reportCalendar();
     const auto expensesShown = [](state::ProviderContainer& c, ExpensesScreen& screen) {
         const auto& list = c.read(expensesProvider);
         return settled(list) && settled(c.read(expensesTotalProvider)) &&
@@ -314,19 +324,30 @@ int main(int argc, char** argv)
     QTemporaryDir attachments;
     const ExpensesRepository expenses(db, ExpenseAttachmentStore(attachments.path()), clock);
 
+    const bool calendarOnly = qgetenv("VIRAV_BENCH_ONLY") == "calendar";
     std::printf("\n  %-52s %9s %9s\n", "what the screen waits for", "median ms", "max ms");
+    std::size_t events = 0;
+    const auto reportCalendarMonth = [&] {
+        printRow("calendar month (three months of events)", measure([&] {
+                     const DateWindow span = calendarSpan(now.date());
+                     events = jobResult(calendar.events(span.start, span.end)).size();
+                 }),
+                 kScreenAimMs);
+    };
+    if (calendarOnly) {
+        reportCalendarMonth();
+        reportScreens(db, now, 0, true);
+        std::printf("\n  the calendar month held %zu events\n", events);
+        std::printf("peak memory (max RSS): %ld MiB\n", peakMemoryMiB());
+        return 0;
+    }
     printRow("dashboard figures", measure([&] { waitForJob(dashboard.load()); }), kScreenAimMs);
     printRow("cash-flow report of this year", measure([&] { waitForJob(cashFlow.report(now.date().year())); }),
              kScreenAimMs);
     printRow("cash-flow report of a year ago", measure([&] { waitForJob(cashFlow.report(now.date().year() - 1)); }),
              kScreenAimMs);
     printRow("cash-flow years", measure([&] { waitForJob(cashFlow.availableYears()); }), kScreenAimMs);
-    std::size_t events = 0;
-    printRow("calendar month (three months of events)", measure([&] {
-                 const DateWindow span = calendarSpan(now.date());
-                 events = jobResult(calendar.events(span.start, span.end)).size();
-             }),
-             kScreenAimMs);
+    reportCalendarMonth();
     const ExpensesQuery month = ExpensesQuery::currentMonth(now);
     printRow("expenses month: list and total", measure([&] {
                  auto list = expenses.expenses(month);
@@ -364,7 +385,7 @@ int main(int argc, char** argv)
                  waitForJob(total);
              }),
              kScreenAimMs);
-    reportScreens(db, now, qint64(allExpenses));
+    reportScreens(db, now, qint64(allExpenses), false);
     std::printf("\n  the calendar month held %zu events\n", events);
     std::printf("peak memory (max RSS): %ld MiB\n", peakMemoryMiB());
     return 0;
