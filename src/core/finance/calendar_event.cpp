@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <numeric>
 
 namespace virav {
 
@@ -34,19 +33,60 @@ DateWindow calendarSpan(QDate month)
 }
 
 CalendarDayGroups::CalendarDayGroups(const std::vector<CalendarEvent>& events)
+    : CalendarDayGroups(std::make_shared<const std::vector<CalendarEvent>>(events))
+{}
+
+CalendarDayGroups::CalendarDayGroups(std::shared_ptr<const std::vector<CalendarEvent>> events)
+    : events_(std::move(events))
 {
-    for (const CalendarEvent& event : events)
-        days_[event.date.date()].events.push_back(event);
-    for (Day& day : days_) {
-        day.byTime.resize(day.events.size());
-        std::iota(day.byTime.begin(), day.byTime.end(), quint32(0));
-        const std::vector<CalendarEvent>& dayEvents = day.events;
-        std::stable_sort(day.byTime.begin(), day.byTime.end(),
-                         [&dayEvents](quint32 a, quint32 b) { return dayEvents[a].date < dayEvents[b].date; });
-        day.lines.reserve(qsizetype(day.events.size()));
-        for (const CalendarEvent& event : day.events)
-            day.lines << CalendarEventType::label(event.type) + QStringLiteral(" \u00B7 ") + event.title;
+    const std::vector<CalendarEvent>& list = *events_;
+    // The instants are taken once: comparing date-times while sorting converts both every time.
+    std::vector<qint64> instants;
+    instants.reserve(list.size());
+    prefixOf_.reserve(list.size());
+    // Each kind's events come together: its label is looked up, and translated, when the kind
+    // changes rather than once per event.
+    QHash<QString, quint32> kinds;
+    const QString* kind = nullptr;
+    quint32 prefix = 0;
+    for (quint32 position = 0; position < quint32(list.size()); ++position) {
+        const CalendarEvent& event = list[position];
+        days_[event.date.date()].positions.push_back(position);
+        instants.push_back(event.date.toMSecsSinceEpoch());
+        if (!kind || event.type != *kind) {
+            kind = &event.type;
+            auto found = kinds.constFind(event.type);
+            if (found == kinds.cend()) {
+                found = kinds.insert(event.type, quint32(prefixes_.size()));
+                prefixes_ << CalendarEventType::label(event.type) + QStringLiteral(" \u00B7 ");
+            }
+            prefix = *found;
+        }
+        prefixOf_.push_back(prefix);
     }
+    std::vector<std::pair<qint64, quint32>> order;
+    for (Day& day : days_) {
+        // Instant, then gathering position: sorted plainly, equal dates keep their gathering order.
+        order.clear();
+        for (const quint32 position : day.positions)
+            order.emplace_back(instants[position], position);
+        std::sort(order.begin(), order.end());
+        day.byTime.reserve(order.size());
+        for (const auto& [instant, position] : order)
+            day.byTime.push_back(position);
+    }
+}
+
+QString CalendarDayGroups::line(quint32 position) const
+{
+    QString text;
+    appendLine(position, text);
+    return text;
+}
+
+void CalendarDayGroups::appendLine(quint32 position, QString& text) const
+{
+    text.append(prefixes_[qsizetype(prefixOf_[position])]).append(event(position).title);
 }
 
 const CalendarDayGroups::Day* CalendarDayGroups::day(QDate date) const
@@ -70,8 +110,9 @@ std::vector<CalendarEvent> CalendarDays::group(QDate day) const
     const CalendarDayGroups::Day* found = groups_ ? groups_->day(day) : nullptr;
     if (!found)
         return shown;
-    for (const CalendarEvent& event : found->events) {
-        if (!hidden_.contains(event.type))
+    for (const quint32 position : found->positions) {
+        const CalendarEvent& event = groups_->event(position);
+        if (shows(event))
             shown.push_back(event);
     }
     return shown;
@@ -84,8 +125,9 @@ std::vector<CalendarEvent> CalendarDays::dayList(QDate day) const
     if (!found)
         return list;
     for (const quint32 position : found->byTime) {
-        if (!hidden_.contains(found->events[position].type))
-            list.push_back(found->events[position]);
+        const CalendarEvent& event = groups_->event(position);
+        if (shows(event))
+            list.push_back(event);
     }
     return list;
 }
@@ -96,10 +138,11 @@ QStringList CalendarDays::dots(QDate day) const
     const CalendarDayGroups::Day* found = groups_ ? groups_->day(day) : nullptr;
     if (!found)
         return kinds;
-    for (const CalendarEvent& event : found->events) {
+    for (const quint32 position : found->positions) {
         if (kinds.size() == kMaxDots)
             break;
-        if (!hidden_.contains(event.type))
+        const CalendarEvent& event = groups_->event(position);
+        if (shows(event))
             kinds << event.type;
     }
     return kinds;
@@ -111,11 +154,28 @@ QStringList CalendarDays::dayLines(QDate day) const
     const CalendarDayGroups::Day* found = groups_ ? groups_->day(day) : nullptr;
     if (!found)
         return lines;
+    lines.reserve(qsizetype(found->byTime.size()));
     for (const quint32 position : found->byTime) {
-        if (!hidden_.contains(found->events[position].type))
-            lines << found->lines[qsizetype(position)];
+        if (shows(groups_->event(position)))
+            lines << groups_->line(position);
     }
     return lines;
+}
+
+qsizetype CalendarDays::appendDayLines(QDate day, QStringView separator, QString& text) const
+{
+    const CalendarDayGroups::Day* found = groups_ ? groups_->day(day) : nullptr;
+    if (!found)
+        return 0;
+    qsizetype count = 0;
+    for (const quint32 position : found->byTime) {
+        if (!shows(groups_->event(position)))
+            continue;
+        if (count++ > 0)
+            text.append(separator);
+        groups_->appendLine(position, text);
+    }
+    return count;
 }
 
 }  // namespace virav
