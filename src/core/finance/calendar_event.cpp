@@ -49,9 +49,18 @@ CalendarDayGroups::CalendarDayGroups(std::shared_ptr<const std::vector<CalendarE
     QHash<QString, quint32> kinds;
     const QString* kind = nullptr;
     quint32 prefix = 0;
+    // Each kind's events come by date, so most follow one of their own day: the day is looked up
+    // only when it changes.
+    QDate date;
+    std::vector<quint32>* positions = nullptr;
     for (quint32 position = 0; position < quint32(list.size()); ++position) {
         const CalendarEvent& event = list[position];
-        days_[event.date.date()].positions.push_back(position);
+        const QDate eventDate = event.date.date();
+        if (!positions || eventDate != date) {
+            date = eventDate;
+            positions = &days_[date].positions;
+        }
+        positions->push_back(position);
         instants.push_back(event.date.toMSecsSinceEpoch());
         if (!kind || event.type != *kind) {
             kind = &event.type;

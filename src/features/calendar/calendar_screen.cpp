@@ -76,6 +76,8 @@ CalendarScreen::CalendarScreen(state::ProviderContainer& container, QWidget* par
     setObjectName(QStringLiteral("CalendarScreen"));
     const QDate today = container_.read(clockProvider)().date();
     selected_ = today;
+    // The month is asked for before the widgets are built, so that its read runs meanwhile.
+    container_.read(calendarEventsProvider(firstOfShownMonth(today)));
 
     auto* layout = new QVBoxLayout(this);
     setLayoutMargins(*layout, Space::Section, Space::XLarge);
