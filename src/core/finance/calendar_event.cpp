@@ -43,12 +43,14 @@ CalendarDayGroups::CalendarDayGroups(std::shared_ptr<const std::vector<CalendarE
     // The instants are taken once: comparing date-times while sorting converts both every time.
     std::vector<qint64> instants;
     instants.reserve(list.size());
-    prefixOf_.reserve(list.size());
+    kindOf_.reserve(list.size());
+    lineEnds_.reserve(list.size());
     // Each kind's events come together: its label is looked up, and translated, when the kind
     // changes rather than once per event.
-    QHash<QString, quint32> kinds;
+    QHash<QString, quint32> kindIndex;
+    QStringList prefixes;
     const QString* kind = nullptr;
-    quint32 prefix = 0;
+    quint32 kindAt = 0;
     // Each kind's events come by date, so most follow one of their own day: the day is looked up
     // only when it changes.
     QDate date;
@@ -64,14 +66,17 @@ CalendarDayGroups::CalendarDayGroups(std::shared_ptr<const std::vector<CalendarE
         instants.push_back(event.date.toMSecsSinceEpoch());
         if (!kind || event.type != *kind) {
             kind = &event.type;
-            auto found = kinds.constFind(event.type);
-            if (found == kinds.cend()) {
-                found = kinds.insert(event.type, quint32(prefixes_.size()));
-                prefixes_ << CalendarEventType::label(event.type) + QStringLiteral(" \u00B7 ");
+            auto found = kindIndex.constFind(event.type);
+            if (found == kindIndex.cend()) {
+                found = kindIndex.insert(event.type, quint32(kinds_.size()));
+                kinds_ << event.type;
+                prefixes << CalendarEventType::label(event.type) + QStringLiteral(" \u00B7 ");
             }
-            prefix = *found;
+            kindAt = *found;
         }
-        prefixOf_.push_back(prefix);
+        kindOf_.push_back(kindAt);
+        lines_.append(prefixes[qsizetype(kindAt)]).append(event.title);
+        lineEnds_.push_back(lines_.size());
     }
     std::vector<std::pair<qint64, quint32>> order;
     for (Day& day : days_) {
@@ -84,18 +89,6 @@ CalendarDayGroups::CalendarDayGroups(std::shared_ptr<const std::vector<CalendarE
         for (const auto& [instant, position] : order)
             day.byTime.push_back(position);
     }
-}
-
-QString CalendarDayGroups::line(quint32 position) const
-{
-    QString text;
-    appendLine(position, text);
-    return text;
-}
-
-void CalendarDayGroups::appendLine(quint32 position, QString& text) const
-{
-    text.append(prefixes_[qsizetype(prefixOf_[position])]).append(event(position).title);
 }
 
 const CalendarDayGroups::Day* CalendarDayGroups::day(QDate date) const
@@ -120,9 +113,8 @@ std::vector<CalendarEvent> CalendarDays::group(QDate day) const
     if (!found)
         return shown;
     for (const quint32 position : found->positions) {
-        const CalendarEvent& event = groups_->event(position);
-        if (shows(event))
-            shown.push_back(event);
+        if (shows(position))
+            shown.push_back(groups_->event(position));
     }
     return shown;
 }
@@ -134,9 +126,8 @@ std::vector<CalendarEvent> CalendarDays::dayList(QDate day) const
     if (!found)
         return list;
     for (const quint32 position : found->byTime) {
-        const CalendarEvent& event = groups_->event(position);
-        if (shows(event))
-            list.push_back(event);
+        if (shows(position))
+            list.push_back(groups_->event(position));
     }
     return list;
 }
@@ -150,9 +141,8 @@ QStringList CalendarDays::dots(QDate day) const
     for (const quint32 position : found->positions) {
         if (kinds.size() == kMaxDots)
             break;
-        const CalendarEvent& event = groups_->event(position);
-        if (shows(event))
-            kinds << event.type;
+        if (shows(position))
+            kinds << groups_->kind(position);
     }
     return kinds;
 }
@@ -165,8 +155,8 @@ QStringList CalendarDays::dayLines(QDate day) const
         return lines;
     lines.reserve(qsizetype(found->byTime.size()));
     for (const quint32 position : found->byTime) {
-        if (shows(groups_->event(position)))
-            lines << groups_->line(position);
+        if (shows(position))
+            lines << groups_->line(position).toString();
     }
     return lines;
 }
@@ -178,11 +168,11 @@ qsizetype CalendarDays::appendDayLines(QDate day, QStringView separator, QString
         return 0;
     qsizetype count = 0;
     for (const quint32 position : found->byTime) {
-        if (!shows(groups_->event(position)))
+        if (!shows(position))
             continue;
         if (count++ > 0)
             text.append(separator);
-        groups_->appendLine(position, text);
+        text.append(groups_->line(position));
     }
     return count;
 }

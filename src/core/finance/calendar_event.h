@@ -63,15 +63,23 @@ public:
     // The day's events, or nothing when it has none.
     const Day* day(QDate date) const;
     const CalendarEvent& event(quint32 position) const { return (*events_)[position]; }
+    // The event's type, read without reaching into the event.
+    const QString& kind(quint32 position) const { return kinds_[qsizetype(kindOf_[position])]; }
     // The event as its kind's label, " · " and its title.
-    QString line(quint32 position) const;
-    // The same line appended to text, without making it on its own.
-    void appendLine(quint32 position, QString& text) const;
+    QStringView line(quint32 position) const
+    {
+        const qsizetype start = position == 0 ? 0 : lineEnds_[position - 1];
+        return QStringView(lines_).sliced(start, lineEnds_[position] - start);
+    }
 
 private:
     std::shared_ptr<const std::vector<CalendarEvent>> events_;
-    QStringList prefixes_;           // per kind met: its label and " · "
-    std::vector<quint32> prefixOf_;  // per event of the list: its kind's prefix
+    QStringList kinds_;            // each kind met, in the order met
+    std::vector<quint32> kindOf_;  // per event of the list: its kind in kinds_
+    // Every event's line, one after another in the list's order: a day's tooltip joins its lines
+    // from this one text rather than from each event's title.
+    QString lines_;
+    std::vector<qsizetype> lineEnds_;  // per event of the list: where its line ends in lines_
     QHash<QDate, Day> days_;
 };
 
@@ -98,8 +106,8 @@ public:
     qsizetype appendDayLines(QDate day, QStringView separator, QString& text) const;
 
 private:
-    // Whether the event's kind is shown; nothing is hashed while every kind is.
-    bool shows(const CalendarEvent& event) const { return hidden_.isEmpty() || !hidden_.contains(event.type); }
+    // Whether the kind of the event at position is shown; nothing is hashed while every kind is.
+    bool shows(quint32 position) const { return hidden_.isEmpty() || !hidden_.contains(groups_->kind(position)); }
 
     std::shared_ptr<const CalendarDayGroups> groups_;
     QSet<QString> hidden_;
