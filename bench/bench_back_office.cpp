@@ -9,8 +9,8 @@
 //
 //   bench_back_office [accounts] [activities] [database file]
 //
-// With VIRAV_BENCH_SCREEN set (say to "dashboard"), only the screen rows whose names begin with its
-// value run, without the repository figures before them.
+// With VIRAV_BENCH_SCREEN set (say to "dashboard", or "calendar" for its screen and its chip), only
+// the screen rows whose names begin with its value run, without the repository figures before them.
 //
 // Defaults: 200000 accounts, 2000000 activities, a temporary file; then 50,000 expenses, 200,000
 // customer payments, 20,000 invoices and 10,000 contacts spread over the last ten years. A file that

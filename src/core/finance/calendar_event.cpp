@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <numeric>
 
 namespace virav {
 
@@ -34,18 +33,61 @@ DateWindow calendarSpan(QDate month)
 }
 
 CalendarDayGroups::CalendarDayGroups(const std::vector<CalendarEvent>& events)
+    : CalendarDayGroups(std::make_shared<const std::vector<CalendarEvent>>(events))
+{}
+
+CalendarDayGroups::CalendarDayGroups(std::shared_ptr<const std::vector<CalendarEvent>> events)
+    : events_(std::move(events))
 {
-    for (const CalendarEvent& event : events)
-        days_[event.date.date()].events.push_back(event);
+    const std::vector<CalendarEvent>& list = *events_;
+    // The instants are taken once: comparing date-times while sorting converts both every time.
+    std::vector<qint64> instants;
+    instants.reserve(list.size());
+    kindOf_.reserve(list.size());
+    lineEnds_.reserve(list.size());
+    // Each kind's events come together: its label is looked up, and translated, when the kind
+    // changes rather than once per event.
+    QHash<QString, quint32> kindIndex;
+    QStringList prefixes;
+    const QString* kind = nullptr;
+    quint32 kindAt = 0;
+    // Each kind's events come by date, so most follow one of their own day: the day is looked up
+    // only when it changes.
+    QDate date;
+    std::vector<quint32>* positions = nullptr;
+    for (quint32 position = 0; position < quint32(list.size()); ++position) {
+        const CalendarEvent& event = list[position];
+        const QDate eventDate = event.date.date();
+        if (!positions || eventDate != date) {
+            date = eventDate;
+            positions = &days_[date].positions;
+        }
+        positions->push_back(position);
+        instants.push_back(event.date.toMSecsSinceEpoch());
+        if (!kind || event.type != *kind) {
+            kind = &event.type;
+            auto found = kindIndex.constFind(event.type);
+            if (found == kindIndex.cend()) {
+                found = kindIndex.insert(event.type, quint32(kinds_.size()));
+                kinds_ << event.type;
+                prefixes << CalendarEventType::label(event.type) + QStringLiteral(" \u00B7 ");
+            }
+            kindAt = *found;
+        }
+        kindOf_.push_back(kindAt);
+        lines_.append(prefixes[qsizetype(kindAt)]).append(event.title);
+        lineEnds_.push_back(lines_.size());
+    }
+    std::vector<std::pair<qint64, quint32>> order;
     for (Day& day : days_) {
-        day.byTime.resize(day.events.size());
-        std::iota(day.byTime.begin(), day.byTime.end(), quint32(0));
-        const std::vector<CalendarEvent>& dayEvents = day.events;
-        std::stable_sort(day.byTime.begin(), day.byTime.end(),
-                         [&dayEvents](quint32 a, quint32 b) { return dayEvents[a].date < dayEvents[b].date; });
-        day.lines.reserve(qsizetype(day.events.size()));
-        for (const CalendarEvent& event : day.events)
-            day.lines << CalendarEventType::label(event.type) + QStringLiteral(" \u00B7 ") + event.title;
+        // Instant, then gathering position: sorted plainly, equal dates keep their gathering order.
+        order.clear();
+        for (const quint32 position : day.positions)
+            order.emplace_back(instants[position], position);
+        std::sort(order.begin(), order.end());
+        day.byTime.reserve(order.size());
+        for (const auto& [instant, position] : order)
+            day.byTime.push_back(position);
     }
 }
 
@@ -70,9 +112,9 @@ std::vector<CalendarEvent> CalendarDays::group(QDate day) const
     const CalendarDayGroups::Day* found = groups_ ? groups_->day(day) : nullptr;
     if (!found)
         return shown;
-    for (const CalendarEvent& event : found->events) {
-        if (!hidden_.contains(event.type))
-            shown.push_back(event);
+    for (const quint32 position : found->positions) {
+        if (shows(position))
+            shown.push_back(groups_->event(position));
     }
     return shown;
 }
@@ -84,8 +126,8 @@ std::vector<CalendarEvent> CalendarDays::dayList(QDate day) const
     if (!found)
         return list;
     for (const quint32 position : found->byTime) {
-        if (!hidden_.contains(found->events[position].type))
-            list.push_back(found->events[position]);
+        if (shows(position))
+            list.push_back(groups_->event(position));
     }
     return list;
 }
@@ -96,11 +138,11 @@ QStringList CalendarDays::dots(QDate day) const
     const CalendarDayGroups::Day* found = groups_ ? groups_->day(day) : nullptr;
     if (!found)
         return kinds;
-    for (const CalendarEvent& event : found->events) {
+    for (const quint32 position : found->positions) {
         if (kinds.size() == kMaxDots)
             break;
-        if (!hidden_.contains(event.type))
-            kinds << event.type;
+        if (shows(position))
+            kinds << groups_->kind(position);
     }
     return kinds;
 }
@@ -111,11 +153,28 @@ QStringList CalendarDays::dayLines(QDate day) const
     const CalendarDayGroups::Day* found = groups_ ? groups_->day(day) : nullptr;
     if (!found)
         return lines;
+    lines.reserve(qsizetype(found->byTime.size()));
     for (const quint32 position : found->byTime) {
-        if (!hidden_.contains(found->events[position].type))
-            lines << found->lines[qsizetype(position)];
+        if (shows(position))
+            lines << groups_->line(position).toString();
     }
     return lines;
+}
+
+qsizetype CalendarDays::appendDayLines(QDate day, QStringView separator, QString& text) const
+{
+    const CalendarDayGroups::Day* found = groups_ ? groups_->day(day) : nullptr;
+    if (!found)
+        return 0;
+    qsizetype count = 0;
+    for (const quint32 position : found->byTime) {
+        if (!shows(position))
+            continue;
+        if (count++ > 0)
+            text.append(separator);
+        text.append(groups_->line(position));
+    }
+    return count;
 }
 
 }  // namespace virav

@@ -48,20 +48,38 @@ public:
 DateWindow calendarSpan(QDate month);
 
 // The events of a loaded span by calendar day, every kind included: made once per load, off the UI
-// thread for a large span, and shared by every view of it whatever kinds are hidden.
+// thread for a large span, and shared by every view of it whatever kinds are hidden. It keeps the
+// list it was made from and only positions in it, so grouping tens of thousands of events copies
+// none of them.
 class CalendarDayGroups {
 public:
     explicit CalendarDayGroups(const std::vector<CalendarEvent>& events);
+    explicit CalendarDayGroups(std::shared_ptr<const std::vector<CalendarEvent>> events);
 
     struct Day {
-        std::vector<CalendarEvent> events;  // gathering order
-        std::vector<quint32> byTime;        // positions in events, by date, equal dates in gathering order
-        QStringList lines;                  // per event: its kind's label, " · " and its title
+        std::vector<quint32> positions;  // in the list, gathering order
+        std::vector<quint32> byTime;     // in the list, by date, equal dates in gathering order
     };
     // The day's events, or nothing when it has none.
     const Day* day(QDate date) const;
+    const CalendarEvent& event(quint32 position) const { return (*events_)[position]; }
+    // The event's type, read without reaching into the event.
+    const QString& kind(quint32 position) const { return kinds_[qsizetype(kindOf_[position])]; }
+    // The event as its kind's label, " · " and its title.
+    QStringView line(quint32 position) const
+    {
+        const qsizetype start = position == 0 ? 0 : lineEnds_[position - 1];
+        return QStringView(lines_).sliced(start, lineEnds_[position] - start);
+    }
 
 private:
+    std::shared_ptr<const std::vector<CalendarEvent>> events_;
+    QStringList kinds_;            // each kind met, in the order met
+    std::vector<quint32> kindOf_;  // per event of the list: its kind in kinds_
+    // Every event's line, one after another in the list's order: a day's tooltip joins its lines
+    // from this one text rather than from each event's title.
+    QString lines_;
+    std::vector<qsizetype> lineEnds_;  // per event of the list: where its line ends in lines_
     QHash<QDate, Day> days_;
 };
 
@@ -83,8 +101,14 @@ public:
     QStringList dots(QDate day) const;
     // Each of dayList's events as its kind's label, " · " and its title, in the same order.
     QStringList dayLines(QDate day) const;
+    // dayLines joined by separator and appended to text, without making each line on its own;
+    // returns how many lines it appended.
+    qsizetype appendDayLines(QDate day, QStringView separator, QString& text) const;
 
 private:
+    // Whether the kind of the event at position is shown; nothing is hashed while every kind is.
+    bool shows(quint32 position) const { return hidden_.isEmpty() || !hidden_.contains(groups_->kind(position)); }
+
     std::shared_ptr<const CalendarDayGroups> groups_;
     QSet<QString> hidden_;
 };

@@ -113,8 +113,9 @@ void addCalendarAccountDateEvents(SqlConnection& c, const QString& sql, const Sq
         std::optional<qint64> amount;
         if (withAmount && !row.isNull(3))
             amount = row.integer(3);
-        events.push_back(
-            {type, times.at(row.integer(2)), calendarUtf8(row, 1), subtitle, calendarUtf8(row, 0), amount});
+        // Made in place: a temporary moved in would be one more event to take apart per row.
+        events.emplace_back(type, times.at(row.integer(2)), calendarUtf8(row, 1), subtitle, calendarUtf8(row, 0),
+                            amount);
     });
 }
 

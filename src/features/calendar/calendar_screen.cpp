@@ -76,6 +76,8 @@ CalendarScreen::CalendarScreen(state::ProviderContainer& container, QWidget* par
     setObjectName(QStringLiteral("CalendarScreen"));
     const QDate today = container_.read(clockProvider)().date();
     selected_ = today;
+    // The month is asked for before the widgets are built, so that its read runs meanwhile.
+    container_.read(calendarEventsProvider(firstOfShownMonth(today)));
 
     auto* layout = new QVBoxLayout(this);
     setLayoutMargins(*layout, Space::Section, Space::XLarge);
@@ -205,12 +207,12 @@ void CalendarScreen::takeEvents(const state::AsyncValue<std::vector<CalendarEven
         return;
     }
     // Three months hold tens of thousands of events: grouped on the thread pool, so the window
-    // keeps answering, and shown when done unless a newer list came meanwhile. The job shares the
-    // list, which nobody changes, rather than taking a copy of it here.
+    // keeps answering, and shown when done unless a newer list came meanwhile. The job and the
+    // groups share the list, which nobody changes, rather than taking copies of its events.
     groups_ = groups_.reloading();
     showEvents();
     handOver(QtFuture::makeReadyFuture().then(QtFuture::Launch::Async, [events = value.sharedValue()] {
-        return std::make_shared<const CalendarDayGroups>(*events);
+        return std::make_shared<const CalendarDayGroups>(events);
     })).then(this, [this, grouping](const Groups& groups) {
         if (grouping != grouping_)
             return;

@@ -19,6 +19,7 @@ constexpr int kDayCircleDiameter = 30;
 constexpr int kDayDotDiameter = 5;
 constexpr int kDayDotGap = 3;
 constexpr int kDotsBottomMargin = 4;
+constexpr QStringView kPartSeparator = u"; ";
 
 }  // namespace
 
@@ -60,12 +61,18 @@ QString EventCalendar::dayText(QDate day) const
 
 QString EventCalendar::describedDay(QDate day, const QStringList& lines) const
 {
-    QStringList parts{QLocale(QLocale::English).toString(day, QStringLiteral("dddd, MMM d, yyyy"))};
-    if (lines.isEmpty())
-        return parts.front();
-    parts << (lines.size() == 1 ? tr("1 event") : tr("%1 events").arg(lines.size()));
-    parts << lines;
-    return parts.join(QStringLiteral("; "));
+    return describedDay(day, lines.size(), lines.join(kPartSeparator));
+}
+
+QString EventCalendar::describedDay(QDate day, qsizetype count, const QString& joinedLines) const
+{
+    QString text = QLocale(QLocale::English).toString(day, QStringLiteral("dddd, MMM d, yyyy"));
+    if (count == 0)
+        return text;
+    const QString events = count == 1 ? tr("1 event") : tr("%1 events").arg(count);
+    text.reserve(text.size() + events.size() + joinedLines.size() + 2 * kPartSeparator.size());
+    text.append(kPartSeparator).append(events).append(kPartSeparator).append(joinedLines);
+    return text;
 }
 
 void EventCalendar::describeDays()
@@ -76,13 +83,17 @@ void EventCalendar::describeDays()
     described_.clear();
     const QDate first = QDate(yearShown(), monthShown(), 1).addMonths(-1);
     const QDate last = first.addMonths(3);
+    // A busy day holds hundreds of events: their lines are joined straight into one text rather
+    // than made one by one and joined after.
+    QString lines;
     for (QDate day = first; day < last; day = day.addDays(1)) {
-        const QStringList lines = days_.dayLines(day);
-        if (lines.isEmpty())
+        lines.resize(0);
+        const qsizetype count = days_.appendDayLines(day, kPartSeparator, lines);
+        if (count == 0)
             continue;
         QTextCharFormat format;
         // Account names and notes are text: a name that looks like markup must not become markup.
-        format.setToolTip(plainToolTip(describedDay(day, lines)));
+        format.setToolTip(plainToolTip(describedDay(day, count, lines)));
         setDateTextFormat(day, format);
         described_ << day;
     }

@@ -28,6 +28,7 @@ protected:
 private:
     void describeDays();
     QString describedDay(QDate day, const QStringList& lines) const;
+    QString describedDay(QDate day, qsizetype count, const QString& joinedLines) const;
 
     CalendarDays days_;
     QDate today_;

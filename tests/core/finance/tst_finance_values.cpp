@@ -41,6 +41,8 @@ private slots:
     void calendarSpanCrossesYears();
     void calendarDays();
     void calendarDaysOverSharedGroups();
+    void dayLinesJoinedInPlace_data();
+    void dayLinesJoinedInPlace();
 };
 
 void TestFinanceValues::initTestCase()
@@ -298,6 +300,44 @@ void TestFinanceValues::calendarDaysOverSharedGroups()
     const CalendarDays fresh(events, {QStringLiteral("followup")});
     QCOMPARE(noFollowUps.dayList(day), fresh.dayList(day));
     QCOMPARE(noFollowUps.group(day), fresh.group(day));
+}
+
+void TestFinanceValues::dayLinesJoinedInPlace_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::addColumn<QStringList>("lines");
+    const QDate day(2026, 3, 10);
+    QTest::newRow("every kind") << day << QStringList()
+                                << QStringList{"Leave · Lea", "Follow-up · Ben", "PTP · Ana", "meeting · Mo",
+                                               "PTP · Cy"};
+    QTest::newRow("follow-ups hidden") << day << QStringList{"followup"}
+                                       << QStringList{"Leave · Lea", "PTP · Ana", "meeting · Mo", "PTP · Cy"};
+    QTest::newRow("the day's kinds hidden")
+        << day << QStringList{"followup", "ptp", "leave", "meeting"} << QStringList();
+    QTest::newRow("a day without events") << QDate(2026, 3, 12) << QStringList() << QStringList();
+}
+
+// A day's lines joined straight into a text are its lines joined, whatever kinds are hidden, with
+// a kind met again after another (and one without a label) named as before.
+void TestFinanceValues::dayLinesJoinedInPlace()
+{
+    QFETCH(QDate, day);
+    QFETCH(QStringList, hidden);
+    QFETCH(QStringList, lines);
+    const std::vector<CalendarEvent> events{
+        calendarEvent("ptp", local(2026, 3, 10, 12, 0), "Ana"),
+        calendarEvent("followup", local(2026, 3, 10, 9, 0), "Ben"),
+        calendarEvent("meeting", local(2026, 3, 10, 12, 30), "Mo"),
+        calendarEvent("ptp", local(2026, 3, 10, 13, 0), "Cy"),
+        calendarEvent("leave", local(2026, 3, 10, 0, 0), "Lea"),
+        calendarEvent("followup", local(2026, 3, 11, 8, 0), "Dan"),
+    };
+    const CalendarDays days(events, QSet<QString>(hidden.begin(), hidden.end()));
+    QCOMPARE(days.dayLines(day), lines);
+    QString text = QStringLiteral("before: ");
+    QCOMPARE(days.appendDayLines(day, u"; ", text), lines.size());
+    QCOMPARE(text, QStringLiteral("before: ") + lines.join(QStringLiteral("; ")));
 }
 
 QTEST_GUILESS_MAIN(TestFinanceValues)
