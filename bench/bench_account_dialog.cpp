@@ -87,6 +87,8 @@ int main(int argc, char** argv)
         c.insertOrUpdate(AppSettingsCompanion{.key = ComplianceSettingsStore::kSettingsKey, .value = json});
     });
 
+    storeBenchUser(db, QStringLiteral("supervisor"));
+
     state::ProviderContainer container(
         {appDatabaseProvider.overrideWithValue(&db),
          // A supervisor: the dialog lists the assignable agents as well.

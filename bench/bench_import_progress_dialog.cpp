@@ -78,7 +78,8 @@ Figures importWithDialog(const QString& file, const QString& databasePath)
          {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(databasePath + suffix);
     AppDatabase database(databasePath);
-    runJob(database, [](SqlConnection&) {});  // creates the file, so the schema is not timed
+    // Creates the file, so the schema is not timed.
+    storeBenchUser(database);
     state::ProviderContainer container({appDatabaseProvider.overrideWithValue(&database),
                                         sessionProvider.overrideWith([] { return std::make_unique<BenchSession>(); })});
     QWidget screen;

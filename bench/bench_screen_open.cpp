@@ -9,6 +9,7 @@
 // Defaults: 50 staff with a year (365 days) of cards each, a media folder of 20,000 files, 500
 // clients with 20 accounts each, 5 timed openings of each screen.
 
+#include "core/platform/local_time_zone.h"
 #include "core/platform/uuid.h"
 #include "core/providers/clock_provider.h"
 #include "core/state/state.h"
@@ -126,6 +127,8 @@ void report(ScreenOpenTiming& timing, const ScreenTable& table, const QString& l
 
 int main(int argc, char** argv)
 {
+    // Local time as the application has it: the system zone read once, not per conversion.
+    platform::pinLocalTimeZone();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     applyApplicationLook(app);

@@ -157,6 +157,10 @@ private:
     // survives: then a reset says the same at less cost).
     bool replaceKeepingRows(std::vector<Row>& next)
     {
+        // Rows on one side only keep nothing: a first load of thousands resets without hashing
+        // every key.
+        if (rows().empty() != next.empty())
+            return false;
         // Shared rows are never edited: the edits below work on a copy of their own.
         if (shared_) {
             rows_ = *shared_;

@@ -33,6 +33,7 @@ constexpr int kAccentTintPercent = 6;
 constexpr int kChevronSize = 16;
 constexpr int kCardGap = 10;
 constexpr int kAvatarTintPercent = 8;
+constexpr int kTilesPerBatch = 30;
 // The row of the tile whose footer holds a control.
 constexpr char kFooterRowProperty[] = "viravTileFooterRow";
 
@@ -64,11 +65,32 @@ QStringList limitedLines(const TileLine& line, int width)
     return lines;
 }
 
+// How many lines limitedLines makes, without cutting the last: a tile's height is measured far
+// more often than it is drawn (a list measures every tile it lays out).
+int limitedLineCount(const TileLine& line, int width)
+{
+    QString text = line.text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, themeFont(line.style));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    int count = 0;
+    layout.beginLayout();
+    for (QTextLine textLine = layout.createLine(); textLine.isValid(); textLine = layout.createLine()) {
+        textLine.setLineWidth(std::max(width, 1));
+        if (++count == line.maxLines)
+            break;
+    }
+    layout.endLayout();
+    return count;
+}
+
 int wrappedHeight(const TileLine& line, int width)
 {
     const QFontMetrics metrics(themeFont(line.style));
     if (line.maxLines > 0)
-        return int(limitedLines(line, width).size()) * metrics.lineSpacing();
+        return limitedLineCount(line, width) * metrics.lineSpacing();
     return metrics.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, line.text).height();
 }
 
@@ -593,8 +615,11 @@ TileListView::TileListView(QWidget* parent) : QListView(parent), model_(new Tile
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
     // Each tile's height is measured from its wrapped text: a list of thousands lays out its first
-    // tiles, shows them, and measures the rest a batch at a time between events.
+    // tiles, shows them, and measures the rest a batch at a time between events. A batch is about a
+    // tall window's worth of tiles, each measured while the window waits (Qt's hundred held it for
+    // tens of milliseconds).
     setLayoutMode(QListView::Batched);
+    setBatchSize(kTilesPerBatch);
     setSpacing(0);
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())

@@ -16,7 +16,9 @@ namespace virav::team_texts {
 QString cardTime(const QDateTime& when);
 
 // cardTime for a whole list: a year of cards has tens of thousands of times, and turning each
-// into local time through the operating system cost more than everything else of the list.
+// into local time through the operating system cost more than everything else of the list. Each
+// day's and each minute's text is written once as well: a year of cards meets a few hundred days,
+// and writing them out through the locale was most of what was left.
 class CardTimes {
 public:
     QString of(const QDateTime& when);
@@ -24,7 +26,19 @@ public:
 private:
     LocalTimeCache local_;
     QLocale locale_{QLocale::English};
+    QHash<qint64, QString> days_;  // by Julian day
+    QHash<int, QString> minutes_;  // by minute of the day
 };
+// durationText for a whole list: a year of cards has tens of thousands of durations but only a
+// few hundred different texts among them.
+class Durations {
+public:
+    QString of(qint64 seconds);
+
+private:
+    QHash<qint64, QString> texts_;  // by whole minutes
+};
+
 // "MMM d, y · h:mm AM": the times of the manual card dialog.
 QString dialogTime(const QDateTime& when);
 

@@ -30,8 +30,11 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace virav {
 namespace {
@@ -48,7 +51,7 @@ std::optional<QString> cardsKeyFor(const User& user)
 }
 
 Tile timeCardTile(const TimeCard& card, bool withName, const team_texts::StaffNames& names,
-                  team_texts::CardTimes& cardTimes)
+                  team_texts::CardTimes& cardTimes, team_texts::Durations& durations)
 {
     const AppTheme theme = AppTheme::light();
     Tile tile;
@@ -72,9 +75,27 @@ Tile timeCardTile(const TimeCard& card, bool withName, const team_texts::StaffNa
         tile.tag = QObject::tr("manual");
         tile.tagColor = theme.hintInk;
     }
-    tile.trailing = open ? QStringLiteral("\u2014") : durationText(card.clockIn.secsTo(*card.clockOut));
+    tile.trailing = open ? QStringLiteral("\u2014") : durations.of(card.clockIn.secsTo(*card.clockOut));
     tile.trailingColor = theme.ink;
     return tile;
+}
+
+// Every card's tile, with its owner's name for a manager. Touches no widget: a year of cards is
+// built on the thread pool.
+std::vector<Tile> timeCardTiles(const std::vector<TimeCard>& cards, bool withNames, const team_texts::StaffNames& names)
+{
+    team_texts::CardTimes cardTimes;
+    team_texts::Durations durations;
+    std::vector<Tile> tiles;
+    tiles.reserve(cards.size());
+    for (const TimeCard& card : cards)
+        tiles.push_back(timeCardTile(card, withNames, names, cardTimes, durations));
+    return tiles;
+}
+
+bool noCards(const std::vector<TimeCard>& cards)
+{
+    return cards.empty();
 }
 
 QWidget* timeCardsEmpty()
@@ -206,21 +227,31 @@ void TimeCardsScreen::followSession()
 
 void TimeCardsScreen::showCards()
 {
+    // Whatever an earlier build of the tiles brings is out of date from here on.
+    const quint64 build = ++tilesBuild_;
     if (!user_)
         return;
     const auto& cards = container_.read(timeCardsProvider(cardsKeyFor(*user_)));
-    states_->follow(cards, [](const std::vector<TimeCard>& rows) { return rows.empty(); });
+    // Until the new tiles are in, the page keeps what it shows: the spinner on a first load, the
+    // cards read before on a reload.
+    if (!cards.hasValue() || (cards.hasError() && !cards.isLoading()))
+        states_->follow(cards, noCards);
     if (!cards.hasValue())
         return;
     const auto& staff = container_.read(staffProvider);
-    const team_texts::StaffNames names(staff.hasValue() ? staff.value() : std::vector<User>());
-    const bool manager = isManager();
-    team_texts::CardTimes cardTimes;
-    std::vector<Tile> tiles;
-    tiles.reserve(cards.value().size());
-    for (const TimeCard& card : cards.value())
-        tiles.push_back(timeCardTile(card, manager, names, cardTimes));
-    list_->setTiles(std::move(tiles));
+    // A year of cards is tens of thousands of tiles, each with its times written out: made on the
+    // thread pool, so the window keeps answering meanwhile.
+    handOver(QtConcurrent::run([cards = cards.value(),
+                                names = team_texts::StaffNames(staff.hasValue() ? staff.value() : std::vector<User>()),
+                                manager = isManager()] {
+        return std::make_shared<std::vector<Tile>>(timeCardTiles(cards, manager, names));
+    })).then(this, [this, build](const std::shared_ptr<std::vector<Tile>>& tiles) {
+        if (build != tilesBuild_ || !user_)
+            return;
+        // Made for this list alone: moved in rather than copied.
+        list_->setTiles(std::move(*tiles));
+        states_->follow(container_.read(timeCardsProvider(cardsKeyFor(*user_))), noCards);
+    });
     showWorkedHours();
 }
 

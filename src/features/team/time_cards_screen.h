@@ -62,6 +62,8 @@ private:
     bool clockSettling_ = false;
     // What the running clock action tells when it ends: nothing when it did what was meant.
     std::optional<ClockOutcome> clockOutcome_;
+    // The latest build of the list's tiles; an older one's tiles are dropped.
+    quint64 tilesBuild_ = 0;
     state::Subscription cards_;
     state::Subscription openCardWatch_;
     state::Subscription staffWatch_;

@@ -2,6 +2,7 @@
 
 #include "core/collections/rich_body.h"
 #include "core/collections/template_kind.h"
+#include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "features/common/action_runner.h"
 #include "features/common/confirm_dialog.h"
@@ -20,6 +21,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace virav {
 namespace {
@@ -50,6 +54,17 @@ Tile templateListTile(const MessageTemplate& messageTemplate, int actionsWidth)
     tile.actionsWidth = actionsWidth;
     return tile;
 }
+
+bool noTemplates(const std::vector<MessageTemplate>& templates)
+{
+    return templates.empty();
+}
+
+// The templates as the list shows them, with their tiles in the same order.
+struct ShownTemplates {
+    std::vector<MessageTemplate> templates;
+    std::vector<Tile> tiles;
+};
 
 }  // namespace
 
@@ -161,15 +176,31 @@ std::optional<MessageTemplate> TemplateList::actionTemplate() const
 
 void TemplateList::show(const state::AsyncValue<std::vector<MessageTemplate>>& value)
 {
-    loadState_->follow(value, [](const std::vector<MessageTemplate>& rows) { return rows.empty(); });
+    // Whatever an earlier build of the tiles brings is out of date from here on.
+    const quint64 build = ++tilesBuild_;
+    // Until the new tiles are in, the list keeps what it shows: the spinner on a first load, the
+    // templates read before on a reload.
+    if (!value.hasValue() || (value.hasError() && !value.isLoading()))
+        loadState_->follow(value, noTemplates);
     if (!value.hasValue())
         return;
-    templates_ = value.value();
-    std::vector<Tile> tiles;
-    tiles.reserve(templates_.size());
-    for (const MessageTemplate& messageTemplate : templates_)
-        tiles.push_back(templateListTile(messageTemplate, actionsWidth_));
-    tiles_->setTiles(std::move(tiles));
+    // Each tile's text is read out of the stored rich body: for hundreds of letters, made on the
+    // thread pool so the window keeps answering (the screen opens on a kept list in its own making).
+    handOver(QtConcurrent::run([templates = value.value(), actionsWidth = actionsWidth_] {
+        auto shown = std::make_shared<ShownTemplates>();
+        shown->tiles.reserve(templates.size());
+        for (const MessageTemplate& messageTemplate : templates)
+            shown->tiles.push_back(templateListTile(messageTemplate, actionsWidth));
+        shown->templates = templates;
+        return shown;
+    })).then(this, [this, build](const std::shared_ptr<ShownTemplates>& shown) {
+        if (build != tilesBuild_)
+            return;
+        // Made for this list alone: moved in rather than copied.
+        templates_ = std::move(shown->templates);
+        tiles_->setTiles(std::move(shown->tiles));
+        loadState_->follow(container_.read(templatesProvider(kind_)), noTemplates);
+    });
 }
 
 void TemplateList::openForm(const std::optional<MessageTemplate>& messageTemplate)

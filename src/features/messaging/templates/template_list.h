@@ -57,6 +57,8 @@ private:
     MessageBar* messageBar_;
     ActionRunner* runner_;
     int actionsWidth_ = 0;
+    // The latest build of the list's tiles; an older one's tiles are dropped.
+    quint64 tilesBuild_ = 0;
 };
 
 }  // namespace virav
