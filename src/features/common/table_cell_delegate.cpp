@@ -193,16 +193,19 @@ const TableCellDelegate::LaidText& TableCellDelegate::laidText(const QString& te
     textOption.setWrapMode(QTextOption::ManualWrap);
     textOption.setTextDirection(Qt::LeftToRight);
     textOption.setAlignment(QStyle::visualAlignment(Qt::LeftToRight, alignment));
+    // A kept layout keeps its shaped glyphs too: without them each paint shapes the text again.
+    const auto layoutOf = [&](const QString& shown) {
+        auto layout = std::make_unique<QTextLayout>(shown, font);
+        layout->setTextOption(textOption);
+        layout->setCacheEnabled(true);
+        layOutCellLine(*layout, width);
+        return layout;
+    };
     LaidText laid;
-    laid.layout = std::make_unique<QTextLayout>(text, font);
-    laid.layout->setTextOption(textOption);
-    layOutCellLine(*laid.layout, width);
+    laid.layout = layoutOf(text);
     laid.height = laid.layout->boundingRect().size().toSize().height();
-    if (laid.layout->lineCount() > 0 && laid.layout->lineAt(0).naturalTextWidth() > width) {
-        laid.layout = std::make_unique<QTextLayout>(QFontMetrics(font).elidedText(text, elide, width), font);
-        laid.layout->setTextOption(textOption);
-        layOutCellLine(*laid.layout, width);
-    }
+    if (laid.layout->lineCount() > 0 && laid.layout->lineAt(0).naturalTextWidth() > width)
+        laid.layout = layoutOf(QFontMetrics(font).elidedText(text, elide, width));
     return texts_.emplace(std::move(key), std::move(laid)).first->second;
 }
 
