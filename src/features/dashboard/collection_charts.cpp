@@ -92,15 +92,7 @@ CollectionCharts::CollectionCharts(state::ProviderContainer& container, QWidget*
     setLayoutMargins(*layout, Space::None);
     layout->addWidget(pages_);
     pages_->addWidget(makeHint());
-    // Timers, not queued calls: queued calls run in the same pass as the events that queued them,
-    // so the window would not answer in between.
-    makeChartsTimer_.setSingleShot(true);
-    makeChartsTimer_.setInterval(0);
-    connect(&makeChartsTimer_, &QTimer::timeout, this, &CollectionCharts::makeCharts);
-    makeChartsTimer_.start();
-    owedChartTimer_.setSingleShot(true);
-    owedChartTimer_.setInterval(0);
-    connect(&owedChartTimer_, &QTimer::timeout, this, &CollectionCharts::showOwedChart);
+    chartsMade_.ask();
 
     // Read from the start, whether or not the charts are made yet.
     container.listen(
@@ -149,7 +141,7 @@ QWidget* CollectionCharts::makeHint()
 
 void CollectionCharts::makeCharts()
 {
-    makeChartsTimer_.stop();
+    chartsMade_.cancel();
     if (dpdCard_)
         return;
     auto* row = new QWidget(pages_);
@@ -301,7 +293,7 @@ void CollectionCharts::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     makeCharts();
     if (!owedCharts_.empty())
-        owedChartTimer_.start();
+        owedChartShown_.ask();
 }
 
 void CollectionCharts::showOwedChart()
@@ -312,7 +304,7 @@ void CollectionCharts::showOwedChart()
     owedCharts_.erase(owedCharts_.begin());
     card->setCurrentIndex(kChartPage);
     if (!owedCharts_.empty())
-        owedChartTimer_.start();
+        owedChartShown_.ask();
 }
 
 }  // namespace virav

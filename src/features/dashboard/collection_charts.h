@@ -3,8 +3,8 @@
 #include "core/collections/code_counts.h"
 #include "core/collections/dpd_summary.h"
 #include "core/state/async_value.h"
+#include "features/common/next_turn.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -68,11 +68,11 @@ private:
     // What arrived before the charts were made.
     std::optional<state::AsyncValue<std::vector<DpdSummary>>> dpd_;
     std::optional<state::AsyncValue<CodeCounts>> status_;
-    QTimer makeChartsTimer_;
+    NextTurn chartsMade_{this, &CollectionCharts::makeCharts};
     // The cards whose charts were drawn while hidden, in the order they show them.
     std::vector<QStackedWidget*> owedCharts_;
     // Shows the next owed chart once the window has served what came in meanwhile.
-    QTimer owedChartTimer_;
+    NextTurn owedChartShown_{this, &CollectionCharts::showOwedChart};
 };
 
 }  // namespace virav

@@ -65,15 +65,7 @@ DashboardScreen::DashboardScreen(state::ProviderContainer& container, QWidget* p
     scroll->hide();
     pendingPage_ = scroll;
     layout->addWidget(loadState_, 1);
-    // Timers, not queued calls: queued calls run in the same pass as the events that queued them,
-    // so the window would not answer in between.
-    addPage_.setSingleShot(true);
-    addPage_.setInterval(0);
-    connect(&addPage_, &QTimer::timeout, this, &DashboardScreen::addContentPage);
-    addPage_.start();
-    reveal_.setSingleShot(true);
-    reveal_.setInterval(0);
-    connect(&reveal_, &QTimer::timeout, this, &DashboardScreen::showContent);
+    pageAdded_.ask();
 
     container_.listen(
         dashboardDataProvider, this, [this](const state::AsyncValue<DashboardData>& value) { showData(value); }, true);
@@ -170,17 +162,17 @@ void DashboardScreen::showData(const state::AsyncValue<DashboardData>& value)
     // The page appears on a turn of its own: that first showing lays out every card and chart on it.
     const bool showsFigures = value.hasValue() && !(value.hasError() && !value.isLoading());
     if (showsFigures && loadState_->showing() == LoadStateView::Showing::Loading) {
-        reveal_.start();
+        contentShown_.ask();
         return;
     }
-    reveal_.stop();
+    contentShown_.cancel();
     addContentPage();
     loadState_->follow(value, [](const DashboardData&) { return false; });
 }
 
 void DashboardScreen::addContentPage()
 {
-    addPage_.stop();
+    pageAdded_.cancel();
     if (!pendingPage_)
         return;
     loadState_->setPages(std::exchange(pendingPage_, nullptr), new QWidget(loadState_));

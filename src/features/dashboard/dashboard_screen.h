@@ -2,8 +2,8 @@
 
 #include "core/finance/dashboard_data.h"
 #include "core/state/async_value.h"
+#include "features/common/next_turn.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -63,9 +63,9 @@ private:
     QuickStatsCard* quickStats_ = nullptr;
     // The cards' page until the loading view takes it.
     QWidget* pendingPage_ = nullptr;
-    QTimer addPage_;
+    NextTurn pageAdded_{this, &DashboardScreen::addContentPage};
     // Turns the page from its spinner to the cards a turn after their first figures arrive.
-    QTimer reveal_;
+    NextTurn contentShown_{this, &DashboardScreen::showContent};
 };
 
 }  // namespace virav
