@@ -158,8 +158,26 @@ private:
 
     void pullWhenMarked()
     {
-        if (collected_ && marking_ == 0)
+        if (!collected_ || marking_ != 0)
+            return;
+        if (finalPush_)
+            finish();
+        else
             pullNext();
+    }
+
+    // What the pull stamped again (a record that outlives a removal here goes back to the PCs
+    // that applied it) leaves in this same synchronisation, not at the next one: the hub never
+    // hands a PC its own rows, so no pull needs to follow.
+    void pushWhatThePullLeft()
+    {
+        if (finalPush_) {
+            finish();
+            return;
+        }
+        finalPush_ = true;
+        collected_ = false;
+        collectNext();
     }
 
     // ---- pull: page after page while the hub says it has more; the next page is asked for and
@@ -251,6 +269,7 @@ private:
             pullFrom_ = 0;
             result_.serverSeq = 0;
             collected_ = false;
+            finalPush_ = false;
             collectNext();
         });
     }
@@ -260,12 +279,12 @@ private:
     void retryHeld()
     {
         if (!request_.retryHeld || !request_.crypto) {
-            finish();
+            pushWhatThePullLeft();
             return;
         }
         next(store_.heldRows(), [this](std::vector<HeldRow> held) {
             if (held.empty()) {
-                finish();
+                pushWhatThePullLeft();
                 return;
             }
             auto opened = QtConcurrent::run([held = std::move(held), crypto = request_.crypto] {
@@ -284,7 +303,7 @@ private:
             });
             next(std::move(opened), [this](PulledPage page) {
                 if (page.tables.empty()) {
-                    finish();
+                    pushWhatThePullLeft();
                     return;
                 }
                 next(store_.applyPulled(std::move(page), std::nullopt), [this](ApplyOutcome outcome) {
@@ -292,7 +311,7 @@ private:
                     result_.skipped += outcome.failed;
                     trackHeld(outcome);
                     nameSkipped(std::move(outcome.skippedRecords));
-                    finish();
+                    pushWhatThePullLeft();
                 });
             });
         });
@@ -395,6 +414,7 @@ private:
     qint64 pullFrom_;
     bool startedOver_ = false;
     bool collected_ = false;     // every pending row has been read for the push
+    bool finalPush_ = false;     // the push after the pull: what the pull stamped again
     int marking_ = 0;            // batches the hub took whose mark has not ended
     bool settled_ = false;       // the promise has its result or its failure
     int unopenedNeverHeld_ = 0;  // sealed rows without a record key to keep them by

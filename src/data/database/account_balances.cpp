@@ -15,9 +15,11 @@ const QString kPaidPerAccount =
     QStringLiteral("(SELECT account_uuid, SUM(amount_cents) AS paid FROM collection_payments WHERE deleted_at IS NULL "
                    "GROUP BY account_uuid)");
 
-// One account's balance before payments less its live payments, and how many there are.
+// One account's balance before payments less its live payments, never below 0, and how many
+// there are. Without a live payment it is what was set, a credit balance (below 0) included.
 const QString kOwedSelect = QStringLiteral(
-    "SELECT a.id AS id, MAX(0, a.balance_before_payments_cents - COALESCE(SUM(p.amount_cents), 0)) AS owed, "
+    "SELECT a.id AS id, CASE WHEN COUNT(p.id) = 0 THEN a.balance_before_payments_cents "
+    "ELSE MAX(0, a.balance_before_payments_cents - SUM(p.amount_cents)) END AS owed, "
     "COUNT(p.id) AS payments FROM collection_accounts AS a "
     "LEFT JOIN collection_payments AS p ON p.account_uuid = a.uuid AND p.deleted_at IS NULL "
     "WHERE a.uuid = ?1 AND a.balance_before_payments_cents IS NOT NULL AND a.deleted_at IS NULL GROUP BY a.id");
@@ -42,6 +44,11 @@ AccountBalances::AccountBalances(SqlConnection& connection)
           QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = outstanding_cents + %1 "
                          "WHERE uuid = ?1 AND balance_before_payments_cents IS NULL AND deleted_at IS NULL")
               .arg(kLivePayments))),
+      recordFromOutstanding_(std::make_unique<Statement>(
+          connection.handle(),
+          QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = outstanding_cents + %1 "
+                         "WHERE uuid = ?1 AND deleted_at IS NULL")
+              .arg(kLivePayments))),
       follow_(std::make_unique<Statement>(
           connection.handle(),
           QStringLiteral("UPDATE collection_accounts SET outstanding_cents = f.owed, status = CASE "
@@ -61,6 +68,12 @@ void AccountBalances::recordMissing(std::string_view accountUuid)
 {
     bindUuid(*recordMissing_, accountUuid);
     run(*recordMissing_);
+}
+
+void AccountBalances::recordFromOutstanding(std::string_view accountUuid)
+{
+    bindUuid(*recordFromOutstanding_, accountUuid);
+    run(*recordFromOutstanding_);
 }
 
 void AccountBalances::follow(std::string_view accountUuid)
@@ -90,20 +103,6 @@ void AccountBalances::recordAllMissing(SqlConnection& connection)
                            .arg(kPaidPerAccount));
     connection.execute(QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = "
                                       "outstanding_cents WHERE balance_before_payments_cents IS NULL"));
-}
-
-void AccountBalances::recordForClient(SqlConnection& connection, qint64 clientId)
-{
-    const QString accounts = QStringLiteral("client_id = ?1 AND deleted_at IS NULL");
-    connection.execute(
-        QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = outstanding_cents WHERE %1")
-            .arg(accounts),
-        {clientId});
-    connection.execute(QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = "
-                                      "outstanding_cents + t.paid FROM %1 AS t "
-                                      "WHERE collection_accounts.uuid = t.account_uuid AND %2")
-                           .arg(kPaidPerAccount, accounts),
-                       {clientId});
 }
 
 }  // namespace virav

@@ -13,7 +13,8 @@ class SqlConnection;
 class Statement;
 
 // An account's outstanding balance follows its payments: the balance before payments (set by the
-// import and by balance edits) less every live payment, never below 0. Payments are rows of their
+// import and by balance edits) less every live payment, never below 0; without a live payment it
+// is the balance as set, a credit balance included. Payments are rows of their
 // own that never conflict, so every PC that holds the same payments comes to the same balance,
 // whichever PC recorded them and whichever copy of the account row won.
 //
@@ -31,6 +32,9 @@ public:
     // Records the balance before payments of a live account that has none. A removed account owes
     // nothing anywhere: neither this nor follow touches it.
     void recordMissing(std::string_view accountUuid);
+    // Records it from the outstanding balance as it stands, whatever was recorded: a PC that
+    // never recorded it meant that balance, with every payment it knew already taken off.
+    void recordFromOutstanding(std::string_view accountUuid);
     // Makes the account's outstanding balance what its live payments leave; when that changes,
     // an account paid off is "paid", and a "paid" or "new" one that has payments and still owes is
     // "in_progress" (other statuses were set by someone after a payment and stay). Neither its
@@ -46,12 +50,10 @@ public:
 
     // An upgrade: records it for every account that has none.
     static void recordAllMissing(SqlConnection& connection);
-    // After a balance edit of a client's live accounts: the outstanding balance as now written
-    // counts every live payment here.
-    static void recordForClient(SqlConnection& connection, qint64 clientId);
 
 private:
     std::unique_ptr<Statement> recordMissing_;
+    std::unique_ptr<Statement> recordFromOutstanding_;
     std::unique_ptr<Statement> follow_;
     std::unique_ptr<Statement> owed_;
 };

@@ -188,6 +188,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {32,
          {add("collection_accounts", {"balance_before_payments_cents"}), AccountBalances::recordAllMissing,
           RemovedRows::blankAllRemoved}},
+        {33, {add("collection_accounts", {"field_stamps"}), add("users", {"field_stamps"})}},
     };
     return steps;
 }

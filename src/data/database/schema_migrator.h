@@ -15,7 +15,7 @@ class SqlConnection;
 // that older builds left half upgraded need.
 class SchemaMigrator {
 public:
-    static constexpr int kSchemaVersion = 32;
+    static constexpr int kSchemaVersion = 33;
 
     // upgrading, when given, is set while the opening changes the schema or builds an index,
     // work that grows with the data and may take minutes on a large file.

@@ -1,5 +1,6 @@
 #include "data/database/sql_connection.h"
 
+#include "data/database/column_stamps.h"
 #include "data/database/statement_cache.h"
 #include "data/database/table_change_tracker.h"
 
@@ -54,6 +55,23 @@ bool stampsLocalChange(const TableDef& table, const ColumnValue& value)
 {
     return !value.isExpression() && !value.isNullValue() && value.column->sqlName == u"updated_at" &&
            table.isSynchronised();
+}
+
+// The assignment that gives a local edit's stamp to each column it changes (see ColumnStamps).
+// Every expression of an UPDATE reads the row as it was, so the stamp is the one written to
+// updated_at and "changed" compares with the stored value.
+QString columnStampsSql(const ColumnValues& values, const ColumnValue& stamp, SqlParams& params)
+{
+    QString sql = QStringLiteral("%1 = %2(%1, \"updated_at\", %3")
+                      .arg(quoteIdentifier(QString::fromLatin1(ColumnStamps::kColumn)),
+                           QString::fromLatin1(ColumnStamps::kFunction), laterStampSql(valueSql(stamp, params)));
+    for (const ColumnValue& value : values) {
+        if (!ColumnStamps::stamps(*value.column))
+            continue;
+        const QString column = quoteIdentifier(value.column->sqlName);
+        sql += QStringLiteral(", '%1', %2 IS NOT (%3)").arg(value.column->sqlName, column, valueSql(value, params));
+    }
+    return sql + QLatin1Char(')');
 }
 
 }  // namespace
@@ -244,6 +262,7 @@ SqlConnection::SqlConnection(const QString& path, const AppTables* tables) : tab
     // Bulk work (imports, distribution) touches the account indexes all over; with the default
     // 2 MiB page cache each transaction keeps re-reading and spilling the same pages.
     sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    ColumnStamps::registerFunction(db_);
     statements_ = std::make_unique<StatementCache>(db_);
     changes_ = std::make_unique<TableChangeTracker>(db_);
 }
@@ -367,12 +386,17 @@ int SqlConnection::updateValues(const TableDef& table, const ColumnValues& value
         return 0;
     QStringList assignments;
     SqlParams params;
+    const ColumnValue* localStamp = nullptr;
     for (const ColumnValue& value : values) {
         QString sql = valueSql(value, params);
-        if (stampsLocalChange(table, value))
+        if (stampsLocalChange(table, value)) {
             sql = laterStampSql(sql);
+            localStamp = &value;
+        }
         assignments << quoteIdentifier(value.column->sqlName) + QStringLiteral(" = ") + sql;
     }
+    if (localStamp && ColumnStamps::keptBy(table))
+        assignments << columnStampsSql(values, *localStamp, params);
     params.insert(params.end(), whereParams.begin(), whereParams.end());
     QString sql =
         QStringLiteral("UPDATE %1 SET %2").arg(quoteIdentifier(table.sqlName), assignments.join(QStringLiteral(", ")));

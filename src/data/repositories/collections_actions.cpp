@@ -112,7 +112,7 @@ void CollectionsActions::logActivity(SqlConnection& connection, const Collection
     activity.ptpDate = input.promisedDate;
     activity.followUpDate = input.followUpDate;
     activity.occurredAt = now;
-    connection.insert(activity);
+    connection.insert(stampedAt(std::move(activity), now));
 
     auto change = accountChange(now);
     change.lastContactAt = std::optional<QDateTime>(now);
@@ -226,7 +226,7 @@ QFuture<void> CollectionsActions::assign(const CollectionAccount& account, const
         activity.remarks = std::optional<QString>(assignee ? QStringLiteral("Assigned to %1.").arg(*assignee)
                                                            : QStringLiteral("Unassigned."));
         activity.occurredAt = now;
-        c.insert(activity);
+        c.insert(stampedAt(std::move(activity), now));
 
         audit(c, QStringLiteral("assign"), stored.uuid,
               assignee ? QStringLiteral("Assigned %1 to %2.").arg(stored.customerName, *assignee)
@@ -339,7 +339,7 @@ QFuture<void> CollectionsActions::scheduleVisit(const CollectionAccount& account
         row.signedPtp = visit.signedPromise;
         row.status = disposition ? VisitStatus::kCompleted : VisitStatus::kScheduled;
         row.visitedAt = disposition ? std::optional<QDateTime>(now) : std::nullopt;
-        c.insert(row);
+        c.insert(stampedAt(std::move(row), now));
         // The account takes the visit's stamp, as with every record of its history.
         updateAccount(c, accountChange(now), id);
 
@@ -380,7 +380,7 @@ QFuture<void> CollectionsActions::endorse(const CollectionAccount& account, cons
         activity.type = ActivityType::kEndorse;
         activity.remarks = std::optional<QString>(remarks + QLatin1Char('.'));
         activity.occurredAt = now;
-        c.insert(activity);
+        c.insert(stampedAt(std::move(activity), now));
 
         audit(c, QStringLiteral("endorse"), stored.uuid,
               QStringLiteral("Endorsed %1 to %2.").arg(stored.customerName, teamLabel), actor);

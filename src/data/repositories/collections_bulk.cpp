@@ -167,13 +167,16 @@ void assignTo(SqlConnection& c, const DistributionTarget& target, const std::vec
             ids.push_back(accounts[i].id);
         c.update(assignment, QStringLiteral("id IN (%1)").arg(placeholders(qsizetype(ids.size()))), ids);
     }
-    // Every other column takes its default, as a single insert of the row would leave it.
+    // Every other column takes its default, as a single insert of the row would leave it; the
+    // stamps are the distribution's, like the accounts'.
     c.execute(
-        QStringLiteral("INSERT INTO collection_activities (uuid, account_uuid, agent_uuid, agent_name, type, remarks)"
-                       " SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), ?, ?, ?, ?"
-                       " FROM json_each(?) ORDER BY key"),
+        QStringLiteral("INSERT INTO collection_activities (uuid, account_uuid, agent_uuid, agent_name, type, remarks, "
+                       "created_at, updated_at)"
+                       " SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), ?, ?, ?, ?, ?6, ?6"
+                       " FROM json_each(?5) ORDER BY key"),
         {optionalText(actor.uuid), optionalText(actor.name), ActivityType::kAssign,
-         QStringLiteral("Distributed to %1.").arg(target.name), assignmentsJson(accounts, uuids)});
+         QStringLiteral("Distributed to %1.").arg(target.name), assignmentsJson(accounts, uuids),
+         now.toSecsSinceEpoch()});
 }
 
 // Dealing this share of the table or more reaches the account indexes keyed on the assignee on

@@ -89,7 +89,7 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
         AccountBalances balances(c);
         const std::string uuid = stored.uuid.toStdString();
         balances.recordMissing(uuid);
-        c.insert(payment);
+        c.insert(stampedAt(std::move(payment), now));
         const auto owed = balances.owed(uuid);
         const qint64 outstanding = owed ? owed->cents : balanceAfter(stored.outstandingCents, amountCents);
         c.update(
@@ -113,7 +113,7 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
         activity.disposition = std::optional<QString>(kPaidDisposition);
         activity.remarks = remarks;
         activity.occurredAt = paymentDate;
-        c.insert(activity);
+        c.insert(stampedAt(std::move(activity), now));
 
         AuditWriter::write(
             c, {QStringLiteral("record_payment"), kAccountAuditEntity, stored.uuid,
@@ -143,7 +143,7 @@ QFuture<void> CollectionsPayments::recordArrangement(const CollectionAccount& ac
         arrangement.signedAt = isSigned ? std::optional<QDateTime>(now) : std::nullopt;
         arrangement.status = isSigned ? ArrangementStatus::kSigned : ArrangementStatus::kPending;
         arrangement.createdBy = actor.uuid;
-        c.insert(arrangement);
+        c.insert(stampedAt(std::move(arrangement), now));
         // The account carries the stamp of its latest record, so that a record made here after
         // another PC removed the account brings it back with its history.
         touchAccount(c, QStringLiteral("id = ?"), {id}, now);

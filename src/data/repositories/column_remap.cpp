@@ -103,22 +103,27 @@ QFuture<qint64> ColumnRemap::applyMappingToExisting(qint64 clientId, const Actor
         // The same instant in UTC: a local time costs a time-zone lookup at every conversion to
         // the stored seconds, once per account.
         const QDateTime stamp = now.toUTC();
-        const QString readRaw = QStringLiteral("SELECT raw_data FROM collection_accounts WHERE id = ?");
+        const QString readRaw = QStringLiteral("SELECT uuid, raw_data FROM collection_accounts WHERE id = ?");
+        AccountBalances balances(c);
         qint64 updated = 0;
         for (const qint64 id : ids) {
             const auto account = c.selectFirst(readRaw, {id});
             CollectionAccountsCompanion update =
                 updateFromMap(decodeRaw(account ? account->text(u"raw_data") : std::nullopt), columnMap, stamp);
             update.syncStatus = kRemapPending;
+            // The file's figure is the balance before the payments recorded here, as when it was
+            // imported: every live payment, from this PC or another, comes off it.
+            const bool resetsBalance = update.outstandingCents.isPresent();
+            if (resetsBalance)
+                update.balanceBeforePaymentsCents = std::optional<qint64>(update.outstandingCents.value());
             c.update(update, QStringLiteral("id = ?"), {id});
+            if (resetsBalance && account)
+                balances.follow(account->text(u"uuid").value_or(QString()).toStdString());
             if (++updated % kChunkAccounts == 0 || updated == total)
                 report(updated, total);
         }
         if (updated == 0)
             return 0;
-        // The balances just read from the raw data are what the debtors owe with the payments
-        // recorded here; payments that other PCs recorded come off them when they arrive.
-        AccountBalances::recordForClient(c, clientId);
         AuditWriter::write(c, {QStringLiteral("remap"), QStringLiteral("collection_account"), std::nullopt,
                                QStringLiteral("Applied column mapping to %1 account(s).").arg(updated), actor});
         transaction.commit();

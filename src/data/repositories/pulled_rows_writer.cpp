@@ -2,6 +2,7 @@
 
 #include "core/sync/record_key.h"
 #include "data/database/account_balances.h"
+#include "data/database/column_stamps.h"
 #include "data/database/damaged_database_error.h"
 #include "data/database/removed_rows.h"
 #include "data/database/sql_connection.h"
@@ -235,6 +236,14 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
     }
     if (clientLinked_)
         present[table.clientIdIndex()] = 1;  // written from the client's uuid and name, below
+    // A row from an older PC stamped all of it at once: whatever stamps the local copy had, they
+    // are no longer what its columns carry once it is written whole.
+    const int stampsIndex = table.indexOf(ColumnStamps::kColumn);
+    if (stampsIndex >= 0 && !values_[size_t(stampsIndex)]) {
+        noStamps_ = RowMember{.key = ColumnStamps::kColumn};
+        values_[size_t(stampsIndex)] = &noStamps_;
+        present[stampsIndex] = 1;
+    }
     const bool portfolio = std::find(portfolio_.begin(), portfolio_.end(), &table) != portfolio_.end();
     const int deletedIndex = portfolio ? table.indexOf("deleted_at") : -1;
     const RowMember* deletedAt = deletedIndex >= 0 ? values_[size_t(deletedIndex)] : nullptr;
@@ -242,35 +251,44 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
     if (removal)
         blankRemoved(table, present);
 
-    Statements& sql = statementsFor(table, present);
+    Statements* sql = &statementsFor(table, present);
     const QByteArrayView uuidBytes(uuid->text.data(), qsizetype(uuid->text.size()));
+    keepPending_ = false;
     try {
-        sql.localTime->bindText(1, uuidBytes);
-        const bool exists = sql.localTime->step();
-        const qint64 localTime = exists && !sql.localTime->view().isNull(0) ? sql.localTime->view().integer(0) : 0;
-        const bool localRemoved = exists && table.removalIsFinal() && sql.localTime->view().integer(1) == 1;
-        sql.localTime->reset();
+        sql->localTime->bindText(1, uuidBytes);
+        const bool exists = sql->localTime->step();
+        const qint64 localTime = exists && !sql->localTime->view().isNull(0) ? sql->localTime->view().integer(0) : 0;
+        const bool localRemoved = exists && table.removalIsFinal() && sql->localTime->view().integer(1) == 1;
+        sql->localTime->reset();
         // Where a removal is final, it is the one thing that decides, whatever the stamps: a copy
         // from before it (or an edit made elsewhere before it arrived) never brings the record back.
         if (localRemoved && !incomingRemoved)
             return Fate::Ignored;
         const bool removes = exists && table.removalIsFinal() && incomingRemoved && !localRemoved;
-        if (exists && localTime > incomingTime && !removes)
+        // Two live copies of a row with column stamps merge even when the incoming one is older
+        // as a whole: it may still hold the latest edit of some column.
+        bool merges = exists && stampsIndex >= 0 && !incomingRemoved && !localRemoved;
+        if (merges) {
+            linkClient(table, clientUuid, clientName);
+            switch (mergeColumns(table, uuidBytes, incomingTime, present)) {
+            case Merge::WholeRow:
+                merges = false;
+                break;
+            case Merge::Unchanged:
+                return Fate::Unchanged;
+            case Merge::Write:
+                sql = &statementsFor(table, present);
+                break;
+            }
+        }
+        if (exists && localTime > incomingTime && !removes && !merges)
             return Fate::Ignored;
         if (removal && exists && history_->keepsRecord(table.name(), uuid->text, incomingTime))
             return Fate::Ignored;
-        if (clientLinked_) {
-            const auto text = [](const RowMember* member) {
-                return member && member->kind == Kind::Text ? member->text : std::string_view();
-            };
-            const std::optional<qint64> client = clients_->localClient(text(clientUuid), text(clientName));
-            clientId_ = RowMember{
-                .key = "client_id", .kind = client ? Kind::Integer : Kind::Null, .integer = client.value_or(0)};
-            values_[size_t(table.clientIdIndex())] = &clientId_;
-            clientUuid_ = clientUuid ? clientUuid->value() : RowMap();
-        }
+        if (!merges)
+            linkClient(table, clientUuid, clientName);
         // A row without a time (0) keeps overwriting an undated one, as it always did.
-        if (exists && localTime == incomingTime && incomingTime != 0 && !removes) {
+        if (exists && localTime == incomingTime && incomingTime != 0 && !removes && !merges) {
             switch (decideTie(table, uuidBytes)) {
             case Tie::LocalWins:
                 return Fate::Ignored;
@@ -287,13 +305,20 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
             if (const RowMember* account = member("account_uuid"); account && account->kind == Kind::Text)
                 balances().recordMissing(account->text);
         }
-        Statement& write = exists ? *sql.update : *sql.insert;
+        const bool meantOutstanding = outstandingAsMeant(table);
+        Statement& write = exists ? *sql->update : *sql->insert;
         const int bound = bindValues(write, table, !exists);
         if (exists)
             write.bindText(bound + 1, uuidBytes);  // WHERE "uuid" = ?
         while (write.step()) {
         }
         write.reset();
+        if (keepPending_)
+            connection_.execute(QStringLiteral("UPDATE %1 SET sync_status = 'pending' WHERE uuid = ?")
+                                    .arg(quoteIdentifier(table.name())),
+                                {QString::fromUtf8(uuidBytes.data(), uuidBytes.size())});
+        if (meantOutstanding)
+            balances().recordFromOutstanding(uuid->text);
         // A new account whose balance is its balance before payments (as imported) has no
         // payment here to follow.
         if (&table == payments_ || (&table == accounts_ && (exists || !balanceAsImported(table))))
@@ -302,7 +327,7 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
             noteHistory(table, *uuid, removal);
         return Fate::Written;
     } catch (const DatabaseError& error) {
-        for (Statement* statement : {sql.localTime.get(), sql.insert.get(), sql.update.get()})
+        for (Statement* statement : {sql->localTime.get(), sql->insert.get(), sql->update.get()})
             statement->reset();
         // A refused row (a constraint, NULL where it must not be) undoes only its own statement;
         // anything that ended the transaction, or a damaged file, must stop the whole page.
@@ -311,6 +336,21 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         failOnRefusal(table, error);
         return Fate::Failed;
     }
+}
+
+void PulledRowsWriter::linkClient(const SyncTable& table, const RowMember* clientUuid, const RowMember* clientName)
+{
+    if (!clientLinked_)
+        return;
+    const auto text = [](const RowMember* member) {
+        return member && member->kind == RowMember::Kind::Text ? member->text : std::string_view();
+    };
+    const std::optional<qint64> client = clients_->localClient(text(clientUuid), text(clientName));
+    clientId_ = RowMember{.key = "client_id",
+                          .kind = client ? RowMember::Kind::Integer : RowMember::Kind::Null,
+                          .integer = client.value_or(0)};
+    values_[size_t(table.clientIdIndex())] = &clientId_;
+    clientUuid_ = clientUuid ? clientUuid->value() : RowMap();
 }
 
 PulledRowsWriter::Fate PulledRowsWriter::fail(SkippedRecord::Reason reason, QString detail)
@@ -379,7 +419,7 @@ SkippedRecord PulledRowsWriter::skippedRecord(const SyncTable& table) const
     return record;
 }
 
-PulledRowsWriter::Tie PulledRowsWriter::decideTie(const SyncTable& table, QByteArrayView uuid)
+RowMap PulledRowsWriter::localRow(const SyncTable& table, QByteArrayView uuid)
 {
     const std::string name = table.name().toStdString();
     auto found = localRows_.find(name);
@@ -396,6 +436,105 @@ PulledRowsWriter::Tie PulledRowsWriter::decideTie(const SyncTable& table, QByteA
         local = RowMap::parse(std::string_view(text.data(), size_t(text.size())), nullptr, false);
     }
     select.reset();
+    return local;
+}
+
+PulledRowsWriter::Merge PulledRowsWriter::mergeColumns(const SyncTable& table, QByteArrayView uuid, qint64 incomingTime,
+                                                       QByteArray& present)
+{
+    const RowMap local = localRow(table, uuid);
+    if (!local.is_object())
+        return Merge::WholeRow;
+    if (const auto deleted = local.find("deleted_at"); deleted != local.end() && !deleted->is_null())
+        return Merge::WholeRow;
+    const auto integerOf = [&local](const char* key) {
+        const auto found = local.find(key);
+        return found != local.end() && found->is_number_integer() ? found->get<qint64>() : qint64(0);
+    };
+    const auto textOf = [](const RowMap& value) -> std::optional<std::string_view> {
+        if (!value.is_string())
+            return std::nullopt;
+        return std::string_view(value.get_ref<const std::string&>());
+    };
+    const qint64 localTime = integerOf("updated_at");
+    const auto storedStamps = local.find(ColumnStamps::kColumn);
+    ColumnStamps stamps = ColumnStamps::read(storedStamps == local.end() ? std::nullopt : textOf(*storedStamps),
+                                             localTime, &table.definition());
+    const RowMember* sent = member(ColumnStamps::kColumn);
+    const ColumnStamps incoming = ColumnStamps::read(
+        sent && sent->kind == RowMember::Kind::Text ? std::optional<std::string_view>(sent->text) : std::nullopt,
+        incomingTime, &table.definition());
+
+    bool changes = false;
+    for (size_t i = 0; i < values_.size(); ++i) {
+        const ColumnDef& column = *table.columns()[i];
+        if (!values_[i] || !ColumnStamps::stamps(column))
+            continue;
+        const std::string& key = table.keys()[i];
+        RowMap incomingValue;
+        RowMap localValue;
+        if (clientLinked_ && int(i) == table.clientIdIndex()) {
+            // Client numbers differ between PCs; the client's uuid decides alike everywhere.
+            incomingValue = clientUuid_;
+            const auto stored = local.find(kClientUuidKey);
+            localValue = stored == local.end() ? RowMap() : *stored;
+        } else {
+            incomingValue = tieValue(values_[i]->value(), column);
+            const auto stored = local.find(key);
+            localValue = stored == local.end() ? RowMap() : tieValue(*stored, column);
+        }
+        const qint64 theirs = incoming.of(key);
+        const qint64 mine = stamps.of(key);
+        // As old as each other (values that a PC works out for itself, or an older PC's row): a
+        // value wins over none, else the larger, the same rule on every PC.
+        const bool incomingWins = theirs != mine ? theirs > mine
+                                  : incomingValue.is_null() != localValue.is_null()
+                                      ? localValue.is_null()
+                                      : incomingValue.dump() > localValue.dump();
+        if (incomingWins && incomingValue != localValue) {
+            changes = true;
+            continue;
+        }
+        values_[i] = nullptr;
+        present[qsizetype(i)] = 0;
+    }
+    const ColumnStamps before = stamps;
+    stamps.mergeWith(incoming);
+    const qint64 mergedTime = std::max(localTime, incomingTime);
+    if (!changes && stamps == before && mergedTime == localTime)
+        return Merge::Unchanged;
+
+    mergedTime_ = RowMember{.key = "updated_at", .kind = RowMember::Kind::Integer, .integer = mergedTime};
+    const std::optional<std::string> text = stamps.text(mergedTime);
+    mergedStampsText_ = text.value_or(std::string());
+    mergedStamps_ = RowMember{.key = ColumnStamps::kColumn,
+                              .kind = text ? RowMember::Kind::Text : RowMember::Kind::Null,
+                              .text = mergedStampsText_};
+    const int timeIndex = table.indexOf("updated_at");
+    const int stampsIndex = table.indexOf(ColumnStamps::kColumn);
+    values_[size_t(timeIndex)] = &mergedTime_;
+    values_[size_t(stampsIndex)] = &mergedStamps_;
+    present[timeIndex] = 1;
+    present[stampsIndex] = 1;
+    const auto status = local.find("sync_status");
+    keepPending_ = status != local.end() && status->is_string() && status->get_ref<const std::string&>() == "pending";
+    return Merge::Write;
+}
+
+bool PulledRowsWriter::outstandingAsMeant(const SyncTable& table) const
+{
+    if (&table != accounts_)
+        return false;
+    const int outstanding = table.indexOf("outstanding_cents");
+    if (outstanding < 0 || !values_[size_t(outstanding)])
+        return false;
+    const RowMember* before = member("balance_before_payments_cents");
+    return !before || before->kind == RowMember::Kind::Null;
+}
+
+PulledRowsWriter::Tie PulledRowsWriter::decideTie(const SyncTable& table, QByteArrayView uuid)
+{
+    const RowMap local = localRow(table, uuid);
     if (!local.is_object())
         return Tie::IncomingWins;
     // The larger of the two rows' texts, over the members the incoming row carries, wins.

@@ -61,7 +61,19 @@ private:
     // PCs that changed one record in the same second end with the same copy.
     enum class Tie { IncomingWins, LocalWins, Same };
     Tie decideTie(const SyncTable& table, QByteArrayView uuid);
+    // The local row as the JSON it would travel as; not an object when there is none.
+    RowMap localRow(const SyncTable& table, QByteArrayView uuid);
+    // Two live copies of a row that keeps column stamps merge column by column (see ColumnStamps):
+    // the incoming values that lose are dropped from the write, and the row takes the merged
+    // stamps. WholeRow where the local copy is removed (the removal decides for the whole row).
+    enum class Merge { WholeRow, Unchanged, Write };
+    Merge mergeColumns(const SyncTable& table, QByteArrayView uuid, qint64 incomingTime, QByteArray& present);
+    // A row from a PC that never recorded an account's balance before payments meant its
+    // outstanding balance: what the account owes here once its payments are counted.
+    bool outstandingAsMeant(const SyncTable& table) const;
     Fate fail(SkippedRecord::Reason reason, QString detail = {});
+    // A row that names its client by uuid and name takes the local client's number.
+    void linkClient(const SyncTable& table, const RowMember* clientUuid, const RowMember* clientName);
     const RowMember* member(std::string_view key) const;
     void failOnRefusal(const SyncTable& table, const DatabaseError& error);
     // Binds the present values in column order (uuid only when asked); answers how many.
@@ -99,6 +111,13 @@ private:
     bool clientLinked_ = false;
     RowMember clientId_;
     RowMap clientUuid_;
+    // What a merge writes for the row's stamp and its column stamps; NULL column stamps for a row
+    // from an older PC, which stamped the whole row.
+    RowMember mergedTime_;
+    RowMember mergedStamps_;
+    std::string mergedStampsText_;
+    RowMember noStamps_;
+    bool keepPending_ = false;  // the local copy had edits of its own still to send
 };
 
 }  // namespace virav

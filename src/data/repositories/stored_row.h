@@ -24,6 +24,17 @@ Row storedRow(SqlConnection& connection, qint64 id, const QString& missingMessag
     return std::move(*row);
 }
 
+// A record made here carries the time of the operation that made it, not the moment SQLite
+// happens to write it (a job can wait behind a long import): its stamp is compared with its
+// account's across PCs, and both must come from the same clock.
+template <class Companion>
+Companion stampedAt(Companion row, const QDateTime& now)
+{
+    row.createdAt = now;
+    row.updatedAt = now;
+    return row;
+}
+
 inline CollectionAccount storedAccount(SqlConnection& connection, qint64 id)
 {
     return storedRow<CollectionAccount>(connection, id, QStringLiteral("The account no longer exists."));

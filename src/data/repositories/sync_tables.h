@@ -23,6 +23,7 @@ public:
     explicit SyncTable(const TableDef& definition);
 
     const QString& name() const { return definition_->sqlName; }
+    const TableDef& definition() const { return *definition_; }
     const std::vector<const ColumnDef*>& columns() const { return columns_; }
     // The sync columns' names as row-map members.
     const std::vector<std::string>& keys() const { return keys_; }

@@ -53,7 +53,7 @@ void TestAppDatabase::newFileHasTheWholeSchema()
         QCOMPARE(actual[i], expected[i]);
     QCOMPARE(actual.size(), expected.size());
 
-    QCOMPARE(temp.run([](SqlConnection& c) { return c.userVersion(); }), 32);
+    QCOMPARE(temp.run([](SqlConnection& c) { return c.userVersion(); }), 33);
     const auto foreignKeys =
         temp.run([](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
     QCOMPARE(std::get<qint64>(foreignKeys), qint64(1));
@@ -141,7 +141,7 @@ void TestAppDatabase::jobExceptionsReachTheFuture()
         QVERIFY2(error.message().contains(QStringLiteral("no such table")), qPrintable(error.message()));
     }
     // The worker goes on after a failed job.
-    QCOMPARE(temp.run([](SqlConnection& c) { return c.userVersion(); }), 32);
+    QCOMPARE(temp.run([](SqlConnection& c) { return c.userVersion(); }), 33);
 }
 
 void TestAppDatabase::fileAtCurrentVersionIsLeftAlone()
@@ -172,7 +172,7 @@ void TestAppDatabase::fileAboveCurrentVersionRunsNoUpgrade()
     AppDatabase database(path);
     QCOMPARE(database.runAndWait([](SqlConnection& c) { return test::tableNames(c); }),
              QStringList{QStringLiteral("users")});
-    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 32);
+    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 33);
 }
 
 void TestAppDatabase::newFileTokenIsUniqueButAllowsManyNulls()

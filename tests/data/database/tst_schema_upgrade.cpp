@@ -95,7 +95,7 @@ void TestSchemaUpgrade::upgradesToTheSameSchema()
     QCOMPARE(shape.size(), 46);
     for (int i = 0; i < shape.size(); ++i)
         QCOMPARE(shape[i], expected[i]);
-    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 32);
+    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 33);
     QVERIFY(database.runAndWait([](SqlConnection& c) { return hasTokenIndex(c); }));
     const auto foreignKeys = database.runAndWait(
         [](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
@@ -251,7 +251,7 @@ void TestSchemaUpgrade::interruptedUpgradeGivesTheSameResult()
     AppDatabase interrupted(interruptedPath);
     const auto dump = [](SqlConnection& c) { return test::sqliteMaster(c); };
     QCOMPARE(interrupted.runAndWait(dump), straight.runAndWait(dump));
-    QCOMPARE(interrupted.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 32);
+    QCOMPARE(interrupted.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 33);
 }
 
 // Every step runs in one transaction with the version: a step that fails undoes the steps before

@@ -59,20 +59,26 @@ char* toString(const AccountView& view)
 
 namespace {
 
-// Two PCs of an office and their hub. Client "Alpha" with one debtor owing ₱1,000.00 is imported
-// on A, and both PCs hold it. Every step is a second after the one before, on the PC's clock, and
-// goes through the application's own repositories: "A pays 100" (pesos), "B syncs", "A clears"
-// (Clear All), "A replaces" (an import with "Replace existing accounts"), "B remaps" (the client's
-// column alignment applied again, which reads the balance from the imported row), "A calls",
-// "A arranges"; "settle" syncs A and B in turn until whatever either sends again has arrived.
+// Two PCs of an office (or three) and their hub. Client "Alpha" with one debtor owing ₱1,000.00 is
+// imported on A, and every PC holds it. Every step is a second after the one before, on the PCs'
+// clock, and goes through the application's own repositories: "A pays 100" (pesos), "B syncs",
+// "A clears" (Clear All), "A replaces" (an import with "Replace existing accounts"), "B remaps"
+// (the client's column alignment applied again, which reads the balance from the imported row),
+// "B resets" (the alignment applied with the balance taken from the row's "New Balance",
+// ₱1,200.00), "A calls", "A arranges", "A promises" (a promise to pay ₱500.00), "A flags"
+// (Do-Not-Contact), "A reassigns" (to the acting user), "A visits" (a field visit done),
+// "A sets lost" (a status); "settle" syncs the PCs in turn until whatever any sends again has
+// arrived.
 class Office {
 public:
-    explicit Office(const QString& passphrase = {})
+    explicit Office(const QString& passphrase = {}, int pcs = 2, const QByteArray& balance = "1000.00")
     {
-        a_.connect(hub_.url(), {}, passphrase);
-        b_.connect(hub_.url(), {}, passphrase);
-        a_.storeSyncedActor(kActor);
-        b_.storeSyncedActor(kActor);
+        if (pcs > 2)
+            c_.emplace();
+        for (SyncPc* on : all()) {
+            on->connect(hub_.url(), {}, passphrase);
+            on->storeSyncedActor(kActor);
+        }
         const Client alpha =
             test::awaitOnUiThread(ClientsRepository(a_.db()).create({QStringLiteral("Alpha")}, kActor));
         QTemporaryDir dir;
@@ -80,8 +86,8 @@ public:
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the masterlist");
-        file.write("Customer Name,Outstanding Amount,Mobile Phone,Account No,Address\n" + kDebtor.toUtf8() + "," +
-                   "1000.00," + kMobile.toUtf8() + ",ACC-7731,12 Mabini St\n");
+        file.write("Customer Name,Outstanding Amount,Mobile Phone,Account No,Address,New Balance\n" + kDebtor.toUtf8() +
+                   "," + balance + "," + kMobile.toUtf8() + ",ACC-7731,12 Mabini St,1200.00\n");
         file.close();
         const MasterlistImport import(a_.db(), clock());
         const ImportResult imported =
@@ -89,19 +95,35 @@ public:
         if (imported != ImportResult{1, 0})
             throw std::runtime_error("the masterlist did not import");
         uuid_ = account(a_).uuid;
-        run(QStringLiteral("A syncs"));
-        run(QStringLiteral("B syncs"));
+        for (SyncPc* on : all()) {
+            const SyncResult result = on->sync();
+            if (!result.ok)
+                throw std::runtime_error(qPrintable(result.message));
+        }
     }
 
-    SyncPc& pc(QChar letter) { return letter == u'A' ? a_ : b_; }
+    SyncPc& pc(QChar letter)
+    {
+        if (letter == u'C' && c_)
+            return *c_;
+        return letter == u'A' ? a_ : b_;
+    }
+    std::vector<SyncPc*> all()
+    {
+        std::vector<SyncPc*> pcs{&a_, &b_};
+        if (c_)
+            pcs.push_back(&*c_);
+        return pcs;
+    }
+    QString letters() const { return c_ ? QStringLiteral("ABC") : QStringLiteral("AB"); }
 
     void run(const QString& step)
     {
         if (step == u"settle") {
             // Three rounds: whatever one PC sends again because of what it pulled has arrived.
             for (int round = 0; round < 3; ++round) {
-                run(QStringLiteral("A syncs"));
-                run(QStringLiteral("B syncs"));
+                for (const QChar letter : letters())
+                    run(QString(letter) + QStringLiteral(" syncs"));
             }
             return;
         }
@@ -130,13 +152,32 @@ public:
             test::awaitOnUiThread(MasterlistImport(on.db(), clock())
                                       .importMasterlistFile(path, kActor, std::nullopt, std::nullopt, {}, true),
                                   30000);
-        } else if (verb == u"remaps") {
+        } else if (verb == u"remaps" || verb == u"resets") {
             const ColumnRemap remap(on.db(), clock());
             const qint64 client = *account(on).clientId;
-            test::awaitOnUiThread(remap.saveColumnMap(
-                client, {{QStringLiteral("customerName"), QStringLiteral("Customer Name")},
-                         {QStringLiteral("outstandingCents"), QStringLiteral("Outstanding Amount")}}));
+            const QString balance =
+                verb == u"remaps" ? QStringLiteral("Outstanding Amount") : QStringLiteral("New Balance");
+            test::awaitOnUiThread(
+                remap.saveColumnMap(client, {{QStringLiteral("customerName"), QStringLiteral("Customer Name")},
+                                             {QStringLiteral("outstandingCents"), balance}}));
             test::awaitOnUiThread(remap.applyMappingToExisting(client, kActor));
+        } else if (verb == u"promises") {
+            ActivityInput promise{.type = ActivityType::kPtp, .direction = QStringLiteral("out")};
+            promise.promisedCents = 50000;
+            promise.promisedDate = now_.addDays(7);
+            test::awaitOnUiThread(CollectionsActions(on.db(), clock()).logActivity(account(on), kActor, promise));
+        } else if (verb == u"flags") {
+            test::awaitOnUiThread(CollectionsActions(on.db(), clock()).setDoNotContact(account(on), true, kActor));
+        } else if (verb == u"reassigns") {
+            test::awaitOnUiThread(
+                CollectionsActions(on.db(), clock()).assign(account(on), kActor.uuid, kActor, kActor.name));
+        } else if (verb == u"visits") {
+            VisitInput visit;
+            visit.fieldDisposition = QStringLiteral("found");
+            visit.scheduledDate = now_;
+            test::awaitOnUiThread(CollectionsActions(on.db(), clock()).scheduleVisit(account(on), kActor, visit));
+        } else if (verb == u"sets") {
+            test::awaitOnUiThread(CollectionsActions(on.db(), clock()).setStatus(account(on), words.at(2), kActor));
         } else if (verb == u"calls") {
             ActivityInput call{.type = ActivityType::kCall, .direction = QStringLiteral("out")};
             call.notes = std::optional<QString>(QStringLiteral("promised to pay Friday"));
@@ -149,6 +190,9 @@ public:
             throw std::logic_error(qPrintable(QStringLiteral("unknown step: ") + step));
         }
     }
+
+    // The stored account on that PC.
+    CollectionAccount stored(QChar letter) { return account(pc(letter)); }
 
     AccountView view(QChar letter)
     {
@@ -193,6 +237,7 @@ private:
     SyncHubProcess hub_;
     SyncPc a_;
     SyncPc b_;
+    std::optional<SyncPc> c_;
     QString uuid_;
     QDateTime now_ = QDateTime::currentDateTime();
 };
@@ -260,6 +305,11 @@ private slots:
     void theHubHandsOutNoCopyARemovalReplaced();
     void historyAndAccountsStayTogether_data();
     void historyAndAccountsStayTogether();
+    void eachFieldKeepsItsLatestEdit_data();
+    void eachFieldKeepsItsLatestEdit();
+    void aRecordKeptPastARemovalReturnsInTheSameRound();
+    void aCreditBalanceStaysWhatWasSet();
+    void aBalanceFromAnOlderPcIsAppliedAsMeant();
 };
 
 void TestSyncMoneyTwoPcs::theBalanceFollowsEveryPayment_data()
@@ -291,6 +341,10 @@ void TestSyncMoneyTwoPcs::theBalanceFollowsEveryPayment_data()
     QTest::newRow("a payment after the balance was re-set on the other PC")
         << QStringList{"B remaps", "A pays 100", "B syncs", "A syncs", "B syncs"}
         << AccountView{true, 90000, inProgress, 10000};
+    // The file's figure is the balance before every payment: none is counted twice.
+    QTest::newRow("the alignment applied again after payments on both PCs")
+        << QStringList{"A pays 600", "B pays 600", "A syncs", "B syncs", "A syncs", "B remaps", "B syncs", "A syncs"}
+        << AccountView{true, 0, QStringLiteral("paid"), 120000};
 }
 
 void TestSyncMoneyTwoPcs::theBalanceFollowsEveryPayment()
@@ -495,6 +549,146 @@ void TestSyncMoneyTwoPcs::historyAndAccountsStayTogether()
         const QString difference = firstDifference(office.pc(u'A'), office.pc(u'B'), table);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
+}
+
+namespace {
+
+// What the PCs show of the account once they have exchanged everything.
+struct AccountFields {
+    qint64 outstandingCents = 0;
+    QString status;
+    bool doNotContact = false;
+    bool assigned = false;
+
+    bool operator==(const AccountFields&) const = default;
+};
+
+QString describe(const AccountFields& fields)
+{
+    return QStringLiteral("outstanding %1, status %2, dnc %3, assigned %4")
+        .arg(fields.outstandingCents)
+        .arg(fields.status)
+        .arg(fields.doNotContact)
+        .arg(fields.assigned);
+}
+
+const QStringList kExchange{"A syncs", "B syncs", "A syncs", "B syncs"};
+
+QStringList then(QStringList steps, const QStringList& more)
+{
+    return steps << more;
+}
+
+}  // namespace
+
+void TestSyncMoneyTwoPcs::eachFieldKeepsItsLatestEdit_data()
+{
+    QTest::addColumn<int>("pcs");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<AccountFields>("expected");  // on every PC
+
+    const QString fresh = QStringLiteral("new");
+    const QString working = QStringLiteral("in_progress");
+    const auto row = [](const char* name, int pcs, const QStringList& steps, const AccountFields& expected) {
+        QTest::newRow(name) << pcs << steps << expected;
+    };
+    row("balance re-set, then a payment", 2, then({"B resets", "A pays 100"}, kExchange), {110000, working});
+    row("payment, then a balance re-set", 2, then({"A pays 100", "B resets"}, kExchange), {110000, working});
+    row("balance re-set, then a call", 2, then({"B resets", "A calls"}, kExchange), {120000, working});
+    row("call, then a balance re-set", 2, then({"A calls", "B resets"}, kExchange), {120000, working});
+    row("balance re-set, then an arrangement", 2, then({"B resets", "A arranges"}, kExchange), {120000, fresh});
+    row("arrangement, then a balance re-set", 2, then({"A arranges", "B resets"}, kExchange), {120000, fresh});
+    row("three PCs: payment, re-set, payment", 3, {"A pays 100", "B resets", "C pays 50", "settle"}, {105000, working});
+    row("Do-Not-Contact, then a promise", 2, then({"B flags", "A promises"}, kExchange),
+        {100000, QStringLiteral("ptp"), true});
+    row("promise, then Do-Not-Contact", 2, then({"A promises", "B flags"}, kExchange),
+        {100000, QStringLiteral("ptp"), true});
+    row("Do-Not-Contact, then a payment", 2, then({"B flags", "A pays 100"}, kExchange), {90000, working, true});
+    row("reassignment, then a field visit", 2, then({"B reassigns", "A visits"}, kExchange),
+        {100000, fresh, false, true});
+    // A payment moves the status whatever it was; a status set after it stays.
+    row("status set, then a payment", 2, then({"B sets lost", "A pays 100"}, kExchange), {90000, working});
+    row("payment, then a status set", 2, then({"A pays 100", "B sets lost"}, kExchange),
+        {90000, QStringLiteral("lost")});
+}
+
+void TestSyncMoneyTwoPcs::eachFieldKeepsItsLatestEdit()
+{
+    QFETCH(int, pcs);
+    QFETCH(QStringList, steps);
+    QFETCH(AccountFields, expected);
+    Office office({}, pcs);
+    for (const QString& step : steps)
+        office.run(step);
+
+    for (const QChar pc : office.letters()) {
+        const CollectionAccount stored = office.stored(pc);
+        const AccountFields seen{stored.outstandingCents, stored.status, stored.doNotContact,
+                                 stored.assignedTo.has_value()};
+        QVERIFY2(seen == expected,
+                 qPrintable(QStringLiteral("on %1: %2; expected %3").arg(pc).arg(describe(seen), describe(expected))));
+    }
+    for (const QString& table : kPortfolioTables) {
+        const QString difference = firstDifference(office.pc(u'A'), office.pc(u'B'), table);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+}
+
+// Clear All on B while C records a payment: C keeps the account's earlier payment too and sends it
+// again in the same synchronisation, so one more round brings everything to every PC.
+void TestSyncMoneyTwoPcs::aRecordKeptPastARemovalReturnsInTheSameRound()
+{
+    Office office({}, 3);
+    for (const char* step : {"A pays 100", "settle", "B clears", "C pays 50"})
+        office.run(QString::fromLatin1(step));
+    for (int round = 0; round < 2; ++round) {
+        for (const QChar pc : office.letters())
+            office.run(QString(pc) + QStringLiteral(" syncs"));
+    }
+    for (const QChar pc : office.letters()) {
+        SyncPc& on = office.pc(pc);
+        QCOMPARE(on.count(QStringLiteral("SELECT COUNT(*) FROM collection_payments WHERE deleted_at IS NULL")), 2);
+        QCOMPARE(office.view(pc), (AccountView{true, 85000, QStringLiteral("in_progress"), 15000}));
+    }
+}
+
+// An imported negative balance (the debtor is owed money) reaches the other PC as it is.
+void TestSyncMoneyTwoPcs::aCreditBalanceStaysWhatWasSet()
+{
+    Office office({}, 2, "-250.00");
+    for (const QString& step : kExchange)
+        office.run(step);
+    for (const QChar pc : office.letters())
+        QCOMPARE(office.stored(pc).outstandingCents, qint64(-25000));
+}
+
+// A PC of the previous version knows no balance before payments: the balance it sends is what it
+// means the account to owe, its payments already taken off.
+void TestSyncMoneyTwoPcs::aBalanceFromAnOlderPcIsAppliedAsMeant()
+{
+    Office office;
+    for (const char* step : {"A pays 100", "A syncs", "B syncs"})
+        office.run(QString::fromLatin1(step));
+    const qint64 later = QDateTime::currentSecsSinceEpoch() + 3600;
+    const nlohmann::json edit{{"device_id", "older-pc"},
+                              {"changes",
+                               {{"collection_accounts",
+                                 {{{"uuid", office.uuid().toStdString()},
+                                   {"customer_name", kDebtor.toStdString()},
+                                   {"outstanding_cents", 50000},
+                                   {"status", "in_progress"},
+                                   {"updated_at", later},
+                                   {"deleted_at", nullptr}}}}}}};
+    QCOMPARE(office.hubPush(QByteArray::fromStdString(edit.dump())), 200);
+    for (const QString& step : kExchange)
+        office.run(step);
+    for (const QChar pc : office.letters())
+        QCOMPARE(office.stored(pc).outstandingCents, qint64(50000));
+    office.run(QStringLiteral("B pays 100"));
+    office.run(QStringLiteral("B syncs"));
+    office.run(QStringLiteral("A syncs"));
+    for (const QChar pc : office.letters())
+        QCOMPARE(office.stored(pc).outstandingCents, qint64(40000));
 }
 
 QTEST_MAIN(TestSyncMoneyTwoPcs)

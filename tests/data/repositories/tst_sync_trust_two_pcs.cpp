@@ -79,6 +79,7 @@ QString addAccount(SyncPc& pc, const QString& name, qint64 outstanding = 100000)
     const QString uuid = platform::newUuid();
     auto row = CollectionAccountsCompanion::insert(uuid, name);
     row.outstandingCents = outstanding;
+    row.balanceBeforePaymentsCents = std::optional<qint64>(outstanding);  // as an import writes it
     test::insertRow(pc.temp(), row);
     return uuid;
 }
@@ -126,6 +127,8 @@ private slots:
     void whatTheOfficeDidToADefaultOutranksAPcJoiningLater();
     void aDeletedUserStaysDeleted_data();
     void aDeletedUserStaysDeleted();
+    void eachFieldOfAUserKeepsItsLatestEdit_data();
+    void eachFieldOfAUserKeepsItsLatestEdit();
     void aHubPutBackFromAnOlderCopyIsNoticed_data();
     void aHubPutBackFromAnOlderCopyIsNoticed();
     void aBackwardServerSeqStartsOver_data();
@@ -308,6 +311,92 @@ void TestSyncTrustTwoPcs::aDeletedUserStaysDeleted()
         for (const QString& password : {kAgentPassword, QStringLiteral("newpass12")}) {
             const AuthRepository auth(pc->db());
             QVERIFY(!test::awaitOnUiThread(auth.login(QStringLiteral("agent2"), password), 30000));
+        }
+    }
+    expectSameRecords(a, b, {QStringLiteral("users")});
+}
+
+// ---- edits of different fields of one user on two PCs
+
+void TestSyncTrustTwoPcs::eachFieldOfAUserKeepsItsLatestEdit_data()
+{
+    QTest::addColumn<UserChange>("changeOnA");
+    QTest::addColumn<UserChange>("changeOnB");
+    QTest::addColumn<qint64>("bLater");  // seconds between A's change and B's
+    QTest::addColumn<bool>("bSeesA");    // A's change has reached B when B makes its own
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("password");  // the one that signs in, where the user is active
+
+    const UserChange deactivate = [](AuthRepository& auth, const User& agent, const Actor& actor) {
+        test::awaitOnUiThread(auth.updateUser(agent, {agent.name, app_role::fromValue(agent.role), false}, actor));
+    };
+    const UserChange reactivate = [](AuthRepository& auth, const User& agent, const Actor& actor) {
+        test::awaitOnUiThread(auth.updateUser(agent, {agent.name, app_role::fromValue(agent.role), true}, actor));
+    };
+    const UserChange promote = [](AuthRepository& auth, const User& agent, const Actor& actor) {
+        test::awaitOnUiThread(auth.updateUser(agent, {agent.name, AppRole::Supervisor, agent.isActive}, actor));
+    };
+    const UserChange ownPassword = [](AuthRepository& auth, const User& agent, const Actor&) {
+        test::awaitOnUiThread(
+            auth.changeOwnPassword(agent, kAgentPassword, QStringLiteral("newpass12"), test::actorOf(agent)), 30000);
+    };
+    const QString agentRole = QStringLiteral("agent");
+    const QString supervisor = QStringLiteral("supervisor");
+    QTest::newRow("deactivated, then the role changed")
+        << deactivate << promote << qint64(1) << false << false << supervisor << QString();
+    QTest::newRow("role changed, then deactivated")
+        << deactivate << promote << qint64(-1) << false << false << supervisor << QString();
+    QTest::newRow("deactivated, then the user's own password changed")
+        << deactivate << ownPassword << qint64(1) << false << false << agentRole << QString();
+    QTest::newRow("deactivated, then re-activated on the other PC")
+        << deactivate << reactivate << qint64(1) << true << true << agentRole << kAgentPassword;
+    QTest::newRow("own password changed, then the role")
+        << ownPassword << promote << qint64(1) << false << true << supervisor << QStringLiteral("newpass12");
+}
+
+void TestSyncTrustTwoPcs::eachFieldOfAUserKeepsItsLatestEdit()
+{
+    QFETCH(UserChange, changeOnA);
+    QFETCH(UserChange, changeOnB);
+    QFETCH(qint64, bLater);
+    QFETCH(bool, bSeesA);
+    QFETCH(bool, active);
+    QFETCH(QString, role);
+    QFETCH(QString, password);
+    SyncHubProcess hub;
+    SyncPc a;
+    SyncPc b;
+    a.connect(hub.url());
+    b.connect(hub.url());
+    const Actor adminA = administrator(a, QStringLiteral("boss-a"));
+    const Actor adminB = administrator(b, QStringLiteral("boss-b"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const AuthRepository hiring(a.db(), environmentSeedPassword(), [now] { return now.addSecs(-100); });
+    AuthRepository authA(a.db(), environmentSeedPassword(), [now] { return now; });
+    AuthRepository authB(b.db(), environmentSeedPassword(), [now, bLater] { return now.addSecs(bLater); });
+    const User agent = test::awaitOnUiThread(
+        hiring.createUser({QStringLiteral("Agent Two"), QStringLiteral("agent2"), kAgentPassword}, adminA), 30000);
+    expectSynced(a.sync());
+    expectSynced(b.sync());
+
+    changeOnA(authA, rowByUuid<User>(a, agent.uuid), adminA);
+    if (bSeesA) {
+        expectSynced(a.sync());
+        expectSynced(b.sync());
+    }
+    changeOnB(authB, rowByUuid<User>(b, agent.uuid), adminB);
+    for (SyncPc* pc : {&a, &b, &a, &b})
+        expectSynced(pc->sync());
+
+    for (SyncPc* pc : {&a, &b}) {
+        const User stored = rowByUuid<User>(*pc, agent.uuid);
+        QCOMPARE(stored.isActive, active);
+        QCOMPARE(stored.role, role);
+        const AuthRepository auth(pc->db());
+        for (const QString& tried : {kAgentPassword, QStringLiteral("newpass12")}) {
+            const bool signsIn = test::awaitOnUiThread(auth.login(QStringLiteral("agent2"), tried), 30000).has_value();
+            QCOMPARE(signsIn, tried == password);
         }
     }
     expectSameRecords(a, b, {QStringLiteral("users")});
