@@ -110,7 +110,7 @@ std::vector<Check> checks()
          }},
         {"assigner (calling list)", AppRole::Supervisor,
          [](Fixture& f, const Actor& actor) {
-             return f.bulk.exportCallingList(AccountScope::unrestricted(), actor).then([](const CallingList&) {});
+             return f.bulk.exportCallingList(actor).then([](const CallingList&) {});
          }},
         {"administrator (compliance settings)", AppRole::Admin,
          [](Fixture& f, const Actor& actor) {
