@@ -742,8 +742,8 @@ void TestDashboardCalendarScreens::anAccountNoLongerTheAgentsIsNotOpened()
         [](SqlConnection& c) { c.execute(QStringLiteral("UPDATE collection_accounts SET assigned_to = 'agent-2'")); });
     screen->openEvent(0);
     QTRY_COMPARE(screen->messageBar().lastText(),
-                 QStringLiteral("Opening the account was refused: this account is not among the accounts you may work "
-                                "on."));
+                 QStringLiteral("Error: Opening the account was refused: this account is not among the accounts you "
+                                "may work on."));
     test::drainDatabase(f.temp.db());
     QVERIFY(f.opened.empty());
 }
