@@ -325,6 +325,9 @@ int main(int argc, char** argv)
     // No ANALYZE: the application never gathers statistics, and the file may be a portfolio that
     // other benchmarks measure as the application leaves it.
     runJob(db, [](SqlConnection& c) { createPerformanceIndexes(c); });
+    // The calendar shows what its viewer may see: the signed-in super administrator sees it all.
+    storeBenchUser(db);
+    const Actor viewer{benchUserUuid(QStringLiteral("super_admin")), QStringLiteral("Bench super_admin")};
     const platform::Clock clock = [now] { return now; };
     const DashboardRepository dashboard(db, clock);
     const CashFlowRepository cashFlow(db, clock);
@@ -347,7 +350,7 @@ int main(int argc, char** argv)
     std::size_t events = 0;
     printRow("calendar month (three months of events)", measure([&] {
                  const DateWindow span = calendarSpan(now.date());
-                 events = jobResult(calendar.events(span.start, span.end)).size();
+                 events = jobResult(calendar.events(span.start, span.end, viewer)).size();
              }),
              kScreenAimMs);
     const ExpensesQuery month = ExpensesQuery::currentMonth(now);

@@ -30,17 +30,18 @@ namespace {
 constexpr double kAimMs = 20;
 constexpr int kSamples = 200;
 
-std::vector<CollectionAccount> sampleAccounts(AppDatabase& db, const Dataset& data)
+// The accounts the acting agent works, picked at random: an agent's writes on anyone else's
+// accounts are refused.
+std::vector<CollectionAccount> sampleAccounts(AppDatabase& db, const QString& agentUuid)
 {
-    std::mt19937 random(11);
-    std::vector<QString> uuids;
-    for (int i = 0; i < kSamples; ++i)
-        uuids.push_back(data.accountUuids[random() % data.accountUuids.size()]);
-    return runJob(db, [&uuids](SqlConnection& c) {
+    return runJob(db, [&agentUuid](SqlConnection& c) {
+        const std::vector<CollectionAccount> own = c.selectRows<CollectionAccount>(
+            QStringLiteral("SELECT * FROM collection_accounts WHERE assigned_to = ? AND deleted_at IS NULL"),
+            {agentUuid});
+        std::mt19937 random(11);
         std::vector<CollectionAccount> accounts;
-        for (const QString& uuid : uuids)
-            accounts.push_back(*c.selectRow<CollectionAccount>(
-                QStringLiteral("SELECT * FROM collection_accounts WHERE uuid = ?"), {uuid}));
+        for (int i = 0; i < kSamples && !own.empty(); ++i)
+            accounts.push_back(own[random() % own.size()]);
         return accounts;
     });
 }
@@ -58,7 +59,7 @@ int main(int argc, char** argv)
     const CollectionsActions actions(db);
     const CollectionsPayments payments(db);
     const Actor actor{data.agentUuids.front(), QStringLiteral("Agent 0")};
-    const std::vector<CollectionAccount> sample = sampleAccounts(db, data);
+    const std::vector<CollectionAccount> sample = sampleAccounts(db, *actor.uuid);
 
     ActivityInput call;
     call.type = QStringLiteral("call");

@@ -328,16 +328,14 @@ int main(int argc, char** argv)
     std::printf("\n");
 
     const CollectionsBulk bulk(db);
-    const AccountScope everyClient = AccountScope::unrestricted();
     std::printf("  %-52s %9s %9s\n", "operation", "median ms", "max ms");
 
     // The first export hands out every token; it happens once per account, so it is timed once.
     auto start = SteadyClock::now();
-    const CallingList first = jobResult(bulk.exportCallingList(everyClient, kActor));
+    const CallingList first = jobResult(bulk.exportCallingList(kActor));
     const double firstMs = millisecondsSince(start);
     printRow("calling list, first export (new tokens)", {firstMs, firstMs}, 1000);
-    printRow("calling list, repeated export", measure([&] { waitForJob(bulk.exportCallingList(everyClient, kActor)); }),
-             1000);
+    printRow("calling list, repeated export", measure([&] { waitForJob(bulk.exportCallingList(kActor)); }), 1000);
 
     const QString results = dialerResults(first.csv);
     DialerImportResult imported;
@@ -392,9 +390,8 @@ int main(int argc, char** argv)
     const Stats distribution = measure(
         [&] {
             dealt = 0;
-            for (const DistributionShare& share :
-                 jobResult(bulk.distributeByFilter(AccountsQuery{}, everyClient, kActor, targets), "the distribution",
-                           kBulkDeadline))
+            for (const DistributionShare& share : jobResult(bulk.distributeByFilter(AccountsQuery{}, kActor, targets),
+                                                            "the distribution", kBulkDeadline))
                 dealt += share.count;
         },
         3);

@@ -64,13 +64,14 @@ void rewriteInOrderOfOccurrence(SqlConnection& c)
     transaction.commit();
 }
 
-void measureRange(const CollectionsReports& reports, const char* title, const QDateTime& from, const QDateTime& to)
+void measureRange(const CollectionsReports& reports, const Actor& viewer, const char* title, const QDateTime& from,
+                  const QDateTime& to)
 {
     std::printf("  %s\n", title);
-    printRow("report summary", measure([&] { waitForJob(reports.reportSummary(from, to)); }), kAimMs);
-    printRow("per-agent report", measure([&] { waitForJob(reports.agentReport(from, to)); }), kAimMs);
-    printRow("call log (2000 latest)", measure([&] { waitForJob(reports.callLogs(from, to)); }), kAimMs);
-    printRow("commission report", measure([&] { waitForJob(reports.commissionReport(100000, from, to, 5.0)); }),
+    printRow("report summary", measure([&] { waitForJob(reports.reportSummary(from, to, viewer)); }), kAimMs);
+    printRow("per-agent report", measure([&] { waitForJob(reports.agentReport(from, to, viewer)); }), kAimMs);
+    printRow("call log (2000 latest)", measure([&] { waitForJob(reports.callLogs(from, to, viewer)); }), kAimMs);
+    printRow("commission report", measure([&] { waitForJob(reports.commissionReport(100000, from, to, 5.0, viewer)); }),
              kAimMs);
 }
 
@@ -84,24 +85,25 @@ double processCpuMs()
 
 // What a screen waits for before it shows its figures: the reports screen loads the summary and
 // the agents table together, the commission screen its report.
-void measureScreens(const CollectionsReports& reports, const char* title, const QDateTime& from, const QDateTime& to)
+void measureScreens(const CollectionsReports& reports, const Actor& viewer, const char* title, const QDateTime& from,
+                    const QDateTime& to)
 {
     std::printf("  %s (%s to %s)\n", title, qPrintable(from.toString(Qt::ISODate)),
                 qPrintable(to.toString(Qt::ISODate)));
     printRow("reports screen (summary and per-agent)", measure([&] {
-                 auto summary = reports.reportSummary(from, to);
-                 auto agents = reports.agentReport(from, to);
+                 auto summary = reports.reportSummary(from, to, viewer);
+                 auto agents = reports.agentReport(from, to, viewer);
                  waitForJob(summary);
                  waitForJob(agents);
              }),
              kScreenAimMs);
-    printRow("commission screen", measure([&] { waitForJob(reports.commissionReport(0, from, to, 5.0)); }),
+    printRow("commission screen", measure([&] { waitForJob(reports.commissionReport(0, from, to, 5.0, viewer)); }),
              kScreenAimMs);
 }
 
 // Three exports of the month to a file; the figures are those of the middle one by wall time. On
 // a shared machine the wall time includes waiting for a core; the CPU time does not.
-void measureExport(AppDatabase& db, const QDateTime& from, const QDateTime& to)
+void measureExport(AppDatabase& db, const Actor& viewer, const QDateTime& from, const QDateTime& to)
 {
     constexpr int kRuns = 3;
     QTemporaryDir dir;
@@ -118,7 +120,7 @@ void measureExport(AppDatabase& db, const QDateTime& from, const QDateTime& to)
     for (int i = 0; i < kRuns; ++i) {
         const double cpuBefore = processCpuMs();
         const auto start = SteadyClock::now();
-        const qint64 written = jobResult(exports.exportCallLogs(path, from, to));
+        const qint64 written = jobResult(exports.exportCallLogs(path, from, to, viewer));
         runs.push_back({millisecondsSince(start), processCpuMs() - cpuBefore, written});
     }
     const long peakMiB = peakResidentKiB() / 1024;
@@ -134,13 +136,14 @@ void measureExport(AppDatabase& db, const QDateTime& from, const QDateTime& to)
                 before / 1024, kExportAimMiB, peakMiB <= kExportAimMiB ? "ok" : "ABOVE AIM");
 }
 
-void measureAll(const CollectionsReports& reports, const QDateTime& now)
+void measureAll(const CollectionsReports& reports, const Actor& viewer, const QDateTime& now)
 {
-    measureRange(reports, "the last 30 days (a month of activities)", now.addDays(-30), now);
-    measureRange(reports, "the last 180 days (every activity)", now.addDays(-180), now);
+    measureRange(reports, viewer, "the last 30 days (a month of activities)", now.addDays(-30), now);
+    measureRange(reports, viewer, "the last 180 days (every activity)", now.addDays(-180), now);
     std::printf("  field visits\n");
-    printRow("every status (500 rows)", measure([&] { waitForJob(reports.allVisits()); }), kAimMs);
-    printRow("one status", measure([&] { waitForJob(reports.allVisits(QStringLiteral("completed"))); }), kAimMs);
+    printRow("every status (500 rows)", measure([&] { waitForJob(reports.allVisits(viewer)); }), kAimMs);
+    printRow("one status", measure([&] { waitForJob(reports.allVisits(viewer, QStringLiteral("completed"))); }),
+             kAimMs);
 }
 
 }  // namespace
@@ -154,6 +157,18 @@ int main(int argc, char** argv)
     portfolio.open(now.toSecsSinceEpoch());
     runJob(db, [](SqlConnection& c) { createPerformanceIndexes(c); });
 
+    // The super administrator reads every account; a supervisor of one client reads that client's.
+    const Actor boss{QStringLiteral("bench-boss"), QStringLiteral("Boss")};
+    const Actor supervisor{QStringLiteral("bench-supervisor"), QStringLiteral("Supervisor")};
+    runJob(db, [&boss, &supervisor](SqlConnection& c) {
+        c.execute(
+            QStringLiteral("INSERT INTO users (uuid, name, username, password_hash, role)"
+                           " VALUES (?, ?, 'bench-boss', 'x', 'super_admin'), (?, ?, 'bench-sup', 'x', 'supervisor')"),
+            {*boss.uuid, *boss.name, *supervisor.uuid, *supervisor.name});
+        c.execute(QStringLiteral("INSERT INTO client_assignments (uuid, client_id, user_uuid)"
+                                 " VALUES ('bench-assignment', 1, ?)"),
+                  {*supervisor.uuid});
+    });
     const CollectionsReports reports(db);
     const QDate thisMonth(now.date().year(), now.date().month(), 1);
     const QDateTime monthFrom(thisMonth.addMonths(-1), QTime(0, 0, 0));
@@ -161,12 +176,14 @@ int main(int argc, char** argv)
     const QDateTime halfYearFrom(thisMonth.addMonths(-6), QTime(0, 0, 0));
     std::printf("\n  %-52s %9s %9s   (aim: %.0f ms)\n", "screens, local calendar months", "median ms", "max ms",
                 kScreenAimMs);
-    measureScreens(reports, "last whole month", monthFrom, monthTo);
-    measureScreens(reports, "last six whole months", halfYearFrom, monthTo);
-    measureExport(db, monthFrom, monthTo);
+    measureScreens(reports, boss, "last whole month", monthFrom, monthTo);
+    measureScreens(reports, boss, "last six whole months", halfYearFrom, monthTo);
+    measureScreens(reports, supervisor, "last whole month, supervisor of one client", monthFrom, monthTo);
+    measureScreens(reports, supervisor, "last six whole months, supervisor of one client", halfYearFrom, monthTo);
+    measureExport(db, boss, monthFrom, monthTo);
 
     std::printf("\n  %-52s %9s %9s   (aim: %.0f ms)\n", "activities as stored", "median ms", "max ms", kAimMs);
-    measureAll(reports, now);
+    measureAll(reports, boss, now);
     if (qEnvironmentVariableIntValue("VIRAV_BENCH_REWRITE") != 1) {
         std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());
         return 0;
@@ -176,7 +193,7 @@ int main(int argc, char** argv)
     runJob(db, rewriteInOrderOfOccurrence);
     std::printf("\nrewrote the activities in order of occurrence in %.1f s\n", millisecondsSince(rewriting) / 1000.0);
     std::printf("  %-52s %9s %9s\n", "activities in order of occurrence", "median ms", "max ms");
-    measureAll(reports, now);
+    measureAll(reports, boss, now);
 
     std::printf("\npeak memory (max RSS): %ld MiB\n", peakMemoryMiB());
     return 0;

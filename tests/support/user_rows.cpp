@@ -1,6 +1,7 @@
 #include "support/user_rows.h"
 
 #include "core/platform/uuid.h"
+#include "tables/client_assignments_table.h"
 
 namespace virav::test {
 
@@ -24,6 +25,14 @@ User storeActor(AppDatabase& database, const Actor& actor, AppRole role)
                                 .role = role,
                                 .name = actor.name.value_or(QString()),
                                 .uuid = actor.uuid});
+}
+
+void assignClients(AppDatabase& database, const QString& userUuid, const std::set<qint64>& clientIds)
+{
+    database.runAndWait([userUuid, clientIds](SqlConnection& c) {
+        for (const qint64 clientId : clientIds)
+            c.insert(ClientAssignmentsCompanion::insert(platform::newUuid(), clientId, userUuid));
+    });
 }
 
 }  // namespace virav::test

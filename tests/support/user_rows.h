@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <set>
 
 namespace virav::test {
 
@@ -29,6 +30,10 @@ User storeUser(AppDatabase& database, const UserRow& row);
 // Stores the actor as a live, active user of that role, so that the operations which check who
 // acts let it through; its user name is made from its uuid.
 User storeActor(AppDatabase& database, const Actor& actor, AppRole role = AppRole::SuperAdmin);
+
+// Gives the user these clients, as the clients administration would: the clients whose accounts a
+// supervisor, manager or administrator sees.
+void assignClients(AppDatabase& database, const QString& userUuid, const std::set<qint64>& clientIds);
 
 inline Actor actorOf(const User& user)
 {

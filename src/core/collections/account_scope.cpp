@@ -45,4 +45,15 @@ std::optional<std::set<qint64>> AccountScope::accessibleClients(const std::optio
     return userClientIds;
 }
 
+bool AccountScope::covers(const std::optional<qint64>& clientId, const std::optional<QString>& assignedTo) const
+{
+    if (agentUuid && assignedTo != agentUuid)
+        return false;
+    if (!clientIds)
+        return true;
+    if (alsoAssignedTo && assignedTo == alsoAssignedTo)
+        return true;
+    return clientId && clientIds->contains(*clientId);
+}
+
 }  // namespace virav

@@ -45,6 +45,10 @@ struct AccountScope {
     static std::optional<std::set<qint64>> accessibleClients(const std::optional<User>& user,
                                                              const std::set<qint64>& userClientIds);
 
+    // Whether an account of this client, assigned to this user, lies within the scope: the same
+    // rule as the scope's SQL expression, for a row already read.
+    bool covers(const std::optional<qint64>& clientId, const std::optional<QString>& assignedTo) const;
+
     bool operator==(const AccountScope&) const = default;
 };
 

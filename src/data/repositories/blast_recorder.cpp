@@ -3,6 +3,7 @@
 #include "data/database/app_database.h"
 #include "data/database/sql_connection.h"
 #include "data/repositories/actor_permissions.h"
+#include "data/repositories/actor_scope.h"
 #include "data/repositories/collections_actions.h"
 #include "data/repositories/compliance_settings_store.h"
 #include "data/repositories/stored_row.h"
@@ -30,7 +31,9 @@ void BlastRecorder::recordStored(SqlConnection& connection, const BlastEntry& en
     input.type = channel;
     input.direction = QStringLiteral("out");
     input.notes = entry.note;
-    CollectionsActions::logActivity(connection, storedAccount(connection, entry.accountId), actor, input, now);
+    const CollectionAccount account = storedAccount(connection, entry.accountId);
+    ActorScope::requireAccount(connection, actor, account, QStringLiteral("Recording a blast message"));
+    CollectionsActions::logActivity(connection, account, actor, input, now);
 }
 
 QFuture<ComplianceResult> BlastRecorder::check(qint64 accountId) const

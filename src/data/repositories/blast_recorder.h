@@ -25,7 +25,8 @@ struct BlastEntry {
 // daily cap and the call window all hold), and only an allowed recipient gets its outgoing
 // activity of the channel's type. Database failures reach the caller through the future.
 // A write whose acting user is deactivated, deleted or unknown here fails with PermissionDeniedError
-// and writes nothing; an actor that names nobody (the application's own writes) passes.
+// and writes nothing; so does a recipient outside the actor's scope (ActorScope), which fails the
+// whole batch.
 class BlastRecorder {
 public:
     explicit BlastRecorder(AppDatabase& database, platform::Clock clock = platform::systemClock());

@@ -1,7 +1,10 @@
 #include "data/repositories/calendar_repository.h"
 
 #include "core/team/leave_type.h"
+#include "core/team/team_access.h"
 #include "data/database/app_database.h"
+#include "data/repositories/account_filter.h"
+#include "data/repositories/actor_scope.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>
@@ -104,6 +107,14 @@ QString calendarUtf8(const RowView& row, int column)
     return QString::fromUtf8(bytes.data(), bytes.size());
 }
 
+// The span's two bounds, then the values of the scope's condition on the records' accounts.
+SqlParams scopedSpan(const SqlParams& span, const SqlCondition& inScope)
+{
+    SqlParams params = span;
+    params.insert(params.end(), inScope.params().begin(), inScope.params().end());
+    return params;
+}
+
 // The texts of one kind of account date, looked up once per load rather than per event.
 void addCalendarAccountDateEvents(SqlConnection& c, const QString& sql, const SqlParams& span, const QString& type,
                                   const QString& subtitle, bool withAmount, const CalendarLocalTimes& times,
@@ -122,18 +133,22 @@ void addCalendarAccountDateEvents(SqlConnection& c, const QString& sql, const Sq
 // "+deleted_at" keeps the planner on the date's own index: with statistics that show most accounts
 // without a promise it would otherwise skip-scan the promise index for the follow-ups, which reads
 // every account.
-void addCalendarAccountDates(SqlConnection& c, const SqlParams& span, const CalendarLocalTimes& times,
-                             std::vector<CalendarEvent>& events)
+void addCalendarAccountDates(SqlConnection& c, const SqlParams& span, const AccountScope& scope,
+                             const CalendarLocalTimes& times, std::vector<CalendarEvent>& events)
 {
+    const SqlCondition inScope = AccountFilter::scopeExpr(scope);
+    const SqlParams params = scopedSpan(span, inScope);
     addCalendarAccountDateEvents(c,
                                  QStringLiteral("SELECT uuid, customer_name, next_follow_up FROM collection_accounts "
-                                                "WHERE +deleted_at IS NULL AND next_follow_up BETWEEN ? AND ?"),
-                                 span, CalendarEventType::kFollowUp, calendarText("Follow-up"), false, times, events);
+                                                "WHERE +deleted_at IS NULL AND next_follow_up BETWEEN ? AND ? AND (%1)")
+                                     .arg(inScope.sql()),
+                                 params, CalendarEventType::kFollowUp, calendarText("Follow-up"), false, times, events);
     addCalendarAccountDateEvents(
         c,
         QStringLiteral("SELECT uuid, customer_name, ptp_date, ptp_amount_cents FROM collection_accounts "
-                       "WHERE +deleted_at IS NULL AND ptp_date BETWEEN ? AND ?"),
-        span, CalendarEventType::kPtp, calendarText("Promise to Pay"), true, times, events);
+                       "WHERE +deleted_at IS NULL AND ptp_date BETWEEN ? AND ? AND (%1)")
+            .arg(inScope.sql()),
+        params, CalendarEventType::kPtp, calendarText("Promise to Pay"), true, times, events);
 }
 
 struct CalendarAccountRecord {
@@ -159,14 +174,16 @@ void addCalendarAccountRecords(SqlConnection& c, const QString& type, const std:
     }
 }
 
-void addCalendarVisits(SqlConnection& c, const SqlParams& span, const CalendarLocalTimes& times,
-                       std::vector<CalendarEvent>& events)
+void addCalendarVisits(SqlConnection& c, const SqlParams& span, const AccountScope& scope,
+                       const CalendarLocalTimes& times, std::vector<CalendarEvent>& events)
 {
     std::vector<CalendarAccountRecord> visits;
     const QString visit = calendarText("Field visit");
+    const SqlCondition inScope = ActorScope::recordsOf(scope, QStringLiteral("account_uuid"));
     c.forEachRow(QStringLiteral("SELECT account_uuid, scheduled_date, area FROM field_visits "
-                                "WHERE deleted_at IS NULL AND scheduled_date BETWEEN ? AND ?"),
-                 span, [&visits, &visit, &times](const ResultRow& row) {
+                                "WHERE deleted_at IS NULL AND scheduled_date BETWEEN ? AND ? AND (%1)")
+                     .arg(inScope.sql()),
+                 scopedSpan(span, inScope), [&visits, &visit, &times](const ResultRow& row) {
                      const QString area = row.text(u"area").value_or(QString());
                      visits.push_back({row.text(u"account_uuid").value_or(QString()), times.at(row, u"scheduled_date"),
                                        area.isEmpty() ? visit : visit + QStringLiteral(" \u00b7 ") + area,
@@ -175,22 +192,40 @@ void addCalendarVisits(SqlConnection& c, const SqlParams& span, const CalendarLo
     addCalendarAccountRecords(c, CalendarEventType::kVisit, visits, events);
 }
 
-void addCalendarArrangements(SqlConnection& c, const SqlParams& span, const CalendarLocalTimes& times,
-                             std::vector<CalendarEvent>& events)
+void addCalendarArrangements(SqlConnection& c, const SqlParams& span, const AccountScope& scope,
+                             const CalendarLocalTimes& times, std::vector<CalendarEvent>& events)
 {
     // Only arrangements that are not deleted: a withdrawn arrangement is not due.
     std::vector<CalendarAccountRecord> arrangements;
     const QString due = calendarText("Arrangement due");
+    const SqlCondition inScope = ActorScope::recordsOf(scope, QStringLiteral("account_uuid"));
     c.forEachRow(QStringLiteral("SELECT account_uuid, first_due_date, amount_cents FROM payment_arrangements "
-                                "WHERE deleted_at IS NULL AND first_due_date BETWEEN ? AND ?"),
-                 span, [&arrangements, &due, &times](const ResultRow& row) {
+                                "WHERE deleted_at IS NULL AND first_due_date BETWEEN ? AND ? AND (%1)")
+                     .arg(inScope.sql()),
+                 scopedSpan(span, inScope), [&arrangements, &due, &times](const ResultRow& row) {
                      arrangements.push_back({row.text(u"account_uuid").value_or(QString()),
                                              times.at(row, u"first_due_date"), due, row.integer(u"amount_cents")});
                  });
     addCalendarAccountRecords(c, CalendarEventType::kArrangement, arrangements, events);
 }
 
-void addCalendarLeave(SqlConnection& c, const SqlParams& span, const CalendarLocalTimes& times,
+// Whose leave the viewer sees, as the leave page shows it: a manager everyone's, anyone else their
+// own, nobody none.
+SqlCondition calendarLeaveOf(SqlConnection& c, const Actor& viewer)
+{
+    if (!viewer.uuid)
+        return SqlCondition::never();
+    const auto row = c.selectFirst(
+        QStringLiteral("SELECT role FROM users WHERE uuid = ? AND deleted_at IS NULL AND is_active = 1 LIMIT 1"),
+        {*viewer.uuid});
+    if (!row)
+        return SqlCondition::never();
+    if (team_access::isManager(row->text(u"role").value_or(QString())))
+        return SqlCondition::always();
+    return SqlCondition(QStringLiteral("user_uuid = ?"), {*viewer.uuid});
+}
+
+void addCalendarLeave(SqlConnection& c, const SqlParams& span, const Actor& viewer, const CalendarLocalTimes& times,
                       std::vector<CalendarEvent>& events)
 {
     struct Leave {
@@ -199,10 +234,12 @@ void addCalendarLeave(SqlConnection& c, const SqlParams& span, const CalendarLoc
         QDateTime start;
     };
     std::vector<Leave> leaves;
+    const SqlCondition whose = calendarLeaveOf(c, viewer);
     // Overlapping the span: starting no later than its end and ending no earlier than its start.
     c.forEachRow(QStringLiteral("SELECT user_uuid, type, start_date FROM leave_requests "
-                                "WHERE status = 'approved' AND start_date <= ? AND end_date >= ?"),
-                 {span[1], span[0]}, [&leaves, &times](const ResultRow& row) {
+                                "WHERE status = 'approved' AND start_date <= ? AND end_date >= ? AND (%1)")
+                     .arg(whose.sql()),
+                 scopedSpan({span[1], span[0]}, whose), [&leaves, &times](const ResultRow& row) {
                      leaves.push_back({row.text(u"user_uuid").value_or(QString()),
                                        row.text(u"type").value_or(QString()), times.at(row, u"start_date")});
                  });
@@ -232,38 +269,45 @@ const QStringList& CalendarRepository::readTables()
     return tables;
 }
 
-QFuture<std::vector<CalendarEvent>> CalendarRepository::events(const QDateTime& start, const QDateTime& end) const
+QFuture<std::vector<CalendarEvent>> CalendarRepository::events(const QDateTime& start, const QDateTime& end,
+                                                               const Actor& viewer) const
 {
-    return database_.run([start, end](SqlConnection& c) { return events(c, start, end); });
+    return database_.run([start, end, viewer](SqlConnection& c) { return events(c, start, end, viewer); });
 }
 
-std::vector<CalendarEvent> CalendarRepository::events(SqlConnection& c, const QDateTime& start, const QDateTime& end)
+std::vector<CalendarEvent> CalendarRepository::events(SqlConnection& c, const QDateTime& start, const QDateTime& end,
+                                                      const Actor& viewer)
 {
     const SqlParams span{qint64(start.toSecsSinceEpoch()), qint64(end.toSecsSinceEpoch())};
+    const AccountScope scope = ActorScope::of(c, viewer);
     std::vector<CalendarEvent> events;
     const CalendarLocalTimes times(QTimeZone::systemTimeZone(), start.toSecsSinceEpoch(), end.toSecsSinceEpoch());
-    addCalendarAccountDates(c, span, times, events);
-    addCalendarVisits(c, span, times, events);
-    addCalendarArrangements(c, span, times, events);
-    addCalendarLeave(c, span, times, events);
+    addCalendarAccountDates(c, span, scope, times, events);
+    addCalendarVisits(c, span, scope, times, events);
+    addCalendarArrangements(c, span, scope, times, events);
+    addCalendarLeave(c, span, viewer, times, events);
     return events;
 }
 
-QFuture<QHash<QString, CollectionAccount>> CalendarRepository::accountsByUuids(const QSet<QString>& uuids) const
+QFuture<QHash<QString, CollectionAccount>> CalendarRepository::accountsByUuids(const QSet<QString>& uuids,
+                                                                               const Actor& viewer) const
 {
     if (uuids.isEmpty())
         return QtFuture::makeReadyFuture(QHash<QString, CollectionAccount>());
-    return database_.run([uuids](SqlConnection& c) { return accountsByUuids(c, uuids); });
+    return database_.run([uuids, viewer](SqlConnection& c) { return accountsByUuids(c, uuids, viewer); });
 }
 
-QHash<QString, CollectionAccount> CalendarRepository::accountsByUuids(SqlConnection& c, const QSet<QString>& uuids)
+QHash<QString, CollectionAccount> CalendarRepository::accountsByUuids(SqlConnection& c, const QSet<QString>& uuids,
+                                                                      const Actor& viewer)
 {
+    const AccountScope scope = ActorScope::of(c, viewer);
     QHash<QString, CollectionAccount> accounts;
     calendarKeyBatches(c, QStringList(uuids.begin(), uuids.end()),
                        QStringLiteral("SELECT * FROM collection_accounts WHERE uuid IN (%1)"),
-                       [&accounts](const ResultRow& row) {
+                       [&accounts, &scope](const ResultRow& row) {
                            CollectionAccount account = CollectionAccountsTable::mapRow(row);
-                           accounts.insert(account.uuid, std::move(account));
+                           if (scope.covers(account.clientId, account.assignedTo))
+                               accounts.insert(account.uuid, std::move(account));
                        });
     return accounts;
 }

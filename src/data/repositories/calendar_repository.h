@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/finance/calendar_event.h"
+#include "data/repositories/audit_writer.h"
 #include "tables/collection_accounts_table.h"
 
 #include <QFuture>
@@ -17,7 +18,9 @@ class SqlConnection;
 
 // What the office has scheduled over a span: follow-ups and promises to pay of live accounts,
 // live field visits, live payment arrangements by their first due day, and approved leave. Reads
-// only.
+// only, and only what the viewer may see as stored now: the accounts of the viewer's scope
+// (ActorScope) with their visits and arrangements, and everyone's leave for a manager, the
+// viewer's own for anyone else. A viewer who names nobody, or no active user, sees nothing.
 class CalendarRepository {
 public:
     explicit CalendarRepository(AppDatabase& database);
@@ -27,13 +30,16 @@ public:
     static const QStringList& readTables();
 
     // Both ends included. Kinds in their fixed order, each in the database's order.
-    QFuture<std::vector<CalendarEvent>> events(const QDateTime& start, const QDateTime& end) const;
-    static std::vector<CalendarEvent> events(SqlConnection& connection, const QDateTime& start, const QDateTime& end);
+    QFuture<std::vector<CalendarEvent>> events(const QDateTime& start, const QDateTime& end, const Actor& viewer) const;
+    static std::vector<CalendarEvent> events(SqlConnection& connection, const QDateTime& start, const QDateTime& end,
+                                             const Actor& viewer);
 
-    // Every account with one of these uuids, deleted ones included; no query for an empty set. The
+    // Every account of the viewer's scope with one of these uuids, deleted ones included; no query for
+    // an empty set. The
     // uuids are bound in batches under SQLite's limit on bound values, so any number may be asked for.
-    QFuture<QHash<QString, CollectionAccount>> accountsByUuids(const QSet<QString>& uuids) const;
-    static QHash<QString, CollectionAccount> accountsByUuids(SqlConnection& connection, const QSet<QString>& uuids);
+    QFuture<QHash<QString, CollectionAccount>> accountsByUuids(const QSet<QString>& uuids, const Actor& viewer) const;
+    static QHash<QString, CollectionAccount> accountsByUuids(SqlConnection& connection, const QSet<QString>& uuids,
+                                                             const Actor& viewer);
 
 private:
     AppDatabase& database_;

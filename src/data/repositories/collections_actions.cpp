@@ -10,6 +10,7 @@
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
 #include "data/repositories/actor_permissions.h"
+#include "data/repositories/actor_scope.h"
 #include "data/repositories/stored_row.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
@@ -143,6 +144,7 @@ QFuture<void> CollectionsActions::logActivity(const CollectionAccount& account, 
 {
     return database_.run([id = account.id, actor, input, now = clock_()](SqlConnection& c) {
         ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Logging an activity"));
+        ActorScope::requireAccountId(c, actor, id, QStringLiteral("Logging an activity"));
         Transaction transaction(c);
         logActivity(c, storedAccount(c, id), actor, input, now);
         transaction.commit();
@@ -154,6 +156,7 @@ QFuture<void> CollectionsActions::setConsent(const CollectionAccount& account, c
 {
     return database_.run([id = account.id, actor, call, sms, now = clock_()](SqlConnection& c) {
         ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Changing the consent"));
+        ActorScope::requireAccountId(c, actor, id, QStringLiteral("Changing the consent"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
         auto change = accountChange(now);
@@ -173,6 +176,7 @@ QFuture<void> CollectionsActions::setDoNotContact(const CollectionAccount& accou
 {
     return database_.run([id = account.id, doNotContact, actor, now = clock_()](SqlConnection& c) {
         ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Changing Do-Not-Contact"));
+        ActorScope::requireAccountId(c, actor, id, QStringLiteral("Changing Do-Not-Contact"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
         auto change = accountChange(now);
@@ -191,6 +195,7 @@ QFuture<void> CollectionsActions::setStatus(const CollectionAccount& account, co
 {
     return database_.run([id = account.id, status, actor, now = clock_()](SqlConnection& c) {
         ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Changing the status"));
+        ActorScope::requireAccountId(c, actor, id, QStringLiteral("Changing the status"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
         auto change = accountChange(now);
@@ -208,6 +213,9 @@ QFuture<void> CollectionsActions::assign(const CollectionAccount& account, const
     return database_.run([id = account.id, assigneeUuid = given(assigneeUuid), actor,
                           assigneeName = given(assigneeName), now = clock_()](SqlConnection& c) {
         ActorPermissions::requireAssigner(c, actor, QStringLiteral("Assigning an account"));
+        ActorScope::requireAccountId(c, actor, id, QStringLiteral("Assigning an account"));
+        if (assigneeUuid)
+            ActorScope::requireAssignee(c, *assigneeUuid, QStringLiteral("Assigning an account"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
 
@@ -240,6 +248,8 @@ QFuture<void> CollectionsActions::markPtp(const CollectionActivity& promise, boo
 {
     return database_.run([id = promise.id, kept, actor, now = clock_()](SqlConnection& c) {
         ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Marking a promise to pay"));
+        ActorScope::requireAccountUuid(c, actor, storedActivity(c, id).accountUuid,
+                                       QStringLiteral("Marking a promise to pay"));
         Transaction transaction(c);
         const CollectionActivity stored = storedActivity(c, id);
 
@@ -271,6 +281,7 @@ QFuture<void> CollectionsActions::updateTracker(const CollectionAccount& account
 {
     return database_.run([id = account.id, actor, tracker, now = clock_()](SqlConnection& c) {
         ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Updating the tracker"));
+        ActorScope::requireAccountId(c, actor, id, QStringLiteral("Updating the tracker"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
         const auto statusField = given(tracker.statusField);
@@ -302,6 +313,7 @@ QFuture<void> CollectionsActions::addSkiptrace(const CollectionAccount& account,
     return database_.run([id = account.id, actor, foundAddress = given(foundAddress),
                           foundContact = given(foundContact), source = given(source)](SqlConnection& c) {
         ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Adding a skip-trace"));
+        ActorScope::requireAccountId(c, actor, id, QStringLiteral("Adding a skip-trace"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
 
@@ -324,6 +336,7 @@ QFuture<void> CollectionsActions::scheduleVisit(const CollectionAccount& account
 {
     return database_.run([id = account.id, actor, visit, now = clock_()](SqlConnection& c) {
         ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Scheduling a visit"));
+        ActorScope::requireAccountId(c, actor, id, QStringLiteral("Scheduling a visit"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
         const auto disposition = given(visit.fieldDisposition);
@@ -361,6 +374,7 @@ QFuture<void> CollectionsActions::endorse(const CollectionAccount& account, cons
 {
     return database_.run([id = account.id, team, actor, notes = given(notes), now = clock_()](SqlConnection& c) {
         ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Endorsing an account"));
+        ActorScope::requireAccountId(c, actor, id, QStringLiteral("Endorsing an account"));
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
         const QString teamLabel = Team::label(team);

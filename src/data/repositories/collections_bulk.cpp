@@ -11,6 +11,7 @@
 #include "data/database/index_pause.h"
 #include "data/repositories/account_filter.h"
 #include "data/repositories/actor_permissions.h"
+#include "data/repositories/actor_scope.h"
 #include "data/repositories/collections_actions.h"
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/dialer_bridge.h"
@@ -214,18 +215,18 @@ CollectionsBulk::CollectionsBulk(AppDatabase& database, platform::Clock clock)
       clock_(std::move(clock))
 {}
 
-QFuture<CallingList> CollectionsBulk::exportCallingList(const AccountScope& scope, const Actor& actor) const
+QFuture<CallingList> CollectionsBulk::exportCallingList(const Actor& actor) const
 {
     AccountsQuery callable;
     callable.callableOnly = true;
-    const SqlCondition where =
-        SqlCondition::allOf({AccountFilter::accountsFilter(callable, clock_()), AccountFilter::scopeExpr(scope)});
-    SqlParams params = where.params();
-    params.push_back(qint64(kCallingListLimit));
-    const QString sql = QStringLiteral("SELECT * FROM collection_accounts WHERE %1 ORDER BY %2 LIMIT ?")
-                            .arg(where.sql(), AccountFilter::orderBy(SortRule::kBalanceDesc));
-    return database_.run([sql, params, actor](SqlConnection& c) {
+    return database_.run([callable, actor, now = clock_()](SqlConnection& c) {
         ActorPermissions::requireAssigner(c, actor, kExporting);
+        const SqlCondition where = SqlCondition::allOf(
+            {AccountFilter::accountsFilter(callable, now), AccountFilter::scopeExpr(ActorScope::of(c, actor))});
+        SqlParams params = where.params();
+        params.push_back(qint64(kCallingListLimit));
+        const QString sql = QStringLiteral("SELECT * FROM collection_accounts WHERE %1 ORDER BY %2 LIMIT ?")
+                                .arg(where.sql(), AccountFilter::orderBy(SortRule::kBalanceDesc));
         // The new tokens and the audit entry commit together: a failed export leaves no trace, and
         // the next one hands out fresh tokens.
         Transaction transaction(c);
@@ -268,6 +269,9 @@ QFuture<DialerImportResult> CollectionsBulk::importDialerResults(const QString& 
         // All rows and the audit entry or nothing: a failure halfway leaves no half-imported file
         // that a second attempt would log twice.
         Transaction transaction(c);
+        // A token of an account outside the actor's scope counts as unknown: the file may come from
+        // another user's export.
+        const AccountScope scope = ActorScope::of(c, actor);
         DialerImportResult result;
         for (qsizetype i = 1; i < rows.size(); ++i) {
             const QStringList& row = rows[i];
@@ -277,7 +281,7 @@ QFuture<DialerImportResult> CollectionsBulk::importDialerResults(const QString& 
                 token ? c.selectRow<CollectionAccount>(
                             QStringLiteral("SELECT * FROM collection_accounts WHERE token = ? LIMIT 1"), {*token})
                       : std::nullopt;
-            if (!account) {
+            if (!account || !scope.covers(account->clientId, account->assignedTo)) {
                 ++result.skipped;
                 continue;
             }
@@ -298,18 +302,19 @@ QFuture<DialerImportResult> CollectionsBulk::importDialerResults(const QString& 
     });
 }
 
-QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQuery& query, const AccountScope& scope,
-                                                                const Actor& actor,
+QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQuery& query, const Actor& actor,
                                                                 const std::vector<DistributionTarget>& targets) const
 {
-    const QDateTime now = clock_();
-    const SqlCondition where =
-        SqlCondition::allOf({AccountFilter::accountsFilter(query, now), AccountFilter::scopeExpr(scope)});
-    const QString sql = QStringLiteral("SELECT id, uuid FROM collection_accounts WHERE %1 ORDER BY %2")
-                            .arg(where.sql(), AccountFilter::orderBy(SortRule::kBalanceDesc));
-    return database_.run([sql, params = where.params(), actor, targets = distinctTargets(targets),
-                          now](SqlConnection& c) -> DistributionResult {
+    return database_.run([query, actor, targets = distinctTargets(targets),
+                          now = clock_()](SqlConnection& c) -> DistributionResult {
         ActorPermissions::requireAssigner(c, actor, kDistributing);
+        for (const DistributionTarget& target : targets)
+            ActorScope::requireAssignee(c, target.uuid, kDistributing);
+        const SqlCondition where = SqlCondition::allOf(
+            {AccountFilter::accountsFilter(query, now), AccountFilter::scopeExpr(ActorScope::of(c, actor))});
+        const QString sql = QStringLiteral("SELECT id, uuid FROM collection_accounts WHERE %1 ORDER BY %2")
+                                .arg(where.sql(), AccountFilter::orderBy(SortRule::kBalanceDesc));
+        const SqlParams& params = where.params();
         if (targets.empty())
             return {};
         Transaction transaction(c);

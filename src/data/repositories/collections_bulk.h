@@ -65,19 +65,20 @@ public:
 
     explicit CollectionsBulk(AppDatabase& database, platform::Clock clock = platform::systemClock());
 
-    // The callable live accounts of the scope with the highest balances (at most 5000) as the
+    // The callable live accounts of the actor's scope with the highest balances (at most 5000) as the
     // dialer's CSV. Accounts get their dialer token at their first export and keep it; writing a
     // token changes neither updated_at nor sync_status. An account without a phone number gets a
     // token but no line.
-    QFuture<CallingList> exportCallingList(const AccountScope& scope, const Actor& actor) const;
+    QFuture<CallingList> exportCallingList(const Actor& actor) const;
     // Logs each row of the dialer's result CSV as an outgoing call on the account that holds its
-    // token, soft-deleted accounts included. Each row sees the account as the rows before it left
+    // token, soft-deleted accounts included; a token of an account outside the actor's scope counts
+    // as unknown and its row is skipped. Each row sees the account as the rows before it left
     // it. A file without a "token" column gives (0, data rows, no token column) and writes nothing.
     QFuture<DialerImportResult> importDialerResults(const QString& csv, const Actor& actor) const;
-    // Deals every live account matching the query's filter within the scope to the targets, highest
-    // balance first and round the targets in their order. A target listed twice counts once.
-    QFuture<DistributionResult> distributeByFilter(const AccountsQuery& query, const AccountScope& scope,
-                                                   const Actor& actor,
+    // Deals every live account matching the query's filter within the actor's scope to the targets,
+    // highest balance first and round the targets in their order. A target listed twice counts once;
+    // a target who is not a stored, active user fails the whole deal with std::invalid_argument.
+    QFuture<DistributionResult> distributeByFilter(const AccountsQuery& query, const Actor& actor,
                                                    const std::vector<DistributionTarget>& targets) const;
     // How many accounts clearing (or an import that replaces the accounts) would remove now: the
     // live ones.

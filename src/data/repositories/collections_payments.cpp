@@ -7,6 +7,7 @@
 #include "data/database/account_balances.h"
 #include "data/database/app_database.h"
 #include "data/repositories/actor_permissions.h"
+#include "data/repositories/actor_scope.h"
 #include "data/repositories/stored_row.h"
 #include "tables/app_settings_table.h"
 #include "tables/collection_accounts_table.h"
@@ -72,6 +73,7 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
     return database_.run([id = account.id, actor, amountCents, paymentDate, method, remarks,
                           now = clock_()](SqlConnection& c) {
         ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Recording a payment"));
+        ActorScope::requireAccountId(c, actor, id, QStringLiteral("Recording a payment"));
         requirePositive(amountCents);
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
@@ -130,6 +132,7 @@ QFuture<void> CollectionsPayments::recordArrangement(const CollectionAccount& ac
     return database_.run([id = account.id, actor, amountCents, firstDueDate, notes, schedule, isSigned,
                           now = clock_()](SqlConnection& c) {
         ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Recording an arrangement"));
+        ActorScope::requireAccountId(c, actor, id, QStringLiteral("Recording an arrangement"));
         requirePositive(amountCents);
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
@@ -162,6 +165,8 @@ QFuture<void> CollectionsPayments::setArrangementStatus(const PaymentArrangement
 {
     return database_.run([id = arrangement.id, status, actor, now = clock_()](SqlConnection& c) {
         ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Changing an arrangement"));
+        ActorScope::requireAccountUuid(c, actor, storedArrangement(c, id).accountUuid,
+                                       QStringLiteral("Changing an arrangement"));
         Transaction transaction(c);
         const PaymentArrangement stored = storedArrangement(c, id);
 

@@ -3,6 +3,7 @@
 #include "data/database/app_database.h"
 #include "data/database/read_stop_guard.h"
 #include "data/repositories/account_filter.h"
+#include "data/repositories/actor_scope.h"
 #include "tables/collection_accounts_table.h"
 
 namespace virav {
@@ -57,6 +58,17 @@ QFuture<std::optional<CollectionAccount>> CollectionsQuery::account(const QStrin
     return database_.run([uuid](SqlConnection& c) {
         return c.selectRow<CollectionAccount>(
             QStringLiteral("SELECT * FROM collection_accounts WHERE uuid = ? LIMIT 1"), {uuid});
+    });
+}
+
+QFuture<std::optional<CollectionAccount>> CollectionsQuery::accountFor(const QString& uuid, const Actor& viewer) const
+{
+    return database_.run([uuid, viewer](SqlConnection& c) {
+        std::optional<CollectionAccount> account = c.selectRow<CollectionAccount>(
+            QStringLiteral("SELECT * FROM collection_accounts WHERE uuid = ? LIMIT 1"), {uuid});
+        if (account)
+            ActorScope::requireAccount(c, viewer, *account, QStringLiteral("Opening the account"));
+        return account;
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/collections/accounts_query.h"
 #include "core/collections/read_stop.h"
 #include "core/platform/clock.h"
+#include "data/repositories/audit_writer.h"
 #include "tables/collection_accounts_table.h"
 
 #include <QFuture>
@@ -32,6 +33,9 @@ public:
     QFuture<qint64> accountsCount(const AccountsQuery& query, const AccountScope& scope) const;
     // The account with this uuid, soft-deleted ones included.
     QFuture<std::optional<CollectionAccount>> account(const QString& uuid) const;
+    // The account with this uuid as the viewer may open it: none when no account has the uuid, and
+    // PermissionDeniedError when it lies outside the viewer's scope as stored now (ActorScope).
+    QFuture<std::optional<CollectionAccount>> accountFor(const QString& uuid, const Actor& viewer) const;
     // The account with this local id, soft-deleted ones included.
     QFuture<std::optional<CollectionAccount>> accountById(qint64 id) const;
     // The distinct non-empty campaigns of live accounts, of one client or of all, in character-code

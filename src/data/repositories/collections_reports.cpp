@@ -4,6 +4,7 @@
 #include "core/collections/disposition.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_scope.h"
 #include "tables/collection_activities_table.h"
 #include "tables/field_visits_table.h"
 
@@ -49,6 +50,36 @@ const QString kPaymentsInRange =
 struct Range {
     qint64 from;
     qint64 to;
+};
+
+// The viewer's scope over records that name their account: none for a viewer who sees every
+// account, whose reads keep their statements (and the per-day figures) as they are.
+class RecordScope {
+public:
+    RecordScope(SqlConnection& c, const Actor& viewer, const QString& accountUuidColumn)
+    {
+        const AccountScope scope = ActorScope::of(c, viewer);
+        if (scope != AccountScope::unrestricted())
+            condition_ = ActorScope::recordsOf(scope, accountUuidColumn);
+    }
+
+    bool everyAccount() const { return !condition_; }
+
+    // The condition added to a WHERE clause; its "?" placeholders number on after the statement's.
+    QString where(const QString& sql) const
+    {
+        return condition_ ? sql + QStringLiteral(" AND (") + condition_->sql() + QLatin1Char(')') : sql;
+    }
+
+    SqlParams params(SqlParams params) const
+    {
+        if (condition_)
+            params.insert(params.end(), condition_->params().begin(), condition_->params().end());
+        return params;
+    }
+
+private:
+    std::optional<SqlCondition> condition_;
 };
 
 Range secondsOf(const QDateTime& from, const QDateTime& to)
@@ -249,18 +280,21 @@ CommissionRow totalOf(const std::vector<CommissionRow>& rows)
 CollectionsReports::CollectionsReports(AppDatabase& database) : database_(database)
 {}
 
-QFuture<ReportSummary> CollectionsReports::reportSummary(const QDateTime& from, const QDateTime& to) const
+QFuture<ReportSummary> CollectionsReports::reportSummary(const QDateTime& from, const QDateTime& to,
+                                                         const Actor& viewer) const
 {
     const Range range = secondsOf(from, to);
-    return database_.run([range](SqlConnection& c) {
+    return database_.run([range, viewer](SqlConnection& c) {
         ReportSummary summary;
-        const DaySplit split = splitIntoDays(range);
+        const RecordScope scope(c, viewer, QStringLiteral("account_uuid"));
+        // The per-day figures count every account: a scoped viewer's range is read whole.
+        const DaySplit split = scope.everyAccount() ? splitIntoDays(range) : DaySplit{std::nullopt, {range}};
         for (const Range& edge : split.edges) {
             SqlParams contactCountParams = contactParams(edge);
             contactCountParams.insert(contactCountParams.end(),
                                       {Disposition::kGroupRpc, Disposition::kGroupTpc, Disposition::kGroupPtp});
             // Aggregates without GROUP BY always give their one row.
-            const auto contacts = c.selectFirst(kContactCounts, contactCountParams);
+            const auto contacts = c.selectFirst(scope.where(kContactCounts), scope.params(contactCountParams));
             summary.contacts += count(*contacts, u"attempts");
             summary.connected += count(*contacts, u"connected");
             summary.unconnected += count(*contacts, u"unconnected");
@@ -268,7 +302,7 @@ QFuture<ReportSummary> CollectionsReports::reportSummary(const QDateTime& from, 
             summary.tpc += count(*contacts, u"tpc");
             summary.ptp += count(*contacts, u"ptp");
 
-            const auto promises = c.selectFirst(kPromiseMarks, {edge.from, edge.to});
+            const auto promises = c.selectFirst(scope.where(kPromiseMarks), scope.params({edge.from, edge.to}));
             summary.ptpKept += count(*promises, u"kept");
             summary.ptpBroken += count(*promises, u"broken");
         }
@@ -289,23 +323,25 @@ QFuture<ReportSummary> CollectionsReports::reportSummary(const QDateTime& from, 
             summary.ptpBroken += count(*days, u"broken");
         }
 
-        const auto payments =
-            c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n, SUM(amount_cents) AS collected ") + kPaymentsInRange,
-                          {range.from, range.to});
+        const auto payments = c.selectFirst(
+            scope.where(QStringLiteral("SELECT COUNT(*) AS n, SUM(amount_cents) AS collected ") + kPaymentsInRange),
+            scope.params({range.from, range.to}));
         summary.paymentsCount = count(*payments, u"n");
         summary.collectedCents = count(*payments, u"collected");
         return summary;
     });
 }
 
-QFuture<std::vector<AgentReportRow>> CollectionsReports::agentReport(const QDateTime& from, const QDateTime& to) const
+QFuture<std::vector<AgentReportRow>> CollectionsReports::agentReport(const QDateTime& from, const QDateTime& to,
+                                                                     const Actor& viewer) const
 {
     const Range range = secondsOf(from, to);
-    return database_.run([range](SqlConnection& c) {
+    return database_.run([range, viewer](SqlConnection& c) {
         AgentTally tally;
-        const DaySplit split = splitIntoDays(range);
+        const RecordScope scope(c, viewer, QStringLiteral("account_uuid"));
+        const DaySplit split = scope.everyAccount() ? splitIntoDays(range) : DaySplit{std::nullopt, {range}};
         for (const Range& edge : split.edges)
-            c.scanRows(kAgentActivities, {edge.from, edge.to},
+            c.scanRows(scope.where(kAgentActivities), scope.params({edge.from, edge.to}),
                        [&tally](const RowView& row) { tally.addActivity(row); });
         if (split.days) {
             // A day whose first activity was removed recounts it from that day's activities.
@@ -325,8 +361,8 @@ QFuture<std::vector<AgentReportRow>> CollectionsReports::agentReport(const QDate
         // With MIN(id) as its only MIN or MAX, SQLite takes agent_name from the group's first row.
         c.forEachRow(QStringLiteral("SELECT COALESCE(agent_uuid, '%1') AS agent_key, MIN(id) AS first_id, agent_name,"
                                     " COUNT(*) AS n, SUM(amount_cents) AS collected %2 GROUP BY agent_key")
-                         .arg(kSystemKey, kPaymentsInRange),
-                     {range.from, range.to}, [&tally](const ResultRow& row) { tally.addPayments(row); });
+                         .arg(kSystemKey, scope.where(kPaymentsInRange)),
+                     scope.params({range.from, range.to}), [&tally](const ResultRow& row) { tally.addPayments(row); });
         return std::move(tally).rows([&c](qint64 activityId) {
             const auto row = c.selectFirst(QStringLiteral("SELECT agent_name FROM collection_activities WHERE id = ?"),
                                            {activityId});
@@ -335,20 +371,25 @@ QFuture<std::vector<AgentReportRow>> CollectionsReports::agentReport(const QDate
     });
 }
 
-QFuture<std::vector<CallLogEntry>> CollectionsReports::callLogs(const QDateTime& from, const QDateTime& to) const
+QFuture<std::vector<CallLogEntry>> CollectionsReports::callLogs(const QDateTime& from, const QDateTime& to,
+                                                                const Actor& viewer) const
 {
     const Range range = secondsOf(from, to);
     const QStringList& contact = ActivityType::contactAttemptCodes();
-    const SqlParams params{contact.at(0), contact.at(1), contact.at(2), range.from, range.to, qint64(kCallLogLimit)};
-    return database_.run([params](SqlConnection& c) {
+    const SqlParams params{contact.at(0), contact.at(1), contact.at(2), range.from, range.to};
+    return database_.run([params, viewer](SqlConnection& c) {
         std::vector<CallLogEntry> entries;
+        const RecordScope scope(c, viewer, QStringLiteral("a.account_uuid"));
+        SqlParams bound = scope.params(params);
+        bound.push_back(qint64(kCallLogLimit));
         // Within one second the later-written activity comes first.
         c.forEachRow(
-            QStringLiteral("SELECT a.*, acc.customer_name AS customer_name FROM collection_activities AS a"
-                           " LEFT JOIN collection_accounts AS acc ON acc.uuid = a.account_uuid"
-                           " WHERE a.deleted_at IS NULL AND a.type IN (?, ?, ?) AND a.occurred_at BETWEEN ? AND ?"
-                           " ORDER BY a.occurred_at DESC, a.id DESC LIMIT ?"),
-            params, [&entries](const ResultRow& row) {
+            scope.where(QStringLiteral("SELECT a.*, acc.customer_name AS customer_name FROM collection_activities AS a"
+                                       " LEFT JOIN collection_accounts AS acc ON acc.uuid = a.account_uuid"
+                                       " WHERE a.deleted_at IS NULL AND a.type IN (?, ?, ?)"
+                                       " AND a.occurred_at BETWEEN ? AND ?")) +
+                QStringLiteral(" ORDER BY a.occurred_at DESC, a.id DESC LIMIT ?"),
+            bound, [&entries](const ResultRow& row) {
                 entries.push_back(
                     {CollectionActivitiesTable::mapRow(row), row.text(u"customer_name").value_or(kNoAccountName)});
             });
@@ -356,7 +397,8 @@ QFuture<std::vector<CallLogEntry>> CollectionsReports::callLogs(const QDateTime&
     });
 }
 
-QFuture<std::vector<VisitEntry>> CollectionsReports::allVisits(const std::optional<QString>& status) const
+QFuture<std::vector<VisitEntry>> CollectionsReports::allVisits(const Actor& viewer,
+                                                               const std::optional<QString>& status) const
 {
     SqlParams params;
     QString where = QStringLiteral("deleted_at IS NULL");
@@ -364,17 +406,20 @@ QFuture<std::vector<VisitEntry>> CollectionsReports::allVisits(const std::option
         where += QStringLiteral(" AND status = ?");
         params.push_back(*status);
     }
-    params.push_back(qint64(kVisitLimit));
-    // NULL sorts first in ascending order: visits recorded without a schedule lead the list. The
-    // page is chosen before the join, so only its own visits look up their accounts.
-    const QString sql = QStringLiteral("SELECT v.*, acc.customer_name AS customer_name FROM (SELECT * FROM field_visits"
-                                       " WHERE %1 ORDER BY scheduled_date ASC, created_at DESC, id DESC LIMIT ?) AS v"
-                                       " LEFT JOIN collection_accounts AS acc ON acc.uuid = v.account_uuid"
-                                       " ORDER BY v.scheduled_date ASC, v.created_at DESC, v.id DESC")
-                            .arg(where);
-    return database_.run([sql, params](SqlConnection& c) {
+    return database_.run([where, params, viewer](SqlConnection& c) {
+        const RecordScope scope(c, viewer, QStringLiteral("account_uuid"));
+        SqlParams bound = scope.params(params);
+        bound.push_back(qint64(kVisitLimit));
+        // NULL sorts first in ascending order: visits recorded without a schedule lead the list. The
+        // page is chosen before the join, so only its own visits look up their accounts.
+        const QString sql =
+            QStringLiteral("SELECT v.*, acc.customer_name AS customer_name FROM (SELECT * FROM field_visits"
+                           " WHERE %1 ORDER BY scheduled_date ASC, created_at DESC, id DESC LIMIT ?) AS v"
+                           " LEFT JOIN collection_accounts AS acc ON acc.uuid = v.account_uuid"
+                           " ORDER BY v.scheduled_date ASC, v.created_at DESC, v.id DESC")
+                .arg(scope.where(where));
         std::vector<VisitEntry> entries;
-        c.forEachRow(sql, params, [&entries](const ResultRow& row) {
+        c.forEachRow(sql, bound, [&entries](const ResultRow& row) {
             entries.push_back({row.text(u"customer_name").value_or(kNoAccountName), FieldVisitsTable::mapRow(row)});
         });
         return entries;
@@ -382,11 +427,13 @@ QFuture<std::vector<VisitEntry>> CollectionsReports::allVisits(const std::option
 }
 
 QFuture<CommissionReport> CollectionsReports::commissionReport(qint64 baseAllowanceCents, const QDateTime& from,
-                                                               const QDateTime& to, double agentRatePct) const
+                                                               const QDateTime& to, double agentRatePct,
+                                                               const Actor& viewer) const
 {
     const Range range = secondsOf(from, to);
-    return database_.run([range, baseAllowanceCents, agentRatePct](SqlConnection& c) {
+    return database_.run([range, baseAllowanceCents, agentRatePct, viewer](SqlConnection& c) {
         report_math::requireValidRate(agentRatePct);
+        const RecordScope scope(c, viewer, QStringLiteral("account_uuid"));
         // A negative rate would charge agents for what they collected, and a negative allowance
         // would take money off every agent's payout and the total: both count as 0.
         const double ratePct = std::max(agentRatePct, 0.0);
@@ -395,9 +442,10 @@ QFuture<CommissionReport> CollectionsReports::commissionReport(qint64 baseAllowa
         // holds far fewer payments than activities.
         std::vector<CommissionGroup> groups;
         std::map<QString, size_t> indexes;
-        c.forEachRow(QStringLiteral("SELECT agent_uuid, agent_name, amount_cents, cf_rate_bps ") + kPaymentsInRange +
+        c.forEachRow(scope.where(QStringLiteral("SELECT agent_uuid, agent_name, amount_cents, cf_rate_bps ") +
+                                 kPaymentsInRange) +
                          QStringLiteral(" ORDER BY id"),
-                     {range.from, range.to}, [&](const ResultRow& row) {
+                     scope.params({range.from, range.to}), [&](const ResultRow& row) {
                          const QString key = row.text(u"agent_uuid").value_or(kUnassignedKey);
                          const auto [at, added] = indexes.try_emplace(key, groups.size());
                          if (added)

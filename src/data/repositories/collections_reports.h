@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/collections/report_rows.h"
+#include "data/repositories/audit_writer.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -14,8 +15,10 @@ namespace virav {
 class AppDatabase;
 
 // The office's figures over a date range: totals, per agent, the call log, the field visits and
-// the commission. Every agent and every account counts: the reports are not scoped to the user.
-// Ranges include both ends to the second. Each operation is one job that reads afresh.
+// the commission. Each counts only the records of the accounts in the viewer's scope as stored now
+// (ActorScope): every record for the super administrator, the records of the viewer's clients for
+// a supervisor, nothing for a viewer who names no active user. Ranges include both ends to the
+// second. Each operation is one job that reads afresh.
 //
 // The totals are counted by the database: whole days of a range from the per-day figures that
 // triggers keep in step with the activities (collection_activity_days), the parts of days at its
@@ -34,22 +37,24 @@ public:
 
     // Contacts and their outcomes among the activities in range, promises marked kept or broken
     // (by the date of the promise activity), and the payments in range.
-    QFuture<ReportSummary> reportSummary(const QDateTime& from, const QDateTime& to) const;
+    QFuture<ReportSummary> reportSummary(const QDateTime& from, const QDateTime& to, const Actor& viewer) const;
     // One row per agent met in the activities or payments of the range, "System" for records
     // without an agent; named by the agent's first activity in range (else first payment), and
     // sorted by attempts, highest first, rows with equal attempts in the order they were met.
-    QFuture<std::vector<AgentReportRow>> agentReport(const QDateTime& from, const QDateTime& to) const;
+    QFuture<std::vector<AgentReportRow>> agentReport(const QDateTime& from, const QDateTime& to,
+                                                     const Actor& viewer) const;
     // The latest contact attempts in range, newest first, at most kCallLogLimit.
-    QFuture<std::vector<CallLogEntry>> callLogs(const QDateTime& from, const QDateTime& to) const;
+    QFuture<std::vector<CallLogEntry>> callLogs(const QDateTime& from, const QDateTime& to, const Actor& viewer) const;
     // Live visits of a status (none: every status); unscheduled ones first, then by schedule,
     // newest first within one, at most kVisitLimit.
-    QFuture<std::vector<VisitEntry>> allVisits(const std::optional<QString>& status = std::nullopt) const;
+    QFuture<std::vector<VisitEntry>> allVisits(const Actor& viewer,
+                                               const std::optional<QString>& status = std::nullopt) const;
     // Per credited agent ("Unassigned" without one), each named by its last payment in range and
     // sorted by amount collected, highest first; the fee uses each payment's own stored rate.
     // A negative rate or base allowance counts as 0; a rate that is not a number fails the future with
     // std::invalid_argument.
     QFuture<CommissionReport> commissionReport(qint64 baseAllowanceCents, const QDateTime& from, const QDateTime& to,
-                                               double agentRatePct) const;
+                                               double agentRatePct, const Actor& viewer) const;
 
 private:
     AppDatabase& database_;

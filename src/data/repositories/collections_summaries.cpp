@@ -9,6 +9,7 @@
 #include "data/database/app_database.h"
 #include "data/database/read_stop_guard.h"
 #include "data/repositories/account_filter.h"
+#include "data/repositories/actor_scope.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
 
@@ -19,14 +20,15 @@ const QString kSmsChannel = QStringLiteral("sms");
 
 // Adds the per-code counts of one grouped query; a NULL code counts under nullCode.
 CodeCounts groupedCounts(SqlConnection& c, const QString& column, const QStringList& knownCodes,
-                         const QString& nullCode)
+                         const QString& nullCode, const AccountScope& scope = AccountScope::unrestricted())
 {
     CodeCounts counts(knownCodes);
+    const SqlCondition where = SqlCondition::allOf({AccountFilter::liveAccounts(), AccountFilter::scopeExpr(scope)});
     // column is one of two fixed names chosen by this file, never outside text.
     const QString sql = QStringLiteral("SELECT %1 AS code, COUNT(*) AS n FROM collection_accounts "
                                        "WHERE %2 GROUP BY %1 ORDER BY %1")
-                            .arg(column, AccountFilter::liveAccounts().sql());
-    c.forEachRow(sql, {}, [&counts, &nullCode](const ResultRow& row) {
+                            .arg(column, where.sql());
+    c.forEachRow(sql, where.params(), [&counts, &nullCode](const ResultRow& row) {
         counts.add(row.text(u"code").value_or(nullCode), row.integer(u"n").value_or(0));
     });
     return counts;
@@ -42,29 +44,33 @@ CollectionsSummaries::CollectionsSummaries(AppDatabase& database, platform::Cloc
 QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummary(const std::optional<AccountsQuery>& query,
                                                                   const AccountScope& scope) const
 {
-    return database_.run([query, scope, now = clock_()](SqlConnection& c) {
-        const SqlCondition filter =
-            query ? AccountFilter::accountsFilter(
-                        query->copyWith({.clearDpd = true}), now,
-                        AccountFilter::searchRoute(c, query->search, AccountFilter::SearchUse::Totals))
-                  : AccountFilter::liveAccounts();
-        const SqlCondition where = SqlCondition::allOf({filter, AccountFilter::scopeExpr(scope)});
-        const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
-                                           "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
-                                .arg(where.sql());
-        const SqlParams& params = where.params();
-        std::vector<DpdSummary> buckets;
-        for (const QString& bucket : Dpd::codes())
-            buckets.push_back({bucket, 0, 0});
-        c.forEachRow(sql, params, [&buckets](const ResultRow& row) {
-            const auto bucket = row.text(u"dpd_bucket");
-            for (DpdSummary& entry : buckets) {
-                if (bucket && entry.bucket == *bucket)
-                    entry = {entry.bucket, row.integer(u"n").value_or(0), row.integer(u"balance").value_or(0)};
-            }
-        });
-        return buckets;
+    return database_.run(
+        [query, scope, now = clock_()](SqlConnection& c) { return dpdSummaryIn(c, query, scope, now); });
+}
+
+std::vector<DpdSummary> CollectionsSummaries::dpdSummaryIn(SqlConnection& c, const std::optional<AccountsQuery>& query,
+                                                           const AccountScope& scope, const QDateTime& now)
+{
+    const SqlCondition filter =
+        query ? AccountFilter::accountsFilter(
+                    query->copyWith({.clearDpd = true}), now,
+                    AccountFilter::searchRoute(c, query->search, AccountFilter::SearchUse::Totals))
+              : AccountFilter::liveAccounts();
+    const SqlCondition where = SqlCondition::allOf({filter, AccountFilter::scopeExpr(scope)});
+    const QString sql = QStringLiteral("SELECT dpd_bucket, COUNT(*) AS n, SUM(outstanding_cents) AS balance "
+                                       "FROM collection_accounts WHERE %1 GROUP BY dpd_bucket")
+                            .arg(where.sql());
+    std::vector<DpdSummary> buckets;
+    for (const QString& bucket : Dpd::codes())
+        buckets.push_back({bucket, 0, 0});
+    c.forEachRow(sql, where.params(), [&buckets](const ResultRow& row) {
+        const auto bucket = row.text(u"dpd_bucket");
+        for (DpdSummary& entry : buckets) {
+            if (bucket && entry.bucket == *bucket)
+                entry = {entry.bucket, row.integer(u"n").value_or(0), row.integer(u"balance").value_or(0)};
+        }
     });
+    return buckets;
 }
 
 QFuture<DpdBreakdown> CollectionsSummaries::dpdBreakdown(const AccountsQuery& query, const AccountScope& scope,
@@ -150,6 +156,21 @@ QFuture<CodeCounts> CollectionsSummaries::statusSummary() const
     return database_.run([](SqlConnection& c) {
         // status is NOT NULL; the fallback code is never used.
         return groupedCounts(c, QStringLiteral("status"), AccountStatus::codes(), AccountStatus::kNew);
+    });
+}
+
+QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummaryFor(const Actor& viewer) const
+{
+    return database_.run([viewer, now = clock_()](SqlConnection& c) {
+        return dpdSummaryIn(c, std::nullopt, ActorScope::of(c, viewer), now);
+    });
+}
+
+QFuture<CodeCounts> CollectionsSummaries::statusSummaryFor(const Actor& viewer) const
+{
+    return database_.run([viewer](SqlConnection& c) {
+        return groupedCounts(c, QStringLiteral("status"), AccountStatus::codes(), AccountStatus::kNew,
+                             ActorScope::of(c, viewer));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/collections/report_texts.h"
 #include "core/collections/response_type.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_scope.h"
 #include "data/repositories/collections_reports.h"
 #include "data/xlsx_reader/csv_writer.h"
 
@@ -256,14 +257,25 @@ private:
 ReportExports::ReportExports(AppDatabase& database) : database_(database)
 {}
 
-QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTime& from, const QDateTime& to) const
+QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTime& from, const QDateTime& to,
+                                              const Actor& actor) const
 {
     const QStringList& contact = ActivityType::contactAttemptCodes();
     const SqlParams params{contact.at(0), contact.at(1), contact.at(2), from.toSecsSinceEpoch(), to.toSecsSinceEpoch()};
     // One job: the lines go straight from the query to the file, so the range's lines are never all
     // held in memory. Jobs run one at a time on the one connection, so nothing is written between
     // reading the names and the activities.
-    return database_.run([path, params](SqlConnection& c) {
+    return database_.run([path, params, actor](SqlConnection& c) {
+        // Only the calls on accounts the user may see, as stored now; the super administrator's
+        // export keeps its plain statement.
+        const AccountScope scope = ActorScope::of(c, actor);
+        const std::optional<SqlCondition> inScope =
+            scope == AccountScope::unrestricted()
+                ? std::nullopt
+                : std::optional(ActorScope::recordsOf(scope, QStringLiteral("a.account_uuid")));
+        SqlParams bound = params;
+        if (inScope)
+            bound.insert(bound.end(), inScope->params().begin(), inScope->params().end());
         CsvFileSink sink(path);
         sink.line(ReportTexts::callLogHeader());
         CallLogLineStream lines(sink);
@@ -273,9 +285,10 @@ QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTi
             QStringLiteral("SELECT a.occurred_at, a.account_uuid, a.agent_name, a.type, a.direction,"
                            " a.disposition, a.connected, a.disposition_group, a.attempt_no, a.response_type,"
                            " a.remarks FROM collection_activities AS a"
-                           " WHERE a.deleted_at IS NULL AND a.type IN (?, ?, ?) AND a.occurred_at BETWEEN ? AND ?"
-                           " ORDER BY a.occurred_at DESC, a.id DESC"),
-            params, [&](const RowView& row) {
+                           " WHERE a.deleted_at IS NULL AND a.type IN (?, ?, ?) AND a.occurred_at BETWEEN ? AND ?%1"
+                           " ORDER BY a.occurred_at DESC, a.id DESC")
+                .arg(inScope ? QStringLiteral(" AND (%1)").arg(inScope->sql()) : QString()),
+            bound, [&](const RowView& row) {
                 lines.line(row);
                 ++written;
             });

@@ -1,6 +1,7 @@
 #include "data/repositories/team_repository.h"
 
 #include "core/platform/uuid.h"
+#include "core/team/leave_type.h"
 #include "data/database/app_database.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/local_time_cache.h"
@@ -45,6 +46,29 @@ std::optional<TimeCard> newestOpenCard(SqlConnection& c, const QString& userUuid
     return c.selectRow<TimeCard>(QStringLiteral("SELECT * FROM time_cards WHERE user_uuid = ? AND clock_out IS NULL "
                                                 "ORDER BY clock_in DESC, id DESC LIMIT 1"),
                                  {userUuid});
+}
+
+const QString kTimeCardEntity = QStringLiteral("time_card");
+const QString kLeaveEntity = QStringLiteral("leave_request");
+
+// A person as the audit details name them: the stored name, else the uuid.
+QString personName(SqlConnection& c, const QString& userUuid)
+{
+    const auto row = c.selectFirst(QStringLiteral("SELECT name FROM users WHERE uuid = ? LIMIT 1"), {userUuid});
+    return row ? row->text(u"name").value_or(userUuid) : userUuid;
+}
+
+QString auditTime(const QDateTime& time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// A manager's own time and leave are vouched for by another manager: a card entered or a request
+// reviewed for oneself would need nobody's word but one's own.
+void refuseOwn(const Actor& actor, const QString& userUuid, const QString& message)
+{
+    if (actor.uuid == userUuid)
+        throw PermissionDeniedError(message);
 }
 
 }  // namespace
@@ -105,14 +129,23 @@ QFuture<void> TeamRepository::addManualTimeCard(const ManualTimeCard& card, cons
 {
     return database_.run([card, actor](SqlConnection& c) {
         ActorPermissions::requireTeamManager(c, actor, QStringLiteral("Entering a time card by hand"));
+        refuseOwn(actor, card.userUuid, QStringLiteral("Entering your own time card by hand needs another manager."));
         if (card.clockOut < card.clockIn)
             throw InvalidTimeRangeError(QStringLiteral("The clock-out is before the clock-in."));
-        auto row = TimeCardsCompanion::insert(platform::newUuid(), card.userUuid, card.clockIn);
+        Transaction transaction(c);
+        const QString uuid = platform::newUuid();
+        auto row = TimeCardsCompanion::insert(uuid, card.userUuid, card.clockIn);
         row.clockOut = std::optional<QDateTime>(card.clockOut);
         row.note = card.note;
         row.source = QStringLiteral("manual");
         row.createdBy = actor.uuid;
         c.insert(row);
+        AuditWriter::write(c,
+                           {QStringLiteral("time_card_manual"), kTimeCardEntity, uuid,
+                            QStringLiteral("Time card entered by hand for %1: %2 to %3.")
+                                .arg(personName(c, card.userUuid), auditTime(card.clockIn), auditTime(card.clockOut)),
+                            actor});
+        transaction.commit();
     });
 }
 
@@ -161,6 +194,12 @@ QFuture<void> TeamRepository::reviewLeave(qint64 id, bool approve, const Actor& 
 {
     return database_.run([id, approve, reviewer, now = clock_()](SqlConnection& c) {
         ActorPermissions::requireTeamManager(c, reviewer, QStringLiteral("Reviewing leave"));
+        const std::optional<LeaveRequest> request =
+            c.selectRow<LeaveRequest>(QStringLiteral("SELECT * FROM leave_requests WHERE id = ?"), {id});
+        if (!request)
+            return;
+        refuseOwn(reviewer, request->userUuid, QStringLiteral("Reviewing your own leave needs another manager."));
+        Transaction transaction(c);
         c.update(
             LeaveRequestsCompanion{
                 .status = approve ? QStringLiteral("approved") : QStringLiteral("rejected"),
@@ -169,6 +208,15 @@ QFuture<void> TeamRepository::reviewLeave(qint64 id, bool approve, const Actor& 
                 .reviewedAt = std::optional<QDateTime>(now),
             },
             QStringLiteral("id = ?"), {id});
+        AuditWriter::write(c, {approve ? QStringLiteral("leave_approve") : QStringLiteral("leave_reject"), kLeaveEntity,
+                               request->uuid,
+                               QStringLiteral("%1 %2 leave of %3: %4 to %5.")
+                                   .arg(approve ? QStringLiteral("Approved") : QStringLiteral("Rejected"),
+                                        leave_type::label(request->type), personName(c, request->userUuid),
+                                        request->startDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd")),
+                                        request->endDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd"))),
+                               reviewer});
+        transaction.commit();
     });
 }
 

@@ -63,10 +63,11 @@ struct WorkedTime {
     bool operator==(const WorkedTime&) const = default;
 };
 
-// The staff list, time cards and leave requests. Time cards and leave stay on this PC: no audit
-// entry, no sync column. Who may write is judged from the stored user row of the actor: people
-// clock in and out for themselves only; manual cards and leave reviews are for managers; leave is
-// filed for oneself, or by a manager for anyone.
+// The staff list, time cards and leave requests. Time cards and leave stay on this PC: no sync
+// column. Who may write is judged from the stored user row of the actor: people clock in and out
+// for themselves only; manual cards and leave reviews are for managers, and never for the manager's
+// own card or request (another manager vouches for those); leave is filed for oneself, or by a
+// manager for anyone. A manual card and a review write their audit entry in the same transaction.
 class TeamRepository {
 public:
     explicit TeamRepository(AppDatabase& database, platform::Clock clock = platform::systemClock());
@@ -90,7 +91,8 @@ public:
     {
         return clock(userUuid, ClockAction::Out, actor);
     }
-    // A closed card entered by a manager; refused when the clock-out is before the clock-in.
+    // A closed card entered by a manager for someone else; refused when the clock-out is before the
+    // clock-in.
     QFuture<void> addManualTimeCard(const ManualTimeCard& card, const Actor& actor) const;
     // The closed cards' time per person, ordered by each person's most recent closed card,
     // newest first. Open cards count nowhere.
@@ -100,7 +102,8 @@ public:
     // Files a pending request; refused when its last day is before its first. Leave is taken by
     // the day: the times of day the two ends carry play no part.
     QFuture<void> fileLeave(const NewLeave& leave, const Actor& actor) const;
-    // Approves or rejects; a second review overwrites the first; an unknown id is a no-op.
+    // Approves or rejects someone else's request; a second review overwrites the first; an unknown
+    // id is a no-op.
     QFuture<void> reviewLeave(qint64 id, bool approve, const Actor& reviewer) const;
 
 private:

@@ -3,6 +3,9 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/ref.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/session_actor.h"
+#include "features/common/session_provider.h"
+#include "tables/client_assignments_table.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/field_visits_table.h"
 #include "tables/leave_requests_table.h"
@@ -23,10 +26,12 @@ std::shared_ptr<const CollectionsQuery> buildCalendarAccounts(state::Ref& ref)
 
 QFuture<std::vector<CalendarEvent>> buildCalendarEvents(state::Ref& ref, const QDate& month)
 {
-    ref.watchTables<CollectionAccountsTable, FieldVisitsTable, PaymentArrangementsTable, LeaveRequestsTable,
-                    UsersTable>();
+    // The viewer's scope follows their role and client assignments as stored.
+    ref.watchTables<CollectionAccountsTable, FieldVisitsTable, PaymentArrangementsTable, LeaveRequestsTable, UsersTable,
+                    ClientAssignmentsTable>();
     const DateWindow span = calendarSpan(month);
-    return ref.watch(calendarRepositoryProvider)->events(span.start, span.end);
+    return ref.watch(calendarRepositoryProvider)
+        ->events(span.start, span.end, sessionActor(ref.watch(sessionProvider)));
 }
 
 }  // namespace virav::detail

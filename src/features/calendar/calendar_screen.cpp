@@ -12,6 +12,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
 #include "features/common/screen_links.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/common/tile_list.h"
@@ -257,7 +258,10 @@ void CalendarScreen::openEvent(int row)
     const auto open = container_.read(screenLinksProvider).openAccount;
     if (!ScreenLinks::has(open))
         return;
-    handOver(container_.read(calendarAccountsProvider)->account(*dayEvents_[std::size_t(row)].accountUuid))
+    // The engine decides whether the account may be opened, by the user as stored now: an event the
+    // list still showed after a change of scope is refused with the reason in the message bar.
+    handOver(container_.read(calendarAccountsProvider)
+                 ->accountFor(*dayEvents_[std::size_t(row)].accountUuid, sessionActor(container_)))
         .then(this,
               [this, open](const std::optional<CollectionAccount>& account) {
                   if (account)

@@ -2,7 +2,10 @@
 
 #include "data/repositories/collections_payments.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/session_actor.h"
+#include "features/common/session_provider.h"
 #include "tables/app_settings_table.h"
+#include "tables/client_assignments_table.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
 #include "tables/collection_payments_table.h"
@@ -36,6 +39,17 @@ CommissionParams CommissionParamsController::build()
     return {.from = month.from, .to = month.to};
 }
 
+namespace {
+
+// Every report reads the records of the signed-in user's scope, which the engine works out from the
+// user as stored.
+Actor viewer(state::Ref& ref)
+{
+    return sessionActor(ref.watch(sessionProvider));
+}
+
+}  // namespace
+
 namespace detail {
 
 std::shared_ptr<const CollectionsReports> buildCollectionsReports(state::Ref& ref)
@@ -56,31 +70,33 @@ QFuture<CfRates> buildCfRates(state::Ref& ref)
 
 QFuture<std::vector<VisitEntry>> buildAllVisits(state::Ref& ref)
 {
-    ref.watchTables<FieldVisitsTable, CollectionAccountsTable>();
+    ref.watchTables<FieldVisitsTable, CollectionAccountsTable, UsersTable, ClientAssignmentsTable>();
     const std::optional<QString> status = ref.watch(fieldStatusProvider);
-    return ref.watch(collectionsReportsProvider)->allVisits(status);
+    return ref.watch(collectionsReportsProvider)->allVisits(viewer(ref), status);
 }
 
 QFuture<std::vector<AgentReportRow>> buildAgentReport(state::Ref& ref)
 {
-    ref.watchTables<CollectionActivitiesTable, CollectionPaymentsTable, UsersTable>();
+    ref.watchTables<CollectionActivitiesTable, CollectionPaymentsTable, CollectionAccountsTable, UsersTable,
+                    ClientAssignmentsTable>();
     const ReportRange range = ref.watch(reportRangeProvider);
-    return ref.watch(collectionsReportsProvider)->agentReport(range.from, range.to);
+    return ref.watch(collectionsReportsProvider)->agentReport(range.from, range.to, viewer(ref));
 }
 
 QFuture<ReportSummary> buildReportSummary(state::Ref& ref)
 {
-    ref.watchTables<CollectionActivitiesTable, CollectionPaymentsTable, CollectionAccountsTable>();
+    ref.watchTables<CollectionActivitiesTable, CollectionPaymentsTable, CollectionAccountsTable, UsersTable,
+                    ClientAssignmentsTable>();
     const ReportRange range = ref.watch(reportRangeProvider);
-    return ref.watch(collectionsReportsProvider)->reportSummary(range.from, range.to);
+    return ref.watch(collectionsReportsProvider)->reportSummary(range.from, range.to, viewer(ref));
 }
 
 QFuture<CommissionReport> buildCommissionReport(state::Ref& ref)
 {
-    ref.watchTables<CollectionPaymentsTable, UsersTable>();
+    ref.watchTables<CollectionPaymentsTable, CollectionAccountsTable, UsersTable, ClientAssignmentsTable>();
     const CommissionParams params = ref.watch(commissionParamsProvider);
     return ref.watch(collectionsReportsProvider)
-        ->commissionReport(params.baseAllowanceCents, params.from, params.to, params.agentRatePct);
+        ->commissionReport(params.baseAllowanceCents, params.from, params.to, params.agentRatePct, viewer(ref));
 }
 
 }  // namespace detail

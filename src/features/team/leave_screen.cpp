@@ -175,18 +175,20 @@ void LeaveScreen::showRequests()
     const auto& staff = container_.read(staffProvider);
     const team_texts::StaffNames names(staff.hasValue() ? staff.value() : std::vector<User>());
     const bool manager = isManager();
+    // A manager's own request waits for another manager: it offers no review here.
+    const auto reviewable = [this, manager](const LeaveRequest& request) {
+        return manager && request.status == QStringLiteral("pending") && request.userUuid != user_->uuid;
+    };
     const int footer = leaveFooterHeight();
     std::vector<Tile> tiles;
     tiles.reserve(requests.value().size());
-    for (const LeaveRequest& request : requests.value()) {
-        const bool reviewable = manager && request.status == QStringLiteral("pending");
-        tiles.push_back(leaveTile(request, manager, names, reviewable ? footer : 0));
-    }
+    for (const LeaveRequest& request : requests.value())
+        tiles.push_back(leaveTile(request, manager, names, reviewable(request) ? footer : 0));
     const FocusReturn keepFocus(*list_);
     list_->setTiles(std::move(tiles));
     for (size_t row = 0; row < requests.value().size(); ++row) {
         const LeaveRequest& request = requests.value()[row];
-        if (manager && request.status == QStringLiteral("pending"))
+        if (reviewable(request))
             list_->setFooter(int(row), reviewButtons(request));
     }
 }

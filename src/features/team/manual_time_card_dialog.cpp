@@ -40,12 +40,12 @@ ManualTimeCardDialog::ManualTimeCardDialog(state::ProviderContainer& container, 
     setBodyWidth(kWidth);
 
     staff_->setObjectName(QStringLiteral("staff"));
-    for (const User& user : staff)
-        staff_->addItem(user.name, user.uuid);
-    // With nobody listed, the card is for the one entering it.
+    // A manager's own cards are entered by another manager: the one entering is not offered.
     const std::optional<User>& me = container_.read(sessionProvider);
-    if (staff.empty() && me)
-        staff_->addItem(me->name, me->uuid);
+    for (const User& user : staff) {
+        if (!me || user.uuid != me->uuid)
+            staff_->addItem(user.name, user.uuid);
+    }
     const QDateTime now = container_.read(clockProvider)().toLocalTime();
     clockIn_->setValue(now.addSecs(-kManualShiftSeconds));
     clockOut_->setValue(now);

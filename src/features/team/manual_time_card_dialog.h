@@ -16,7 +16,7 @@ namespace virav {
 
 class MomentRow;
 
-// "Manual time card": a manager enters a closed card for anyone on the staff list. It opens on
+// "Manual time card": a manager enters a closed card for anyone else on the staff list. It opens on
 // the last eight hours up to now; each time changes through the date picker, then the time picker.
 class ManualTimeCardDialog : public FormDialog {
     Q_OBJECT

@@ -108,7 +108,7 @@ std::vector<Check> checks()
          }},
         {"assigner (calling list)", AppRole::Supervisor,
          [](Fixture& f, const Actor& actor) {
-             return QFuture<void>(f.bulk.exportCallingList(AccountScope::unrestricted(), actor));
+             return QFuture<void>(f.bulk.exportCallingList(actor));
          }},
         {"administrator (compliance settings)", AppRole::Admin,
          [](Fixture& f, const Actor& actor) {

@@ -30,6 +30,8 @@ struct RecorderFixture {
         row.mobile = QStringLiteral("0917");
         row.doNotContact = doNotContact;
         row.consentSms = consentSms;
+        // The blaster's own account: a blast reaches only accounts its sender works.
+        row.assignedTo = kBlaster.uuid;
         return test::insertRow(temp, row);
     }
 

@@ -3,6 +3,7 @@
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/field_visits_table.h"
 #include "tables/leave_requests_table.h"
 #include "tables/payment_arrangements_table.h"
@@ -30,6 +31,9 @@ QDateTime at(int year, int month, int day, int hour = 9, int minute = 0, int sec
 struct CalendarFixture {
     test::TempDatabase temp;
     CalendarRepository repository{temp.db()};
+    // Reads show what their viewer may see: a super administrator sees everything.
+    const Actor viewer = test::actorOf(test::storeUser(
+        temp.db(), {.username = QStringLiteral("boss"), .role = AppRole::SuperAdmin, .uuid = QStringLiteral("boss")}));
 
     QString account(const QString& name, const std::optional<QDateTime>& followUp,
                     const std::optional<QDateTime>& ptp = std::nullopt, std::optional<qint64> ptpCents = std::nullopt,
@@ -70,7 +74,7 @@ struct CalendarFixture {
     std::vector<CalendarEvent> month(QDate month)
     {
         const DateWindow span = calendarSpan(month);
-        return await(repository.events(span.start, span.end));
+        return await(repository.events(span.start, span.end, viewer));
     }
 };
 
@@ -229,11 +233,11 @@ void TestCalendarRepository::accountsByUuidsIsSplitUnderTheVariableLimit()
     for (const QString& uuid : uuids)
         f.visit(uuid, at(2026, 3, 12), std::nullopt);
     f.temp.run([](SqlConnection& c) { sqlite3_limit(c.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 3); });
-    const auto accounts = await(f.repository.accountsByUuids(uuids));
+    const auto accounts = await(f.repository.accountsByUuids(uuids, f.viewer));
     QCOMPARE(accounts.size(), 10);
     for (auto it = accounts.cbegin(); it != accounts.cend(); ++it)
         QCOMPARE(it.value().uuid, it.key());
-    QVERIFY(await(f.repository.accountsByUuids({})).isEmpty());
+    QVERIFY(await(f.repository.accountsByUuids({}, f.viewer)).isEmpty());
     // The visits' titles come through the same batches.
     int titled = 0;
     for (const CalendarEvent& e : f.month(QDate(2026, 3, 1)))

@@ -81,6 +81,10 @@ struct Fixture {
     test::TempDatabase temp;
     // The operations check who acts: the actor is a stored super administrator.
     const User storedActor = test::storeActor(temp.db(), kActor);
+    // Accounts are assigned only to users who exist here.
+    const User assignee = test::storeUser(
+        temp.db(),
+        {.username = QStringLiteral("agent2"), .name = QStringLiteral("Ben Reyes"), .uuid = QStringLiteral("agent-2")});
     CollectionsActions actions{temp.db(), [] { return kNow; }};
 
     // An account with some contact history, stored with a known updated_at and sync state so a
@@ -465,16 +469,15 @@ void TestCollectionsActions::withoutDispositionKeepsLastDisposition()
 {
     Fixture f;
     const CollectionAccount before = f.addAccount(QStringLiteral("in_progress"));
-    await(f.actions.logActivity(before, Actor{}, activity(QStringLiteral("call"))));
+    await(f.actions.logActivity(before, kActor, activity(QStringLiteral("call"))));
 
     const CollectionAccount after = f.account(before.id);
     QCOMPARE(after.lastDisposition, std::optional<QString>(QStringLiteral("callback")));
     QCOMPARE(after.nextFollowUp, std::optional<QDateTime>(kOldFollowUp));
     const CollectionActivity row = f.activities().front();
-    QCOMPARE(row.agentUuid, std::nullopt);
-    QCOMPARE(row.agentName, std::nullopt);
+    QCOMPARE(row.disposition, std::nullopt);
     QCOMPARE(f.audit(), QStringList{auditLine(QStringLiteral("log_activity"), before.uuid,
-                                              QStringLiteral("Call on Juan dela Cruz."), Actor{})});
+                                              QStringLiteral("Call on Juan dela Cruz."))});
 }
 
 void TestCollectionsActions::logActivityUsesTheStoredRowNotTheCallersCopy()

@@ -31,7 +31,6 @@ using namespace virav;
 using test::await;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
-Q_DECLARE_METATYPE(virav::AccountScope)
 Q_DECLARE_METATYPE(virav::AccountsQuery)
 
 namespace {
@@ -66,12 +65,33 @@ Tweak mobile(const QString& number)
     return [number](CollectionAccountsCompanion& row) { row.mobile = std::optional<QString>(number); };
 }
 
+const std::vector<DistributionTarget> kAliceAndBob{{QStringLiteral("Alice"), QStringLiteral("u-alice")},
+                                                   {QStringLiteral("Bob"), QStringLiteral("u-bob")}};
+
 struct Fixture {
     test::TempDatabase temp;
     CollectionsBulk bulk{temp.db(), [] { return kNow; }};
 
-    // The actor is a stored super administrator: every bulk operation checks who acts.
-    Fixture() { addUser(*kActor.uuid, *kActor.name, QStringLiteral("super_admin")); }
+    // The actor is a stored super administrator: every bulk operation checks who acts. The
+    // distribution targets are stored users, as only they may hold accounts.
+    Fixture()
+    {
+        addUser(*kActor.uuid, *kActor.name, QStringLiteral("super_admin"));
+        for (const DistributionTarget& target : kAliceAndBob)
+            addUser(target.uuid, target.name, QStringLiteral("agent"));
+    }
+
+    // The actor a scope case names: the stored super administrator, or a user of the role with these
+    // clients.
+    Actor actorWith(const QString& role, const QList<qint64>& clients)
+    {
+        if (role == QStringLiteral("super_admin"))
+            return kActor;
+        const Actor actor{QStringLiteral("u-scoped"), QStringLiteral("Sam Scoped")};
+        addUser(*actor.uuid, *actor.name, role);
+        test::assignClients(temp.db(), *actor.uuid, std::set<qint64>(clients.begin(), clients.end()));
+        return actor;
+    }
 
     void addUser(const QString& uuid, const QString& name, const QString& role, bool deleted = false)
     {
@@ -169,9 +189,6 @@ QString resultText(const DistributionResult& result)
     return parts.join(QLatin1Char(' '));
 }
 
-const std::vector<DistributionTarget> kAliceAndBob{{QStringLiteral("Alice"), QStringLiteral("u-alice")},
-                                                   {QStringLiteral("Bob"), QStringLiteral("u-bob")}};
-
 }  // namespace
 
 class TestCollectionsBulk : public QObject {
@@ -194,12 +211,15 @@ private slots:
     void importWithoutRowsOrTokenColumn_data();
     void importWithoutRowsOrTokenColumn();
     void importIsAllOrNothing();
+    void importSkipsTokensOutsideTheScope();
 
     void distributionDealsByBalance();
     void distributionToMoreTargetsThanAccounts();
     void distributionFilterAndScope_data();
     void distributionFilterAndScope();
     void distributionWithNothingToDeal();
+    void distributionRefusesATargetWhoMayNotHoldAccounts_data();
+    void distributionRefusesATargetWhoMayNotHoldAccounts();
     void distributionTargetListedTwiceCountsOnce();
     void distributionUpdatesInChunks();
     void distributionRollsBackOnFailure();
@@ -253,7 +273,7 @@ void TestCollectionsBulk::exportWritesTheExactCsv()
         r.mobile = std::optional<QString>(QStringLiteral("0917"));
     });
 
-    const CallingList list = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
+    const CallingList list = await(f.bulk.exportCallingList(kActor));
 
     const auto token = [&f](qint64 id) { return f.account(id).token.value_or(QStringLiteral("<no token>")); };
     const QString expected = QStringLiteral("token,phones,masked_name,amount_band,past_due_days,dpd,priority\n") +
@@ -291,12 +311,12 @@ void TestCollectionsBulk::secondExportRepeatsTokensWithoutWriting()
     f.addAccount(QStringLiteral("new"), 200, mobile(QStringLiteral("0918")));
     f.addAccount(QStringLiteral("silent"), 100);
 
-    const CallingList first = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
+    const CallingList first = await(f.bulk.exportCallingList(kActor));
     QVERIFY(first.csv.contains(QStringLiteral("\ntok-from-before,0917,K***,")));
     const auto stored = f.accounts();
 
     test::SqlStatementLog log(f.temp.db());
-    const CallingList second = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
+    const CallingList second = await(f.bulk.exportCallingList(kActor));
     QCOMPARE(second, first);
     QCOMPARE(log.count(u"UPDATE"), 0);
     QCOMPARE(f.accounts(), stored);
@@ -305,23 +325,28 @@ void TestCollectionsBulk::secondExportRepeatsTokensWithoutWriting()
 
 void TestCollectionsBulk::exportKeepsToTheScope_data()
 {
-    QTest::addColumn<AccountScope>("scope");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QList<qint64>>("clients");
     QTest::addColumn<QString>("expected");  // masked names in line order
 
-    const QString agent = QStringLiteral("agent-1");
-    QTest::newRow("every client") << AccountScope::unrestricted() << QStringLiteral("A*** B*** C*** D***");
-    QTest::newRow("client 1") << AccountScope{std::set<qint64>{1}, std::nullopt} << QStringLiteral("A*** B***");
-    QTest::newRow("client 1, own accounts") << AccountScope{std::set<qint64>{1}, agent} << QStringLiteral("A***");
-    QTest::newRow("own accounts of every client") << AccountScope{std::nullopt, agent} << QStringLiteral("A*** C***");
-    QTest::newRow("nothing") << AccountScope::nothing() << QString();
+    QTest::newRow("super admin") << QStringLiteral("super_admin") << QList<qint64>{}
+                                 << QStringLiteral("A*** B*** C*** D***");
+    QTest::newRow("supervisor of client 1")
+        << QStringLiteral("supervisor") << QList<qint64>{1} << QStringLiteral("A*** B***");
+    QTest::newRow("admin of clients 1 and 2")
+        << QStringLiteral("admin") << QList<qint64>{1, 2} << QStringLiteral("A*** B*** C***");
+    QTest::newRow("supervisor without clients") << QStringLiteral("supervisor") << QList<qint64>{} << QString();
 }
 
+// The list follows the actor's scope as stored, never one the caller names.
 void TestCollectionsBulk::exportKeepsToTheScope()
 {
-    QFETCH(AccountScope, scope);
+    QFETCH(QString, role);
+    QFETCH(QList<qint64>, clients);
     QFETCH(QString, expected);
 
     Fixture f;
+    const Actor actor = f.actorWith(role, clients);
     const auto in = [](std::optional<qint64> client, std::optional<QString> agent) {
         return [client, agent](CollectionAccountsCompanion& r) {
             r.clientId = client;
@@ -334,7 +359,7 @@ void TestCollectionsBulk::exportKeepsToTheScope()
     f.addAccount(QStringLiteral("charlie"), 200, in(2, QStringLiteral("agent-1")));
     f.addAccount(QStringLiteral("delta"), 100, in(std::nullopt, QStringLiteral("agent-2")));
 
-    const CallingList list = await(f.bulk.exportCallingList(scope, kActor));
+    const CallingList list = await(f.bulk.exportCallingList(actor));
     const QStringList names = maskedNames(list.csv);
     QCOMPARE(names.join(QLatin1Char(' ')), expected);
     QCOMPARE(list.count, qint64(names.size()));
@@ -356,7 +381,7 @@ void TestCollectionsBulk::exportTakesTheFiveThousandHighest()
         transaction.commit();
     });
 
-    const CallingList list = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
+    const CallingList list = await(f.bulk.exportCallingList(kActor));
     QCOMPARE(list.count, qint64(CollectionsBulk::kCallingListLimit));
     QVERIFY(list.csv.endsWith(QStringLiteral(",<10k,0,current,5000")));
     QCOMPARE(f.account(1).token, std::nullopt);  // the lowest balance
@@ -376,7 +401,7 @@ void TestCollectionsBulk::exportGuardsTextsAgainstFormulas()
         r.dpdBucket = QStringLiteral("@x");
     });
 
-    const CallingList list = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
+    const CallingList list = await(f.bulk.exportCallingList(kActor));
     QCOMPARE(list.csv, QStringLiteral("token,phones,masked_name,amount_band,past_due_days,dpd,priority\n"
                                       "'-tok,'+639171234567;=1+2,'=***,<10k,-3,'@x,1"));
 }
@@ -398,7 +423,7 @@ void TestCollectionsBulk::exportedListImportsBackOntoItsAccounts()
             }));
     }
 
-    const CallingList list = await(f.bulk.exportCallingList(AccountScope::unrestricted(), kActor));
+    const CallingList list = await(f.bulk.exportCallingList(kActor));
     QStringList lines = list.csv.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), tokens.size() + 1);
     QVERIFY(lines[1].startsWith(QStringLiteral("'-7f3a,+639170000000,")));  // the dialer's numbers as they are
@@ -516,6 +541,30 @@ void TestCollectionsBulk::importSkipsRowsWithoutAKnownToken()
                                          QStringLiteral("Imported 1 dialer results (3 skipped).")));
 }
 
+// A file exported by someone else may name accounts the importing user does not work: their rows
+// count as unknown tokens and leave the accounts as they were.
+void TestCollectionsBulk::importSkipsTokensOutsideTheScope()
+{
+    Fixture f;
+    const Actor supervisor = f.actorWith(QStringLiteral("supervisor"), {1});
+    const auto tokenOf = [](qint64 client, const char* token) {
+        return [client, token](CollectionAccountsCompanion& r) {
+            r.clientId = std::optional<qint64>(client);
+            r.token = std::optional<QString>(QString::fromLatin1(token));
+        };
+    };
+    const qint64 own = f.addAccount(QStringLiteral("Own"), 1000, tokenOf(1, "tok-own"));
+    const qint64 other = f.addAccount(QStringLiteral("Other"), 1000, tokenOf(2, "tok-other"));
+    const CollectionAccount otherBefore = f.account(other);
+
+    QCOMPARE(await(f.bulk.importDialerResults(QStringLiteral("token\ntok-own\ntok-other"), supervisor)),
+             (DialerImportResult{1, 1}));
+    const auto activities = f.activities();
+    QCOMPARE(activities.size(), size_t(1));
+    QCOMPARE(activities.front().accountUuid, f.account(own).uuid);
+    QCOMPARE(f.account(other), otherBefore);
+}
+
 void TestCollectionsBulk::importRowsSeeEarlierRows()
 {
     Fixture f;
@@ -592,8 +641,7 @@ void TestCollectionsBulk::distributionDealsByBalance()
     for (const qint64 balance : {300, 100, 500, 200, 400})
         idByBalance[balance] = f.addAccount(QStringLiteral("b%1").arg(balance), balance);
 
-    const DistributionResult result =
-        await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, kAliceAndBob));
+    const DistributionResult result = await(f.bulk.distributeByFilter(AccountsQuery{}, kActor, kAliceAndBob));
     QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=3 u-bob/Bob=2"));
 
     const std::map<qint64, QString> expectedOwner{
@@ -636,9 +684,10 @@ void TestCollectionsBulk::distributionToMoreTargetsThanAccounts()
     std::vector<DistributionTarget> targets = kAliceAndBob;
     targets.push_back({QStringLiteral("Cara"), QStringLiteral("u-cara")});
     targets.push_back({QStringLiteral("Dan"), QStringLiteral("u-dan")});
+    f.addUser(QStringLiteral("u-cara"), QStringLiteral("Cara"), QStringLiteral("agent"));
+    f.addUser(QStringLiteral("u-dan"), QStringLiteral("Dan"), QStringLiteral("supervisor"));
 
-    const auto result =
-        await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, targets));
+    const auto result = await(f.bulk.distributeByFilter(AccountsQuery{}, kActor, targets));
     QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=1 u-bob/Bob=1"));
     QCOMPARE(f.audit().last().section(QLatin1Char('|'), 5),
              QStringLiteral("Distributed 2 account(s): 1\u2192Alice, 1\u2192Bob."));
@@ -647,28 +696,31 @@ void TestCollectionsBulk::distributionToMoreTargetsThanAccounts()
 void TestCollectionsBulk::distributionFilterAndScope_data()
 {
     QTest::addColumn<AccountsQuery>("query");
-    QTest::addColumn<AccountScope>("scope");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QList<qint64>>("clients");
     QTest::addColumn<QStringList>("dealt");  // customer names, balance order
 
     const AccountsQuery all;
-    QTest::newRow("no filter, every client") << all << AccountScope::unrestricted()
-                                             << QStringList{QStringLiteral("c1 dpd30"), QStringLiteral("c2 dpd30"),
-                                                            QStringLiteral("c1 dpd60"), QStringLiteral("Pat O'Brien")};
-    QTest::newRow("DPD filter within client 1")
-        << all.copyWith({.dpd = QStringLiteral("30")}) << AccountScope{std::set<qint64>{1}, std::nullopt}
-        << QStringList{QStringLiteral("c1 dpd30")};
-    QTest::newRow("agent's own accounts")
-        << all << AccountScope{std::nullopt, QStringLiteral("agent-7")} << QStringList{QStringLiteral("c2 dpd30")};
-    QTest::newRow("search text with a quote")
-        << all.copyWith({.search = QStringLiteral("o'brien")}) << AccountScope::unrestricted()
-        << QStringList{QStringLiteral("Pat O'Brien")};
-    QTest::newRow("nothing in scope") << all << AccountScope::nothing() << QStringList{};
+    const QString superAdmin = QStringLiteral("super_admin");
+    const QString supervisor = QStringLiteral("supervisor");
+    QTest::newRow("no filter, super admin") << all << superAdmin << QList<qint64>{}
+                                            << QStringList{QStringLiteral("c1 dpd30"), QStringLiteral("c2 dpd30"),
+                                                           QStringLiteral("c1 dpd60"), QStringLiteral("Pat O'Brien")};
+    QTest::newRow("DPD filter, supervisor of client 1") << all.copyWith({.dpd = QStringLiteral("30")}) << supervisor
+                                                        << QList<qint64>{1} << QStringList{QStringLiteral("c1 dpd30")};
+    QTest::newRow("manager of client 2 and 3")
+        << all << QStringLiteral("manager") << QList<qint64>{2, 3}
+        << QStringList{QStringLiteral("c2 dpd30"), QStringLiteral("Pat O'Brien")};
+    QTest::newRow("search text with a quote") << all.copyWith({.search = QStringLiteral("o'brien")}) << superAdmin
+                                              << QList<qint64>{} << QStringList{QStringLiteral("Pat O'Brien")};
+    QTest::newRow("supervisor without clients") << all << supervisor << QList<qint64>{} << QStringList{};
 }
 
 void TestCollectionsBulk::distributionFilterAndScope()
 {
     QFETCH(AccountsQuery, query);
-    QFETCH(AccountScope, scope);
+    QFETCH(QString, role);
+    QFETCH(QList<qint64>, clients);
     QFETCH(QStringList, dealt);
 
     Fixture f;
@@ -689,7 +741,7 @@ void TestCollectionsBulk::distributionFilterAndScope()
         r.deletedAt = std::optional<QDateTime>(kStale);
     });
 
-    const auto result = await(f.bulk.distributeByFilter(query, scope, kActor, {kAliceAndBob.front()}));
+    const auto result = await(f.bulk.distributeByFilter(query, f.actorWith(role, clients), {kAliceAndBob.front()}));
     QCOMPARE(result.empty() ? qint64(0) : result.front().count, qint64(dealt.size()));
 
     QStringList assigned;
@@ -709,14 +761,49 @@ void TestCollectionsBulk::distributionWithNothingToDeal()
     f.addAccount(QStringLiteral("one"), 100);
 
     test::SqlStatementLog log(f.temp.db());
-    QVERIFY(await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, {})).empty());
+    QVERIFY(await(f.bulk.distributeByFilter(AccountsQuery{}, kActor, {})).empty());
     QCOMPARE(log.count(u"collection_accounts"), 0);  // an empty target list reads nothing
 
     const AccountsQuery noMatch = AccountsQuery{}.copyWith({.status = QStringLiteral("lost")});
-    QVERIFY(await(f.bulk.distributeByFilter(noMatch, AccountScope::unrestricted(), kActor, kAliceAndBob)).empty());
+    QVERIFY(await(f.bulk.distributeByFilter(noMatch, kActor, kAliceAndBob)).empty());
     QCOMPARE(f.rowCount("audit_logs"), qint64(0));
     QCOMPARE(f.rowCount("collection_activities"), qint64(0));
     QCOMPARE(f.accounts().front().assignedTo, std::nullopt);
+}
+
+void TestCollectionsBulk::distributionRefusesATargetWhoMayNotHoldAccounts_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("a uuid no user has") << false << true << false;
+    QTest::newRow("a deactivated user") << true << false << false;
+    QTest::newRow("a deleted user") << true << true << true;
+}
+
+// Accounts dealt to someone who cannot sign in here would drop out of every user's scope.
+void TestCollectionsBulk::distributionRefusesATargetWhoMayNotHoldAccounts()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, active);
+    QFETCH(bool, deleted);
+    Fixture f;
+    f.addAccount(QStringLiteral("one"), 100);
+    const DistributionTarget ghost{QStringLiteral("Ghost"), QStringLiteral("u-ghost")};
+    if (stored) {
+        test::storeUser(f.temp.db(), {.username = QStringLiteral("ghost"),
+                                      .isActive = active,
+                                      .deletedAt = deleted ? std::optional(kStale) : std::nullopt,
+                                      .uuid = ghost.uuid});
+    }
+    const auto before = f.accounts();
+
+    QCOMPARE(failureOf(f.bulk.distributeByFilter(AccountsQuery{}, kActor, {kAliceAndBob.front(), ghost})),
+             QStringLiteral("Distributing accounts was refused: the chosen user does not exist or is no longer "
+                            "active."));
+    QCOMPARE(f.accounts(), before);
+    QCOMPARE(f.rowCount("collection_activities"), qint64(0));
+    QCOMPARE(f.audit(), QStringList{});
 }
 
 void TestCollectionsBulk::distributionTargetListedTwiceCountsOnce()
@@ -726,8 +813,7 @@ void TestCollectionsBulk::distributionTargetListedTwiceCountsOnce()
         f.addAccount(QStringLiteral("a%1").arg(i), i);
     const std::vector<DistributionTarget> targets{kAliceAndBob[0], kAliceAndBob[0], kAliceAndBob[1]};
 
-    const auto result =
-        await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, targets));
+    const auto result = await(f.bulk.distributeByFilter(AccountsQuery{}, kActor, targets));
     QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=2 u-bob/Bob=1"));
 }
 
@@ -747,8 +833,7 @@ void TestCollectionsBulk::distributionUpdatesInChunks()
     });
 
     test::SqlStatementLog log(f.temp.db());
-    const auto result =
-        await(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, {kAliceAndBob.front()}));
+    const auto result = await(f.bulk.distributeByFilter(AccountsQuery{}, kActor, {kAliceAndBob.front()}));
     QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=%1").arg(total));
     const QStringList statements = log.statements();
     QCOMPARE(std::count_if(statements.cbegin(), statements.cend(),
@@ -767,8 +852,7 @@ void TestCollectionsBulk::distributionRollsBackOnFailure()
     const auto before = f.accounts();
     f.refuseAudit(QStringLiteral("assign_distribute"));
 
-    QVERIFY(failureOf(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), kActor, kAliceAndBob))
-                .contains(u"audit refused"));
+    QVERIFY(failureOf(f.bulk.distributeByFilter(AccountsQuery{}, kActor, kAliceAndBob)).contains(u"audit refused"));
     QCOMPARE(f.accounts(), before);
     QCOMPARE(f.rowCount("collection_activities"), qint64(0));
 }
@@ -823,7 +907,7 @@ void TestCollectionsBulk::distributionKeepsDayFiguresIndexesAndTriggers()
     };
 
     const AccountsQuery query = dpd.isEmpty() ? AccountsQuery{} : AccountsQuery{}.copyWith({.dpd = dpd});
-    const auto result = await(f.bulk.distributeByFilter(query, AccountScope::unrestricted(), kActor, kAliceAndBob));
+    const auto result = await(f.bulk.distributeByFilter(query, kActor, kAliceAndBob));
     qint64 given = 0;
     for (const DistributionShare& share : result)
         given += share.count;
@@ -1042,15 +1126,13 @@ void TestCollectionsBulk::refusesAnActorWhoMayNotAssign()
                      : QStringLiteral(
                            " needs a user who may assign accounts (an administrator, supervisor or manager)."));
     };
-    QCOMPARE(failureOf(f.bulk.exportCallingList(AccountScope::unrestricted(), actor)),
-             refusal("Exporting the calling list"));
+    QCOMPARE(failureOf(f.bulk.exportCallingList(actor)), refusal("Exporting the calling list"));
     QCOMPARE(failureOf(f.bulk.importDialerResults(QStringLiteral("token\ntok"), actor)),
              refusal("Importing dialer results"));
-    QCOMPARE(failureOf(f.bulk.distributeByFilter(AccountsQuery{}, AccountScope::unrestricted(), actor, kAliceAndBob)),
+    QCOMPARE(failureOf(f.bulk.distributeByFilter(AccountsQuery{}, actor, kAliceAndBob)),
              refusal("Distributing accounts"));
     // The error type lets a caller tell a refusal from a database failure.
-    QVERIFY_THROWS_EXCEPTION(PermissionDeniedError,
-                             await(f.bulk.exportCallingList(AccountScope::unrestricted(), actor)));
+    QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, await(f.bulk.exportCallingList(actor)));
 
     QCOMPARE(f.accounts(), before);  // no token handed out, nobody reassigned
     QCOMPARE(f.rowCount("collection_activities"), qint64(0));

@@ -1149,7 +1149,9 @@ void TestCollectionsQuery::anAgentSeesTheAccountsDistributedToThem()
 {
     Fixture f;
     const Actor supervisor{QStringLiteral("user-boss"), QStringLiteral("Boss")};
-    test::insertRow(f.temp, test::userRow(*supervisor.uuid, *supervisor.name, QStringLiteral("supervisor")));
+    test::insertRow(f.temp, test::userRow(*supervisor.uuid, *supervisor.name, QStringLiteral("super_admin")));
+    test::insertRow(f.temp, test::userRow(QStringLiteral("agent-ana"), QStringLiteral("Ana"), QStringLiteral("agent")));
+    test::insertRow(f.temp, test::userRow(QStringLiteral("agent-ben"), QStringLiteral("Ben"), QStringLiteral("agent")));
     for (int i = 0; i < 6; ++i) {
         auto row = test::accountRow(QStringLiteral("A%1").arg(i));
         row.outstandingCents = 1000 * (6 - i);
@@ -1166,7 +1168,7 @@ void TestCollectionsQuery::anAgentSeesTheAccountsDistributedToThem()
     const std::vector<DistributionTarget> targets{{QStringLiteral("Ana"), QStringLiteral("agent-ana")},
                                                   {QStringLiteral("Ben"), QStringLiteral("agent-ben")}};
     const CollectionsBulk bulk(f.temp.db(), [] { return kNow; });
-    await(bulk.distributeByFilter(AccountsQuery(), AccountScope::unrestricted(), supervisor, targets));
+    await(bulk.distributeByFilter(AccountsQuery(), supervisor, targets));
 
     User ana;
     ana.uuid = QStringLiteral("agent-ana");

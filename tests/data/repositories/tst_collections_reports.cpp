@@ -4,6 +4,7 @@
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/collection_activities_table.h"
 #include "tables/collection_payments_table.h"
 #include "tables/field_visits_table.h"
@@ -25,6 +26,9 @@ const QDateTime kMidMonth(QDate(2026, 3, 15), QTime(10, 0, 0));
 struct Fixture {
     test::TempDatabase temp;
     CollectionsReports reports{temp.db()};
+    // The reports count what their viewer may see: a super administrator sees every record.
+    const Actor viewer = test::actorOf(test::storeUser(
+        temp.db(), {.username = QStringLiteral("boss"), .role = AppRole::SuperAdmin, .uuid = QStringLiteral("boss")}));
 
     QString account(const QString& name, bool deleted = false)
     {
@@ -156,10 +160,10 @@ void TestCollectionsReports::emptyRangeGivesZeros()
     f.activity(QStringLiteral("call"), QStringLiteral("a1"), kFrom.addDays(-1));
     f.payment(QStringLiteral("a1"), QStringLiteral("Ana"), 500, kTo.addDays(1), 1500);
 
-    QCOMPARE(await(f.reports.reportSummary(kFrom, kTo)), ReportSummary{});
-    QVERIFY(await(f.reports.agentReport(kFrom, kTo)).empty());
-    QVERIFY(await(f.reports.callLogs(kFrom, kTo)).empty());
-    const CommissionReport commission = await(f.reports.commissionReport(10000, kFrom, kTo, 5.0));
+    QCOMPARE(await(f.reports.reportSummary(kFrom, kTo, f.viewer)), ReportSummary{});
+    QVERIFY(await(f.reports.agentReport(kFrom, kTo, f.viewer)).empty());
+    QVERIFY(await(f.reports.callLogs(kFrom, kTo, f.viewer)).empty());
+    const CommissionReport commission = await(f.reports.commissionReport(10000, kFrom, kTo, 5.0, f.viewer));
     QVERIFY(commission.rows.empty());
     QCOMPARE(commission.total, CommissionRow{.agentName = QStringLiteral("TOTAL")});
 }
@@ -183,12 +187,12 @@ void TestCollectionsReports::rangeIncludesBothEndsToTheSecond()
     f.payment(QStringLiteral("a1"), QStringLiteral("Ana"), 1000, at);
     const qint64 n = counted ? 1 : 0;
 
-    const ReportSummary summary = await(f.reports.reportSummary(kFrom, kTo));
+    const ReportSummary summary = await(f.reports.reportSummary(kFrom, kTo, f.viewer));
     QCOMPARE(summary.contacts, n);
     QCOMPARE(summary.paymentsCount, n);
-    QCOMPARE(await(f.reports.agentReport(kFrom, kTo)).size(), size_t(n));
-    QCOMPARE(await(f.reports.callLogs(kFrom, kTo)).size(), size_t(n));
-    QCOMPARE(await(f.reports.commissionReport(0, kFrom, kTo, 5.0)).total.payments, n);
+    QCOMPARE(await(f.reports.agentReport(kFrom, kTo, f.viewer)).size(), size_t(n));
+    QCOMPARE(await(f.reports.callLogs(kFrom, kTo, f.viewer)).size(), size_t(n));
+    QCOMPARE(await(f.reports.commissionReport(0, kFrom, kTo, 5.0, f.viewer)).total.payments, n);
 }
 
 void TestCollectionsReports::summaryCountsContactsOutcomesPromisesAndPayments()
@@ -230,7 +234,7 @@ void TestCollectionsReports::summaryCountsContactsOutcomesPromisesAndPayments()
                                  .rpc = 1,
                                  .tpc = 1,
                                  .unconnected = 1};
-    QCOMPARE(await(f.reports.reportSummary(kFrom, kTo)), expected);
+    QCOMPARE(await(f.reports.reportSummary(kFrom, kTo, f.viewer)), expected);
 }
 
 void TestCollectionsReports::promiseKeptCountsByThePromisesDate()
@@ -245,9 +249,9 @@ void TestCollectionsReports::promiseKeptCountsByThePromisesDate()
     const QDateTime februaryFrom(QDate(2026, 2, 1), QTime(0, 0));
     const QDateTime februaryTo(QDate(2026, 2, 28), QTime(23, 59, 59));
 
-    QCOMPARE(await(f.reports.reportSummary(kFrom, kTo)).ptpKept, qint64(0));
-    QCOMPARE(await(f.reports.reportSummary(februaryFrom, februaryTo)).ptpKept, qint64(1));
-    QCOMPARE(agentTexts(await(f.reports.agentReport(februaryFrom, februaryTo))),
+    QCOMPARE(await(f.reports.reportSummary(kFrom, kTo, f.viewer)).ptpKept, qint64(0));
+    QCOMPARE(await(f.reports.reportSummary(februaryFrom, februaryTo, f.viewer)).ptpKept, qint64(1));
+    QCOMPARE(agentTexts(await(f.reports.agentReport(februaryFrom, februaryTo, f.viewer))),
              QStringList{"a1 name a1 c1 u0 rpc0 tpc0 ptp1 kept1 pay0 0"});
 }
 
@@ -288,7 +292,7 @@ void TestCollectionsReports::agentReportGroupsNamesAndSorts()
     // By attempts, equal attempts in the order first met: activities by when they were written,
     // then payments.
     QCOMPARE(
-        agentTexts(await(f.reports.agentReport(kFrom, kTo))),
+        agentTexts(await(f.reports.agentReport(kFrom, kTo, f.viewer))),
         (QStringList{"Ana a3 c1 u1 rpc1 tpc0 ptp0 kept0 pay1 1000", "Ben a1 c1 u0 rpc0 tpc0 ptp1 kept1 pay0 0",
                      "System a1 c1 u0 rpc0 tpc1 ptp0 kept0 pay1 300", "Dan a0 c0 u0 rpc0 tpc0 ptp0 kept0 pay0 0",
                      "System a0 c0 u0 rpc0 tpc0 ptp0 kept0 pay0 0", "Cid a0 c0 u0 rpc0 tpc0 ptp0 kept0 pay2 1500"}));
@@ -314,7 +318,7 @@ void TestCollectionsReports::callLogKeepsTheLatestContactAttempts()
     f.activity(
         QStringLiteral("call"), std::nullopt, kTo, [](auto& r) { r.deletedAt = std::optional<QDateTime>(kTo); }, uuid);
 
-    const std::vector<CallLogEntry> log = await(f.reports.callLogs(kFrom, kTo));
+    const std::vector<CallLogEntry> log = await(f.reports.callLogs(kFrom, kTo, f.viewer));
     QCOMPARE(log.size(), size_t(CollectionsReports::kCallLogLimit));
     QCOMPARE(log.front().act.remarks, std::optional<QString>(QString::number(kCount - 1)));
     QCOMPARE(log.back().act.remarks, std::optional<QString>(QString::number(3)));
@@ -333,7 +337,7 @@ void TestCollectionsReports::callLogNamesAccountsOrAnEmDash()
     f.activity(QStringLiteral("field"), QStringLiteral("a1"), kMidMonth, {}, QStringLiteral("no-such-account"));
     f.activity(QStringLiteral("sms"), QStringLiteral("a1"), kMidMonth.addSecs(-1), {}, gone);
 
-    const std::vector<CallLogEntry> log = await(f.reports.callLogs(kFrom, kTo));
+    const std::vector<CallLogEntry> log = await(f.reports.callLogs(kFrom, kTo, f.viewer));
     QStringList names;
     for (const CallLogEntry& entry : log)
         names << entry.customerName;
@@ -366,12 +370,12 @@ void TestCollectionsReports::visitsOrderAndStatusFilter()
             texts << entry.customerName + QStringLiteral(": ") + entry.visit.notes.value_or(QString());
         return texts;
     };
-    QCOMPARE(notes(await(f.reports.allVisits())),
+    QCOMPARE(notes(await(f.reports.allVisits(f.viewer))),
              (QStringList{QStringLiteral("\u2014: on the spot, newer"), "Ana: on the spot, older", "Ana: sooner, newer",
                           "Ana: sooner, older", "Ana: later schedule"}));
-    QCOMPARE(notes(await(f.reports.allVisits(QStringLiteral("completed")))),
+    QCOMPARE(notes(await(f.reports.allVisits(f.viewer, QStringLiteral("completed")))),
              (QStringList{QStringLiteral("\u2014: on the spot, newer"), "Ana: on the spot, older"}));
-    QVERIFY(await(f.reports.allVisits(QStringLiteral("cancelled"))).empty());
+    QVERIFY(await(f.reports.allVisits(f.viewer, QStringLiteral("cancelled"))).empty());
 }
 
 void TestCollectionsReports::commissionGroupsFeesAndTotal()
@@ -386,7 +390,7 @@ void TestCollectionsReports::commissionGroupsFeesAndTotal()
     f.payment(QStringLiteral("ben"), std::nullopt, 1, kMidMonth, 1800);               // fee 0.18
     f.payment(QStringLiteral("ben"), QStringLiteral("Ben"), 100000, kMidMonth, 1800, true);
 
-    const CommissionReport report = await(f.reports.commissionReport(50000, kFrom, kTo, 5.0));
+    const CommissionReport report = await(f.reports.commissionReport(50000, kFrom, kTo, 5.0, f.viewer));
     QCOMPARE(commissionTexts(report),
              (QStringList{"Unassigned n2 40002 cf7200 com2000 base50000", "Ana n2 30000 cf6500 com1500 base50000",
                           "Unassigned n1 1010 cf202 com51 base50000", "TOTAL n5 71012 cf13902 com3551 base150000"}));
@@ -401,7 +405,7 @@ void TestCollectionsReports::commissionRoundsEachFeeBeforeAdding()
     // 5 × 1000 / 10000 = 0.5: away from zero.
     f.payment(QStringLiteral("ben"), QStringLiteral("Ben"), 5, kMidMonth, 1000);
 
-    const CommissionReport report = await(f.reports.commissionReport(0, kFrom, kTo, 2.5));
+    const CommissionReport report = await(f.reports.commissionReport(0, kFrom, kTo, 2.5, f.viewer));
     QCOMPARE(commissionTexts(report),
              (QStringList{"Ana n2 6 cf0 com0 base0", "Ben n1 5 cf1 com0 base0", "TOTAL n3 11 cf1 com0 base0"}));
 }
@@ -409,17 +413,19 @@ void TestCollectionsReports::commissionRoundsEachFeeBeforeAdding()
 void TestCollectionsReports::commissionRejectsARateThatIsNotANumber()
 {
     Fixture f;
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, await(f.reports.commissionReport(
-                                                        0, kFrom, kTo, std::numeric_limits<double>::quiet_NaN())));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                             await(f.reports.commissionReport(0, kFrom, kTo, std::numeric_limits<double>::infinity())));
+    QVERIFY_THROWS_EXCEPTION(
+        std::invalid_argument,
+        await(f.reports.commissionReport(0, kFrom, kTo, std::numeric_limits<double>::quiet_NaN(), f.viewer)));
+    QVERIFY_THROWS_EXCEPTION(
+        std::invalid_argument,
+        await(f.reports.commissionReport(0, kFrom, kTo, std::numeric_limits<double>::infinity(), f.viewer)));
 }
 
 void TestCollectionsReports::negativeRateEarnsNoCommission()
 {
     Fixture f;
     f.payment(QStringLiteral("ana"), QStringLiteral("Ana"), 100000, kMidMonth, 1500);
-    const CommissionReport report = await(f.reports.commissionReport(2000, kFrom, kTo, -5.0));
+    const CommissionReport report = await(f.reports.commissionReport(2000, kFrom, kTo, -5.0, f.viewer));
     QCOMPARE(commissionTexts(report),
              (QStringList{"Ana n1 100000 cf15000 com0 base2000", "TOTAL n1 100000 cf15000 com0 base2000"}));
 }
@@ -429,7 +435,7 @@ void TestCollectionsReports::negativeBaseAllowanceCountsAsZero()
     Fixture f;
     f.payment(QStringLiteral("ana"), QStringLiteral("Ana"), 100000, kMidMonth, 1500);
     f.payment(QStringLiteral("ben"), QStringLiteral("Ben"), 2000, kMidMonth, 1500);
-    const CommissionReport report = await(f.reports.commissionReport(-50000, kFrom, kTo, 5.0));
+    const CommissionReport report = await(f.reports.commissionReport(-50000, kFrom, kTo, 5.0, f.viewer));
     QCOMPARE(commissionTexts(report),
              (QStringList{"Ana n1 100000 cf15000 com5000 base0", "Ben n1 2000 cf300 com100 base0",
                           "TOTAL n2 102000 cf15300 com5100 base0"}));
@@ -541,6 +547,16 @@ void TestCollectionsReports::dayFiguresEqualAPlainRecount()
         c.execute(QStringLiteral("UPDATE collection_activities SET deleted_at = NULL WHERE id % 21 = 0"));
     });
 
+    // Every activity's account belongs to client 1, so its supervisor's reads, which count the
+    // activities themselves, must come to the same figures.
+    auto account = test::accountRow(QStringLiteral("Shared"));
+    account.uuid = QStringLiteral("acc");
+    account.clientId = std::optional<qint64>(1);
+    test::insertRow(f.temp, account);
+    const Actor supervisor = test::actorOf(test::storeUser(
+        f.temp.db(), {.username = QStringLiteral("sup"), .role = AppRole::Supervisor, .uuid = QStringLiteral("sup")}));
+    test::assignClients(f.temp.db(), *supervisor.uuid, {1});
+
     const std::pair<QDateTime, QDateTime> ranges[] = {
         {start, QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59))},               // whole local days
         {start.addSecs(13 * 3600 + 1800), start.addSecs(3 * 86400 + 8 * 3600)},  // parts of days at both ends
@@ -549,10 +565,14 @@ void TestCollectionsReports::dayFiguresEqualAPlainRecount()
     };
     for (const auto& [from, to] : ranges) {
         const auto [summary, agentRows] = plainRecount(f.temp, from, to);
-        QCOMPARE(await(f.reports.reportSummary(from, to)), summary);
-        QStringList reported = agentTexts(await(f.reports.agentReport(from, to)));
+        QCOMPARE(await(f.reports.reportSummary(from, to, f.viewer)), summary);
+        QStringList reported = agentTexts(await(f.reports.agentReport(from, to, f.viewer)));
         reported.sort();
         QCOMPARE(reported, agentRows);
+        QCOMPARE(await(f.reports.reportSummary(from, to, supervisor)), summary);
+        QStringList scoped = agentTexts(await(f.reports.agentReport(from, to, supervisor)));
+        scoped.sort();
+        QCOMPARE(scoped, agentRows);
     }
 
     const QStringList kept = dayTable(f.temp);

@@ -84,6 +84,8 @@ struct Fixture {
                 ClientColumnMapsCompanion::insert(clientId, QStringLiteral("customerName"), QStringLiteral("Debtor")));
             auto row = test::accountRow(QStringLiteral("Old name"));
             row.clientId = clientId;
+            // The actor's own account, so that every role's scope holds it: the rights are the point.
+            row.assignedTo = std::optional<QString>(kActorUuid);
             row.rawData = std::optional<QString>(QStringLiteral(R"({"Debtor":"New name"})"));
             row.outstandingCents = 100000;
             c.insert(row);
@@ -306,13 +308,20 @@ void TestOperationRights::aRefusalSaysWhyInTheUsersWords()
     }
 }
 
-// A write that names no user is the application's own, and is not one a removed user can make.
+// Work on an account is someone's: a write that names nobody has no scope to work in.
 void TestOperationRights::theApplicationsOwnWritesNameNobody()
 {
     Fixture f(Who::UnknownUuid);
-    awaitOnUiThread(f.collections.actions().logActivity(
-        f.account, Actor{}, {.type = QStringLiteral("call"), .direction = QStringLiteral("out")}));
-    QCOMPARE(test::auditTrail(f.temp.db()).size(), 1);
+    const qint64 writtenBefore = f.rowsWritten();
+    try {
+        awaitOnUiThread(f.collections.actions().logActivity(
+            f.account, Actor{}, {.type = QStringLiteral("call"), .direction = QStringLiteral("out")}));
+        QFAIL("a call was logged by nobody");
+    } catch (const PermissionDeniedError& error) {
+        QCOMPARE(int(error.reason()), int(Refusal::NoUser));
+    }
+    QCOMPARE(f.rowsWritten(), writtenBefore);
+    QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
     // The rights themselves still need someone.
     QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, awaitOnUiThread(f.bulk.clearAllAccounts(Actor{})));
 }

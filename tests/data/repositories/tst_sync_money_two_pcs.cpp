@@ -200,7 +200,7 @@ public:
         const CollectionAccount stored = account(on);
         const QDateTime day = QDateTime::currentDateTime();
         const ReportSummary summary =
-            test::awaitOnUiThread(CollectionsReports(on.db()).reportSummary(day.addDays(-2), day.addDays(2)));
+            test::awaitOnUiThread(CollectionsReports(on.db()).reportSummary(day.addDays(-2), day.addDays(2), kActor));
         return {!stored.deletedAt, stored.outstandingCents, stored.status, summary.collectedCents};
     }
 

@@ -1,6 +1,7 @@
 #include "core/platform/uuid.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/team_repository.h"
+#include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
 #include "support/user_rows.h"
@@ -74,6 +75,7 @@ private slots:
     void refusedCallsWriteNothing_data();
     void refusedCallsWriteNothing();
     void managersMayFileLeaveForOthers();
+    void manualCardsAndReviewsAreAudited();
 };
 
 void TestTeamRepository::clockInTwiceOpensOneCard()
@@ -386,6 +388,13 @@ void TestTeamRepository::refusedCallsWriteNothing_data()
                                             << "Reviewing leave " + manager;
     QTest::newRow("an agent files leave for someone") << leaveForSupervisor << "agent"
                                                       << "Filing leave for someone else " + manager;
+    // A manager's own time and leave need another manager's word.
+    QTest::newRow("a manager enters a card for themself")
+        << manualForSupervisor << "supervisor"
+        << QStringLiteral("Entering your own time card by hand needs another manager.");
+    QTest::newRow("a manager reviews their own leave")
+        << TeamCall([](Fixture& f, const Actor& a) { return f.repository.reviewLeave(2, true, a); }) << "supervisor"
+        << QStringLiteral("Reviewing your own leave needs another manager.");
 }
 
 void TestTeamRepository::refusedCallsWriteNothing()
@@ -397,9 +406,12 @@ void TestTeamRepository::refusedCallsWriteNothing()
     const QDateTime day(QDate(2026, 4, 1), QTime(0, 0));
     await(
         f.repository.fileLeave({f.agent.uuid, QStringLiteral("sick"), day, day, std::nullopt}, test::actorOf(f.agent)));
+    await(f.repository.fileLeave({f.supervisor.uuid, QStringLiteral("vacation"), day, day, std::nullopt},
+                                 test::actorOf(f.supervisor)));
     f.storeCard(f.agent, kNow.addDays(-1), std::nullopt);
     const auto cardsBefore = await(f.repository.timeCards(std::nullopt));
     const auto leaveBefore = f.leave();
+    const QStringList trailBefore = test::auditTrail(f.temp.db());
     const User gone = test::storeUser(
         f.temp.db(), {.username = QStringLiteral("gone"), .role = AppRole::SuperAdmin, .deletedAt = kNow});
     const Actor acting = actor == QLatin1String("agent")        ? test::actorOf(f.agent)
@@ -415,6 +427,31 @@ void TestTeamRepository::refusedCallsWriteNothing()
     }
     QCOMPARE(await(f.repository.timeCards(std::nullopt)), cardsBefore);
     QCOMPARE(f.leave(), leaveBefore);
+    QCOMPARE(test::auditTrail(f.temp.db()), trailBefore);
+}
+
+// Entering someone's hours and deciding their leave are a manager's word on another person's pay:
+// each is written to the audit trail under the manager, in the same transaction.
+void TestTeamRepository::manualCardsAndReviewsAreAudited()
+{
+    Fixture f;
+    const Actor boss = test::actorOf(f.supervisor);
+    await(f.repository.addManualTimeCard(f.manual(f.agent, QTime(9, 0), QTime(17, 0)), boss));
+    const QDateTime day(QDate(2026, 4, 1), QTime(0, 0));
+    await(f.repository.fileLeave({f.agent.uuid, QStringLiteral("sick"), day, day.addDays(1), std::nullopt},
+                                 test::actorOf(f.agent)));
+    await(f.repository.reviewLeave(f.leave().front().id, true, boss));
+
+    const QString card = await(f.repository.timeCards(f.agent.uuid)).front().uuid;
+    const QString request = f.leave().front().uuid;
+    const QString by = QStringList{f.supervisor.uuid, f.supervisor.name}.join(QLatin1Char('|'));
+    QCOMPARE(test::auditTrail(f.temp.db()),
+             (QStringList{QStringLiteral("time_card_manual|time_card|%1|%2|Time card entered by hand for agent: "
+                                         "2026-03-02 09:00 to 2026-03-02 17:00.")
+                              .arg(card, by),
+                          QStringLiteral("leave_approve|leave_request|%1|%2|Approved Sick leave of agent: 2026-04-01 "
+                                         "to 2026-04-02.")
+                              .arg(request, by)}));
 }
 
 void TestTeamRepository::managersMayFileLeaveForOthers()

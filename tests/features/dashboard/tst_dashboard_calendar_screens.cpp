@@ -27,6 +27,7 @@
 #include "support/ui/account_dialog_fixture.h"
 #include "support/ui/shown_text.h"
 #include "support/ui/shown_widget.h"
+#include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
 #include "tables/field_visits_table.h"
@@ -66,15 +67,23 @@ struct ScreensFixture {
     std::vector<qint64> opened;
     state::ProviderContainer container;
 
+    // The super administrator is signed in, who sees every account; a test may sign in someone else.
     explicit ScreensFixture(std::vector<state::Override> extra = {}) : container(overrides(std::move(extra)))
     {
         refreshOnDatabaseChanges(container, temp.db());
+        signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
+    }
+
+    void signIn(const QString& uuid, const QString& role)
+    {
+        static_cast<test::TestSession&>(container.notifier(sessionProvider)).signIn(uuid, role);
     }
 
     std::vector<state::Override> overrides(std::vector<state::Override> extra)
     {
         ScreenLinks links;
         links.openAccount = [this](state::ProviderContainer&, QWidget*, qint64 id) { opened.push_back(id); };
+        extra.push_back(sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); }));
         extra.push_back(appDatabaseProvider.overrideWithValue(&temp.db()));
         extra.push_back(clockProvider.overrideWithValue(platform::Clock([] { return kNow; })));
         extra.push_back(screenLinksProvider.overrideWithValue(links));
@@ -266,6 +275,7 @@ private slots:
     void aNewPromiseShowsWithoutARestart();
     void aTileOfAnAccountOpensIt();
     void aTileWithoutAnAccountOpensNothing();
+    void anAccountNoLongerTheAgentsIsNotOpened();
     void aFailedMonthLoadIsNotAnEmptyDay();
     void theApplicationsLinkOpensTheAccountDialog();
 };
@@ -712,6 +722,30 @@ void TestDashboardCalendarScreens::aTileWithoutAnAccountOpensNothing()
     test::drainDatabase(f.temp.db());
     QVERIFY(f.opened.empty());
     QVERIFY(screen->messageBar().lastText().isEmpty());
+}
+
+// The list was drawn while the account was the agent's; by the time the tile is opened it has
+// been dealt to someone else. The engine refuses it and the bar says why; no dialog opens.
+void TestDashboardCalendarScreens::anAccountNoLongerTheAgentsIsNotOpened()
+{
+    ScreensFixture f;
+    f.signIn(QStringLiteral("agent-1"), QStringLiteral("agent"));
+    auto row = test::accountRow(QStringLiteral("Dealt Away"));
+    row.assignedTo = std::optional<QString>(QStringLiteral("agent-1"));
+    row.nextFollowUp = std::optional<QDateTime>(at(3, 10, 15, 0));
+    test::insertRow(f.temp, row);
+    f.followUp(QStringLiteral("Nobody's"), at(3, 10, 16, 0));  // not the agent's: never listed
+    const auto screen = openCalendar(f);
+    QCOMPARE(tileTexts(*screen), QStringList{"Dealt Away|Follow-up||>"});
+
+    f.temp.run(
+        [](SqlConnection& c) { c.execute(QStringLiteral("UPDATE collection_accounts SET assigned_to = 'agent-2'")); });
+    screen->openEvent(0);
+    QTRY_COMPARE(screen->messageBar().lastText(),
+                 QStringLiteral("Error: Opening the account was refused: this account is not among the accounts you "
+                                "may work on."));
+    test::drainDatabase(f.temp.db());
+    QVERIFY(f.opened.empty());
 }
 
 void TestDashboardCalendarScreens::aFailedMonthLoadIsNotAnEmptyDay()

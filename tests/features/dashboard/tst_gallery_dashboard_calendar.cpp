@@ -15,6 +15,7 @@
 #include "support/crm_rows.h"
 #include "support/temp_database.h"
 #include "support/ui/gallery.h"
+#include "support/ui/test_session.h"
 #include "support/ui_await.h"
 #include "tables/field_visits_table.h"
 #include "tables/leave_requests_table.h"
@@ -43,15 +44,19 @@ struct GalleryFixture {
     test::TempDatabase temp;
     state::ProviderContainer container;
 
+    // The super administrator looks, who sees every account.
     explicit GalleryFixture(std::vector<state::Override> extra = {}) : container(withDefaults(std::move(extra)))
     {
         refreshOnDatabaseChanges(container, temp.db());
+        static_cast<test::TestSession&>(container.notifier(sessionProvider))
+            .signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
     }
 
     std::vector<state::Override> withDefaults(std::vector<state::Override> extra)
     {
         ScreenLinks links;
         links.openAccount = [](state::ProviderContainer&, QWidget*, qint64) {};
+        extra.push_back(sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); }));
         extra.push_back(appDatabaseProvider.overrideWithValue(&temp.db()));
         extra.push_back(clockProvider.overrideWithValue(platform::Clock([] { return kGalleryNow; })));
         extra.push_back(screenLinksProvider.overrideWithValue(links));

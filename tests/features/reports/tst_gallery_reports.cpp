@@ -47,7 +47,7 @@ struct Fixture {
     {
         refreshOnDatabaseChanges(container, temp.db());
         static_cast<test::TestSession&>(container.notifier(sessionProvider))
-            .signIn(QStringLiteral("u1"), QStringLiteral("admin"), QStringLiteral("Office Admin"));
+            .signIn(QStringLiteral("u1"), QStringLiteral("super_admin"), QStringLiteral("Office Admin"));
     }
 
     // A long account name, agent name and visit area beside the portfolio.

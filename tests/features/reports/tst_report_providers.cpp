@@ -5,6 +5,7 @@
 #include "support/collections_rows.h"
 #include "support/provider_await.h"
 #include "support/temp_database.h"
+#include "support/ui/test_session.h"
 #include "tables/app_settings_table.h"
 #include "tables/collection_payments_table.h"
 #include "tables/field_visits_table.h"
@@ -33,8 +34,16 @@ struct Fixture {
     // The clock the test moves by hand.
     std::shared_ptr<QDateTime> now = std::make_shared<QDateTime>(at(2026, 3, 15, 10));
     ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db()),
+                                 sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); }),
                                  clockProvider.overrideWithValue([now = now] { return *now; })}};
     std::vector<Subscription> subscriptions;
+
+    // The reports count what the signed-in user may see: the super administrator sees everything.
+    Fixture()
+    {
+        static_cast<test::TestSession&>(container.notifier(sessionProvider))
+            .signIn(QStringLiteral("boss"), QStringLiteral("super_admin"));
+    }
 
     // Keeps a released provider alive, as a watching screen would.
     template <class T>

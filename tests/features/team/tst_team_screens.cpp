@@ -291,8 +291,9 @@ void TestTeamScreens::theManualCardProposesTheLastEightHours()
              QStringLiteral("Mar 10, 2026 \u00B7 10:30 AM"));
     QCOMPARE(test::child<MomentRow>(*dialog, QStringLiteral("clockOut"))->text(),
              QStringLiteral("Mar 10, 2026 \u00B7 6:30 PM"));
+    // The supervisor's own hours are another manager's to enter: only the agent is offered.
     auto* staff = test::child<QComboBox>(*dialog, QStringLiteral("staff"));
-    QCOMPARE(staff->count(), 2);
+    QCOMPARE(staff->count(), 1);
     QCOMPARE(staff->currentText(), QStringLiteral("Ana Agent"));
     QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
     QTRY_VERIFY(!dialog || !dialog->isVisible());

@@ -1,5 +1,8 @@
 #include "support/ui/account_dialog_fixture.h"
 
+#include "core/collections/account_scope.h"
+#include "support/user_rows.h"
+
 #include "core/compliance/compliance_config.h"
 #include "core/messaging/messaging_config.h"
 #include "core/platform/uuid.h"
@@ -61,6 +64,7 @@ AccountDialogFixture::AccountDialogFixture(const QString& role, QDateTime moment
 {
     refreshOnDatabaseChanges(container, temp.db());
     session().signIn(QStringLiteral("agent-1"), role, QStringLiteral("Ana Agent"));
+    assignClients(temp.db(), QStringLiteral("agent-1"), {kDialogClient});
 }
 
 std::unique_ptr<AccountDetailDialog> AccountDialogFixture::openDetailDialog(const CollectionAccount& account,
@@ -82,8 +86,16 @@ Actor AccountDialogFixture::actor()
     return {QStringLiteral("agent-1"), QStringLiteral("Ana Agent")};
 }
 
-CollectionAccount AccountDialogFixture::addAccount(const CollectionAccountsCompanion& row)
+CollectionAccount AccountDialogFixture::addAccount(const CollectionAccountsCompanion& given)
 {
+    // Within the signed-in user's scope unless the test says otherwise: of the user's client, and
+    // for an agent the agent's own.
+    CollectionAccountsCompanion row = given;
+    if (!row.clientId.isPresent())
+        row.clientId = std::optional<qint64>(kDialogClient);
+    const std::optional<User>& user = container.read(sessionProvider);
+    if (!row.assignedTo.isPresent() && user && AccountScope::worksOwnAccountsOnly(user))
+        row.assignedTo = std::optional<QString>(user->uuid);
     const qint64 id = insertRow(temp, row);
     return *rowById<CollectionAccount>(temp, id);
 }

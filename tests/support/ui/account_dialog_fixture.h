@@ -26,6 +26,8 @@ namespace virav::test {
 
 // Tuesday, March 10, 2026, 9:30 in the morning in Manila: inside the default call window.
 inline const QDateTime kDialogNow(QDate(2026, 3, 10), QTime(9, 30));
+// The client of the fixture's accounts, assigned to the signed-in user.
+inline constexpr qint64 kDialogClient = 1;
 
 // What the account dialogs are tested against: a database of its own, a container wired to it as
 // the application's is (fresh state after every write), a fixed clock for the screens and for the

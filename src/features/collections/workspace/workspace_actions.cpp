@@ -201,19 +201,17 @@ void WorkspaceActions::offerDistribution(const std::vector<User>& staff)
 // changed while the dialog was open is refused there, with the reason in the red bar.
 void WorkspaceActions::runDistribution(const std::vector<DistributionTarget>& targets)
 {
-    runner_->after(settledValue(container_, accountScopeProvider), [this, targets](const AccountScope& scope) {
-        const AccountsQuery query = container_.read(accountsQueryProvider);
-        const Actor actor = sessionActor(container_);
-        runner_->after(
-            container_.read(collectionsRepositoryProvider)->bulk().distributeByFilter(query, scope, actor, targets),
-            [this](const DistributionResult& result) {
-                qint64 total = 0;
-                for (const DistributionShare& share : result)
-                    total += share.count;
-                runner_->finish(tr("Distributed %1 lead(s) sa %2 staff.").arg(total).arg(qint64(result.size())),
-                                MessageBar::Tone::Success);
-            });
-    });
+    // The engine deals within the user's scope as stored, whatever the screen believes it to be.
+    const AccountsQuery query = container_.read(accountsQueryProvider);
+    const Actor actor = sessionActor(container_);
+    runner_->after(container_.read(collectionsRepositoryProvider)->bulk().distributeByFilter(query, actor, targets),
+                   [this](const DistributionResult& result) {
+                       qint64 total = 0;
+                       for (const DistributionShare& share : result)
+                           total += share.count;
+                       runner_->finish(tr("Distributed %1 lead(s) sa %2 staff.").arg(total).arg(qint64(result.size())),
+                                       MessageBar::Tone::Success);
+                   });
 }
 
 // ---------------------------------------------------------------- clear all
@@ -271,17 +269,15 @@ void WorkspaceActions::exportCallingList()
 {
     if (!begin(container_.read(canAssignProvider)))
         return;
-    runner_->after(settledValue(container_, accountScopeProvider), [this](const AccountScope& scope) {
-        const Actor actor = sessionActor(container_);
-        runner_->after(container_.read(collectionsRepositoryProvider)->bulk().exportCallingList(scope, actor),
-                       [this](const CallingList& list) {
-                           if (list.count == 0) {
-                               runner_->finish(tr("No callable accounts to export."), MessageBar::Tone::Warning);
-                               return;
-                           }
-                           saveCallingList(list);
-                       });
-    });
+    // The engine lists the user's scope as stored, whatever the screen believes it to be.
+    runner_->after(container_.read(collectionsRepositoryProvider)->bulk().exportCallingList(sessionActor(container_)),
+                   [this](const CallingList& list) {
+                       if (list.count == 0) {
+                           runner_->finish(tr("No callable accounts to export."), MessageBar::Tone::Warning);
+                           return;
+                       }
+                       saveCallingList(list);
+                   });
 }
 
 // Tokens handed out by the export stay stored even when the user cancels here: the dialer may
