@@ -107,6 +107,12 @@ void measureExport(AppDatabase& db, const QDateTime& from, const QDateTime& to)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("call-logs.csv"));
     const ReportExports exports(db);
+    // The export checks for a stored user who reaches the reports.
+    const Actor actor{QStringLiteral("bench-reports"), QStringLiteral("Bench")};
+    waitForJob(db.run([](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT OR IGNORE INTO users (uuid, name, username, password_hash, role)"
+                                 " VALUES ('bench-reports', 'Bench', 'bench-reports', 'x', 'admin')"));
+    }));
     resetPeakResident();
     const long before = residentKiB();
     struct Run {
@@ -118,7 +124,7 @@ void measureExport(AppDatabase& db, const QDateTime& from, const QDateTime& to)
     for (int i = 0; i < kRuns; ++i) {
         const double cpuBefore = processCpuMs();
         const auto start = SteadyClock::now();
-        const qint64 written = jobResult(exports.exportCallLogs(path, from, to));
+        const qint64 written = jobResult(exports.exportCallLogs(path, from, to, actor));
         runs.push_back({millisecondsSince(start), processCpuMs() - cpuBefore, written});
     }
     const long peakMiB = peakResidentKiB() / 1024;

@@ -56,7 +56,7 @@ struct VisitInput {
 // The caller's copy only names the account (by id). Database failures reach the caller through
 // the future; an account that no longer exists fails with a clear error and writes nothing.
 // A write whose acting user is deactivated, deleted or unknown here fails with PermissionDeniedError
-// and writes nothing; an actor that names nobody (the application's own writes) passes.
+// and writes nothing, as does one that names nobody.
 // Assigning also needs a role that may assign accounts (any but agent).
 class CollectionsActions {
 public:

@@ -28,7 +28,7 @@ class SqlConnection;
 // nothing; so does an amount that is not above zero. Database failures reach the caller through
 // the future.
 // A write whose acting user is deactivated, deleted or unknown here fails with PermissionDeniedError
-// and writes nothing; an actor that names nobody (the application's own writes) passes.
+// and writes nothing, as does one that names nobody.
 class CollectionsPayments {
 public:
     explicit CollectionsPayments(AppDatabase& database, platform::Clock clock = platform::systemClock());

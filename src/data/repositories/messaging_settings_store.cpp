@@ -68,9 +68,11 @@ QFuture<void> MessagingSettingsStore::setMessagingConfig(const MessagingConfig& 
     const QString json = config.toJson();
     const QDateTime now = clock_();
     // Checked before the passwords are written, and again with the settings row: a refused save
-    // changes neither. The settings are open to whoever sends blasts: every role but agent.
+    // changes neither. The settings are open to whoever reaches a blasting section, custom roles
+    // included: the button that opens them is on the blasting page.
     const auto permitted = [actor](SqlConnection& c) {
-        ActorPermissions::requireTeamManager(c, actor, kChangingGatewaySettings);
+        ActorPermissions::requireAnySection(c, actor, {Section::SmsBlast, Section::EmailBlast},
+                                            kChangingGatewaySettings);
     };
     return database->run(permitted)
         .then([store, smsPass = config.smsPass] { return store->write(kSmsPasswordEntry, smsPass); })

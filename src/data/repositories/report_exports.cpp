@@ -6,9 +6,11 @@
 #include "core/collections/report_texts.h"
 #include "core/collections/response_type.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/collections_reports.h"
 #include "data/xlsx_reader/csv_writer.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 
@@ -256,14 +258,16 @@ private:
 ReportExports::ReportExports(AppDatabase& database) : database_(database)
 {}
 
-QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTime& from, const QDateTime& to) const
+QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTime& from, const QDateTime& to,
+                                              const Actor& actor) const
 {
     const QStringList& contact = ActivityType::contactAttemptCodes();
     const SqlParams params{contact.at(0), contact.at(1), contact.at(2), from.toSecsSinceEpoch(), to.toSecsSinceEpoch()};
     // One job: the lines go straight from the query to the file, so the range's lines are never all
     // held in memory. Jobs run one at a time on the one connection, so nothing is written between
     // reading the names and the activities.
-    return database_.run([path, params](SqlConnection& c) {
+    return database_.run([path, params, actor](SqlConnection& c) {
+        ActorPermissions::requireSection(c, actor, Section::Reports, QStringLiteral("Exporting call logs"));
         CsvFileSink sink(path);
         sink.line(ReportTexts::callLogHeader());
         CallLogLineStream lines(sink);
@@ -280,6 +284,10 @@ QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTi
                 ++written;
             });
         sink.commit();
+        AuditWriter::write(
+            c,
+            {QStringLiteral("export"), QStringLiteral("call_logs"), std::nullopt,
+             QStringLiteral("Exported %1 call log line(s): %2").arg(written).arg(QFileInfo(path).fileName()), actor});
         return written;
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/collections/report_rows.h"
+#include "data/repositories/audit_writer.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -20,8 +21,11 @@ public:
     explicit ReportExports(AppDatabase& database);
 
     // Every contact attempt of the range (not only the ones the screen lists), newest first,
-    // streamed from the database to the file; gives the number of activity lines written.
-    QFuture<qint64> exportCallLogs(const QString& path, const QDateTime& from, const QDateTime& to) const;
+    // streamed from the database to the file; gives the number of activity lines written. Needs a
+    // live user who reaches the Reports section (PermissionDeniedError otherwise, no file written);
+    // audited under that user.
+    QFuture<qint64> exportCallLogs(const QString& path, const QDateTime& from, const QDateTime& to,
+                                   const Actor& actor) const;
 
     // The header, one line per agent row and the TOTAL line; gives the number of agent lines.
     // Runs on the calling thread: the report is small.

@@ -3,6 +3,7 @@
 #include "core/state/provider_container.h"
 #include "features/common/action_runner.h"
 #include "features/common/file_dialogs.h"
+#include "features/common/session_actor.h"
 
 #include <QWidget>
 
@@ -34,7 +35,8 @@ void CallLogExport::run(const ReportRange& range)
                 runner_->finish();
                 return;
             }
-            runner_->after(container_.read(reportExportsProvider)->exportCallLogs(*path, range.from, range.to),
+            runner_->after(container_.read(reportExportsProvider)
+                               ->exportCallLogs(*path, range.from, range.to, sessionActor(container_)),
                            [this](qint64 written) {
                                runner_->finish(tr("Exported %1 call log(s).").arg(written), MessageBar::Tone::Success);
                            });

@@ -4,6 +4,7 @@
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -24,6 +25,7 @@ const QDateTime kTo(QDate(2026, 3, 31), QTime(23, 59, 59));
 
 struct Fixture {
     test::TempDatabase temp;
+    const Actor actor = test::actorOf(test::storeActor(temp.db(), {QStringLiteral("admin-1"), QStringLiteral("Ada")}));
     ReportExports exports{temp.db()};
     QTemporaryDir dir;
 
@@ -92,7 +94,7 @@ void TestReportExports::callLogExportWritesEveryRecordOfTheRange()
     f.activities(5, acc, QStringLiteral("note"), kFrom);
 
     const QString path = f.path("call-logs.csv");
-    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo)), qint64(2103));
+    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo, f.actor)), qint64(2103));
     const QList<QByteArray> lines = fileBytes(path).split('\n');
     QCOMPARE(lines.size(), 2104);
     // Newest first: the last second of the range leads, the first second ends the file.
@@ -135,7 +137,7 @@ void TestReportExports::callLogExactBytes()
     });
 
     const QString path = f.path("exact.csv");
-    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo)), qint64(5));
+    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo, f.actor)), qint64(5));
     const QByteArray expected =
         "Date,Customer,Agent,Type,Direction,Disposition,Connected,Group,AttemptNo,Response,Remarks\n"
         "2026-03-02 17:46,\"Cruz, Ana\",,field,,\"odd,code\",No,,,\"x\"\"y\",\n"
@@ -165,7 +167,7 @@ void TestReportExports::callLogGuardsFormulaTexts()
     });
 
     const QString path = f.path("guarded.csv");
-    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo)), qint64(1));
+    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo, f.actor)), qint64(1));
     QCOMPARE(
         fileBytes(path).split('\n').value(1),
         QByteArray("2026-03-02 08:05,\"'=HYPERLINK(\"\"http://x.example\"\",\"\"pay\"\")\",'@agent,call,,'=odd,,'+g,3,"
@@ -214,7 +216,7 @@ void TestReportExports::callLogDatesFollowTheLocalClock()
         transaction.commit();
     });
     const QString path = f.path("zone.csv");
-    QCOMPARE(await(f.exports.exportCallLogs(path, start, start.addDays(1))), qint64(kCount));
+    QCOMPARE(await(f.exports.exportCallLogs(path, start, start.addDays(1), f.actor)), qint64(kCount));
     QList<QByteArray> dates;
     for (const QByteArray& line : fileBytes(path).split('\n').mid(1))
         dates << line.left(line.indexOf(','));
@@ -237,7 +239,7 @@ void TestReportExports::emptyRangeWritesTheHeaderAlone()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(4096, 'x'));
     }
-    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo)), qint64(0));
+    QCOMPARE(await(f.exports.exportCallLogs(path, kFrom, kTo, f.actor)), qint64(0));
     QCOMPARE(fileBytes(path),
              QByteArray("Date,Customer,Agent,Type,Direction,Disposition,Connected,Group,AttemptNo,Response,Remarks"));
 }
@@ -246,7 +248,7 @@ void TestReportExports::unwritablePathFailsAndLeavesNothing()
 {
     Fixture f;
     const QString path = f.path("missing-folder/call-logs.csv");
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(f.exports.exportCallLogs(path, kFrom, kTo)));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, await(f.exports.exportCallLogs(path, kFrom, kTo, f.actor)));
     QVERIFY(!QFile::exists(path));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, ReportExports::writeCommissionCsv(path, {}));
     QVERIFY(!QFile::exists(path));

@@ -133,9 +133,11 @@ public:
         } else if (verb == u"remaps") {
             const ColumnRemap remap(on.db(), clock());
             const qint64 client = *account(on).clientId;
-            test::awaitOnUiThread(remap.saveColumnMap(
-                client, {{QStringLiteral("customerName"), QStringLiteral("Customer Name")},
-                         {QStringLiteral("outstandingCents"), QStringLiteral("Outstanding Amount")}}));
+            test::awaitOnUiThread(
+                remap.saveColumnMap(client,
+                                    {{QStringLiteral("customerName"), QStringLiteral("Customer Name")},
+                                     {QStringLiteral("outstandingCents"), QStringLiteral("Outstanding Amount")}},
+                                    kActor));
             test::awaitOnUiThread(remap.applyMappingToExisting(client, kActor));
         } else if (verb == u"calls") {
             ActivityInput call{.type = ActivityType::kCall, .direction = QStringLiteral("out")};
