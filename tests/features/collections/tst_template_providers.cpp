@@ -20,14 +20,13 @@ namespace {
 struct Fixture {
     test::TempDatabase temp;
     ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db())}};
+    const Actor admin = test::actorOf(test::storeActor(temp.db(), {QStringLiteral("admin-1"), QStringLiteral("Ada")}));
     std::vector<Subscription> subscriptions;
     std::map<QString, int> builds;  // lists received per kind
 
     void add(const QString& name, const QString& kind, std::optional<qint64> clientId)
     {
         const MessageTemplatesRepository templates(temp.db());
-        const Actor admin =
-            test::actorOf(test::storeActor(temp.db(), {QStringLiteral("admin-1"), QStringLiteral("Ada")}));
         test::await(templates.createTemplate(name, kind, QStringLiteral("Body"), std::nullopt, clientId, admin));
     }
 

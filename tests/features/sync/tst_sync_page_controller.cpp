@@ -40,6 +40,8 @@ struct Fixture {
     {
         refreshOnDatabaseChanges(container, temp.db());
         session().signIn(QStringLiteral("admin-1"), QStringLiteral("admin"), QStringLiteral("Ada Admin"));
+        // Signed in on this PC long ago: the row is no change of the test's to push.
+        temp.run([](SqlConnection& c) { c.execute(QStringLiteral("UPDATE users SET sync_status = 'synced'")); });
         QObject::connect(&temp.db().changes(), &DatabaseChanges::tablesChanged, &container,
                          [count = notices](const QSet<QString>& tables) {
                              if (tables.contains(QString::fromLatin1(SyncStateTable::kSqlName)))

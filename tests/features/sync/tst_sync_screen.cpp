@@ -45,6 +45,8 @@ struct Fixture {
         refreshOnDatabaseChanges(container, temp.db());
         static_cast<test::TestSession&>(container.notifier(sessionProvider))
             .signIn(QStringLiteral("admin-1"), QStringLiteral("admin"), QStringLiteral("Ada Admin"));
+        // Signed in on this PC long ago: the row is no change of the test's to push.
+        temp.run([](SqlConnection& c) { c.execute(QStringLiteral("UPDATE users SET sync_status = 'synced'")); });
     }
 
     SyncScreen& open()
