@@ -84,12 +84,14 @@ int main(int argc, char** argv)
              kListAimMs);
 
     const ColumnRemap remap(db);
-    waitForJob(remap.saveColumnMap(1, {{QStringLiteral("customerName"), QStringLiteral("Debtor")},
-                                       {QStringLiteral("accountNo"), QStringLiteral("Acct")},
-                                       {QStringLiteral("outstandingCents"), QStringLiteral("OS")},
-                                       {QStringLiteral("agingDays"), QStringLiteral("DPD")},
-                                       {QStringLiteral("mobile"), QStringLiteral("Mobile")},
-                                       {QStringLiteral("address1"), QStringLiteral("Address")}}),
+    waitForJob(remap.saveColumnMap(1,
+                                   {{QStringLiteral("customerName"), QStringLiteral("Debtor")},
+                                    {QStringLiteral("accountNo"), QStringLiteral("Acct")},
+                                    {QStringLiteral("outstandingCents"), QStringLiteral("OS")},
+                                    {QStringLiteral("agingDays"), QStringLiteral("DPD")},
+                                    {QStringLiteral("mobile"), QStringLiteral("Mobile")},
+                                    {QStringLiteral("address1"), QStringLiteral("Address")}},
+                                   Actor{QStringLiteral("bench"), QStringLiteral("Bench")}),
                "the column map");
     const qint64 toReset = jobResult(remap.accountsToReset(1));
     qint64 reports = 0;

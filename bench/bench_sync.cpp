@@ -54,10 +54,18 @@ T wait(QFuture<T> future)
 struct Pc {
     Pc(AppDatabase& database, const QString& hubUrl, const QString& passphrase) : repository(database, secrets)
     {
-        wait(repository.setServerUrl(hubUrl));
-        wait(repository.secrets().setPassphrase(passphrase));
+        // The settings and the synchronisation need a stored administrator; one already synced
+        // keeps the pushed rows the data set's own.
+        wait(database.run([](SqlConnection& c) {
+            c.execute(QStringLiteral("INSERT OR IGNORE INTO users (uuid, name, username, password_hash, role, "
+                                     "sync_status) VALUES ('bench-sync', 'Bench', 'bench-sync', 'x', 'admin', "
+                                     "'synced')"));
+        }));
+        wait(repository.setServerUrl(hubUrl, operatorActor));
+        wait(repository.secrets().setPassphrase(passphrase, operatorActor));
     }
 
+    const Actor operatorActor{QStringLiteral("bench-sync"), QStringLiteral("Bench")};
     MemorySecureStore secrets;
     SyncRepository repository;
 };
@@ -66,7 +74,7 @@ SyncResult timedSync(Pc& pc, const char* what, double aimSeconds, double* elapse
 {
     resetPeakResident();
     const auto start = SteadyClock::now();
-    const SyncResult result = wait(pc.repository.syncNow());
+    const SyncResult result = wait(pc.repository.syncNow(pc.operatorActor));
     const double seconds = secondsSince(start);
     if (elapsed)
         *elapsed = seconds;
@@ -170,7 +178,7 @@ void printAgainstFloor(const char* what, double seconds, double floorSeconds, do
 
 void nothingToMove(Pc& pc, const char* what)
 {
-    const Stats figures = measure([&pc] { wait(pc.repository.syncNow()); }, 10);
+    const Stats figures = measure([&pc] { wait(pc.repository.syncNow(pc.operatorActor)); }, 10);
     printRow(what, figures, kAimNothingMs);
 }
 

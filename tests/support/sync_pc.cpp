@@ -35,14 +35,20 @@ SyncPc::SyncPc(const QString& databaseCopy) : temp_(databaseCopy), repository_(t
 
 void SyncPc::connect(const QString& hubUrl, const QString& token, const QString& passphrase)
 {
-    awaitOnUiThread(repository_.setServerUrl(hubUrl));
-    awaitOnUiThread(repository_.secrets().setToken(token));
-    awaitOnUiThread(repository_.secrets().setPassphrase(passphrase));
+    const Actor actor = operatorActor();
+    awaitOnUiThread(repository_.setServerUrl(hubUrl, actor));
+    awaitOnUiThread(repository_.secrets().setToken(token, actor));
+    awaitOnUiThread(repository_.secrets().setPassphrase(passphrase, actor));
+}
+
+Actor SyncPc::operatorActor()
+{
+    return storeSyncOperator(temp_.db());
 }
 
 SyncResult SyncPc::sync()
 {
-    return awaitOnUiThread(repository_.syncNow(), 60000);
+    return awaitOnUiThread(repository_.syncNow(operatorActor()), 60000);
 }
 
 std::optional<QString> SyncPc::testConnection()
@@ -82,7 +88,17 @@ int SyncPc::count(const QString& sql)
 
 Actor SyncPc::storeSyncedActor(const Actor& actor)
 {
-    temp_.run([&actor](SqlConnection& c) {
+    return test::storeSyncedActor(temp_.db(), actor);
+}
+
+Actor storeSyncOperator(AppDatabase& database)
+{
+    return storeSyncedActor(database, {QStringLiteral("pc-operator"), QStringLiteral("PC operator")});
+}
+
+Actor storeSyncedActor(AppDatabase& database, const Actor& actor)
+{
+    database.runAndWait([&actor](SqlConnection& c) {
         if (c.selectFirst(QStringLiteral("SELECT id FROM users WHERE uuid = ?"), {*actor.uuid}))
             return;
         auto row = UsersCompanion::insert(*actor.uuid, *actor.name, *actor.uuid, QStringLiteral("*"));

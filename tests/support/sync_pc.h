@@ -20,6 +20,13 @@ char* toString(const SyncResult& result);
 
 namespace virav::test {
 
+// Stores the actor in the database as a live, active super administrator already synchronised
+// (once), so that the operations that check who acts let it through while the rows a test counts in
+// a push stay the test's own.
+Actor storeSyncedActor(AppDatabase& database, const Actor& actor);
+// The PC's operator, stored so: who saves the sync settings and syncs.
+Actor storeSyncOperator(AppDatabase& database);
+
 // One PC of the office for the synchronisation tests: its own database file, secure store and
 // sync repository.
 class SyncPc {
@@ -33,6 +40,9 @@ public:
     TempDatabase& temp() { return temp_; }
     MemorySecureStore& secureStore() { return secureStore_; }
     SyncRepository& repository() { return repository_; }
+
+    // The PC's operator: a synchronised super administrator who saves the settings and syncs.
+    Actor operatorActor();
 
     // Saves the hub address, token and passphrase as the sync page does (blank ones removed).
     void connect(const QString& hubUrl, const QString& token = {}, const QString& passphrase = {});

@@ -1,5 +1,6 @@
 #include "core/access/app_section.h"
 
+#include <algorithm>
 #include <array>
 
 namespace virav::app_section {
@@ -93,6 +94,17 @@ std::optional<AppSection> forKey(QStringView key)
             return section;
     }
     return std::nullopt;
+}
+
+bool reaches(const SectionEntry& entry, AppRole builtInRole, const std::optional<QSet<QString>>& customPermissions)
+{
+    if (builtInRole == AppRole::SuperAdmin)
+        return true;
+    if (entry.superAdminOnly)
+        return false;
+    if (customPermissions)
+        return customPermissions->contains(entry.id);
+    return std::find(entry.roles.begin(), entry.roles.end(), builtInRole) != entry.roles.end();
 }
 
 }  // namespace virav::app_section

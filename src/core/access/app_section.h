@@ -2,6 +2,7 @@
 
 #include "core/access/app_role.h"
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -80,6 +81,11 @@ const QString& id(Section section);
 // Every grantable section, Operations first, in the order the roles screens offer them.
 const std::vector<AppSection>& all();
 std::optional<AppSection> forKey(QStringView key);
+
+// Whether a user reaches the section: the sidebar shows it and the operations behind it let them
+// through. A super administrator reaches everything; nobody else reaches a super-admin-only
+// section; otherwise an applying custom role's keys replace the built-in role's entries.
+bool reaches(const SectionEntry& entry, AppRole builtInRole, const std::optional<QSet<QString>>& customPermissions);
 
 }  // namespace app_section
 }  // namespace virav

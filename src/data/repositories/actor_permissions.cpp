@@ -4,6 +4,8 @@
 #include "core/collections/collections_capabilities.h"
 #include "core/team/team_access.h"
 #include "data/database/sql_connection.h"
+#include "data/repositories/roles_repository.h"
+#include "tables/roles_table.h"
 #include "tables/users_table.h"
 
 namespace virav {
@@ -21,17 +23,15 @@ std::optional<User> storedActor(SqlConnection& connection, const Actor& actor)
 // Refuses an actor who names an account that may no longer act, saying so in the user's words.
 // A session outlives changes to its own account (a super administrator can clear their own Active
 // flag and stay signed in), so the session's copy of the user decides nothing.
-void refuseGoneAccount(const Actor& actor, const std::optional<User>& stored, const QString& operation)
+void refuseGoneAccount(const QString& actorUuid, const std::optional<User>& stored, const QString& operation)
 {
-    if (!actor.uuid)
-        return;
     if (!stored || stored->deletedAt) {
-        throw PermissionDeniedError(QStringLiteral("%1 was refused: your account no longer exists.").arg(operation),
-                                    Refusal::AccountGone, actor.uuid);
+        throw ActorRevokedError(QStringLiteral("%1 was refused: your account no longer exists.").arg(operation),
+                                Refusal::AccountGone, actorUuid);
     }
     if (!stored->isActive) {
-        throw PermissionDeniedError(QStringLiteral("%1 was refused: your account has been deactivated.").arg(operation),
-                                    Refusal::AccountDeactivated, actor.uuid);
+        throw ActorRevokedError(QStringLiteral("%1 was refused: your account has been deactivated.").arg(operation),
+                                Refusal::AccountDeactivated, actorUuid);
     }
 }
 
@@ -42,7 +42,7 @@ User liveActor(SqlConnection& connection, const Actor& actor, const QString& ope
     if (!actor.uuid)
         throw PermissionDeniedError(rightMessage, Refusal::NoUser);
     const std::optional<User> stored = storedActor(connection, actor);
-    refuseGoneAccount(actor, stored, operation);
+    refuseGoneAccount(*actor.uuid, stored, operation);
     return *stored;
 }
 
@@ -54,22 +54,65 @@ void requireRole(SqlConnection& connection, const Actor& actor, const QString& o
         throw PermissionDeniedError(rightMessage);
 }
 
+// The section keys of the user's custom role as stored now; none when it names no role, or one
+// deleted, inactive or unreadable, which leaves the built-in role's sections.
+std::optional<QSet<QString>> customSections(SqlConnection& connection, const User& user)
+{
+    if (!user.roleUuid)
+        return std::nullopt;
+    const std::optional<Role> role = connection.selectRow<Role>(
+        QStringLiteral("SELECT * FROM roles WHERE uuid = ? AND deleted_at IS NULL LIMIT 1"), {*user.roleUuid});
+    if (!role)
+        return std::nullopt;
+    return RolesRepository::grantedSections(role->permissions, role->isActive);
+}
+
 }  // namespace
 
-void ActorPermissions::requireLiveActor(SqlConnection& connection, const Actor& actor, const QString& operation)
+User ActorPermissions::requireLiveActor(SqlConnection& connection, const Actor& actor, const QString& operation)
 {
-    if (actor.uuid)
-        refuseGoneAccount(actor, storedActor(connection, actor), operation);
+    return liveActor(connection, actor, operation, QStringLiteral("%1 needs a signed-in user.").arg(operation));
+}
+
+bool ActorPermissions::reaches(SqlConnection& connection, const User& user, Section section)
+{
+    return app_section::reaches(app_section::entry(section), app_role::fromValue(user.role),
+                                customSections(connection, user));
+}
+
+User ActorPermissions::requireSection(SqlConnection& connection, const Actor& actor, Section section,
+                                      const QString& operation)
+{
+    return requireAnySection(connection, actor, {section}, operation);
+}
+
+User ActorPermissions::requireAnySection(SqlConnection& connection, const Actor& actor,
+                                         std::initializer_list<Section> sections, const QString& operation)
+{
+    QStringList labels;
+    for (const Section section : sections)
+        labels << app_section::entry(section).label;
+    const QString rightMessage =
+        QStringLiteral("%1 needs access to %2.").arg(operation, labels.join(QStringLiteral(" or ")));
+    const User user = liveActor(connection, actor, operation, rightMessage);
+    for (const Section section : sections) {
+        if (reaches(connection, user, section))
+            return user;
+    }
+    throw PermissionDeniedError(rightMessage);
+}
+
+bool ActorPermissions::isAdministrator(const User& user)
+{
+    const AppRole role = app_role::fromValue(user.role);
+    return role == AppRole::SuperAdmin || role == AppRole::Admin;
 }
 
 void ActorPermissions::requireAdministrator(SqlConnection& connection, const Actor& actor, const QString& operation)
 {
     requireRole(connection, actor, operation,
                 QStringLiteral("%1 needs the super administrator or an administrator.").arg(operation),
-                [](const User& user) {
-                    const AppRole role = app_role::fromValue(user.role);
-                    return role == AppRole::SuperAdmin || role == AppRole::Admin;
-                });
+                [](const User& user) { return isAdministrator(user); });
 }
 
 void ActorPermissions::requireAssigner(SqlConnection& connection, const Actor& actor, const QString& operation)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/access/app_section.h"
 #include "data/repositories/audit_writer.h"
+#include "tables/users_table.h"
 
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -35,29 +38,44 @@ public:
     Refusal reason() const { return reason_; }
     // The refused user, when the refusal is about their own account.
     const std::optional<QString>& actorUuid() const { return actorUuid_; }
-    // The acting user's account may no longer act at all, whatever the operation: a session that
-    // still holds it should end.
-    bool endsSession() const { return reason_ == Refusal::AccountDeactivated || reason_ == Refusal::AccountGone; }
 
 private:
     Refusal reason_;
     std::optional<QString> actorUuid_;
 };
 
-// What the acting user may do, judged by the user row stored now rather than by what the screen
-// believed when it offered the control: a role changed, a user deactivated or removed meanwhile
-// counts. Every check needs a stored, not deleted, active user; an unknown uuid or no actor at
-// all is refused. Each runs inside the job of the operation it guards, before that operation
-// writes anything, so nothing can change the user in between.
+// A refusal because the acting user's own account was deactivated or removed (or never existed
+// here): whatever the operation, that session can do nothing more, and whoever holds it signs out.
+class ActorRevokedError : public PermissionDeniedError {
+public:
+    ActorRevokedError(const QString& message, Refusal reason, const QString& actorUuid)
+        : PermissionDeniedError(message, reason, actorUuid)
+    {}
+};
+
+// What the acting user may do, judged by the user row (and custom role) stored now rather than by
+// what the screen believed when it offered the control: a role changed, a user deactivated or
+// removed meanwhile counts. Every check needs a stored, not deleted, active user: one deactivated,
+// deleted or unknown here is refused with ActorRevokedError, an actor naming nobody with
+// Refusal::NoUser. The application's own writes (first-start defaults, pulled rows) call no check.
+// Each runs inside the job of the operation it guards, before that operation writes anything, so
+// nothing can change the user in between. operation names what was refused, as the start of a
+// sentence ("Recording a payment").
 class ActorPermissions {
 public:
     ActorPermissions() = delete;
 
-    // Throws PermissionDeniedError when the actor names a user who may no longer act: one
-    // deactivated, deleted or unknown here. An actor that names nobody passes: the application's
-    // own writes (first-start defaults, pulled rows) are made by no user. operation names what was
-    // refused, as the start of a sentence ("Recording a payment").
-    static void requireLiveActor(SqlConnection& connection, const Actor& actor, const QString& operation);
+    // Any live, active user; gives their stored row.
+    static User requireLiveActor(SqlConnection& connection, const Actor& actor, const QString& operation);
+    // Unless the user reaches the section, as the sidebar decides it: the built-in role's sections,
+    // or those of an active custom role in their place.
+    static User requireSection(SqlConnection& connection, const Actor& actor, Section section,
+                               const QString& operation);
+    // Unless the user reaches at least one of the sections.
+    static User requireAnySection(SqlConnection& connection, const Actor& actor,
+                                  std::initializer_list<Section> sections, const QString& operation);
+    // Whether the stored user reaches the section.
+    static bool reaches(SqlConnection& connection, const User& user, Section section);
     // Unless the actor is a stored, not deleted, active user whose role may assign accounts (any
     // role but agent).
     static void requireAssigner(SqlConnection& connection, const Actor& actor, const QString& operation);
@@ -73,6 +91,8 @@ public:
                                          const QString& operation);
     // Unless the actor is a stored, not deleted, active super administrator or administrator.
     static void requireAdministrator(SqlConnection& connection, const Actor& actor, const QString& operation);
+    // Whether the stored user's built-in role is super administrator or administrator.
+    static bool isAdministrator(const User& user);
 };
 
 }  // namespace virav

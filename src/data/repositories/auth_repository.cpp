@@ -300,9 +300,4 @@ QFuture<void> AuthRepository::ensureSeeded() const
     });
 }
 
-QFuture<void> AuthRepository::logAudit(const AuditEntry& entry) const
-{
-    return database_.run([entry](SqlConnection& c) { AuditWriter::write(c, entry); });
-}
-
 }  // namespace virav

@@ -104,7 +104,6 @@ public:
     QFuture<qint64> activeSuperAdminCount() const;
     // Creates the "admin" super admin when the users table has no row at all.
     QFuture<void> ensureSeeded() const;
-    QFuture<void> logAudit(const AuditEntry& entry) const;
 
 private:
     static User insertUser(SqlConnection& connection, const NewUser& user, const QDateTime& now, const Actor& actor);

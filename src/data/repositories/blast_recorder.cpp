@@ -36,6 +36,17 @@ void BlastRecorder::recordStored(SqlConnection& connection, const BlastEntry& en
     CollectionsActions::logActivity(connection, account, actor, input, now);
 }
 
+namespace {
+
+// A blast is recorded for whoever reaches the blasting section of its channel.
+void requireBlasting(SqlConnection& c, const Actor& actor, const QString& channel)
+{
+    const Section section = channel == QLatin1String("email") ? Section::EmailBlast : Section::SmsBlast;
+    ActorPermissions::requireSection(c, actor, section, QStringLiteral("Recording a blast message"));
+}
+
+}  // namespace
+
 QFuture<ComplianceResult> BlastRecorder::check(qint64 accountId) const
 {
     return database_.run([accountId, now = clock_()](SqlConnection& c) { return checkStored(c, accountId, now); });
@@ -44,7 +55,7 @@ QFuture<ComplianceResult> BlastRecorder::check(qint64 accountId) const
 QFuture<void> BlastRecorder::record(const BlastEntry& entry, const QString& channel, const Actor& actor) const
 {
     return database_.run([entry, channel, actor, now = clock_()](SqlConnection& c) {
-        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Recording a blast message"));
+        requireBlasting(c, actor, channel);
         Transaction transaction(c);
         recordStored(c, entry, channel, actor, now);
         transaction.commit();
@@ -55,7 +66,7 @@ QFuture<std::vector<ComplianceResult>> BlastRecorder::checkAndRecord(const std::
                                                                      const QString& channel, const Actor& actor) const
 {
     return database_.run([entries, channel, actor, now = clock_()](SqlConnection& c) {
-        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Recording a blast message"));
+        requireBlasting(c, actor, channel);
         Transaction transaction(c);
         std::vector<ComplianceResult> results;
         results.reserve(entries.size());

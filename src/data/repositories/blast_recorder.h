@@ -24,9 +24,9 @@ struct BlastEntry {
 // stored at that moment (a do-not-contact flag set after the list was read, the kill switch, the
 // daily cap and the call window all hold), and only an allowed recipient gets its outgoing
 // activity of the channel's type. Database failures reach the caller through the future.
-// A write whose acting user is deactivated, deleted or unknown here fails with PermissionDeniedError
-// and writes nothing; so does a recipient outside the actor's scope (ActorScope), which fails the
-// whole batch.
+// A write needs a live user who reaches the blasting section of its channel (SMS or Email
+// Blasting); otherwise it fails with PermissionDeniedError and writes nothing; so does a recipient
+// outside the actor's scope (ActorScope), which fails the whole batch.
 class BlastRecorder {
 public:
     explicit BlastRecorder(AppDatabase& database, platform::Clock clock = platform::systemClock());

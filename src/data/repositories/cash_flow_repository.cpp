@@ -4,6 +4,8 @@
 #include "core/finance/date_window.h"
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_permissions.h"
+#include "data/repositories/audit_writer.h"
 
 #include <QHash>
 
@@ -14,6 +16,13 @@ namespace virav {
 namespace {
 
 const QString kCashFlowPending = QStringLiteral("pending");
+const QString kFundEntity = QStringLiteral("fund_account");
+const QString kLiabilityEntity = QStringLiteral("liability");
+
+void requireCashFlow(SqlConnection& c, const Actor& actor, const QString& operation)
+{
+    ActorPermissions::requireSection(c, actor, Section::CashFlow, operation);
+}
 
 // The twelve months of a year as a table of (m, lo, hi), m from 0, bounds in Unix seconds, both
 // included: joined on a date column it sorts each record into its local month through the date's
@@ -262,53 +271,80 @@ QFuture<std::vector<int>> CashFlowRepository::availableYears() const
     });
 }
 
-QFuture<void> CashFlowRepository::addFund(const QString& location, qint64 amountCents) const
+QFuture<void> CashFlowRepository::addFund(const QString& location, qint64 amountCents, const Actor& actor) const
 {
     // Stamped by the repository's clock, as its deletions are, so a line's times never run backwards.
-    return database_.run([location, amountCents, now = clock_()](SqlConnection& c) {
-        auto row = FundAccountsCompanion::insert(platform::newUuid(), location);
+    return database_.run([location, amountCents, actor, now = clock_()](SqlConnection& c) {
+        requireCashFlow(c, actor, QStringLiteral("Adding a fund account"));
+        Transaction transaction(c);
+        const QString uuid = platform::newUuid();
+        auto row = FundAccountsCompanion::insert(uuid, location);
         row.createdAt = now;
         row.updatedAt = now;
         row.amountCents = amountCents;
         row.comment = std::optional<QString>();
         c.insert(row);
+        AuditWriter::write(c, {QStringLiteral("create"), kFundEntity, uuid,
+                               QStringLiteral("Added fund account %1.").arg(AuditWriter::quoted(location)), actor});
+        transaction.commit();
     });
 }
 
-QFuture<void> CashFlowRepository::addLiability(const QString& groupName, const QString& label, qint64 amountCents) const
+QFuture<void> CashFlowRepository::addLiability(const QString& groupName, const QString& label, qint64 amountCents,
+                                               const Actor& actor) const
 {
-    return database_.run([groupName, label, amountCents, now = clock_()](SqlConnection& c) {
-        auto row = LiabilitiesCompanion::insert(platform::newUuid(), groupName, label);
+    return database_.run([groupName, label, amountCents, actor, now = clock_()](SqlConnection& c) {
+        requireCashFlow(c, actor, QStringLiteral("Adding a liability"));
+        Transaction transaction(c);
+        const QString uuid = platform::newUuid();
+        auto row = LiabilitiesCompanion::insert(uuid, groupName, label);
         row.createdAt = now;
         row.updatedAt = now;
         row.amountCents = amountCents;
         row.notes = std::optional<QString>();
         row.periodYear = std::optional<qint64>();
         c.insert(row);
+        AuditWriter::write(c, {QStringLiteral("create"), kLiabilityEntity, uuid,
+                               QStringLiteral("Added liability %1 under %2.")
+                                   .arg(AuditWriter::quoted(label), AuditWriter::quoted(groupName)),
+                               actor});
+        transaction.commit();
     });
 }
 
-QFuture<void> CashFlowRepository::deleteFund(const FundAccount& fund) const
+QFuture<void> CashFlowRepository::deleteFund(const FundAccount& fund, const Actor& actor) const
 {
-    return database_.run([id = fund.id, now = clock_()](SqlConnection& c) {
+    return database_.run([fund, actor, now = clock_()](SqlConnection& c) {
+        requireCashFlow(c, actor, QStringLiteral("Deleting a fund account"));
+        Transaction transaction(c);
         FundAccountsCompanion row;
         row.deletedAt = std::optional<QDateTime>(now);
         row.updatedAt = now;
         row.syncStatus = kCashFlowPending;
-        if (c.update(row, QStringLiteral("id = ?"), {id}) != 1)
+        if (c.update(row, QStringLiteral("id = ?"), {fund.id}) != 1)
             throw DatabaseError(QStringLiteral("The fund account no longer exists."));
+        AuditWriter::write(c,
+                           {QStringLiteral("delete"), kFundEntity, fund.uuid,
+                            QStringLiteral("Deleted fund account %1.").arg(AuditWriter::quoted(fund.location)), actor});
+        transaction.commit();
     });
 }
 
-QFuture<void> CashFlowRepository::deleteLiability(const Liability& liability) const
+QFuture<void> CashFlowRepository::deleteLiability(const Liability& liability, const Actor& actor) const
 {
-    return database_.run([id = liability.id, now = clock_()](SqlConnection& c) {
+    return database_.run([liability, actor, now = clock_()](SqlConnection& c) {
+        requireCashFlow(c, actor, QStringLiteral("Deleting a liability"));
+        Transaction transaction(c);
         LiabilitiesCompanion row;
         row.deletedAt = std::optional<QDateTime>(now);
         row.updatedAt = now;
         row.syncStatus = kCashFlowPending;
-        if (c.update(row, QStringLiteral("id = ?"), {id}) != 1)
+        if (c.update(row, QStringLiteral("id = ?"), {liability.id}) != 1)
             throw DatabaseError(QStringLiteral("The liability no longer exists."));
+        AuditWriter::write(c,
+                           {QStringLiteral("delete"), kLiabilityEntity, liability.uuid,
+                            QStringLiteral("Deleted liability %1.").arg(AuditWriter::quoted(liability.label)), actor});
+        transaction.commit();
     });
 }
 

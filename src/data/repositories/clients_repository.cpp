@@ -66,6 +66,12 @@ std::optional<Client> selectClientById(SqlConnection& c, qint64 id)
     return c.selectRow<Client>(QStringLiteral("SELECT * FROM clients WHERE id = ?"), {id});
 }
 
+// The clients pages' writes follow the Clients section, as the sidebar shows it.
+void requireClients(SqlConnection& c, const Actor& actor, const QString& operation)
+{
+    ActorPermissions::requireSection(c, actor, Section::Clients, operation);
+}
+
 void writeClientAudit(SqlConnection& c, const QString& action, const Client& client, const QString& details,
                       const Actor& actor)
 {
@@ -119,7 +125,7 @@ QFuture<Client> ClientsRepository::create(const ClientInput& input, const Actor&
     row.notes = trimmedOrNone(input.notes);
     row.targetLeads = input.targetLeads;
     return database_.run([row, actor](SqlConnection& c) {
-        ActorPermissions::requireAdministrator(c, actor, QStringLiteral("Creating a client"));
+        requireClients(c, actor, QStringLiteral("Creating a client"));
         Transaction transaction(c);
         const qint64 id = c.insert(row);
         Client created = *selectClientById(c, id);
@@ -140,7 +146,7 @@ QFuture<void> ClientsRepository::update(qint64 id, const ClientInput& input, con
         .updatedAt = clock_(),
     };
     return database_.run([row, id, actor](SqlConnection& c) {
-        ActorPermissions::requireAdministrator(c, actor, QStringLiteral("Editing a client"));
+        requireClients(c, actor, QStringLiteral("Editing a client"));
         Transaction transaction(c);
         c.update(row, QStringLiteral("id = ?"), {id});
         const auto updated = selectClientById(c, id);
@@ -156,8 +162,8 @@ QFuture<void> ClientsRepository::setActive(qint64 id, bool active, const Actor& 
 {
     const ClientsCompanion row{.isActive = active, .updatedAt = clock_()};
     return database_.run([row, id, active, actor](SqlConnection& c) {
-        ActorPermissions::requireAdministrator(
-            c, actor, active ? QStringLiteral("Activating a client") : QStringLiteral("Deactivating a client"));
+        requireClients(c, actor,
+                       active ? QStringLiteral("Activating a client") : QStringLiteral("Deactivating a client"));
         Transaction transaction(c);
         c.update(row, QStringLiteral("id = ?"), {id});
         const auto client = selectClientById(c, id);
@@ -241,9 +247,11 @@ QFuture<std::vector<ClientFieldConfig>> ClientsRepository::fieldConfig(qint64 cl
     return database_.run([clientId](SqlConnection& c) { return readFieldConfig(c, clientId); });
 }
 
-QFuture<void> ClientsRepository::saveFieldConfig(qint64 clientId, const std::vector<FieldConfigInput>& fields) const
+QFuture<void> ClientsRepository::saveFieldConfig(qint64 clientId, const std::vector<FieldConfigInput>& fields,
+                                                 const Actor& actor) const
 {
-    return database_.run([clientId, fields, now = clock_()](SqlConnection& c) {
+    return database_.run([clientId, fields, actor, now = clock_()](SqlConnection& c) {
+        requireClients(c, actor, QStringLiteral("Changing a client's fields"));
         Transaction transaction(c);
         c.execute(QStringLiteral("DELETE FROM client_field_configs WHERE client_id = ?"), {clientId});
         for (const FieldConfigInput& field : fields) {
@@ -254,6 +262,9 @@ QFuture<void> ClientsRepository::saveFieldConfig(qint64 clientId, const std::vec
             row.updatedAt = now;
             c.insert(row);
         }
+        if (const auto client = selectClientById(c, clientId))
+            writeClientAudit(c, QStringLiteral("update"), *client,
+                             QStringLiteral("Changed the account fields of client %1.").arg(client->name), actor);
         transaction.commit();
     });
 }

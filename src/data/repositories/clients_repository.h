@@ -46,8 +46,8 @@ struct VisibleField {
 // of its assignments writes its audit entry (entity "client", the client's uuid, the acting user)
 // in the same transaction, so a change is never kept without its entry; a call that changes
 // nothing writes none. The changes check the acting user as stored now, inside their job, and fail
-// with PermissionDeniedError, having written nothing: a client's own fields need the super
-// administrator or an administrator, its assignments the super administrator.
+// with PermissionDeniedError, having written nothing: a client's own fields and field settings need
+// a user who reaches the Clients section, its assignments the super administrator.
 class ClientsRepository {
 public:
     explicit ClientsRepository(AppDatabase& database, platform::Clock clock = platform::systemClock());
@@ -76,7 +76,8 @@ public:
     // The configuration rows by sort order.
     QFuture<std::vector<ClientFieldConfig>> fieldConfig(qint64 clientId) const;
     // Replaces the whole configuration in one transaction; on failure the old one stays.
-    QFuture<void> saveFieldConfig(qint64 clientId, const std::vector<FieldConfigInput>& fields) const;
+    QFuture<void> saveFieldConfig(qint64 clientId, const std::vector<FieldConfigInput>& fields,
+                                  const Actor& actor) const;
     // The raw columns of the client's live accounts in first-seen order. An account whose raw data
     // is not a JSON object is skipped and counted as unreadable instead of failing the whole client.
     QFuture<FieldDetection> detectFields(qint64 clientId) const;

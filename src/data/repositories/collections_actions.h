@@ -56,9 +56,9 @@ struct VisitInput {
 // The caller's copy only names the account (by id). Database failures reach the caller through
 // the future; an account that no longer exists fails with a clear error and writes nothing.
 // A write whose acting user is deactivated, deleted or unknown here fails with PermissionDeniedError
-// and writes nothing; so does one on an account outside the actor's scope (ActorScope), which
-// needs a stored user to act. Assigning also needs a role that may assign accounts (any but agent),
-// and an assignee who is a stored, active user.
+// and writes nothing, as does one that names nobody; so does one on an account outside the actor's
+// scope (ActorScope). Assigning also needs a role that may assign accounts (any but agent), and an
+// assignee who is a stored, active user.
 class CollectionsActions {
 public:
     explicit CollectionsActions(AppDatabase& database, platform::Clock clock = platform::systemClock());

@@ -28,8 +28,8 @@ class SqlConnection;
 // nothing; so does an amount that is not above zero. Database failures reach the caller through
 // the future.
 // A write whose acting user is deactivated, deleted or unknown here fails with PermissionDeniedError
-// and writes nothing; so does one on an account outside the actor's scope (ActorScope), which
-// needs a stored user to act.
+// and writes nothing, as does one that names nobody; so does one on an account outside the actor's
+// scope (ActorScope).
 class CollectionsPayments {
 public:
     explicit CollectionsPayments(AppDatabase& database, platform::Clock clock = platform::systemClock());

@@ -46,9 +46,10 @@ QString valueText(const nlohmann::ordered_json& value)
 ColumnRemap::ColumnRemap(AppDatabase& database, platform::Clock clock) : database_(database), clock_(std::move(clock))
 {}
 
-QFuture<void> ColumnRemap::saveColumnMap(qint64 clientId, const ColumnMapInput& columnMap) const
+QFuture<void> ColumnRemap::saveColumnMap(qint64 clientId, const ColumnMapInput& columnMap, const Actor& actor) const
 {
-    return database_.run([clientId, columnMap, now = clock_()](SqlConnection& c) {
+    return database_.run([clientId, columnMap, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireSection(c, actor, Section::Clients, QStringLiteral("Saving a column alignment"));
         Transaction transaction(c);
         c.execute(QStringLiteral("DELETE FROM client_column_maps WHERE client_id = ?"), {clientId});
         for (const auto& [key, header] : columnMap) {
@@ -58,6 +59,12 @@ QFuture<void> ColumnRemap::saveColumnMap(qint64 clientId, const ColumnMapInput& 
             row.updatedAt = now;
             c.insert(row);
         }
+        const auto client = c.selectFirst(QStringLiteral("SELECT uuid, name FROM clients WHERE id = ?"), {clientId});
+        AuditWriter::write(
+            c, {QStringLiteral("update"), QStringLiteral("client"), client ? client->text(u"uuid") : std::nullopt,
+                QStringLiteral("Saved the column alignment of client %1.")
+                    .arg(client ? client->text(u"name").value_or(QString()) : QStringLiteral("#%1").arg(clientId)),
+                actor});
         transaction.commit();
     });
 }

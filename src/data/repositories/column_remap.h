@@ -42,8 +42,9 @@ public:
     explicit ColumnRemap(AppDatabase& database, platform::Clock clock = platform::systemClock());
 
     // Replaces the client's saved map in one transaction: entries with a non-blank header are
-    // stored, the header trimmed; the rest are left out, which unmaps them. Not audited.
-    QFuture<void> saveColumnMap(qint64 clientId, const ColumnMapInput& columnMap) const;
+    // stored, the header trimmed; the rest are left out, which unmaps them. Needs a live user who
+    // reaches the Clients section; audited under that user.
+    QFuture<void> saveColumnMap(qint64 clientId, const ColumnMapInput& columnMap, const Actor& actor) const;
 
     // How many accounts applyMappingToExisting would rewrite, and so whose balances it re-derives
     // from their raw data: the client's live accounts.

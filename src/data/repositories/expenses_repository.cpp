@@ -7,6 +7,7 @@
 #include "data/repositories/sql_condition.h"
 #include "data/xlsx_reader/csv_writer.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QTimeZone>
@@ -222,6 +223,11 @@ QString expenseCsvAmount(qint64 cents)
            QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
+void requireExpenses(SqlConnection& c, const Actor& actor, const QString& operation)
+{
+    ActorPermissions::requireSection(c, actor, Section::Expenses, operation);
+}
+
 void writeExpenseCsvFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
@@ -253,38 +259,58 @@ QFuture<std::vector<ExpenseCategory>> ExpensesRepository::categories() const
     return database_.run([](SqlConnection& c) { return selectExpenseCategories(c); });
 }
 
-QFuture<ExpenseCategory> ExpensesRepository::createCategory(const QString& title, const QString& reportGroup) const
+QFuture<ExpenseCategory> ExpensesRepository::createCategory(const QString& title, const QString& reportGroup,
+                                                            const Actor& actor) const
 {
-    return database_.run([title, reportGroup](SqlConnection& c) {
+    return database_.run([title, reportGroup, actor](SqlConnection& c) {
+        requireExpenses(c, actor, QStringLiteral("Adding an expense category"));
+        Transaction transaction(c);
         auto row = ExpenseCategoriesCompanion::insert(platform::newUuid(), title);
         row.reportGroup = reportGroup;
         const qint64 id = c.insert(row);
-        return *c.selectRow<ExpenseCategory>(QStringLiteral("SELECT * FROM expense_categories WHERE id = ?"), {id});
+        ExpenseCategory stored =
+            *c.selectRow<ExpenseCategory>(QStringLiteral("SELECT * FROM expense_categories WHERE id = ?"), {id});
+        AuditWriter::write(c, {QStringLiteral("create"), kCategoryAuditEntity, stored.uuid,
+                               QStringLiteral("New expense category: ") + title, actor});
+        transaction.commit();
+        return stored;
     });
 }
 
 QFuture<void> ExpensesRepository::updateCategory(const ExpenseCategory& category, const QString& title,
-                                                 const QString& reportGroup) const
+                                                 const QString& reportGroup, const Actor& actor) const
 {
-    return database_.run([id = category.id, title, reportGroup, now = clock_()](SqlConnection& c) {
-        ExpenseCategoriesCompanion row;
-        row.title = title;
-        row.reportGroup = reportGroup;
-        row.updatedAt = now;
-        row.syncStatus = kExpensesPending;
-        requireOneExpenseRow(c.update(row, QStringLiteral("id = ?"), {id}), kCategoryGone);
-    });
+    return database_.run(
+        [id = category.id, uuid = category.uuid, title, reportGroup, actor, now = clock_()](SqlConnection& c) {
+            requireExpenses(c, actor, QStringLiteral("Editing an expense category"));
+            ExpenseCategoriesCompanion row;
+            row.title = title;
+            row.reportGroup = reportGroup;
+            row.updatedAt = now;
+            row.syncStatus = kExpensesPending;
+            Transaction transaction(c);
+            requireOneExpenseRow(c.update(row, QStringLiteral("id = ?"), {id}), kCategoryGone);
+            AuditWriter::write(c, {QStringLiteral("update"), kCategoryAuditEntity, uuid,
+                                   QStringLiteral("Updated expense category: ") + title, actor});
+            transaction.commit();
+        });
 }
 
-QFuture<void> ExpensesRepository::deleteCategory(const ExpenseCategory& category) const
+QFuture<void> ExpensesRepository::deleteCategory(const ExpenseCategory& category, const Actor& actor) const
 {
-    return database_.run([id = category.id, now = clock_()](SqlConnection& c) {
-        ExpenseCategoriesCompanion row;
-        row.deletedAt = std::optional<QDateTime>(now);
-        row.updatedAt = now;
-        row.syncStatus = kExpensesPending;
-        requireOneExpenseRow(c.update(row, QStringLiteral("id = ?"), {id}), kCategoryGone);
-    });
+    return database_.run(
+        [id = category.id, uuid = category.uuid, title = category.title, actor, now = clock_()](SqlConnection& c) {
+            requireExpenses(c, actor, QStringLiteral("Deleting an expense category"));
+            ExpenseCategoriesCompanion row;
+            row.deletedAt = std::optional<QDateTime>(now);
+            row.updatedAt = now;
+            row.syncStatus = kExpensesPending;
+            Transaction transaction(c);
+            requireOneExpenseRow(c.update(row, QStringLiteral("id = ?"), {id}), kCategoryGone);
+            AuditWriter::write(c, {QStringLiteral("delete"), kCategoryAuditEntity, uuid,
+                                   QStringLiteral("Deleted expense category: ") + title, actor});
+            transaction.commit();
+        });
 }
 
 QFuture<std::vector<OperationalExpense>> ExpensesRepository::expenses(const ExpensesQuery& query) const
@@ -313,7 +339,7 @@ QFuture<qint64> ExpensesRepository::totalCents(const ExpensesQuery& query) const
 QFuture<OperationalExpense> ExpensesRepository::createExpense(const Actor& actor, const ExpenseValues& values) const
 {
     return database_.run([actor, values, now = clock_()](SqlConnection& c) {
-        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Adding an expense"));
+        requireExpenses(c, actor, QStringLiteral("Adding an expense"));
         OperationalExpensesCompanion row = expenseFields(values);
         row.uuid = platform::newUuid();
         row.createdBy = actor.uuid;
@@ -334,7 +360,7 @@ QFuture<void> ExpensesRepository::updateExpense(const OperationalExpense& expens
                                                 const ExpenseValues& values) const
 {
     return database_.run([id = expense.id, uuid = expense.uuid, actor, values, now = clock_()](SqlConnection& c) {
-        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Editing an expense"));
+        requireExpenses(c, actor, QStringLiteral("Editing an expense"));
         OperationalExpensesCompanion row = expenseFields(values);
         row.updatedAt = now;
         row.syncStatus = kExpensesPending;
@@ -350,7 +376,7 @@ QFuture<void> ExpensesRepository::deleteExpense(const OperationalExpense& expens
 {
     return database_.run(
         [id = expense.id, uuid = expense.uuid, title = expense.title, actor, now = clock_()](SqlConnection& c) {
-            ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Deleting an expense"));
+            requireExpenses(c, actor, QStringLiteral("Deleting an expense"));
             OperationalExpensesCompanion row;
             row.deletedAt = std::optional<QDateTime>(now);
             row.updatedAt = now;
@@ -397,12 +423,14 @@ QFuture<QString> ExpensesRepository::buildCsv(const ExpensesQuery& query) const
         [query](SqlConnection& c) { return csvText(selectExpenses(c, query), selectExpenseCategories(c)); });
 }
 
-QFuture<void> ExpensesRepository::exportCsv(const ExpensesQuery& query, const QString& path) const
+QFuture<void> ExpensesRepository::exportCsv(const ExpensesQuery& query, const QString& path, const Actor& actor) const
 {
-    // In the job that reads the rows: a continuation attached to the job's future could race the
-    // worker finishing it.
-    return database_.run([query, path](SqlConnection& c) {
+    // One job: the list is small, and the entry follows only a file written whole.
+    return database_.run([query, path, actor](SqlConnection& c) {
+        requireExpenses(c, actor, QStringLiteral("Exporting expenses"));
         writeExpenseCsvFile(path, csvText(selectExpenses(c, query), selectExpenseCategories(c)).toUtf8());
+        AuditWriter::write(c, {QStringLiteral("export"), kAuditEntity, std::nullopt,
+                               QStringLiteral("Exported expenses: ") + QFileInfo(path).fileName(), actor});
     });
 }
 

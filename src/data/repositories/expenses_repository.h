@@ -33,11 +33,12 @@ struct ExpenseValues {
 // its total, and the CSV export. Live rows only (deleted_at NULL) in every list. Callers pass
 // trimmed texts. Each operation is one job on the database worker; each expense write is one
 // transaction with its audit entry, so neither is ever stored without the other.
-// A write whose acting user is deactivated, deleted or unknown here fails with PermissionDeniedError
-// and writes nothing; an actor that names nobody (the application's own writes) passes.
+// Every write and the export need a live user who reaches the Expenses section
+// (PermissionDeniedError otherwise, nothing written); each is audited under that user.
 class ExpensesRepository {
 public:
     static inline const QString kAuditEntity = QStringLiteral("expense");
+    static inline const QString kCategoryAuditEntity = QStringLiteral("expense_category");
 
     ExpensesRepository(AppDatabase& database, ExpenseAttachmentStore attachments,
                        platform::Clock clock = platform::systemClock());
@@ -51,12 +52,12 @@ public:
 
     // Live categories by sort order, then title.
     QFuture<std::vector<ExpenseCategory>> categories() const;
-    QFuture<ExpenseCategory> createCategory(const QString& title, const QString& reportGroup) const;
+    QFuture<ExpenseCategory> createCategory(const QString& title, const QString& reportGroup, const Actor& actor) const;
     // The report group is stored as given, so an editor that keeps an unknown stored code keeps it.
-    QFuture<void> updateCategory(const ExpenseCategory& category, const QString& title,
-                                 const QString& reportGroup) const;
+    QFuture<void> updateCategory(const ExpenseCategory& category, const QString& title, const QString& reportGroup,
+                                 const Actor& actor) const;
     // Soft delete; the category's expenses keep their category_uuid and show no category from then on.
-    QFuture<void> deleteCategory(const ExpenseCategory& category) const;
+    QFuture<void> deleteCategory(const ExpenseCategory& category, const Actor& actor) const;
 
     // Live expenses matching the query, newest expense date first.
     QFuture<std::vector<OperationalExpense>> expenses(const ExpensesQuery& query) const;
@@ -73,8 +74,8 @@ public:
     // The expense CSV of the query: header, then one line per listed expense.
     QFuture<QString> buildCsv(const ExpensesQuery& query) const;
     // buildCsv written to path as UTF-8 off the UI thread, whole or not at all: a failed write
-    // leaves whatever was at path before.
-    QFuture<void> exportCsv(const ExpensesQuery& query, const QString& path) const;
+    // leaves whatever was at path before, and no audit entry.
+    QFuture<void> exportCsv(const ExpensesQuery& query, const QString& path, const Actor& actor) const;
     // The CSV text of a list, given the live categories.
     static QString csvText(const std::vector<OperationalExpense>& expenses,
                            const std::vector<ExpenseCategory>& categories);

@@ -397,15 +397,6 @@ QFuture<ImportResult> MasterlistImport::importMasterlistFile(const QString& path
     return flow->start();
 }
 
-QFuture<void> MasterlistImport::deleteAll() const
-{
-    return database_.run([now = clock_()](SqlConnection& c) {
-        Transaction transaction(c);
-        CollectionsDeletion::deleteAll(c, now);
-        transaction.commit();
-    });
-}
-
 QFuture<ParseResult> MasterlistImport::parseInIsolate(const QString& path, const ColumnMap& columnMap)
 {
     // Through a promise, so a GridReadError reaches the caller as itself, not wrapped in a

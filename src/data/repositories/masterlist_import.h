@@ -128,10 +128,6 @@ public:
                                                ImportProgress progress, bool replace,
                                                ImportProgress removal = {}) const;
 
-    // Removes every live account with its whole history, in one transaction (see
-    // CollectionsDeletion: the removal reaches every PC that synchronises).
-    QFuture<void> deleteAll() const;
-
     // parseMasterlist on a pool thread; a GridReadError arrives through the future as itself.
     static QFuture<ParseResult> parseInIsolate(const QString& path, const ColumnMap& columnMap);
     // Reads the file and converts every data row under the header row, several rows at once on

@@ -8,6 +8,7 @@
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
 #include "data/repositories/actor_permissions.h"
+#include "data/repositories/media_access.h"
 #include "data/repositories/media_file_rows.h"
 
 #include <QDir>
@@ -151,6 +152,67 @@ private:
     QElapsedTimer age_;
 };
 
+// The library's writes follow the Media Library section; gives what the user may reach in it.
+MediaAccess requireMedia(SqlConnection& c, const Actor& actor, const QString& operation)
+{
+    return MediaAccess::of(ActorPermissions::requireSection(c, actor, Section::Media, operation));
+}
+
+[[noreturn]] void refuseMedia(const QString& operation, const QString& why)
+{
+    throw PermissionDeniedError(QStringLiteral("%1 was refused: %2").arg(operation, why));
+}
+
+// The row as stored now, or the caller's copy when it is gone (the change then touches nothing).
+MediaFolder storedFolder(SqlConnection& c, const MediaFolder& folder)
+{
+    return c.selectRow<MediaFolder>(QStringLiteral("SELECT * FROM media_folders WHERE id = ?"), {folder.id})
+        .value_or(folder);
+}
+
+MediaFile storedFile(SqlConnection& c, const MediaFile& file)
+{
+    std::optional<MediaFile> stored;
+    MediaFileRows rows(MediaFilter::All);
+    c.scanRows(MediaFileRows::kSelect + QStringLiteral("WHERE id = ?"), {file.id},
+               [&rows](const RowView& row) { rows.add(row); });
+    std::vector<MediaFile> found = rows.inOrder();
+    return found.empty() ? file : found.front();
+}
+
+// A folder's own change: its maker's (or an administrator's).
+MediaFolder requireFolderChange(SqlConnection& c, const Actor& actor, const MediaFolder& given,
+                                const QString& operation)
+{
+    const MediaAccess access = requireMedia(c, actor, operation);
+    const MediaFolder folder = storedFolder(c, given);
+    if (!access.manages(folder))
+        refuseMedia(operation, QStringLiteral("only whoever made the folder changes it."));
+    return folder;
+}
+
+// A change of a file the user can see.
+MediaFile requireFileChange(SqlConnection& c, const Actor& actor, const MediaFile& given, const QString& operation)
+{
+    const MediaAccess access = requireMedia(c, actor, operation);
+    const MediaFile file = storedFile(c, given);
+    if (!access.sees(c, file))
+        refuseMedia(operation, QStringLiteral("the file is in a folder that is not shared with you."));
+    return file;
+}
+
+// A place the user may put things: the root, or a folder they see.
+void requirePlace(SqlConnection& c, const MediaAccess& access, const std::optional<QString>& folderUuid,
+                  const QString& operation)
+{
+    if (!folderUuid)
+        return;
+    const std::optional<MediaFolder> folder =
+        c.selectRow<MediaFolder>(QStringLiteral("SELECT * FROM media_folders WHERE uuid = ? LIMIT 1"), {*folderUuid});
+    if (folder && !access.sees(*folder))
+        refuseMedia(operation, QStringLiteral("the folder is not shared with you."));
+}
+
 QString ensureMediaStore(const QString& folder)
 {
     if (!platform::makePrivatePath(folder))
@@ -176,13 +238,16 @@ QString MediaRepository::store() const
     return ensureMediaStore(storeFolder_);
 }
 
-QFuture<std::vector<MediaFolder>> MediaRepository::folders(const std::optional<QString>& parentUuid) const
+QFuture<std::vector<MediaFolder>> MediaRepository::folders(const std::optional<QString>& parentUuid,
+                                                           const Actor& viewer) const
 {
-    return database_.run([parentUuid](SqlConnection& c) {
+    return database_.run([parentUuid, viewer](SqlConnection& c) {
         SqlParams params;
         const QString place = mediaPlaceCondition(parentUuid, QStringLiteral("parent_uuid"), params);
+        const QString seen = MediaAccess::of(c, viewer).folderCondition(params);
         return c.selectRows<MediaFolder>(
-            QStringLiteral("SELECT * FROM media_folders WHERE deleted_at IS NULL AND %1 ORDER BY name, id").arg(place),
+            QStringLiteral("SELECT * FROM media_folders WHERE deleted_at IS NULL AND %1 AND %2 ORDER BY name, id")
+                .arg(place, seen),
             params);
     });
 }
@@ -211,7 +276,8 @@ QFuture<MediaFolder> MediaRepository::createFolder(const QString& name, const st
                                                    const Actor& actor) const
 {
     return database_.run([name, parentUuid, actor, now = clock_()](SqlConnection& c) {
-        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Creating a folder"));
+        const QString operation = QStringLiteral("Creating a folder");
+        requirePlace(c, requireMedia(c, actor, operation), parentUuid, operation);
         Transaction transaction(c);
         auto row = MediaFoldersCompanion::insert(platform::newUuid(), name);
         row.parentUuid = parentUuid;
@@ -228,25 +294,43 @@ QFuture<MediaFolder> MediaRepository::createFolder(const QString& name, const st
     });
 }
 
-QFuture<void> MediaRepository::renameFolder(const MediaFolder& folder, const QString& name) const
+QFuture<void> MediaRepository::renameFolder(const MediaFolder& folder, const QString& name, const Actor& actor) const
 {
-    return database_.run([id = folder.id, name, now = clock_()](SqlConnection& c) {
-        c.update(MediaFoldersCompanion{.name = name, .updatedAt = now, .syncStatus = kMediaPending}, kMediaById, {id});
+    return database_.run([folder, name, actor, now = clock_()](SqlConnection& c) {
+        const MediaFolder stored = requireFolderChange(c, actor, folder, QStringLiteral("Renaming a folder"));
+        Transaction transaction(c);
+        c.update(MediaFoldersCompanion{.name = name, .updatedAt = now, .syncStatus = kMediaPending}, kMediaById,
+                 {folder.id});
+        AuditWriter::write(
+            c,
+            {QStringLiteral("rename"), kMediaFolderEntity, stored.uuid,
+             QStringLiteral("Renamed folder %1 to %2").arg(AuditWriter::quoted(stored.name), AuditWriter::quoted(name)),
+             actor});
+        transaction.commit();
     });
 }
 
-QFuture<void> MediaRepository::toggleShareAll(const MediaFolder& folder) const
+QFuture<void> MediaRepository::toggleShareAll(const MediaFolder& folder, const Actor& actor) const
 {
-    return database_.run([id = folder.id, shared = !folder.sharedAll, now = clock_()](SqlConnection& c) {
+    return database_.run([folder, actor, shared = !folder.sharedAll, now = clock_()](SqlConnection& c) {
+        const MediaFolder stored = requireFolderChange(c, actor, folder, QStringLiteral("Sharing a folder"));
+        Transaction transaction(c);
         c.update(MediaFoldersCompanion{.sharedAll = shared, .updatedAt = now, .syncStatus = kMediaPending}, kMediaById,
-                 {id});
+                 {folder.id});
+        AuditWriter::write(c, {shared ? QStringLiteral("share") : QStringLiteral("unshare"), kMediaFolderEntity,
+                               stored.uuid,
+                               (shared ? QStringLiteral("Shared folder with everyone: %1")
+                                       : QStringLiteral("Removed folder from shared: %1"))
+                                   .arg(stored.name),
+                               actor});
+        transaction.commit();
     });
 }
 
 QFuture<void> MediaRepository::softDeleteFolder(const MediaFolder& folder, const Actor& actor) const
 {
     return database_.run([folder, actor, now = clock_()](SqlConnection& c) {
-        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Deleting a folder"));
+        requireFolderChange(c, actor, folder, QStringLiteral("Deleting a folder"));
         const std::optional<QDateTime> deleted(now);
         Transaction transaction(c);
         c.update(MediaFoldersCompanion{.updatedAt = now, .deletedAt = deleted, .syncStatus = kMediaPending}, kMediaById,
@@ -259,29 +343,40 @@ QFuture<void> MediaRepository::softDeleteFolder(const MediaFolder& folder, const
     });
 }
 
-QFuture<void> MediaRepository::restoreFolder(const MediaFolder& folder) const
+QFuture<void> MediaRepository::restoreFolder(const MediaFolder& folder, const Actor& actor) const
 {
-    return database_.run([id = folder.id, now = clock_()](SqlConnection& c) {
+    return database_.run([folder, actor, now = clock_()](SqlConnection& c) {
+        const MediaFolder stored = requireFolderChange(c, actor, folder, QStringLiteral("Restoring a folder"));
+        Transaction transaction(c);
         c.update(MediaFoldersCompanion{.updatedAt = now,
                                        .deletedAt = std::optional<QDateTime>(),
                                        .syncStatus = kMediaPending},
-                 kMediaById, {id});
+                 kMediaById, {folder.id});
+        AuditWriter::write(c, {QStringLiteral("restore"), kMediaFolderEntity, stored.uuid,
+                               QStringLiteral("Restored folder: %1").arg(stored.name), actor});
+        transaction.commit();
     });
 }
 
-QFuture<std::vector<MediaFolder>> MediaRepository::trashedFolders() const
+QFuture<std::vector<MediaFolder>> MediaRepository::trashedFolders(const Actor& viewer) const
 {
-    return database_.run([](SqlConnection& c) {
+    return database_.run([viewer](SqlConnection& c) {
+        SqlParams params;
+        const QString seen = MediaAccess::of(c, viewer).folderCondition(params);
         return c.selectRows<MediaFolder>(
-            QStringLiteral("SELECT * FROM media_folders WHERE deleted_at IS NOT NULL ORDER BY id"));
+            QStringLiteral("SELECT * FROM media_folders WHERE deleted_at IS NOT NULL AND %1 ORDER BY id").arg(seen),
+            params);
     });
 }
 
-QFuture<std::vector<MediaFolder>> MediaRepository::destinationFolders() const
+QFuture<std::vector<MediaFolder>> MediaRepository::destinationFolders(const Actor& viewer) const
 {
-    return database_.run([](SqlConnection& c) {
+    return database_.run([viewer](SqlConnection& c) {
+        SqlParams params;
+        const QString seen = MediaAccess::of(c, viewer).folderCondition(params);
         const std::vector<MediaFolder> live = c.selectRows<MediaFolder>(
-            QStringLiteral("SELECT * FROM media_folders WHERE deleted_at IS NULL ORDER BY name, id"));
+            QStringLiteral("SELECT * FROM media_folders WHERE deleted_at IS NULL AND %1 ORDER BY name, id").arg(seen),
+            params);
         // Children of each place in name order; the root's key is the null string.
         QHash<QString, std::vector<const MediaFolder*>> children;
         for (const MediaFolder& folder : live)
@@ -311,13 +406,14 @@ QFuture<std::vector<MediaFolder>> MediaRepository::destinationFolders() const
 }
 
 QFuture<std::vector<MediaFile>> MediaRepository::files(const std::optional<QString>& folderUuid,
-                                                       const MediaListing& listing) const
+                                                       const MediaListing& listing, const Actor& viewer) const
 {
-    return database_.run([folderUuid, listing](SqlConnection& c) {
+    return database_.run([folderUuid, listing, viewer](SqlConnection& c) {
         SqlParams params;
         QString sql = QStringLiteral("WHERE deleted_at IS NULL AND ");
         sql += listing.favoritesOnly ? QStringLiteral("is_favorite = 1")
                                      : mediaPlaceCondition(folderUuid, QStringLiteral("folder_uuid"), params);
+        sql += QStringLiteral(" AND ") + MediaAccess::of(c, viewer).fileCondition(params);
         const QString search = listing.search.trimmed();
         if (!search.isEmpty()) {
             sql += QStringLiteral(" AND name LIKE ?");
@@ -329,13 +425,16 @@ QFuture<std::vector<MediaFile>> MediaRepository::files(const std::optional<QStri
     });
 }
 
-QFuture<MediaStats> MediaRepository::stats(const std::optional<QString>& folderUuid) const
+QFuture<MediaStats> MediaRepository::stats(const std::optional<QString>& folderUuid, const Actor& viewer) const
 {
-    return database_.run([folderUuid](SqlConnection& c) {
+    return database_.run([folderUuid, viewer](SqlConnection& c) {
+        const MediaAccess access = MediaAccess::of(c, viewer);
         SqlParams folderParams;
-        const QString folderPlace = mediaPlaceCondition(folderUuid, QStringLiteral("parent_uuid"), folderParams);
+        QString folderPlace = mediaPlaceCondition(folderUuid, QStringLiteral("parent_uuid"), folderParams);
+        folderPlace += QStringLiteral(" AND ") + access.folderCondition(folderParams);
         SqlParams fileParams;
-        const QString filePlace = mediaPlaceCondition(folderUuid, QStringLiteral("folder_uuid"), fileParams);
+        QString filePlace = mediaPlaceCondition(folderUuid, QStringLiteral("folder_uuid"), fileParams);
+        filePlace += QStringLiteral(" AND ") + access.fileCondition(fileParams);
         MediaStats stats;
         stats.folders = *c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM media_folders "
                                                       "WHERE deleted_at IS NULL AND %1")
@@ -361,8 +460,9 @@ QFuture<UploadResult> MediaRepository::upload(const QStringList& paths, const st
     return runMediaWork<UploadResult>([database, storeFolder, paths, folderUuid, actor,
                                        now](QPromise<UploadResult>& promise) {
         // Before any copy: a refused upload leaves neither a row nor a file.
-        database->runAndWait([&actor](SqlConnection& c) {
-            ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Uploading files"));
+        database->runAndWait([&actor, &folderUuid](SqlConnection& c) {
+            const QString operation = QStringLiteral("Uploading files");
+            requirePlace(c, requireMedia(c, actor, operation), folderUuid, operation);
         });
         const QDir store(ensureMediaStore(storeFolder));
         promise.setProgressRange(0, int(paths.size()));
@@ -407,33 +507,58 @@ QFuture<UploadResult> MediaRepository::upload(const QStringList& paths, const st
     });
 }
 
-QFuture<void> MediaRepository::renameFile(const MediaFile& file, const QString& name) const
+QFuture<void> MediaRepository::renameFile(const MediaFile& file, const QString& name, const Actor& actor) const
 {
-    return database_.run([id = file.id, name, now = clock_()](SqlConnection& c) {
-        c.update(MediaFilesCompanion{.name = name, .updatedAt = now, .syncStatus = kMediaPending}, kMediaById, {id});
+    return database_.run([file, name, actor, now = clock_()](SqlConnection& c) {
+        const MediaFile stored = requireFileChange(c, actor, file, QStringLiteral("Renaming a file"));
+        Transaction transaction(c);
+        c.update(MediaFilesCompanion{.name = name, .updatedAt = now, .syncStatus = kMediaPending}, kMediaById,
+                 {file.id});
+        AuditWriter::write(
+            c,
+            {QStringLiteral("rename"), kMediaFileEntity, stored.uuid,
+             QStringLiteral("Renamed file %1 to %2").arg(AuditWriter::quoted(stored.name), AuditWriter::quoted(name)),
+             actor});
+        transaction.commit();
     });
 }
 
-QFuture<void> MediaRepository::moveFile(const MediaFile& file, const std::optional<QString>& folderUuid) const
+QFuture<void> MediaRepository::moveFile(const MediaFile& file, const std::optional<QString>& folderUuid,
+                                        const Actor& actor) const
 {
-    return database_.run([id = file.id, folderUuid, now = clock_()](SqlConnection& c) {
+    return database_.run([file, folderUuid, actor, now = clock_()](SqlConnection& c) {
+        const QString operation = QStringLiteral("Moving a file");
+        const MediaFile stored = requireFileChange(c, actor, file, operation);
+        requirePlace(c, requireMedia(c, actor, operation), folderUuid, operation);
+        Transaction transaction(c);
         c.update(MediaFilesCompanion{.folderUuid = folderUuid, .updatedAt = now, .syncStatus = kMediaPending},
-                 kMediaById, {id});
+                 kMediaById, {file.id});
+        AuditWriter::write(c, {QStringLiteral("move"), kMediaFileEntity, stored.uuid,
+                               QStringLiteral("Moved file: %1").arg(stored.name), actor});
+        transaction.commit();
     });
 }
 
-QFuture<void> MediaRepository::toggleFavorite(const MediaFile& file) const
+QFuture<void> MediaRepository::toggleFavorite(const MediaFile& file, const Actor& actor) const
 {
-    return database_.run([id = file.id, favorite = !file.isFavorite, now = clock_()](SqlConnection& c) {
+    return database_.run([file, actor, favorite = !file.isFavorite, now = clock_()](SqlConnection& c) {
+        const MediaFile stored = requireFileChange(c, actor, file, QStringLiteral("Marking a favourite"));
+        Transaction transaction(c);
         c.update(MediaFilesCompanion{.isFavorite = favorite, .updatedAt = now, .syncStatus = kMediaPending}, kMediaById,
-                 {id});
+                 {file.id});
+        AuditWriter::write(
+            c, {favorite ? QStringLiteral("favorite") : QStringLiteral("unfavorite"), kMediaFileEntity, stored.uuid,
+                (favorite ? QStringLiteral("Marked as favourite: %1") : QStringLiteral("Removed from favourites: %1"))
+                    .arg(stored.name),
+                actor});
+        transaction.commit();
     });
 }
 
 QFuture<void> MediaRepository::softDeleteFile(const MediaFile& file, const Actor& actor) const
 {
     return database_.run([file, actor, now = clock_()](SqlConnection& c) {
-        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Deleting a file"));
+        requireFileChange(c, actor, file, QStringLiteral("Deleting a file"));
         Transaction transaction(c);
         c.update(MediaFilesCompanion{.updatedAt = now,
                                      .deletedAt = std::optional<QDateTime>(now),
@@ -445,19 +570,27 @@ QFuture<void> MediaRepository::softDeleteFile(const MediaFile& file, const Actor
     });
 }
 
-QFuture<void> MediaRepository::restoreFile(const MediaFile& file) const
+QFuture<void> MediaRepository::restoreFile(const MediaFile& file, const Actor& actor) const
 {
-    return database_.run([id = file.id, now = clock_()](SqlConnection& c) {
+    return database_.run([file, actor, now = clock_()](SqlConnection& c) {
+        const MediaFile stored = requireFileChange(c, actor, file, QStringLiteral("Restoring a file"));
+        Transaction transaction(c);
         c.update(
             MediaFilesCompanion{.updatedAt = now, .deletedAt = std::optional<QDateTime>(), .syncStatus = kMediaPending},
-            kMediaById, {id});
+            kMediaById, {file.id});
+        AuditWriter::write(c, {QStringLiteral("restore"), kMediaFileEntity, stored.uuid,
+                               QStringLiteral("Restored file: %1").arg(stored.name), actor});
+        transaction.commit();
     });
 }
 
 QFuture<MediaRemoval> MediaRepository::forceDeleteFile(const MediaFile& file, const Actor& actor) const
 {
     return database_.run([file, actor, copy = absolutePath(file)](SqlConnection& c) {
-        ActorPermissions::requireLiveActor(c, actor, QStringLiteral("Deleting a file for good"));
+        const QString operation = QStringLiteral("Deleting a file for good");
+        const MediaAccess access = requireMedia(c, actor, operation);
+        if (!access.removesForGood(storedFile(c, file)))
+            refuseMedia(operation, QStringLiteral("only whoever uploaded the file, or an administrator, deletes it."));
         Transaction transaction(c);
         c.execute(QStringLiteral("DELETE FROM media_files WHERE id = ?"), {file.id});
         AuditWriter::write(c, {QStringLiteral("force_delete"), kMediaFileEntity, file.uuid,
@@ -474,12 +607,14 @@ QFuture<MediaRemoval> MediaRepository::forceDeleteFile(const MediaFile& file, co
     });
 }
 
-QFuture<std::vector<MediaFile>> MediaRepository::trashedFiles() const
+QFuture<std::vector<MediaFile>> MediaRepository::trashedFiles(const Actor& viewer) const
 {
-    return database_.run([](SqlConnection& c) {
+    return database_.run([viewer](SqlConnection& c) {
+        SqlParams params;
+        const QString seen = MediaAccess::of(c, viewer).fileCondition(params);
         MediaFileRows rows(MediaFilter::All);
-        c.scanRows(MediaFileRows::kSelect + QStringLiteral("WHERE deleted_at IS NOT NULL ORDER BY id"), {},
-                   [&rows](const RowView& row) { rows.add(row); });
+        c.scanRows(MediaFileRows::kSelect + QStringLiteral("WHERE deleted_at IS NOT NULL AND %1 ORDER BY id").arg(seen),
+                   params, [&rows](const RowView& row) { rows.add(row); });
         return rows.inOrder();
     });
 }
@@ -491,17 +626,20 @@ std::optional<QString> MediaRepository::absolutePath(const MediaFile& file) cons
     return QDir(storeFolder_).filePath(file.storedName);
 }
 
-QFuture<void> MediaRepository::exportFile(const MediaFile& file, const QString& destination) const
+QFuture<void> MediaRepository::exportFile(const MediaFile& file, const QString& destination, const Actor& actor) const
 {
     AppDatabase* database = &database_;
-    return runMediaWork<void>([database, file, destination, copy = absolutePath(file)](QPromise<void>&) {
+    return runMediaWork<void>([database, file, destination, actor, copy = absolutePath(file)](QPromise<void>&) {
+        database->runAndWait([&file, &actor](SqlConnection& c) {
+            requireFileChange(c, actor, file, QStringLiteral("Exporting a file"));
+        });
         if (!copy || !QFileInfo(*copy).isFile())
             throw MediaCopyError(
                 QStringLiteral("The stored copy of %1 is missing on this PC; nothing was exported.").arg(file.name));
         copyMediaBytes(*copy, destination);
-        database->runAndWait([&file](SqlConnection& c) {
+        database->runAndWait([&file, &actor](SqlConnection& c) {
             AuditWriter::write(c, {QStringLiteral("export"), kMediaFileEntity, file.uuid,
-                                   QStringLiteral("Exported file: %1").arg(file.name), Actor{}});
+                                   QStringLiteral("Exported file: %1").arg(file.name), actor});
         });
     });
 }

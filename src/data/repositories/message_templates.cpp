@@ -2,12 +2,19 @@
 
 #include "core/platform/uuid.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_permissions.h"
 #include "tables/message_templates_table.h"
 
 namespace virav {
 namespace {
 
 const QString kPending = QStringLiteral("pending");
+const QString kTemplateEntity = QStringLiteral("message_template");
+
+void requireTemplates(SqlConnection& c, const Actor& actor, const QString& operation)
+{
+    ActorPermissions::requireAnySection(c, actor, {Section::Templates, Section::Accounts}, operation);
+}
 
 }  // namespace
 
@@ -38,9 +45,11 @@ MessageTemplatesRepository::templates(const QString& kind, std::optional<qint64>
 QFuture<MessageTemplate> MessageTemplatesRepository::createTemplate(const QString& name, const QString& kind,
                                                                     const QString& body,
                                                                     const std::optional<QString>& category,
-                                                                    std::optional<qint64> clientId) const
+                                                                    std::optional<qint64> clientId,
+                                                                    const Actor& actor) const
 {
-    return database_.run([name, kind, body, category, clientId](SqlConnection& c) {
+    return database_.run([name, kind, body, category, clientId, actor](SqlConnection& c) {
+        requireTemplates(c, actor, QStringLiteral("Adding a template"));
         Transaction transaction(c);
         auto row = MessageTemplatesCompanion::insert(platform::newUuid(), name, body);
         row.type = kind;
@@ -49,16 +58,21 @@ QFuture<MessageTemplate> MessageTemplatesRepository::createTemplate(const QStrin
         const qint64 id = c.insert(row);
         MessageTemplate stored =
             *c.selectRow<MessageTemplate>(QStringLiteral("SELECT * FROM message_templates WHERE id = ?"), {id});
+        AuditWriter::write(c, {QStringLiteral("create"), kTemplateEntity, stored.uuid,
+                               QStringLiteral("New %1 template: %2").arg(kind, name), actor});
         transaction.commit();
         return stored;
     });
 }
 
 QFuture<void> MessageTemplatesRepository::updateTemplate(const MessageTemplate& messageTemplate, const QString& name,
-                                                         const QString& body,
-                                                         const std::optional<QString>& category) const
+                                                         const QString& body, const std::optional<QString>& category,
+                                                         const Actor& actor) const
 {
-    return database_.run([id = messageTemplate.id, name, body, category, now = clock_()](SqlConnection& c) {
+    return database_.run([id = messageTemplate.id, uuid = messageTemplate.uuid, name, body, category, actor,
+                          now = clock_()](SqlConnection& c) {
+        requireTemplates(c, actor, QStringLiteral("Editing a template"));
+        Transaction transaction(c);
         c.update(
             MessageTemplatesCompanion{
                 .name = name,
@@ -68,12 +82,19 @@ QFuture<void> MessageTemplatesRepository::updateTemplate(const MessageTemplate& 
                 .syncStatus = kPending,
             },
             QStringLiteral("id = ?"), {id});
+        AuditWriter::write(
+            c, {QStringLiteral("update"), kTemplateEntity, uuid, QStringLiteral("Updated template: ") + name, actor});
+        transaction.commit();
     });
 }
 
-QFuture<void> MessageTemplatesRepository::deleteTemplate(const MessageTemplate& messageTemplate) const
+QFuture<void> MessageTemplatesRepository::deleteTemplate(const MessageTemplate& messageTemplate,
+                                                         const Actor& actor) const
 {
-    return database_.run([id = messageTemplate.id, now = clock_()](SqlConnection& c) {
+    return database_.run([id = messageTemplate.id, uuid = messageTemplate.uuid, name = messageTemplate.name, actor,
+                          now = clock_()](SqlConnection& c) {
+        requireTemplates(c, actor, QStringLiteral("Deleting a template"));
+        Transaction transaction(c);
         c.update(
             MessageTemplatesCompanion{
                 .updatedAt = now,
@@ -81,6 +102,9 @@ QFuture<void> MessageTemplatesRepository::deleteTemplate(const MessageTemplate& 
                 .syncStatus = kPending,
             },
             QStringLiteral("id = ?"), {id});
+        AuditWriter::write(
+            c, {QStringLiteral("delete"), kTemplateEntity, uuid, QStringLiteral("Deleted template: ") + name, actor});
+        transaction.commit();
     });
 }
 

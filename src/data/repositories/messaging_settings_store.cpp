@@ -71,9 +71,11 @@ QFuture<void> MessagingSettingsStore::setMessagingConfig(const MessagingConfig& 
     const QString json = config.toJson();
     const QDateTime now = clock_();
     // Checked before the passwords are written, and again with the settings row: a refused save
-    // changes neither. The settings are open to whoever sends blasts: every role but agent.
+    // changes neither. The settings are open to whoever reaches a blasting section, custom roles
+    // included: the button that opens them is on the blasting page.
     const auto permitted = [actor](SqlConnection& c) {
-        ActorPermissions::requireTeamManager(c, actor, kChangingGatewaySettings);
+        ActorPermissions::requireAnySection(c, actor, {Section::SmsBlast, Section::EmailBlast},
+                                            kChangingGatewaySettings);
     };
     QObject* const application = applicationReceiver();
     return handOver(database->run(permitted))

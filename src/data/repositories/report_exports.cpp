@@ -7,9 +7,11 @@
 #include "core/collections/response_type.h"
 #include "data/database/app_database.h"
 #include "data/repositories/actor_scope.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/collections_reports.h"
 #include "data/xlsx_reader/csv_writer.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 
@@ -266,6 +268,7 @@ QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTi
     // held in memory. Jobs run one at a time on the one connection, so nothing is written between
     // reading the names and the activities.
     return database_.run([path, params, actor](SqlConnection& c) {
+        ActorPermissions::requireSection(c, actor, Section::Reports, QStringLiteral("Exporting call logs"));
         // Only the calls on accounts the user may see, as stored now; the super administrator's
         // export keeps its plain statement.
         const AccountScope scope = ActorScope::of(c, actor);
@@ -293,6 +296,10 @@ QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTi
                 ++written;
             });
         sink.commit();
+        AuditWriter::write(
+            c,
+            {QStringLiteral("export"), QStringLiteral("call_logs"), std::nullopt,
+             QStringLiteral("Exported %1 call log line(s): %2").arg(written).arg(QFileInfo(path).fileName()), actor});
         return written;
     });
 }

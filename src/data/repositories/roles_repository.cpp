@@ -172,4 +172,16 @@ QString RolesRepository::encodePerms(const QStringList& keys)
     return QString::fromStdString(array.dump());
 }
 
+std::optional<QSet<QString>> RolesRepository::grantedSections(const std::optional<QString>& permissions, bool isActive)
+{
+    if (!permissions || !isActive)
+        return std::nullopt;
+    try {
+        const QStringList keys = decodePerms(*permissions);
+        return QSet<QString>(keys.begin(), keys.end());
+    } catch (const PermissionsFormatError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace virav

@@ -5,6 +5,7 @@
 #include "tables/roles_table.h"
 
 #include <QFuture>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +58,10 @@ public:
     // JSON array (the empty text is an empty list).
     static QStringList decodePerms(const QString& permissions);
     static QString encodePerms(const QStringList& keys);
+    // The section keys a custom role grants, or none when it does not apply: an inactive role, or
+    // a permission list that does not decode (which only a row received from the hub could hold;
+    // it counts as a role that could not be read).
+    static std::optional<QSet<QString>> grantedSections(const std::optional<QString>& permissions, bool isActive);
 
 private:
     AppDatabase& database_;

@@ -6,6 +6,7 @@
 #include "core/sync/settled_future.h"
 #include "core/sync/sync_error.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/device_place.h"
 #include "data/repositories/sync_state_row.h"
 
@@ -34,7 +35,7 @@ QByteArray passphraseDigest(const QString& passphrase)
 SyncRepository::SyncRepository(AppDatabase& database, SecureStore& secureStore, HubClient client, platform::Clock clock,
                                PushLimits limits)
     : database_(database),
-      secrets_(secureStore),
+      secrets_(database, secureStore),
       clock_(std::move(clock)),
       store_(database, clock_),
       service_(store_, client, limits)
@@ -51,12 +52,18 @@ QFuture<SyncStateData> SyncRepository::state() const
     });
 }
 
-QFuture<void> SyncRepository::setServerUrl(const QString& address) const
+QFuture<void> SyncRepository::setServerUrl(const QString& address, const Actor& actor) const
 {
     const QString stored = HubAddress::withoutCredentials(address.trimmed()).trimmed();
-    return database_.run([stored, now = clock_()](SqlConnection& c) {
+    return database_.run([stored, actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireSection(c, actor, Section::Sync, QStringLiteral("Changing the hub address"));
+        Transaction transaction(c);
         const SyncStateData row = SyncStateRow::read(c);
         c.update(SyncStateCompanion{.serverUrl = stored, .updatedAt = now}, QStringLiteral("id = ?"), {row.id});
+        if (row.serverUrl != stored)
+            AuditWriter::write(c, {QStringLiteral("update"), QStringLiteral("sync_settings"), std::nullopt,
+                                   QStringLiteral("Hub address set to %1.").arg(AuditWriter::quoted(stored)), actor});
+        transaction.commit();
     });
 }
 
@@ -83,7 +90,7 @@ QFuture<std::shared_ptr<const SyncCrypto>> SyncRepository::cryptoFor(const std::
         });
 }
 
-QFuture<SyncResult> SyncRepository::syncNow()
+QFuture<SyncResult> SyncRepository::syncNow(const Actor& actor)
 {
     QObject* const context = context_.get();
     // A file copied here from another PC takes a new device id first (see DevicePlace).
@@ -91,7 +98,8 @@ QFuture<SyncResult> SyncRepository::syncNow()
         SyncStateData row;
         std::optional<QString> renewedFrom;
     };
-    auto started = database_.run([now = clock_()](SqlConnection& c) {
+    auto started = database_.run([actor, now = clock_()](SqlConnection& c) {
+        ActorPermissions::requireSection(c, actor, Section::Sync, QStringLiteral("Synchronising"));
         std::optional<QString> renewedFrom = DevicePlace::renewIfMoved(c, now);
         return Start{SyncStateRow::read(c), std::move(renewedFrom)};
     });

@@ -38,14 +38,16 @@ public:
 
     // The sync-state row, made first when there is none.
     QFuture<SyncStateData> state() const;
-    // Stores the address trimmed and without any user name or password in it.
-    QFuture<void> setServerUrl(const QString& address) const;
+    // Stores the address trimmed and without any user name or password in it; a changed address
+    // is audited under the actor. Changing it, like syncing, needs a stored, live, active user who
+    // reaches the LAN Sync section (PermissionDeniedError otherwise, nothing changed or sent).
+    QFuture<void> setServerUrl(const QString& address, const Actor& actor) const;
 
     // One synchronisation, with its outcome recorded in the sync-state row: on success the new
     // cursor and time and no error; on failure the error text (at most 200 characters), the rest
     // kept. A failure comes back as a failed result with the whole text and what was pushed and
     // pulled before it, never through the future; only a failure to record it does.
-    QFuture<SyncResult> syncNow();
+    QFuture<SyncResult> syncNow(const Actor& actor);
 
     // None when the hub answers; otherwise the message to show.
     QFuture<std::optional<QString>> testConnection();

@@ -298,7 +298,7 @@ void ColumnMapDialog::storeMap(bool thenImport)
     const std::optional<QString> path = thenImport ? pickedPath_ : std::nullopt;
     submit(handOver(container_.read(clientsCollectionsProvider)
                         ->remap()
-                        .saveColumnMap(client_.id, ColumnAlignment::cleanMap(map_)))
+                        .saveColumnMap(client_.id, ColumnAlignment::cleanMap(map_), sessionActor(container_)))
                .then(this, [this, path] { fileToImport_ = path; }));
 }
 
@@ -329,7 +329,7 @@ void ColumnMapDialog::applyToExisting()
             const qint64 clientId = client_.id;
             const Actor actor = sessionActor(container_);
             QFuture<qint64> applied =
-                handOver(collections->remap().saveColumnMap(clientId, ColumnAlignment::cleanMap(map_)))
+                handOver(collections->remap().saveColumnMap(clientId, ColumnAlignment::cleanMap(map_), actor))
                     .then(this,
                           [collections, clientId, actor, report] {
                               return collections->remap().applyMappingToExisting(clientId, actor, report);

@@ -11,6 +11,7 @@
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/text_button.h"
 #include "features/common/theme_roles.h"
@@ -301,8 +302,8 @@ void FieldConfigDialog::save()
     if (!loaded_ || rows_.empty())
         return;
     takeTicks();
-    submit(
-        container_.read(clientsAdminRepositoryProvider)->saveFieldConfig(client_.id, FieldVisibility::inputs(rows_)));
+    submit(container_.read(clientsAdminRepositoryProvider)
+               ->saveFieldConfig(client_.id, FieldVisibility::inputs(rows_), sessionActor(container_)));
 }
 
 }  // namespace virav

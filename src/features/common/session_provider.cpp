@@ -49,9 +49,9 @@ void SessionController::takeFailure(const std::exception_ptr& error)
         return;
     try {
         std::rethrow_exception(error);
-    } catch (const PermissionDeniedError& refusal) {
+    } catch (const ActorRevokedError& refusal) {
         // Only the signed-in user's own account ends the session; a right they lack does not.
-        if (!refusal.endsSession() || refusal.actorUuid() != user->uuid)
+        if (refusal.actorUuid() != user->uuid)
             return;
         signOutNotice_ = noticeFor(refusal.reason());
         // The sign-out entry is kept when it can be written; the session ends either way.

@@ -39,8 +39,12 @@ public:
 
     static QString noticeFor(Refusal reason);
 
-private:
+protected:
+    // From now on a write refused because the signed-in user's own account was revoked ends the
+    // session; login starts it.
     void watchRefusals();
+
+private:
     void takeFailure(const std::exception_ptr& error);
 
     std::optional<QString> error_;

@@ -12,6 +12,7 @@
 #include "features/common/message_bar.h"
 #include "features/common/page_scroll_area.h"
 #include "features/common/screen_titles.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/common/tile_list.h"
@@ -381,15 +382,17 @@ void CashFlowScreen::deleteFund(int line)
 {
     if (!report_ || line < 0 || line >= int(report_->funds.size()) || !runner_->begin())
         return;
-    runner_->after(container_.read(cashFlowRepositoryProvider)->deleteFund(report_->funds[size_t(line)]),
-                   [this] { runner_->finish(); });
+    runner_->after(
+        container_.read(cashFlowRepositoryProvider)->deleteFund(report_->funds[size_t(line)], sessionActor(container_)),
+        [this] { runner_->finish(); });
 }
 
 void CashFlowScreen::deleteLiability(int line)
 {
     if (!report_ || line < 0 || line >= int(report_->liabilities.size()) || !runner_->begin())
         return;
-    runner_->after(container_.read(cashFlowRepositoryProvider)->deleteLiability(report_->liabilities[size_t(line)]),
+    runner_->after(container_.read(cashFlowRepositoryProvider)
+                       ->deleteLiability(report_->liabilities[size_t(line)], sessionActor(container_)),
                    [this] { runner_->finish(); });
 }
 

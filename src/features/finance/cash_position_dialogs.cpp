@@ -3,6 +3,7 @@
 #include "core/money/money.h"
 #include "core/state/provider_container.h"
 #include "features/common/form_fields.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 #include "features/finance/cash_flow_providers.h"
@@ -72,7 +73,7 @@ void FundDialog::save()
         refuse(*problem);
         return;
     }
-    submit(container_.read(cashFlowRepositoryProvider)->addFund(location, *cents));
+    submit(container_.read(cashFlowRepositoryProvider)->addFund(location, *cents, sessionActor(container_)));
 }
 
 LiabilityDialog::LiabilityDialog(state::ProviderContainer& container, QWidget* parent)
@@ -109,7 +110,7 @@ void LiabilityDialog::save()
         refuse(*problem);
         return;
     }
-    submit(container_.read(cashFlowRepositoryProvider)->addLiability(group, label, *cents));
+    submit(container_.read(cashFlowRepositoryProvider)->addLiability(group, label, *cents, sessionActor(container_)));
 }
 
 }  // namespace virav

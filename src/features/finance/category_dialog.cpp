@@ -9,6 +9,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/text_button.h"
 #include "features/common/theme_roles.h"
@@ -129,7 +130,7 @@ void CategoryDialog::deleteCategory(const ExpenseCategory& category)
 {
     if (!runner().begin())
         return;
-    runner().after(container_.read(expensesRepositoryProvider)->deleteCategory(category),
+    runner().after(container_.read(expensesRepositoryProvider)->deleteCategory(category, sessionActor(container_)),
                    [this] { runner().finish(); });
 }
 
@@ -183,9 +184,9 @@ void CategoryEditDialog::save()
                                                       : ReportGroup::kOther;
     const auto& repository = container_.read(expensesRepositoryProvider);
     if (category_)
-        submit(repository->updateCategory(*category_, name, group));
+        submit(repository->updateCategory(*category_, name, group, sessionActor(container_)));
     else
-        submit(repository->createCategory(name, group));
+        submit(repository->createCategory(name, group, sessionActor(container_)));
 }
 
 }  // namespace virav

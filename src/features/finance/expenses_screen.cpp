@@ -286,18 +286,19 @@ void ExpensesScreen::exportCsv()
     if (!runner_->begin())
         return;
     const QString name = ExpensesRepository::csvFileName(container_.read(clockProvider)().toLocalTime().date());
-    runner_->after(container_.read(fileDialogsProvider)->saveFile(this, QString(), name, {}),
-                   [this](const std::optional<QString>& path) {
-                       if (!path) {
-                           runner_->finish();
-                           return;
-                       }
-                       // The query in force when the file is written, whatever the page shows.
-                       const ExpensesQuery query = container_.read(expensesQueryProvider);
-                       runner_->after(container_.read(expensesRepositoryProvider)->exportCsv(query, *path), [this] {
-                           runner_->finish(tr("Expenses exported (CSV)."), ActionRunner::Tone::Success);
-                       });
-                   });
+    runner_->after(
+        container_.read(fileDialogsProvider)->saveFile(this, QString(), name, {}),
+        [this](const std::optional<QString>& path) {
+            if (!path) {
+                runner_->finish();
+                return;
+            }
+            // The query in force when the file is written, whatever the page shows.
+            const ExpensesQuery query = container_.read(expensesQueryProvider);
+            runner_->after(
+                container_.read(expensesRepositoryProvider)->exportCsv(query, *path, sessionActor(container_)),
+                [this] { runner_->finish(tr("Expenses exported (CSV)."), ActionRunner::Tone::Success); });
+        });
 }
 
 }  // namespace virav

@@ -5,6 +5,8 @@
 #include "core/state/provider.h"
 #include "data/repositories/media_repository.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/session_actor.h"
+#include "features/common/session_provider.h"
 #include "features/media/media_view_controller.h"
 #include "tables/media_files_table.h"
 #include "tables/media_folders_table.h"
@@ -46,7 +48,7 @@ inline const state::FutureProvider<std::vector<MediaFolder>> mediaFoldersProvide
         const std::optional<QString> folder = ref.watch(mediaFolderPlaceProvider);
         if (ref.watch(mediaFavoritesViewProvider))
             return QtFuture::makeReadyFuture(std::vector<MediaFolder>{});
-        return ref.watch(mediaRepositoryProvider)->folders(folder);
+        return ref.watch(mediaRepositoryProvider)->folders(folder, sessionActor(ref.watch(sessionProvider)));
     },
     state::Lifetime::AutoDispose};
 
@@ -56,7 +58,8 @@ inline const state::FutureProvider<std::vector<MediaFile>> mediaFilesProvider{
     [](state::Ref& ref) {
         ref.watchTables<MediaFilesTable>();
         const MediaViewState view = ref.watch(mediaViewProvider);
-        return ref.watch(mediaRepositoryProvider)->files(view.folderUuid, view.listing());
+        return ref.watch(mediaRepositoryProvider)
+            ->files(view.folderUuid, view.listing(), sessionActor(ref.watch(sessionProvider)));
     },
     state::Lifetime::AutoDispose};
 
@@ -66,7 +69,7 @@ inline const state::FutureProvider<MediaStats> mediaStatsProvider{
     [](state::Ref& ref) {
         ref.watchTables<MediaFoldersTable, MediaFilesTable>();
         const std::optional<QString> folder = ref.watch(mediaFolderPlaceProvider);
-        return ref.watch(mediaRepositoryProvider)->stats(folder);
+        return ref.watch(mediaRepositoryProvider)->stats(folder, sessionActor(ref.watch(sessionProvider)));
     },
     state::Lifetime::AutoDispose};
 
@@ -85,7 +88,7 @@ inline const state::FutureProvider<std::vector<MediaFolder>> trashFoldersProvide
     "trashFoldersProvider",
     [](state::Ref& ref) {
         ref.watchTables<MediaFoldersTable>();
-        return ref.watch(mediaRepositoryProvider)->trashedFolders();
+        return ref.watch(mediaRepositoryProvider)->trashedFolders(sessionActor(ref.watch(sessionProvider)));
     },
     state::Lifetime::AutoDispose};
 
@@ -93,7 +96,7 @@ inline const state::FutureProvider<std::vector<MediaFile>> trashFilesProvider{
     "trashFilesProvider",
     [](state::Ref& ref) {
         ref.watchTables<MediaFilesTable>();
-        return ref.watch(mediaRepositoryProvider)->trashedFiles();
+        return ref.watch(mediaRepositoryProvider)->trashedFiles(sessionActor(ref.watch(sessionProvider)));
     },
     state::Lifetime::AutoDispose};
 

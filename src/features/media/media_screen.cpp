@@ -570,7 +570,7 @@ void MediaScreen::renameFolder(const MediaFolder& folder)
          .initial = folder.name,
          .longest = longestText(MediaFoldersTable::definition(), u"name")},
         [this, folder](const QString& name) {
-            return container_.read(mediaRepositoryProvider)->renameFolder(folder, name);
+            return container_.read(mediaRepositoryProvider)->renameFolder(folder, name, sessionActor(container_));
         },
         this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -580,7 +580,8 @@ void MediaScreen::renameFolder(const MediaFolder& folder)
 void MediaScreen::toggleShared(const MediaFolder& folder)
 {
     ActionRunner* action = startMediaAction(*bar_, this);
-    action->after(container_.read(mediaRepositoryProvider)->toggleShareAll(folder), [action] { action->finish(); });
+    action->after(container_.read(mediaRepositoryProvider)->toggleShareAll(folder, sessionActor(container_)),
+                  [action] { action->finish(); });
 }
 
 void MediaScreen::deleteFolder(const MediaFolder& folder)
@@ -650,7 +651,9 @@ void MediaScreen::renameFile(const MediaFile& file)
 {
     auto* dialog = new PromptTextDialog(
         {.title = tr("Rename File"), .actionLabel = tr("Save"), .fieldLabel = tr("Name"), .initial = file.name},
-        [this, file](const QString& name) { return container_.read(mediaRepositoryProvider)->renameFile(file, name); },
+        [this, file](const QString& name) {
+            return container_.read(mediaRepositoryProvider)->renameFile(file, name, sessionActor(container_));
+        },
         this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
@@ -660,13 +663,14 @@ void MediaScreen::moveFile(const MediaFile& file)
 {
     ActionRunner* action = startMediaAction(*bar_, this);
     action->after(
-        container_.read(mediaRepositoryProvider)->destinationFolders(),
+        container_.read(mediaRepositoryProvider)->destinationFolders(sessionActor(container_)),
         [this, action, file](const std::vector<MediaFolder>& folders) {
             action->ask(new DestinationDialog(folders, this), [this, action, file](DestinationDialog& chosen) {
                 const QString place = chosen.chosen().value_or(QString());
                 const std::optional<QString> folder = place.isEmpty() ? std::nullopt : std::optional<QString>(place);
-                action->after(container_.read(mediaRepositoryProvider)->moveFile(file, folder),
-                              [action] { action->finish(); });
+                action->after(
+                    container_.read(mediaRepositoryProvider)->moveFile(file, folder, sessionActor(container_)),
+                    [action] { action->finish(); });
             });
         });
 }
@@ -681,8 +685,9 @@ void MediaScreen::exportFile(const MediaFile& file)
                           action->finish();
                           return;
                       }
-                      action->after(container_.read(mediaRepositoryProvider)->exportFile(file, *path),
-                                    [action] { action->finish(tr("File exported."), ActionRunner::Tone::Success); });
+                      action->after(
+                          container_.read(mediaRepositoryProvider)->exportFile(file, *path, sessionActor(container_)),
+                          [action] { action->finish(tr("File exported."), ActionRunner::Tone::Success); });
                   });
 }
 
@@ -696,7 +701,8 @@ void MediaScreen::deleteFile(const MediaFile& file)
 void MediaScreen::toggleFavorite(const MediaFile& file)
 {
     ActionRunner* action = startMediaAction(*bar_, this);
-    action->after(container_.read(mediaRepositoryProvider)->toggleFavorite(file), [action] { action->finish(); });
+    action->after(container_.read(mediaRepositoryProvider)->toggleFavorite(file, sessionActor(container_)),
+                  [action] { action->finish(); });
 }
 
 }  // namespace virav

@@ -152,7 +152,8 @@ void MediaTrashScreen::onFolderCell(int row, int column)
         return;
     const MediaFolder folder = folderModel_->rowAt(row);
     ActionRunner* action = startMediaAction(*bar_, this);
-    action->after(container_.read(mediaRepositoryProvider)->restoreFolder(folder), [action] { action->finish(); });
+    action->after(container_.read(mediaRepositoryProvider)->restoreFolder(folder, sessionActor(container_)),
+                  [action] { action->finish(); });
 }
 
 void MediaTrashScreen::onFileCell(int row, int column)
@@ -162,7 +163,8 @@ void MediaTrashScreen::onFileCell(int row, int column)
     const MediaFile file = fileModel_->rowAt(row);
     if (column == TrashColumns::FileRestore) {
         ActionRunner* action = startMediaAction(*bar_, this);
-        action->after(container_.read(mediaRepositoryProvider)->restoreFile(file), [action] { action->finish(); });
+        action->after(container_.read(mediaRepositoryProvider)->restoreFile(file, sessionActor(container_)),
+                      [action] { action->finish(); });
         return;
     }
     if (column == TrashColumns::FileDelete)

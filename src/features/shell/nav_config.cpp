@@ -2,14 +2,7 @@
 
 #include "data/repositories/roles_repository.h"
 
-#include <algorithm>
-
 namespace virav {
-
-bool NavItem::visibleForBuiltIn(AppRole role) const
-{
-    return std::find(roles.begin(), roles.end(), role) != roles.end();
-}
 
 const std::vector<NavItem>& NavConfig::items()
 {
@@ -77,30 +70,14 @@ std::optional<NavItem> NavConfig::item(const QString& id)
 
 std::optional<QSet<QString>> NavConfig::customPermissions(const std::optional<QString>& permissions, bool isActive)
 {
-    if (!permissions || !isActive)
-        return std::nullopt;
-    try {
-        const QStringList keys = RolesRepository::decodePerms(*permissions);
-        return QSet<QString>(keys.begin(), keys.end());
-    } catch (const PermissionsFormatError&) {
-        return std::nullopt;
-    }
+    return RolesRepository::grantedSections(permissions, isActive);
 }
 
 std::vector<NavItem> NavConfig::visibleItems(AppRole builtInRole, const std::optional<QSet<QString>>& customPermissions)
 {
     std::vector<NavItem> visible;
     for (const NavItem& candidate : items()) {
-        bool shown = false;
-        if (builtInRole == AppRole::SuperAdmin)
-            shown = true;
-        else if (candidate.superAdminOnly)
-            shown = false;
-        else if (customPermissions)
-            shown = customPermissions->contains(candidate.id);
-        else
-            shown = candidate.visibleForBuiltIn(builtInRole);
-        if (shown)
+        if (app_section::reaches(app_section::entry(candidate.section), builtInRole, customPermissions))
             visible.push_back(candidate);
     }
     return visible;

@@ -23,7 +23,6 @@ struct NavItem {
     std::vector<AppRole> roles;  // who sees it when no custom role applies
     bool superAdminOnly = false;
 
-    bool visibleForBuiltIn(AppRole role) const;
     bool operator==(const NavItem&) const = default;
 };
 

@@ -4,6 +4,8 @@
 #include "core/state/hand_over.h"
 #include "core/sync/settled_future.h"
 #include "core/sync/sync_service.h"
+#include "features/common/session_actor.h"
+#include "features/common/session_provider.h"
 #include "features/sync/sync_providers.h"
 
 #include <algorithm>
@@ -134,9 +136,11 @@ QFuture<void> SyncPageController::syncNow(const SyncFields& fields)
     if (!begin(true))
         return QtFuture::makeReadyFuture();
     const std::shared_ptr<SyncRepository> repository = ref().read(syncRepositoryProvider);
-    return runner_->after(
-        handOver(saveFields(fields)).then(context_.get(), [repository] { return repository->syncNow(); }).unwrap(),
-        [this](const SyncResult& result) { finish(resultMessage(result)); });
+    const Actor actor = sessionActor(ref().read(sessionProvider));
+    return runner_->after(handOver(saveFields(fields))
+                              .then(context_.get(), [repository, actor] { return repository->syncNow(actor); })
+                              .unwrap(),
+                          [this](const SyncResult& result) { finish(resultMessage(result)); });
 }
 
 SyncMessage SyncPageController::resultMessage(const SyncResult& result)
@@ -268,11 +272,15 @@ QFuture<void> SyncPageController::saveFields(const SyncFields& fields)
 {
     const std::shared_ptr<SyncRepository> repository = ref().read(syncRepositoryProvider);
     const bool encrypted = !fields.passphrase.trimmed().isEmpty();
-    return handOver(repository->setServerUrl(fields.address.trimmed()))
-        .then(context_.get(), [repository, token = fields.token] { return repository->secrets().setToken(token); })
+    const Actor actor = sessionActor(ref().read(sessionProvider));
+    return handOver(repository->setServerUrl(fields.address.trimmed(), actor))
+        .then(context_.get(),
+              [repository, actor, token = fields.token] { return repository->secrets().setToken(token, actor); })
         .unwrap()
         .then(context_.get(),
-              [repository, passphrase = fields.passphrase] { return repository->secrets().setPassphrase(passphrase); })
+              [repository, actor, passphrase = fields.passphrase] {
+                  return repository->secrets().setPassphrase(passphrase, actor);
+              })
         .unwrap()
         .then(context_.get(), [this, encrypted] {
             SyncPageState next = state();

@@ -20,7 +20,7 @@ const Actor kBlaster{QStringLiteral("user-1"), QStringLiteral("Bea Blaster")};
 struct RecorderFixture {
     test::TempDatabase temp;
     // The recorder checks who acts: the blaster is a stored user.
-    const User storedBlaster = test::storeActor(temp.db(), kBlaster, AppRole::Agent);
+    const User storedBlaster = test::storeActor(temp.db(), kBlaster, AppRole::Supervisor);
     QDateTime now = kMorning;
     BlastRecorder recorder{temp.db(), [this] { return now; }};
 

@@ -4,6 +4,7 @@
 #include "support/collections_rows.h"
 #include "support/crm_rows.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/crm_contacts_table.h"
 #include "tables/crm_invoices_table.h"
 #include "tables/crm_payments_table.h"
@@ -32,6 +33,7 @@ QDateTime on(int year, int month, int day, int hour = 12)
 
 struct CashFlowFixture {
     test::TempDatabase temp;
+    const Actor actor = test::actorOf(test::storeActor(temp.db(), {QStringLiteral("admin-1"), QStringLiteral("Ada")}));
     CashFlowRepository repository{temp.db(), [] { return kNow; }};
 
     void category(const QString& uuid, const QString& title, bool deleted = false)
@@ -164,9 +166,9 @@ void TestCashFlowRepository::initTestCase()
 void TestCashFlowRepository::anEmptyYearStillShowsFundsAndLiabilities()
 {
     CashFlowFixture f;
-    await(f.repository.addFund(QStringLiteral("BDO Savings"), 150000));
-    await(f.repository.addFund(QStringLiteral("Petty cash"), -500));
-    await(f.repository.addLiability(QStringLiteral("IT Dev Payables"), QStringLiteral("Phase 2"), 90000));
+    await(f.repository.addFund(QStringLiteral("BDO Savings"), 150000, f.actor));
+    await(f.repository.addFund(QStringLiteral("Petty cash"), -500, f.actor));
+    await(f.repository.addLiability(QStringLiteral("IT Dev Payables"), QStringLiteral("Phase 2"), 90000, f.actor));
     const CashFlowReport report = await(f.repository.report(2026));
     QCOMPARE(report.salesCents, qint64(0));
     QCOMPARE(report.expensesCents, qint64(0));
@@ -275,7 +277,7 @@ void TestCashFlowRepository::unreadableAmountsAreListedNotCounted()
                     test::crmPayment("bad-date", "acme", on(2026, 2, 12), 3),
                     test::crmPayment("other-year", "acme", on(2024, 2, 11), 1)});
     const qint64 expense = f.expense(on(2026, 5, 5), 100);
-    await(f.repository.addFund(QStringLiteral("Bank"), 500));
+    await(f.repository.addFund(QStringLiteral("Bank"), 500, f.actor));
     const QString fundUuid = test::allRows<FundAccount>(f.temp).front().uuid;
     // Values that an older build or a damaged file could hold: no numbers.
     f.temp.run([expense](SqlConnection& c) {
@@ -315,16 +317,16 @@ void TestCashFlowRepository::availableYears()
 void TestCashFlowRepository::deletingAFundOrLiabilitySetsUpdatedAt()
 {
     CashFlowFixture f;
-    await(f.repository.addFund(QStringLiteral("Bank"), 500));
-    await(f.repository.addLiability(QStringLiteral("Loans"), QStringLiteral("Car"), 700));
+    await(f.repository.addFund(QStringLiteral("Bank"), 500, f.actor));
+    await(f.repository.addLiability(QStringLiteral("Loans"), QStringLiteral("Car"), 700, f.actor));
     f.temp.run([](SqlConnection& c) {
         c.execute("UPDATE fund_accounts SET updated_at = 1, sync_status = 'synced'");
         c.execute("UPDATE liabilities SET updated_at = 1, sync_status = 'synced'");
     });
     const CashFlowReport before = await(f.repository.report(2026));
     const CashFlowRepository later(f.temp.db(), [] { return kNow.addDays(2); });
-    await(later.deleteFund(before.funds.front()));
-    await(later.deleteLiability(before.liabilities.front()));
+    await(later.deleteFund(before.funds.front(), f.actor));
+    await(later.deleteLiability(before.liabilities.front(), f.actor));
     const FundAccount fund = test::allRows<FundAccount>(f.temp).front();
     const Liability liability = test::allRows<Liability>(f.temp).front();
     for (const auto& [deleted, updated, status] :
@@ -338,7 +340,7 @@ void TestCashFlowRepository::deletingAFundOrLiabilitySetsUpdatedAt()
     QVERIFY(after.funds.empty());
     QVERIFY(after.liabilities.empty());
     QCOMPARE(after.fundsCents, qint64(0));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(later.deleteFund(FundAccount{.id = 999})));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(later.deleteFund(FundAccount{.id = 999}, f.actor)));
 }
 
 void TestCashFlowRepository::databaseSumsMatchTheWholeTableReading()

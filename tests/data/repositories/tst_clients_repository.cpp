@@ -167,10 +167,12 @@ void TestClientsRepository::assignmentsAreIdempotent()
 void TestClientsRepository::fieldConfigIsReplacedWhole()
 {
     Fixture f;
-    await(f.clients.saveFieldConfig(1, {{QStringLiteral("old"), QStringLiteral("Old"), true, 0}}));
-    await(f.clients.saveFieldConfig(2, {{QStringLiteral("other"), QString(), true, 0}}));
-    await(f.clients.saveFieldConfig(1, {{QStringLiteral("b"), QStringLiteral("  Bee  "), false, 2},
-                                        {QStringLiteral("a"), QStringLiteral("   "), true, 1}}));
+    await(f.clients.saveFieldConfig(1, {{QStringLiteral("old"), QStringLiteral("Old"), true, 0}}, kActor));
+    await(f.clients.saveFieldConfig(2, {{QStringLiteral("other"), QString(), true, 0}}, kActor));
+    await(f.clients.saveFieldConfig(1,
+                                    {{QStringLiteral("b"), QStringLiteral("  Bee  "), false, 2},
+                                     {QStringLiteral("a"), QStringLiteral("   "), true, 1}},
+                                    kActor));
     const auto rows = await(f.clients.fieldConfig(1));
     QCOMPARE(rows.size(), size_t(2));
     QCOMPARE(rows[0].fieldKey, QStringLiteral("a"));
@@ -188,11 +190,12 @@ void TestClientsRepository::fieldConfigIsReplacedWhole()
 void TestClientsRepository::failedFieldConfigSaveKeepsTheOldOne()
 {
     Fixture f;
-    await(f.clients.saveFieldConfig(1, {{QStringLiteral("keep"), QStringLiteral("Keep"), true, 0}}));
+    await(f.clients.saveFieldConfig(1, {{QStringLiteral("keep"), QStringLiteral("Keep"), true, 0}}, kActor));
     // A repeated key breaks the one-row-per-key rule halfway through the save.
-    QVERIFY_THROWS_EXCEPTION(DatabaseError,
-                             await(f.clients.saveFieldConfig(1, {{QStringLiteral("x"), QString(), true, 0},
-                                                                 {QStringLiteral("x"), QString(), true, 1}})));
+    QVERIFY_THROWS_EXCEPTION(
+        DatabaseError,
+        await(f.clients.saveFieldConfig(
+            1, {{QStringLiteral("x"), QString(), true, 0}, {QStringLiteral("x"), QString(), true, 1}}, kActor)));
     const auto rows = await(f.clients.fieldConfig(1));
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].fieldKey, QStringLiteral("keep"));
@@ -223,7 +226,7 @@ void TestClientsRepository::visibleFields()
         inputs.push_back({parts[0], parts[1], parts[2] == QLatin1String("1"), parts[3].toLongLong()});
     }
     if (!inputs.empty())
-        await(f.clients.saveFieldConfig(7, inputs));
+        await(f.clients.saveFieldConfig(7, inputs, kActor));
     QCOMPARE(visibleText(await(f.clients.visibleFieldsFor(7))), expected);
 }
 

@@ -112,32 +112,39 @@ private slots:
 void TestColumnRemap::saveColumnMapReplacesTheClientsMap()
 {
     Fixture f;
-    await(f.remap.saveColumnMap(4, {{QStringLiteral("customerName"), QStringLiteral("Other")}}));
-    await(f.remap.saveColumnMap(kClient, {{QStringLiteral("customerName"), QStringLiteral("Debtor")},
-                                          {QStringLiteral("phone"), QStringLiteral("Tel")}}));
-    await(f.remap.saveColumnMap(kClient, {{QStringLiteral("customerName"), text("\u00A0 Borrower ")},
-                                          {QStringLiteral("phone"), std::nullopt},
-                                          {QStringLiteral("email"), QStringLiteral("   ")},
-                                          {QStringLiteral("anyKey"), QStringLiteral("Kept as given")}}));
+    await(f.remap.saveColumnMap(4, {{QStringLiteral("customerName"), QStringLiteral("Other")}}, kActor));
+    await(f.remap.saveColumnMap(
+        kClient,
+        {{QStringLiteral("customerName"), QStringLiteral("Debtor")}, {QStringLiteral("phone"), QStringLiteral("Tel")}},
+        kActor));
+    await(f.remap.saveColumnMap(kClient,
+                                {{QStringLiteral("customerName"), text("\u00A0 Borrower ")},
+                                 {QStringLiteral("phone"), std::nullopt},
+                                 {QStringLiteral("email"), QStringLiteral("   ")},
+                                 {QStringLiteral("anyKey"), QStringLiteral("Kept as given")}},
+                                kActor));
     QCOMPARE(f.savedMaps(), (QStringList{"3:anyKey=Kept as given", "3:customerName=Borrower", "4:customerName=Other"}));
 
     // Blank headers everywhere: the client has no saved map any more.
     await(f.remap.saveColumnMap(
-        kClient, {{QStringLiteral("customerName"), QStringLiteral(" ")}, {QStringLiteral("phone"), std::nullopt}}));
+        kClient, {{QStringLiteral("customerName"), QStringLiteral(" ")}, {QStringLiteral("phone"), std::nullopt}},
+        kActor));
     QCOMPARE(f.savedMaps(), QStringList{"4:customerName=Other"});
 }
 
 void TestColumnRemap::failedSaveKeepsTheOldMap()
 {
     Fixture f;
-    await(f.remap.saveColumnMap(kClient, {{QStringLiteral("customerName"), QStringLiteral("Debtor")}}));
+    await(f.remap.saveColumnMap(kClient, {{QStringLiteral("customerName"), QStringLiteral("Debtor")}}, kActor));
     f.temp.run([](SqlConnection& c) {
         c.execute(QStringLiteral("CREATE TRIGGER no_email BEFORE INSERT ON client_column_maps "
                                  "WHEN NEW.target_key = 'email' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     });
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, await(f.remap.saveColumnMap(
-                                                kClient, {{QStringLiteral("customerName"), QStringLiteral("Borrower")},
-                                                          {QStringLiteral("email"), QStringLiteral("Mail")}})));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                             await(f.remap.saveColumnMap(kClient,
+                                                         {{QStringLiteral("customerName"), QStringLiteral("Borrower")},
+                                                          {QStringLiteral("email"), QStringLiteral("Mail")}},
+                                                         kActor)));
     QCOMPARE(f.savedMaps(), QStringList{"3:customerName=Debtor"});
 }
 
@@ -276,13 +283,15 @@ void TestColumnRemap::applyWithoutMapOrAccountsWritesNothing()
     Fixture f;
     f.addAccounts(2, kClient, QStringLiteral(R"({"Debtor":"Ben"})"));
     QCOMPARE(await(f.remap.applyMappingToExisting(kClient, kActor)), qint64(0));
-    await(f.remap.saveColumnMap(5, {{QStringLiteral("customerName"), QStringLiteral("Debtor")}}));
+    await(f.remap.saveColumnMap(5, {{QStringLiteral("customerName"), QStringLiteral("Debtor")}}, kActor));
+    // Saving the alignment is audited on its own.
+    const qsizetype saved = test::auditTrail(f.temp.db()).size();
     QCOMPARE(await(f.remap.applyMappingToExisting(5, kActor)), qint64(0));
     for (const CollectionAccount& account : f.accounts()) {
         QCOMPARE(account.customerName, QStringLiteral("Old name"));
         QCOMPARE(account.updatedAt, kImported);
     }
-    QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
+    QCOMPARE(test::auditTrail(f.temp.db()).size(), saved);
 }
 
 void TestColumnRemap::applyUpdatesEveryLiveAccountOfTheClient()
@@ -293,8 +302,12 @@ void TestColumnRemap::applyUpdatesEveryLiveAccountOfTheClient()
     f.addAccounts(1, kClient, raw, true);
     f.addAccounts(1, 4, raw);
     f.addAccounts(401, kClient, raw);
-    await(f.remap.saveColumnMap(kClient, {{QStringLiteral("customerName"), QStringLiteral("Debtor")},
-                                          {QStringLiteral("outstandingCents"), QStringLiteral("Balance")}}));
+    await(f.remap.saveColumnMap(kClient,
+                                {{QStringLiteral("customerName"), QStringLiteral("Debtor")},
+                                 {QStringLiteral("outstandingCents"), QStringLiteral("Balance")}},
+                                kActor));
+    // Saving the alignment is audited on its own.
+    const qsizetype saved = test::auditTrail(f.temp.db()).size();
 
     // The red confirmation names how many balances the apply resets, before anything changes.
     QCOMPARE(await(f.remap.accountsToReset(kClient)), qint64(1001));
@@ -318,7 +331,7 @@ void TestColumnRemap::applyUpdatesEveryLiveAccountOfTheClient()
         updated += touched ? 1 : 0;
     }
     QCOMPARE(updated, qint64(1001));
-    QCOMPARE(test::auditTrail(f.temp.db()),
+    QCOMPARE(test::auditTrail(f.temp.db()).mid(saved),
              QStringList{"remap|collection_account|-|user-1|Ana Cruz|Applied column mapping to 1001 account(s)."});
 }
 
@@ -328,14 +341,16 @@ void TestColumnRemap::applyIsAllOrNothing()
     f.addAccounts(700, kClient, QStringLiteral(R"({"Debtor":"Ben"})"));
     f.addAccounts(1, kClient, QStringLiteral("not json"));
     f.addAccounts(10, kClient, std::nullopt);
-    await(f.remap.saveColumnMap(kClient, {{QStringLiteral("customerName"), QStringLiteral("Debtor")}}));
+    await(f.remap.saveColumnMap(kClient, {{QStringLiteral("customerName"), QStringLiteral("Debtor")}}, kActor));
+    // Saving the alignment is audited on its own.
+    const qsizetype saved = test::auditTrail(f.temp.db()).size();
 
     QVERIFY_THROWS_EXCEPTION(RawDataError, await(f.remap.applyMappingToExisting(kClient, kActor)));
     for (const CollectionAccount& account : f.accounts()) {
         QCOMPARE(account.customerName, QStringLiteral("Old name"));
         QCOMPARE(account.updatedAt, kImported);
     }
-    QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
+    QCOMPARE(test::auditTrail(f.temp.db()).size(), saved);
     // The remap keeps its statement journals in memory only while it runs, also when it fails.
     const qint64 tempStore = f.temp.db().runAndWait([](SqlConnection& c) {
         return c.selectFirst(QStringLiteral("PRAGMA temp_store"))->integer(u"temp_store").value_or(-1);

@@ -342,7 +342,7 @@ void TestExpensesRepository::updateRewritesFieldsAndKeepsAGoneCategory()
     });
     const ExpensesRepository later(f.temp.db(), f.repository.attachmentStore(), [] { return kNow.addDays(1); });
     // The form passes the stored category on when the user did not pick another one.
-    await(later.updateExpense(created, Actor{},
+    await(later.updateExpense(created, kActor,
                               {at(3, 5), created.categoryUuid, QStringLiteral("Diesel"), std::nullopt, -2000, {}}));
     const OperationalExpense stored = *test::rowById<OperationalExpense>(f.temp, created.id);
     QCOMPARE(stored.uuid, created.uuid);
@@ -356,7 +356,8 @@ void TestExpensesRepository::updateRewritesFieldsAndKeepsAGoneCategory()
     QCOMPARE(stored.createdBy, kActor.uuid);
     QCOMPARE(stored.createdAt, kNow);
     QCOMPARE(stored.updatedAt, kNow.addDays(1));
-    QCOMPARE(test::auditTrail(f.temp.db()).last(), "update|expense|" + created.uuid + "|-|-|Updated expense: Diesel");
+    QCOMPARE(test::auditTrail(f.temp.db()).last(),
+             "update|expense|" + created.uuid + "|user-1|Ana Cruz|Updated expense: Diesel");
 }
 
 void TestExpensesRepository::updatingAGoneExpenseFailsAndWritesNothing()
@@ -390,7 +391,7 @@ void TestExpensesRepository::categoriesListCreateUpdateDelete()
     ExpensesFixture f;
     await(f.repository.seedCategories());
     const ExpenseCategory made =
-        await(f.repository.createCategory(QStringLiteral("Bank Charges"), QStringLiteral("cos")));
+        await(f.repository.createCategory(QStringLiteral("Bank Charges"), QStringLiteral("cos"), kActor));
     QCOMPARE(made.sortOrder, qint64(0));
     QCOMPARE(made.reportGroup, QStringLiteral("cos"));
     auto categories = await(f.repository.categories());
@@ -403,14 +404,14 @@ void TestExpensesRepository::categoriesListCreateUpdateDelete()
     f.temp.run([id = made.id](SqlConnection& c) {
         c.execute(QStringLiteral("UPDATE expense_categories SET report_group = 'marketing' WHERE id = ?"), {id});
     });
-    await(f.repository.updateCategory(made, QStringLiteral("Bank Fees"), QStringLiteral("marketing")));
+    await(f.repository.updateCategory(made, QStringLiteral("Bank Fees"), QStringLiteral("marketing"), kActor));
     const ExpenseCategory edited = *test::rowById<ExpenseCategory>(f.temp, made.id);
     QCOMPARE(edited.title, QStringLiteral("Bank Fees"));
     QCOMPARE(edited.reportGroup, QStringLiteral("marketing"));
 
     const OperationalExpense expense =
         await(f.repository.createExpense(kActor, {at(3, 4), made.uuid, QStringLiteral("Fee"), {}, 100, {}}));
-    await(f.repository.deleteCategory(made));
+    await(f.repository.deleteCategory(made, kActor));
     categories = await(f.repository.categories());
     QCOMPARE(categories.size(), size_t(13));
     QCOMPARE(test::rowById<OperationalExpense>(f.temp, expense.id)->categoryUuid, std::optional<QString>(made.uuid));
@@ -423,9 +424,11 @@ void TestExpensesRepository::categoriesListCreateUpdateDelete()
 void TestExpensesRepository::csvBytes()
 {
     ExpensesFixture f;
-    const ExpenseCategory live = await(f.repository.createCategory(QStringLiteral("Fuel, Oil"), QStringLiteral("cos")));
-    const ExpenseCategory gone = await(f.repository.createCategory(QStringLiteral("Old"), QStringLiteral("other")));
-    await(f.repository.deleteCategory(gone));
+    const ExpenseCategory live =
+        await(f.repository.createCategory(QStringLiteral("Fuel, Oil"), QStringLiteral("cos"), kActor));
+    const ExpenseCategory gone =
+        await(f.repository.createCategory(QStringLiteral("Old"), QStringLiteral("other"), kActor));
+    await(f.repository.deleteCategory(gone, kActor));
     f.add("Taxi, airport", at(3, 9), 5, QStringLiteral(" leading space"), live.uuid);
     f.add("Refund", at(3, 8), -5, std::nullopt, gone.uuid);
     f.add("Say \"hi\"", at(3, 7), 123456789, QStringLiteral("two\nlines"));
@@ -455,12 +458,13 @@ void TestExpensesRepository::exportWritesTheWholeFileOrFails()
     const QString path = f.files.filePath(QStringLiteral("expenses.csv"));
     test::writeTestFile(f.files, QStringLiteral("expenses.csv"),
                         "old content that is longer than the new one, much longer");
-    await(f.repository.exportCsv(ExpensesQuery{}, path));
+    await(f.repository.exportCsv(ExpensesQuery{}, path, kActor));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("Date,Category,Title,Description,Amount\r\n2026-03-06,,Plain,\xc3\xb1,1.00"));
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             await(f.repository.exportCsv(ExpensesQuery{}, f.files.filePath("no/such/folder/x.csv"))));
+    QVERIFY_THROWS_EXCEPTION(
+        std::runtime_error,
+        await(f.repository.exportCsv(ExpensesQuery{}, f.files.filePath("no/such/folder/x.csv"), kActor)));
 }
 
 void TestExpensesRepository::attachmentCopies()

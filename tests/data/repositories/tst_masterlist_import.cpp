@@ -1,6 +1,7 @@
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/database_changes.h"
+#include "data/repositories/collections_deletion.h"
 #include "data/repositories/collections_query.h"
 #include "data/repositories/masterlist_import.h"
 #include "data/repositories/masterlist_pipeline.h"
@@ -1203,7 +1204,11 @@ void TestMasterlistImport::deleteAllKeepsClientsAndSettings()
         c.insert(ClientColumnMapsCompanion::insert(1, QStringLiteral("customerName"), QStringLiteral("Debtor")));
         c.insert(MessageTemplatesCompanion::insert(QStringLiteral("t1"), QStringLiteral("T"), QStringLiteral("body")));
     });
-    await(f.import.deleteAll());
+    f.temp.run([](SqlConnection& c) {
+        Transaction transaction(c);
+        CollectionsDeletion::deleteAll(c, kNow);
+        transaction.commit();
+    });
     for (const char* table : {"collection_accounts", "collection_activities", "collection_payments",
                               "payment_arrangements", "field_visits"})
         QCOMPARE(f.count(QString::fromLatin1(table) + QStringLiteral(" WHERE deleted_at IS NULL")), qint64(0));

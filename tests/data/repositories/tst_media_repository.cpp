@@ -207,9 +207,9 @@ void TestMediaRepository::uploadingTwiceMakesTwoCopiesAndAnEmptyBatchIsAudited()
     QCOMPARE(files.size(), size_t(2));
     QVERIFY(files[0].uuid != files[1].uuid);
     QCOMPARE(f.storedCopies().size(), 2);
-    QCOMPARE(await(f.repository.upload({}, std::nullopt, {})), (UploadResult{0, 0}));
+    QCOMPARE(await(f.repository.upload({}, std::nullopt, f.actor)), (UploadResult{0, 0}));
     QCOMPARE(test::auditTrail(f.temp.db()).last(),
-             QStringLiteral("upload|media_file|-|-|-|Uploaded 0 file(s), 0 skipped."));
+             QStringLiteral("upload|media_file|-|actor-uuid|Ana|Uploaded 0 file(s), 0 skipped."));
 }
 
 void TestMediaRepository::failedUploadLeavesNoOrphanCopy()
@@ -253,7 +253,8 @@ void TestMediaRepository::searchTreatsPercentAndUnderscoreAsWildcards()
                                 QStringLiteral("a_b.txt"), QStringLiteral("ab.txt"), QStringLiteral("back\\slash.txt")})
         f.storeRow(name);
     f.storeRow(QStringLiteral("elsewhere_%.pdf"), QStringLiteral("other-folder"));
-    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.search = search, .sort = MediaSort::Name}))), found);
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.search = search, .sort = MediaSort::Name}, f.actor))),
+             found);
 }
 
 void TestMediaRepository::sortsFiltersAndFavourites()
@@ -267,26 +268,26 @@ void TestMediaRepository::sortsFiltersAndFavourites()
     const MediaFile rootFavourite =
         f.storeRow(QStringLiteral("fav.JPG"), std::nullopt, QStringLiteral("x"), 5, QStringLiteral("JPG"), 40);
     await(f.repository.softDeleteFolder(trashed, f.actor));
-    await(f.repository.restoreFile(f.allFiles()[3]));  // live again, its folder still in the trash
-    await(f.repository.toggleFavorite(inTrashedFolder));
-    await(f.repository.toggleFavorite(rootFavourite));
+    await(f.repository.restoreFile(f.allFiles()[3], f.actor));  // live again, its folder still in the trash
+    await(f.repository.toggleFavorite(inTrashedFolder, f.actor));
+    await(f.repository.toggleFavorite(rootFavourite, f.actor));
 
-    QCOMPARE(f.names(await(f.repository.files(std::nullopt))),
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {}, f.actor))),
              (QStringList{QStringLiteral("b.png"), QStringLiteral("C.bin"), QStringLiteral("a.pdf"),
                           QStringLiteral("fav.JPG")}));
-    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.sort = MediaSort::Name}))),
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.sort = MediaSort::Name}, f.actor))),
              (QStringList{QStringLiteral("C.bin"), QStringLiteral("a.pdf"), QStringLiteral("b.png"),
                           QStringLiteral("fav.JPG")}));
-    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.sort = MediaSort::SizeDesc}))),
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.sort = MediaSort::SizeDesc}, f.actor))),
              (QStringList{QStringLiteral("b.png"), QStringLiteral("a.pdf"), QStringLiteral("C.bin"),
                           QStringLiteral("fav.JPG")}));
-    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.filter = MediaFilter::Images}))),
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.filter = MediaFilter::Images}, f.actor))),
              (QStringList{QStringLiteral("b.png"), QStringLiteral("fav.JPG")}));
-    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.filter = MediaFilter::Docs}))),
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.filter = MediaFilter::Docs}, f.actor))),
              (QStringList{QStringLiteral("C.bin"), QStringLiteral("a.pdf")}));
-    QCOMPARE(
-        f.names(await(f.repository.files(QStringLiteral("any"), {.sort = MediaSort::Name, .favoritesOnly = true}))),
-        (QStringList{QStringLiteral("fav.JPG"), QStringLiteral("kept.pdf")}));
+    QCOMPARE(f.names(await(
+                 f.repository.files(QStringLiteral("any"), {.sort = MediaSort::Name, .favoritesOnly = true}, f.actor))),
+             (QStringList{QStringLiteral("fav.JPG"), QStringLiteral("kept.pdf")}));
 }
 
 // The listing sorts its records itself; it must give the very rows, in the very order, that the
@@ -353,7 +354,7 @@ void TestMediaRepository::listingsKeepTheDatabasesOrderAndRecords()
                 .arg(where, orderBy));
     });
     const std::vector<MediaFile> listed =
-        await(f.repository.files(std::nullopt, {.filter = MediaFilter(filter), .sort = MediaSort(sort)}));
+        await(f.repository.files(std::nullopt, {.filter = MediaFilter(filter), .sort = MediaSort(sort)}, f.actor));
     QCOMPARE(f.names(listed), f.names(expected));
     QVERIFY(listed == expected);
 }
@@ -366,11 +367,11 @@ void TestMediaRepository::statsCountOneFolder()
     f.folderRow(QStringLiteral("B"));
     f.storeRow(QStringLiteral("1.pdf"), a.uuid, QStringLiteral("x"), 100);
     f.storeRow(QStringLiteral("2.pdf"), a.uuid, QStringLiteral("x"), 23);
-    await(f.repository.softDeleteFile(f.storeRow(QStringLiteral("3.pdf"), a.uuid, QStringLiteral("x"), 1000), {}));
+    await(f.repository.softDeleteFile(f.storeRow(QStringLiteral("3.pdf"), a.uuid, QStringLiteral("x"), 1000), f.actor));
     f.storeRow(QStringLiteral("root.pdf"), std::nullopt, QStringLiteral("x"), 7);
-    QCOMPARE(await(f.repository.stats(a.uuid)), (MediaStats{1, 2, 123}));
-    QCOMPARE(await(f.repository.stats(std::nullopt)), (MediaStats{2, 1, 7}));
-    QCOMPARE(await(f.repository.stats(QStringLiteral("nowhere"))), (MediaStats{0, 0, 0}));
+    QCOMPARE(await(f.repository.stats(a.uuid, f.actor)), (MediaStats{1, 2, 123}));
+    QCOMPARE(await(f.repository.stats(std::nullopt, f.actor)), (MediaStats{2, 1, 7}));
+    QCOMPARE(await(f.repository.stats(QStringLiteral("nowhere"), f.actor)), (MediaStats{0, 0, 0}));
 }
 
 void TestMediaRepository::trashingAFolderTakesItsLiveFilesInOneTransaction()
@@ -399,8 +400,8 @@ void TestMediaRepository::trashingAFolderTakesItsLiveFilesInOneTransaction()
     QCOMPARE(files[2].deletedAt, std::optional<QDateTime>(kNow.addSecs(-60)));
     QCOMPARE(test::auditTrail(f.temp.db()).last(),
              QStringLiteral("delete|media_folder|%1|actor-uuid|Ana|Moved folder to trash: Docs").arg(folder.uuid));
-    QCOMPARE(f.names(await(f.repository.trashedFolders())), QStringList{QStringLiteral("Docs")});
-    QCOMPARE(f.names(await(f.repository.trashedFiles())),
+    QCOMPARE(f.names(await(f.repository.trashedFolders(f.actor))), QStringList{QStringLiteral("Docs")});
+    QCOMPARE(f.names(await(f.repository.trashedFiles(f.actor))),
              (QStringList{QStringLiteral("in.pdf"), QStringLiteral("earlier.pdf")}));
 }
 
@@ -411,12 +412,12 @@ void TestMediaRepository::restoringAFolderLeavesItsFilesInTheTrash()
     const MediaFile file = f.storeRow(QStringLiteral("in.pdf"), folder.uuid);
     await(f.repository.softDeleteFile(file, f.actor));
     await(f.repository.softDeleteFolder(folder, f.actor));
-    await(f.repository.restoreFolder(f.allFolders().front()));
-    QCOMPARE(f.names(await(f.repository.folders(std::nullopt))), QStringList{QStringLiteral("Docs")});
-    QCOMPARE(await(f.repository.files(folder.uuid)).size(), size_t(0));
-    QCOMPARE(f.names(await(f.repository.trashedFiles())), QStringList{QStringLiteral("in.pdf")});
-    await(f.repository.restoreFile(file));
-    QCOMPARE(f.names(await(f.repository.files(folder.uuid))), QStringList{QStringLiteral("in.pdf")});
+    await(f.repository.restoreFolder(f.allFolders().front(), f.actor));
+    QCOMPARE(f.names(await(f.repository.folders(std::nullopt, f.actor))), QStringList{QStringLiteral("Docs")});
+    QCOMPARE(await(f.repository.files(folder.uuid, {}, f.actor)).size(), size_t(0));
+    QCOMPARE(f.names(await(f.repository.trashedFiles(f.actor))), QStringList{QStringLiteral("in.pdf")});
+    await(f.repository.restoreFile(file, f.actor));
+    QCOMPARE(f.names(await(f.repository.files(folder.uuid, {}, f.actor))), QStringList{QStringLiteral("in.pdf")});
     QCOMPARE(f.allFiles().front().syncStatus, QStringLiteral("pending"));
 }
 
@@ -426,7 +427,7 @@ void TestMediaRepository::breadcrumbEndsOnALoop()
     const MediaFolder a = f.folderRow(QStringLiteral("A"));
     const MediaFolder b = f.folderRow(QStringLiteral("B"), a.uuid);
     const MediaFolder c = f.folderRow(QStringLiteral("C"), b.uuid);
-    await(f.repository.softDeleteFolder(b, {}));
+    await(f.repository.softDeleteFolder(b, f.actor));
     QCOMPARE(f.names(await(f.repository.breadcrumb(c.uuid))),
              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     QCOMPARE(await(f.repository.breadcrumb(std::nullopt)).size(), size_t(0));
@@ -450,11 +451,11 @@ void TestMediaRepository::destinationsWalkLiveFoldersFromTheRoot()
     f.folderRow(QStringLiteral("A1x"), a1.uuid);
     const MediaFolder gone = f.folderRow(QStringLiteral("Gone"), b.uuid);
     f.folderRow(QStringLiteral("Inside gone"), gone.uuid);
-    await(f.repository.softDeleteFolder(gone, {}));
+    await(f.repository.softDeleteFolder(gone, f.actor));
     f.folderRow(QStringLiteral("Orphan"), QStringLiteral("no-such-folder"));
     f.folderRow(QStringLiteral("X"), QStringLiteral("loop-y"), QStringLiteral("loop-x"));
     f.folderRow(QStringLiteral("Y"), QStringLiteral("loop-x"), QStringLiteral("loop-y"));
-    QCOMPARE(f.names(await(f.repository.destinationFolders())),
+    QCOMPARE(f.names(await(f.repository.destinationFolders(f.actor))),
              (QStringList{QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("A1x"), QStringLiteral("A2"),
                           QStringLiteral("B")}));
 }
@@ -473,7 +474,7 @@ void TestMediaRepository::foldersNamesAreChecked()
     QVERIFY_THROWS_EXCEPTION(InvalidDataError, await(f.repository.createFolder(QString(), std::nullopt, f.actor)));
     QVERIFY_THROWS_EXCEPTION(InvalidDataError,
                              await(f.repository.createFolder(QString(201, QLatin1Char('n')), std::nullopt, f.actor)));
-    QVERIFY_THROWS_EXCEPTION(InvalidDataError, await(f.repository.renameFolder(made, QString())));
+    QVERIFY_THROWS_EXCEPTION(InvalidDataError, await(f.repository.renameFolder(made, QString(), f.actor)));
     await(f.repository.createFolder(QString(200, QLatin1Char('n')), std::nullopt, f.actor));
     QCOMPARE(f.allFolders().size(), size_t(2));
     QCOMPARE(test::auditTrail(f.temp.db()).size(), 2);
@@ -484,9 +485,9 @@ void TestMediaRepository::editsOfFoldersAndFiles()
     Fixture f;
     const MediaFolder folder = f.folderRow(QStringLiteral("Old"));
     f.now = kNow.addSecs(30);
-    await(f.repository.renameFolder(folder, QStringLiteral("New")));
-    await(f.repository.toggleShareAll(folder));
-    await(f.repository.toggleShareAll(folder));  // the same stale record: shared again, not back
+    await(f.repository.renameFolder(folder, QStringLiteral("New"), f.actor));
+    await(f.repository.toggleShareAll(folder, f.actor));
+    await(f.repository.toggleShareAll(folder, f.actor));  // the same stale record: shared again, not back
     const MediaFolder edited = f.allFolders().front();
     QCOMPARE(edited.name, QStringLiteral("New"));
     QCOMPARE(edited.sharedAll, true);
@@ -494,18 +495,25 @@ void TestMediaRepository::editsOfFoldersAndFiles()
     QCOMPARE(edited.updatedAt, std::max(kNow.addSecs(30), folder.updatedAt.addSecs(1)).addSecs(2));
 
     const MediaFile file = f.storeRow(QStringLiteral("scan.pdf"));
-    await(f.repository.renameFile(file, QStringLiteral("scan.txt")));
-    await(f.repository.moveFile(file, folder.uuid));
-    await(f.repository.toggleFavorite(file));
-    await(f.repository.toggleFavorite(file));
+    await(f.repository.renameFile(file, QStringLiteral("scan.txt"), f.actor));
+    await(f.repository.moveFile(file, folder.uuid, f.actor));
+    await(f.repository.toggleFavorite(file, f.actor));
+    await(f.repository.toggleFavorite(file, f.actor));
     const MediaFile moved = f.allFiles().front();
     QCOMPARE(moved.name, QStringLiteral("scan.txt"));
     QCOMPARE(moved.extension, std::optional<QString>(QStringLiteral("pdf")));
     QCOMPARE(moved.folderUuid, std::optional<QString>(folder.uuid));
     QCOMPARE(moved.isFavorite, true);
-    await(f.repository.moveFile(moved, std::nullopt));
+    await(f.repository.moveFile(moved, std::nullopt, f.actor));
     QCOMPARE(f.allFiles().front().folderUuid, std::optional<QString>());
-    QCOMPARE(test::auditTrail(f.temp.db()), QStringList());
+    // Every edit is audited under its user.
+    QStringList actions;
+    for (const QString& entry : test::auditTrail(f.temp.db())) {
+        const QStringList fields = entry.split(QLatin1Char('|'));
+        QCOMPARE(fields.value(3), QStringLiteral("actor-uuid"));
+        actions << fields.value(0);
+    }
+    QCOMPARE(actions, (QStringList{"rename", "share", "share", "rename", "move", "favorite", "favorite", "move"}));
 }
 
 void TestMediaRepository::storedNamesOutsideTheStoreTouchNothing_data()
@@ -544,7 +552,7 @@ void TestMediaRepository::storedNamesOutsideTheStoreTouchNothing()
     QCOMPARE(f.repository.open(file, opener), MediaOpening::Missing);
     QCOMPARE(opener.opened, QStringList());
     const QString destination = f.root.filePath(QStringLiteral("exported.pdf"));
-    QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(file, destination)));
+    QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(file, destination, f.actor)));
     QVERIFY(!QFileInfo::exists(destination));
     QCOMPARE(await(f.repository.forceDeleteFile(file, f.actor)), MediaRemoval::NoCopy);
 
@@ -576,17 +584,17 @@ void TestMediaRepository::forceDeleteExportAndOpenAStoredCopy()
     opener.opens = true;
 
     const QString destination = test::writeTestFile(f.root, QStringLiteral("memo copy.docx"), "older and longer");
-    await(f.repository.exportFile(file, destination));
+    await(f.repository.exportFile(file, destination, f.actor));
     QCOMPARE(readAll(destination), QByteArrayLiteral("memo"));
     QCOMPARE(test::auditTrail(f.temp.db()).last(),
-             QStringLiteral("export|media_file|%1|-|-|Exported file: memo.docx").arg(file.uuid));
+             QStringLiteral("export|media_file|%1|actor-uuid|Ana|Exported file: memo.docx").arg(file.uuid));
 
     QCOMPARE(await(f.repository.forceDeleteFile(file, f.actor)), MediaRemoval::CopyRemoved);
     QVERIFY(!QFileInfo::exists(copy));
     QCOMPARE(f.allFiles().size(), size_t(0));
     QCOMPARE(f.repository.open(file, opener), MediaOpening::Missing);
     QCOMPARE(opener.opened.size(), 2);
-    QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(file, destination)));
+    QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(file, destination, f.actor)));
     QCOMPARE(readAll(destination), QByteArrayLiteral("memo"));
 }
 
@@ -606,14 +614,14 @@ void TestMediaRepository::aTrashedRowNamingALiveCopyLeavesItAlone()
     QCOMPARE(f.repository.open(pulled, opener), MediaOpening::Missing);
     QCOMPARE(opener.opened, QStringList());
     const QString destination = f.root.filePath(QStringLiteral("pulled copy.pdf"));
-    QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(pulled, destination)));
+    QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(pulled, destination, f.actor)));
     QVERIFY(!QFileInfo::exists(destination));
     QCOMPARE(await(f.repository.forceDeleteFile(pulled, f.actor)), MediaRemoval::NoCopy);
 
     QCOMPARE(readAll(liveCopy), QByteArrayLiteral("the live one"));
     QCOMPARE(f.storedCopies(), QStringList{live.storedName});
     QCOMPARE(f.names(f.allFiles()), QStringList{QStringLiteral("contract.pdf")});
-    QVERIFY(await(f.repository.trashedFiles()).empty());
+    QVERIFY(await(f.repository.trashedFiles(f.actor)).empty());
     QCOMPARE(f.repository.open(live, opener), MediaOpening::Opened);
     QCOMPARE(opener.opened, QStringList{liveCopy});
 }

@@ -2,6 +2,7 @@
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/temp_database.h"
+#include "support/user_rows.h"
 #include "tables/message_templates_table.h"
 
 #include <QTest>
@@ -20,6 +21,7 @@ const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 0, 0));
 
 struct Fixture {
     test::TempDatabase temp;
+    const Actor actor = test::actorOf(test::storeActor(temp.db(), {QStringLiteral("admin-1"), QStringLiteral("Ada")}));
     MessageTemplatesRepository repository{temp.db(), [] { return kNow; }};
 
     void insert(const QString& name, const QString& kind, qint64 sortOrder, std::optional<qint64> clientId)
@@ -122,7 +124,7 @@ void TestMessageTemplates::createStoresTheDefaults()
 
     const MessageTemplate created =
         await(f.repository.createTemplate(QStringLiteral("Notice"), QStringLiteral("letter"),
-                                          QStringLiteral("Dear <CH Name>"), QStringLiteral("Legal"), 7));
+                                          QStringLiteral("Dear <CH Name>"), QStringLiteral("Legal"), 7, f.actor));
     QCOMPARE(created, f.stored(created.id));
     QCOMPARE(created.name, QStringLiteral("Notice"));
     QCOMPARE(created.type, QStringLiteral("letter"));
@@ -135,26 +137,28 @@ void TestMessageTemplates::createStoresTheDefaults()
     QVERIFY(!QUuid::fromString(created.uuid).isNull());
     QCOMPARE(f.names(QStringLiteral("letter"), 7, false), (QStringList{"Notice", "older"}));
 
-    const MessageTemplate global = await(f.repository.createTemplate(QStringLiteral("Plain"), QStringLiteral("sms"),
-                                                                     QStringLiteral("Hi"), std::nullopt, std::nullopt));
+    const MessageTemplate global = await(f.repository.createTemplate(
+        QStringLiteral("Plain"), QStringLiteral("sms"), QStringLiteral("Hi"), std::nullopt, std::nullopt, f.actor));
     QVERIFY(!global.category);
     QVERIFY(!global.clientId);
     QVERIFY(global.uuid != created.uuid);
-    QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
+    QCOMPARE(test::auditTrail(f.temp.db()).last(),
+             QStringLiteral("create|message_template|%1|admin-1|Ada|New sms template: Plain").arg(global.uuid));
 }
 
 void TestMessageTemplates::updateChangesOnlyTheTexts()
 {
     Fixture f;
-    const MessageTemplate original = await(f.repository.createTemplate(
-        QStringLiteral("Old"), QStringLiteral("letter"), QStringLiteral("old body"), QStringLiteral("Legal"), 7));
+    const MessageTemplate original =
+        await(f.repository.createTemplate(QStringLiteral("Old"), QStringLiteral("letter"), QStringLiteral("old body"),
+                                          QStringLiteral("Legal"), 7, f.actor));
     f.markSynced();
     // A caller's stale copy: only its id may matter to the write.
     MessageTemplate stale = original;
     stale.type = QStringLiteral("sms");
     stale.clientId = 99;
 
-    await(f.repository.updateTemplate(stale, QStringLiteral("New"), QStringLiteral("new body"), std::nullopt));
+    await(f.repository.updateTemplate(stale, QStringLiteral("New"), QStringLiteral("new body"), std::nullopt, f.actor));
 
     MessageTemplate expected = original;
     expected.name = QStringLiteral("New");
@@ -164,19 +168,20 @@ void TestMessageTemplates::updateChangesOnlyTheTexts()
     expected.updatedAt = std::max(kNow, original.updatedAt.addSecs(1));
     expected.syncStatus = QStringLiteral("pending");
     QCOMPARE(f.stored(original.id), expected);
-    QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
+    QCOMPARE(test::auditTrail(f.temp.db()).last(),
+             QStringLiteral("update|message_template|%1|admin-1|Ada|Updated template: New").arg(original.uuid));
 }
 
 void TestMessageTemplates::deleteKeepsTheRowButHidesIt()
 {
     Fixture f;
-    const MessageTemplate kept = await(f.repository.createTemplate(QStringLiteral("Kept"), QStringLiteral("sms"),
-                                                                   QStringLiteral("a"), std::nullopt, std::nullopt));
-    const MessageTemplate gone = await(f.repository.createTemplate(QStringLiteral("Gone"), QStringLiteral("sms"),
-                                                                   QStringLiteral("b"), std::nullopt, std::nullopt));
+    const MessageTemplate kept = await(f.repository.createTemplate(
+        QStringLiteral("Kept"), QStringLiteral("sms"), QStringLiteral("a"), std::nullopt, std::nullopt, f.actor));
+    const MessageTemplate gone = await(f.repository.createTemplate(
+        QStringLiteral("Gone"), QStringLiteral("sms"), QStringLiteral("b"), std::nullopt, std::nullopt, f.actor));
     f.markSynced();
 
-    await(f.repository.deleteTemplate(gone));
+    await(f.repository.deleteTemplate(gone, f.actor));
 
     MessageTemplate expected = gone;
     expected.deletedAt = kNow;
@@ -185,7 +190,8 @@ void TestMessageTemplates::deleteKeepsTheRowButHidesIt()
     QCOMPARE(f.stored(gone.id), expected);
     QCOMPARE(f.stored(kept.id).syncStatus, QStringLiteral("synced"));
     QCOMPARE(f.names(QStringLiteral("sms"), std::nullopt, false), QStringList{"Kept"});
-    QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
+    QCOMPARE(test::auditTrail(f.temp.db()).last(),
+             QStringLiteral("delete|message_template|%1|admin-1|Ada|Deleted template: Gone").arg(gone.uuid));
 }
 
 QTEST_GUILESS_MAIN(TestMessageTemplates)

@@ -25,6 +25,7 @@ const QDateTime kTo(QDate(2026, 3, 31), QTime(23, 59, 59));
 
 struct Fixture {
     test::TempDatabase temp;
+    const Actor actor = test::actorOf(test::storeActor(temp.db(), {QStringLiteral("admin-1"), QStringLiteral("Ada")}));
     ReportExports exports{temp.db()};
     // The export writes what its user may see: a super administrator sees every call.
     const Actor viewer = test::actorOf(test::storeUser(

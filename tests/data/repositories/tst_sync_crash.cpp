@@ -52,8 +52,9 @@ int runChild(const QString& databasePath, const QString& hubUrl)
     test::MemorySecureStore secureStore;
     SyncRepository repository(database, secureStore);
     database.runAndWait([](SqlConnection& c) { sqlite3_update_hook(c.handle(), &stopInsideTheTransaction, nullptr); });
-    test::awaitOnUiThread(repository.setServerUrl(hubUrl));
-    test::awaitOnUiThread(repository.syncNow(), 60000);
+    const Actor actor = test::storeSyncOperator(database);
+    test::awaitOnUiThread(repository.setServerUrl(hubUrl, actor));
+    test::awaitOnUiThread(repository.syncNow(actor), 60000);
     return 1;  // never reached: the parent kills it first
 }
 

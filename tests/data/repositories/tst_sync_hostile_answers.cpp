@@ -394,7 +394,7 @@ void TestSyncHostileAnswers::anAnswerIsReadNoFurtherThanTheLimit()
     SyncPc pc(HubClient::kDefaultTimeouts, {}, kLimit);
     pc.connect(hub.url());
 
-    QFuture<SyncResult> syncing = pc.repository().syncNow();
+    QFuture<SyncResult> syncing = pc.repository().syncNow(pc.operatorActor());
     // The answer has begun; the UI thread is busy a while (a large page being written, a screen
     // being drawn), as it may be at any time. What arrives meanwhile must wait in the connection.
     QVERIFY(QTest::qWaitFor([&hub] { return hub.sent() > 0; }, 10000));

@@ -158,8 +158,10 @@ public:
             const QString balance =
                 verb == u"remaps" ? QStringLiteral("Outstanding Amount") : QStringLiteral("New Balance");
             test::awaitOnUiThread(
-                remap.saveColumnMap(client, {{QStringLiteral("customerName"), QStringLiteral("Customer Name")},
-                                             {QStringLiteral("outstandingCents"), balance}}));
+                remap.saveColumnMap(client,
+                                    {{QStringLiteral("customerName"), QStringLiteral("Customer Name")},
+                                     {QStringLiteral("outstandingCents"), balance}},
+                                    kActor));
             test::awaitOnUiThread(remap.applyMappingToExisting(client, kActor));
         } else if (verb == u"promises") {
             ActivityInput promise{.type = ActivityType::kPtp, .direction = QStringLiteral("out")};

@@ -117,7 +117,7 @@ void TestSyncRepository::addressIsStoredTrimmedWithoutCredentials()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     SyncPc pc;
-    test::awaitOnUiThread(pc.repository().setServerUrl(typed));
+    test::awaitOnUiThread(pc.repository().setServerUrl(typed, pc.operatorActor()));
     QCOMPARE(pc.state().serverUrl, stored);
 }
 
@@ -337,10 +337,11 @@ void TestSyncRepository::secretsNeverReachFailureTexts()
 {
     SyncHubProcess hub({.token = QStringLiteral("tok-123")});
     SyncPc pc;
+    const Actor actor = pc.operatorActor();
     test::awaitOnUiThread(pc.repository().setServerUrl(
-        hub.url().replace(QStringLiteral("http://"), QStringLiteral("http://ops:pw-987@"))));
-    test::awaitOnUiThread(pc.repository().secrets().setToken(QStringLiteral("tok-123")));
-    test::awaitOnUiThread(pc.repository().secrets().setPassphrase(QStringLiteral("pass-456")));
+        hub.url().replace(QStringLiteral("http://"), QStringLiteral("http://ops:pw-987@")), actor));
+    test::awaitOnUiThread(pc.repository().secrets().setToken(QStringLiteral("tok-123"), actor));
+    test::awaitOnUiThread(pc.repository().secrets().setPassphrase(QStringLiteral("pass-456"), actor));
     // A hub that echoes what it was sent.
     hub.setFault(
         {{"path", "/sync/pull"}, {"status", 500}, {"body", "Bearer tok-123 does not open pass-456 for ops:pw-987"}});

@@ -160,14 +160,14 @@ void TestSyncTrustTwoPcs::whatTheOfficeDidToADefaultOutranksAPcJoiningLater_data
         test::awaitOnUiThread(
             RolesRepository(a.db()).deleteRole(rowByUuid<Role>(a, RolesRepository::kFinanceStaffUuid), actor));
     };
-    const OfficeChange rewordReminder = [](SyncPc& a, SyncHubProcess&, const Actor&) {
+    const OfficeChange rewordReminder = [](SyncPc& a, SyncHubProcess&, const Actor& actor) {
         const MessageTemplate reminder = rowByUuid<MessageTemplate>(a, QStringLiteral("template-seed-0"));
         test::awaitOnUiThread(MessageTemplatesRepository(a.db()).updateTemplate(
-            reminder, reminder.name, QStringLiteral("Good day <CH Name>, please call us."), reminder.category));
+            reminder, reminder.name, QStringLiteral("Good day <CH Name>, please call us."), reminder.category, actor));
     };
-    const OfficeChange deleteCallBack = [](SyncPc& a, SyncHubProcess&, const Actor&) {
+    const OfficeChange deleteCallBack = [](SyncPc& a, SyncHubProcess&, const Actor& actor) {
         test::awaitOnUiThread(MessageTemplatesRepository(a.db()).deleteTemplate(
-            rowByUuid<MessageTemplate>(a, QStringLiteral("template-seed-2"))));
+            rowByUuid<MessageTemplate>(a, QStringLiteral("template-seed-2")), actor));
     };
     // Expense categories are not pushed from here; a renamed one arrives only from the hub.
     const OfficeChange renameSupplies = [](SyncPc&, SyncHubProcess& hub, const Actor&) {

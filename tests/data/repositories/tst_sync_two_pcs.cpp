@@ -323,7 +323,7 @@ void TestSyncTwoPcs::anEditDuringASyncStaysPending()
     const QString untouched = addAccount(a, QStringLiteral("Ben Cruz"));
     hub.setFault({{"path", "/sync/push"}, {"action", "hold"}, {"times", 1}});
 
-    QFuture<SyncResult> running = a.repository().syncNow();
+    QFuture<SyncResult> running = a.repository().syncNow(a.operatorActor());
     QVERIFY(QTest::qWaitFor([&] { return !hub.requestsTo("/sync/push").empty(); }, 20000));
     // The hub has the rows; its answer is on the way. The user saves a change meanwhile, in the
     // same second as the row's last change.
@@ -481,9 +481,9 @@ void TestSyncTwoPcs::aChangeMadeAfterTheClockWasPutRightReachesTheOtherPc_data()
                                   << QStringLiteral("SELECT COUNT(*) FROM roles WHERE deleted_at IS NOT NULL");
     QTest::newRow("template deleted")
         << QStringLiteral("message_templates")
-        << LocalChange([](SyncPc& pc, const platform::Clock& clock, const Actor&) {
+        << LocalChange([](SyncPc& pc, const platform::Clock& clock, const Actor& actor) {
                test::awaitOnUiThread(
-                   MessageTemplatesRepository(pc.db(), clock).deleteTemplate(firstRow<MessageTemplate>(pc)));
+                   MessageTemplatesRepository(pc.db(), clock).deleteTemplate(firstRow<MessageTemplate>(pc), actor));
            })
         << QStringLiteral("SELECT COUNT(*) FROM message_templates WHERE deleted_at IS NOT NULL");
 }

@@ -487,14 +487,16 @@ void TestAccountState::aFieldConfigChangeRecomputesEveryLoadedClientsVisibleFiel
 {
     Fixture f;
     const ClientsRepository clients(f.temp.db());
-    test::await(clients.saveFieldConfig(1, {{QStringLiteral("a"), QStringLiteral("A"), true, 0}}));
+    const Actor admin =
+        test::actorOf(test::storeActor(f.temp.db(), {QStringLiteral("admin-1"), QStringLiteral("Ada")}));
+    test::await(clients.saveFieldConfig(1, {{QStringLiteral("a"), QStringLiteral("A"), true, 0}}, admin));
     f.watch(clientVisibleFieldsProvider(1));
     f.watch(clientVisibleFieldsProvider(2));
     QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(1))->size(), size_t(1));
     QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(2)), std::nullopt);
 
-    test::await(clients.saveFieldConfig(1, {{QStringLiteral("a"), QStringLiteral("A"), false, 0}}));
-    test::await(clients.saveFieldConfig(2, {{QStringLiteral("b"), QStringLiteral("B"), true, 0}}));
+    test::await(clients.saveFieldConfig(1, {{QStringLiteral("a"), QStringLiteral("A"), false, 0}}, admin));
+    test::await(clients.saveFieldConfig(2, {{QStringLiteral("b"), QStringLiteral("B"), true, 0}}, admin));
     f.settleAll();
     QCOMPARE(test::settled(f.container, clientVisibleFieldsProvider(1))->size(), size_t(1));
 

@@ -5,6 +5,7 @@
 #include "support/await_future.h"
 #include "support/temp_database.h"
 #include "support/ui_await.h"
+#include "support/user_rows.h"
 #include "tables/message_templates_table.h"
 
 #include <QTest>
@@ -19,13 +20,14 @@ namespace {
 struct Fixture {
     test::TempDatabase temp;
     ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db())}};
+    const Actor admin = test::actorOf(test::storeActor(temp.db(), {QStringLiteral("admin-1"), QStringLiteral("Ada")}));
     std::vector<Subscription> subscriptions;
     std::map<QString, int> builds;  // lists received per kind
 
     void add(const QString& name, const QString& kind, std::optional<qint64> clientId)
     {
         const MessageTemplatesRepository templates(temp.db());
-        test::await(templates.createTemplate(name, kind, QStringLiteral("Body"), std::nullopt, clientId));
+        test::await(templates.createTemplate(name, kind, QStringLiteral("Body"), std::nullopt, clientId, admin));
     }
 
     // Watches a kind as the templates manager does, counting the lists it receives.

@@ -8,6 +8,7 @@
 #include "features/common/data_table_view.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/file_opener_provider.h"
+#include "features/common/session_actor.h"
 #include "features/common/session_provider.h"
 #include "features/media/media_providers.h"
 #include "support/temp_database.h"
@@ -92,25 +93,25 @@ struct MediaFixture {
         QStringList paths;
         for (const QString& name : names)
             paths << pickedFile(name);
-        awaitOnUiThread(repository().upload(paths, folder, {}));
+        awaitOnUiThread(repository().upload(paths, folder, sessionActor(container)));
         drainDatabase(temp.db());
     }
 
     MediaFolder folderNow(const QString& name, const std::optional<QString>& parent = std::nullopt)
     {
-        MediaFolder made = awaitOnUiThread(repository().createFolder(name, parent, {}));
+        MediaFolder made = awaitOnUiThread(repository().createFolder(name, parent, sessionActor(container)));
         drainDatabase(temp.db());
         return made;
     }
 
     std::vector<MediaFile> files(const std::optional<QString>& folder = std::nullopt)
     {
-        return awaitOnUiThread(repository().files(folder));
+        return awaitOnUiThread(repository().files(folder, {}, sessionActor(container)));
     }
 
     std::vector<MediaFolder> folders(const std::optional<QString>& parent = std::nullopt)
     {
-        return awaitOnUiThread(repository().folders(parent));
+        return awaitOnUiThread(repository().folders(parent, sessionActor(container)));
     }
 };
 

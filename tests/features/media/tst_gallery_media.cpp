@@ -30,13 +30,13 @@ const QString kLongFile =
 void fillLibrary(Fixture& f)
 {
     const MediaFolder shared = f.folderNow(QStringLiteral("Receipts"));
-    test::awaitOnUiThread(f.repository().toggleShareAll(shared));
+    test::awaitOnUiThread(f.repository().toggleShareAll(shared, sessionActor(f.container)));
     f.folderNow(kLongFolder);
     f.folderNow(QStringLiteral("Contracts"));
     f.uploadNow({kLongFile, QStringLiteral("ID front.jpg"), QStringLiteral("Ledger 2026.xlsx"),
                  QStringLiteral("Call notes.txt"), QStringLiteral("Board deck.pptx"), QStringLiteral("Archive.zip"),
                  QStringLiteral("Letter.docx")});
-    test::awaitOnUiThread(f.repository().toggleFavorite(f.files().front()));
+    test::awaitOnUiThread(f.repository().toggleFavorite(f.files().front(), sessionActor(f.container)));
     test::drainDatabase(f.temp.db());
 }
 
@@ -127,7 +127,7 @@ void TestGalleryMedia::dialogs()
     const MediaFolder a = f.folderNow(QStringLiteral("A"));
     f.folderNow(QStringLiteral("A1"), a.uuid);
     f.folderNow(kLongFolder);
-    DestinationDialog destination(test::awaitOnUiThread(f.repository().destinationFolders()));
+    DestinationDialog destination(test::awaitOnUiThread(f.repository().destinationFolders(sessionActor(f.container))));
     QVERIFY(test::saveGalleryShot(destination, QStringLiteral("media_dialog_move_to_folder"), QSize()));
 
     ConfirmDialog confirm(QStringLiteral("Delete permanently"),
@@ -147,9 +147,9 @@ void TestGalleryMedia::trashStates()
     }
     fillLibrary(f);
     const MediaFolder folder = f.folders().front();
-    test::awaitOnUiThread(f.repository().softDeleteFolder(folder, {}));
+    test::awaitOnUiThread(f.repository().softDeleteFolder(folder, sessionActor(f.container)));
     for (const MediaFile& file : f.files())
-        test::awaitOnUiThread(f.repository().softDeleteFile(file, {}));
+        test::awaitOnUiThread(f.repository().softDeleteFile(file, sessionActor(f.container)));
     test::drainDatabase(f.temp.db());
     MediaTrashScreen trash(f.container);
     QVERIFY(test::saveGalleryShot(trash, QStringLiteral("media_trash_loaded"), {1040, 720}));

@@ -326,7 +326,7 @@ void TestMediaScreens::moveFileOffersTheReachableFoldersInWalkOrder()
     f.folderNow(QStringLiteral("B"));
     const MediaFolder gone = f.folderNow(QStringLiteral("Gone"));
     f.folderNow(QStringLiteral("Inside gone"), gone.uuid);
-    test::awaitOnUiThread(f.repository().softDeleteFolder(gone, {}));
+    test::awaitOnUiThread(f.repository().softDeleteFolder(gone, sessionActor(f.container)));
     f.uploadNow({QStringLiteral("scan.pdf")});
     auto screen = openScreen(f);
     DataTableView& table = filesTable(*screen);
@@ -463,7 +463,7 @@ void TestMediaScreens::favoritesViewLeavesThroughAFolderCrumb()
     const MediaFolder sub = f.folderNow(QStringLiteral("Sub"));
     f.uploadNow({QStringLiteral("starred.pdf")});
     f.uploadNow({QStringLiteral("plain.pdf")}, sub.uuid);
-    test::awaitOnUiThread(f.repository().toggleFavorite(f.files().front()));
+    test::awaitOnUiThread(f.repository().toggleFavorite(f.files().front(), sessionActor(f.container)));
     f.container.notifier(mediaViewProvider).openFolder(sub.uuid);
     auto screen = openScreen(f);
     QTRY_COMPARE(test::shownNames(filesTable(*screen)), QStringList{QStringLiteral("plain.pdf")});
@@ -724,7 +724,7 @@ void TestMediaScreens::exportProposesAPlainNameInTheShownFolder()
     Fixture f;
     f.uploadNow({QStringLiteral("notes.txt")});
     const MediaFile file = f.files().front();
-    test::awaitOnUiThread(f.repository().renameFile(file, name));
+    test::awaitOnUiThread(f.repository().renameFile(file, name, sessionActor(f.container)));
     proposed.replace(QStringLiteral("STORED"), file.storedName);
     auto screen = openScreen(f);
     DataTableView& table = filesTable(*screen);
@@ -756,7 +756,7 @@ void TestMediaScreens::deleteFolderTrashesItWithItsFilesAndRestoreBringsTheFolde
     QTest::mouseClick(&folderCard(*screen, QStringLiteral("Old cases"))->menuButton(), Qt::LeftButton);
     QVERIFY(test::triggerMenuEntry(*screen, QStringLiteral("deleteFolderAction")));
     QTRY_VERIFY(folderCardNames(*screen).isEmpty());
-    QCOMPARE(test::awaitOnUiThread(f.repository().trashedFiles()).size(), size_t(1));
+    QCOMPARE(test::awaitOnUiThread(f.repository().trashedFiles(sessionActor(f.container))).size(), size_t(1));
 
     click(*screen, "trashButton");
     auto* trash = test::shownChild<MediaTrashScreen>(*screen);
@@ -810,7 +810,7 @@ void TestMediaScreens::deleteForGoodAsksFirstAndRemovesTheCopy()
     Fixture f;
     f.uploadNow({QStringLiteral("secret.pdf")});
     const MediaFile file = f.files().front();
-    test::awaitOnUiThread(f.repository().softDeleteFile(file, {}));
+    test::awaitOnUiThread(f.repository().softDeleteFile(file, sessionActor(f.container)));
     const QString copy = QDir(f.storeFolder()).filePath(file.storedName);
     QVERIFY(QFile::exists(copy));
     MediaTrashScreen trash(f.container);
@@ -840,7 +840,7 @@ void TestMediaScreens::deleteForGoodAsksFirstAndRemovesTheCopy()
     QTRY_COMPARE(test::child<LoadStateView>(trash, QStringLiteral("trashedFilesState"))->showing(),
                  LoadStateView::Showing::Empty);
     QVERIFY(!QFile::exists(copy));
-    QVERIFY(test::awaitOnUiThread(f.repository().trashedFiles()).empty());
+    QVERIFY(test::awaitOnUiThread(f.repository().trashedFiles(sessionActor(f.container))).empty());
     QVERIFY(test::auditTrail(f.temp.db())
                 .contains(QStringLiteral("force_delete|media_file|%1|user-ana|Ana|Permanently deleted: secret.pdf")
                               .arg(file.uuid)));

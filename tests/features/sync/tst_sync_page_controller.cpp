@@ -9,6 +9,7 @@
 #include "support/memory_secure_store.h"
 #include "support/sync_hub_process.h"
 #include "support/temp_database.h"
+#include "support/ui/test_session.h"
 #include "support/ui_await.h"
 #include "tables/sync_state_table.h"
 
@@ -25,10 +26,12 @@ namespace {
 struct Fixture {
     test::TempDatabase temp;
     test::MemorySecureStore secrets;
-    ProviderContainer container{
-        {appDatabaseProvider.overrideWithValue(&temp.db()), secureStoreProvider.overrideWithValue(&secrets)}};
+    ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db()),
+                                 secureStoreProvider.overrideWithValue(&secrets),
+                                 sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); })}};
 
     SyncPageController& page() { return container.notifier(syncPageProvider); }
+    test::TestSession& session() { return static_cast<test::TestSession&>(container.notifier(sessionProvider)); }
     const SyncPageState& pageState() { return container.read(syncPageProvider); }
     // How many change notices of the sync-state row reached the state: each one reads it again.
     int refreshes() const { return *notices; }
@@ -36,6 +39,9 @@ struct Fixture {
     Fixture()
     {
         refreshOnDatabaseChanges(container, temp.db());
+        session().signIn(QStringLiteral("admin-1"), QStringLiteral("admin"), QStringLiteral("Ada Admin"));
+        // Signed in on this PC long ago: the row is no change of the test's to push.
+        temp.run([](SqlConnection& c) { c.execute(QStringLiteral("UPDATE users SET sync_status = 'synced'")); });
         QObject::connect(&temp.db().changes(), &DatabaseChanges::tablesChanged, &container,
                          [count = notices](const QSet<QString>& tables) {
                              if (tables.contains(QString::fromLatin1(SyncStateTable::kSqlName)))
@@ -117,6 +123,7 @@ private slots:
     void syncNowShowsTheOutcomeAndRefreshesTheState();
     void aFailingSecureStoreEndsTheActionWithItsError();
     void oneActionAtATime();
+    void aRevokedAdministratorIsSignedOutAndTheKeyringKept();
 };
 
 void TestSyncPageController::resultMessages_data()
@@ -368,6 +375,26 @@ void TestSyncPageController::oneActionAtATime()
     test::awaitOnUiThread(running, 30000);
     QVERIFY(!f.pageState().busy);
     QCOMPARE(hub.requestsTo("/sync/pull").size(), size_t(1));
+}
+
+// The settings live partly in the keyring, which the database cannot refuse by itself: an
+// administrator deactivated since signing in is refused before anything is saved, and signed out.
+void TestSyncPageController::aRevokedAdministratorIsSignedOutAndTheKeyringKept()
+{
+    Fixture f;
+    f.session().followRefusals();
+    f.secrets.setEntry(SyncSecrets::kTokenEntry, QStringLiteral("old token"));
+    f.temp.run(
+        [](SqlConnection& c) { c.execute(QStringLiteral("UPDATE users SET is_active = 0 WHERE uuid = 'admin-1'")); });
+    test::awaitOnUiThread(f.page().save(
+        {QStringLiteral("http://hub.office:8765"), QStringLiteral("new token"), QStringLiteral("words")}));
+
+    QCOMPARE(f.pageState().message->tone, Tone::Error);
+    QTRY_VERIFY(!f.container.read(sessionProvider));
+    QCOMPARE(f.session().signOutNotice(), std::optional(SessionController::noticeFor(Refusal::AccountDeactivated)));
+    QCOMPARE(f.secrets.entry(SyncSecrets::kTokenEntry), std::optional<QString>(QStringLiteral("old token")));
+    QVERIFY(!f.secrets.entry(SyncSecrets::kPassphraseEntry));
+    QCOMPARE(f.syncState().serverUrl, QString());
 }
 
 QTEST_MAIN(TestSyncPageController)

@@ -14,6 +14,7 @@
 #include "support/memory_secure_store.h"
 #include "support/sync_hub_process.h"
 #include "support/temp_database.h"
+#include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
 #include "tables/collection_accounts_table.h"
@@ -35,10 +36,18 @@ struct Fixture {
     test::TempDatabase temp;
     test::MemorySecureStore secrets;
     state::ProviderContainer container{
-        {appDatabaseProvider.overrideWithValue(&temp.db()), secureStoreProvider.overrideWithValue(&secrets)}};
+        {appDatabaseProvider.overrideWithValue(&temp.db()), secureStoreProvider.overrideWithValue(&secrets),
+         sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); })}};
     std::unique_ptr<SyncScreen> screen;
 
-    Fixture() { refreshOnDatabaseChanges(container, temp.db()); }
+    Fixture()
+    {
+        refreshOnDatabaseChanges(container, temp.db());
+        static_cast<test::TestSession&>(container.notifier(sessionProvider))
+            .signIn(QStringLiteral("admin-1"), QStringLiteral("admin"), QStringLiteral("Ada Admin"));
+        // Signed in on this PC long ago: the row is no change of the test's to push.
+        temp.run([](SqlConnection& c) { c.execute(QStringLiteral("UPDATE users SET sync_status = 'synced'")); });
+    }
 
     SyncScreen& open()
     {

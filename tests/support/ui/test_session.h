@@ -27,6 +27,8 @@ public:
         setState(user);
     }
     void signOut() { setState(std::nullopt); }
+    // As a real sign-in does: a write refused for the signed-in user's revoked account ends the session.
+    void followRefusals() { watchRefusals(); }
 
 private:
     void storeIfMissing(const User& user)

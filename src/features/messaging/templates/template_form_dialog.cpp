@@ -5,6 +5,7 @@
 #include "features/common/field_checks.h"
 #include "features/common/focus_reading.h"
 #include "features/common/form_fields.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/template_providers.h"
 #include "features/common/theme_roles.h"
@@ -191,11 +192,12 @@ void TemplateFormDialog::save()
         return;
     const auto& repository = container_.read(messageTemplatesRepositoryProvider);
     if (template_) {
-        submit(repository->updateTemplate(*template_, stored->name, stored->body, stored->category));
+        submit(repository->updateTemplate(*template_, stored->name, stored->body, stored->category,
+                                          sessionActor(container_)));
         return;
     }
     submit(repository->createTemplate(stored->name, kind_, stored->body, stored->category,
-                                      container_.read(templateScopeProvider)));
+                                      container_.read(templateScopeProvider), sessionActor(container_)));
 }
 
 }  // namespace virav

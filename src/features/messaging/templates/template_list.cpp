@@ -9,6 +9,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/session_actor.h"
 #include "features/common/styled_label.h"
 #include "features/common/template_providers.h"
 #include "features/common/text_button.h"
@@ -220,7 +221,8 @@ void TemplateList::remove(const MessageTemplate& messageTemplate)
                           tr("Delete"), ConfirmDialog::Kind::Destructive, window());
     confirm->setObjectName(QStringLiteral("deleteTemplateConfirm"));
     runner_->ask(confirm, [this, messageTemplate](ConfirmDialog&) {
-        runner_->after(container_.read(messageTemplatesRepositoryProvider)->deleteTemplate(messageTemplate),
+        runner_->after(container_.read(messageTemplatesRepositoryProvider)
+                           ->deleteTemplate(messageTemplate, sessionActor(container_)),
                        [this] { runner_->finish(); });
     });
 }
