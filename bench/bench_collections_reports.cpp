@@ -109,12 +109,6 @@ void measureExport(AppDatabase& db, const Actor& viewer, const QDateTime& from, 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("call-logs.csv"));
     const ReportExports exports(db);
-    // The export checks for a stored user who reaches the reports.
-    const Actor actor{QStringLiteral("bench-reports"), QStringLiteral("Bench")};
-    waitForJob(db.run([](SqlConnection& c) {
-        c.execute(QStringLiteral("INSERT OR IGNORE INTO users (uuid, name, username, password_hash, role)"
-                                 " VALUES ('bench-reports', 'Bench', 'bench-reports', 'x', 'admin')"));
-    }));
     resetPeakResident();
     const long before = residentKiB();
     struct Run {
