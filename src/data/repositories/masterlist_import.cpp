@@ -435,16 +435,22 @@ ParsedRow MasterlistImport::convertFields(const CellLookup& cellOf)
 {
     const auto money = [&cellOf](MlFieldId id) { return MasterlistValues::money(cellOf(id)); };
     const auto date = [&cellOf](MlFieldId id) { return dateOf(cellOf(id)); };
-    // A person's name keeps no control or direction-reordering character: it is printed in letters
-    // and sent in messages as read here.
-    const auto name = [&cellOf](MlFieldId id) -> std::optional<QString> {
+    // No text keeps a control or direction-reordering character: names and addresses are printed
+    // in letters, numbers dialled, and every one of them shown and sent as read here. The raw data
+    // keeps the cells as they came.
+    const auto text = [&cellOf](MlFieldId id) -> std::optional<QString> {
         const std::optional<QString> cell = cellOf(id);
-        return cell ? givenText(plainName(*cell)) : std::nullopt;
+        if (!cell)
+            return std::nullopt;
+        QString plain = plainText(*cell);
+        if (plain.isEmpty())
+            return std::nullopt;
+        return plain;
     };
     ParsedRow row;
-    row.customerName = name(F::customerName).value_or(QString());
-    row.accountNo = cellOf(F::accountNo);
-    row.cardNo = cellOf(F::cardNo);
+    row.customerName = text(F::customerName).value_or(QString());
+    row.accountNo = text(F::accountNo);
+    row.cardNo = text(F::cardNo);
     row.outstandingCents = money(F::outstandingCents);
     row.grandTotalCents = money(F::grandTotalCents);
     row.minDueCents = money(F::minDueCents);
@@ -453,16 +459,16 @@ ParsedRow MasterlistImport::convertFields(const CellLookup& cellOf)
     row.agingDays = MasterlistValues::wholeNumberOrZero(cellOf(F::agingDays));
     row.dpdBucket = Dpd::bucketFor(row.agingDays);
     row.paymentDueDate = date(F::paymentDueDate);
-    row.phone = cellOf(F::phone);
-    row.mobile = cellOf(F::mobile);
-    row.email = cellOf(F::email);
-    row.address = joinedAddress({cellOf(F::address1), cellOf(F::address2), cellOf(F::address3)});
-    row.employerName = name(F::employerName);
-    row.branch = cellOf(F::branch);
-    row.collector = cellOf(F::collector);
-    row.lastAction = cellOf(F::lastAction);
+    row.phone = text(F::phone);
+    row.mobile = text(F::mobile);
+    row.email = text(F::email);
+    row.address = joinedAddress({text(F::address1), text(F::address2), text(F::address3)});
+    row.employerName = text(F::employerName);
+    row.branch = text(F::branch);
+    row.collector = text(F::collector);
+    row.lastAction = text(F::lastAction);
     row.lastActionDate = date(F::lastActionDate);
-    row.lastResult = cellOf(F::lastResult);
+    row.lastResult = text(F::lastResult);
     row.allocationDate = date(F::allocationDate);
     row.currDueCents = money(F::currDueCents);
     row.due30Cents = money(F::due30Cents);
@@ -473,18 +479,18 @@ ParsedRow MasterlistImport::convertFields(const CellLookup& cellOf)
     row.due180Cents = money(F::due180Cents);
     row.lastPaymentDate = date(F::lastPaymentDate);
     row.lastPaymentCents = money(F::lastPaymentCents);
-    row.gender = cellOf(F::gender);
-    row.maritalStatus = cellOf(F::maritalStatus);
+    row.gender = text(F::gender);
+    row.maritalStatus = text(F::maritalStatus);
     row.dateOfBirth = date(F::dateOfBirth);
-    row.tin = cellOf(F::tin);
-    row.spouseName = name(F::spouseName);
-    row.company = cellOf(F::company);
-    row.homeNumber = cellOf(F::homeNumber);
-    row.officeNumber = cellOf(F::officeNumber);
-    row.otherNumber = cellOf(F::otherNumber);
-    row.area = cellOf(F::area);
-    row.businessUnit = cellOf(F::businessUnit);
-    row.campaign = cellOf(F::campaign);
+    row.tin = text(F::tin);
+    row.spouseName = text(F::spouseName);
+    row.company = text(F::company);
+    row.homeNumber = text(F::homeNumber);
+    row.officeNumber = text(F::officeNumber);
+    row.otherNumber = text(F::otherNumber);
+    row.area = text(F::area);
+    row.businessUnit = text(F::businessUnit);
+    row.campaign = text(F::campaign);
     return row;
 }
 

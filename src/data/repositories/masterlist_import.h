@@ -145,8 +145,8 @@ public:
     // Shared with the column remapping.
     static ColumnMap readColumnMap(SqlConnection& connection, qint64 clientId);
     // The typed values of the fields whose trimmed, non-blank cell texts cellOf gives (none for a
-    // field without one); customerName is "" without a cell, rawData stays none. The names (customer,
-    // spouse, employer) lose their control and bidirectional control characters (plainName).
+    // field without one); customerName is "" without a cell, rawData stays none. Every text field
+    // loses its control and direction control characters (plainText); one left with nothing is none.
     using CellLookup = std::function<std::optional<QString>(MlFieldId)>;
     static ParsedRow convertFields(const CellLookup& cellOf);
     // Copies the account columns of the fields that include selects. agingDays brings dpdBucket

@@ -1,13 +1,16 @@
+#include "core/collections/text_trim.h"
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/database_changes.h"
 #include "data/repositories/collections_query.h"
+#include "data/repositories/column_remap.h"
 #include "data/repositories/masterlist_import.h"
 #include "data/repositories/masterlist_pipeline.h"
 #include "data/xlsx_reader/grid_read_error.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
+#include "support/hidden_characters.h"
 #include "support/temp_database.h"
 #include "support/ui_await.h"
 #include "support/user_rows.h"
@@ -254,6 +257,9 @@ private slots:
     void rowsWithoutNameAreSkipped();
     void namesKeepNoControlCharacters_data();
     void namesKeepNoControlCharacters();
+    void everyTextFieldIsCleanedAndTheRawCellKept_data();
+    void everyTextFieldIsCleanedAndTheRawCellKept();
+    void importStoresEveryTextPlain();
     void emptyFilesGiveNothing();
     void everyFieldIsConverted();
     void workbookIsReadLikeCsv();
@@ -490,6 +496,88 @@ void TestMasterlistImport::namesKeepNoControlCharacters()
     QCOMPARE(result.rows.front().customerName, name);
     QCOMPARE(result.rows.front().spouseName, std::optional<QString>(name));
     QCOMPARE(result.rows.front().employerName, std::optional<QString>(name));
+}
+
+// The account column that an import field fills: the three address parts fill the one address.
+QString accountFieldOf(const MlField& field)
+{
+    const bool addressPart =
+        field.id == MlFieldId::address1 || field.id == MlFieldId::address2 || field.id == MlFieldId::address3;
+    return addressPart ? QStringLiteral("address") : field.key;
+}
+
+QByteArray quotedCsv(const QString& text)
+{
+    return '"' + text.toUtf8().replace('"', "\"\"") + '"';
+}
+
+// Every text an import stores is printed, shown or dialled: none keeps a character that hides or
+// reorders what it says. The raw data keeps the cell as the file had it.
+void TestMasterlistImport::everyTextFieldIsCleanedAndTheRawCellKept_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("plain");
+    for (const MlField& field : MlField::all()) {
+        if (field.type != MlType::text)
+            continue;
+        for (const auto& hidden : test::hiddenCharacterTexts()) {
+            QTest::addRow("%s, %s", qPrintable(field.key), hidden.kind) << int(field.id) << hidden.text << hidden.plain;
+        }
+    }
+}
+
+void TestMasterlistImport::everyTextFieldIsCleanedAndTheRawCellKept()
+{
+    QFETCH(int, field);
+    QFETCH(QString, cell);
+    QFETCH(QString, plain);
+    const MlField& tested = MlField::all()[size_t(field)];
+    const bool isName = tested.id == MlFieldId::customerName;
+    const QByteArray header = isName ? "customer name" : "customer name," + tested.aliases.front().toUtf8();
+    const QByteArray row = isName ? quotedCsv(cell) : "Ana," + quotedCsv(cell);
+
+    const ParseResult result = parseCsv(header + '\n' + row + '\n');
+    QCOMPARE(result.rows.size(), qsizetype(1));
+    const auto account = MasterlistImport::companionFromMap(result.rows.front(), std::nullopt, std::nullopt, kNow);
+    QCOMPARE(test::columnText(account, accountFieldOf(tested)), std::optional(plain));
+
+    const RawRecord raw = ColumnRemap::decodeRaw(test::columnText(account, QStringLiteral("rawData")));
+    const auto kept = std::find_if(raw.begin(), raw.end(), [&tested](const auto& pair) {
+        return pair.first ==
+               (tested.id == MlFieldId::customerName ? QStringLiteral("customer name") : tested.aliases.front());
+    });
+    QVERIFY(kept != raw.end());
+    QCOMPARE(kept->second, trimText(cell));
+}
+
+// Through the whole import: the stored texts of a row whose every text cell hides a right-to-left
+// override, and its raw data as the file had it.
+void TestMasterlistImport::importStoresEveryTextPlain()
+{
+    Fixture f;
+    const QString hidden = QStringLiteral("Addr\u202Essel");
+    QByteArray header;
+    QByteArray cells;
+    for (const MlField& field : MlField::all()) {
+        if (field.type != MlType::text)
+            continue;
+        header += (header.isEmpty() ? "" : ",") + field.aliases.front().toUtf8();
+        cells += (cells.isEmpty() ? "" : ",") + quotedCsv(hidden + QLatin1Char(' ') + field.key);
+    }
+    QCOMPARE(f.importFile(f.files.csv(header + '\n' + cells + '\n')), (ImportResult{1, 0}));
+    const auto accounts = f.accounts();
+    QCOMPARE(accounts.size(), size_t(1));
+    const CollectionAccount& stored = accounts.front();
+    QCOMPARE(stored.phone, std::optional<QString>(QStringLiteral("Addrssel phone")));
+    QCOMPARE(stored.address,
+             std::optional<QString>(QStringLiteral("Addrssel address1, Addrssel address2, Addrssel address3")));
+    for (const ColumnValue& column : stored.toColumns()) {
+        const auto* text = std::get_if<QString>(&std::get<SqlValue>(column.value));
+        if (text && column.column->fieldName != QStringLiteral("rawData"))
+            QVERIFY2(!test::holdsHiddenCharacters(*text), qPrintable(column.column->sqlName));
+    }
+    QVERIFY(stored.rawData && stored.rawData->contains(hidden + QStringLiteral(" phone")));
 }
 
 void TestMasterlistImport::emptyFilesGiveNothing()
