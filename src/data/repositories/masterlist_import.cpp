@@ -167,6 +167,18 @@ private:
     qint64 last_ = 0;
 };
 
+// Counts a data row left out for want of a customer name, telling a name cell that names a text
+// the workbook does not hold from one left empty.
+void countSkipped(MasterlistChunk& chunk, const MasterlistLayout& layout, qsizetype row)
+{
+    ++chunk.skipped;
+    const auto& missing = chunk.missingTexts;
+    const auto found = std::lower_bound(missing.begin(), missing.end(), row,
+                                        [](const RowMissingTexts& entry, qsizetype at) { return entry.row < at; });
+    if (found != missing.end() && found->row == row && found->columns.contains(layout.column(F::customerName)))
+        ++chunk.skippedMissingText;
+}
+
 // Turns raw data rows into parsed rows, for a caller that keeps them.
 MasterlistPipeline::ConverterFactory parsingConverters(const ColumnMap& columnMap)
 {
@@ -174,11 +186,11 @@ MasterlistPipeline::ConverterFactory parsingConverters(const ColumnMap& columnMa
         return [layout = MasterlistLayout(header, columnMap)](std::vector<QStringList>& cells,
                                                               MasterlistChunk& chunk) mutable {
             chunk.rows.reserve(cells.size());
-            for (QStringList& row : cells) {
-                if (auto parsed = layout.convert(row))
+            for (size_t i = 0; i < cells.size(); ++i) {
+                if (auto parsed = layout.convert(cells[i]))
                     chunk.rows.push_back(std::move(*parsed));
                 else
-                    ++chunk.skipped;
+                    countSkipped(chunk, layout, qsizetype(i));
             }
             chunk.accountCount = qint64(chunk.rows.size());
         };
@@ -196,10 +208,10 @@ MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& column
             // The rows' UTF-8 weighs about what their UTF-16 cells did: half for the columns, half
             // for the raw data that repeats them.
             chunk.accounts.reserve(qsizetype(cells.size()), chunk.rawBytes, *columns);
-            for (QStringList& row : cells) {
-                auto parsed = layout.convert(row);
+            for (size_t i = 0; i < cells.size(); ++i) {
+                auto parsed = layout.convert(cells[i]);
                 if (!parsed) {
-                    ++chunk.skipped;
+                    countSkipped(chunk, layout, qsizetype(i));
                     continue;
                 }
                 // The raw data goes into the batch as the UTF-8 it was made as.
@@ -274,7 +286,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     }
     const qint64 skipped = pipeline.skipped();
     if (!transaction)
-        return {0, skipped};
+        return {0, skipped, pipeline.skippedMissingText()};
     progress.finish(saved);
     AuditWriter::write(connection, {QStringLiteral("import"), QStringLiteral("collection_account"), std::nullopt,
                                     auditDetails(saved, skipped, request.replace), request.actor});
@@ -283,7 +295,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
         indexPause->restore();
     AccountSearchIndex::resumeInsertNotes(connection, highestIdBefore);
     transaction->commit();
-    return {saved, skipped};
+    return {saved, skipped, pipeline.skippedMissingText()};
 }
 
 // One import from its start to its result. The result is delivered on the thread that started it,
@@ -428,6 +440,7 @@ ParseResult MasterlistImport::parseMasterlist(const QString& path, const ColumnM
             result.rows.push_back(std::move(row));
     }
     result.skipped = pipeline.skipped();
+    result.skippedMissingText = pipeline.skippedMissingText();
     return result;
 }
 

@@ -84,11 +84,15 @@ struct ParsedRow {
 struct ParseResult {
     QList<ParsedRow> rows;
     qint64 skipped = 0;
+    // Of the skipped rows, those whose customer name cell names a shared string that the workbook
+    // does not hold: a damaged file rather than a row left blank.
+    qint64 skippedMissingText = 0;
 };
 
 struct ImportResult {
     qint64 imported = 0;
     qint64 skipped = 0;
+    qint64 skippedMissingText = 0;  // as in ParseResult
 
     bool operator==(const ImportResult&) const = default;
 };

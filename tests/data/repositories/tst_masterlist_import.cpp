@@ -41,6 +41,7 @@ using test::awaitOnUiThread;
 
 Q_DECLARE_METATYPE(ColumnMap)
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
+Q_DECLARE_METATYPE(ImportResult)
 
 namespace {
 
@@ -260,6 +261,8 @@ private slots:
     void everyTextFieldIsCleanedAndTheRawCellKept_data();
     void everyTextFieldIsCleanedAndTheRawCellKept();
     void importStoresEveryTextPlain();
+    void workbookTextsMissingFromTheListAreToldApart_data();
+    void workbookTextsMissingFromTheListAreToldApart();
     void emptyFilesGiveNothing();
     void everyFieldIsConverted();
     void workbookIsReadLikeCsv();
@@ -578,6 +581,57 @@ void TestMasterlistImport::importStoresEveryTextPlain()
             QVERIFY2(!test::holdsHiddenCharacters(*text), qPrintable(column.column->sqlName));
     }
     QVERIFY(stored.rawData && stored.rawData->contains(hidden + QStringLiteral(" phone")));
+}
+
+// A workbook whose cells name shared strings that it does not hold: the rows whose customer name
+// is lost that way are counted apart from rows left without a name, so the user can be told that
+// the file, not the list, is at fault.
+void TestMasterlistImport::workbookTextsMissingFromTheListAreToldApart_data()
+{
+    QTest::addColumn<QByteArray>("dataRows");  // rows 2 on; column A is the name, B the phone
+    QTest::addColumn<ImportResult>("expected");
+
+    const auto shared = [](int row, char column, const QByteArray& index) {
+        return "<c r=\"" + QByteArray(1, column) + QByteArray::number(row) + "\" t=\"s\"><v>" + index + "</v></c>";
+    };
+    const auto sheetRow = [](int row, const QByteArray& cells) {
+        return "<row r=\"" + QByteArray::number(row) + "\">" + cells + "</row>";
+    };
+    // The list holds "Customer Name", "Phone" and "Ana": indexes 0 to 2.
+    QTest::newRow("three names past the list")
+        << sheetRow(2, shared(2, 'A', "2")) + sheetRow(3, shared(3, 'A', "3")) + sheetRow(4, shared(4, 'A', "7")) +
+               sheetRow(5, shared(5, 'A', "4000000000"))
+        << ImportResult{1, 3, 3};
+    QTest::newRow("index that is no number, and a negative one")
+        << sheetRow(2, shared(2, 'A', "two")) + sheetRow(3, shared(3, 'A', "-1")) + sheetRow(4, shared(4, 'A', "2"))
+        << ImportResult{1, 2, 2};
+    QTest::newRow("blank name is no missing text")
+        << sheetRow(2, "<c r=\"A2\" t=\"inlineStr\"><is><t> </t></is></c>" + shared(2, 'B', "2")) +
+               sheetRow(3, shared(3, 'B', "2")) + sheetRow(4, shared(4, 'A', "9"))
+        << ImportResult{0, 3, 1};
+    QTest::newRow("missing phone text skips nothing")
+        << sheetRow(2, shared(2, 'A', "2") + shared(2, 'B', "5")) << ImportResult{1, 0, 0};
+    QTest::newRow("a later cell of the column replaces the missing one")
+        << sheetRow(2, shared(2, 'A', "8") + shared(2, 'A', "2")) +
+               sheetRow(3, shared(3, 'A', "2") + "<c r=\"A3\" t=\"inlineStr\"><is><t></t></is></c>")
+        << ImportResult{1, 1, 0};
+}
+
+void TestMasterlistImport::workbookTextsMissingFromTheListAreToldApart()
+{
+    QFETCH(QByteArray, dataRows);
+    QFETCH(ImportResult, expected);
+    Fixture f;
+    const QString path = f.files.path(QStringLiteral("list.xlsx"));
+    test::XlsxFixture()
+        .addSharedStrings("<si><t>Customer Name</t></si><si><t>Phone</t></si><si><t>Ana</t></si>")
+        .addSheet(1, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>" + dataRows)
+        .write(path);
+
+    const ParseResult parsed = MasterlistImport::parseMasterlist(path, {});
+    QCOMPARE(parsed.skipped, expected.skipped);
+    QCOMPARE(parsed.skippedMissingText, expected.skippedMissingText);
+    QCOMPARE(f.importFile(path), expected);
 }
 
 void TestMasterlistImport::emptyFilesGiveNothing()
