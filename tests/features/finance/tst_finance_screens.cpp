@@ -224,6 +224,7 @@ private slots:
 
     void expensesOpenOnThisMonthWithTotalAndCount();
     void expensesTabGoesDownThePage();
+    void everyExpenseColumnHeadingIsRead();
     void expensesFiltersAreLabelled_data();
     void expensesFiltersAreLabelled();
     void theAmountColumnShowsTheWidestFigureWhole();
@@ -310,6 +311,22 @@ void TestFinanceScreens::theAmountColumnShowsTheWidestFigureWhole()
     QCOMPARE(huge.data().toString(), widest);
     // The cell as wide as the figure laid out in it takes: nothing is elided.
     QTRY_VERIFY(view.columnWidth(ExpensesTable::AmountColumn) >= view.sizeHintForIndex(huge).width());
+}
+
+// The narrow column of attachment counts draws no heading, but a screen reader still says one.
+void TestFinanceScreens::everyExpenseColumnHeadingIsRead()
+{
+    Fixture f;
+    f.expense(on(2026, 3, 2), QStringLiteral("Rent"), 500);
+    ExpensesScreen& screen = f.openExpenses();
+    QTRY_COMPARE(f.rows().rowCount(), 1);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(screen.findChild<DataTableView*>());
+    QStringList headings;
+    for (int i = 0; i < table->childCount(); ++i) {
+        if (table->child(i)->role() == QAccessible::ColumnHeader)
+            headings << table->child(i)->text(QAccessible::Name);
+    }
+    QCOMPARE(headings, (QStringList{"Date", "Category", "Title", "Amount", "Attachments", "Action"}));
 }
 
 void TestFinanceScreens::expensesOpenOnThisMonthWithTotalAndCount()

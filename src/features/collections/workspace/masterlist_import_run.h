@@ -22,8 +22,8 @@ struct MasterlistClient {
     std::optional<QString> name;
 };
 
-// What an import's outcome says: "Imported: 3 account(s). Skipped: 1." in green, or, when nothing
-// was stored, why, in amber.
+// What an import's outcome says: "Imported: 3 account(s). Skipped: 1." in green, or in amber
+// followed by the main fields that no column fed; when nothing was stored, why, in amber.
 QString importOutcomeText(const ImportResult& result);
 MessageBar::Tone importOutcomeTone(const ImportResult& result);
 
