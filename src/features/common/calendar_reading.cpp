@@ -309,8 +309,10 @@ QAccessibleInterface* gridAccessible(const QString& className, QObject* object)
         !readingOf(*object))
         return nullptr;
     auto* grid = qobject_cast<QTableView*>(object);
-    auto* calendar = grid ? qobject_cast<QCalendarWidget*>(grid->parentWidget()) : nullptr;
-    return calendar ? new GridAccessible(grid, calendar) : nullptr;
+    QWidget* above = grid ? grid->parentWidget() : nullptr;
+    while (above && !qobject_cast<QCalendarWidget*>(above))
+        above = above->parentWidget();
+    return above ? new GridAccessible(grid, static_cast<QCalendarWidget*>(above)) : nullptr;
 }
 
 }  // namespace
@@ -327,8 +329,13 @@ void readDaysInFull(QCalendarWidget& calendar, const QString& gridName, DayReadi
     QWidget* grid = calendarGrid(calendar);
     if (!grid)
         return;
-    grid->setAccessibleName(gridName);
     new DayReadingHolder(std::move(reading), grid);  // owned by the grid
+    // Qt makes a widget's reading the first time anything asks for it, and keeps it: a reading
+    // made before the grid was prepared (a change of name asks) is dropped, for the next to be ours.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(grid);
+        made && !dynamic_cast<GridAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    grid->setAccessibleName(gridName);
 }
 
 }  // namespace virav

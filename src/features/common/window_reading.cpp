@@ -27,6 +27,11 @@ void readAsWindow(QWidget& window)
     static const bool installed = (QAccessible::installFactory(&windowAccessible), true);
     Q_UNUSED(installed);
     window.setProperty(kReadAsWindow, true);
+    // Qt makes a widget's reading the first time anything asks for it, and keeps it: one made
+    // before the mark (a new title asks) is dropped, for the next to be the window's.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&window);
+        made && made->role() != QAccessible::Window)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 }  // namespace virav

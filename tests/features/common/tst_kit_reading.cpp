@@ -242,6 +242,8 @@ void TestKitReading::aDaySaysWhatItsReadingGives()
     for (int row = 1; row < table->rowCount(); ++row) {
         for (int column = 0; column < table->columnCount(); ++column) {
             QAccessibleInterface* cell = table->cellAt(row, column);
+            if (cell->role() != QAccessible::Cell)
+                continue;  // the week numbers
             if (cell->text(QAccessible::Name) == u"Busy 17") {
                 ++busy;
                 QCOMPARE(cell->text(QAccessible::Description), QStringLiteral("2 events"));

@@ -758,6 +758,11 @@ void TestFinanceScreens::deleteAsksFirstAndSoftDeletes()
     test::drainDatabase(f.temp.db());
     QCOMPARE(f.stored(id).deletedAt, std::nullopt);
 
+    // The key goes where the focus is: back on the row once the window is active again, as the
+    // window manager makes it when the confirmation closes (the offscreen platform does not).
+    view.window()->activateWindow();
+    QTRY_VERIFY(view.hasFocus());
+    QCOMPARE(view.currentIndex().row(), 0);
     QTest::keyClick(&view, Qt::Key_Delete);
     confirm = test::shownChild<ConfirmDialog>(screen);
     QVERIFY(confirm);

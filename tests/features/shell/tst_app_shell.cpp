@@ -465,10 +465,9 @@ void TestAppShell::windowIconButtonsAndShownSectionAreReadAsSuch()
 
     const auto selected = [&f, &read] {
         QStringList ids;
-        for (QAbstractButton* row : f.sidebar()->rowButtons()) {
-            auto* tile = qobject_cast<NavTile*>(row);
-            if (!tile)
-                continue;
+        for (NavTile* tile : f.sidebar()->findChildren<NavTile*>()) {
+            if (tile->objectName().isEmpty())
+                continue;  // a row of an earlier build, on its way out
             QAccessibleInterface* tab = read(tile);
             if (tab->role() != QAccessible::PageTab || !tab->state().selectable)
                 return QStringList{QStringLiteral("not a selectable tab: ") + tile->item().id};
