@@ -368,8 +368,12 @@ void DataTableView::focusOutEvent(QFocusEvent* event)
 
 void DataTableView::setCurrentAside(Qt::FocusReason reason)
 {
-    // A menu opened from the table hands the focus back to it, and its action may read the row.
-    if (reason == Qt::PopupFocusReason || !selectionModel() || !currentIndex().isValid())
+    // Only when the focus moves on within the window. A menu opened from the table hands the
+    // focus back to it, and its action may read the row; another window (a dialog opened from the
+    // row) leaves it the window's focus, on its row, for when the window is active again, and a
+    // screen reader follows the active window.
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !selectionModel() ||
+        !currentIndex().isValid())
         return;
     currentAside_ = currentIndex();
     selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);

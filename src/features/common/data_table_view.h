@@ -81,7 +81,7 @@ private:
     void paintGrid(const QRegion& region);
     // Qt reads the current cell as focused whether or not the table has the focus, so a screen
     // reader would find a cell of a table the user has left still focused. The current cell is set
-    // aside while the focus is elsewhere and taken back when it returns.
+    // aside while the focus is elsewhere in the window and taken back when it returns.
     void setCurrentAside(Qt::FocusReason reason);
     void takeBackCurrent(Qt::FocusReason reason);
 
