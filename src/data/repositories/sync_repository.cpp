@@ -92,6 +92,10 @@ QFuture<SyncResult> SyncRepository::syncNow()
         std::optional<QString> renewedFrom;
     };
     auto started = database_.run([now = clock_()](SqlConnection& c) {
+        // Without an address the page refuses, and nothing is written.
+        SyncStateData row = SyncStateRow::read(c);
+        if (row.serverUrl.trimmed().isEmpty())
+            return Start{std::move(row), std::nullopt};
         std::optional<QString> renewedFrom = DevicePlace::renewIfMoved(c, now);
         return Start{SyncStateRow::read(c), std::move(renewedFrom)};
     });
