@@ -6,6 +6,10 @@
 
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <stdexcept>
+
 namespace virav {
 
 char* toString(const SyncResult& result)
@@ -59,6 +63,28 @@ std::optional<QString> SyncPc::testConnection()
 SyncStateData SyncPc::state()
 {
     return awaitOnUiThread(repository_.state());
+}
+
+void SyncPc::backUpTo(const QString& file)
+{
+    temp_.run([file](SqlConnection& c) { c.execute(QStringLiteral("VACUUM INTO ?"), {file}); });
+}
+
+void SyncPc::putBackFrom(const QString& file)
+{
+    temp_.run([file](SqlConnection& c) {
+        sqlite3* backup = nullptr;
+        if (sqlite3_open_v2(file.toUtf8().constData(), &backup, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(backup);
+            throw std::runtime_error("cannot open the backup");
+        }
+        sqlite3_backup* copy = sqlite3_backup_init(c.handle(), "main", backup, "main");
+        const int stepped = copy ? sqlite3_backup_step(copy, -1) : SQLITE_ERROR;
+        sqlite3_backup_finish(copy);
+        sqlite3_close(backup);
+        if (stepped != SQLITE_DONE)
+            throw std::runtime_error("cannot put the backup back");
+    });
 }
 
 std::vector<std::vector<SqlValue>> SyncPc::syncedContent(const QString& table)

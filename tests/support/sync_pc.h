@@ -51,6 +51,11 @@ public:
     std::optional<QString> testConnection();
     SyncStateData state();
 
+    // A backup of this PC's database file, and its return: the file goes back, where it lies, to
+    // what it held when the backup was made, as restoring a backup over it does.
+    void backUpTo(const QString& file);
+    void putBackFrom(const QString& file);
+
     // Every synchronised column but sync_status of every row of the table, by uuid: what must agree
     // between PCs.
     std::vector<std::vector<SqlValue>> syncedContent(const QString& table);

@@ -144,6 +144,13 @@ ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
     // The marks of entries a removal dropped: a PC whose cursor stands on one must still find the
     // log it knows there, or it would take the log for one put back from an older copy.
     file_.execute("CREATE TABLE IF NOT EXISTS dropped_marks (seq INTEGER PRIMARY KEY, mark TEXT NOT NULL)");
+    // Each device's last row: a PC whose file went back to an older copy learns that the log holds
+    // rows of its own it no longer has, and a PC whose rows the log lost (put back from an older
+    // copy of its own) learns that too. A log of an older hub gets it from its rows once.
+    file_.execute("CREATE TABLE IF NOT EXISTS device_pushes (device_id TEXT PRIMARY KEY, last_seq INTEGER NOT NULL)");
+    if (SqliteStatement any(file_, "SELECT 1 FROM device_pushes LIMIT 1"); !any.step())
+        file_.execute("INSERT INTO device_pushes (device_id, last_seq) "
+                      "SELECT device_id, MAX(seq) FROM changes GROUP BY device_id");
     // The log's identity: made with the file, so a wiped or replaced log has another one and a PC
     // whose cursor belongs to the old log knows to start again.
     file_.execute("CREATE TABLE IF NOT EXISTS log_identity (id TEXT NOT NULL)");
@@ -172,8 +179,10 @@ ChangeLog::ChangeLog(const QString& path) : file_(path.toUtf8())
     }
 }
 
-qint64 ChangeLog::append(const PushedRows& pushed)
+Appended ChangeLog::append(const PushedRows& pushed)
 {
+    Appended appended;
+    appended.deviceSeqBefore = deviceSeq(pushed.deviceId);
     SqliteTransaction transaction(file_);
     SqliteStatement insert(
         file_, "INSERT INTO changes (device_id, table_name, row, received_at, uuid) VALUES (?, ?, ?, ?, ?)");
@@ -216,15 +225,33 @@ qint64 ChangeLog::append(const PushedRows& pushed)
             }
         }
     }
+    appended.lastSeq = lastSeq();
+    appended.deviceSeq = appended.deviceSeqBefore;
+    if (pushed.rowCount() > 0) {
+        appended.deviceSeq = appended.lastSeq;
+        SqliteStatement device(file_, "INSERT INTO device_pushes (device_id, last_seq) VALUES (?, ?) "
+                                      "ON CONFLICT (device_id) DO UPDATE SET last_seq = excluded.last_seq");
+        device.bind(1, pushed.deviceId);
+        device.bind(2, appended.deviceSeq);
+        device.step();
+    }
     transaction.commit();
     copies_.merge(added);
     for (const auto& [key, seq] : dropped)
         copies_.remove(key, seq);
-    return lastSeq();
+    return appended;
 }
 
-QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits limits)
+qint64 ChangeLog::deviceSeq(std::string_view deviceId)
 {
+    SqliteStatement select(file_, "SELECT last_seq FROM device_pushes WHERE device_id = ?");
+    select.bind(1, deviceId);
+    return select.step() ? select.integer(0) : 0;
+}
+
+QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits limits, PulledRows which)
+{
+    const bool ownOnly = which == PulledRows::OwnOnly;
     SqliteStatement select(file_, "SELECT seq, device_id, table_name, row FROM changes WHERE seq > ? ORDER BY seq");
     select.bind(1, since);
     const QByteArray device = QByteArray::fromStdString(deviceId);
@@ -236,8 +263,8 @@ QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits
     bool more = false;
     while (select.step()) {
         const qint64 seq = select.integer(0);
-        if (select.text(1) == device) {
-            covered = seq;  // a device never gets its own rows back
+        if ((select.text(1) == device) != ownOnly) {
+            covered = seq;  // a device gets its own rows back only when it asks for them alone
             continue;
         }
         if (rows >= limits.rows || bytes >= limits.bytes) {
@@ -264,7 +291,8 @@ QByteArray ChangeLog::pull(qint64 since, const std::string& deviceId, PageLimits
                         ",\"seq_mark\":\"" + markOf(serverSeq) + '"';
     if (since > 0)
         answer += ",\"since_mark\":\"" + markOf(since) + '"';
-    answer += QByteArray(",\"has_more\":") + (more ? "true" : "false") + ",\"changes\":{";
+    answer += QByteArray(",\"has_more\":") + (more ? "true" : "false");
+    answer += ",\"device_seq\":" + QByteArray::number(deviceSeq(deviceId)) + ",\"changes\":{";
     answer.reserve(answer.size() + bytes + rows + 64 * qsizetype(tables.size()));
     bool first = true;
     for (const auto& [table, joined] : tables) {

@@ -132,12 +132,14 @@ HubRoutes::Answer HubRoutes::push(const HttpRequest& request)
     } catch (const std::invalid_argument& refused) {
         return {400, error(refused.what())};
     }
-    const qint64 seq = log_.append(pushed);
-    return {200, QByteArray::fromStdString(nlohmann::json{
-                     {"ok", true},
-                     {"log_id", log_.logId().toStdString()},
-                     {"accepted", pushed.rowCount()},
-                     {"server_seq", seq}}.dump())};
+    const Appended appended = log_.append(pushed);
+    return {200, QByteArray::fromStdString(nlohmann::json{{"ok", true},
+                                                          {"log_id", log_.logId().toStdString()},
+                                                          {"accepted", pushed.rowCount()},
+                                                          {"server_seq", appended.lastSeq},
+                                                          {"device_seq", appended.deviceSeq},
+                                                          {"device_prior_seq", appended.deviceSeqBefore}}
+                                               .dump())};
 }
 
 HubRoutes::Answer HubRoutes::pull(const HttpRequest& request)
@@ -148,7 +150,8 @@ HubRoutes::Answer HubRoutes::pull(const HttpRequest& request)
     const qint64 since = request.hasQuery("since") ? request.query("since").toLongLong(&sinceOk) : 0;
     if (!sinceOk)
         return {400, error("since must be an integer")};
-    return {200, log_.pull(since, request.query("device_id").toStdString(), options_.page)};
+    const PulledRows which = request.query("own") == "1" ? PulledRows::OwnOnly : PulledRows::OthersOnly;
+    return {200, log_.pull(since, request.query("device_id").toStdString(), options_.page, which)};
 }
 
 HubRoutes::Answer HubRoutes::control(const HttpRequest& request)

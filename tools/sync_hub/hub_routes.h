@@ -20,7 +20,8 @@ struct HubOptions {
     PageLimits page;
 };
 
-// What the hub answers: GET /health, POST /sync/push, GET /sync/pull?since=&device_id=, and with
+// What the hub answers: GET /health, POST /sync/push, GET /sync/pull?since=&device_id= (with &own=1:
+// the asking device's own rows, and no other's), and with
 // control on, /_control/fault (POST a fault for a path), /_control/faults (DELETE them all),
 // /_control/release (POST: send the held answers), /_control/requests (GET the recorded requests,
 // DELETE to forget them).

@@ -272,6 +272,7 @@ void readTop(const RowMap& answer, qint64 cursor, PullAnswer& result)
     if (logId != answer.end() && logId->is_string() && !logId->get_ref<const std::string&>().empty())
         result.page.logId = logId->get<std::string>();
     result.page.since = cursor;
+    result.deviceSeq = PullAnswer::logPosition(answer, "device_seq");
     for (const auto& [key, mark] :
          {std::pair("since_mark", &result.page.sinceMark), std::pair("seq_mark", &result.page.seqMark)}) {
         const auto found = answer.find(key);
@@ -324,6 +325,19 @@ PullAnswer readPieces(const PullAnswerPieces& pieces, qint64 cursor, const SyncC
 }
 
 }  // namespace
+
+std::optional<qint64> PullAnswer::logPosition(const RowMap& answer, const char* key)
+{
+    const auto found = answer.find(key);
+    if (found == answer.end() || !found->is_number_integer())
+        return std::nullopt;
+    if (found->is_number_unsigned())
+        return found->get<quint64>() <= quint64(std::numeric_limits<qint64>::max())
+                   ? std::optional<qint64>(qint64(found->get<quint64>()))
+                   : std::nullopt;
+    const qint64 value = found->get<qint64>();
+    return value >= 0 ? std::optional<qint64>(value) : std::nullopt;
+}
 
 PullAnswer PullAnswer::read(const QByteArray& body, qint64 cursor, const SyncCrypto* crypto, RowForm form)
 {

@@ -36,9 +36,16 @@ public:
     virtual QFuture<ApplyOutcome> applyPulled(PulledPage page, std::optional<qint64> cursor) = 0;
 
     // The hub's log is another one, or went back: every row of the push-list tables goes out
-    // again, the cursor starts again from 0 and the identity, when given, is recorded, in one
-    // transaction. Answers whether that identity is another than the one recorded before.
+    // again, the cursor starts again from 0, the number of this PC's last row is forgotten and the
+    // identity, when given, is recorded, in one transaction. Answers whether that identity is another than the one recorded before.
     virtual QFuture<bool> startOverWithLog(std::optional<std::string> logId) = 0;
+
+    // The hub's number of this PC's last row when this file was last known to hold every row of its
+    // own up to there; none before a hub first told it, and after a start over. A hub that holds
+    // later rows of this PC's than that number says that the file went back to an older copy (or
+    // that a push's answer was lost); one that holds fewer, that the hub lost rows it took.
+    virtual QFuture<std::optional<qint64>> ownRowsSeq() = 0;
+    virtual QFuture<void> setOwnRowsSeq(qint64 seq) = 0;
 
     // The rows kept aside because they could not be opened.
     virtual QFuture<std::vector<HeldRow>> heldRows() = 0;

@@ -94,6 +94,9 @@ struct PulledPage {
     qint64 since = 0;
     std::optional<std::string> sinceMark;
     std::optional<std::string> seqMark;
+    // Recorded with the page when given: the hub's number of this PC's last row, now known to be
+    // in step with this file (see SyncLocalStore::ownRowsSeq).
+    std::optional<qint64> ownRowsSeq;
 };
 
 // A pulled record this PC did not take, named so that the user can tell which one and why.
@@ -116,6 +119,23 @@ struct SkippedRecord {
     bool operator==(const SkippedRecord&) const = default;
 };
 
+// What became of a pulled user beyond being written as it came: said to the person at the PC, so
+// that nobody is left unable to sign in without knowing why.
+struct UserNotice {
+    enum class Kind {
+        // It shared its user name with another user, who keeps it: it signs in as `newUsername` now.
+        Renamed,
+        // The change would have left this PC without an active super administrator: it stays one,
+        // and goes out so stamped with the next synchronisation.
+        SuperAdminKept,
+    };
+    Kind kind = Kind::Renamed;
+    QString name;      // the user's display name
+    QString username;  // the user name it had
+    QString newUsername;
+    bool operator==(const UserNotice&) const = default;
+};
+
 // What writing one page of pulled rows did.
 struct ApplyOutcome {
     int written = 0;    // inserted or overwritten with other values than this PC had
@@ -132,6 +152,7 @@ struct ApplyOutcome {
     std::vector<HeldRecord> held;
     // Records kept aside (by this page or before) that a row of the page replaced: no longer kept.
     std::vector<HeldRecord> released;
+    std::vector<UserNotice> userNotices;
 };
 
 }  // namespace virav

@@ -46,6 +46,23 @@ bool pushSeqWentBack(const RowMap& answer, qint64 cursor)
     return found->get<double>() < double(cursor);
 }
 
+// What the hub's number of this PC's last row says against the one this file keeps.
+enum class OwnRows {
+    InStep,   // the same, or nothing kept yet to compare with
+    Missing,  // later: the hub holds rows of this PC that this file may not (it went back to an older copy)
+    Lost,     // earlier: the hub lost rows of this PC that it took (it went back to an older copy)
+};
+
+// Whose rows a pull asks for: the other PCs', or this PC's own alone.
+enum class PulledRows { OthersOnly, OwnOnly };
+
+OwnRows compareOwnRows(std::optional<qint64> known, qint64 hub)
+{
+    if (!known || hub == *known)
+        return OwnRows::InStep;
+    return hub > *known ? OwnRows::Missing : OwnRows::Lost;
+}
+
 // One synchronisation from start to end: each step starts asynchronous work and continues with
 // the next step on this object's (the UI) thread. Owns itself; goes when its future is finished.
 class SyncRun final : public QObject {
@@ -83,7 +100,10 @@ private:
             fail(std::current_exception());
             return;
         }
-        collectNext();
+        next(store_.ownRowsSeq(), [this](std::optional<qint64> known) {
+            ownRowsSeq_ = known;
+            collectNext();
+        });
     }
 
     // ---- push: batch after batch until nothing pending is left. The next batch is read while the
@@ -131,7 +151,7 @@ private:
             next(client_.post(*hub_, kPushPath, text, request_.token), [this, shared, following](QByteArray answer) {
                 const RowMap read = HubClient::readAnswer(answer, QStringLiteral("the push"));
                 mark(shared);
-                if (pushSeqWentBack(read, pullFrom_)) {
+                if (pushSeqWentBack(read, pullFrom_) || !followOwnRows(read)) {
                     // The rows of this batch go again too. With another identity the log was
                     // replaced rather than put back; the store tells.
                     const auto logId = read.find("log_id");
@@ -154,6 +174,36 @@ private:
             --marking_;
             pullWhenMarked();
         });
+    }
+
+    // What a push's answer says of this PC's rows in the hub's log: where its last row lay before
+    // the push and lies after it. False when the hub lost rows of this PC that it took. The number
+    // kept moves on only while the hub held no row of this PC's beyond it; otherwise the rows after
+    // it are taken back once the pull is done.
+    bool followOwnRows(const RowMap& answer)
+    {
+        const std::optional<qint64> before = PullAnswer::logPosition(answer, "device_prior_seq");
+        const std::optional<qint64> after = PullAnswer::logPosition(answer, "device_seq");
+        if (!before || !after)
+            return true;  // a hub that does not say
+        switch (compareOwnRows(ownRowsSeq_, *before)) {
+        case OwnRows::Lost:
+            return false;
+        case OwnRows::Missing:
+            takeBackFrom_ = takeBackFrom_.value_or(*ownRowsSeq_);
+            return true;
+        case OwnRows::InStep:
+            break;
+        }
+        if (takeBackFrom_)
+            return true;
+        ownRowsSeq_ = *after;
+        ++marking_;
+        next(store_.setOwnRowsSeq(*after), [this] {
+            --marking_;
+            pullWhenMarked();
+        });
+        return true;
     }
 
     void pullWhenMarked()
@@ -183,14 +233,15 @@ private:
     // ---- pull: page after page while the hub says it has more; the next page is asked for and
     // read while the one before is written
 
-    void pullNext() { receivePage(fetchPage(pullFrom_)); }
+    void pullNext() { receivePage(fetchPage(pullFrom_, PulledRows::OthersOnly)); }
 
     // The page travels between threads behind a pointer: a continuation gets a copy of the
     // future's result, and a page can hold tens of thousands of rows.
-    QFuture<std::shared_ptr<PullAnswer>> fetchPage(qint64 from)
+    QFuture<std::shared_ptr<PullAnswer>> fetchPage(qint64 from, PulledRows which)
     {
-        return handOver(
-                   client_.exchange(*hub_, SyncService::pullPath(from, request_.deviceId), nullptr, request_.token))
+        const QString path = which == PulledRows::OwnOnly ? SyncService::ownRowsPath(from, request_.deviceId)
+                                                          : SyncService::pullPath(from, request_.deviceId);
+        return handOver(client_.exchange(*hub_, path, nullptr, request_.token))
             .then(this,
                   [this](const HubReply& reply) {
                       if (reply.hubTime && !result_.hubClockOffset)
@@ -222,9 +273,23 @@ private:
         // would otherwise be asked for ever.
         const bool more = answer.hasMore && answer.rows > 0 && answer.serverSeq > pullFrom_;
         std::optional<QFuture<std::shared_ptr<PullAnswer>>> following;
+        if (answer.deviceSeq && !takeBackFrom_) {
+            switch (compareOwnRows(ownRowsSeq_, *answer.deviceSeq)) {
+            case OwnRows::Lost:
+                startOver(answer.page.logId, LogChange::WentBack);
+                return;
+            case OwnRows::Missing:
+                takeBackFrom_ = *ownRowsSeq_;
+                break;
+            case OwnRows::InStep:
+                ownRowsSeq_ = *answer.deviceSeq;
+                answer.page.ownRowsSeq = ownRowsSeq_;
+                break;
+            }
+        }
         if (more) {
             checkTime();
-            following = fetchPage(cursor);
+            following = fetchPage(cursor, PulledRows::OthersOnly);
         }
         // Unopened rows are counted at the end, once each record is known to be still unopened.
         const int skipped = answer.skipped() - answer.unopened;
@@ -247,9 +312,10 @@ private:
                  result_.refused += refused;
                  result_.received += received;
                  result_.pulled += outcome.written;
+                 takeNotices(outcome);
                  nameSkipped(std::move(outcome.skippedRecords));
                  if (!following) {
-                     retryHeld();
+                     takeBackOwnRows();
                      return;
                  }
                  pullFrom_ = cursor;
@@ -266,11 +332,57 @@ private:
         startedOver_ = true;
         next(store_.startOverWithLog(logId), [this, change](bool identityChanged) {
             (change == LogChange::Replaced || identityChanged ? result_.logReplaced : result_.logWentBack) = true;
+            // Every row goes out again: what the hub holds of this PC's is learnt anew.
+            ownRowsSeq_.reset();
+            takeBackFrom_.reset();
             pullFrom_ = 0;
             result_.serverSeq = 0;
             collected_ = false;
             finalPush_ = false;
             collectNext();
+        });
+    }
+
+    // ---- this PC's own rows that the hub holds and this file may not: a file put back from an
+    // older copy of itself lacks what it sent after that copy, and the hub never hands a PC its own
+    // rows in an ordinary pull. Each is written like any pulled row: the later copy wins.
+
+    void takeBackOwnRows()
+    {
+        if (!takeBackFrom_) {
+            retryHeld();
+            return;
+        }
+        next(fetchPage(*takeBackFrom_, PulledRows::OwnOnly),
+             [this](std::shared_ptr<PullAnswer> answer) { applyOwnRows(std::move(*answer)); });
+    }
+
+    void applyOwnRows(PullAnswer answer)
+    {
+        const bool more = answer.hasMore && answer.rows > 0 && answer.serverSeq > *takeBackFrom_;
+        // In step once the last page is written.
+        if (!more && answer.deviceSeq)
+            answer.page.ownRowsSeq = *answer.deviceSeq;
+        const qint64 reached = answer.serverSeq;
+        result_.skipped += answer.skipped() - answer.unopened;
+        unopenedNeverHeld_ += answer.unopened - int(answer.page.held.size());
+        result_.received += answer.rows;
+        next(store_.applyPulled(std::move(answer.page), std::nullopt), [this, more, reached](ApplyOutcome outcome) {
+            if (outcome.logReplaced)
+                throw SyncError(QStringLiteral("The hub's log changed during the synchronisation. Sync again."));
+            result_.pulled += outcome.written;
+            result_.ownRowsTakenBack += outcome.written;
+            result_.skipped += outcome.failed;
+            takeNotices(outcome);
+            trackHeld(outcome);
+            nameSkipped(std::move(outcome.skippedRecords));
+            if (!more) {
+                retryHeld();
+                return;
+            }
+            checkTime();
+            takeBackFrom_ = reached;
+            takeBackOwnRows();
         });
     }
 
@@ -309,6 +421,7 @@ private:
                 next(store_.applyPulled(std::move(page), std::nullopt), [this](ApplyOutcome outcome) {
                     result_.pulled += outcome.written;
                     result_.skipped += outcome.failed;
+                    takeNotices(outcome);
                     trackHeld(outcome);
                     nameSkipped(std::move(outcome.skippedRecords));
                     pushWhatThePullLeft();
@@ -326,6 +439,14 @@ private:
             unopenedHeld_.emplace(record.table, record.uuid);
         for (const HeldRecord& record : outcome.released)
             unopenedHeld_.erase({record.table, record.uuid});
+    }
+
+    void takeNotices(ApplyOutcome& outcome)
+    {
+        for (UserNotice& notice : outcome.userNotices) {
+            if (std::find(result_.userNotices.begin(), result_.userNotices.end(), notice) == result_.userNotices.end())
+                result_.userNotices.push_back(std::move(notice));
+        }
     }
 
     // A record is named once, as its latest copy was refused: the hub's log may hold several
@@ -412,6 +533,8 @@ private:
     const SyncRequest request_;
     std::optional<HubAddress> hub_;
     qint64 pullFrom_;
+    std::optional<qint64> ownRowsSeq_;    // the hub's number of this PC's last row that this file is in step with
+    std::optional<qint64> takeBackFrom_;  // this PC's rows after it are to be taken back from the hub
     bool startedOver_ = false;
     bool collected_ = false;     // every pending row has been read for the push
     bool finalPush_ = false;     // the push after the pull: what the pull stamped again
@@ -445,6 +568,11 @@ QString SyncService::pullPath(qint64 since, const QString& deviceId)
     return QStringLiteral("/sync/pull?since=%1&device_id=%2")
         .arg(since)
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(deviceId)));
+}
+
+QString SyncService::ownRowsPath(qint64 since, const QString& deviceId)
+{
+    return pullPath(since, deviceId) + QStringLiteral("&own=1");
 }
 
 QString SyncService::failureText(const QString& message, std::optional<int> httpStatus, bool unreachable)

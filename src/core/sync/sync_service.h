@@ -54,6 +54,8 @@ public:
                                                     const std::optional<QString>& token) const;
 
     static QString pullPath(qint64 since, const QString& deviceId);
+    // The pull of this PC's own rows after `since`, and no other's.
+    static QString ownRowsPath(qint64 since, const QString& deviceId);
 
     static inline const QString kCannotReach =
         QStringLiteral("Cannot reach the hub. Check the address, and that this PC is on the office LAN.");

@@ -51,6 +51,7 @@ std::optional<QString> DevicePlace::renewIfMoved(SqlConnection& connection, cons
         connection.update(SyncStateCompanion{.deviceId = renewed, .lastPulledSeq = 0, .updatedAt = now},
                           QStringLiteral("id = ?"), {state.id});
         SyncHubMemory::setCursorMark(connection, 0, std::nullopt);
+        SyncHubMemory::setOwnRowsSeq(connection, std::nullopt);  // the old id's rows are another PC's now
         SyncHubMemory::markAllPending(connection);
         // An earlier renewal not yet told keeps its first id: that is the one the user knows.
         if (!SyncHubMemory::entry(connection, kRenewedFromKey))

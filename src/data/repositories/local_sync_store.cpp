@@ -93,6 +93,8 @@ QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional
             SyncStateRow::saveCursor(c, *cursor, now);
             SyncHubMemory::setCursorMark(c, *cursor, owned.seqMark);
         }
+        if (owned.ownRowsSeq)
+            SyncHubMemory::setOwnRowsSeq(c, owned.ownRowsSeq);
         transaction.commit();
         owned = PulledPage();  // the rows go now, not when the job is dropped
         return outcome;
@@ -110,6 +112,7 @@ QFuture<bool> LocalSyncStore::startOverWithLog(std::optional<std::string> logId)
             SyncHubMemory::setLogId(c, *logId);
         SyncStateRow::saveCursor(c, 0, now);
         SyncHubMemory::setCursorMark(c, 0, std::nullopt);
+        SyncHubMemory::setOwnRowsSeq(c, std::nullopt);
         transaction.commit();
         return identityChanged;
     });
@@ -118,6 +121,16 @@ QFuture<bool> LocalSyncStore::startOverWithLog(std::optional<std::string> logId)
 QFuture<std::vector<HeldRow>> LocalSyncStore::heldRows()
 {
     return database_.run([](SqlConnection& c) { return SyncHubMemory::held(c); });
+}
+
+QFuture<std::optional<qint64>> LocalSyncStore::ownRowsSeq()
+{
+    return database_.run([](SqlConnection& c) { return SyncHubMemory::ownRowsSeq(c); });
+}
+
+QFuture<void> LocalSyncStore::setOwnRowsSeq(qint64 seq)
+{
+    return database_.run([seq](SqlConnection& c) { SyncHubMemory::setOwnRowsSeq(c, seq); });
 }
 
 QFuture<bool> LocalSyncStore::adoptSealingKey(std::string fingerprint)

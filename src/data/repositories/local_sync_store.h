@@ -18,6 +18,8 @@ public:
     QFuture<ApplyOutcome> applyPulled(PulledPage page, std::optional<qint64> cursor) override;
     QFuture<bool> startOverWithLog(std::optional<std::string> logId) override;
     QFuture<std::vector<HeldRow>> heldRows() override;
+    QFuture<std::optional<qint64>> ownRowsSeq() override;
+    QFuture<void> setOwnRowsSeq(qint64 seq) override;
 
     // Records the fingerprint of the key rows are sealed under now ("" for none); true when it is
     // a new key, every row of the push list then pending again.

@@ -9,6 +9,7 @@
 #include "data/repositories/account_history_rule.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/pulled_client_links.h"
+#include "data/repositories/pulled_user_rules.h"
 #include "data/repositories/sync_tables.h"
 #include "data/repositories/sync_values.h"
 
@@ -48,8 +49,10 @@ PulledRowsWriter::PulledRowsWriter(SqlConnection& connection)
     : connection_(connection),
       clients_(std::make_unique<PulledClientLinks>(connection)),
       history_(std::make_unique<AccountHistoryRule>(connection)),
+      userRules_(std::make_unique<PulledUserRules>(connection)),
       accounts_(SyncTables::find(u"collection_accounts")),
-      payments_(SyncTables::find(u"collection_payments"))
+      payments_(SyncTables::find(u"collection_payments")),
+      users_(SyncTables::find(u"users"))
 {
     for (const SyncTable* table : SyncTables::all()) {
         if (RemovedRows::isPortfolioTable(table->name()))
@@ -86,6 +89,7 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
         }
     }
     history_->applyToNoted();
+    outcome.userNotices = userRules_->takeNotices();
     std::unordered_set<std::string_view> followed;
     for (const std::string& account : balancesToFollow_) {
         if (followed.insert(account).second)
@@ -306,6 +310,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
                 balances().recordMissing(account->text);
         }
         const bool meantOutstanding = outstandingAsMeant(table);
+        if (&table == users_)
+            userRules_->beforeWrite(table, uuid->text, exists, values_);
         Statement& write = exists ? *sql->update : *sql->insert;
         const int bound = bindValues(write, table, !exists);
         if (exists)
@@ -319,6 +325,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
                                 {QString::fromUtf8(uuidBytes.data(), uuidBytes.size())});
         if (meantOutstanding)
             balances().recordFromOutstanding(uuid->text);
+        if (&table == users_)
+            userRules_->afterWrite(uuid->text);
         // A new account whose balance is its balance before payments (as imported) has no
         // payment here to follow.
         if (&table == payments_ || (&table == accounts_ && (exists || !balanceAsImported(table))))

@@ -18,6 +18,7 @@ class AccountBalances;
 class AccountHistoryRule;
 class DatabaseError;
 class PulledClientLinks;
+class PulledUserRules;
 class SqlConnection;
 class Statement;
 class SyncTable;
@@ -99,12 +100,14 @@ private:
     std::unique_ptr<PulledClientLinks> clients_;
     std::unique_ptr<AccountBalances> balances_;
     std::unique_ptr<AccountHistoryRule> history_;
+    std::unique_ptr<PulledUserRules> userRules_;
     // The blanks of each portfolio table's columns, by column; none for a column that is kept.
     std::unordered_map<const SyncTable*, std::vector<std::optional<RowMember>>> blanks_;
     std::vector<std::unique_ptr<std::string>> blankTexts_;
     std::vector<std::string> balancesToFollow_;  // account uuids, in the order written
     const SyncTable* accounts_;
     const SyncTable* payments_;
+    const SyncTable* users_;
     std::vector<const SyncTable*> portfolio_;  // the accounts and their history
     // Whether the row names its client by uuid and name; then the local client's number, written
     // in place of the number it came with, and the client's uuid as it came.

@@ -19,10 +19,10 @@ public:
     static constexpr qint64 kSeconds = 978307200;
     static QDateTime time();
 
-    // Defaults that an earlier first start stamped with its own time, and that nothing changed since
-    // (created_at = updated_at: every local change stamps past the stored time), take the fixed
-    // stamp. Cheap and idempotent: the start-up runs it on every start, so a file made before the
-    // fixed stamp, or one that pulled another PC's such copy, comes right.
+    // Defaults that an earlier first start stamped with its own time, that nothing changed since
+    // (created_at = updated_at: every local change stamps past the stored time) and that are not
+    // removed, take the fixed stamp. Cheap and idempotent: the start-up runs it on every start, so
+    // a file made before the fixed stamp, or one that pulled another PC's such copy, comes right.
     static void settle(SqlConnection& connection, const QString& table, const QStringList& uuids);
 };
 

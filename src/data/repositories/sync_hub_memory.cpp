@@ -9,6 +9,7 @@ namespace {
 
 const QString kLogIdKey = QStringLiteral("sync_hub_log_id");
 const QString kKeyFingerprintKey = QStringLiteral("sync_key_fingerprint");
+const QString kOwnRowsSeqKey = QStringLiteral("sync_hub_own_rows_seq");
 // "<cursor>:<mark>"
 const QString kCursorMarkKey = QStringLiteral("sync_hub_cursor_mark");
 // Held rows: "sync_held:<table>:<uuid>". The prefix's range of the primary key finds them all.
@@ -84,6 +85,22 @@ bool SyncHubMemory::logWentBack(SqlConnection& connection, const PulledPage& pag
         return false;  // a hub without marks: only its numbers can tell
     const std::optional<CursorMark> known = cursorMark(connection);
     return known && known->cursor == page.since && known->mark != *page.sinceMark;
+}
+
+std::optional<qint64> SyncHubMemory::ownRowsSeq(SqlConnection& connection)
+{
+    const std::optional<QString> stored = entry(connection, kOwnRowsSeqKey);
+    bool ok = false;
+    const qint64 seq = stored ? stored->toLongLong(&ok) : 0;
+    return ok && seq >= 0 ? std::optional<qint64>(seq) : std::nullopt;
+}
+
+void SyncHubMemory::setOwnRowsSeq(SqlConnection& connection, std::optional<qint64> seq)
+{
+    if (seq)
+        setEntry(connection, kOwnRowsSeqKey, QString::number(*seq));
+    else
+        removeEntry(connection, kOwnRowsSeqKey);
 }
 
 bool SyncHubMemory::adoptKey(SqlConnection& connection, const std::string& fingerprint)

@@ -33,6 +33,11 @@ public:
     // the one it named when the cursor was recorded there.
     static bool logWentBack(SqlConnection& connection, const PulledPage& page);
 
+    // The hub's number of this PC's last row, as far as this file holds every row of its own up to
+    // there (see SyncLocalStore::ownRowsSeq); none when not known.
+    static std::optional<qint64> ownRowsSeq(SqlConnection& connection);
+    static void setOwnRowsSeq(SqlConnection& connection, std::optional<qint64> seq);
+
     // Records the fingerprint of the key rows are now sealed under ("" for none). True when a key
     // was set or changed since the last time: every row of the push list is then pending again,
     // to go out under the new key.

@@ -100,6 +100,10 @@ QFuture<SyncResult> SyncRepository::syncNow(const Actor& actor)
     };
     auto started = database_.run([actor, now = clock_()](SqlConnection& c) {
         ActorPermissions::requireSection(c, actor, Section::Sync, QStringLiteral("Synchronising"));
+        // Without an address the page refuses, and nothing is written.
+        SyncStateData row = SyncStateRow::read(c);
+        if (row.serverUrl.trimmed().isEmpty())
+            return Start{std::move(row), std::nullopt};
         std::optional<QString> renewedFrom = DevicePlace::renewIfMoved(c, now);
         return Start{SyncStateRow::read(c), std::move(renewedFrom)};
     });

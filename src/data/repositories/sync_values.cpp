@@ -9,13 +9,16 @@
 namespace virav {
 namespace {
 
-// 0001-01-01T00:00:00Z: a business date (a birth date, an old due date) may lie long before the
-// records' own stamps, but a year before 1 is none that a date reads.
+// 0001-01-01T00:00:00Z: a business date (a birth date, an old due date), or the creation of a record
+// on a PC whose clock was reset, may lie long before the records' own stamps, but a year before 1
+// is none that a date reads.
 constexpr qint64 kEarliestDate = -62135596800;
 
-bool isStampColumn(const ColumnDef& column)
+// The one date that orders the copies of a record between PCs: outside its span, a copy would win
+// or lose against every other for good.
+bool isOrderingStamp(const ColumnDef& column)
 {
-    return column.sqlName == u"created_at" || column.sqlName == u"updated_at" || column.sqlName == u"deleted_at";
+    return column.sqlName == u"updated_at";
 }
 
 bool isAmountColumn(const ColumnDef& column)
@@ -72,20 +75,19 @@ std::optional<qint64> utf16Length(std::string_view text)
     return units;
 }
 
+// The forms' length limits are for what a person types here: a record that another PC (or an older
+// build) let through is stored as it came rather than lost on every PC.
 bool fitsText(std::string_view text, const ColumnDef& column)
 {
     if (column.sqlName == u"uuid")
         return RecordKey::isValid(text);
-    const std::optional<qint64> length = utf16Length(text);
-    if (!length)
-        return false;
-    return (!column.minLength || *length >= *column.minLength) && (!column.maxLength || *length <= *column.maxLength);
+    return utf16Length(text).has_value();
 }
 
 bool fitsInteger(qint64 value, const ColumnDef& column)
 {
     if (column.kind == ColumnKind::DateTime)
-        return value >= (isStampColumn(column) ? kEarliestStamp : kEarliestDate) && value <= kLatestStamp;
+        return value >= (isOrderingStamp(column) ? kEarliestStamp : kEarliestDate) && value <= kLatestStamp;
     if (isAmountColumn(column))
         return value >= -Money::kLargestCents && value <= Money::kLargestCents;
     return true;

@@ -182,6 +182,25 @@ SyncMessage SyncPageController::resultMessage(const SyncResult& result)
                             "its records again and read the hub's log from its start. Sync the other PCs too.");
         tone = Tone::Warning;
     }
+    if (result.ownRowsTakenBack > 0) {
+        text += QObject::tr(" This PC's database went back to an older copy of itself: %n record(s) it had sent "
+                            "after that copy were taken back from the hub.",
+                            nullptr, result.ownRowsTakenBack);
+        tone = Tone::Warning;
+    }
+    for (const UserNotice& notice : result.userNotices) {
+        tone = Tone::Warning;
+        if (notice.kind == UserNotice::Kind::Renamed)
+            text += QLatin1Char('\n') +
+                    QObject::tr("The user name \"%1\" was made on two PCs for two people: %2 signs in as \"%3\" "
+                                "from now on, with the same password. Tell them.")
+                        .arg(notice.username, notice.name, notice.newUsername);
+        else
+            text += QLatin1Char('\n') +
+                    QObject::tr("Another PC demoted, deactivated or removed \"%1\", the last active Super Admin of "
+                                "this PC: %2 stays Super Admin here, and the next sync sends that to the other PCs.")
+                        .arg(notice.username, notice.name);
+    }
     // Said once, however many other PCs there are: each has its first administrator, by one name.
     if (administrators.size() == 1)
         text += QObject::tr(" The other PC's first administrator \"%1\" is kept on that PC only.")

@@ -254,8 +254,12 @@ void TestSyncHostileAnswers::aPulledRowIsTakenOnlyWhenEveryValueFits_data()
     QTest::newRow("stamped the last second of 9999") << accounts << stamp(kLastSecond) << QString();
     QTest::newRow("stamped in the year 10000") << accounts << stamp(kLastSecond + 1) << QStringLiteral("updated_at");
     QTest::newRow("stamped 2^63-1") << accounts << stamp(kLargestInteger) << QStringLiteral("updated_at");
-    QTest::newRow("made in 1970") << accounts << QByteArray(R"({"created_at":0})") << QStringLiteral("created_at");
-    QTest::newRow("removed in 1970") << accounts << QByteArray(R"({"deleted_at":0})") << QStringLiteral("deleted_at");
+    // Only updated_at orders the copies of a record: a PC whose clock was reset still makes records.
+    QTest::newRow("made in 1970") << accounts << QByteArray(R"({"created_at":0})") << QString();
+    QTest::newRow("removed in 1970") << accounts << QByteArray(R"({"deleted_at":0})") << QString();
+    QTest::newRow("made in the year 10000")
+        << accounts << QByteArray(R"({"created_at":)" + QByteArray::number(kLastSecond + 1) + "}")
+        << QStringLiteral("created_at");
     QTest::newRow("born in 1950") << accounts << QByteArray(R"({"date_of_birth":-631152000})") << QString();
     QTest::newRow("born before the year 1")
         << accounts << QByteArray(R"({"date_of_birth":-62135596801})") << QStringLiteral("date_of_birth");
@@ -279,18 +283,13 @@ void TestSyncHostileAnswers::aPulledRowIsTakenOnlyWhenEveryValueFits_data()
                                        << QStringLiteral("customer_name");
     QTest::newRow("a role name of 80 characters")
         << QStringLiteral("roles") << QByteArray(R"({"name":")" + QByteArray(80, 'r') + R"("})") << QString();
+    // The forms' length limits hold for typing here, not for what another PC stored.
     QTest::newRow("a role name of 81 characters")
-        << QStringLiteral("roles") << QByteArray(R"({"name":")" + QByteArray(81, 'r') + R"("})")
-        << QStringLiteral("name");
-    QTest::newRow("an empty role name") << QStringLiteral("roles") << QByteArray(R"({"name":""})")
-                                        << QStringLiteral("name");
-    // Counted in UTF-16 code units, as every form counts them: a letter outside the BMP is two.
-    QTest::newRow("a role name of 40 faces")
-        << QStringLiteral("roles") << QByteArray(R"({"name":")" + QByteArray("\\ud83d\\ude00").repeated(40) + R"("})")
-        << QString();
+        << QStringLiteral("roles") << QByteArray(R"({"name":")" + QByteArray(81, 'r') + R"("})") << QString();
+    QTest::newRow("an empty role name") << QStringLiteral("roles") << QByteArray(R"({"name":""})") << QString();
     QTest::newRow("a role name of 41 faces")
         << QStringLiteral("roles") << QByteArray(R"({"name":")" + QByteArray("\\ud83d\\ude00").repeated(41) + R"("})")
-        << QStringLiteral("name");
+        << QString();
 }
 
 void TestSyncHostileAnswers::aPulledRowIsTakenOnlyWhenEveryValueFits()

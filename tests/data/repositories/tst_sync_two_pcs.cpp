@@ -544,15 +544,18 @@ void TestSyncTwoPcs::usersWhoseUserNameIsTakenAreNamed()
         test::insertRow(pc->temp(), admin);
     }
     const QString agent = platform::newUuid();
-    test::insertRow(a.temp(), UsersCompanion::insert(agent, QStringLiteral("Lea Agent"), QStringLiteral("lea"),
-                                                     QStringLiteral("$2b$10$a")));
-    auto manager = UsersCompanion::insert(platform::newUuid(), QStringLiteral("Lea Manager"), QStringLiteral("lea"),
+    auto agentRow =
+        UsersCompanion::insert(agent, QStringLiteral("Lea Agent"), QStringLiteral("lea"), QStringLiteral("$2b$10$a"));
+    agentRow.createdAt = QDateTime::currentDateTime().addSecs(-100);  // made first: keeps the name
+    test::insertRow(a.temp(), agentRow);
+    const QString managerUuid = platform::newUuid();
+    auto manager = UsersCompanion::insert(managerUuid, QStringLiteral("Lea Manager"), QStringLiteral("lea"),
                                           QStringLiteral("$2b$10$b"));
     manager.role = QStringLiteral("manager");
     test::insertRow(b.temp(), manager);
     addAccount(a, QStringLiteral("Ana Reyes"));
     QVERIFY(a.sync().ok);
-    // A second copy of the agent in the hub's log: still named once.
+    // A second copy of the agent in the hub's log: the manager is told of once.
     a.temp().run([agent](SqlConnection& c) {
         c.execute(QStringLiteral("UPDATE users SET job_title = 'Collector', updated_at = updated_at + 1, "
                                  "sync_status = 'pending' WHERE uuid = ?"),
@@ -562,24 +565,26 @@ void TestSyncTwoPcs::usersWhoseUserNameIsTakenAreNamed()
 
     const SyncResult result = b.sync();
     QVERIFY2(result.ok, qPrintable(result.message));
-    QCOMPARE(result.pulled, 1);  // the account
-    QCOMPARE(result.skippedRecords.size(), size_t(2));
-    using Reason = SkippedRecord::Reason;
+    QCOMPARE(result.pulled, 3);  // the account and both copies of the agent
+    QCOMPARE(result.skippedRecords.size(), size_t(1));
     const SkippedRecord& admin = result.skippedRecords.at(0);
     QCOMPARE(admin.table, QStringLiteral("users"));
     QCOMPARE(admin.name, QStringLiteral("admin"));
-    QCOMPARE(admin.reason, Reason::FirstAdministrator);
-    const SkippedRecord& lea = result.skippedRecords.at(1);
-    QCOMPARE(lea.table, QStringLiteral("users"));
-    QCOMPARE(lea.name, QStringLiteral("lea"));
-    QCOMPARE(lea.uuid, agent.toStdString());
-    QCOMPARE(lea.reason, Reason::UserNameTaken);
-    QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM users WHERE username = 'lea' AND role = 'manager'")), 1);
+    QCOMPARE(admin.reason, SkippedRecord::Reason::FirstAdministrator);
+    const QString renamed = QStringLiteral("lea-") + managerUuid.left(6).toLower();
+    QCOMPARE(result.userNotices, std::vector<UserNotice>({{UserNotice::Kind::Renamed, QStringLiteral("Lea Manager"),
+                                                           QStringLiteral("lea"), renamed}}));
+    QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM users WHERE username = 'lea' AND uuid = '%1'").arg(agent)),
+             1);
+    QCOMPARE(
+        b.count(QStringLiteral("SELECT COUNT(*) FROM users WHERE username = '%1' AND role = 'manager'").arg(renamed)),
+        1);
 
     // The cursor moved on: the next synchronisation names nobody again.
     const SyncResult again = b.sync();
     QVERIFY(again.ok);
     QVERIFY(again.skippedRecords.empty());
+    QVERIFY(again.userNotices.empty());
 }
 
 void TestSyncTwoPcs::recordsSentAgainUnchangedChangeNothing()

@@ -157,6 +157,28 @@ void TestSyncPageController::resultMessages_data()
         << "Synced — pushed 0, pulled 0. This PC's clock differs from the hub's by 2 minutes: set it right, or its "
            "edits will win or lose against the other PCs' by that much."
         << int(Tone::Warning);
+    SyncResult takenBack = synced(1, 3, 0);
+    takenBack.ownRowsTakenBack = 2;
+    QTest::newRow("own records taken back")
+        << takenBack
+        << "Synced — pushed 1, pulled 3. This PC's database went back to an older copy of itself: 2 record(s) it "
+           "had sent after that copy were taken back from the hub."
+        << int(Tone::Warning);
+    SyncResult renamed = synced(0, 1, 0);
+    renamed.userNotices = {{UserNotice::Kind::Renamed, QStringLiteral("Ben Cruz"), QStringLiteral("clerk1"),
+                            QStringLiteral("clerk1-3f2a9c")}};
+    QTest::newRow("a user renamed")
+        << renamed
+        << "Synced — pushed 0, pulled 1.\nThe user name \"clerk1\" was made on two PCs for two people: Ben Cruz "
+           "signs in as \"clerk1-3f2a9c\" from now on, with the same password. Tell them."
+        << int(Tone::Warning);
+    SyncResult kept = synced(0, 1, 0);
+    kept.userNotices = {{UserNotice::Kind::SuperAdminKept, QStringLiteral("Sara Uy"), QStringLiteral("sa1"), {}}};
+    QTest::newRow("the last super admin kept")
+        << kept
+        << "Synced — pushed 0, pulled 1.\nAnother PC demoted, deactivated or removed \"sa1\", the last active Super "
+           "Admin of this PC: Sara Uy stays Super Admin here, and the next sync sends that to the other PCs."
+        << int(Tone::Warning);
     QTest::newRow("failed") << SyncResult::failure(QStringLiteral("HTTP 500: boom"), 4) << "Sync failed: HTTP 500: boom"
                             << int(Tone::Error);
 }
