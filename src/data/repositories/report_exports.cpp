@@ -6,8 +6,8 @@
 #include "core/collections/report_texts.h"
 #include "core/collections/response_type.h"
 #include "data/database/app_database.h"
-#include "data/repositories/actor_scope.h"
 #include "data/repositories/actor_permissions.h"
+#include "data/repositories/actor_scope.h"
 #include "data/repositories/collections_reports.h"
 #include "data/xlsx_reader/csv_writer.h"
 

@@ -107,9 +107,7 @@ std::vector<Check> checks()
              return f.team.fileLeave({kColleagueUuid, QStringLiteral("vacation"), kNow, kNow, std::nullopt}, actor);
          }},
         {"assigner (calling list)", AppRole::Supervisor,
-         [](Fixture& f, const Actor& actor) {
-             return QFuture<void>(f.bulk.exportCallingList(actor));
-         }},
+         [](Fixture& f, const Actor& actor) { return QFuture<void>(f.bulk.exportCallingList(actor)); }},
         {"administrator (compliance settings)", AppRole::Admin,
          [](Fixture& f, const Actor& actor) {
              return f.compliance.setComplianceConfig({8, 20, 2, true, 30}, actor);
