@@ -271,7 +271,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         const bool removes = exists && table.removalIsFinal() && incomingRemoved && !localRemoved;
         // Two live copies of a row with column stamps merge even when the incoming one is older
         // as a whole: it may still hold the latest edit of some column.
-        bool merges = exists && stampsIndex >= 0 && !incomingRemoved && !localRemoved;
+        // Rows without a time (0) are written whole, as they always were.
+        bool merges = exists && stampsIndex >= 0 && !incomingRemoved && !localRemoved && incomingTime != 0;
         if (merges) {
             linkClient(table, clientUuid, clientName);
             switch (mergeColumns(table, uuidBytes, incomingTime, present)) {

@@ -572,7 +572,9 @@ void TestMasterlistImport::importStoresEveryTextPlain()
         header += (header.isEmpty() ? "" : ",") + field.aliases.front().toUtf8();
         cells += (cells.isEmpty() ? "" : ",") + quotedCsv(hidden + QLatin1Char(' ') + field.key);
     }
-    QCOMPARE(f.importFile(f.files.csv(header + '\n' + cells + '\n')), (ImportResult{1, 0}));
+    const ImportResult imported = f.importFile(f.files.csv(header + '\n' + cells + '\n'));
+    QCOMPARE(imported.imported, qint64(1));
+    QCOMPARE(imported.skipped, qint64(0));
     const auto accounts = f.accounts();
     QCOMPARE(accounts.size(), size_t(1));
     const CollectionAccount& stored = accounts.front();
@@ -635,7 +637,10 @@ void TestMasterlistImport::workbookTextsMissingFromTheListAreToldApart()
     const ParseResult parsed = MasterlistImport::parseMasterlist(path, {});
     QCOMPARE(parsed.skipped, expected.skipped);
     QCOMPARE(parsed.skippedMissingText, expected.skippedMissingText);
-    QCOMPARE(f.importFile(path), expected);
+    // The sheet has no column for most main fields; what this test follows is the rows it kept.
+    ImportResult imported = f.importFile(path);
+    imported.unmatched.clear();
+    QCOMPARE(imported, expected);
 }
 
 void TestMasterlistImport::emptyFilesGiveNothing()

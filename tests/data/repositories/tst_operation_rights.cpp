@@ -418,13 +418,12 @@ std::vector<Write> writes()
         {"CollectionsPayments::setArrangementStatus", kLive, true,
          [](F& f, A a) { await(f.payments.setArrangementStatus(f.arrangement, QStringLiteral("signed"), a)); }},
         {"CollectionsBulk::exportCallingList", kBuiltInNotAgent, true,
-         [](F& f, A a) { await(f.bulk.exportCallingList(AccountScope::unrestricted(), a)); }},
+         [](F& f, A a) { await(f.bulk.exportCallingList(a)); }},
         {"CollectionsBulk::importDialerResults", kBuiltInNotAgent, true,
          [](F& f, A a) { await(f.bulk.importDialerResults(QStringLiteral("token,disposition\ntok-1,rpc"), a)); }},
         {"CollectionsBulk::distributeByFilter", kBuiltInNotAgent, true,
          [](F& f, A a) {
-             await(f.bulk.distributeByFilter({}, AccountScope::unrestricted(), a,
-                                             {{QStringLiteral("colleague"), kColleagueUuid}}));
+             await(f.bulk.distributeByFilter({}, a, {{QStringLiteral("colleague"), kColleagueUuid}}));
          }},
         {"CollectionsBulk::clearAllAccounts", kSuperAdmin, true, [](F& f, A a) { await(f.bulk.clearAllAccounts(a)); }},
         {"MasterlistImport::importMasterlistFile", kSuperAdmin, true,
@@ -638,6 +637,8 @@ const QSet<QString> kNotUserWrites{
     QStringLiteral("LocalSyncStore::collectPending"),
     QStringLiteral("LocalSyncStore::heldRows"),
     QStringLiteral("LocalSyncStore::markSynced"),
+    QStringLiteral("LocalSyncStore::ownRowsSeq"),
+    QStringLiteral("LocalSyncStore::setOwnRowsSeq"),
     QStringLiteral("LocalSyncStore::startOverWithLog"),
     QStringLiteral("MasterlistImport::columnMapFor"),
     QStringLiteral("MasterlistImport::parseInIsolate"),

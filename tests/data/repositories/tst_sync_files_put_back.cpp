@@ -96,8 +96,8 @@ public:
             const MessageTemplatesRepository templates(pc.db());
             const MessageTemplate first =
                 test::awaitOnUiThread(templates.templates(QStringLiteral("sms"), std::nullopt)).at(0);
-            test::awaitOnUiThread(
-                templates.updateTemplate(first, first.name, QStringLiteral("Please call us today."), first.category));
+            test::awaitOnUiThread(templates.updateTemplate(first, first.name, QStringLiteral("Please call us today."),
+                                                           first.category, kActor));
         } else if (!what.isEmpty()) {
             throw std::logic_error(qPrintable(QStringLiteral("unknown change: ") + what));
         }

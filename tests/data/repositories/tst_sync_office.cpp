@@ -129,7 +129,7 @@ void TestSyncOffice::aWipedHubLogIsFilledAgainByThePcs()
         pc->connect(hub.url());
     const SyncResult again = synced(a);
     QVERIFY(again.ok);
-    QCOMPARE(again.pushed, 6);  // every row, its own and those it pulled
+    QCOMPARE(again.pushed, 7);  // every row, its own and those it pulled, and the PC's operator
     QCOMPARE(again.serverSeq, qint64(6));
     QVERIFY(again.logReplaced);
     // B has every row A sent again as it is: they arrive and change nothing.
@@ -160,7 +160,7 @@ void TestSyncOffice::aPassphraseSetLateSendsEveryRowAgainSealed()
 
     a.connect(hub.url(), {}, QStringLiteral("office passphrase"));
     hub.clearRequests();
-    QCOMPARE(synced(a).pushed, 5);                                                        // every row again, sealed
+    QCOMPARE(synced(a).pushed, 6);  // every row again, sealed, the PC's operator included
     const nlohmann::ordered_json sealedPush = hub.requestsTo("/sync/push").at(0).json();  // items() points into it
     for (const auto& [table, rows] : sealedPush["changes"].items()) {
         for (const auto& row : rows)

@@ -275,7 +275,7 @@ void TestSyncPeopleAcrossPcs::aRemovedDefaultIsNeverStampedBack()
     const MessageTemplatesRepository templates(office.a.db());
     const MessageTemplate removed =
         test::awaitOnUiThread(templates.templates(QStringLiteral("sms"), std::nullopt)).at(0);
-    test::awaitOnUiThread(templates.deleteTemplate(removed));
+    test::awaitOnUiThread(templates.deleteTemplate(removed, firstAdministrator(office.a)));
     const QString uuid = removed.uuid;
     office.a.temp().run([uuid](SqlConnection& c) {
         c.execute(QStringLiteral("UPDATE message_templates SET created_at = updated_at WHERE uuid = ?"), {uuid});
