@@ -267,7 +267,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         const bool removes = exists && table.removalIsFinal() && incomingRemoved && !localRemoved;
         // Two live copies of a row with column stamps merge even when the incoming one is older
         // as a whole: it may still hold the latest edit of some column.
-        bool merges = exists && stampsIndex >= 0 && !incomingRemoved && !localRemoved;
+        // Rows without a time (0) are written whole, as they always were.
+        bool merges = exists && stampsIndex >= 0 && !incomingRemoved && !localRemoved && incomingTime != 0;
         if (merges) {
             linkClient(table, clientUuid, clientName);
             switch (mergeColumns(table, uuidBytes, incomingTime, present)) {
@@ -528,8 +529,9 @@ bool PulledRowsWriter::outstandingAsMeant(const SyncTable& table) const
     const int outstanding = table.indexOf("outstanding_cents");
     if (outstanding < 0 || !values_[size_t(outstanding)])
         return false;
-    const RowMember* before = member("balance_before_payments_cents");
-    return !before || before->kind == RowMember::Kind::Null;
+    // Absent only: a PC of this version that sends NULL has not recorded it yet either, and
+    // records it from its own payments as this one does.
+    return member("balance_before_payments_cents") == nullptr;
 }
 
 PulledRowsWriter::Tie PulledRowsWriter::decideTie(const SyncTable& table, QByteArrayView uuid)

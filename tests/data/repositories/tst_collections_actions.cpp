@@ -109,12 +109,16 @@ struct Fixture {
         return addAccount(accountRow(status));
     }
 
+    // The account as stored, less its column stamps (the synchronisation tests follow those): the
+    // tests here say which columns an action writes.
     CollectionAccount account(qint64 id)
     {
-        return *temp.run([id](SqlConnection& c) {
+        CollectionAccount stored = *temp.run([id](SqlConnection& c) {
             return c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE id = ?"),
                                                   {id});
         });
+        stored.fieldStamps = std::nullopt;
+        return stored;
     }
 
     // A promise logged earlier, not yet marked.

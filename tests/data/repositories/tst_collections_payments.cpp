@@ -53,12 +53,16 @@ struct Fixture {
         return addAccount(row);
     }
 
+    // The account as stored, less its column stamps (the synchronisation tests follow those): the
+    // tests here say which columns an action writes.
     CollectionAccount account(qint64 id)
     {
-        return *temp.run([id](SqlConnection& c) {
+        CollectionAccount stored = *temp.run([id](SqlConnection& c) {
             return c.selectRow<CollectionAccount>(QStringLiteral("SELECT * FROM collection_accounts WHERE id = ?"),
                                                   {id});
         });
+        stored.fieldStamps = std::nullopt;
+        return stored;
     }
 
     PaymentArrangement addArrangement(const QString& accountUuid, const QString& status,
