@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,6 +158,7 @@ void TestAppLauncher::aLongDatabaseUpgradeOutlastsTheStepTimeout()
     };
 
     auto launcher = f.launch(options);
+    const auto openGate = qScopeGuard([&gate] { gate.release(); });  // closing waits for the held job
     QTRY_VERIFY_WITH_TIMEOUT(launcher->window(), 30000);
     QVERIFY(!launcher->failed());
     QVERIFY(qobject_cast<LoginScreen*>(qobject_cast<ViravApp*>(launcher->window())->page()));
@@ -291,6 +293,9 @@ void TestAppLauncher::aTimedOutStepShowsTheErrorPage()
 
     {
         auto launcher = f.launch(options);
+        // The step still runs in the background, and closing waits for it and joins the worker:
+        // the gate opens before the launcher goes, however this block is left (a failed check too).
+        const auto openGate = qScopeGuard([&gate] { gate.release(); });
         QTRY_VERIFY_WITH_TIMEOUT(launcher->window(), 30000);
         const QStringList log = test::startupLogMessages(startup::logPath());
         QCOMPARE(
@@ -301,8 +306,6 @@ void TestAppLauncher::aTimedOutStepShowsTheErrorPage()
         auto* page = qobject_cast<StartupErrorPage*>(launcher->window());
         QVERIFY(page);
         QVERIFY(page->failure().errorText.contains(QStringLiteral("Startup step \"seed-auth\" timed out")));
-        // The step still runs in the background; closing now waits for it and joins the worker.
-        gate.release();
     }
     QVERIFY(QFileInfo::exists(f.databasePath()));
 }

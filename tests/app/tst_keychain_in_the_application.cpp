@@ -1,5 +1,6 @@
 #include "app/app_launcher.h"
 #include "core/security/keychain_secure_store.h"
+#include "core/state/hand_over.h"
 #include "data/database/app_database.h"
 #include "scoped_environment.h"
 #include "support/secret_service.h"
@@ -76,18 +77,21 @@ void TestKeychainInTheApplication::theStartupReadThenTwentyRoundsFromTheUiThread
         const QString key = QStringLiteral("virav_test_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QString text = QStringLiteral("secret %1 ✓").arg(round);
 
-        auto written = store.write(key, text).then(page, [uiThread] { return QThread::currentThread() == uiThread; });
+        QFuture<bool> written =
+            handOver(store.write(key, text)).then(page, [uiThread] { return QThread::currentThread() == uiThread; });
         QVERIFY(settles(written));
         QVERIFY2(written.result(), "a write's continuation ran off the UI thread");
 
-        auto read = store.read(key).then(page, [uiThread](const std::optional<QString>& stored) {
-            return Seen<std::optional<QString>>{QThread::currentThread() == uiThread, stored};
-        });
+        QFuture<Seen<std::optional<QString>>> read =
+            handOver(store.read(key)).then(page, [uiThread](const std::optional<QString>& stored) {
+                return Seen<std::optional<QString>>{QThread::currentThread() == uiThread, stored};
+            });
         QVERIFY(settles(read));
         QVERIFY2(read.result().onUiThread, "a read's continuation ran off the UI thread");
         QCOMPARE(read.result().value, std::optional<QString>(text));
 
-        auto removed = store.remove(key).then(page, [uiThread] { return QThread::currentThread() == uiThread; });
+        QFuture<bool> removed =
+            handOver(store.remove(key)).then(page, [uiThread] { return QThread::currentThread() == uiThread; });
         QVERIFY(settles(removed));
         QVERIFY2(removed.result(), "a removal's continuation ran off the UI thread");
 

@@ -5,6 +5,13 @@
 
 #include <stdexcept>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 namespace hub {
 
 HubProcess::HubProcess(const Options& options)
@@ -13,6 +20,15 @@ HubProcess::HubProcess(const Options& options)
     environment.insert(QStringLiteral("VIRAV_HUB_TOKEN"), options.token);
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // A test that crashes never reaches the destructor: the hub goes with it rather than living on
+    // with the test's output pipes open, which keeps the test runner waiting until its time-out.
+    process_.setChildProcessModifier([parent = getpid()] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)  // gone before the line above
+            _exit(1);
+    });
+#endif
     QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"),           QStringLiteral("--db"),
                           options.dbPath,           QStringLiteral("--page-rows"), QString::number(options.pageRows)};
     if (options.control)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
@@ -28,6 +29,12 @@ namespace virav {
 //
 // Call it on the receiver's thread. A future already finished is handed over at once, as
 // QFuture::then(context, ...) does when the context lives on the calling thread.
+//
+// It is also the one safe way to follow a future that another thread finishes (a database job,
+// the secure store's answers). With Qt 6.4 a continuation attached by QFuture::then() or unwrap()
+// while another thread is inside QPromise::finish() can run twice, the second time with a promise
+// already moved away (a crash on the finishing thread). Attach such continuations only to a
+// future finished on the attaching thread, or do all the steps in one job.
 template <class T>
 class HandOver;
 
@@ -35,6 +42,15 @@ template <class T>
 HandOver<T> handOver(QFuture<T> future)
 {
     return HandOver<T>(std::move(future));
+}
+
+// The receiver for the steps of an operation whose object may go before its future (a
+// repository's, whose jobs capture what they need): the application. Its steps then run on the
+// application's thread, which must serve its events until the future finishes, and are dropped
+// when the application ends.
+inline QObject* applicationReceiver()
+{
+    return QCoreApplication::instance();
 }
 
 namespace detail {
@@ -106,20 +122,60 @@ QFuture<T> relayTo(QObject* receiver, QFuture<T> source)
     return (new FutureRelay<T>(std::move(source), *receiver))->relayed();
 }
 
+// The T of a QFuture<T>.
+template <class F>
+struct FutureValue;
+template <class T>
+struct FutureValue<QFuture<T>> {
+    using Type = T;
+};
+
+// The outcome of the future that `outer` ends with, both watched on the receiver's thread: Qt's
+// own unwrap() attaches to the inner future wherever the outer one finished, while the inner one
+// may be finishing on its own thread. Cancelled when the receiver goes first.
+template <class Inner>
+QFuture<Inner> unwrapOn(QObject* receiver, QFuture<QFuture<Inner>> outer)
+{
+    auto promise = std::make_shared<QPromise<Inner>>();
+    promise->start();
+    QFuture<Inner> unwrapped = promise->future();
+    // Neither continuation runs for a cancelled future; the promise's end then cancels unwrapped.
+    relayTo(receiver, std::move(outer))
+        .then(QtFuture::Launch::Sync, [receiver, promise](QFuture<QFuture<Inner>> settled) {
+            QFuture<Inner> inner;
+            try {
+                inner = settled.result();  // rethrows the outer future's failure
+            } catch (...) {
+                promise->setException(std::current_exception());
+                promise->finish();
+                return;
+            }
+            // The relay that runs this is the receiver's child: the receiver is alive here.
+            relayTo(receiver, std::move(inner)).then(QtFuture::Launch::Sync, [promise](QFuture<Inner> done) {
+                settleFrom(*promise, done);
+            });
+        });
+    return unwrapped;
+}
+
 }  // namespace detail
 
 template <class T>
 class HandOver {
 public:
-    explicit HandOver(QFuture<T> future) : future_(std::move(future)) {}
+    // `receiver`: the object the future was made for, whose thread finishes it; unwrap() hands the
+    // inner future over to it.
+    explicit HandOver(QFuture<T> future, QObject* receiver = nullptr) : future_(std::move(future)), receiver_(receiver)
+    {}
 
     // continuation(...) on the receiver's thread, taking what QFuture::then's continuation takes:
     // the value (a failure passes by), nothing for QFuture<void>, or the settled QFuture<T>.
     template <class Continuation>
     auto then(QObject* receiver, Continuation&& continuation) const
     {
-        return handOver(
-            detail::relayTo(receiver, future_).then(QtFuture::Launch::Sync, std::forward<Continuation>(continuation)));
+        auto next =
+            detail::relayTo(receiver, future_).then(QtFuture::Launch::Sync, std::forward<Continuation>(continuation));
+        return HandOver<typename detail::FutureValue<decltype(next)>::Type>(std::move(next), receiver);
     }
 
     // handler(...) on the receiver's thread when the future failed, as QFuture::onFailed's. With
@@ -127,23 +183,27 @@ public:
     template <class Handler>
     HandOver<T> onFailed(QObject* receiver, Handler&& handler) const
     {
-        return handOver(detail::relayTo(receiver, future_)
-                            .then(QtFuture::Launch::Sync,
-                                  [handler = std::forward<Handler>(handler)](QFuture<T> settled) mutable -> T {
-                                      // Qt's own handling of the failure; the future is settled, so it runs at once.
-                                      QFuture<T> handled = settled.onFailed(std::move(handler));
-                                      if constexpr (std::is_void_v<T>)
-                                          handled.waitForFinished();  // rethrows what the handler let through
-                                      else
-                                          return handled.result();
-                                  }));
+        return HandOver<T>(detail::relayTo(receiver, future_)
+                               .then(QtFuture::Launch::Sync,
+                                     [handler = std::forward<Handler>(handler)](QFuture<T> settled) mutable -> T {
+                                         // Qt's own handling of the failure; the future is settled, so it runs at once.
+                                         QFuture<T> handled = settled.onFailed(std::move(handler));
+                                         if constexpr (std::is_void_v<T>)
+                                             handled.waitForFinished();  // rethrows what the handler let through
+                                         else
+                                             return handled.result();
+                                     }),
+                           receiver);
     }
 
-    // For a future of a future: the inner one's outcome.
+    // For a future of a future made by then(receiver, ...): the inner one's outcome, handed over
+    // to the same receiver, wherever the inner future finishes.
     auto unwrap() const
     {
-        QFuture<T> outer = future_;  // QFuture::unwrap() is not const
-        return handOver(outer.unwrap());
+        using Inner = typename detail::FutureValue<T>::Type;
+        if (!receiver_)
+            throw std::logic_error("a future of a future is unwrapped after then(receiver, ...)");
+        return HandOver<Inner>(detail::unwrapOn<Inner>(receiver_, future_), receiver_);
     }
 
     QFuture<T> future() const { return future_; }
@@ -151,6 +211,7 @@ public:
 
 private:
     QFuture<T> future_;
+    QObject* receiver_;
 };
 
 }  // namespace virav

@@ -2,6 +2,7 @@
 
 #include "core/security/secure_store.h"
 #include "core/security/security_errors.h"
+#include "core/state/hand_over.h"
 
 #include <QByteArray>
 
@@ -26,15 +27,18 @@ QString KeyService::entryName()
 
 QFuture<QString> KeyService::getOrCreateKey()
 {
-    // The continuation captures the store, not `this`, so the service may go before the future.
+    // The store answers on a thread of its own: each step is handed over to the application's.
+    // The steps capture the store, not `this`, so the service may go before the future.
     SecureStore* const store = store_;
-    return store->read(entryName())
-        .then([store](const std::optional<QString>& existing) -> QFuture<QString> {
-            if (existing && !existing->isEmpty())
-                return QtFuture::makeReadyFuture(*existing);
-            const QString key = generateKey();
-            return store->write(entryName(), key).then([key] { return key; });
-        })
+    QObject* const application = applicationReceiver();
+    return handOver(store->read(entryName()))
+        .then(application,
+              [store, application](const std::optional<QString>& existing) -> QFuture<QString> {
+                  if (existing && !existing->isEmpty())
+                      return QtFuture::makeReadyFuture(*existing);
+                  const QString key = generateKey();
+                  return handOver(store->write(entryName(), key)).then(application, [key] { return key; });
+              })
         .unwrap();
 }
 

@@ -16,7 +16,8 @@ public:
     static QString entryName();
 
     // The stored key text; a missing or empty entry is first replaced by a new key. Finishes with
-    // the store's SecureStoreError when reading or writing fails.
+    // the store's SecureStoreError when reading or writing fails. Call it on the application's
+    // thread, which must serve its events until the future finishes.
     QFuture<QString> getOrCreateKey();
 
     // 32 random bytes in URL-safe Base64 without "=" padding: 43 characters.

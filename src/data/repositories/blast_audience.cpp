@@ -29,6 +29,38 @@ SqlCondition blastAudienceWhere(const BlastOptions& options, const AccountScope&
     return SqlCondition::allOf(parts);
 }
 
+// A statement with its values, made on the caller's thread and run in a job.
+struct Statement {
+    QString sql;
+    SqlParams params;
+};
+
+Statement countStatement(const BlastOptions& options, const AccountScope& scope, const QDateTime& now)
+{
+    const SqlCondition where = blastAudienceWhere(options, scope, now, false);
+    return {QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE %1").arg(where.sql()), where.params()};
+}
+
+Statement recipientsStatement(const BlastOptions& options, const AccountScope& scope, const QDateTime& now, int limit)
+{
+    const SqlCondition where = blastAudienceWhere(options, scope, now, true);
+    SqlParams params = where.params();
+    params.push_back(qint64(std::max(limit, 0)));
+    return {QStringLiteral("SELECT * FROM collection_accounts WHERE %1 ORDER BY %2 LIMIT ?")
+                .arg(where.sql(), AccountFilter::orderBy(options.query().sortRule)),
+            std::move(params)};
+}
+
+qint64 counted(SqlConnection& c, const Statement& count)
+{
+    return c.selectFirst(count.sql, count.params)->integer(u"n").value_or(0);
+}
+
+std::vector<CollectionAccount> selected(SqlConnection& c, const Statement& recipients)
+{
+    return c.selectRows<CollectionAccount>(recipients.sql, recipients.params);
+}
+
 }  // namespace
 
 BlastAudience::BlastAudience(AppDatabase& database, platform::Clock clock)
@@ -38,22 +70,31 @@ BlastAudience::BlastAudience(AppDatabase& database, platform::Clock clock)
 
 QFuture<qint64> BlastAudience::count(const BlastOptions& options, const AccountScope& scope) const
 {
-    const SqlCondition where = blastAudienceWhere(options, scope, clock_(), false);
-    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE %1").arg(where.sql());
-    return database_.run([sql, params = where.params()](SqlConnection& c) {
-        return c.selectFirst(sql, params)->integer(u"n").value_or(0);
-    });
+    return database_.run(
+        [count = countStatement(options, scope, clock_())](SqlConnection& c) { return counted(c, count); });
 }
 
 QFuture<std::vector<CollectionAccount>> BlastAudience::recipients(const BlastOptions& options,
                                                                   const AccountScope& scope, int limit) const
 {
-    const SqlCondition where = blastAudienceWhere(options, scope, clock_(), true);
-    const QString sql = QStringLiteral("SELECT * FROM collection_accounts WHERE %1 ORDER BY %2 LIMIT ?")
-                            .arg(where.sql(), AccountFilter::orderBy(options.query().sortRule));
-    SqlParams params = where.params();
-    params.push_back(qint64(std::max(limit, 0)));
-    return database_.run([sql, params](SqlConnection& c) { return c.selectRows<CollectionAccount>(sql, params); });
+    return database_.run([recipients = recipientsStatement(options, scope, clock_(), limit)](SqlConnection& c) {
+        return selected(c, recipients);
+    });
+}
+
+QFuture<BlastAudienceSummary> BlastAudience::summary(const BlastOptions& options, const AccountScope& scope) const
+{
+    const QDateTime now = clock_();
+    return database_.run([count = countStatement(options, scope, now),
+                          first = recipientsStatement(options, scope, now, 1)](SqlConnection& c) {
+        BlastAudienceSummary summary{counted(c, count), std::nullopt};
+        if (summary.eligible == 0)
+            return summary;
+        std::vector<CollectionAccount> found = selected(c, first);
+        if (!found.empty())
+            summary.first = std::move(found.front());
+        return summary;
+    });
 }
 
 }  // namespace virav

@@ -399,8 +399,11 @@ QFuture<QString> ExpensesRepository::buildCsv(const ExpensesQuery& query) const
 
 QFuture<void> ExpensesRepository::exportCsv(const ExpensesQuery& query, const QString& path) const
 {
-    return buildCsv(query).then(QtFuture::Launch::Async,
-                                [path](const QString& text) { writeExpenseCsvFile(path, text.toUtf8()); });
+    // In the job that reads the rows: a continuation attached to the job's future could race the
+    // worker finishing it.
+    return database_.run([query, path](SqlConnection& c) {
+        writeExpenseCsvFile(path, csvText(selectExpenses(c, query), selectExpenseCategories(c)).toUtf8());
+    });
 }
 
 QFuture<ExpenseAttachments> ExpensesRepository::copyAttachments(const QStringList& paths) const

@@ -1,6 +1,7 @@
 #include "data/repositories/messaging_settings_store.h"
 
 #include "core/security/secure_store.h"
+#include "core/state/hand_over.h"
 #include "data/database/app_database.h"
 #include "data/repositories/actor_permissions.h"
 #include "tables/app_settings_table.h"
@@ -41,23 +42,25 @@ MessagingSettingsStore::MessagingSettingsStore(AppDatabase& database, SecureStor
 
 QFuture<MessagingConfig> MessagingSettingsStore::messagingConfig() const
 {
-    // The continuations run on whichever thread finished the step before (the secure store's
-    // own, for its reads) and only hand work on: both the store and the database take requests
-    // from any thread. They hold the store and the database, not `this`, which may go before them.
+    // The secure store and the database finish their futures on threads of their own: each step
+    // is handed over to the application's thread. The steps hold the store and the database, not
+    // `this`, which may go before them.
     SecureStore* const store = &secureStore_;
     AppDatabase* const database = &database_;
-    return store->read(kSmsPasswordEntry)
-        .then([store](const std::optional<QString>& sms) {
-            return store->read(kSmtpPasswordEntry).then([sms](const std::optional<QString>& smtp) {
-                return Passwords(sms, smtp);
-            });
-        })
+    QObject* const application = applicationReceiver();
+    return handOver(store->read(kSmsPasswordEntry))
+        .then(application,
+              [store, application](const std::optional<QString>& sms) -> QFuture<Passwords> {
+                  return handOver(store->read(kSmtpPasswordEntry))
+                      .then(application, [sms](const std::optional<QString>& smtp) { return Passwords(sms, smtp); });
+              })
         .unwrap()
-        .then([database](const Passwords& passwords) {
-            return database->run([passwords](SqlConnection& c) {
-                return withPasswords(MessagingConfig::fromJson(storedText(c)), passwords);
-            });
-        })
+        .then(application,
+              [database](const Passwords& passwords) {
+                  return database->run([passwords](SqlConnection& c) {
+                      return withPasswords(MessagingConfig::fromJson(storedText(c)), passwords);
+                  });
+              })
         .unwrap();
 }
 
@@ -72,21 +75,23 @@ QFuture<void> MessagingSettingsStore::setMessagingConfig(const MessagingConfig& 
     const auto permitted = [actor](SqlConnection& c) {
         ActorPermissions::requireTeamManager(c, actor, kChangingGatewaySettings);
     };
-    return database->run(permitted)
-        .then([store, smsPass = config.smsPass] { return store->write(kSmsPasswordEntry, smsPass); })
+    QObject* const application = applicationReceiver();
+    return handOver(database->run(permitted))
+        .then(application, [store, smsPass = config.smsPass] { return store->write(kSmsPasswordEntry, smsPass); })
         .unwrap()
-        .then([store, smtpPass = config.smtpPass] { return store->write(kSmtpPasswordEntry, smtpPass); })
+        .then(application, [store, smtpPass = config.smtpPass] { return store->write(kSmtpPasswordEntry, smtpPass); })
         .unwrap()
-        .then([database, json, now, actor, permitted] {
-            return database->run([json, now, actor, permitted](SqlConnection& c) {
-                permitted(c);
-                Transaction transaction(c);
-                c.insertOrUpdate(AppSettingsCompanion{.key = kSettingsKey, .value = json, .updatedAt = now});
-                AuditWriter::write(c, {QStringLiteral("messaging_config"), QStringLiteral("system"), std::nullopt,
-                                       QStringLiteral("Updated SMS/Email gateway settings."), actor});
-                transaction.commit();
-            });
-        })
+        .then(application,
+              [database, json, now, actor, permitted] {
+                  return database->run([json, now, actor, permitted](SqlConnection& c) {
+                      permitted(c);
+                      Transaction transaction(c);
+                      c.insertOrUpdate(AppSettingsCompanion{.key = kSettingsKey, .value = json, .updatedAt = now});
+                      AuditWriter::write(c, {QStringLiteral("messaging_config"), QStringLiteral("system"), std::nullopt,
+                                             QStringLiteral("Updated SMS/Email gateway settings."), actor});
+                      transaction.commit();
+                  });
+              })
         .unwrap();
 }
 

@@ -14,8 +14,9 @@ class SecureStore;
 
 // Reads and writes the gateway and SMTP settings: the JSON text in the "messaging_config" row of
 // app_settings, and the two passwords in the secure store, one entry each. Call it from the UI
-// thread: the secure store's jobs report through its event loop. Saving needs a stored, live,
-// active user of any role but agent; a refused save changes neither the settings nor the passwords.
+// thread, which must serve its events until the future finishes: each step is handed over to it.
+// Saving needs a stored, live, active user of any role but agent; a refused save changes neither
+// the settings nor the passwords.
 class MessagingSettingsStore {
 public:
     static inline const QString kSettingsKey = QStringLiteral("messaging_config");

@@ -1,6 +1,7 @@
 #include "data/repositories/sync_secrets.h"
 
 #include "core/security/secure_store.h"
+#include "core/state/hand_over.h"
 
 namespace virav {
 
@@ -9,8 +10,10 @@ SyncSecrets::SyncSecrets(SecureStore& store) : store_(store)
 
 QFuture<std::optional<QString>> SyncSecrets::read(const QString& key) const
 {
-    return store_.read(key).then(
-        [](const std::optional<QString>& stored) { return stored && !stored->isEmpty() ? stored : std::nullopt; });
+    // The store answers on a thread of its own: handed over to the application's.
+    return handOver(store_.read(key)).then(applicationReceiver(), [](const std::optional<QString>& stored) {
+        return stored && !stored->isEmpty() ? stored : std::nullopt;
+    });
 }
 
 QFuture<void> SyncSecrets::write(const QString& key, const QString& value) const

@@ -11,8 +11,8 @@ class SecureStore;
 
 // The hub's access token and the sealing passphrase, each in an entry of the operating system's
 // secure store and nowhere else. Values are kept trimmed; an empty one removes the entry, and an
-// empty entry reads as none. The futures may finish on the store's own thread: attach a
-// continuation that needs a thread with a context object.
+// empty entry reads as none. Reads finish on the application's thread, which must serve its
+// events meanwhile; writes may finish on the store's own thread: hand them over (see handOver).
 class SyncSecrets {
 public:
     static inline const QString kTokenEntry = QStringLiteral("zovir_uvuv_udazo");

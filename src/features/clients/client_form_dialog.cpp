@@ -124,10 +124,10 @@ void ClientFormDialog::store(bool thenImport)
         stored = repository->create(input, actor);
     } else {
         const qint64 id = client_->id;
-        stored = repository->update(id, input, actor)
-                     .then([repository, id] { return repository->byId(id); })
+        stored = handOver(repository->update(id, input, actor))
+                     .then(this, [repository, id] { return repository->byId(id); })
                      .unwrap()
-                     .then([](const std::optional<Client>& found) {
+                     .then(this, [](const std::optional<Client>& found) {
                          if (!found)
                              throw std::runtime_error("The client is no longer stored.");
                          return *found;

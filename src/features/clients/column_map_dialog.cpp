@@ -146,13 +146,15 @@ ColumnMapDialog::ColumnMapDialog(state::ProviderContainer& container, const Clie
     const auto& collections = container.read(clientsCollectionsProvider);
     const auto& clients = container.read(clientsAdminRepositoryProvider);
     const qint64 clientId = client.id;
-    handOver(collections->masterlist()
-                 .columnMapFor(clientId)
-                 .then([clients, clientId](const ColumnMap& saved) {
-                     return clients->detectFields(clientId).then(
-                         [saved](const FieldDetection& detection) { return std::make_tuple(saved, detection); });
-                 })
-                 .unwrap())
+    using Read = std::tuple<ColumnMap, FieldDetection>;
+    handOver(collections->masterlist().columnMapFor(clientId))
+        .then(this,
+              [this, clients, clientId](const ColumnMap& saved) -> QFuture<Read> {
+                  return handOver(clients->detectFields(clientId)).then(this, [saved](const FieldDetection& detection) {
+                      return std::make_tuple(saved, detection);
+                  });
+              })
+        .unwrap()
         .then(this,
               [this](const std::tuple<ColumnMap, FieldDetection>& read) {
                   const auto& [saved, detection] = read;

@@ -108,14 +108,16 @@ FieldConfigDialog::FieldConfigDialog(state::ProviderContainer& container, const 
 
     const auto& clients = container.read(clientsAdminRepositoryProvider);
     const qint64 clientId = client.id;
-    handOver(clients->detectFields(clientId)
-                 .then([clients, clientId](const FieldDetection& detection) {
-                     return clients->fieldConfig(clientId).then(
-                         [detection](const std::vector<ClientFieldConfig>& saved) {
-                             return std::make_tuple(detection, saved);
-                         });
-                 })
-                 .unwrap())
+    using Read = std::tuple<FieldDetection, std::vector<ClientFieldConfig>>;
+    handOver(clients->detectFields(clientId))
+        .then(this,
+              [this, clients, clientId](const FieldDetection& detection) -> QFuture<Read> {
+                  return handOver(clients->fieldConfig(clientId))
+                      .then(this, [detection](const std::vector<ClientFieldConfig>& saved) {
+                          return std::make_tuple(detection, saved);
+                      });
+              })
+        .unwrap()
         .then(this,
               [this](const std::tuple<FieldDetection, std::vector<ClientFieldConfig>>& read) {
                   loaded(std::get<0>(read).fields, std::get<1>(read));

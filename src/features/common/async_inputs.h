@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/async_value.h"
+#include "core/state/hand_over.h"
 #include "core/state/ref.h"
 
 #include <QFuture>
@@ -14,14 +15,15 @@
 
 namespace virav {
 
-namespace detail {
-template <class F>
-struct FutureValue;
-template <class T>
-struct FutureValue<QFuture<T>> {
-    using Type = T;
-};
-}  // namespace detail
+// An object that lives for this build of the provider, for the hand-overs of its steps (a
+// database job finishes on the database's thread). It goes, and what it has not yet received is
+// cancelled, when the provider is built again or goes away.
+inline QObject* buildContext(state::Ref& ref)
+{
+    auto context = std::make_shared<QObject>();
+    ref.onDispose([context] {});
+    return context.get();
+}
 
 // The future of a provider whose input is still loading: unfinished until the provider rebuilds,
 // which it does when the input it watches settles, or goes away. Loading is what the screen
@@ -72,11 +74,11 @@ auto onNextTurn(state::Ref& ref, Call call) -> std::invoke_result_t<Call&>
     auto promise = std::make_shared<QPromise<T>>();
     promise->start();
     // Its end, at the next build or at disposal, cancels the call not yet made.
-    auto pending = std::make_shared<QObject>();
-    ref.onDispose([pending] {});
-    QTimer::singleShot(0, pending.get(), [promise, call = std::move(call)]() mutable {
-        // Runs where the read finishes; a read cancelled without a result cancels this future too.
-        call().then([promise](QFuture<T> done) {
+    QObject* const context = buildContext(ref);
+    QTimer::singleShot(0, context, [promise, context, call = std::move(call)]() mutable {
+        // The read finishes on the database's thread: its outcome is handed over here. A read
+        // cancelled without a result, or a provider gone meanwhile, cancels this future too.
+        handOver(call()).then(context, [promise](QFuture<T> done) {
             try {
                 promise->addResult(done.result());
             } catch (...) {

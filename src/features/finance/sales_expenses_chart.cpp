@@ -30,7 +30,7 @@ QString salesChartFigure(const std::vector<std::vector<qint64>>& series, size_t 
 }  // namespace
 
 SalesExpensesChart::SalesExpensesChart(QWidget* parent)
-    : QChartView(parent),
+    : QChartView(new QChart, parent),  // the view's own default chart would outlive setChart()
       sales_(new QBarSet(tr("Sales"))),
       expenses_(new QBarSet(tr("Expenses"))),
       months_(new QBarCategoryAxis),
@@ -53,7 +53,7 @@ SalesExpensesChart::SalesExpensesChart(QWidget* parent)
     series->append(expenses_);
     series->setBarWidth(0.6);
 
-    auto* chart = new QChart;
+    QChart* const chart = this->chart();
     chart->addSeries(series);
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
@@ -77,7 +77,6 @@ SalesExpensesChart::SalesExpensesChart(QWidget* parent)
     chart->addAxis(amounts_, Qt::AlignLeft);
     series->attachAxis(months_);
     series->attachAxis(amounts_);
-    setChart(chart);
     emptyNote_ = new ChartEmptyNote(tr("No sales or expenses for this year."), *this);
     emptyNote_->setBottomAxisSpace(2 * QFontMetrics(small).height());
     setValues(BarChartValues{});

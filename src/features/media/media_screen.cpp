@@ -529,9 +529,8 @@ void MediaScreen::newFolder()
          .fieldLabel = tr("Folder name"),
          .longest = longestText(MediaFoldersTable::definition(), u"name")},
         [this, parent](const QString& name) {
-            return container_.read(mediaRepositoryProvider)
-                ->createFolder(name, parent, sessionActor(container_))
-                .then([](const MediaFolder&) {});
+            return QFuture<void>(
+                container_.read(mediaRepositoryProvider)->createFolder(name, parent, sessionActor(container_)));
         },
         this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -84,12 +84,14 @@ QFuture<StoredSyncSecrets> SyncPageController::open()
     setState(opened);
     const std::shared_ptr<SyncRepository> repository = ref().read(syncRepositoryProvider);
     return handOver(repository->secrets().token())
-        .then(context_.get(),
-              [repository](const std::optional<QString>& token) {
-                  return repository->secrets().passphrase().then([token](const std::optional<QString>& passphrase) {
-                      return StoredSyncSecrets{token.value_or(QString()), passphrase.value_or(QString())};
-                  });
-              })
+        .then(
+            context_.get(),
+            [repository, context = context_.get()](const std::optional<QString>& token) -> QFuture<StoredSyncSecrets> {
+                return handOver(repository->secrets().passphrase())
+                    .then(context, [token](const std::optional<QString>& passphrase) {
+                        return StoredSyncSecrets{token.value_or(QString()), passphrase.value_or(QString())};
+                    });
+            })
         .unwrap()
         .then(context_.get(), [this](QFuture<StoredSyncSecrets> read) {
             SyncPageState next = state();

@@ -1,8 +1,11 @@
 #include "core/state/hand_over.h"
 
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <atomic>
@@ -33,6 +36,78 @@ QFuture<int> failedWith(const char* message)
     return promise.future();
 }
 
+// Finishes each promise it is given on a thread of its own, after a busy wait of a length the test
+// chooses: swept over a range, the finish falls at every point of what the calling thread does
+// meanwhile. The thread waits busily too, so that it starts at once.
+class RacingFinisher {
+public:
+    RacingFinisher() : thread_([this] { serve(); }) {}
+    ~RacingFinisher()
+    {
+        stopping_ = true;
+        thread_.join();
+    }
+    RacingFinisher(const RacingFinisher&) = delete;
+    RacingFinisher& operator=(const RacingFinisher&) = delete;
+
+    QFuture<void> finishSoon(int delay)
+    {
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        QFuture<void> future = promise->future();
+        job_ = std::make_unique<Job>(Job{std::move(promise), delay});
+        given_.store(job_.get());
+        return future;
+    }
+
+    // Until the finisher has finished the last promise it was given.
+    void waitUntilIdle() const
+    {
+        while (given_.load() || busy_.load()) {
+        }
+    }
+
+private:
+    struct Job {
+        std::shared_ptr<QPromise<void>> promise;
+        int delay;
+    };
+
+    void serve()
+    {
+        while (!stopping_.load()) {
+            busy_.store(true);
+            Job* job = given_.exchange(nullptr);
+            if (job) {
+                for (std::atomic<int> spin = 0; spin.load() < job->delay; spin.fetch_add(1)) {
+                }
+                job->promise->finish();
+            }
+            busy_.store(false);
+        }
+    }
+
+    std::unique_ptr<Job> job_;  // the latest; freed only once the next is given, after its finish
+    std::atomic<Job*> given_ = nullptr;
+    std::atomic<bool> busy_ = false;
+    std::atomic<bool> stopping_ = false;
+    std::thread thread_;
+};
+
+// The future's outcome, with this thread's events served until it has one (or ten seconds pass).
+template <class T>
+QFuture<T> servedUntilFinished(QFuture<T> future)
+{
+    QFutureWatcher<T> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+    return future;
+}
+
 }  // namespace
 
 class TestHandOver : public QObject {
@@ -47,6 +122,8 @@ private slots:
     void theReceiverMayGoInsideItsOwnContinuation();
     void aCancelledSourceCancelsTheContinuation();
     void aFutureOfAFutureUnwraps();
+    void anUnwrappedFutureFinishingElsewhereRunsEachStepOnce();
+    void unwrappingNeedsAReceiver();
     void receiversDyingWhileTheirFuturesFinishElsewhereAreNeverReached();
 };
 
@@ -175,6 +252,44 @@ void TestHandOver::aFutureOfAFutureUnwraps()
     inner.finish();
     QTRY_VERIFY(unwrapped.isFinished());
     QCOMPARE(unwrapped.result(), 9);
+}
+
+void TestHandOver::anUnwrappedFutureFinishingElsewhereRunsEachStepOnce()
+{
+    // The inner future is finished on another thread at every moment of the unwrapping. Qt 6.4
+    // runs a continuation attached while another thread is inside QPromise::finish() twice, the
+    // second time with its promise moved away: a crash on the finishing thread.
+    constexpr int kRounds = 4000;
+    constexpr int kLongestDelay = 4000;  // busy-wait steps: up to some microseconds
+    QObject receiver;
+    RacingFinisher finisher;
+    int wrongRounds = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        int innerSteps = 0;
+        int outerSteps = 0;
+        const int delay = (round * 37) % kLongestDelay;
+        QFuture<int> unwrapped = servedUntilFinished<int>(handOver(finishedWith(round))
+                                                              .then(&receiver,
+                                                                    [&finisher, &innerSteps, delay](int) {
+                                                                        ++innerSteps;
+                                                                        return finisher.finishSoon(delay);
+                                                                    })
+                                                              .unwrap()
+                                                              .then(&receiver, [&outerSteps, round] {
+                                                                  ++outerSteps;
+                                                                  return round;
+                                                              }));
+        finisher.waitUntilIdle();
+        QCoreApplication::processEvents();
+        if (!unwrapped.isFinished() || unwrapped.result() != round || innerSteps != 1 || outerSteps != 1)
+            ++wrongRounds;
+    }
+    QCOMPARE(wrongRounds, 0);
+}
+
+void TestHandOver::unwrappingNeedsAReceiver()
+{
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, handOver(QtFuture::makeReadyFuture(finishedWith(1))).unwrap());
 }
 
 void TestHandOver::receiversDyingWhileTheirFuturesFinishElsewhereAreNeverReached()

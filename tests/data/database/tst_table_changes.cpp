@@ -1,3 +1,4 @@
+#include "core/state/hand_over.h"
 #include "data/database/app_database.h"
 #include "support/temp_database.h"
 #include "support/ui_await.h"
@@ -98,7 +99,7 @@ void TestTableChanges::theReportArrivesBeforeTheJobsContinuation()
     TableSet seenByContinuation;
     QObject context;
     auto future = temp.db().run([](SqlConnection& c) { c.execute(QStringLiteral("DELETE FROM clients")); });
-    test::awaitOnUiThread(future.then(&context, [&] { seenByContinuation = reported; }));
+    test::awaitOnUiThread(handOver(future).then(&context, [&] { seenByContinuation = reported; }).future());
 
     QCOMPARE(seenByContinuation, TableSet{QStringLiteral("clients")});
 }

@@ -84,13 +84,11 @@ std::vector<Check> checks()
     return {
         {"super administrator (create a user)", AppRole::SuperAdmin,
          [](Fixture& f, const Actor& actor) {
-             return f.auth
-                 .createUser({.name = QStringLiteral("Second"),
-                              .username = QStringLiteral("second"),
-                              .password = QStringLiteral("secret12"),
-                              .role = AppRole::SuperAdmin},
-                             actor)
-                 .then([](const User&) {});
+             return QFuture<void>(f.auth.createUser({.name = QStringLiteral("Second"),
+                                                     .username = QStringLiteral("second"),
+                                                     .password = QStringLiteral("secret12"),
+                                                     .role = AppRole::SuperAdmin},
+                                                    actor));
          }},
         {"team manager (time card by hand)", AppRole::Manager,
          [](Fixture& f, const Actor& actor) {
@@ -110,7 +108,7 @@ std::vector<Check> checks()
          }},
         {"assigner (calling list)", AppRole::Supervisor,
          [](Fixture& f, const Actor& actor) {
-             return f.bulk.exportCallingList(AccountScope::unrestricted(), actor).then([](const CallingList&) {});
+             return QFuture<void>(f.bulk.exportCallingList(AccountScope::unrestricted(), actor));
          }},
         {"administrator (compliance settings)", AppRole::Admin,
          [](Fixture& f, const Actor& actor) {

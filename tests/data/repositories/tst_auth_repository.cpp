@@ -396,12 +396,9 @@ void TestAuthRepository::administrationNeedsASuperAdmin_data()
     QTest::addColumn<AdminCall>("call");
     QTest::addColumn<QString>("operation");
     const AdminCall create = [](Fixture& f, const User&, const Actor& actor) {
-        return f.repository
-            .createUser({.name = QStringLiteral("New"),
-                         .username = QStringLiteral("newbie"),
-                         .password = QStringLiteral("pw1234")},
-                        actor)
-            .then([](const User&) {});
+        return QFuture<void>(f.repository.createUser(
+            {.name = QStringLiteral("New"), .username = QStringLiteral("newbie"), .password = QStringLiteral("pw1234")},
+            actor));
     };
     const AdminCall edit = [](Fixture& f, const User& target, const Actor& actor) {
         return f.repository.updateUser(target, {.name = QStringLiteral("Renamed"), .role = AppRole::Admin}, actor);

@@ -337,7 +337,7 @@ void TestClientsRepository::refusedAuditEntryKeepsTheChangeOut()
 
     const auto attempt = [&]() -> QFuture<void> {
         if (action == QLatin1String("create"))
-            return f.clients.create({QStringLiteral("Other"), {}, {}, {}}, kActor).then([](const Client&) {});
+            return QFuture<void>(f.clients.create({QStringLiteral("Other"), {}, {}, {}}, kActor));
         if (action == QLatin1String("update"))
             return f.clients.update(client.id, {QStringLiteral("Renamed"), {}, {}, {}}, kActor);
         if (action == QLatin1String("deactivate"))

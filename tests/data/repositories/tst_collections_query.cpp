@@ -1137,6 +1137,10 @@ void TestCollectionsQuery::scope()
     BlastOptions sms;
     sms.channel = QStringLiteral("sms");
     QCOMPARE(await(BlastAudience(f.temp.db()).count(sms, scope)), qint64(expected.size()));
+    const BlastAudienceSummary audience = await(BlastAudience(f.temp.db()).summary(sms, scope));
+    QCOMPARE(audience.eligible, qint64(expected.size()));
+    QCOMPARE(test::customerNames(audience.first ? std::vector{*audience.first} : std::vector<CollectionAccount>{}),
+             expected);
 }
 
 // The fault this guards against: Distribute dealt accounts to agents, who are never assigned to

@@ -1,9 +1,9 @@
 #include "core/security/security_errors.h"
 #include "data/repositories/messaging_settings_store.h"
 #include "support/audit_log_reader.h"
-#include "support/await_future.h"
 #include "support/memory_secure_store.h"
 #include "support/temp_database.h"
+#include "support/ui_await.h"
 #include "support/user_rows.h"
 #include "tables/app_settings_table.h"
 
@@ -59,7 +59,7 @@ struct Fixture {
         });
     }
 
-    MessagingConfig read() { return test::await(store.messagingConfig()); }
+    MessagingConfig read() { return test::awaitOnUiThread(store.messagingConfig()); }
 };
 
 }  // namespace
@@ -90,7 +90,7 @@ void TestMessagingSettingsStore::saveKeepsThePasswordsOutOfTheRow()
 {
     Fixture f;
     const MessagingConfig config = filledConfig();
-    test::await(f.store.setMessagingConfig(config, f.actor));
+    test::awaitOnUiThread(f.store.setMessagingConfig(config, f.actor));
 
     const auto rows = f.settingsRows();
     QCOMPARE(rows.size(), size_t(1));
@@ -106,11 +106,11 @@ void TestMessagingSettingsStore::saveKeepsThePasswordsOutOfTheRow()
 void TestMessagingSettingsStore::saveUpdatesTheOneRow()
 {
     Fixture f;
-    test::await(f.store.setMessagingConfig(filledConfig(), f.actor));
+    test::awaitOnUiThread(f.store.setMessagingConfig(filledConfig(), f.actor));
     MessagingConfig changed = filledConfig();
     changed.smsUrl = QStringLiteral("https://10.0.0.6");
     changed.smsPass.clear();
-    test::await(f.store.setMessagingConfig(changed, f.actor));
+    test::awaitOnUiThread(f.store.setMessagingConfig(changed, f.actor));
 
     QCOMPARE(f.settingsRows().size(), size_t(1));
     QCOMPARE(f.read(), changed);
@@ -127,7 +127,7 @@ void TestMessagingSettingsStore::clearTextPasswordsMoveAtTheFirstSave()
     QCOMPARE(loaded.smsPass, QStringLiteral("old&sms"));
     QCOMPARE(loaded.smtpPass, QStringLiteral("old-smtp"));
 
-    test::await(f.store.setMessagingConfig(loaded, f.actor));
+    test::awaitOnUiThread(f.store.setMessagingConfig(loaded, f.actor));
 
     const QString stored = *f.settingsRows().front().value;
     QVERIFY2(!stored.contains(QLatin1String("Pass")) && !stored.contains(QLatin1String("old")), qPrintable(stored));
@@ -191,7 +191,8 @@ void TestMessagingSettingsStore::failingSecureStoreWriteLeavesTheRowAlone()
     f.storeText(before);
     f.secrets.setFailing(MemorySecureStore::Operation::Write);
 
-    QVERIFY_THROWS_EXCEPTION(SecureStoreError, test::await(f.store.setMessagingConfig(filledConfig(), f.actor)));
+    QVERIFY_THROWS_EXCEPTION(SecureStoreError,
+                             test::awaitOnUiThread(f.store.setMessagingConfig(filledConfig(), f.actor)));
 
     QCOMPARE(f.settingsRows().front().value, std::optional(before));
     QVERIFY(test::auditTrail(f.temp.db()).isEmpty());

@@ -127,10 +127,12 @@ struct Fixture {
 
 using Operation = std::function<QFuture<void>(Fixture&, const Actor&)>;
 
+// The same future, its value left aside. A continuation attached here could race the worker
+// finishing the job.
 template <class T>
 QFuture<void> done(QFuture<T> future)
 {
-    return future.then([](const T&) {});
+    return QFuture<void>(future);
 }
 
 struct Case {

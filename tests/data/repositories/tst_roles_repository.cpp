@@ -258,7 +258,7 @@ void TestRolesRepository::roleChangesNeedASuperAdmin_data()
     QTest::addColumn<RoleCall>("call");
     QTest::addColumn<QString>("operation");
     QTest::newRow("create") << RoleCall([](Fixture& f, const Role&, const Actor& actor) {
-        return f.repository.createRole({QStringLiteral("New"), {}}, actor).then([](const Role&) {});
+        return QFuture<void>(f.repository.createRole({QStringLiteral("New"), {}}, actor));
     }) << "Creating a role";
     QTest::newRow("edit") << RoleCall([](Fixture& f, const Role& role, const Actor& actor) {
         return f.repository.updateRole(role, QStringLiteral("Renamed"), {QStringLiteral("reports")}, true, actor);

@@ -160,8 +160,9 @@ void TestSyncOffice::aPassphraseSetLateSendsEveryRowAgainSealed()
 
     a.connect(hub.url(), {}, QStringLiteral("office passphrase"));
     hub.clearRequests();
-    QCOMPARE(synced(a).pushed, 5);  // every row again, sealed
-    for (const auto& [table, rows] : hub.requestsTo("/sync/push").at(0).json()["changes"].items()) {
+    QCOMPARE(synced(a).pushed, 5);                                                        // every row again, sealed
+    const nlohmann::ordered_json sealedPush = hub.requestsTo("/sync/push").at(0).json();  // items() points into it
+    for (const auto& [table, rows] : sealedPush["changes"].items()) {
         for (const auto& row : rows)
             QVERIFY(row.contains("enc"));
     }

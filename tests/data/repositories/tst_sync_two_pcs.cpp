@@ -239,7 +239,8 @@ void TestSyncTwoPcs::sealedRecordsReachTheHubUnreadable()
     const auto push = hub.requestsTo("/sync/push").at(0);
     QVERIFY(!push.body->contains("Ana Reyes"));
     QVERIFY(!push.body->contains("$2b$10$abc"));
-    for (const auto& [table, rows] : push.json()["changes"].items()) {
+    const nlohmann::ordered_json pushed = push.json();  // items() points into it
+    for (const auto& [table, rows] : pushed["changes"].items()) {
         for (const auto& row : rows) {
             std::vector<std::string> keys;
             for (const auto& [key, value] : row.items())

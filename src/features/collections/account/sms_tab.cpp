@@ -135,32 +135,32 @@ void SmsTab::send()
                           loggedOnly(text, tr("No mobile number \u2014 logged only."), MessageBar::Tone::Warning));
                   return handOver(container.read(complianceSettingsStoreProvider)->checkContact(account, true))
                       .then(&container,
-                            [config, account, text](const ComplianceResult& check) -> QFuture<SmsOutcome> {
+                            [&container, config, account, text](const ComplianceResult& check) -> QFuture<SmsOutcome> {
                                 if (!check.allowed)
                                     return readyOutcome({check.reason.value_or(QString()), {}, {}, {}});
                                 // A service of its own: each send starts at the first port and logs in afresh.
                                 auto service = std::make_shared<MessagingService>(config);
-                                return service->sendSms(*account.mobile, text)
-                                    .then([service, text](const SendResult& result) {
+                                return handOver(service->sendSms(*account.mobile, text))
+                                    .then(&container, [service, text](const SendResult& result) {
                                         return SmsOutcome::fromGateway(result, text);
                                     });
                             })
                       .unwrap();
               })
         .unwrap()
-        .then(&container,
-              [&container, account, actor](const SmsOutcome& outcome) -> QFuture<SmsOutcome> {
-                  if (outcome.blockedReason)
-                      return readyOutcome(outcome);
-                  ActivityInput input;
-                  input.type = ActivityType::kSms;
-                  input.direction = Direction::kOut;
-                  input.notes = outcome.remarks;
-                  return container.read(collectionsRepositoryProvider)
-                      ->actions()
-                      .logActivity(account, actor, input)
-                      .then([outcome] { return outcome; });
-              })
+        .then(
+            &container,
+            [&container, account, actor](const SmsOutcome& outcome) -> QFuture<SmsOutcome> {
+                if (outcome.blockedReason)
+                    return readyOutcome(outcome);
+                ActivityInput input;
+                input.type = ActivityType::kSms;
+                input.direction = Direction::kOut;
+                input.notes = outcome.remarks;
+                return handOver(
+                           container.read(collectionsRepositoryProvider)->actions().logActivity(account, actor, input))
+                    .then(&container, [outcome] { return outcome; });
+            })
         .unwrap()
         .then(this,
               [this](const SmsOutcome& outcome) {

@@ -3,6 +3,7 @@
 #include "core/collections/collections_capabilities.h"
 #include "core/state/async_element.h"
 #include "features/collections/state/collections_repository_providers.h"
+#include "features/common/async_inputs.h"
 #include "features/common/session_provider.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
@@ -14,9 +15,9 @@ QFuture<AccountScope> buildAccountScope(state::Ref& ref)
     const std::optional<User> user = ref.watch(sessionProvider);
     if (!AccountScope::needsClientAssignments(user))
         return state::readyFuture(AccountScope::forUser(user, {}));
-    return ref.watch(clientsRepositoryProvider)
-        ->clientIdsForUser(user->uuid)
-        .then([user](const std::set<qint64>& clients) { return AccountScope::forUser(user, clients); });
+    return handOver(ref.watch(clientsRepositoryProvider)->clientIdsForUser(user->uuid))
+        .then(buildContext(ref),
+              [user](const std::set<qint64>& clients) { return AccountScope::forUser(user, clients); });
 }
 
 QFuture<std::optional<std::set<qint64>>> buildAccessibleClientScope(state::Ref& ref)
@@ -25,9 +26,9 @@ QFuture<std::optional<std::set<qint64>>> buildAccessibleClientScope(state::Ref& 
     if (AccountScope::worksOwnAccountsOnly(user)) {
         // Accounts dealt to the agent, here or on another PC, bring their clients along.
         ref.watchTables<CollectionAccountsTable>();
-        return ref.watch(clientsRepositoryProvider)
-            ->clientIdsOfAccountsAssignedTo(user->uuid)
-            .then([user](const std::set<qint64>& clients) { return AccountScope::accessibleClients(user, clients); });
+        return handOver(ref.watch(clientsRepositoryProvider)->clientIdsOfAccountsAssignedTo(user->uuid))
+            .then(buildContext(ref),
+                  [user](const std::set<qint64>& clients) { return AccountScope::accessibleClients(user, clients); });
     }
     if (!AccountScope::needsClientAssignments(user))
         return state::readyFuture(AccountScope::accessibleClients(user, {}));
@@ -37,11 +38,12 @@ QFuture<std::optional<std::set<qint64>>> buildAccessibleClientScope(state::Ref& 
     // Jobs run in the order they are submitted: the dealt accounts' clients are read by the time
     // the assignments are.
     const QFuture<std::set<qint64>> dealt = repository->clientIdsOfAccountsAssignedTo(user->uuid);
-    return repository->clientIdsForUser(user->uuid).then([user, dealt](std::set<qint64> clients) {
-        const std::set<qint64> own = dealt.result();
-        clients.insert(own.begin(), own.end());
-        return AccountScope::accessibleClients(user, clients);
-    });
+    return handOver(repository->clientIdsForUser(user->uuid))
+        .then(buildContext(ref), [user, dealt](std::set<qint64> clients) {
+            const std::set<qint64> own = dealt.result();
+            clients.insert(own.begin(), own.end());
+            return AccountScope::accessibleClients(user, clients);
+        });
 }
 
 bool buildCanManageData(state::Ref& ref)

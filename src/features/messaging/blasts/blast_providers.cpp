@@ -25,9 +25,9 @@ QFuture<AccountScope> buildBlastScope(state::Ref& ref)
     const std::optional<User> user = ref.watch(sessionProvider);
     if (!AccountScope::needsClientAssignments(user))
         return state::readyFuture(AccountScope::forUser(user, {}));
-    return ClientsRepository(*ref.watch(appDatabaseProvider))
-        .clientIdsForUser(user->uuid)
-        .then([user](const std::set<qint64>& clients) { return AccountScope::forUser(user, clients); });
+    return handOver(ClientsRepository(*ref.watch(appDatabaseProvider)).clientIdsForUser(user->uuid))
+        .then(buildContext(ref),
+              [user](const std::set<qint64>& clients) { return AccountScope::forUser(user, clients); });
 }
 
 QFuture<std::vector<Client>> buildBlastClients(state::Ref& ref)
@@ -48,22 +48,7 @@ QFuture<BlastAudienceSummary> buildBlastAudience(state::Ref& ref, const BlastOpt
     AppDatabase* database = ref.watch(appDatabaseProvider);
     const platform::Clock clock = ref.watch(clockProvider);
     return withSettled(ref, ref.watch(blastScopeProvider), [database, clock, filters](const AccountScope& scope) {
-        return BlastAudience(*database, clock)
-            .count(filters, scope)
-            .then([database, clock, filters, scope](qint64 eligible) {
-                // The first recipient is read only when there is one.
-                if (eligible == 0)
-                    return state::readyFuture(BlastAudienceSummary{});
-                return BlastAudience(*database, clock)
-                    .recipients(filters, scope, 1)
-                    .then([eligible](const std::vector<CollectionAccount>& first) {
-                        BlastAudienceSummary summary{eligible, std::nullopt};
-                        if (!first.empty())
-                            summary.first = first.front();
-                        return summary;
-                    });
-            })
-            .unwrap();
+        return BlastAudience(*database, clock).summary(filters, scope);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/state/family.h"
 #include "core/state/future_provider.h"
 #include "data/repositories/audit_writer.h"
+#include "data/repositories/blast_audience.h"
 #include "tables/clients_table.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/message_templates_table.h"
@@ -19,15 +20,6 @@ class ProviderContainer;
 }  // namespace virav::state
 
 namespace virav {
-
-// Who a blast under some filters reaches: how many, and the first of them (highest balance), whose
-// merged message the screen previews.
-struct BlastAudienceSummary {
-    qint64 eligible = 0;
-    std::optional<CollectionAccount> first;
-
-    bool operator==(const BlastAudienceSummary&) const = default;
-};
 
 // The templates a blast screen offers: of the channel's kind, the client's own then the global
 // ones (the global ones only without a client).
