@@ -3,6 +3,7 @@
 #include "app/step_runner.h"
 #include "core/security/security_errors.h"
 #include "data/database/damaged_database_error.h"
+#include "data/database/key_service.h"
 #include "data/repositories/auth_repository.h"
 #include "tables/database_error.h"
 
@@ -43,6 +44,21 @@ QString keyringFailed(const SecureStoreError& error)
     return QStringLiteral("ViRAV could not reach the desktop keyring. ") + kKeyringRole +
            QStringLiteral("Start ViRAV from your desktop session with its keyring running, or start or unlock "
                           "the keyring.") +
+           kStartAgain;
+}
+
+QString storedKeyUnusable(const StoredKeyError& error)
+{
+    const QString what = error.problem() == StoredKeyError::Problem::NotBase64
+                             ? QStringLiteral("it is not Base64 text")
+                             : QStringLiteral("it is too short: a key holds 32 bytes, 43 characters of Base64 text");
+    // The database is not encrypted with this key, so a new one loses nothing.
+    return QStringLiteral("The key that ViRAV keeps in the desktop keyring, in its entry %1, is damaged: %2. ViRAV "
+                          "left it untouched. If you changed the entry yourself, put back the key it held. Otherwise "
+                          "delete the entry %1 of ViRAV in the keyring's manager (for example Passwords and Keys): "
+                          "ViRAV makes a new key at its next start, and its database does not depend on the old "
+                          "one.")
+               .arg(KeyService::entryName(), what) +
            kStartAgain;
 }
 
@@ -100,6 +116,8 @@ QString explainFailure(const std::exception_ptr& error, const FailureContext& co
         return timeout.stepName() == QLatin1String("key") ? keyringTimedOut(timeout) : QString();
     } catch (const SecureStoreError& store) {
         return keyringFailed(store);
+    } catch (const StoredKeyError& key) {
+        return storedKeyUnusable(key);
     } catch (const DamagedDatabaseError& damaged) {
         return damaged.message();
     } catch (const DatabaseError& database) {

@@ -46,7 +46,7 @@ QFuture<StartedServices> StartupSequence::run()
               [this](const QString& key) {
                   database_ = options_.makeDatabase();
                   // Not a named step: a key that decodes to fewer than 32 bytes fails here.
-                  encryption_ = std::make_shared<const EncryptionService>(EncryptionService::decodeKey(key));
+                  encryption_ = std::make_shared<const EncryptionService>(KeyService::storedKeyBytes(key));
                   // The first statement opens the file: a large upgrade may take longer than a step.
                   return seedingStep(
                       QStringLiteral("seed-auth"),

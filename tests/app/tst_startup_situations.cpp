@@ -31,7 +31,7 @@ namespace {
 const QString kStoredKey = QStringLiteral("q0Zb3_x-Yk2WvN8tL5rP1sD7fH9jK4mC6gE2aB0uT3o");
 const QString kPassword = QStringLiteral("abcd1234");
 
-enum class Keyring { Working, NoSessionBus, NeverAnswers, Refuses };
+enum class Keyring { Working, NoSessionBus, NeverAnswers, Refuses, KeyNotBase64, KeyTooShort };
 enum class Database { None, Seeded, HalfMade, Garbage, ReadOnlyFolder };
 enum class LogFolder { Ours, OwnedBySomeoneElse, SymbolicLink, LogIsSymbolicLink };
 
@@ -61,6 +61,19 @@ struct Pc {
     QString logBase() const { return dir.filePath(QStringLiteral("log")); }
     QString victim() const { return dir.filePath(QStringLiteral("victim.txt")); }
 
+    // The key text the keyring holds: the good one, or one that someone or something spoiled.
+    QString storedKey() const
+    {
+        switch (keyring) {
+        case Keyring::KeyNotBase64:
+            return QString(kStoredKey).replace(10, 1, QLatin1Char('*'));
+        case Keyring::KeyTooShort:
+            return kStoredKey.left(20);  // 15 bytes
+        default:
+            return kStoredKey;
+        }
+    }
+
     SecureStore& store()
     {
         return keyring == Keyring::NoSessionBus ? static_cast<SecureStore&>(keychainStore) : memoryStore;
@@ -77,7 +90,7 @@ struct Pc {
     // False when this machine cannot set the situation up (an owner change needs root).
     bool prepare(Database database, LogFolder log)
     {
-        memoryStore.setEntry(KeyService::entryName(), kStoredKey);
+        memoryStore.setEntry(KeyService::entryName(), storedKey());
         if (keyring == Keyring::NeverAnswers)
             memoryStore.setUnanswered();
         if (keyring == Keyring::Refuses)
@@ -172,6 +185,16 @@ void TestStartupSituations::situation_data()
                                            << true;
     QTest::newRow("keyring refuses") << Keyring::Refuses << Database::Seeded << good << LogFolder::Ours << keyringLocked
                                      << true;
+    QTest::newRow("key in the keyring is no Base64")
+        << Keyring::KeyNotBase64 << Database::Seeded << good << LogFolder::Ours
+        << QStringList{"in its entry virav_db_key, is damaged: it is not Base64 text", "left it untouched",
+                       "delete the entry virav_db_key", "makes a new key at its next start", "Then start ViRAV again."}
+        << true;
+    QTest::newRow("key in the keyring too short")
+        << Keyring::KeyTooShort << Database::Seeded << good << LogFolder::Ours
+        << QStringList{"in its entry virav_db_key, is damaged: it is too short", "32 bytes",
+                       "delete the entry virav_db_key", "makes a new key at its next start", "Then start ViRAV again."}
+        << true;
     QTest::newRow("garbage database") << Keyring::Working << Database::Garbage << good << LogFolder::Ours
                                       << QStringList{"is not a ViRAV database", "left it untouched",
                                                      "Then start ViRAV again."}
@@ -253,7 +276,7 @@ void TestStartupSituations::situation()
 
     // Nothing lost: the key and every byte of an existing database are as they were, and a log
     // path pointed elsewhere wrote nowhere.
-    QCOMPARE(pc.memoryStore.entry(KeyService::entryName()), std::optional(kStoredKey));
+    QCOMPARE(pc.memoryStore.entry(KeyService::entryName()), std::optional(pc.storedKey()));
     QCOMPARE(pc.memoryStore.writeCount(), 0);
     if (database != Database::None && database != Database::ReadOnlyFolder)
         QVERIFY(contents(pc.databasePath()) == databaseBefore);

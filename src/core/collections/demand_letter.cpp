@@ -1,6 +1,7 @@
 #include "core/collections/demand_letter.h"
 
 #include "core/collections/template_merge.h"
+#include "core/collections/text_trim.h"
 #include "core/money/money.h"
 
 #include <QCoreApplication>
@@ -26,13 +27,6 @@ QString shownAccountNo(const CollectionAccount& account, const QString& accountN
 // units, never more than the UTF-8 bytes of the same name.
 constexpr qsizetype kMaxFileNameBytes = 255;
 
-// The bidirectional controls, which can make a name display with another extension than it has.
-bool isBidiControl(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
-}
-
 // The longest start of text, cut between two characters as a reader sees them (an accented letter
 // or an emoji sequence is kept whole or left out whole), whose UTF-8 takes at most maxBytes.
 QString leadingWithin(const QString& text, qsizetype maxBytes)
@@ -51,10 +45,29 @@ QString leadingWithin(const QString& text, qsizetype maxBytes)
     return text.first(end);
 }
 
+void makePlain(std::optional<QString>& text)
+{
+    if (text)
+        text = plainText(*text);
+}
+
+// The account's texts as the letter prints them. Accounts imported before every imported text was
+// cleaned may still hold control characters or direction overrides, which would print an address
+// or a name reordered.
+CollectionAccount printable(CollectionAccount account)
+{
+    account.customerName = plainText(account.customerName);
+    for (std::optional<QString>* text :
+         {&account.accountNo, &account.cardNo, &account.address, &account.client, &account.branch})
+        makePlain(*text);
+    return account;
+}
+
 }  // namespace
 
-DemandLetter DemandLetter::build(const CollectionAccount& account, const QString& body, const QDate& today)
+DemandLetter DemandLetter::build(const CollectionAccount& stored, const QString& body, const QDate& today)
 {
+    const CollectionAccount account = printable(stored);
     DemandLetter letter;
     letter.brand = QStringLiteral("ViRAV");
     letter.brandLine = letterText("Collection & Recovery System");
@@ -117,7 +130,7 @@ QString DemandLetter::safeFileName(const QString& stem, const QString& extension
         const bool pairedSurrogate = c.isHighSurrogate()  ? i + 1 < safe.size() && safe[i + 1].isLowSurrogate()
                                      : c.isLowSurrogate() ? i > 0 && safe[i - 1].isHighSurrogate()
                                                           : true;
-        if (kRefused.contains(c) || c.category() == QChar::Other_Control || isBidiControl(c) || !pairedSurrogate)
+        if (kRefused.contains(c) || c.category() == QChar::Other_Control || isDirectionControl(c) || !pairedSurrogate)
             safe[i] = QLatin1Char('_');
     }
     return leadingWithin(safe, kMaxFileNameBytes - extension.toUtf8().size()) + extension;

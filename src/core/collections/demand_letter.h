@@ -37,7 +37,8 @@ struct DemandLetter {
     QString tagline;
 
     // The letter for the account dated today; placeholders are filled for the account, a card
-    // number shows only its last four characters.
+    // number shows only its last four characters. The account's texts print as plainText leaves
+    // them, whatever the stored account holds.
     static DemandLetter build(const CollectionAccount& account, const QString& body, const QDate& today);
 
     // Every text of the letter in reading order, one paragraph a line (a label and its value on

@@ -1,5 +1,7 @@
 #include "core/collections/text_trim.h"
 
+#include <algorithm>
+
 namespace virav {
 namespace {
 
@@ -8,14 +10,29 @@ bool isTrimmable(QChar c)
     return c.isSpace() || c.unicode() == 0xFEFF;
 }
 
-// The controls that embed, override or isolate a direction, and the direction marks.
+// Control characters and the line and paragraph separators.
+bool isLineOrControl(QChar c)
+{
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
+bool isHidden(QChar c)
+{
+    // Printable ASCII, what nearly every cell holds, is decided without the category table.
+    if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+        return false;
+    return isDirectionControl(c) || isLineOrControl(c);
+}
+
+}  // namespace
+
 bool isDirectionControl(QChar c)
 {
     const char16_t u = c.unicode();
     return u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
-
-}  // namespace
 
 QStringView trimmedView(QStringView text)
 {
@@ -50,15 +67,16 @@ bool isBlankText(QStringView text)
     return true;
 }
 
-QString plainName(QStringView text)
+QString plainText(const QString& text)
 {
+    if (std::none_of(text.cbegin(), text.cend(), isHidden))
+        return trimmedView(text).size() == text.size() ? text : trimText(text);
     QString kept;
     kept.reserve(text.size());
     for (const QChar c : text) {
         if (isDirectionControl(c))
             continue;
-        if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
-            c.category() == QChar::Separator_Paragraph) {
+        if (isLineOrControl(c)) {
             if (c.isSpace())
                 kept += QLatin1Char(' ');
             continue;

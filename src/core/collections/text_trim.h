@@ -18,10 +18,16 @@ std::optional<QString> givenText(QStringView text);
 // True when nothing is left after trimText.
 bool isBlankText(QStringView text);
 
-// A name as it is meant to read, trimmed: control characters (NUL, line breaks, tabs…) and the
-// invisible characters that reorder the text around them (bidirectional embeddings, overrides,
-// isolates and marks) are taken out, a line break or tab becoming a blank. Imported as it came, a
-// name with a right-to-left override prints "evil" as "live" in a letter.
-QString plainName(QStringView text);
+// The invisible characters that reorder the text around them: bidirectional embeddings, overrides
+// and isolates, and the direction marks.
+bool isDirectionControl(QChar c);
+
+// A text from outside (a masterlist cell, a stored value about to be printed or dialled) as it is
+// meant to read, trimmed: control characters (NUL, line breaks, tabs…) and the direction controls
+// are taken out, a line break or tab becoming a blank. Kept as it came, "Addr" + right-to-left
+// override + "ssel" prints as "Addrless" in a letter, and a phone number with an override reaches
+// the dialer as another number than the one shown. A text with nothing to take out
+// and nothing to trim is returned as it is, without a copy.
+QString plainText(const QString& text);
 
 }  // namespace virav

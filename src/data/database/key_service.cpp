@@ -1,5 +1,6 @@
 #include "data/database/key_service.h"
 
+#include "core/security/encryption_service.h"
 #include "core/security/secure_store.h"
 #include "core/security/security_errors.h"
 #include "core/state/hand_over.h"
@@ -53,6 +54,17 @@ QString KeyService::generateKey()
         QString::fromLatin1(raw.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     OPENSSL_cleanse(raw.data(), static_cast<size_t>(raw.size()));
     return key;
+}
+
+QByteArray KeyService::storedKeyBytes(const QString& keyText)
+{
+    try {
+        return EncryptionService::decodeKey(keyText);
+    } catch (const FormatError& error) {
+        throw StoredKeyError(StoredKeyError::Problem::NotBase64, error.message());
+    } catch (const InvalidArgumentError& error) {
+        throw StoredKeyError(StoredKeyError::Problem::TooShort, error.message());
+    }
 }
 
 }  // namespace virav

@@ -37,7 +37,8 @@ QString firstCharacter(QStringView word)
 
 QString DialerBridge::maskName(QStringView name)
 {
-    const QString trimmed = trimText(name);
+    // An initial that is a direction control would turn the masked name around in the dialer.
+    const QString trimmed = plainText(name.toString());
     QStringList masked;
     qsizetype start = 0;
     while (start < trimmed.size()) {
@@ -65,8 +66,13 @@ QString DialerBridge::phones(const CollectionAccount& account)
     QStringList numbers;
     for (const auto* number :
          {&account.mobile, &account.phone, &account.homeNumber, &account.officeNumber, &account.otherNumber}) {
-        if (*number && !isBlankText(**number))
-            numbers << **number;
+        if (!*number)
+            continue;
+        // Numbers stored before imports were cleaned may still hide a direction override or a
+        // control character: the dialer gets the number as it reads.
+        QString plain = plainText(**number);
+        if (!plain.isEmpty())
+            numbers << std::move(plain);
     }
     return numbers.join(QLatin1Char(';'));
 }
@@ -78,8 +84,8 @@ std::optional<QString> DialerBridge::callingListLine(const CollectionAccount& ac
     if (numbers.isEmpty())
         return std::nullopt;
     // Every text is guarded against a spreadsheet's formulas. The phone numbers reach the dialer as
-    // they are while they read as phone numbers; they are stored as imported, and a masterlist can
-    // put anything there, so any other text in them is guarded too.
+    // they are while they read as phone numbers; a masterlist can put anything there, so any other
+    // text in them is guarded too.
     static const CsvKinds kinds{CsvKind::Text,   CsvKind::PhoneNumbers, CsvKind::Text,  CsvKind::Text,
                                 CsvKind::Number, CsvKind::Text,         CsvKind::Number};
     return CsvWriter(CsvFormat::lineFeed())

@@ -167,6 +167,18 @@ private:
     qint64 last_ = 0;
 };
 
+// Counts a data row left out for want of a customer name, telling a name cell that names a text
+// the workbook does not hold from one left empty.
+void countSkipped(MasterlistChunk& chunk, const MasterlistLayout& layout, qsizetype row)
+{
+    ++chunk.skipped;
+    const auto& missing = chunk.missingTexts;
+    const auto found = std::lower_bound(missing.begin(), missing.end(), row,
+                                        [](const RowMissingTexts& entry, qsizetype at) { return entry.row < at; });
+    if (found != missing.end() && found->row == row && found->columns.contains(layout.column(F::customerName)))
+        ++chunk.skippedMissingText;
+}
+
 // Turns raw data rows into parsed rows, for a caller that keeps them.
 MasterlistPipeline::ConverterFactory parsingConverters(const ColumnMap& columnMap)
 {
@@ -174,11 +186,11 @@ MasterlistPipeline::ConverterFactory parsingConverters(const ColumnMap& columnMa
         return [layout = MasterlistLayout(header, columnMap)](std::vector<QStringList>& cells,
                                                               MasterlistChunk& chunk) mutable {
             chunk.rows.reserve(cells.size());
-            for (QStringList& row : cells) {
-                if (auto parsed = layout.convert(row))
+            for (size_t i = 0; i < cells.size(); ++i) {
+                if (auto parsed = layout.convert(cells[i]))
                     chunk.rows.push_back(std::move(*parsed));
                 else
-                    ++chunk.skipped;
+                    countSkipped(chunk, layout, qsizetype(i));
             }
             chunk.accountCount = qint64(chunk.rows.size());
         };
@@ -196,10 +208,10 @@ MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& column
             // The rows' UTF-8 weighs about what their UTF-16 cells did: half for the columns, half
             // for the raw data that repeats them.
             chunk.accounts.reserve(qsizetype(cells.size()), chunk.rawBytes, *columns);
-            for (QStringList& row : cells) {
-                auto parsed = layout.convert(row);
+            for (size_t i = 0; i < cells.size(); ++i) {
+                auto parsed = layout.convert(cells[i]);
                 if (!parsed) {
-                    ++chunk.skipped;
+                    countSkipped(chunk, layout, qsizetype(i));
                     continue;
                 }
                 // The raw data goes into the batch as the UTF-8 it was made as.
@@ -274,7 +286,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     }
     const qint64 skipped = pipeline.skipped();
     if (!transaction)
-        return {0, skipped};
+        return {0, skipped, pipeline.skippedMissingText()};
     progress.finish(saved);
     AuditWriter::write(connection, {QStringLiteral("import"), QStringLiteral("collection_account"), std::nullopt,
                                     auditDetails(saved, skipped, request.replace), request.actor});
@@ -283,7 +295,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
         indexPause->restore();
     AccountSearchIndex::resumeInsertNotes(connection, highestIdBefore);
     transaction->commit();
-    return {saved, skipped};
+    return {saved, skipped, pipeline.skippedMissingText()};
 }
 
 // One import from its start to its result. The result is delivered on the thread that started it,
@@ -428,6 +440,7 @@ ParseResult MasterlistImport::parseMasterlist(const QString& path, const ColumnM
             result.rows.push_back(std::move(row));
     }
     result.skipped = pipeline.skipped();
+    result.skippedMissingText = pipeline.skippedMissingText();
     return result;
 }
 
@@ -435,16 +448,22 @@ ParsedRow MasterlistImport::convertFields(const CellLookup& cellOf)
 {
     const auto money = [&cellOf](MlFieldId id) { return MasterlistValues::money(cellOf(id)); };
     const auto date = [&cellOf](MlFieldId id) { return dateOf(cellOf(id)); };
-    // A person's name keeps no control or direction-reordering character: it is printed in letters
-    // and sent in messages as read here.
-    const auto name = [&cellOf](MlFieldId id) -> std::optional<QString> {
+    // No text keeps a control or direction-reordering character: names and addresses are printed
+    // in letters, numbers dialled, and every one of them shown and sent as read here. The raw data
+    // keeps the cells as they came.
+    const auto text = [&cellOf](MlFieldId id) -> std::optional<QString> {
         const std::optional<QString> cell = cellOf(id);
-        return cell ? givenText(plainName(*cell)) : std::nullopt;
+        if (!cell)
+            return std::nullopt;
+        QString plain = plainText(*cell);
+        if (plain.isEmpty())
+            return std::nullopt;
+        return plain;
     };
     ParsedRow row;
-    row.customerName = name(F::customerName).value_or(QString());
-    row.accountNo = cellOf(F::accountNo);
-    row.cardNo = cellOf(F::cardNo);
+    row.customerName = text(F::customerName).value_or(QString());
+    row.accountNo = text(F::accountNo);
+    row.cardNo = text(F::cardNo);
     row.outstandingCents = money(F::outstandingCents);
     row.grandTotalCents = money(F::grandTotalCents);
     row.minDueCents = money(F::minDueCents);
@@ -453,16 +472,16 @@ ParsedRow MasterlistImport::convertFields(const CellLookup& cellOf)
     row.agingDays = MasterlistValues::wholeNumberOrZero(cellOf(F::agingDays));
     row.dpdBucket = Dpd::bucketFor(row.agingDays);
     row.paymentDueDate = date(F::paymentDueDate);
-    row.phone = cellOf(F::phone);
-    row.mobile = cellOf(F::mobile);
-    row.email = cellOf(F::email);
-    row.address = joinedAddress({cellOf(F::address1), cellOf(F::address2), cellOf(F::address3)});
-    row.employerName = name(F::employerName);
-    row.branch = cellOf(F::branch);
-    row.collector = cellOf(F::collector);
-    row.lastAction = cellOf(F::lastAction);
+    row.phone = text(F::phone);
+    row.mobile = text(F::mobile);
+    row.email = text(F::email);
+    row.address = joinedAddress({text(F::address1), text(F::address2), text(F::address3)});
+    row.employerName = text(F::employerName);
+    row.branch = text(F::branch);
+    row.collector = text(F::collector);
+    row.lastAction = text(F::lastAction);
     row.lastActionDate = date(F::lastActionDate);
-    row.lastResult = cellOf(F::lastResult);
+    row.lastResult = text(F::lastResult);
     row.allocationDate = date(F::allocationDate);
     row.currDueCents = money(F::currDueCents);
     row.due30Cents = money(F::due30Cents);
@@ -473,18 +492,18 @@ ParsedRow MasterlistImport::convertFields(const CellLookup& cellOf)
     row.due180Cents = money(F::due180Cents);
     row.lastPaymentDate = date(F::lastPaymentDate);
     row.lastPaymentCents = money(F::lastPaymentCents);
-    row.gender = cellOf(F::gender);
-    row.maritalStatus = cellOf(F::maritalStatus);
+    row.gender = text(F::gender);
+    row.maritalStatus = text(F::maritalStatus);
     row.dateOfBirth = date(F::dateOfBirth);
-    row.tin = cellOf(F::tin);
-    row.spouseName = name(F::spouseName);
-    row.company = cellOf(F::company);
-    row.homeNumber = cellOf(F::homeNumber);
-    row.officeNumber = cellOf(F::officeNumber);
-    row.otherNumber = cellOf(F::otherNumber);
-    row.area = cellOf(F::area);
-    row.businessUnit = cellOf(F::businessUnit);
-    row.campaign = cellOf(F::campaign);
+    row.tin = text(F::tin);
+    row.spouseName = text(F::spouseName);
+    row.company = text(F::company);
+    row.homeNumber = text(F::homeNumber);
+    row.officeNumber = text(F::officeNumber);
+    row.otherNumber = text(F::otherNumber);
+    row.area = text(F::area);
+    row.businessUnit = text(F::businessUnit);
+    row.campaign = text(F::campaign);
     return row;
 }
 

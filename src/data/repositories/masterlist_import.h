@@ -84,11 +84,15 @@ struct ParsedRow {
 struct ParseResult {
     QList<ParsedRow> rows;
     qint64 skipped = 0;
+    // Of the skipped rows, those whose customer name cell names a shared string that the workbook
+    // does not hold: a damaged file rather than a row left blank.
+    qint64 skippedMissingText = 0;
 };
 
 struct ImportResult {
     qint64 imported = 0;
     qint64 skipped = 0;
+    qint64 skippedMissingText = 0;  // as in ParseResult
 
     bool operator==(const ImportResult&) const = default;
 };
@@ -145,8 +149,8 @@ public:
     // Shared with the column remapping.
     static ColumnMap readColumnMap(SqlConnection& connection, qint64 clientId);
     // The typed values of the fields whose trimmed, non-blank cell texts cellOf gives (none for a
-    // field without one); customerName is "" without a cell, rawData stays none. The names (customer,
-    // spouse, employer) lose their control and bidirectional control characters (plainName).
+    // field without one); customerName is "" without a cell, rawData stays none. Every text field
+    // loses its control and direction control characters (plainText); one left with nothing is none.
     using CellLookup = std::function<std::optional<QString>(MlFieldId)>;
     static ParsedRow convertFields(const CellLookup& cellOf);
     // Copies the account columns of the fields that include selects. agingDays brings dpdBucket

@@ -27,6 +27,8 @@ public:
     // The trimmed cell of a field, none when the field has no column, the row is shorter or the
     // cell is empty.
     std::optional<QString> cell(const QStringList& cells, MlFieldId id) const;
+    // The column of a field; -1 when it has none.
+    int column(MlFieldId id) const { return columns_[size_t(id)]; }
     // Every non-empty (header, cell) pair of a trimmed row as a JSON object. A repeated header
     // keeps the place of its first pair and the value of its last one.
     std::optional<QByteArray> rawJson(const QStringList& cells);

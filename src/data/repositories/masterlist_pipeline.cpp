@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace virav {
 
@@ -44,25 +45,31 @@ void MasterlistPipeline::read()
     const qsizetype chunkRows = std::max(1, options_.chunkRows);
     RawChunk current;
     current.rows.reserve(size_t(chunkRows));
+    QList<int> missingTexts;  // of the row about to arrive
+    const auto onRow = [&](QStringList&& row) {
+        if (stopping_)
+            throw Stopped();
+        const QList<int> missing = std::exchange(missingTexts, {});
+        if (!header_) {
+            const std::lock_guard lock(mutex_);
+            header_ = std::make_shared<const QStringList>(std::move(row));
+            return;
+        }
+        // A full chunk waits for the next row, so that the chunk with the file's last row is
+        // always known to be the last.
+        if (qsizetype(current.rows.size()) == chunkRows || current.bytes >= options_.chunkBytes) {
+            push(std::move(current), false);
+            current = RawChunk();
+            current.rows.reserve(size_t(chunkRows));
+        }
+        if (!missing.isEmpty())
+            current.missingTexts.push_back({qsizetype(current.rows.size()), missing});
+        current.bytes += RowWeight::of(row);
+        current.rows.push_back(std::move(row));
+    };
     try {
-        GridFileReader::forEachRow(path_, [&](QStringList&& row) {
-            if (stopping_)
-                throw Stopped();
-            if (!header_) {
-                const std::lock_guard lock(mutex_);
-                header_ = std::make_shared<const QStringList>(std::move(row));
-                return;
-            }
-            // A full chunk waits for the next row, so that the chunk with the file's last row is
-            // always known to be the last.
-            if (qsizetype(current.rows.size()) == chunkRows || current.bytes >= options_.chunkBytes) {
-                push(std::move(current), false);
-                current = RawChunk();
-                current.rows.reserve(size_t(chunkRows));
-            }
-            current.bytes += RowWeight::of(row);
-            current.rows.push_back(std::move(row));
-        });
+        GridFileReader::forEachRow(path_, onRow, {},
+                                   [&missingTexts](const QList<int>& columns) { missingTexts = columns; });
         push(std::move(current), true);
     } catch (const Stopped&) {
         // Stopped by the caller, or by a failure that is already recorded.
@@ -111,6 +118,7 @@ void MasterlistPipeline::convert()
         MasterlistChunk chunk;
         chunk.last = raw.last;
         chunk.rawBytes = raw.bytes;
+        chunk.missingTexts = std::move(raw.missingTexts);
         try {
             if (!converter)
                 converter = factory_(*header);
@@ -124,6 +132,7 @@ void MasterlistPipeline::convert()
             const std::lock_guard lock(mutex_);
             accountsConverted_ += chunk.accountCount;
             skippedConverted_ += chunk.skipped;
+            skippedMissingTextConverted_ += chunk.skippedMissingText;
             ++chunksConverted_;
             converted_.emplace(raw.sequence, std::move(chunk));
         }
@@ -173,6 +182,12 @@ qint64 MasterlistPipeline::skipped() const
 {
     const std::lock_guard lock(mutex_);
     return skippedConverted_;
+}
+
+qint64 MasterlistPipeline::skippedMissingText() const
+{
+    const std::lock_guard lock(mutex_);
+    return skippedMissingTextConverted_;
 }
 
 }  // namespace virav

@@ -3,6 +3,7 @@
 #include "data/repositories/masterlist_account_batch.h"
 #include "data/repositories/masterlist_import.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -20,15 +21,24 @@
 
 namespace virav {
 
+// The cells of one data row of a workbook that name a shared string the workbook does not hold
+// (see MissingTextSink).
+struct RowMissingTexts {
+    qsizetype row = 0;  // among the rows of its chunk
+    QList<int> columns;
+};
+
 // A run of consecutive data rows of a masterlist after conversion. A converter fills either rows
-// (parsing) or accounts (importing).
+// (parsing) or accounts (importing), with accountCount, skipped and skippedMissingText.
 struct MasterlistChunk {
     std::vector<ParsedRow> rows;
     AccountBatch accounts;
-    qint64 accountCount = 0;  // rows or accounts it holds
-    qint64 skipped = 0;       // data rows left out for want of a customer name
-    bool last = false;        // holds the file's last data row
-    qint64 rawBytes = 0;      // what its raw rows weighed (RowWeight), counted until it is taken
+    qint64 accountCount = 0;                    // rows or accounts it holds
+    qint64 skipped = 0;                         // data rows left out for want of a customer name
+    qint64 skippedMissingText = 0;              // of those, the rows whose name cell names a missing text
+    bool last = false;                          // holds the file's last data row
+    qint64 rawBytes = 0;                        // what its raw rows weighed (RowWeight), counted until it is taken
+    std::vector<RowMissingTexts> missingTexts;  // of its raw rows, in row order
 };
 
 // A chunk ends at chunkRows rows or once its rows weigh chunkBytes, whichever comes first, so that
@@ -68,8 +78,10 @@ public:
     // The accounts of the whole file, known once the file is read and every chunk converted; always
     // known by the time the chunk marked last is taken.
     std::optional<qint64> totalAccounts() const;
-    // The data rows left out in the whole file; complete once next() has given none.
+    // The data rows left out in the whole file, and of those the ones whose customer name is a
+    // text the workbook does not hold; complete once next() has given none.
     qint64 skipped() const;
+    qint64 skippedMissingText() const;
 
     static int defaultConverters();
 
@@ -77,6 +89,7 @@ private:
     struct RawChunk {
         qint64 sequence = 0;
         std::vector<QStringList> rows;
+        std::vector<RowMissingTexts> missingTexts;
         qint64 bytes = 0;
         bool last = false;
     };
@@ -102,6 +115,7 @@ private:
     qint64 bytesAhead_ = 0;
     qint64 accountsConverted_ = 0;
     qint64 skippedConverted_ = 0;
+    qint64 skippedMissingTextConverted_ = 0;
     bool readingDone_ = false;
     std::exception_ptr error_;
     std::atomic<bool> stopping_ = false;

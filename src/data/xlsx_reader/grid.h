@@ -15,4 +15,10 @@ using Grid = QList<QStringList>;
 // them (the header row) does not hold the whole grid.
 using RowSink = std::function<void(QStringList&& row)>;
 
+// Told, just before a workbook row reaches its RowSink, the columns of the row whose cell names a
+// shared string that the workbook does not hold (an index past its list, or one that is no whole
+// number). Such a cell reads as "", as an empty one does; a caller that leaves the row out for it
+// can then say that the file, not the row, is at fault. Rows without such cells are not told.
+using MissingTextSink = std::function<void(const QList<int>& columns)>;
+
 }  // namespace virav

@@ -26,13 +26,14 @@ Grid GridFileReader::readRows(const QString& path, const ReadLimits& limits)
     return grid.take();
 }
 
-void GridFileReader::forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits)
+void GridFileReader::forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits,
+                                const MissingTextSink& missingTexts)
 {
     if (isCsvPath(path)) {
         CsvReader::forEachFileRow(path, sink, limits);
         return;
     }
-    XlsxReader::forEachRow(path, sink, limits);
+    XlsxReader::forEachRow(path, sink, limits, missingTexts);
 }
 
 QStringList GridFileReader::readHeaderRow(const QString& path, const ReadLimits& limits)

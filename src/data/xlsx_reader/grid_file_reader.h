@@ -18,7 +18,9 @@ public:
 
     // Throws GridReadError; see CsvReader and XlsxReader.
     static Grid readRows(const QString& path, const ReadLimits& limits = {});
-    static void forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits = {});
+    // missingTexts only ever hears of a workbook's rows: a CSV text has no shared strings.
+    static void forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits = {},
+                           const MissingTextSink& missingTexts = {});
 
     // The first row's cells, each trimmed, repeats kept; empty when the file has no rows. Only
     // what that row needs is read (see CsvReader::readFirstRow and XlsxReader::readFirstRow), so a

@@ -8,9 +8,14 @@ namespace virav {
 SharedStringLookup::SharedStringLookup(const SharedStrings& strings) : strings_(strings), slots_(size_t(kSlots))
 {}
 
+bool SharedStringLookup::holds(qint64 index) const
+{
+    return index >= 0 && index < strings_.size();
+}
+
 QString SharedStringLookup::at(qint64 index)
 {
-    if (index < 0 || index >= strings_.size())
+    if (!holds(index))
         return {};
     Slot& slot = slots_[size_t(index % kSlots)];
     if (slot.index == index)

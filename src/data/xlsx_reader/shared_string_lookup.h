@@ -18,6 +18,7 @@ public:
 
     // The text at index; "" for an index outside the list.
     QString at(qint64 index);
+    bool holds(qint64 index) const;
 
 private:
     static constexpr qsizetype kSlots = 4096;

@@ -131,7 +131,7 @@ void SheetRowReader::endCell()
         if (index && *index >= 0)
             rows_.addSharedCell(column_, *index);
         else
-            rows_.addCell(column_, {});
+            rows_.addUnreadableSharedCell(column_);
     }
     lastColumn_ = std::max(lastColumn_, column_);
     nextColumn_ = column_ + 1;

@@ -9,13 +9,18 @@ void SheetRows::beginRow()
 
 void SheetRows::addCell(int column, QByteArrayView utf8)
 {
-    cells_.push_back({column, -1, text_.size(), utf8.size()});
+    cells_.push_back({column, kOwnText, text_.size(), utf8.size()});
     text_.append(utf8);
 }
 
 void SheetRows::addSharedCell(int column, qint64 index)
 {
     cells_.push_back({column, index, 0, 0});
+}
+
+void SheetRows::addUnreadableSharedCell(int column)
+{
+    cells_.push_back({column, kUnreadableIndex, 0, 0});
 }
 
 void SheetRows::endRow(int width)

@@ -13,9 +13,14 @@ namespace virav {
 // allocated where they are freed.
 class SheetRows {
 public:
+    // sharedIndex of a cell whose text is its own, and of a shared-string cell whose index is no
+    // whole number.
+    static constexpr qint64 kOwnText = -1;
+    static constexpr qint64 kUnreadableIndex = -2;
+
     struct Cell {
         int column;
-        qint64 sharedIndex;  // -1: the text is the cell's
+        qint64 sharedIndex;  // an index, kOwnText or kUnreadableIndex
         qsizetype begin;
         qsizetype size;
     };
@@ -23,6 +28,7 @@ public:
     void beginRow();
     void addCell(int column, QByteArrayView utf8);
     void addSharedCell(int column, qint64 index);
+    void addUnreadableSharedCell(int column);
     // width: one past the last column of the row's cells.
     void endRow(int width);
 

@@ -121,7 +121,8 @@ struct ChosenSheet {
 
 }  // namespace
 
-void XlsxReader::forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits)
+void XlsxReader::forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits,
+                            const MissingTextSink& missingTexts)
 {
     ChosenSheet sheet(path, limits);
     const ZipArchive sheetArchive = ZipArchive::open(path);
@@ -138,8 +139,12 @@ void XlsxReader::forEachRow(const QString& path, const RowSink& sink, const Read
     SheetRowBuilder builder(sharedStrings, sheet.name(), limits);
     SheetRows batch;
     while (batches.next(batch)) {
-        for (qsizetype row = 0; row < batch.size(); ++row)
-            sink(builder.build(batch, row));
+        for (qsizetype row = 0; row < batch.size(); ++row) {
+            QStringList cells = builder.build(batch, row);
+            if (missingTexts && !builder.missingTexts().isEmpty())
+                missingTexts(builder.missingTexts());
+            sink(std::move(cells));
+        }
     }
 }
 

@@ -30,8 +30,10 @@ public:
 
     static Grid readFirstSheet(const QString& path, const ReadLimits& limits = {});
     // Hands the chosen sheet's rows to the sink as they are parsed. Rows already handed over stay
-    // with the sink when a later fault throws.
-    static void forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits = {});
+    // with the sink when a later fault throws. missingTexts, when given, hears of each row's cells
+    // whose shared string the workbook lacks before the row goes to the sink.
+    static void forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits = {},
+                           const MissingTextSink& missingTexts = {});
     // The cells of the first row of the sheet that readFirstSheet reads, or an empty list when it has
     // no rows. Of that sheet only the first row is parsed, and of the shared strings only as many as
     // that row needs: the rest of the file is neither read nor checked.

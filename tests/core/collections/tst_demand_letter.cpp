@@ -1,4 +1,5 @@
 #include "core/collections/demand_letter.h"
+#include "support/hidden_characters.h"
 
 #include <QTest>
 
@@ -30,6 +31,8 @@ private slots:
     void noAddressNoMinimumDue();
     void plainTextReadsTheLetterInOrder();
     void bodyIsMergedWithTheCardMasked();
+    void storedTextsPrintPlain_data();
+    void storedTextsPrintPlain();
     void cardLikeAccountNumberShowsItsLastFour_data();
     void cardLikeAccountNumberShowsItsLastFour();
     void fileName_data();
@@ -63,6 +66,49 @@ void TestDemandLetter::plainTextReadsTheLetterInOrder()
                           "Account Name: Ana Cruz", "Outstanding Balance: ₱12,345.67", "Minimum Amount Due: ₱500.00",
                           "Dear Mr./Ms. Ana Cruz,", "Pay now.", "Sincerely,", "Legal Counsel", letter.note,
                           "SETTLE TODAY \u00B7 AVOID LEGAL ACTION"}));
+}
+
+// Accounts stored before imports cleaned their texts may still hold controls and direction
+// overrides: the letter prints none of them, "Addr" + override + "ssel" reading "Addrssel", not
+// "Addrless".
+void TestDemandLetter::storedTextsPrintPlain_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("plain");
+    for (const char* field : {"customer name", "account no", "address", "client", "branch"}) {
+        for (const auto& hidden : test::hiddenCharacterTexts())
+            QTest::addRow("%s, %s", field, hidden.kind) << field << hidden.text << hidden.plain;
+        QTest::addRow("%s, override in a word", field)
+            << field << QStringLiteral("Addr\u202Essel") << QStringLiteral("Addrssel");
+    }
+}
+
+void TestDemandLetter::storedTextsPrintPlain()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, plain);
+    CollectionAccount account = letterAccount();
+    if (field == QStringLiteral("customer name"))
+        account.customerName = text;
+    else if (field == QStringLiteral("account no"))
+        account.accountNo = text;
+    else if (field == QStringLiteral("address"))
+        account.address = text;
+    else if (field == QStringLiteral("client"))
+        account.client = text;
+    else
+        account.branch = text;
+
+    const DemandLetter letter =
+        DemandLetter::build(account, QStringLiteral("<Client> at <Branch>, <Account No>"), kLetterDay);
+    const QString printed = letter.plainText();
+    for (const QString& line : printed.split(QLatin1Char('\n')))
+        QVERIFY2(!test::holdsHiddenCharacters(line), qPrintable(line));
+    QVERIFY2(printed.contains(plain), qPrintable(printed));
+    if (field == QStringLiteral("address"))
+        QCOMPARE(letter.address, std::optional(plain));
 }
 
 void TestDemandLetter::noAddressNoMinimumDue()

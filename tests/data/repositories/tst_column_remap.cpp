@@ -3,6 +3,7 @@
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
+#include "support/hidden_characters.h"
 #include "support/temp_database.h"
 #include "support/user_rows.h"
 #include "tables/client_column_maps_table.h"
@@ -104,6 +105,8 @@ private slots:
     void rawDataOfAnImportDecodesBack();
     void updateFromMap_data();
     void updateFromMap();
+    void remappedTextsAreCleaned_data();
+    void remappedTextsAreCleaned();
     void applyWithoutMapOrAccountsWritesNothing();
     void applyUpdatesEveryLiveAccountOfTheClient();
     void applyIsAllOrNothing();
@@ -269,6 +272,34 @@ void TestColumnRemap::updateFromMap()
     const auto actual = ColumnRemap::updateFromMap(raw, columnMap, kNow);
     QCOMPARE(actual.toString(), update.toString());
     QVERIFY(actual == update);
+}
+
+// The raw data keeps cells as the file had them; every text that remapping writes from it is
+// cleaned as the import cleans it.
+void TestColumnRemap::remappedTextsAreCleaned_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("plain");
+    for (const MlField& field : MlField::all()) {
+        if (field.type != MlType::text)
+            continue;
+        for (const auto& hidden : test::hiddenCharacterTexts())
+            QTest::addRow("%s, %s", qPrintable(field.key), hidden.kind) << field.key << hidden.text << hidden.plain;
+    }
+}
+
+void TestColumnRemap::remappedTextsAreCleaned()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, cell);
+    QFETCH(QString, plain);
+    const bool isName = key == QStringLiteral("customerName");
+    const RawRecord raw{{"Name", "Ana"}, {"Source", cell}};
+    const ColumnMap map = isName ? ColumnMap{{key, "Source"}} : ColumnMap{{"customerName", "Name"}, {key, "Source"}};
+    const auto update = ColumnRemap::updateFromMap(raw, map, kNow);
+    const QString column = key.startsWith(QStringLiteral("address")) ? QStringLiteral("address") : key;
+    QCOMPARE(test::columnText(update, column), std::optional(plain));
 }
 
 void TestColumnRemap::applyWithoutMapOrAccountsWritesNothing()

@@ -1,4 +1,5 @@
 #include "data/repositories/dialer_bridge.h"
+#include "support/hidden_characters.h"
 #include "tables/collection_accounts_table.h"
 
 #include <QTest>
@@ -94,19 +95,29 @@ void TestDialerBridge::callingListLine_data()
         << QStringList{QStringLiteral("0917"), QStringLiteral("02-81"), QStringLiteral("044"), QStringLiteral("088"),
                        QStringLiteral("099")}
         << std::optional<QString>(kToken + QStringLiteral(",0917;02-81;044;088;099,A*** C***") + tail);
-    QTest::newRow("none and blank numbers left out, others untrimmed")
+    QTest::newRow("none and blank numbers left out, others trimmed")
         << QStringLiteral("ana")
         << QStringList{none, QStringLiteral(" 0917 "), QStringLiteral(" \t"), QString(), QStringLiteral("099")}
-        << std::optional<QString>(kToken + QStringLiteral(", 0917 ;099,A***") + tail);
+        << std::optional<QString>(kToken + QStringLiteral(",0917;099,A***") + tail);
     QTest::newRow("comma in a number quotes the field")
         << QStringLiteral("ana") << QStringList{QStringLiteral("0917,1"), none, none, none, none}
         << std::optional<QString>(kToken + QStringLiteral(",\"0917,1\",A***") + tail);
     QTest::newRow("double quote doubled inside quotes")
         << QStringLiteral("ana") << QStringList{QStringLiteral("02 \"8\""), none, none, none, none}
         << std::optional<QString>(kToken + QStringLiteral(",\"02 \"\"8\"\"\",A***") + tail);
-    QTest::newRow("line break quotes the field")
-        << QStringLiteral("ana") << QStringList{QStringLiteral("0917\r\n1"), none, none, none, none}
-        << std::optional<QString>(kToken + QStringLiteral(",\"0917\r\n1\",A***") + tail);
+    // A stored number may still hide a direction override or a control character: the dialer
+    // gets the number as it reads.
+    for (const auto& hidden : test::hiddenCharacterTexts()) {
+        QTest::addRow("number with %s", hidden.kind)
+            << QStringLiteral("ana") << QStringList{none, hidden.text, none, none, QStringLiteral("099")}
+            << std::optional<QString>(kToken + QLatin1Char(',') + hidden.plain + QStringLiteral(";099,A***") + tail);
+    }
+    QTest::newRow("number of hidden characters alone left out")
+        << QStringLiteral("ana") << QStringList{QStringLiteral("\u202E\u202C"), none, none, none, QStringLiteral("099")}
+        << std::optional<QString>(kToken + QStringLiteral(",099,A***") + tail);
+    QTest::newRow("override before the name's initial")
+        << QStringLiteral("\u202Eana \u2066cruz") << QStringList{QStringLiteral("0917"), none, none, none, none}
+        << std::optional<QString>(kToken + QStringLiteral(",0917,A*** C***") + tail);
     QTest::newRow("masked name with a quote")
         << QStringLiteral("\"jr\" ana") << QStringList{QStringLiteral("0917"), none, none, none, none}
         << std::optional<QString>(kToken + QStringLiteral(",0917,\"\"\"*** A***\"") + tail);

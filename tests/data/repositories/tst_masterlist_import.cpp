@@ -1,13 +1,16 @@
+#include "core/collections/text_trim.h"
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/database_changes.h"
 #include "data/repositories/collections_query.h"
+#include "data/repositories/column_remap.h"
 #include "data/repositories/masterlist_import.h"
 #include "data/repositories/masterlist_pipeline.h"
 #include "data/xlsx_reader/grid_read_error.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
+#include "support/hidden_characters.h"
 #include "support/temp_database.h"
 #include "support/ui_await.h"
 #include "support/user_rows.h"
@@ -38,6 +41,7 @@ using test::awaitOnUiThread;
 
 Q_DECLARE_METATYPE(ColumnMap)
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
+Q_DECLARE_METATYPE(ImportResult)
 
 namespace {
 
@@ -254,6 +258,11 @@ private slots:
     void rowsWithoutNameAreSkipped();
     void namesKeepNoControlCharacters_data();
     void namesKeepNoControlCharacters();
+    void everyTextFieldIsCleanedAndTheRawCellKept_data();
+    void everyTextFieldIsCleanedAndTheRawCellKept();
+    void importStoresEveryTextPlain();
+    void workbookTextsMissingFromTheListAreToldApart_data();
+    void workbookTextsMissingFromTheListAreToldApart();
     void emptyFilesGiveNothing();
     void everyFieldIsConverted();
     void workbookIsReadLikeCsv();
@@ -490,6 +499,139 @@ void TestMasterlistImport::namesKeepNoControlCharacters()
     QCOMPARE(result.rows.front().customerName, name);
     QCOMPARE(result.rows.front().spouseName, std::optional<QString>(name));
     QCOMPARE(result.rows.front().employerName, std::optional<QString>(name));
+}
+
+// The account column that an import field fills: the three address parts fill the one address.
+QString accountFieldOf(const MlField& field)
+{
+    const bool addressPart =
+        field.id == MlFieldId::address1 || field.id == MlFieldId::address2 || field.id == MlFieldId::address3;
+    return addressPart ? QStringLiteral("address") : field.key;
+}
+
+QByteArray quotedCsv(const QString& text)
+{
+    return '"' + text.toUtf8().replace('"', "\"\"") + '"';
+}
+
+// Every text an import stores is printed, shown or dialled: none keeps a character that hides or
+// reorders what it says. The raw data keeps the cell as the file had it.
+void TestMasterlistImport::everyTextFieldIsCleanedAndTheRawCellKept_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("plain");
+    for (const MlField& field : MlField::all()) {
+        if (field.type != MlType::text)
+            continue;
+        for (const auto& hidden : test::hiddenCharacterTexts()) {
+            QTest::addRow("%s, %s", qPrintable(field.key), hidden.kind) << int(field.id) << hidden.text << hidden.plain;
+        }
+    }
+}
+
+void TestMasterlistImport::everyTextFieldIsCleanedAndTheRawCellKept()
+{
+    QFETCH(int, field);
+    QFETCH(QString, cell);
+    QFETCH(QString, plain);
+    const MlField& tested = MlField::all()[size_t(field)];
+    const bool isName = tested.id == MlFieldId::customerName;
+    const QByteArray header = isName ? "customer name" : "customer name," + tested.aliases.front().toUtf8();
+    const QByteArray row = isName ? quotedCsv(cell) : "Ana," + quotedCsv(cell);
+
+    const ParseResult result = parseCsv(header + '\n' + row + '\n');
+    QCOMPARE(result.rows.size(), qsizetype(1));
+    const auto account = MasterlistImport::companionFromMap(result.rows.front(), std::nullopt, std::nullopt, kNow);
+    QCOMPARE(test::columnText(account, accountFieldOf(tested)), std::optional(plain));
+
+    const RawRecord raw = ColumnRemap::decodeRaw(test::columnText(account, QStringLiteral("rawData")));
+    const auto kept = std::find_if(raw.begin(), raw.end(), [&tested](const auto& pair) {
+        return pair.first ==
+               (tested.id == MlFieldId::customerName ? QStringLiteral("customer name") : tested.aliases.front());
+    });
+    QVERIFY(kept != raw.end());
+    QCOMPARE(kept->second, trimText(cell));
+}
+
+// Through the whole import: the stored texts of a row whose every text cell hides a right-to-left
+// override, and its raw data as the file had it.
+void TestMasterlistImport::importStoresEveryTextPlain()
+{
+    Fixture f;
+    const QString hidden = QStringLiteral("Addr\u202Essel");
+    QByteArray header;
+    QByteArray cells;
+    for (const MlField& field : MlField::all()) {
+        if (field.type != MlType::text)
+            continue;
+        header += (header.isEmpty() ? "" : ",") + field.aliases.front().toUtf8();
+        cells += (cells.isEmpty() ? "" : ",") + quotedCsv(hidden + QLatin1Char(' ') + field.key);
+    }
+    QCOMPARE(f.importFile(f.files.csv(header + '\n' + cells + '\n')), (ImportResult{1, 0}));
+    const auto accounts = f.accounts();
+    QCOMPARE(accounts.size(), size_t(1));
+    const CollectionAccount& stored = accounts.front();
+    QCOMPARE(stored.phone, std::optional<QString>(QStringLiteral("Addrssel phone")));
+    QCOMPARE(stored.address,
+             std::optional<QString>(QStringLiteral("Addrssel address1, Addrssel address2, Addrssel address3")));
+    for (const ColumnValue& column : stored.toColumns()) {
+        const auto* text = std::get_if<QString>(&std::get<SqlValue>(column.value));
+        if (text && column.column->fieldName != QStringLiteral("rawData"))
+            QVERIFY2(!test::holdsHiddenCharacters(*text), qPrintable(column.column->sqlName));
+    }
+    QVERIFY(stored.rawData && stored.rawData->contains(hidden + QStringLiteral(" phone")));
+}
+
+// A workbook whose cells name shared strings that it does not hold: the rows whose customer name
+// is lost that way are counted apart from rows left without a name, so the user can be told that
+// the file, not the list, is at fault.
+void TestMasterlistImport::workbookTextsMissingFromTheListAreToldApart_data()
+{
+    QTest::addColumn<QByteArray>("dataRows");  // rows 2 on; column A is the name, B the phone
+    QTest::addColumn<ImportResult>("expected");
+
+    const auto shared = [](int row, char column, const QByteArray& index) {
+        return "<c r=\"" + QByteArray(1, column) + QByteArray::number(row) + "\" t=\"s\"><v>" + index + "</v></c>";
+    };
+    const auto sheetRow = [](int row, const QByteArray& cells) {
+        return "<row r=\"" + QByteArray::number(row) + "\">" + cells + "</row>";
+    };
+    // The list holds "Customer Name", "Phone" and "Ana": indexes 0 to 2.
+    QTest::newRow("three names past the list")
+        << sheetRow(2, shared(2, 'A', "2")) + sheetRow(3, shared(3, 'A', "3")) + sheetRow(4, shared(4, 'A', "7")) +
+               sheetRow(5, shared(5, 'A', "4000000000"))
+        << ImportResult{1, 3, 3};
+    QTest::newRow("index that is no number, and a negative one")
+        << sheetRow(2, shared(2, 'A', "two")) + sheetRow(3, shared(3, 'A', "-1")) + sheetRow(4, shared(4, 'A', "2"))
+        << ImportResult{1, 2, 2};
+    QTest::newRow("blank name is no missing text")
+        << sheetRow(2, "<c r=\"A2\" t=\"inlineStr\"><is><t> </t></is></c>" + shared(2, 'B', "2")) +
+               sheetRow(3, shared(3, 'B', "2")) + sheetRow(4, shared(4, 'A', "9"))
+        << ImportResult{0, 3, 1};
+    QTest::newRow("missing phone text skips nothing")
+        << sheetRow(2, shared(2, 'A', "2") + shared(2, 'B', "5")) << ImportResult{1, 0, 0};
+    QTest::newRow("a later cell of the column replaces the missing one")
+        << sheetRow(2, shared(2, 'A', "8") + shared(2, 'A', "2")) +
+               sheetRow(3, shared(3, 'A', "2") + "<c r=\"A3\" t=\"inlineStr\"><is><t></t></is></c>")
+        << ImportResult{1, 1, 0};
+}
+
+void TestMasterlistImport::workbookTextsMissingFromTheListAreToldApart()
+{
+    QFETCH(QByteArray, dataRows);
+    QFETCH(ImportResult, expected);
+    Fixture f;
+    const QString path = f.files.path(QStringLiteral("list.xlsx"));
+    test::XlsxFixture()
+        .addSharedStrings("<si><t>Customer Name</t></si><si><t>Phone</t></si><si><t>Ana</t></si>")
+        .addSheet(1, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>" + dataRows)
+        .write(path);
+
+    const ParseResult parsed = MasterlistImport::parseMasterlist(path, {});
+    QCOMPARE(parsed.skipped, expected.skipped);
+    QCOMPARE(parsed.skippedMissingText, expected.skippedMissingText);
+    QCOMPARE(f.importFile(path), expected);
 }
 
 void TestMasterlistImport::emptyFilesGiveNothing()

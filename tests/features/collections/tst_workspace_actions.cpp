@@ -22,6 +22,7 @@
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
+#include "support/xlsx_fixture.h"
 #include "tables/clients_table.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
@@ -191,6 +192,8 @@ private slots:
     void importFailureShowsItsOwnText();
     void anImportThatStoresNothingSaysWhy_data();
     void anImportThatStoresNothingSaysWhy();
+    void aWorkbookThatLostItsNamesSaysWhy_data();
+    void aWorkbookThatLostItsNamesSaysWhy();
     void replacingAsksWithTheStoredCount_data();
     void replacingAsksWithTheStoredCount();
     void replacingAnEmptyStoreAsksNothing();
@@ -351,6 +354,52 @@ void TestWorkspaceActions::anImportThatStoresNothingSaysWhy()
     QCOMPARE(f.message(), message);
     QCOMPARE(f.bar->tone(), Tone::Warning);
     QVERIFY(f.accounts().empty());
+}
+
+// A workbook whose name cells point past its list of texts is damaged: the rows it loses that way
+// are told apart from rows left without a name, with what mends the file.
+void TestWorkspaceActions::aWorkbookThatLostItsNamesSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("dataRows");  // rows 2 on; the list holds "Customer Name" and "Ana"
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<Tone>("tone");
+
+    const auto nameRow = [](int row, const QByteArray& index) {
+        const QByteArray n = QByteArray::number(row);
+        return "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>" + index + "</v></c></row>";
+    };
+    const QString damaged = QStringLiteral("In 2 row(s) the customer name points to a text that the workbook does "
+                                           "not hold, so the file is damaged. Open it in the spreadsheet program, "
+                                           "save it again and import it again.");
+    QTest::newRow("some names lost") << nameRow(2, "1") + nameRow(3, "2") + nameRow(4, "5")
+                                     << "Imported: 1 account(s). Skipped: 2. " + damaged << Tone::Success;
+    QTest::newRow("every name lost") << nameRow(2, "9") + nameRow(3, "x")
+                                     << "Nothing imported: none of the 2 row(s) has a customer name. " + damaged
+                                     << Tone::Warning;
+    QTest::newRow("names lost and names left blank")
+        << nameRow(2, "9") + nameRow(3, "9") + "<row r=\"4\"><c r=\"B4\"><v>1</v></c></row>"
+        << "Nothing imported: none of the 3 row(s) has a customer name. Check that the file has a Customer Name "
+           "column and that its rows are filled in. " +
+               damaged
+        << Tone::Warning;
+}
+
+void TestWorkspaceActions::aWorkbookThatLostItsNamesSaysWhy()
+{
+    QFETCH(QByteArray, dataRows);
+    QFETCH(QString, message);
+    QFETCH(Tone, tone);
+    Fixture f;
+    const QString path = f.dir.filePath(QStringLiteral("list.xlsx"));
+    test::XlsxFixture()
+        .addSharedStrings("<si><t>Customer Name</t></si><si><t>Ana</t></si>")
+        .addSheet(1, "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>" + dataRows)
+        .write(path);
+    f.files->answer(path);
+    QVERIFY(f.chooseImport());
+    QVERIFY(f.finished());
+    QCOMPARE(f.message(), message);
+    QCOMPARE(f.bar->tone(), tone);
 }
 
 void TestWorkspaceActions::replacingAsksWithTheStoredCount_data()

@@ -17,19 +17,43 @@
 
 namespace virav {
 
+namespace {
+
+QString importText(const char* text)
+{
+    return QCoreApplication::translate("virav::MasterlistImport", text);
+}
+
+// Why rows whose customer name the workbook has lost were left out: no check of the rows mends
+// that, only a sound copy of the file.
+QString missingTextReason(qint64 rows)
+{
+    return importText("In %1 row(s) the customer name points to a text that the workbook does not hold, so the "
+                      "file is damaged. Open it in the spreadsheet program, save it again and import it again.")
+        .arg(rows);
+}
+
+}  // namespace
+
 QString importOutcomeText(const ImportResult& result)
 {
-    if (result.imported > 0)
-        return QStringLiteral("Imported: %1 account(s). Skipped: %2.").arg(result.imported).arg(result.skipped);
-    // Rows are left out only for want of a customer name: say so, so the user can mend the file.
-    if (result.skipped > 0) {
-        return QCoreApplication::translate("virav::MasterlistImport",
-                                           "Nothing imported: none of the %1 row(s) has a customer name. Check that "
-                                           "the file has a Customer Name column and that its rows are filled in.")
-            .arg(result.skipped);
+    const QString missingText =
+        result.skippedMissingText > 0 ? QLatin1Char(' ') + missingTextReason(result.skippedMissingText) : QString();
+    if (result.imported > 0) {
+        return QStringLiteral("Imported: %1 account(s). Skipped: %2.").arg(result.imported).arg(result.skipped) +
+               missingText;
     }
-    return QCoreApplication::translate("virav::MasterlistImport",
-                                       "Nothing imported: the file has no rows under its header.");
+    // Rows are left out only for want of a customer name: say so, so the user can mend the file.
+    if (result.skipped > result.skippedMissingText) {
+        return importText("Nothing imported: none of the %1 row(s) has a customer name. Check that the file has a "
+                          "Customer Name column and that its rows are filled in.")
+                   .arg(result.skipped) +
+               missingText;
+    }
+    if (result.skipped > 0)
+        return importText("Nothing imported: none of the %1 row(s) has a customer name.").arg(result.skipped) +
+               missingText;
+    return importText("Nothing imported: the file has no rows under its header.");
 }
 
 MessageBar::Tone importOutcomeTone(const ImportResult& result)
