@@ -4,6 +4,7 @@
 #include "core/state/state.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/brand_pane.h"
+#include "features/common/announcement.h"
 #include "features/common/busy_spinner.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
@@ -122,6 +123,7 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     errorLabel_ = styledLabel(QString(), TextRole::Label, TextTone::Danger, errorBox_);
     errorLabel_->setObjectName(QStringLiteral("loginErrorText"));
     errorLabel_->setWordWrap(true);
+    readAsAlert(*errorLabel_);
     errorLayout->addWidget(errorIcon, 0, Qt::AlignTop);
     errorLayout->addWidget(errorLabel_, 1);
     errorBox_->hide();
@@ -145,11 +147,14 @@ LoginScreen::LoginScreen(state::ProviderContainer& container, QWidget* parent) :
     // A message goes as soon as its field is filled; new ones appear only on submitting.
     connect(username_, &QLineEdit::textChanged, this, [this] {
         if (!username_->text().trimmed().isEmpty())
-            usernameMessage_->hide();
+            showFieldMessage(*username_, *usernameMessage_, false);
     });
     connect(password_, &QLineEdit::textChanged, this, [this] {
         if (!password_->text().isEmpty())
-            passwordMessage_->hide();
+            showFieldMessage(*password_, *passwordMessage_, false);
+        // A refusal stands for what was typed: it goes with the next change.
+        if (password_->accessibleDescription() == errorLabel_->text())
+            password_->setAccessibleDescription(QString());
     });
     setTabOrder(username_, password_);
     setTabOrder(password_, signIn_);
@@ -184,14 +189,23 @@ void LoginScreen::setPasswordHidden(bool hidden)
     eye_->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
 }
 
+void LoginScreen::showFieldMessage(QLineEdit& field, QLabel& message, bool shown)
+{
+    message.setVisible(shown);
+    // Told with the field, so a screen reader says it where the user is.
+    field.setAccessibleDescription(shown ? message.text() : QString());
+}
+
 bool LoginScreen::validate()
 {
-    const auto check = [](QLabel* message, bool ok) {
-        message->setVisible(!ok);
-        return ok;
-    };
-    const bool nameOk = check(usernameMessage_, !username_->text().trimmed().isEmpty());
-    const bool passwordOk = check(passwordMessage_, !password_->text().isEmpty());
+    const bool nameOk = !username_->text().trimmed().isEmpty();
+    const bool passwordOk = !password_->text().isEmpty();
+    showFieldMessage(*username_, *usernameMessage_, !nameOk);
+    showFieldMessage(*password_, *passwordMessage_, !passwordOk);
+    if (!nameOk)
+        username_->setFocus(Qt::OtherFocusReason);
+    else if (!passwordOk)
+        password_->setFocus(Qt::OtherFocusReason);
     return nameOk && passwordOk;
 }
 
@@ -206,8 +220,22 @@ void LoginScreen::setBusy(bool busy)
 
 void LoginScreen::setError(const QString& text)
 {
+    const bool showing = errorBox_->isVisible();
+    if (password_->accessibleDescription() == errorLabel_->text())
+        password_->setAccessibleDescription(QString());
     errorLabel_->setText(text);
     errorBox_->setVisible(!text.isEmpty());
+    // One that appears is spoken as it shows; one that takes another's place is announced.
+    if (showing && !text.isEmpty())
+        announce(*errorLabel_);
+}
+
+void LoginScreen::refuse(const QString& text)
+{
+    setError(text);
+    // The password is typed again: the focus waits there, and the refusal is told with it.
+    password_->setAccessibleDescription(text);
+    password_->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::submit()
@@ -223,11 +251,11 @@ void LoginScreen::submit()
               [this](bool signedIn) {
                   setBusy(false);
                   if (!signedIn)
-                      setError(container_.notifier(sessionProvider).error().value_or(SessionController::kRefusedText));
+                      refuse(container_.notifier(sessionProvider).error().value_or(SessionController::kRefusedText));
               })
         .onFailed(this, [this] {
             setBusy(false);
-            setError(QStringLiteral("Error: ") + state::exceptionMessage(std::current_exception()));
+            refuse(QStringLiteral("Error: ") + state::exceptionMessage(std::current_exception()));
         });
 }
 

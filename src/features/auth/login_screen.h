@@ -43,8 +43,12 @@ protected:
 
 private:
     bool validate();
+    // Shows or hides the message under a field; while it shows it is the field's description.
+    static void showFieldMessage(QLineEdit& field, QLabel& message, bool shown);
     void setBusy(bool busy);
     void setError(const QString& text);
+    // A refused sign-in: the error, told with the password field, which takes the focus.
+    void refuse(const QString& text);
     void setPasswordHidden(bool hidden);
 
     state::ProviderContainer& container_;

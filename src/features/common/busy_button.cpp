@@ -2,9 +2,27 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/busy_spinner.h"
-#include "features/common/focus_parking.h"
+
+#include <QKeyEvent>
 
 namespace virav {
+namespace {
+
+// The keys that press a push button, by itself or as a dialog's default.
+bool pressesButton(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 BusyButton::BusyButton(const QString& text, QWidget* parent)
     : QPushButton(text, parent),
@@ -31,9 +49,32 @@ void BusyButton::setBusy(bool busy)
     // Read aloud as before, with what it is doing.
     setAccessibleName(busy ? text_ : QString());
     setAccessibleDescription(busy ? tr("Working") : QString());
-    setEnabledKeepingFocus(*this, !busy);
+    setDown(false);
     spinner_->setVisible(busy);
     spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+}
+
+bool BusyButton::hitButton(const QPoint& pos) const
+{
+    return !busy_ && QPushButton::hitButton(pos);
+}
+
+void BusyButton::keyPressEvent(QKeyEvent* event)
+{
+    if (busy_ && pressesButton(*event)) {
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void BusyButton::keyReleaseEvent(QKeyEvent* event)
+{
+    if (busy_ && pressesButton(*event)) {
+        event->accept();
+        return;
+    }
+    QPushButton::keyReleaseEvent(event);
 }
 
 void BusyButton::resizeEvent(QResizeEvent* event)

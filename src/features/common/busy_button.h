@@ -6,8 +6,10 @@ namespace virav {
 
 class BusySpinner;
 
-// A push button that shows a spinner in place of its text and ignores clicks while its action
-// runs, so a double press writes once.
+// A push button that shows a spinner in place of its text while its action runs. It stays where
+// the keyboard focus is and keeps its name, read with "Working", but a press does nothing, so a
+// double press writes once. (Disabled, it would hand the focus on: to the next control, or to a
+// nameless panel where a screen reader finds nothing to say.)
 class BusyButton : public QPushButton {
     Q_OBJECT
 
@@ -18,6 +20,9 @@ public:
     bool isBusy() const { return busy_; }
 
 protected:
+    bool hitButton(const QPoint& pos) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

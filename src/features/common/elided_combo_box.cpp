@@ -2,11 +2,13 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace virav {
 
@@ -86,7 +88,26 @@ void ElidedComboBox::showEvent(QShowEvent* event)
 void ElidedComboBox::showPopup()
 {
     giveListFont();
+    if (!std::exchange(listWatched_, true)) {
+        // Installed after the list's own handler, so it is asked first.
+        view()->installEventFilter(this);
+    }
     QComboBox::showPopup();
+}
+
+bool ElidedComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list chooses on the shortcut check Qt makes before a key press, and Qt makes that check
+    // again for a key press sent on later: both are dropped once the list is closed.
+    const bool keyEvent = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+    if (keyEvent && watched == view() && !view()->isVisible()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 bool ElidedComboBox::listMade() const

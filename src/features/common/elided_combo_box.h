@@ -8,6 +8,11 @@ namespace virav {
 // of being cut mid-letter; the list and the accessible value keep the whole text. Since a long
 // choice is cut anyway, the box asks for no more room than kWidestChoiceLength letters take, so a
 // name typed by a user can never widen a form or a dialog past the screen.
+//
+// Its list takes one Enter once: a key press sent to the list again after the list has closed
+// chooses nothing. A screen reader's bridge holds each key while the reader looks at it and then
+// sends it on to the control it was meant for, so the Enter that chose an item reached the closed
+// list a second time and chose it again (a second "activated").
 class ElidedComboBox : public QComboBox {
     Q_OBJECT
 
@@ -24,6 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QSize capped(QSize hint) const;
@@ -31,6 +37,7 @@ private:
     void giveListFont();
 
     bool shown_ = false;
+    bool listWatched_ = false;
     // The font of the pop-up list, held back until the box is first on screen (see changeEvent).
     bool listFontOwed_ = false;
 };

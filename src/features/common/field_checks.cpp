@@ -1,34 +1,11 @@
 #include "features/common/field_checks.h"
 
+#include "features/common/field_changes.h"
 #include "features/common/form_fields.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 
 namespace virav {
-namespace {
-
-// Calls `changed` whenever the field's content changes, by whatever means.
-void followChanges(QWidget& field, QObject& context, const std::function<void()>& changed)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(&field))
-        QObject::connect(line, &QLineEdit::textChanged, &context, changed);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(&field))
-        QObject::connect(plain, &QPlainTextEdit::textChanged, &context, changed);
-    else if (auto* rich = qobject_cast<QTextEdit*>(&field))
-        QObject::connect(rich, &QTextEdit::textChanged, &context, changed);
-    else if (auto* combo = qobject_cast<QComboBox*>(&field)) {
-        QObject::connect(combo, &QComboBox::currentIndexChanged, &context, changed);
-        QObject::connect(combo, &QComboBox::editTextChanged, &context, changed);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(&field))
-        QObject::connect(button, &QAbstractButton::toggled, &context, changed);
-}
-
-}  // namespace
 
 FieldChecks::FieldChecks(QObject* parent) : QObject(parent)
 {}

@@ -1,5 +1,9 @@
 #include "features/common/focus_parking.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QVariant>
 #include <QWidget>
 
@@ -8,6 +12,40 @@ namespace {
 
 constexpr char kParkedFocus[] = "viravParkedFocus";
 constexpr char kFocusRowKey[] = "viravFocusRowKey";
+
+// Swallows what would press the button it watches: clicks and the keys that press a button.
+class PressGuard : public QObject {
+public:
+    explicit PressGuard(QAbstractButton& button) : QObject(&button)
+    {
+        setObjectName(QStringLiteral("viravPressGuard"));
+        button.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Space:
+            case Qt::Key_Select:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                return true;
+            default:
+                return false;
+            }
+        default:
+            return false;
+        }
+    }
+};
 
 QString rowKeyOf(const QWidget& widget)
 {
@@ -40,6 +78,29 @@ void setEnabledKeepingFocus(QWidget& control, bool enabled)
         if (parent && parent->hasFocus())
             control.setFocus(Qt::OtherFocusReason);
     }
+}
+
+void setBusyKeepingFocus(QAbstractButton& button, bool busy)
+{
+    auto* guard = button.findChild<PressGuard*>(QStringLiteral("viravPressGuard"), Qt::FindDirectChildrenOnly);
+    if (!busy) {
+        if (guard) {
+            button.setAccessibleDescription(guard->property("viravDescription").toString());
+            delete guard;
+        }
+        button.setEnabled(true);
+        return;
+    }
+    if (guard)
+        return;
+    if (!button.hasFocus()) {
+        button.setEnabled(false);
+        return;
+    }
+    guard = new PressGuard(button);
+    guard->setProperty("viravDescription", button.accessibleDescription());
+    button.setDown(false);
+    button.setAccessibleDescription(QCoreApplication::translate("virav::FocusParking", "Working"));
 }
 
 void setFocusRowKey(QWidget& row, const QString& key)
@@ -98,8 +159,20 @@ FocusReturn::~FocusReturn()
     // Nothing to bring back, or the user or the rebuild has put the focus somewhere meanwhile.
     if (!list_ || mark_.isEmpty() || list_->window()->focusWidget() != list_)
         return;
-    if (QWidget* control = mark_.findIn(*list_))
-        control->setFocus(Qt::OtherFocusReason);
+    QWidget* control = mark_.findIn(*list_);
+    if (!control)
+        return;
+    // A row added to a shown list shows only once its layout next runs. A window that is given
+    // back the keyboard (a dialog over it closed) sends the focus on to its first control, "Hide
+    // menu", when its focus widget is not shown: the new row shows now.
+    QWidget* pending = nullptr;
+    for (QWidget* each = control; each && each != list_; each = each->parentWidget()) {
+        if (each->isHidden() && !each->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            pending = each;
+    }
+    if (pending && list_->isVisible())
+        pending->show();
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace virav

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class QAbstractButton;
 class QWidget;
 
 namespace virav {
@@ -14,6 +15,12 @@ namespace virav {
 // the control's parent, and it comes back when the control is enabled again, unless the user has
 // moved it meanwhile.
 void setEnabledKeepingFocus(QWidget& control, bool enabled);
+
+// Marks a button busy while its action runs, or done, without sending the keyboard focus away. A
+// busy button that has the focus keeps it, with its name, read with "Working", but a press does
+// nothing until it is done; one without the focus is disabled meanwhile. (Parked on the button's
+// parent, the focus would rest on a nameless panel where a screen reader has nothing to say.)
+void setBusyKeepingFocus(QAbstractButton& button, bool busy);
 
 // Names the record a widget of a list stands for (its uuid), so that the focus can find the same
 // row again after the list is rebuilt. TileListView names its footers after their tiles' keys.

@@ -2,12 +2,14 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/busy_button.h"
-#include "features/common/focus_parking.h"
+#include "features/common/focus_in_view.h"
 #include "features/common/focus_reading.h"
+#include "features/common/held_refusal.h"
 #include "features/common/message_bar.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -238,7 +240,8 @@ FormDialog::FormDialog(QWidget* parent)
           body_, [this](int width) { return bodyRoom(width); }, this)),
       messageBar_(new MessageBar(this, MessageBar::Placement::InLayout)),
       buttons_(newButtonBox(this)),
-      runner_(new ActionRunner(*messageBar_, this))
+      runner_(new ActionRunner([this](const QString& text, MessageBar::Tone tone) { tell(text, tone); }, this)),
+      refusal_(new HeldRefusal(*body_, *messageBar_, this))
 {
     setModal(true);
     setLayoutSpacing(*frame_, Space::Large);
@@ -249,6 +252,7 @@ FormDialog::FormDialog(QWidget* parent)
     order->setParent(buttons_);
     buttons_->setStyle(order);
     frame_->addWidget(scroll_);
+    new FocusInView(*scroll_);
     frame_->addWidget(messageBar_);
     // A message that shows or hides changes the room left to the body.
     messageBar_->installEventFilter(this);
@@ -454,9 +458,39 @@ void FormDialog::save()
     accept();
 }
 
-void FormDialog::refuse(const QString& text)
+void FormDialog::refuse(const QString& text, QWidget* field, MessageBar::Tone tone)
 {
-    messageBar_->warning(text);
+    messageBar_->showMessage(text, tone);
+    QWidget* atFault = field ? field : fieldAtFault();
+    refusal_->hold(text, atFault);
+    if (!atFault)
+        return;
+    // A busy form is disabled: the field takes the focus once the form is usable again.
+    if (isBusy())
+        focusAfterBusy_ = atFault;
+    else
+        atFault->setFocus(Qt::OtherFocusReason);
+}
+
+void FormDialog::tell(const QString& text, MessageBar::Tone tone)
+{
+    if (tone == MessageBar::Tone::Warning || tone == MessageBar::Tone::Error) {
+        refuse(text, nullptr, tone);
+        return;
+    }
+    messageBar_->showMessage(text, tone);
+}
+
+QWidget* FormDialog::fieldAtFault() const
+{
+    // The body's fields in Tab order, as it is when the form is usable (it may be busy now).
+    for (QWidget* each = body_->nextInFocusChain(); each && each != body_; each = each->nextInFocusChain()) {
+        if (!body_->isAncestorOf(each) || each->focusProxy() || !(each->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (each->isVisibleTo(body_) && each->isEnabledTo(body_))
+            return each;
+    }
+    return nullptr;
 }
 
 void FormDialog::setBusy(bool busy)
@@ -469,11 +503,20 @@ void FormDialog::setBusy(bool busy)
 
 void FormDialog::showBusy(bool busy)
 {
-    setEnabledKeepingFocus(*body_, !busy);
+    // The focus waits on the primary button, named and read as working: disabled, a field or
+    // "Cancel" would hand it on to the next control or drop it.
+    QWidget* focused = QApplication::focusWidget();
+    if (busy && primary_ && focused && focused != primary_ && isAncestorOf(focused))
+        primary_->setFocus(Qt::OtherFocusReason);
+    body_->setEnabled(!busy);
     if (primary_)
         primary_->setBusy(busy);
     if (cancel_)
         cancel_->setEnabled(!busy);
+    if (!busy && focusAfterBusy_) {
+        focusAfterBusy_->setFocus(Qt::OtherFocusReason);
+        focusAfterBusy_.clear();
+    }
 }
 
 }  // namespace virav

@@ -2,10 +2,12 @@
 
 #include "features/common/action_runner.h"
 #include "features/common/form_fields.h"
+#include "features/common/message_bar.h"
 
 #include <QDialog>
 #include <QFuture>
 #include <QHash>
+#include <QPointer>
 
 class QBoxLayout;
 class QDialogButtonBox;
@@ -19,7 +21,7 @@ class QVBoxLayout;
 namespace virav {
 
 class BusyButton;
-class MessageBar;
+class HeldRefusal;
 
 // The base of every dialog that writes. Top to bottom: an optional one-line heading, the body (a
 // column that holds the form of labelled fields and whatever else the dialog shows), the message
@@ -29,6 +31,12 @@ class MessageBar;
 // the primary button) and closes it with the result true when the write succeeds; a failed write
 // shows "Error: " and its message in red and leaves the dialog open with every entry kept and
 // usable again. refuse(text) tells in amber what the form cannot take.
+//
+// While it is busy the keyboard focus waits on the primary button, which keeps its name. A failed
+// write or a refusal stays in the message bar until the next change to a field: the focus goes to
+// the field at fault (or the first field), whose accessible description it is meanwhile, and the
+// bar is read as an alert, so a screen reader speaks it. The body keeps the focus in view as it
+// moves through a form taller than the dialog.
 //
 // The dialog takes the room its content asks for, up to the room there is: the size of the window
 // it belongs to, or of its screen when it belongs to none. The body scrolls inside it where it is
@@ -95,8 +103,12 @@ protected:
     {
         submit(write.future());
     }
-    // An amber message for input the dialog refuses; the dialog stays as it is.
-    void refuse(const QString& text);
+    // A message for input the dialog refuses, amber unless told otherwise, held until the next
+    // change to a field; the focus goes to `field`, else to fieldAtFault(). Nothing else changes.
+    void refuse(const QString& text, QWidget* field = nullptr, MessageBar::Tone tone = MessageBar::Tone::Warning);
+    // The field a failed write or a refusal names no field for sends the focus to: by default the
+    // first field of the body that takes the focus.
+    virtual QWidget* fieldAtFault() const;
     // Marks the dialog busy while it waits before a write (the write then goes through submit).
     void setBusy(bool busy);
     ActionRunner& runner() const { return *runner_; }
@@ -118,6 +130,8 @@ private:
     void limitHeading(int width);
     // Room above a row after the first, so rows stand apart more than a caption from its field.
     QBoxLayout* spacedRow();
+    // The outcome of an action of the runner: a failure is held as a refusal.
+    void tell(const QString& text, MessageBar::Tone tone);
 
     QVBoxLayout* frame_;
     QLabel* heading_ = nullptr;
@@ -132,6 +146,9 @@ private:
     QPushButton* cancel_ = nullptr;
     BusyButton* primary_ = nullptr;
     ActionRunner* runner_;
+    HeldRefusal* refusal_;
+    // Where the focus goes once the dialog is no longer busy: the field a refusal names.
+    QPointer<QWidget> focusAfterBusy_;
 };
 
 }  // namespace virav

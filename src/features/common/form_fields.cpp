@@ -3,6 +3,7 @@
 #include "core/money/money.h"
 #include "core/theme/app_theme.h"
 #include "features/common/date_field.h"
+#include "features/common/focus_in_view.h"
 #include "features/common/focus_reading.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
@@ -59,6 +60,8 @@ QScrollArea* scrollingColumn(QWidget* content, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
     content->installEventFilter(scroll);
+    // Tab from outside the column (a tab bar above it) would otherwise leave a field out of sight.
+    new FocusInView(*scroll);
     return scroll;
 }
 

@@ -84,7 +84,7 @@ QLabel* sectionHeading(const QString& text, QWidget* parent = nullptr);
 // A column that scrolls up and down when it is taller than its place, never sideways. It asks for
 // the column's whole height (up to its maximum height), so a dialog sized to its content shows as
 // much as it can and grows with fields that appear. The scroll area itself takes no keyboard
-// focus: Tab goes from field to field, and the area follows.
+// focus: Tab goes from field to field, and the area follows, wherever the focus comes from.
 QScrollArea* scrollingColumn(QWidget* content, QWidget* parent = nullptr);
 // Fills a tab with content in a scrolling column, edge to edge.
 void fillWithScrollingColumn(QWidget* tab, QWidget* content);

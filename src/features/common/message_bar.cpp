@@ -1,12 +1,12 @@
 #include "features/common/message_bar.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/announcement.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
-#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -101,6 +101,7 @@ MessageBar::MessageBar(QWidget* owner, Placement placement)
 {
     Q_ASSERT(owner);
     setObjectName(QStringLiteral("messageBar"));
+    readAsAlert(*this);
     setAttribute(Qt::WA_StyledBackground);
     label_->setObjectName(QStringLiteral("messageText"));
     // Outcomes carry names and a server's or the database's words: text, never markup.
@@ -129,6 +130,7 @@ void MessageBar::showMessage(const QString& text, Tone tone)
     label_->setToolTip(text.size() > kLongestShownMessage ? plainToolTip(text) : QString());
     setSurface(*this, messageBarSurface(tone));
     setAccessibleName(text);
+    const bool showing = isVisible();
     if (placement_ == Placement::Floating) {
         place();
         show();
@@ -137,8 +139,9 @@ void MessageBar::showMessage(const QString& text, Tone tone)
         show();
     }
     hideTimer_.start();
-    QAccessibleEvent alert(this, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    // A bar that shows anew is spoken as it appears; one already showing says its new message.
+    if (showing)
+        announce(*this);
 }
 
 QString MessageBar::text() const

@@ -12,6 +12,7 @@ namespace virav {
 // to, or takes its own room in a layout (a dialog's, where floating would cover its buttons), and
 // hides after four seconds; a newer message replaces the one showing. A long message wraps, even
 // inside a word, and is cut with "…" past a few lines; the whole of it is in the tooltip.
+// Assistive technology reads it as an alert named by the whole message, spoken as each one shows.
 class MessageBar : public QFrame {
     Q_OBJECT
 
@@ -39,6 +40,8 @@ public:
     const QString& lastText() const { return lastText_; }
 
     void setDuration(int milliseconds) { hideTimer_.setInterval(milliseconds); }
+    // Keeps the message showing now until it is replaced or hidden.
+    void hold() { hideTimer_.stop(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -3,6 +3,7 @@
 #include "core/collections/text_trim.h"
 #include "features/common/confirm_dialog.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
@@ -19,6 +20,11 @@ void TextReplacement::offer(const QString& text, const QString& name, std::funct
         done(true);
         return;
     }
+    if (asking_) {
+        asking_->activateWindow();
+        asking_->raise();
+        return;
+    }
     auto* confirm = new ConfirmDialog(
         tr("Replace the message?"),
         tr("The message holds text you typed. \"%1\" takes its place; Ctrl+Z in the message brings your text back.")
@@ -26,13 +32,20 @@ void TextReplacement::offer(const QString& text, const QString& name, std::funct
         tr("Replace"), ConfirmDialog::Kind::Normal, &box_);
     confirm->setObjectName(QStringLiteral("replaceMessageConfirm"));
     confirm->setAttribute(Qt::WA_DeleteOnClose);
-    connect(confirm, &QDialog::finished, this, [this, text, done](int result) {
+    asking_ = confirm;
+    const QPointer<QWidget> before = QApplication::focusWidget();
+    connect(confirm, &QDialog::finished, this, [this, text, done, before](int result) {
+        asking_.clear();
         const bool replaced = result == QDialog::Accepted;
         if (replaced)
             replace(text);
+        // Back where the user asked from: the window under the confirmation holds the focus again.
+        if (before && before->isEnabled() && before->isVisible())
+            before->setFocus(Qt::OtherFocusReason);
         done(replaced);
     });
     confirm->open();
+    confirm->activateWindow();
 }
 
 void TextReplacement::replace(const QString& text)

@@ -8,6 +8,7 @@
 #include "features/common/action_runner.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/date_pickers.h"
+#include "features/common/deliberate_combo_box.h"
 #include "features/common/elided_combo_box.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/form_fields.h"
@@ -137,7 +138,9 @@ QWidget* ExpensesScreen::makeSummary()
 QWidget* ExpensesScreen::makeFilters()
 {
     auto* card = expensesCard(QStringLiteral("filterCard"), this);
-    presetBox_ = new ElidedComboBox(card);
+    // "Custom..." opens a dialog: an arrow key on the closed box opens the list rather than
+    // stepping onto it, and Enter chooses.
+    presetBox_ = new DeliberateComboBox(card);
     presetBox_->setObjectName(QStringLiteral("presetBox"));
     unseenCaption(tr("Period"), presetBox_);
     presetBox_->setProperty(AppTheme::kDenseProperty, true);

@@ -3,6 +3,7 @@
 #include "core/state/hand_over.h"
 #include "core/state/provider_container.h"
 #include "core/theme/app_theme.h"
+#include "features/common/announcement.h"
 #include "features/common/busy_spinner.h"
 #include "features/common/focus_parking.h"
 #include "features/common/form_fields.h"
@@ -195,6 +196,7 @@ QWidget* SyncScreen::makeContent()
 
     message_ = syncText(QString(), TextRole::Label, card);
     message_->setObjectName(QStringLiteral("messageLine"));
+    readAsAlert(*message_);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message_->hide();
     layout->addWidget(message_);
@@ -304,7 +306,7 @@ void SyncScreen::showPage(const SyncPageState& page)
 {
     const AppTheme theme = AppTheme::light();
     for (QPushButton* button : {save_, test_, syncNow_})
-        setEnabledKeepingFocus(*button, !page.busy);
+        setBusyKeepingFocus(*button, page.busy);
     // The blank icon keeps the icon's room, so the text stays where it was.
     syncNow_->setIcon(page.busy ? blankIcon(kButtonIconSize)
                                 : lineIcon(LineIcon::Sync, QColor::fromRgba(theme.surface), kButtonIconSize));
@@ -321,10 +323,15 @@ void SyncScreen::showPage(const SyncPageState& page)
     setTextTone(*encryption_, page.encrypted ? TextTone::Success : TextTone::Danger);
     lockIcon_->setAccessibleName(encryption_->text());
 
+    const QString said = message_->isVisible() ? message_->text() : QString();
     message_->setVisible(page.message.has_value());
     if (page.message) {
         message_->setText(page.message->text);
         setTextTone(*message_, syncMessageTone(page.message->tone));
+        // A new outcome is spoken: one that appears is spoken as it shows, one that takes the
+        // place of another is announced; the same one shown again after a refresh is not.
+        if (!said.isEmpty() && page.message->text != said)
+            announce(*message_);
     }
 }
 

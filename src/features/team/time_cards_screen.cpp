@@ -145,7 +145,7 @@ TimeCardsScreen::TimeCardsScreen(state::ProviderContainer& container, QWidget* p
     messageBar_ = new MessageBar(this);
     messageBar_->setObjectName(QStringLiteral("messageBar"));
     runner_ = new ActionRunner(*messageBar_, this);
-    connect(runner_, &ActionRunner::busyChanged, this, [this](bool busy) { setEnabledKeepingFocus(*clock_, !busy); });
+    connect(runner_, &ActionRunner::busyChanged, this, [this](bool busy) { setBusyKeepingFocus(*clock_, busy); });
 
     container_.listen(
         sessionProvider, this, [this](const std::optional<User>&) { followSession(); }, true);

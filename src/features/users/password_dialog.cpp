@@ -1,13 +1,12 @@
 #include "features/users/password_dialog.h"
 
 #include "core/state/provider_container.h"
+#include "features/common/field_checks.h"
 #include "features/common/session_actor.h"
-#include "features/users/field_problem.h"
 #include "features/users/users_providers.h"
 
 #include <QLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace virav {
 namespace {
@@ -28,7 +27,7 @@ PasswordDialog::PasswordDialog(state::ProviderContainer& container, const User& 
       container_(container),
       user_(user),
       newPassword_(hiddenField(QStringLiteral("newPassword"))),
-      newProblem_(new FieldProblem(QStringLiteral("newPasswordProblem")))
+      checks_(new FieldChecks(this))
 {
     setObjectName(QStringLiteral("PasswordDialog"));
     const QString title = tr("Change password \u2014 %1").arg(user.name);
@@ -40,23 +39,20 @@ PasswordDialog::PasswordDialog(state::ProviderContainer& container, const User& 
         oldPassword_ = hiddenField(QStringLiteral("oldPassword"));
         addField(tr("Old password"), oldPassword_);
     }
-    auto* column = new QWidget;
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->addWidget(newPassword_);
-    newProblem_->setParent(column);
-    columnLayout->addWidget(newProblem_);
-    addField(tr("New password"), column);
-    newPassword_->setAccessibleName(tr("New password"));
+    addField(tr("New password"), checks_->add(newPassword_, QStringLiteral("newPasswordProblem"), [this] {
+        return newPassword_->text().size() < kShortestPassword
+                   ? std::optional(FieldChecks::Problem{tr("Required (6+ chars)")})
+                   : std::nullopt;
+    }));
     addButtons(tr("Save"));
     (oldPassword_ ? oldPassword_ : newPassword_)->setFocus();
 }
 
 void PasswordDialog::save()
 {
-    const QString typed = newPassword_->text();
-    if (!newProblem_->show(typed.size() < kShortestPassword ? tr("Required (6+ chars)") : QString()))
+    if (!checks_->passAll())
         return;
+    const QString typed = newPassword_->text();
     const Actor actor = sessionActor(container_);
     const auto& repository = container_.read(authRepositoryProvider);
     if (oldPassword_) {
@@ -64,6 +60,11 @@ void PasswordDialog::save()
         return;
     }
     submit(repository->changePassword(user_, typed, actor));
+}
+
+QWidget* PasswordDialog::fieldAtFault() const
+{
+    return oldPassword_ ? oldPassword_ : newPassword_;
 }
 
 }  // namespace virav

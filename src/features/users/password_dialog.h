@@ -11,7 +11,7 @@ class ProviderContainer;
 
 namespace virav {
 
-class FieldProblem;
+class FieldChecks;
 
 // "Change password — <name>": the new password, and the old one when people change their own.
 // Both fields hide what is typed; nothing typed is kept once the dialog goes.
@@ -27,13 +27,15 @@ public:
 
 protected:
     void save() override;
+    // A refused change is the old password's fault where there is one.
+    QWidget* fieldAtFault() const override;
 
 private:
     state::ProviderContainer& container_;
     User user_;
     QLineEdit* oldPassword_ = nullptr;
     QLineEdit* newPassword_;
-    FieldProblem* newProblem_;
+    FieldChecks* checks_;
 };
 
 }  // namespace virav

@@ -4,17 +4,16 @@
 #include "core/state/provider_container.h"
 #include "features/common/dialog_parts.h"
 #include "features/common/elided_combo_box.h"
+#include "features/common/field_checks.h"
 #include "features/common/form_fields.h"
 #include "features/common/roles_providers.h"
 #include "features/common/session_actor.h"
-#include "features/users/field_problem.h"
 #include "features/users/users_providers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace virav {
 namespace {
@@ -35,6 +34,17 @@ std::optional<QString> nonEmpty(const QLineEdit& field)
     return text;
 }
 
+// "At most <longest> characters" past the longest, `missing` below the shortest.
+std::optional<FieldChecks::Problem> lengthProblem(qsizetype length, qsizetype shortest, std::optional<int> longest,
+                                                  const QString& missing)
+{
+    if (length < shortest)
+        return FieldChecks::Problem{missing};
+    if (longest && length > *longest)
+        return FieldChecks::Problem{UserFormDialog::tr("At most %1 characters").arg(*longest)};
+    return std::nullopt;
+}
+
 }  // namespace
 
 UserFormDialog::UserFormDialog(state::ProviderContainer& container, const std::optional<User>& user, QWidget* parent)
@@ -48,8 +58,7 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, const std::o
       phone_(userFormField(QStringLiteral("phone"), user ? user->phone.value_or(QString()) : QString())),
       role_(new ElidedComboBox),
       accessRole_(new ElidedComboBox),
-      nameProblem_(new FieldProblem(QStringLiteral("fullNameProblem"))),
-      usernameProblem_(new FieldProblem(QStringLiteral("usernameProblem")))
+      checks_(new FieldChecks(this))
 {
     setObjectName(QStringLiteral("UserFormDialog"));
     const QString title = user ? tr("Edit User") : tr("New User");
@@ -58,17 +67,29 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, const std::o
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setBodyWidth(kWidth);
 
-    addField(tr("Full Name *"), withProblem(name_, nameProblem_));
+    // Named without the star, which the caption shows for the eye.
     name_->setAccessibleName(tr("Full Name"));
+    addField(tr("Full Name *"), checks_->add(name_, QStringLiteral("fullNameProblem"), [this] {
+        const QString name = name_->text().trimmed();
+        return lengthProblem(name.size(), 1, kLongestName, tr("Required"));
+    }));
     username_->setEnabled(!user);
-    addField(tr("Username *"), withProblem(username_, usernameProblem_));
     username_->setAccessibleName(tr("Username"));
+    QWidget* usernameRow = username_;
+    if (!user) {
+        usernameRow = checks_->add(username_, QStringLiteral("usernameProblem"), [this] {
+            const QString username = username_->text().trimmed();
+            return lengthProblem(username.size(), kShortestUsername, kLongestUsername, tr("Required (3+ chars)"));
+        });
+    }
+    addField(tr("Username *"), usernameRow);
     if (!user) {
         password_ = userFormField(QStringLiteral("password"), QString());
         password_->setEchoMode(QLineEdit::Password);
         password_->setAccessibleName(tr("Password"));
-        passwordProblem_ = new FieldProblem(QStringLiteral("passwordProblem"));
-        addField(tr("Password *"), withProblem(password_, passwordProblem_));
+        addField(tr("Password *"), checks_->add(password_, QStringLiteral("passwordProblem"), [this] {
+            return lengthProblem(password_->text().size(), kShortestPassword, std::nullopt, tr("Required (6+ chars)"));
+        }));
     }
     jobTitle_->setPlaceholderText(tr("e.g. Collection Agent, Team Lead"));
     addField(tr("Job title"), jobTitle_);
@@ -98,18 +119,6 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, const std::o
     container_.listen(
         allRolesProvider, this, [this](const auto&) { showRoles(); }, true);
     name_->setFocus();
-}
-
-QWidget* UserFormDialog::withProblem(QWidget* field, FieldProblem* problem)
-{
-    auto* column = new QWidget;
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(field);
-    problem->setParent(column);
-    layout->addWidget(problem);
-    return column;
 }
 
 void UserFormDialog::showRoles()
@@ -145,29 +154,9 @@ std::optional<QString> UserFormDialog::chosenAccessRole() const
     return uuid;
 }
 
-bool UserFormDialog::validate()
-{
-    const QString name = name_->text().trimmed();
-    bool fine = nameProblem_->show(name.isEmpty()               ? tr("Required")
-                                   : name.size() > kLongestName ? tr("At most %1 characters").arg(kLongestName)
-                                                                : QString());
-    if (!user_) {
-        const QString username = username_->text().trimmed();
-        fine = usernameProblem_->show(username.size() < kShortestUsername ? tr("Required (3+ chars)")
-                                      : username.size() > kLongestUsername
-                                          ? tr("At most %1 characters").arg(kLongestUsername)
-                                          : QString()) &&
-               fine;
-        fine = passwordProblem_->show(password_->text().size() < kShortestPassword ? tr("Required (6+ chars)")
-                                                                                   : QString()) &&
-               fine;
-    }
-    return fine;
-}
-
 void UserFormDialog::save()
 {
-    if (!validate())
+    if (!checks_->passAll())
         return;
     setBusy(true);
     const auto& repository = container_.read(authRepositoryProvider);
@@ -176,7 +165,7 @@ void UserFormDialog::save()
                    [this](bool taken) {
                        if (taken) {
                            setBusy(false);
-                           messageBar().showMessage(tr("That username is already taken."), MessageBar::Tone::Error);
+                           refuse(tr("That username is already taken."), username_, MessageBar::Tone::Error);
                            return;
                        }
                        write();

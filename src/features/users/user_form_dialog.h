@@ -15,7 +15,7 @@ class ProviderContainer;
 
 namespace virav {
 
-class FieldProblem;
+class FieldChecks;
 
 // "New User" / "Edit User": the account's names, contact, built-in role and section access. The
 // sign-in name and the password are set when the account is made; an edit changes neither.
@@ -36,10 +36,8 @@ protected:
     void save() override;
 
 private:
-    QWidget* withProblem(QWidget* field, FieldProblem* problem);
     void showRoles();
     void followRole();
-    bool validate();
     std::optional<QString> chosenAccessRole() const;
     void write();
 
@@ -55,9 +53,7 @@ private:
     QWidget* accessRow_ = nullptr;
     QComboBox* accessRole_;
     QCheckBox* active_ = nullptr;
-    FieldProblem* nameProblem_;
-    FieldProblem* usernameProblem_;
-    FieldProblem* passwordProblem_ = nullptr;
+    FieldChecks* checks_;
     bool rolesListed_ = false;
 };
 

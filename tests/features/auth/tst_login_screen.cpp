@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +57,17 @@ struct Fixture {
     {
         username()->setText(name);
         password()->setText(secret);
+    }
+
+    static QString description(QWidget& field)
+    {
+        return QAccessible::queryAccessibleInterface(&field)->text(QAccessible::Description);
+    }
+
+    // What the field says besides its name: the message, or its hint when there is none.
+    static QString saying(const QLineEdit& field, const QString& message)
+    {
+        return message.isEmpty() ? field.placeholderText() : message;
     }
 
     int auditCount() { return int(test::auditTrail(temp.db()).size()); }
@@ -117,13 +129,18 @@ void TestLoginScreen::validation()
     QFETCH(QString, outcome);
     Fixture f;
     QVERIFY(f.exposed);
+    QApplication::setActiveWindow(&f.screen);
+    QVERIFY(QTest::qWaitForWindowActive(&f.screen));
     const int entriesBefore = f.auditCount();
     f.fill(name, secret);
     QTest::mouseClick(f.signIn(), Qt::LeftButton);
 
     QCOMPARE(f.message("usernameMessage"), nameMessage);
     QCOMPARE(f.message("passwordMessage"), secretMessage);
+    // Each message is told with its field, for a screen reader.
+    QCOMPARE(Fixture::description(*f.username()), Fixture::saying(*f.username(), nameMessage));
     if (outcome == QLatin1String("none")) {
+        QCOMPARE(Fixture::description(*f.password()), Fixture::saying(*f.password(), secretMessage));
         QVERIFY(!f.screen.isBusy());
         QCOMPARE(f.auditCount(), entriesBefore);
         return;
@@ -134,6 +151,13 @@ void TestLoginScreen::validation()
         QCOMPARE(f.username()->text(), name);
         QCOMPARE(f.password()->text(), secret);
         QVERIFY(!f.session());
+        // Spoken as it shows, and with the password, which waits for the next try.
+        auto* error = f.screen.findChild<QLabel*>(QStringLiteral("loginErrorText"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(error)->role(), QAccessible::AlertMessage);
+        QCOMPARE(Fixture::description(*f.password()), QStringLiteral("Incorrect username or password."));
+        QCOMPARE(QApplication::focusWidget(), f.password());
+        QTest::keyClicks(f.password(), QStringLiteral("x"));
+        QCOMPARE(Fixture::description(*f.password()), f.password()->placeholderText());
     } else {
         QCOMPARE(f.screen.errorText(), QString());
         QVERIFY(f.session().has_value());

@@ -3,6 +3,7 @@
 
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -45,13 +46,19 @@ void TestFocusParking::aBusyButtonKeepsTheFocusFromTheNextControl()
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     QTRY_VERIFY(w.save->hasFocus());
 
+    QSignalSpy clicked(w.save, &QPushButton::clicked);
     w.save->setBusy(true);
-    QVERIFY(!w.save->isEnabled());
-    // A key pressed now must not reach "Sign out".
+    // A key pressed now must not reach "Sign out", nor save a second time.
+    QVERIFY(w.save->hasFocus());
+    QTest::keyClick(w.save, Qt::Key_Space);
+    QTest::mouseClick(w.save, Qt::LeftButton);
+    QCOMPARE(clicked.size(), 0);
     QVERIFY(!w.signOut->hasFocus());
 
     w.save->setBusy(false);
     QVERIFY(w.save->hasFocus());
+    QTest::keyClick(w.save, Qt::Key_Space);
+    QCOMPARE(clicked.size(), 1);
 }
 
 void TestFocusParking::focusMovedMeanwhileStaysWhereTheUserPutIt()

@@ -142,6 +142,10 @@ private slots:
     void enterSavesEscapeWritesNothing();
     void aWriteThatSucceedsCloses();
     void aWriteThatFailsKeepsTheForm();
+    void whileBusyTheFocusWaitsOnTheNamedPrimaryButton();
+    void aRefusalIsToldWithItsFieldUntilTheNextEdit_data();
+    void aRefusalIsToldWithItsFieldUntilTheNextEdit();
+    void aFocusedFieldOfATallFormComesIntoView();
     void theMessageBarHasItsOwnRoom();
     void aFloatingMessageCoversNoButton_data();
     void aFloatingMessageCoversNoButton();
@@ -244,6 +248,98 @@ void TestFormDialog::aWriteThatFailsKeepsTheForm()
     QCOMPARE(dialog.note->text(), QStringLiteral("called"));
     QVERIFY(dialog.cancelButton().isEnabled());
     QVERIFY(dialog.primaryButton().isEnabled());
+}
+
+void TestFormDialog::whileBusyTheFocusWaitsOnTheNamedPrimaryButton()
+{
+    NoteDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.note->setText(QStringLiteral("called"));
+    dialog.second->setFocus();
+    QTest::keyClick(dialog.second, Qt::Key_Return);
+    QVERIFY(dialog.isBusy());
+    // Not a disabled field's next control, nor a nameless panel: the button, read as working.
+    QCOMPARE(QApplication::focusWidget(), &dialog.primaryButton());
+    QAccessibleInterface* save = QAccessible::queryAccessibleInterface(&dialog.primaryButton());
+    QCOMPARE(save->text(QAccessible::Name), QStringLiteral("Save"));
+    QCOMPARE(save->text(QAccessible::Description), QStringLiteral("Working"));
+    QCOMPARE(test::focusedReadings(dialog), QStringList{QStringLiteral("Save")});
+    // A second Enter on it writes nothing more.
+    QTest::keyClick(&dialog.primaryButton(), Qt::Key_Return);
+    QCOMPARE(dialog.saves, 1);
+    dialog.write.finish();
+}
+
+void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("writeFails");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<MessageBar::Tone>("tone");
+    QTest::newRow("the store refuses the write") << "called" << true << "Error: disk full" << MessageBar::Tone::Error;
+    QTest::newRow("the form refuses what it holds") << "" << false << "Enter a note." << MessageBar::Tone::Warning;
+}
+
+// A refusal from the store showed four seconds in a bar read as a frame, with the focus dropped.
+void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit()
+{
+    QFETCH(QString, note);
+    QFETCH(bool, writeFails);
+    QFETCH(QString, message);
+    QFETCH(MessageBar::Tone, tone);
+    NoteDialog dialog;
+    dialog.messageBar().setDuration(20);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.note->setText(note);
+    dialog.second->setFocus();
+    QTest::keyClick(dialog.second, Qt::Key_Return);
+    if (writeFails) {
+        dialog.write.setException(std::make_exception_ptr(std::runtime_error("disk full")));
+        dialog.write.finish();
+    }
+    QTRY_VERIFY(!dialog.isBusy());
+    QCOMPARE(dialog.messageBar().text(), message);
+    QCOMPARE(dialog.messageBar().tone(), tone);
+    // The field at fault (none named: the first) has the focus and says why.
+    QCOMPARE(QApplication::focusWidget(), dialog.note);
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.note)->text(QAccessible::Description), message);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&dialog.messageBar());
+    QCOMPARE(bar->role(), QAccessible::AlertMessage);
+    QCOMPARE(bar->text(QAccessible::Name), message);
+    // It stays past the bar's time, until the next edit.
+    QTest::qWait(100);
+    QVERIFY(dialog.messageBar().isVisible());
+    QTest::keyClicks(dialog.note, QStringLiteral("x"));
+    QVERIFY(!dialog.messageBar().isVisible());
+    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.note)->text(QAccessible::Description), QString());
+}
+
+// Edit Role's name, the account dialog's "Assigned agent": focused from outside the body's scroll
+// area, a field stayed out of sight.
+void TestFormDialog::aFocusedFieldOfATallFormComesIntoView()
+{
+    QWidget parent;
+    parent.resize(960, 600);
+    parent.show();
+    FieldsDialog dialog(40, &parent);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    test::settleLayouts();
+    auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    const QList<QLineEdit*> edits = dialog.findChildren<QLineEdit*>(QStringLiteral("field"));
+    const auto inView = [scroll](const QWidget* field) {
+        return scroll->viewport()->rect().contains(
+            QRect(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size()));
+    };
+    dialog.primaryButton().setFocus();
+    QVERIFY(!inView(edits.back()));
+    edits.back()->setFocus(Qt::BacktabFocusReason);
+    QTRY_VERIFY(inView(edits.back()));
+    dialog.primaryButton().setFocus();
+    edits.front()->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(inView(edits.front()));
 }
 
 void TestFormDialog::theMessageBarHasItsOwnRoom()

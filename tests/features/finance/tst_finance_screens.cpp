@@ -40,6 +40,7 @@
 #include "tables/liabilities_table.h"
 #include "tables/operational_expenses_table.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -229,6 +230,7 @@ private slots:
     void theAmountColumnShowsTheWidestFigureWhole();
     void presetsSetTheRange();
     void customRangeCancelledChangesNothing();
+    void arrowingOntoCustomAsksForNoDates();
     void searchNarrowsAtEachKeystroke_data();
     void searchNarrowsAtEachKeystroke();
     void categoryFilterAndDeletedCategoryShowDash();
@@ -382,6 +384,26 @@ void TestFinanceScreens::customRangeCancelledChangesNothing()
     QCOMPARE(screen.preset(), DatePreset::Custom);
     QCOMPARE(f.listedTitles(), QStringList{QStringLiteral("January")});
     QCOMPARE(f.text(screen, "rangeLabel"), QStringLiteral("Jan 20 \u2013 Jan 20, 2026"));
+}
+
+// An arrow key on the closed period box stepped onto "Custom..." and opened "Choose dates" at once.
+void TestFinanceScreens::arrowingOntoCustomAsksForNoDates()
+{
+    Fixture f;
+    ExpensesScreen& screen = f.openExpenses();
+    auto* box = test::child<QComboBox>(screen, QStringLiteral("presetBox"));
+    for (const Qt::Key key : {Qt::Key_End, Qt::Key_Down, Qt::Key_PageDown}) {
+        QTest::keyClick(box, key);
+        QCOMPARE(f.pickers->rangeRequests.size(), size_t(0));
+        QCOMPARE(box->currentText(), QStringLiteral("This month"));
+        box->hidePopup();
+    }
+    // Enter on it in the open list asks.
+    QTest::keyClick(box, Qt::Key_End);
+    QTRY_VERIFY(box->view()->isVisible());
+    box->view()->setCurrentIndex(box->model()->index(box->findText(QStringLiteral("Custom...")), 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    QTRY_COMPARE(f.pickers->rangeRequests.size(), size_t(1));
 }
 
 void TestFinanceScreens::searchNarrowsAtEachKeystroke_data()

@@ -18,6 +18,8 @@
 #include "support/ui_await.h"
 #include "tables/collection_accounts_table.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -289,21 +291,37 @@ void TestSyncScreen::buttonsWaitWhileAnActionRuns()
     hub.setFault({{"path", "/sync/pull"}, {"action", "hold"}});
     Fixture f;
     f.open();
+    QApplication::setActiveWindow(f.screen.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.screen.get()));
     f.type("hubAddressField", hub.url());
-    QTest::mouseClick(f.button("syncNowButton"), Qt::LeftButton);
+    QPushButton* syncNow = f.button("syncNowButton");
+    syncNow->setFocus();
+    QTest::keyClick(syncNow, Qt::Key_Space);
     QVERIFY(QTest::qWaitFor([&] { return !hub.requestsTo("/sync/pull").empty(); }, kNetworkWaitMs));
-    for (const char* name : {"saveButton", "testConnectionButton", "syncNowButton"})
+    for (const char* name : {"saveButton", "testConnectionButton"})
         QVERIFY(!f.button(name)->isEnabled());
+    // The pressed button keeps the focus and its name, read as working; a second press does nothing.
+    QVERIFY(syncNow->hasFocus());
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(syncNow);
+    QCOMPARE(reading->text(QAccessible::Name), QStringLiteral("Sync now"));
+    QCOMPARE(reading->text(QAccessible::Description), QStringLiteral("Working"));
+    QTest::keyClick(syncNow, Qt::Key_Space);
     QVERIFY(test::child<QWidget>(*f.screen, QStringLiteral("syncNowSpinner"))->isVisible());
-    QCOMPARE(f.button("syncNowButton")->accessibleDescription(), QStringLiteral("Working"));
     QVERIFY(!f.label("messageLine")->isVisibleTo(f.screen.get()));
 
     hub.release();
-    QVERIFY(QTest::qWaitFor([&] { return f.button("syncNowButton")->isEnabled(); }, kNetworkWaitMs));
-    for (const char* name : {"saveButton", "testConnectionButton"})
+    const auto& page = f.container.read(syncPageProvider);
+    QVERIFY(QTest::qWaitFor([&] { return !page.busy && page.message; }, kNetworkWaitMs));
+    for (const char* name : {"saveButton", "testConnectionButton", "syncNowButton"})
         QVERIFY(f.button(name)->isEnabled());
+    QVERIFY(syncNow->hasFocus());
+    QCOMPARE(reading->text(QAccessible::Description), QString());
     QVERIFY(!test::child<QWidget>(*f.screen, QStringLiteral("syncNowSpinner"))->isVisible());
     QCOMPARE(f.text("messageLine"), QStringLiteral("Synced — pushed 0, pulled 0."));
+    // The outcome is read as an alert, by its text.
+    QAccessibleInterface* outcome = QAccessible::queryAccessibleInterface(f.label("messageLine"));
+    QCOMPARE(outcome->role(), QAccessible::AlertMessage);
+    QCOMPARE(outcome->text(QAccessible::Name), QStringLiteral("Synced — pushed 0, pulled 0."));
     QCOMPARE(hub.requestsTo("/sync/pull").size(), size_t(1));
 }
 

@@ -134,6 +134,7 @@ private slots:
     void aNonSuperAdminCannotCreateUsersOrRoles();
     void aRoleKeepsTheOrderItsSectionsWereTicked();
     void aBlankRoleNameDoesNothing();
+    void savingARoleGivesTheFocusBackToItsCard();
     void aRoleWithStaffIsDeletedAndItsStaffKeepTheirAccounts();
     void eachUsersControlsAreInTheTree_data();
     void eachUsersControlsAreInTheTree();
@@ -172,34 +173,41 @@ void TestUsersScreens::theFormRefusesWhatItCannotTake_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("problemField");
+    QTest::addColumn<QString>("problemLine");
+    QTest::addColumn<QString>("atFault");
     QTest::addColumn<QString>("message");
     QTest::newRow("blank name") << "  "
                                 << "mia"
                                 << "123456"
                                 << "fullNameProblem"
+                                << "fullName"
                                 << "Required";
     QTest::newRow("short user name") << "Mia"
                                      << " ab "
                                      << "123456"
                                      << "usernameProblem"
+                                     << "username"
                                      << "Required (3+ chars)";
     QTest::newRow("short password") << "Mia"
                                     << "mia"
                                     << "12345"
                                     << "passwordProblem"
+                                    << "password"
                                     << "Required (6+ chars)";
     QTest::newRow("name longer than an account holds") << QString(121, QLatin1Char('M')) << "mia"
                                                        << "123456"
                                                        << "fullNameProblem"
+                                                       << "fullName"
                                                        << "At most 120 characters";
     QTest::newRow("user name longer than an account holds") << "Mia" << QString(61, QLatin1Char('m')) << "123456"
                                                             << "usernameProblem"
+                                                            << "username"
                                                             << "At most 60 characters";
     QTest::newRow("taken user name") << "Mia"
                                      << "ana"
                                      << "123456"
                                      << ""
+                                     << "username"
                                      << "That username is already taken.";
 }
 
@@ -208,25 +216,31 @@ void TestUsersScreens::theFormRefusesWhatItCannotTake()
     QFETCH(QString, name);
     QFETCH(QString, username);
     QFETCH(QString, password);
-    QFETCH(QString, problemField);
+    QFETCH(QString, problemLine);
+    QFETCH(QString, atFault);
     QFETCH(QString, message);
     UsersFixture f;
     UserFormDialog dialog(f.container, std::nullopt);
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
     typeInto(dialog, "fullName", name);
     typeInto(dialog, "username", username);
     typeInto(dialog, "password", password);
     const QStringList before = f.auditActions();
     QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
-    if (problemField.isEmpty()) {
+    if (problemLine.isEmpty()) {
         QTRY_COMPARE(dialog.messageBar().lastText(), message);
     } else {
-        auto* problem = test::child<QLabel>(dialog, problemField);
+        auto* problem = test::child<QLabel>(dialog, problemLine);
         QVERIFY(problem->isVisible());
         QCOMPARE(problem->text(), message);
     }
-    QTRY_VERIFY(dialog.primaryButton().isEnabled());
+    QTRY_VERIFY(!dialog.isBusy());
     QVERIFY(dialog.isVisible());
+    // Spoken with the field at fault, which has the focus.
+    auto* field = test::child<QLineEdit>(dialog, atFault);
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Description), message);
     test::drainDatabase(f.temp.db());
     QCOMPARE(f.auditActions(), before);
     QVERIFY(!f.stored(QStringLiteral("mia")).has_value());
@@ -421,6 +435,15 @@ void TestUsersScreens::aWrongOldPasswordIsRefused()
     QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
     QTRY_COMPARE(dialog->messageBar().lastText(), QStringLiteral("Error: The old password is incorrect."));
     QVERIFY(dialog->isVisible());
+    // Told with the old password, which takes the focus, until it is typed again.
+    auto* old = test::child<QLineEdit>(*dialog, QStringLiteral("oldPassword"));
+    QTRY_COMPARE(QApplication::focusWidget(), old);
+    QCOMPARE(QAccessible::queryAccessibleInterface(old)->text(QAccessible::Description),
+             QStringLiteral("Error: The old password is incorrect."));
+    QVERIFY(dialog->messageBar().isVisible());
+    QTest::keyClicks(old, QStringLiteral("x"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(old)->text(QAccessible::Description), QString());
+    QVERIFY(!dialog->messageBar().isVisible());
     QCOMPARE(f.stored(QStringLiteral("admin"))->passwordHash, before);
 }
 
@@ -471,6 +494,43 @@ void TestUsersScreens::aRoleKeepsTheOrderItsSectionsWereTicked()
     QTRY_VERIFY(screen->findChild<QLabel*>(QStringLiteral("roleCounts")));
     QTRY_COMPARE(test::child<QLabel>(*screen, QStringLiteral("roleCounts"))->text(),
                  QStringLiteral("0 staff \u00B7 2 section(s)"));
+}
+
+// The cards are made anew when a role is saved, while its dialog is still open: the focus went on
+// to the window's first control once the dialog closed.
+void TestUsersScreens::savingARoleGivesTheFocusBackToItsCard()
+{
+    UsersFixture f;
+    for (const QString& name : {QStringLiteral("Cashier"), QStringLiteral("Collector")}) {
+        test::awaitOnUiThread(f.container.read(rolesRepositoryProvider)
+                                  ->createRole({name, {}, std::nullopt, true}, test::actorOf(f.admin)));
+    }
+    auto screen = showScreen<RolesScreen>(f.container);
+    QApplication::setActiveWindow(screen.get());
+    QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+    const auto editOf = [&screen](const QString& name) -> QToolButton* {
+        for (QToolButton* edit : screen->findChildren<QToolButton*>(QStringLiteral("editRole"))) {
+            if (edit->accessibleName() == QStringLiteral("Edit ") + name && edit->isVisible())
+                return edit;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY(editOf(QStringLiteral("Collector")));
+    QToolButton* edit = editOf(QStringLiteral("Collector"));
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Space);
+    QPointer<RoleFormDialog> dialog = test::shownChild<RoleFormDialog>(*screen);
+    QVERIFY(dialog);
+    QTRY_COMPARE(QApplication::activeWindow(), dialog.data());
+    typeInto(*dialog, "roleName", QStringLiteral("Field collector"));
+    QTest::keyClick(test::child<QLineEdit>(*dialog, QStringLiteral("roleName")), Qt::Key_Return);
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
+    // As the window manager does once the dialog is gone.
+    QApplication::setActiveWindow(screen.get());
+    QTRY_COMPARE(QApplication::activeWindow(), screen.get());
+    QTRY_VERIFY(editOf(QStringLiteral("Field collector")));
+    QTRY_COMPARE(QApplication::focusWidget(), editOf(QStringLiteral("Field collector")));
 }
 
 void TestUsersScreens::aBlankRoleNameDoesNothing()

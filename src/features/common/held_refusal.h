@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+namespace virav {
+
+class MessageBar;
+
+// What a form could not take, held until the user next changes one of its fields: the message bar
+// keeps it in view, and it is the accessible description of the field at fault, so a screen reader
+// tells it with the field for as long as it stands. The next change anywhere in the form lets it go.
+class HeldRefusal : public QObject {
+    Q_OBJECT
+
+public:
+    // `form`: the widget whose fields are watched for the next change.
+    HeldRefusal(QWidget& form, MessageBar& bar, QObject* parent);
+    ~HeldRefusal() override;
+
+    // Holds the text the bar shows now, told with `field` (which may be null).
+    void hold(const QString& text, QWidget* field);
+    // Lets the refusal go: the bar hides and the field gets its own description back.
+    void release();
+
+    bool isHeld() const { return held_; }
+
+private:
+    QWidget& form_;
+    MessageBar& bar_;
+    bool held_ = false;
+    QString text_;
+    QPointer<QWidget> field_;
+    QString fieldDescription_;
+    QList<QMetaObject::Connection> watching_;
+};
+
+}  // namespace virav
