@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (or $VIRAV_BUILD_DIR). Prints nothing when everything
-# is up to date.
+# Configures and builds into build/ (or $VIRAV_BUILD_DIR): the named targets, or every target (the
+# application, the hub, the tests and the benchmarks) when none is named. Prints nothing when they
+# are up to date. Runs CMAKE_BUILD_PARALLEL_LEVEL jobs at once when it is set, else one per core.
+#
+#   scripts/build.sh [target ...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${VIRAV_BUILD_DIR:-$root/build}
@@ -18,5 +21,7 @@ if [[ ! -f $build_dir/build.ninja ]] ||
 fi
 # Ninja's two lines for a build that found nothing to do are left out, so an up-to-date build is
 # silent; a real build still shows its progress and every message.
-cmake --build "$build_dir" --parallel "$(nproc)" |
+targets=()
+(($# == 0)) || targets=(--target "$@")
+cmake --build "$build_dir" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${targets[@]}" |
   sed -u -e '/Re-checking globbed directories\.\.\.$/d' -e '/^ninja: no work to do\.$/d'

@@ -1,5 +1,7 @@
 #include "app/startup_error_page.h"
 
+#include "features/common/window_reading.h"
+
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,6 +63,7 @@ StartupErrorPage::StartupErrorPage(StartupFailure failure, QWidget* parent)
 {
     setObjectName(QStringLiteral("startupErrorPage"));
     setWindowTitle(QStringLiteral("ViRAV"));
+    readAsWindow(*this);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(
         QStringLiteral("#startupErrorPage, #startupErrorScroll, #startupErrorColumn { background: %1; border: none; }")

@@ -7,6 +7,7 @@
 #include "features/common/confirm_dialog.h"
 #include "features/common/focus_reading.h"
 #include "features/common/session_provider.h"
+#include "features/common/window_reading.h"
 #include "features/messaging/blast_run_controller.h"
 #include "features/shell/app_shell.h"
 #include "tables/users_table.h"
@@ -21,6 +22,7 @@ ViravApp::ViravApp(state::ProviderContainer& container, QWidget* parent) : QWidg
 {
     setObjectName(QStringLiteral("viravApp"));
     setWindowTitle(QString::fromUtf8(kTitle));
+    readAsWindow(*this);
     setMinimumSize(kMinimumSize);
     ButtonKeys::install(*QCoreApplication::instance());
     // Before any screen exists: a container's reading is made when it is first asked for.

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -197,14 +198,35 @@ MasterlistPipeline::ConverterFactory parsingConverters(const ColumnMap& columnMa
     };
 }
 
+// The main fields that the file's header row leaves without a column, found once by whichever
+// converter starts first; read only after the pipeline has handed over its chunks.
+struct UnmatchedFields {
+    std::once_flag found;
+    std::vector<MlFieldId> fields;
+
+    void find(const MasterlistLayout& layout)
+    {
+        std::call_once(found, [&] {
+            for (const MlFieldId id : ImportResult::kMainFields) {
+                if (!layout.feeds(id))
+                    fields.push_back(id);
+            }
+        });
+    }
+};
+
 // Turns raw data rows straight into the bound values of new accounts.
 MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& columnMap, const ImportRequest& request,
                                                          const QDateTime& time,
-                                                         std::shared_ptr<const ImportColumns> columns)
+                                                         std::shared_ptr<const ImportColumns> columns,
+                                                         std::shared_ptr<UnmatchedFields> unmatched)
 {
-    return [columnMap, request, time, columns](const QStringList& header) -> MasterlistPipeline::ChunkConverter {
-        return [layout = MasterlistLayout(header, columnMap), request, time, columns](std::vector<QStringList>& cells,
-                                                                                      MasterlistChunk& chunk) mutable {
+    return [columnMap, request, time, columns,
+            unmatched](const QStringList& header) -> MasterlistPipeline::ChunkConverter {
+        MasterlistLayout layout(header, columnMap);
+        unmatched->find(layout);
+        return [layout = std::move(layout), request, time, columns](std::vector<QStringList>& cells,
+                                                                    MasterlistChunk& chunk) mutable {
             // The rows' UTF-8 weighs about what their UTF-16 cells did: half for the columns, half
             // for the raw data that repeats them.
             chunk.accounts.reserve(qsizetype(cells.size()), chunk.rawBytes, *columns);
@@ -250,7 +272,8 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     qint64 saved = 0;
     // Inserting is the slowest stage: a short read-ahead keeps it fed, and a long one only holds
     // memory.
-    MasterlistPipeline pipeline(request.path, importingConverters(columnMap, request, time, columns),
+    const auto unmatched = std::make_shared<UnmatchedFields>();
+    MasterlistPipeline pipeline(request.path, importingConverters(columnMap, request, time, columns, unmatched),
                                 {.chunksAhead = kImportChunksAhead});
     while (const auto chunk = pipeline.next()) {
         if (const auto total = pipeline.totalAccounts())
@@ -286,7 +309,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     }
     const qint64 skipped = pipeline.skipped();
     if (!transaction)
-        return {0, skipped, pipeline.skippedMissingText()};
+        return {0, skipped, pipeline.skippedMissingText(), unmatched->fields};
     progress.finish(saved);
     AuditWriter::write(connection, {QStringLiteral("import"), QStringLiteral("collection_account"), std::nullopt,
                                     auditDetails(saved, skipped, request.replace), request.actor});
@@ -295,7 +318,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
         indexPause->restore();
     AccountSearchIndex::resumeInsertNotes(connection, highestIdBefore);
     transaction->commit();
-    return {saved, skipped, pipeline.skippedMissingText()};
+    return {saved, skipped, pipeline.skippedMissingText(), unmatched->fields};
 }
 
 // One import from its start to its result. The result is delivered on the thread that started it,
@@ -407,15 +430,6 @@ QFuture<ImportResult> MasterlistImport::importMasterlistFile(const QString& path
         std::make_shared<ImportFlow>(database_, clock_, ImportRequest{path, actor, clientName, clientId, replace},
                                      std::move(progress), std::move(removal));
     return flow->start();
-}
-
-QFuture<void> MasterlistImport::deleteAll() const
-{
-    return database_.run([now = clock_()](SqlConnection& c) {
-        Transaction transaction(c);
-        CollectionsDeletion::deleteAll(c, now);
-        transaction.commit();
-    });
 }
 
 QFuture<ParseResult> MasterlistImport::parseInIsolate(const QString& path, const ColumnMap& columnMap)

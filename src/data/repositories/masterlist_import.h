@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -93,6 +94,14 @@ struct ImportResult {
     qint64 imported = 0;
     qint64 skipped = 0;
     qint64 skippedMissingText = 0;  // as in ParseResult
+    // The main fields (kMainFields) that no column of the file fed, in that order: the saved
+    // accounts hold nothing there until the client's columns are aligned.
+    std::vector<MlFieldId> unmatched = {};
+
+    // The fields whose absence makes the accounts unusable: whom to call, how, under which
+    // account, for how much.
+    static constexpr std::array kMainFields{MlFieldId::customerName, MlFieldId::accountNo, MlFieldId::mobile,
+                                            MlFieldId::outstandingCents};
 
     bool operator==(const ImportResult&) const = default;
 };
@@ -131,10 +140,6 @@ public:
                                                const std::optional<QString>& clientName, std::optional<qint64> clientId,
                                                ImportProgress progress, bool replace,
                                                ImportProgress removal = {}) const;
-
-    // Removes every live account with its whole history, in one transaction (see
-    // CollectionsDeletion: the removal reaches every PC that synchronises).
-    QFuture<void> deleteAll() const;
 
     // parseMasterlist on a pool thread; a GridReadError arrives through the future as itself.
     static QFuture<ParseResult> parseInIsolate(const QString& path, const ColumnMap& columnMap);

@@ -24,6 +24,8 @@ public:
     // customer name (or one of control characters alone) and is skipped.
     std::optional<ParsedRow> convert(QStringList& cells);
 
+    // Whether some column of the file feeds the field.
+    bool feeds(MlFieldId id) const { return columns_[size_t(id)] >= 0; }
     // The trimmed cell of a field, none when the field has no column, the row is shorter or the
     // cell is empty.
     std::optional<QString> cell(const QStringList& cells, MlFieldId id) const;

@@ -39,6 +39,7 @@ EventCalendar::EventCalendar(QWidget* parent) : QCalendarWidget(parent)
     setWeekdayTextFormat(Qt::Sunday, plain);
     setAccessibleName(tr("Month"));
     themeMonthArrows(*this);
+    readDaysInFull(*this, tr("Month"), [this](QDate day) { return dayWords(day); });
 }
 
 void EventCalendar::setToday(QDate today)
@@ -57,6 +58,17 @@ void EventCalendar::setDays(const CalendarDays& days)
 QString EventCalendar::dayText(QDate day) const
 {
     return describedDay(day, days_.dayLines(day));
+}
+
+DayWords EventCalendar::dayWords(QDate day) const
+{
+    const QStringList lines = days_.dayLines(day);
+    const QString count = lines.isEmpty()     ? tr("no events")
+                          : lines.size() == 1 ? tr("1 event")
+                                              : tr("%1 events").arg(lines.size());
+    QString name = QLocale(QLocale::English).toString(day, QStringLiteral("dddd, MMM d, yyyy"));
+    name.append(kPartSeparator).append(count);
+    return {.name = name, .description = lines.join(kPartSeparator)};
 }
 
 QString EventCalendar::describedDay(QDate day, const QStringList& lines) const

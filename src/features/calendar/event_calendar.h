@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/finance/calendar_event.h"
+#include "features/common/calendar_reading.h"
 
 #include <QCalendarWidget>
 
@@ -9,7 +10,8 @@ namespace virav {
 // The month grid of the calendar page: whole weeks from Sunday, the neighbouring months' days in
 // grey, today on a gold circle, the selected day on a navy one, and under each day's number up to
 // four dots in the colours of its first events. Each day with events says what they are in its
-// tooltip, which is also what assistive technology reads of the day.
+// tooltip. Assistive technology reads each day as its date and how many events it holds, with the
+// events as its description.
 class EventCalendar : public QCalendarWidget {
     Q_OBJECT
 
@@ -21,6 +23,9 @@ public:
     const CalendarDays& days() const { return days_; }
     // What a day says of itself: its date and, when it has any, its shown events.
     QString dayText(QDate day) const;
+    // What a day says to assistive technology: its date and its number of events ("no events"),
+    // then the events themselves.
+    DayWords dayWords(QDate day) const;
 
 protected:
     void paintCell(QPainter* painter, const QRect& rect, QDate date) const override;

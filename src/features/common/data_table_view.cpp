@@ -11,6 +11,7 @@
 #include <QStyleOptionHeader>
 
 #include <algorithm>
+#include <utility>
 
 namespace virav {
 
@@ -169,6 +170,7 @@ void DataTableView::setModel(QAbstractItemModel* model)
 {
     for (QMetaObject::Connection& connection : rowsChanged_)
         disconnect(connection);
+    currentAside_ = QPersistentModelIndex();
     QTableView::setModel(model);
     if (!model)
         return;
@@ -352,6 +354,7 @@ void DataTableView::paintGrid(const QRegion& region)
 
 void DataTableView::focusInEvent(QFocusEvent* event)
 {
+    takeBackCurrent(event->reason());
     QTableView::focusInEvent(event);
     viewport()->update();
 }
@@ -359,7 +362,35 @@ void DataTableView::focusInEvent(QFocusEvent* event)
 void DataTableView::focusOutEvent(QFocusEvent* event)
 {
     QTableView::focusOutEvent(event);
+    setCurrentAside(event->reason());
     viewport()->update();
+}
+
+void DataTableView::setCurrentAside(Qt::FocusReason reason)
+{
+    // Only when the focus moves on within the window. A menu opened from the table hands the
+    // focus back to it, and its action may read the row; another window (a dialog opened from the
+    // row) leaves it the window's focus, on its row, for when the window is active again, and a
+    // screen reader follows the active window.
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !selectionModel() ||
+        !currentIndex().isValid())
+        return;
+    currentAside_ = currentIndex();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void DataTableView::takeBackCurrent(Qt::FocusReason reason)
+{
+    const QPersistentModelIndex aside = std::exchange(currentAside_, QPersistentModelIndex());
+    // A click puts the current cell where it lands; the one set aside would only scroll the view
+    // under the pointer first.
+    if (reason == Qt::MouseFocusReason || !aside.isValid() || !selectionModel() || currentIndex().isValid())
+        return;
+    // Where the keyboard left it, without scrolling: the row may have been scrolled away meanwhile.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    selectionModel()->setCurrentIndex(aside, QItemSelectionModel::NoUpdate);
+    setAutoScroll(scrolls);
 }
 
 void DataTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -2,6 +2,7 @@
 
 #include "features/common/table_columns.h"
 
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 #include <array>
@@ -78,6 +79,11 @@ private:
     int leastWidthOf(int column) const;
     bool showsViewFocus() const;
     void paintGrid(const QRegion& region);
+    // Qt reads the current cell as focused whether or not the table has the focus, so a screen
+    // reader would find a cell of a table the user has left still focused. The current cell is set
+    // aside while the focus is elsewhere in the window and taken back when it returns.
+    void setCurrentAside(Qt::FocusReason reason);
+    void takeBackCurrent(Qt::FocusReason reason);
 
     std::vector<ColumnLook> looks_;
     bool widthsApplied_ = false;
@@ -88,6 +94,7 @@ private:
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     bool opensOnClick_ = false;
+    QPersistentModelIndex currentAside_;
 };
 
 }  // namespace virav

@@ -1,5 +1,6 @@
 #include "features/common/date_pickers.h"
 
+#include "features/common/calendar_reading.h"
 #include "features/common/date_range_dialog.h"
 #include "features/common/month_arrows.h"
 
@@ -41,6 +42,7 @@ QFuture<std::optional<QDate>> CalendarDatePickers::pickDate(QWidget* parent, con
     calendar->setSelectedDate(std::clamp(initial, minimum, maximum));
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     themeMonthArrows(*calendar);
+    readDaysInFull(*calendar, dialog->windowTitle());
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, dialog);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);

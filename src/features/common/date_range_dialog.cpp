@@ -1,5 +1,6 @@
 #include "features/common/date_range_dialog.h"
 
+#include "features/common/calendar_reading.h"
 #include "features/common/month_arrows.h"
 
 #include <QCalendarWidget>
@@ -39,6 +40,8 @@ DateRangeDialog::DateRangeDialog(const DateRange& initial, const QDate& minimum,
     end_ = calendar(QStringLiteral("endCalendar"), end, minimum, maximum, this);
     start_->setAccessibleName(tr("First day"));
     end_->setAccessibleName(tr("Last day"));
+    readDaysInFull(*start_, start_->accessibleName());
+    readDaysInFull(*end_, end_->accessibleName());
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("rangeSummary"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok, this);

@@ -1,11 +1,13 @@
 #include "features/common/focus_reading.h"
 
+#include "features/common/tab_bar_reading.h"
 #include "features/common/tile_list.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QTabBar>
 
 namespace virav {
 namespace {
@@ -31,6 +33,8 @@ QAccessibleInterface* containerAccessible(const QString& className, QObject* obj
     // button as the default: without this, "Cancel" focused is read inside a focused panel.
     if (className == QLatin1String(QDialogButtonBox::staticMetaObject.className()))
         return new ContainerAccessible(static_cast<QWidget*>(object), QAccessible::Grouping);
+    if (className == QLatin1String(QTabBar::staticMetaObject.className()))
+        return tabBarReading(static_cast<QTabBar*>(object));
     if (className != QLatin1String("QWidget") || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);

@@ -15,7 +15,8 @@ QAccessible::State withOwnFocusOnly(QAccessible::State state, const QWidget& wid
 
 // Installs, once, the reading of the containers that hand the focus on (a scroll area's viewport,
 // a text box's or a preview's; a dialog's button box; a FocusBox) that claims the focus only when
-// the container itself has it. Every part of the kit that makes such a container calls it first.
+// the container itself has it, and of tab bars, whose current tab is focused only while the tab
+// bar has the focus. Every part of the kit that makes such a container calls it first.
 void readFocusOnTheControlOnly();
 
 // A box around one control that hands it the focus (its focus proxy), read as a nameless filler

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QHashFunctions>
 #include <QPainter>
 #include <QPainterPath>
@@ -140,6 +141,16 @@ void Chip::showChecked(bool checked)
 {
     const QSignalBlocker quiet(this);
     setChecked(checked);
+}
+
+void Chip::joinChoice(QButtonGroup& group, int id)
+{
+    setRemovable(false);
+    // Qt reads a checkable button as a radio button exactly when it is auto-exclusive; the group
+    // keeps deciding which one is on, so the flag changes nothing else.
+    setAutoExclusive(true);
+    group.setExclusive(true);
+    group.addButton(this, id);
 }
 
 void Chip::setRemovable(bool removable)

@@ -9,6 +9,8 @@
 #include <optional>
 #include <unordered_map>
 
+class QButtonGroup;
+
 namespace virav {
 
 // A rounded label: text in one colour on a background (usually the same colour at a low opacity).
@@ -59,6 +61,11 @@ public:
 
     // Shows a state the screen already holds without announcing it through toggled.
     void showChecked(bool checked);
+
+    // Makes the chip one option of an either-or choice held by group (an exclusive group: one chip
+    // is on, and pressing it again keeps it on). It is then read as a radio button, not as a check
+    // box that could be on beside the others. id as for QButtonGroup::addButton.
+    void joinChoice(QButtonGroup& group, int id = -1);
 
     // A filter that is on and goes with a click: not checkable, drawn tinted with a delete mark.
     void setRemovable(bool removable);

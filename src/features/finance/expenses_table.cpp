@@ -123,7 +123,10 @@ TableColumns<ExpenseListRow> expenseColumns()
          // Never cut: ₱1,000,000,000.00 shows whole, as the total does.
          .width = {.sample = QStringLiteral("\u20B1999,999,999.99"), .fitsFigures = true}});
     columns.columns.push_back(
-        {.heading = QString(),
+        {.heading = ExpensesTable::tr("Attachments"),
+         // A column of counts as narrow as its figures: the heading is read and shown as its
+         // tooltip, not drawn.
+         .headingAsToolTip = true,
          .text =
              [](const ExpenseListRow& row) {
                  return row.attachmentCount > 0 ? QString::number(row.attachmentCount) : QString();

@@ -110,15 +110,12 @@ QWidget* FieldVisitsScreen::makeChips()
     setLayoutMargins(*layout, Space::None);
     setLayoutSpacing(*layout, Space::Small);
     chips_ = new QButtonGroup(row);
-    // Exclusive: pressing the chip that is on keeps it on.
-    chips_->setExclusive(true);
     const quint32 onColour = AppTheme::light().primary;
     int id = 0;
     for (const VisitFilterChip& entry : visitFilterChips()) {
         auto* chip = new Chip(tr(entry.label), onColour, row);
         chip->setObjectName(QStringLiteral("visitChip_%1").arg(entry.status.value_or(QStringLiteral("all"))));
-        chip->setCheckable(true);
-        chips_->addButton(chip, id++);
+        chip->joinChoice(*chips_, id++);
         layout->addWidget(chip);
     }
     layout->addStretch(1);

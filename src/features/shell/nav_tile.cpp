@@ -3,6 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "features/common/focus_ring.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -13,6 +15,49 @@ constexpr int kRowMargin = 10;  // between the sidebar's edge and the row
 constexpr int kIconSize = 20;
 constexpr int kNavIconGap = 12;
 
+// The rows choose which section the page shows, one at a time, as the tabs of a tab bar do: each
+// is read as a tab, and the shown one as the selected tab. A plain button would say nothing of
+// which section is open; the highlight alone tells only those who see it.
+class NavTileAccessible : public QAccessibleWidget {
+public:
+    explicit NavTileAccessible(NavTile* tile) : QAccessibleWidget(tile, QAccessible::PageTab) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return tile().item().label;
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = tile().isShown();
+        return state;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            tile().click();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    NavTile& tile() const { return *static_cast<NavTile*>(widget()); }
+};
+
+QAccessibleInterface* navTileAccessible(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(NavTile::staticMetaObject.className()))
+        return nullptr;
+    return new NavTileAccessible(static_cast<NavTile*>(object));
+}
+
 }  // namespace
 
 NavTile::NavTile(NavItem item, bool indented, QWidget* parent)
@@ -20,6 +65,8 @@ NavTile::NavTile(NavItem item, bool indented, QWidget* parent)
       item_(std::move(item)),
       indented_(indented)
 {
+    static const bool readable = (QAccessible::installFactory(&navTileAccessible), true);
+    Q_UNUSED(readable);
     setObjectName(QStringLiteral("navTile_") + item_.id);
     // The label is read as written: an ampersand ("Users & Roles") is no shortcut mark.
     setText(QString(item_.label).replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -38,6 +85,10 @@ void NavTile::setShown(bool shown, bool animated)
     if (shown == shown_)
         return;
     shown_ = shown;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
     fade_.stop();
     if (!animated) {
         highlight_ = shown ? 1.0 : 0.0;

@@ -109,7 +109,8 @@ Sidebar::Sidebar(QWidget* parent) : QWidget(parent)
     const AppTheme& theme = AppTheme::light();
     signOut_ = new QToolButton(footer);
     signOut_->setObjectName(QStringLiteral("signOutButton"));
-    signOut_->setToolTip(QStringLiteral("Sign out"));
+    signOut_->setToolTip(tr("Sign out"));
+    signOut_->setAccessibleName(tr("Sign out"));  // an icon alone: the tooltip is no name
     signOut_->setIcon(lineIcon(LineIcon::Logout, QColor::fromRgba(theme.onDarkSoft), 20));
     signOut_->setIconSize(QSize(20, 20));
     signOut_->setAutoRaise(true);

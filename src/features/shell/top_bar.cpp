@@ -79,7 +79,11 @@ void TopBar::showSidebarState(bool collapsed)
 {
     const QColor navy = QColor::fromRgba(AppTheme::light().primary);
     menu_->setIcon(lineIcon(collapsed ? LineIcon::Menu : LineIcon::MenuOpen, navy));
-    menu_->setToolTip(collapsed ? QStringLiteral("Show menu") : QStringLiteral("Hide menu (full view)"));
+    // The tooltip is a description to assistive technology; the button's name must be said too, or
+    // it is read as a nameless button.
+    const QString action = collapsed ? tr("Show menu") : tr("Hide menu (full view)");
+    menu_->setToolTip(action);
+    menu_->setAccessibleName(action);
 }
 
 }  // namespace virav

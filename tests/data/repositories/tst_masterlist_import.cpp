@@ -2,6 +2,7 @@
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/database_changes.h"
+#include "data/repositories/collections_deletion.h"
 #include "data/repositories/collections_query.h"
 #include "data/repositories/column_remap.h"
 #include "data/repositories/masterlist_import.h"
@@ -42,6 +43,7 @@ using test::awaitOnUiThread;
 Q_DECLARE_METATYPE(ColumnMap)
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
 Q_DECLARE_METATYPE(ImportResult)
+Q_DECLARE_METATYPE(std::vector<virav::MlFieldId>)
 
 namespace {
 
@@ -269,6 +271,8 @@ private slots:
     void companionFromMapFillsTheImportColumnsOnly();
 
     void importSavesAccountsWithClientAndAudit();
+    void importNamesTheMainFieldsNoColumnFed_data();
+    void importNamesTheMainFieldsNoColumnFed();
     void importStoresTheRawDataThatParsingGives();
     void progressFollowsEveryBatchOnTheCallingThread();
     void replaceRemovesEarlierAccountsAndHistory();
@@ -568,7 +572,9 @@ void TestMasterlistImport::importStoresEveryTextPlain()
         header += (header.isEmpty() ? "" : ",") + field.aliases.front().toUtf8();
         cells += (cells.isEmpty() ? "" : ",") + quotedCsv(hidden + QLatin1Char(' ') + field.key);
     }
-    QCOMPARE(f.importFile(f.files.csv(header + '\n' + cells + '\n')), (ImportResult{1, 0}));
+    const ImportResult imported = f.importFile(f.files.csv(header + '\n' + cells + '\n'));
+    QCOMPARE(imported.imported, qint64(1));
+    QCOMPARE(imported.skipped, qint64(0));
     const auto accounts = f.accounts();
     QCOMPARE(accounts.size(), size_t(1));
     const CollectionAccount& stored = accounts.front();
@@ -631,7 +637,10 @@ void TestMasterlistImport::workbookTextsMissingFromTheListAreToldApart()
     const ParseResult parsed = MasterlistImport::parseMasterlist(path, {});
     QCOMPARE(parsed.skipped, expected.skipped);
     QCOMPARE(parsed.skippedMissingText, expected.skippedMissingText);
-    QCOMPARE(f.importFile(path), expected);
+    // The sheet has no column for most main fields; what this test follows is the rows it kept.
+    ImportResult imported = f.importFile(path);
+    imported.unmatched.clear();
+    QCOMPARE(imported, expected);
 }
 
 void TestMasterlistImport::emptyFilesGiveNothing()
@@ -772,13 +781,56 @@ void TestMasterlistImport::companionFromMapFillsTheImportColumnsOnly()
 
 // ---------------------------------------------------------------- importing
 
+void TestMasterlistImport::importNamesTheMainFieldsNoColumnFed_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<ColumnMap>("columnMap");
+    QTest::addColumn<std::vector<MlFieldId>>("unmatched");
+    QTest::addColumn<qint64>("imported");
+
+    using enum MlFieldId;
+    QTest::newRow("look-alike headers match nothing")
+        << QByteArray("Customer Name,Outstanding,Mobile\nAna,100,0917\n") << ColumnMap{}
+        << std::vector{accountNo, mobile, outstandingCents} << qint64(1);
+    QTest::newRow("aliases, as written or normalised")
+        << QByteArray("CUSTOMER_NAME,Loan ID,CP Number,OS_CURRENT\nAna,L-1,0917,100\n") << ColumnMap{}
+        << std::vector<MlFieldId>{} << qint64(1);
+    QTest::newRow("the client's aligned columns")
+        << QByteArray("Customer Name,Outstanding,Mobile\nAna,100,0917\n")
+        << ColumnMap{{QStringLiteral("outstandingCents"), QStringLiteral("Outstanding")},
+                     {QStringLiteral("mobile"), QStringLiteral("Mobile")}}
+        << std::vector{accountNo} << qint64(1);
+    QTest::newRow("no name column: nothing saved, and said why")
+        << QByteArray("Name,Account No,Mobile Phone,OS\nAna,A-1,0917,100\n") << ColumnMap{} << std::vector{customerName}
+        << qint64(0);
+}
+
+// A file whose balance or mobile column is not recognised imports accounts with nothing there;
+// the result names those fields so the user can align them before the accounts are worked.
+void TestMasterlistImport::importNamesTheMainFieldsNoColumnFed()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(ColumnMap, columnMap);
+    QFETCH(std::vector<MlFieldId>, unmatched);
+    QFETCH(qint64, imported);
+    Fixture f;
+    f.temp.run([&columnMap](SqlConnection& c) {
+        for (const auto& [key, header] : columnMap)
+            c.insert(ClientColumnMapsCompanion::insert(7, key, header));
+    });
+    const ImportResult result = f.importFile(f.files.csv(csv), false, 7, QStringLiteral("Acme"));
+    QCOMPARE(result.imported, imported);
+    QCOMPARE(result.unmatched, unmatched);
+}
+
 void TestMasterlistImport::importSavesAccountsWithClientAndAudit()
 {
     Fixture f;
     const QString path = f.files.csv("Customer Name,OS,Aging\nAna,1,45\n,2,3\nBen,\"2,500.50\",\n");
-    QCOMPARE(f.importFile(path, false, 4, QStringLiteral("Acme")), (ImportResult{2, 1}));
+    const std::vector<MlFieldId> noAccountNoOrMobile{MlFieldId::accountNo, MlFieldId::mobile};
+    QCOMPARE(f.importFile(path, false, 4, QStringLiteral("Acme")), (ImportResult{2, 1, 0, noAccountNoOrMobile}));
     // Imports never match rows against existing accounts: a second import adds them again.
-    QCOMPARE(f.importFile(path), (ImportResult{2, 1}));
+    QCOMPARE(f.importFile(path), (ImportResult{2, 1, 0, noAccountNoOrMobile}));
 
     const auto accounts = f.accounts();
     QCOMPARE(test::customerNames(accounts), (QStringList{"Ana", "Ben", "Ana", "Ben"}));
@@ -803,7 +855,8 @@ void TestMasterlistImport::importStoresTheRawDataThatParsingGives()
                                      "Ana,,\"a\\b\nc\td\"\n"
                                      "Ben,\xF0\x9F\x98\x80 Makati,x\x01y\n");
     const ParseResult parsed = MasterlistImport::parseMasterlist(path, {});
-    QCOMPARE(f.importFile(path), (ImportResult{3, 0}));
+    QCOMPARE(f.importFile(path),
+             (ImportResult{3, 0, 0, {MlFieldId::accountNo, MlFieldId::mobile, MlFieldId::outstandingCents}}));
     const auto accounts = f.accounts();
     QCOMPARE(qsizetype(accounts.size()), parsed.rows.size());
     for (qsizetype i = 0; i < parsed.rows.size(); ++i) {
@@ -832,7 +885,7 @@ void TestMasterlistImport::progressFollowsEveryBatchOnTheCallingThread()
             anyAfterFinish |= future.isFinished();
         },
         false);
-    QCOMPARE(awaitOnUiThread(future, 60000), (ImportResult{4001, 0}));
+    QCOMPARE(awaitOnUiThread(future, 60000), (ImportResult{4001, 0, 0, {MlFieldId::accountNo, MlFieldId::mobile}}));
     QCOMPARE(reports, (QList<std::pair<qint64, qint64>>{{2000, 4001}, {4000, 4001}, {4001, 4001}}));
     QVERIFY(allOnCallingThread);
     QVERIFY(!anyAfterFinish);
@@ -861,7 +914,7 @@ void TestMasterlistImport::replaceRemovesEarlierAccountsAndHistory()
     QCOMPARE(awaitOnUiThread(f.import.importMasterlistFile(f.files.csv("Customer Name\nAna\n"), kActor, std::nullopt,
                                                            std::nullopt, recordSaved, true, recordRemoved),
                              30000),
-             (ImportResult{1, 0}));
+             (ImportResult{1, 0, 0, {MlFieldId::accountNo, MlFieldId::mobile, MlFieldId::outstandingCents}}));
     // From nothing to the whole, each report further on, every one before the first account is saved.
     QVERIFY(removed.size() >= 3);
     const qint64 total = removed.first().second;
@@ -920,7 +973,7 @@ void TestMasterlistImport::replacingKeepsDayFiguresAndSearchAsARecount()
     // removed predecessors.
     QCOMPARE(f.importFile(f.files.csv("Customer Name,Account No\nDela Cruz 1,QX-1\nRosa Dela Cruz,QX-2\n"), true, 1,
                           QStringLiteral("Acme")),
-             (ImportResult{2, 0}));
+             (ImportResult{2, 0, 0, {MlFieldId::mobile, MlFieldId::outstandingCents}}));
     QCOMPARE(f.rowsOf(days), QStringList());
     QCOMPARE(f.accountSchema(), schema);
     QCOMPARE(f.rowsOf(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = "
@@ -985,7 +1038,7 @@ void TestMasterlistImport::importedAccountsAreFoundBySearch()
     };
     QCOMPARE(search("earlier"), (QStringList{"Earlier One", "Earlier Two"}));
     QCOMPARE(f.importFile(f.files.csv("Customer Name,Account No\nZelda Quintero,QX-1\nAna,QX-2\n"), replace),
-             (ImportResult{2, 0}));
+             (ImportResult{2, 0, 0, {MlFieldId::mobile, MlFieldId::outstandingCents}}));
     QCOMPARE(search("quintero"), QStringList{"Zelda Quintero"});
     QCOMPARE(search("qx-"), (QStringList{"Ana", "Zelda Quintero"}));
     QCOMPARE(search("earlier"), replace ? QStringList() : (QStringList{"Earlier One", "Earlier Two"}));
@@ -1077,7 +1130,8 @@ void TestMasterlistImport::listWithoutAccountsChangesNothing()
     Fixture f;
     f.addEarlierAccounts();
     QCOMPARE(f.importFile(f.files.csv("Customer Name,OS\n"), true), (ImportResult{0, 0}));
-    QCOMPARE(f.importFile(f.files.csv("Name,OS\nAna,1\nBen,2\n"), true), (ImportResult{0, 2}));
+    QCOMPARE(f.importFile(f.files.csv("Name,OS\nAna,1\nBen,2\n"), true),
+             (ImportResult{0, 2, 0, {MlFieldId::customerName, MlFieldId::accountNo, MlFieldId::mobile}}));
     QCOMPARE(test::customerNames(f.accounts()), (QStringList{"Earlier One", "Earlier Two"}));
     QCOMPARE(f.count(QStringLiteral("collection_activities")), qint64(1));
     QVERIFY(test::auditTrail(f.temp.db()).isEmpty());
@@ -1226,7 +1280,8 @@ void TestMasterlistImport::idsFollowFileOrderAcrossChunks()
             expected << QStringLiteral("Customer %1").arg(i);
     }
     const QString path = f.files.csv(text);
-    QCOMPARE(f.importFile(path), (ImportResult{qint64(expected.size()), 9000 / 7}));
+    QCOMPARE(f.importFile(path),
+             (ImportResult{qint64(expected.size()), 9000 / 7, 0, {MlFieldId::accountNo, MlFieldId::mobile}}));
     const auto accounts = f.accounts();  // in id order
     QCOMPARE(test::customerNames(accounts), expected);
     QCOMPARE(accounts.back().outstandingCents, qint64(900000));
@@ -1323,8 +1378,11 @@ void TestMasterlistImport::savedColumnMapIsUsed()
     QVERIFY(await(f.import.columnMapFor(5)).empty());
 
     const QString path = f.files.csv("Customer Name,Debtor,Balance\nAna,Ben,7\n");
-    QCOMPARE(f.importFile(path, false, 3, QStringLiteral("Acme")), (ImportResult{1, 0}));
-    QCOMPARE(f.importFile(path), (ImportResult{1, 0}));  // no client: the aliases alone
+    QCOMPARE(f.importFile(path, false, 3, QStringLiteral("Acme")),
+             (ImportResult{1, 0, 0, {MlFieldId::accountNo, MlFieldId::mobile}}));
+    // No client: the aliases alone, which know no "Balance".
+    QCOMPARE(f.importFile(path),
+             (ImportResult{1, 0, 0, {MlFieldId::accountNo, MlFieldId::mobile, MlFieldId::outstandingCents}}));
     const auto accounts = f.accounts();
     QCOMPARE(test::customerNames(accounts), (QStringList{"Ben", "Ana"}));
     QCOMPARE(accounts[0].outstandingCents, qint64(700));
@@ -1345,7 +1403,11 @@ void TestMasterlistImport::deleteAllKeepsClientsAndSettings()
         c.insert(ClientColumnMapsCompanion::insert(1, QStringLiteral("customerName"), QStringLiteral("Debtor")));
         c.insert(MessageTemplatesCompanion::insert(QStringLiteral("t1"), QStringLiteral("T"), QStringLiteral("body")));
     });
-    await(f.import.deleteAll());
+    f.temp.run([](SqlConnection& c) {
+        Transaction transaction(c);
+        CollectionsDeletion::deleteAll(c, kNow);
+        transaction.commit();
+    });
     for (const char* table : {"collection_accounts", "collection_activities", "collection_payments",
                               "payment_arrangements", "field_visits"})
         QCOMPARE(f.count(QString::fromLatin1(table) + QStringLiteral(" WHERE deleted_at IS NULL")), qint64(0));

@@ -469,7 +469,8 @@ void TestClientsScreens::importMasterlistFromTheFormCreatesThenPicks()
 {
     Fixture f;
     f.open();
-    f.files->answer(f.writeFile(QStringLiteral("list.csv"), "Customer Name,OS\nJuan Cruz,1500\n"));
+    f.files->answer(f.writeFile(QStringLiteral("list.csv"),
+                                "Customer Name,Account No,Mobile Phone,OS\nJuan Cruz,J-1,09171234567,1500\n"));
     clickButton(*f.screen, QStringLiteral("newClient"));
     QPointer<ClientFormDialog> form = f.dialog<ClientFormDialog>();
     QVERIFY(form);
@@ -826,7 +827,11 @@ void TestClientsScreens::saveAndImportNeedsAFileAndCustomerName()
                      QStringLiteral("Balance"));
     QVERIFY(primary->isEnabled());
     clickButton(*dialog, QStringLiteral("primaryAction"));
-    QTRY_COMPARE(f.screen->messageBar().lastText(), QStringLiteral("Imported: 1 account(s). Skipped: 0."));
+    // Aligned, the name and the balance are found; what the file lacks is still named.
+    QTRY_COMPARE(f.screen->messageBar().lastText(),
+                 QStringLiteral("Imported: 1 account(s). Skipped: 0. No column of the file matched these fields, so "
+                                "they are empty in every imported account: Account No, Mobile Phone. Align the "
+                                "client's columns (Clients, Align columns) before working the accounts."));
     const auto accounts = test::allRows<CollectionAccount>(f.temp);
     QCOMPARE(int(accounts.size()), 1);
     QCOMPARE(accounts.front().customerName, QStringLiteral("Juan"));

@@ -21,6 +21,7 @@
 #include "support/ui_await.h"
 #include "support/worker_gate.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +98,7 @@ private slots:
     void showsTheNewStateAfterEachAction();
     void demandLetterIsUnusableWithoutTheLetterPreview();
     void tabRunsThroughThePageBeforeTheActions();
+    void theDetailsTabIsFocusedOnlyWhileTheTabBarIs();
     void theDialogAndItsActionsFitTheWindow_data();
     void theDialogAndItsActionsFitTheWindow();
     void aLongNameKeepsTheDialogInShape_data();
@@ -527,6 +529,29 @@ void TestAccountDetailDialog::tabRunsThroughThePageBeforeTheActions()
     // A tab built later, when first chosen, also comes before the actions.
     opened.dialog->findChild<QTabWidget*>()->setCurrentIndex(AccountDetailDialog::Sms);
     checkOrder(QStringLiteral("smsMessage"));
+}
+
+// A screen reader asks each object whether it is focused: the current tab answers yes only while
+// the tab bar has the focus, never after the user has moved on into the page.
+void TestAccountDetailDialog::theDetailsTabIsFocusedOnlyWhileTheTabBarIs()
+{
+    test::AccountDialogFixture f;
+    Opened opened(f, f.addAccount(QStringLiteral("Juan")));
+    opened.dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(opened.dialog.get()));
+    auto* bar = opened.dialog->findChild<QTabBar*>();
+    QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(bar);
+    QAccessibleInterface* details = tabs->child(AccountDetailDialog::Details);
+    QCOMPARE(details->text(QAccessible::Name), QStringLiteral("Details"));
+    QVERIFY(details->state().selected);
+
+    bar->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(bar->hasFocus());
+    QVERIFY(details->state().focused);
+    QTest::keyClick(bar, Qt::Key_Tab);
+    QTRY_VERIFY(!bar->hasFocus());
+    QVERIFY(details->state().selected);
+    QVERIFY(!details->state().focused);
 }
 
 void TestAccountDetailDialog::theDialogAndItsActionsFitTheWindow_data()

@@ -126,8 +126,12 @@ void TestAccountsScreenBulk::importMasterlistFromTheHeader()
     pressInDialog(*choose, "chooseFileButton");
 
     QVERIFY(f.finished());
-    QCOMPARE(f.message(), QStringLiteral("Imported: 2 account(s). Skipped: 1."));
-    QCOMPARE(f.tone(), MessageBar::Tone::Success);
+    // The file has no mobile column: the outcome says so, in amber, so it is aligned before use.
+    QCOMPARE(f.message(),
+             QStringLiteral("Imported: 2 account(s). Skipped: 1. No column of the file matched these fields, so they "
+                            "are empty in every imported account: Mobile Phone. Align the client's columns (Clients, "
+                            "Align columns) before working the accounts."));
+    QCOMPARE(f.tone(), MessageBar::Tone::Warning);
     QCOMPARE(f.stored().size(), size_t(2));
     QCOMPARE(f.stored().front().outstandingCents, 150000);
     QTRY_COMPARE(f.tableNames(), QStringList({"Ana Cruz", "Ben Reyes"}));

@@ -1,4 +1,5 @@
 #include "core/theme/app_theme.h"
+#include "data/repositories/masterlist_layout.h"
 #include "features/collections/workspace/distribute_dialog.h"
 #include "features/collections/workspace/import_masterlist_dialog.h"
 #include "features/collections/workspace/import_progress_dialog.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace virav;
 
@@ -74,6 +77,7 @@ class TestBulkActionDialogs : public QObject {
 
 private slots:
     void importDialogWithoutClients();
+    void importDialogNamesOnlyHeadersThatMatch();
     void importDialogWithClients();
     void importDialogEscapeCancels();
 
@@ -96,15 +100,38 @@ private slots:
 
 // ---- the import dialog
 
+// What the intro says is matched is matched by the alias table alone, and what it says is not, is not.
+void TestBulkActionDialogs::importDialogNamesOnlyHeadersThatMatch()
+{
+    const auto fedBy = [](const QString& header) {
+        const MasterlistLayout layout({header}, {});
+        return std::any_of(MlField::all().begin(), MlField::all().end(),
+                           [&layout](const MlField& field) { return layout.feeds(field.id); });
+    };
+    const ImportMasterlistDialog dialog({});
+    const QString intro = labelText(dialog, "introText");
+    for (const QString& header : ImportMasterlistDialog::matchedHeaderExamples()) {
+        QVERIFY2(intro.contains(header), qPrintable(header));
+        QVERIFY2(fedBy(header), qPrintable(header));
+    }
+    for (const QString& header : ImportMasterlistDialog::unmatchedHeaderExamples()) {
+        QVERIFY2(intro.contains(header), qPrintable(header));
+        QVERIFY2(!fedBy(header), qPrintable(header));
+    }
+}
+
 void TestBulkActionDialogs::importDialogWithoutClients()
 {
     ImportMasterlistDialog dialog({});
     QCOMPARE(dialog.objectName(), QStringLiteral("ImportMasterlistDialog"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Import Masterlist"));
-    QCOMPARE(
-        labelText(dialog, "introText"),
-        QStringLiteral("Choose a .csv or .xlsx masterlist file. Columns are auto-mapped (Account No, Customer Name, "
-                       "Outstanding, Aging, etc.). Large files (100k+ rows) are supported."));
+    QCOMPARE(labelText(dialog, "introText"),
+             QStringLiteral("Choose a .csv or .xlsx masterlist file. Columns are matched by their headers: "
+                            "\u201CCustomer Name\u201D, \u201CAccount No\u201D, \u201COutstanding Amount\u201D, "
+                            "\u201COS\u201D, \u201CMobile Phone\u201D, \u201CAging\u201D and the other known names. "
+                            "A header such as \u201COutstanding\u201D or \u201CMobile\u201D alone is not matched, "
+                            "and its field stays empty: align such columns first (Clients, Align columns). Large "
+                            "files (100k+ rows) are supported."));
     QCOMPARE(labelText(dialog, "noClientsNote"),
              QStringLiteral("No clients yet. Create a Client first (Clients tab) so this masterlist is tagged to an "
                             "endorser \u2014 otherwise accounts from different clients will mix."));

@@ -206,6 +206,9 @@ void TestLogActionDialog::emptyValuesAreSentAsNone()
     Opened o(f, f.addAccount(QStringLiteral("Juan")));
     test::chooseItem(o.disposition(), 0);
     o.get<QPlainTextEdit>(QStringLiteral("remarks"))->setPlainText(QStringLiteral("  \n "));
+    // Either way, not both: read as radio buttons.
+    for (const QString& direction : {QStringLiteral("outbound"), QStringLiteral("inbound")})
+        QCOMPARE(QAccessible::queryAccessibleInterface(o.get<Chip>(direction))->role(), QAccessible::RadioButton);
     QTest::mouseClick(o.get<Chip>(QStringLiteral("inbound")), Qt::LeftButton);
     auto* response = o.get<QComboBox>(QStringLiteral("responseType"));
     QVERIFY(response->isVisibleTo(&o.dialog));

@@ -546,7 +546,10 @@ void TestWorkspaceActions::runImportForOneClient()
     test::awaitOnUiThread(
         runMasterlistImport(*f.screen, f.container, *f.bar, client, QStringLiteral("Alpha Bank"), aligned));
     QCOMPARE(f.files->requests().size(), size_t(2));
-    QCOMPARE(f.message(), QStringLiteral("Imported: 1 account(s). Skipped: 0."));
+    QCOMPARE(f.message(),
+             QStringLiteral("Imported: 1 account(s). Skipped: 0. No column of the file matched these fields, so they "
+                            "are empty in every imported account: Account No, Mobile Phone, Outstanding Amount. Align "
+                            "the client's columns (Clients, Align columns) before working the accounts."));
     QVERIFY(f.showsNo<ImportProgressDialog>());
 
     const auto stored = f.accounts();

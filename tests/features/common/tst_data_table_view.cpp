@@ -87,6 +87,7 @@ private slots:
     void aCutTextShowsWholeInItsTooltip();
     void tabLeavesTheTableAndArrowsMoveWithin_data();
     void tabLeavesTheTableAndArrowsMoveWithin();
+    void theCurrentCellIsFocusedOnlyWhileTheTableIs();
     void aFillingColumnTakesTheRoomLeft();
     void aColumnThatFitsItsRowsFollowsThem();
     void aColumnOfFiguresFitsItsWidestFigure_data();
@@ -180,7 +181,41 @@ void TestDataTableView::tabLeavesTheTableAndArrowsMoveWithin()
                               : focus == u"before" ? static_cast<QWidget*>(form.before)
                                                    : static_cast<QWidget*>(form.table);
     QTRY_COMPARE(QApplication::focusWidget(), expected);
+    // The row the keyboard left is where it finds itself again on coming back.
+    form.table->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(form.table->hasFocus());
     QCOMPARE(form.table->currentIndex().row(), currentRow);
+}
+
+// Qt reads the current cell as focused even while the focus is elsewhere; a screen reader would
+// then find two focused objects, one of them a table the user has left.
+void TestDataTableView::theCurrentCellIsFocusedOnlyWhileTheTableIs()
+{
+    Form form;
+    form.window.activateWindow();
+    form.table->setFocus();
+    QTRY_VERIFY(form.table->hasFocus());
+    QTest::keyClick(form.table, Qt::Key_Down);
+    QCOMPARE(form.table->currentIndex().row(), 1);
+    const auto focusedCells = [&form] {
+        QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(form.table)->tableInterface();
+        QList<int> rows;
+        for (int row = 0; row < form.model.rowCount(); ++row) {
+            if (table->cellAt(row, 0)->state().focused)
+                rows << row;
+        }
+        return rows;
+    };
+    QCOMPARE(focusedCells(), QList<int>{1});
+
+    form.after->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(form.after->hasFocus());
+    QCOMPARE(focusedCells(), QList<int>{});
+    QVERIFY(!form.table->selectionModel()->selectedRows().isEmpty());  // the selection stays
+
+    form.table->setFocus(Qt::BacktabFocusReason);
+    QTRY_VERIFY(form.table->hasFocus());
+    QCOMPARE(focusedCells(), QList<int>{1});
 }
 
 void TestDataTableView::aFillingColumnTakesTheRoomLeft()

@@ -7,6 +7,7 @@
 #include "features/calendar/event_calendar.h"
 #include "features/collections/account/account_detail_dialog.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/calendar_reading.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/pill.h"
@@ -39,6 +40,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QLabel>
+#include <QMap>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QToolButton>
@@ -258,6 +260,7 @@ private slots:
 
     void calendarStartsAtTodayWithItsMonth();
     void aDayListsAllItsEventsByTimeAndMarksFour();
+    void aScreenReaderHearsEachDaysDateAndEvents();
     void aDaysTooltipShowsNamesAsTyped();
     void leaveShowsOnItsFirstDayOnly();
     void hidingAKindTakesItsDotsAndTilesAway();
@@ -553,6 +556,33 @@ void TestDashboardCalendarScreens::aDaysTooltipShowsNamesAsTyped()
     QTRY_VERIFY(screen->calendar().dayText(day).contains(name));
     const QString shown = test::shownText(screen->calendar().dateTextFormat(day).toolTip());
     QVERIFY2(shown.contains(name), qPrintable(shown));
+}
+
+// The grid that takes the focus is named, and a day says its date and whether it holds events,
+// not its number alone.
+void TestDashboardCalendarScreens::aScreenReaderHearsEachDaysDateAndEvents()
+{
+    ScreensFixture f;
+    f.followUp(QStringLiteral("Ana Santos"), at(3, 12, 17, 30));
+    f.promise(QStringLiteral("Dan Lim"), at(3, 12, 10, 0), 150000);
+    const auto screen = openCalendar(f);
+    QTRY_VERIFY(screen->calendar().dayText(QDate(2026, 3, 12)).contains(QStringLiteral("2 events")));
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(calendarGrid(screen->calendar()));
+    QCOMPARE(grid->role(), QAccessible::Table);
+    QCOMPARE(grid->text(QAccessible::Name), QStringLiteral("Month"));
+    QCOMPARE(grid->text(QAccessible::Description), QStringLiteral("March 2026"));
+    QMap<QString, QString> days;  // name to description
+    for (int i = 0; i < grid->childCount(); ++i) {
+        if (grid->child(i)->role() == QAccessible::Cell)
+            days.insert(grid->child(i)->text(QAccessible::Name), grid->child(i)->text(QAccessible::Description));
+    }
+    QCOMPARE(days.size(), 42);
+    const QString busy = QStringLiteral("Thursday, Mar 12, 2026; 2 events");
+    QVERIFY2(days.contains(busy), qPrintable(days.keys().join(u'|')));
+    QVERIFY(days.value(busy).contains(QStringLiteral("Ana Santos")));
+    QVERIFY(days.value(busy).contains(QStringLiteral("Dan Lim")));
+    QVERIFY(days.contains(QStringLiteral("Friday, Mar 13, 2026; no events")));
+    QCOMPARE(days.value(QStringLiteral("Friday, Mar 13, 2026; no events")), QString());
 }
 
 void TestDashboardCalendarScreens::aDayListsAllItsEventsByTimeAndMarksFour()

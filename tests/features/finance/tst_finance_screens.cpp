@@ -225,6 +225,7 @@ private slots:
 
     void expensesOpenOnThisMonthWithTotalAndCount();
     void expensesTabGoesDownThePage();
+    void everyExpenseColumnHeadingIsRead();
     void expensesFiltersAreLabelled_data();
     void expensesFiltersAreLabelled();
     void theAmountColumnShowsTheWidestFigureWhole();
@@ -312,6 +313,22 @@ void TestFinanceScreens::theAmountColumnShowsTheWidestFigureWhole()
     QCOMPARE(huge.data().toString(), widest);
     // The cell as wide as the figure laid out in it takes: nothing is elided.
     QTRY_VERIFY(view.columnWidth(ExpensesTable::AmountColumn) >= view.sizeHintForIndex(huge).width());
+}
+
+// The narrow column of attachment counts draws no heading, but a screen reader still says one.
+void TestFinanceScreens::everyExpenseColumnHeadingIsRead()
+{
+    Fixture f;
+    f.expense(on(2026, 3, 2), QStringLiteral("Rent"), 500);
+    ExpensesScreen& screen = f.openExpenses();
+    QTRY_COMPARE(f.rows().rowCount(), 1);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(screen.findChild<DataTableView*>());
+    QStringList headings;
+    for (int i = 0; i < table->childCount(); ++i) {
+        if (table->child(i)->role() == QAccessible::ColumnHeader)
+            headings << table->child(i)->text(QAccessible::Name);
+    }
+    QCOMPARE(headings, (QStringList{"Date", "Category", "Title", "Amount", "Attachments", "Action"}));
 }
 
 void TestFinanceScreens::expensesOpenOnThisMonthWithTotalAndCount()
@@ -763,6 +780,11 @@ void TestFinanceScreens::deleteAsksFirstAndSoftDeletes()
     test::drainDatabase(f.temp.db());
     QCOMPARE(f.stored(id).deletedAt, std::nullopt);
 
+    // The key goes where the focus is: back on the row once the window is active again, as the
+    // window manager makes it when the confirmation closes (the offscreen platform does not).
+    view.window()->activateWindow();
+    QTRY_VERIFY(view.hasFocus());
+    QCOMPARE(view.currentIndex().row(), 0);
     QTest::keyClick(&view, Qt::Key_Delete);
     confirm = test::shownChild<ConfirmDialog>(screen);
     QVERIFY(confirm);

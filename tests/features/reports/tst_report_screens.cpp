@@ -426,6 +426,9 @@ void TestReportScreens::visitChipsFilterTheList()
     screen.show();
     QTRY_COMPARE(tileTitles(screen).size(), 3);
     auto* cancelled = test::child<Chip>(screen, "visitChip_cancelled");
+    // One filter at a time: read as radio buttons, not as check boxes that could all be on.
+    QCOMPARE(QAccessible::queryAccessibleInterface(cancelled)->role(), QAccessible::RadioButton);
+    QVERIFY(QAccessible::queryAccessibleInterface(test::child<Chip>(screen, "visitChip_all"))->state().checked);
     QTest::mouseClick(cancelled, Qt::LeftButton);
 
     QTRY_COMPARE(tileTitles(screen), QStringList{QStringLiteral("ANA BAUTISTA")});

@@ -133,6 +133,7 @@ private slots:
     void aDeactivatedUserIsSignedOutAtTheirNextWrite_data();
     void aDeactivatedUserIsSignedOutAtTheirNextWrite();
     void groupHeaderIsReadAsAGroupThatOpensAndCloses();
+    void windowIconButtonsAndShownSectionAreReadAsSuch();
 };
 
 void TestAppShell::visibleSections_data()
@@ -437,6 +438,48 @@ void TestAppShell::groupHeaderIsReadAsAGroupThatOpensAndCloses()
     header->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(sidebar->tile(QStringLiteral("accounts")));
     QVERIFY(read()->state().expanded);
+}
+
+// A screen reader meets a named window, icon buttons by their names (not by their tooltips alone)
+// and the sections as tabs of which the shown one is selected.
+void TestAppShell::windowIconButtonsAndShownSectionAreReadAsSuch()
+{
+    Fixture f;
+    f.addUser(QStringLiteral("boss"), AppRole::SuperAdmin);
+    QVERIFY(f.signIn(QStringLiteral("boss")));
+    const auto read = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); };
+
+    QCOMPARE(read(&f.root)->role(), QAccessible::Window);
+    QCOMPARE(read(&f.root)->text(QAccessible::Name), QString::fromUtf8(ViravApp::kTitle));
+
+    auto* menu = f.shell()->topBar()->findChild<QToolButton*>(QStringLiteral("menuButton"));
+    QCOMPARE(read(menu)->text(QAccessible::Name), QStringLiteral("Hide menu (full view)"));
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QTRY_VERIFY(!f.sidebar()->isVisible());
+    QCOMPARE(read(menu)->text(QAccessible::Name), QStringLiteral("Show menu"));
+    QTest::mouseClick(menu, Qt::LeftButton);
+    QTRY_VERIFY(f.sidebar()->isVisible());
+    QCOMPARE(read(menu)->text(QAccessible::Name), QStringLiteral("Hide menu (full view)"));
+    QCOMPARE(read(f.sidebar()->findChild<QToolButton*>(QStringLiteral("signOutButton")))->text(QAccessible::Name),
+             QStringLiteral("Sign out"));
+
+    const auto selected = [&f, &read] {
+        QStringList ids;
+        for (NavTile* tile : f.sidebar()->findChildren<NavTile*>()) {
+            if (tile->objectName().isEmpty())
+                continue;  // a row of an earlier build, on its way out
+            QAccessibleInterface* tab = read(tile);
+            if (tab->role() != QAccessible::PageTab || !tab->state().selectable)
+                return QStringList{QStringLiteral("not a selectable tab: ") + tile->item().id};
+            if (tab->state().selected)
+                ids << tile->item().id;
+        }
+        return ids;
+    };
+    QCOMPARE(selected(), QStringList{f.shell()->shownSectionId()});
+    QTest::mouseClick(f.sidebar()->tile(QStringLiteral("expenses")), Qt::LeftButton);
+    QTRY_COMPARE(f.shell()->shownSectionId(), QStringLiteral("expenses"));
+    QCOMPARE(selected(), QStringList{QStringLiteral("expenses")});
 }
 
 QTEST_MAIN(TestAppShell)

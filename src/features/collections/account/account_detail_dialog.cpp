@@ -27,6 +27,7 @@
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/elided_label.h"
 #include "features/common/flow_layout.h"
+#include "features/common/focus_reading.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/message_bar.h"
@@ -96,6 +97,7 @@ AccountDetailDialog::AccountDetailDialog(state::ProviderContainer& container, co
       messageBar_(new MessageBar(this))
 {
     setObjectName(QStringLiteral("AccountDetailDialog"));
+    readFocusOnTheControlOnly();  // before the tabs: the current tab is focused only with the tab bar
     setWindowTitle(account.customerName);
     setModal(true);
     const AppTheme theme = AppTheme::light();

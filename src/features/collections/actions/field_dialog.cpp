@@ -124,8 +124,8 @@ QWidget* FieldDialog::visitTab()
     scheduleChip_ = new Chip(tr("Schedule"), theme.primary, page);
     scheduleChip_->setObjectName(QStringLiteral("scheduleMode"));
     auto* modes = new QButtonGroup(page);
-    modes->addButton(recordChip_);
-    modes->addButton(scheduleChip_);
+    recordChip_->joinChoice(*modes);
+    scheduleChip_->joinChoice(*modes);
     auto* modeRow = new QHBoxLayout;
     modeRow->setSpacing(8);
     modeRow->addWidget(recordChip_);

@@ -99,9 +99,8 @@ LogActivityDialog::LogActivityDialog(state::ProviderContainer& container, const 
     inbound_->setObjectName(QStringLiteral("inbound"));
     outbound_->setChecked(true);
     auto* directions = new QButtonGroup(this);
-    directions->setExclusive(true);
-    directions->addButton(outbound_);
-    directions->addButton(inbound_);
+    outbound_->joinChoice(*directions);
+    inbound_->joinChoice(*directions);
     auto* directionCaption = styledLabel(tr("Direction:"), TextRole::CaptionStrong);
     auto* directionRow = new QHBoxLayout;
     directionRow->setSpacing(8);

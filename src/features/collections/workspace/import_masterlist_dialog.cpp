@@ -23,11 +23,21 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
     setLayoutSpacing(*this->layout(), Space::XLarge);  // more above the buttons than between the rows
     QVBoxLayout* layout = &body();
     setLayoutSpacing(*layout, Space::Medium);
-    QLabel* intro =
-        themedParagraph(QStringLiteral("introText"),
-                        tr("Choose a .csv or .xlsx masterlist file. Columns are auto-mapped (Account No, "
-                           "Customer Name, Outstanding, Aging, etc.). Large files (100k+ rows) are supported."),
-                        TextRole::Body, TextTone::Ink, this);
+    // Only headers of the alias table (or the client's aligned columns) are matched: the intro names
+    // some that are, and warns of look-alikes that are not, which would leave their field empty.
+    const auto quoted = [](const QStringList& headers, const QString& separator) {
+        QStringList texts;
+        for (const QString& header : headers)
+            texts << QStringLiteral("\u201C%1\u201D").arg(header);
+        return texts.join(separator);
+    };
+    QLabel* intro = themedParagraph(
+        QStringLiteral("introText"),
+        tr("Choose a .csv or .xlsx masterlist file. Columns are matched by their headers: %1 and the other "
+           "known names. A header such as %2 alone is not matched, and its field stays empty: align such "
+           "columns first (Clients, Align columns). Large files (100k+ rows) are supported.")
+            .arg(quoted(matchedHeaderExamples(), QStringLiteral(", ")), quoted(unmatchedHeaderExamples(), tr(" or "))),
+        TextRole::Body, TextTone::Ink, this);
     intro->setMinimumWidth(440);
     layout->addWidget(intro);
 
@@ -70,6 +80,18 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
         client_->setFocus();
     else
         replace_->setFocus();
+}
+
+QStringList ImportMasterlistDialog::matchedHeaderExamples()
+{
+    return {QStringLiteral("Customer Name"),      QStringLiteral("Account No"),
+            QStringLiteral("Outstanding Amount"), QStringLiteral("OS"),
+            QStringLiteral("Mobile Phone"),       QStringLiteral("Aging")};
+}
+
+QStringList ImportMasterlistDialog::unmatchedHeaderExamples()
+{
+    return {QStringLiteral("Outstanding"), QStringLiteral("Mobile")};
 }
 
 std::optional<Client> ImportMasterlistDialog::chosenClient() const

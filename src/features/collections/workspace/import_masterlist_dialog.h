@@ -19,6 +19,11 @@ class ImportMasterlistDialog : public FormDialog {
     Q_OBJECT
 
 public:
+    // Headers the intro names: those it says are matched by themselves, and those it warns are not.
+    // The alias table decides; a test holds the two lists to it.
+    static QStringList matchedHeaderExamples();
+    static QStringList unmatchedHeaderExamples();
+
     // activeClients in the order to list them.
     explicit ImportMasterlistDialog(std::vector<Client> activeClients, QWidget* parent = nullptr);
 

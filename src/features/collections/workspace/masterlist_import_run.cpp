@@ -33,6 +33,15 @@ QString missingTextReason(qint64 rows)
         .arg(rows);
 }
 
+// The labels of the fields, without the mark of a required one.
+QString fieldLabels(const std::vector<MlFieldId>& fields)
+{
+    QStringList labels;
+    for (const MlFieldId id : fields)
+        labels << QString(MlField::of(id).label).remove(QStringLiteral(" *"));
+    return labels.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 QString importOutcomeText(const ImportResult& result)
@@ -40,8 +49,16 @@ QString importOutcomeText(const ImportResult& result)
     const QString missingText =
         result.skippedMissingText > 0 ? QLatin1Char(' ') + missingTextReason(result.skippedMissingText) : QString();
     if (result.imported > 0) {
-        return QStringLiteral("Imported: %1 account(s). Skipped: %2.").arg(result.imported).arg(result.skipped) +
-               missingText;
+        QString text = QStringLiteral("Imported: %1 account(s). Skipped: %2.").arg(result.imported).arg(result.skipped);
+        // Accounts without a balance or a number look imported and are useless: say which main
+        // fields found no column, so they are aligned before anyone works the accounts.
+        if (!result.unmatched.empty()) {
+            text += QLatin1Char(' ') + importText("No column of the file matched these fields, so they are empty in "
+                                                  "every imported account: %1. Align the client's columns (Clients, "
+                                                  "Align columns) before working the accounts.")
+                                           .arg(fieldLabels(result.unmatched));
+        }
+        return text + missingText;
     }
     // Rows are left out only for want of a customer name: say so, so the user can mend the file.
     if (result.skipped > result.skippedMissingText) {
@@ -58,7 +75,7 @@ QString importOutcomeText(const ImportResult& result)
 
 MessageBar::Tone importOutcomeTone(const ImportResult& result)
 {
-    return result.imported > 0 ? MessageBar::Tone::Success : MessageBar::Tone::Warning;
+    return result.imported > 0 && result.unmatched.empty() ? MessageBar::Tone::Success : MessageBar::Tone::Warning;
 }
 
 QFuture<void> importMasterlistWithProgress(QWidget& screen, state::ProviderContainer& container, MessageBar& bar,

@@ -22,9 +22,9 @@ struct MasterlistClient {
     std::optional<QString> name;
 };
 
-// What an import's outcome says: "Imported: 3 account(s). Skipped: 1." in green, or, when nothing
-// was stored, why, in amber. Rows left out because the workbook lost their customer names are
-// told apart, with what mends the file.
+// What an import's outcome says: "Imported: 3 account(s). Skipped: 1." in green, or in amber
+// followed by the main fields that no column fed; when nothing was stored, why, in amber. Rows
+// left out because the workbook lost their customer names are told apart, with what mends the file.
 QString importOutcomeText(const ImportResult& result);
 MessageBar::Tone importOutcomeTone(const ImportResult& result);
 
