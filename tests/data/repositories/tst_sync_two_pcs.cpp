@@ -136,9 +136,9 @@ void importForClient(SyncPc& pc, const Client& client, const QStringList& debtor
     file.close();
     const MasterlistImport import(pc.db());
     const Actor actor = officeAdmin(pc);
-    QCOMPARE(
-        test::awaitOnUiThread(import.importMasterlistFile(path, actor, client.name, client.id, {}, false), 30000),
-        (ImportResult{int(debtors.size()), 0, {MlFieldId::accountNo, MlFieldId::mobile, MlFieldId::outstandingCents}}));
+    QCOMPARE(test::awaitOnUiThread(import.importMasterlistFile(path, actor, client.name, client.id, {}, false), 30000),
+             (ImportResult{
+                 int(debtors.size()), 0, 0, {MlFieldId::accountNo, MlFieldId::mobile, MlFieldId::outstandingCents}}));
 }
 
 std::optional<Client> clientNamed(SyncPc& pc, const QString& name)
@@ -435,7 +435,7 @@ void TestSyncTwoPcs::aRemovedPortfolioIsRemovedOnEveryPc()
         const MasterlistImport import(b.db(), [removedAt] { return removedAt; });
         QCOMPARE(test::awaitOnUiThread(import.importMasterlistFile(path, actor, std::nullopt, std::nullopt, {}, true),
                                        30000),
-                 (ImportResult{2, 0, {MlFieldId::mobile, MlFieldId::outstandingCents}}));
+                 (ImportResult{2, 0, 0, {MlFieldId::mobile, MlFieldId::outstandingCents}}));
     } else {
         const CollectionsBulk bulk(b.db(), [removedAt] { return removedAt; });
         QCOMPARE(test::awaitOnUiThread(bulk.clearAllAccounts(actor), 30000), qint64(5));
