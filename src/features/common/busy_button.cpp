@@ -6,9 +6,7 @@
 #include <QKeyEvent>
 
 namespace virav {
-namespace {
 
-// The keys that press a push button, by itself or as a dialog's default.
 bool pressesButton(const QKeyEvent& event)
 {
     switch (event.key()) {
@@ -21,8 +19,6 @@ bool pressesButton(const QKeyEvent& event)
         return false;
     }
 }
-
-}  // namespace
 
 BusyButton::BusyButton(const QString& text, QWidget* parent)
     : QPushButton(text, parent),

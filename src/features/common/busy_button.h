@@ -2,7 +2,12 @@
 
 #include <QPushButton>
 
+class QKeyEvent;
+
 namespace virav {
+
+// The keys that press a push button, by itself or as a dialog's default.
+bool pressesButton(const QKeyEvent& event);
 
 class BusySpinner;
 

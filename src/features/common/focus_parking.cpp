@@ -1,5 +1,7 @@
 #include "features/common/focus_parking.h"
 
+#include "features/common/busy_button.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
@@ -32,15 +34,7 @@ protected:
             return true;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            switch (static_cast<QKeyEvent*>(event)->key()) {
-            case Qt::Key_Space:
-            case Qt::Key_Select:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                return true;
-            default:
-                return false;
-            }
+            return pressesButton(*static_cast<QKeyEvent*>(event));
         default:
             return false;
         }
