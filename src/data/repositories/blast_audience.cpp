@@ -30,18 +30,19 @@ SqlCondition blastAudienceWhere(const BlastOptions& options, const AccountScope&
 }
 
 // A statement with its values, made on the caller's thread and run in a job.
-struct Statement {
+struct AudienceQuery {
     QString sql;
     SqlParams params;
 };
 
-Statement countStatement(const BlastOptions& options, const AccountScope& scope, const QDateTime& now)
+AudienceQuery countStatement(const BlastOptions& options, const AccountScope& scope, const QDateTime& now)
 {
     const SqlCondition where = blastAudienceWhere(options, scope, now, false);
     return {QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE %1").arg(where.sql()), where.params()};
 }
 
-Statement recipientsStatement(const BlastOptions& options, const AccountScope& scope, const QDateTime& now, int limit)
+AudienceQuery recipientsStatement(const BlastOptions& options, const AccountScope& scope, const QDateTime& now,
+                                  int limit)
 {
     const SqlCondition where = blastAudienceWhere(options, scope, now, true);
     SqlParams params = where.params();
@@ -51,12 +52,12 @@ Statement recipientsStatement(const BlastOptions& options, const AccountScope& s
             std::move(params)};
 }
 
-qint64 counted(SqlConnection& c, const Statement& count)
+qint64 counted(SqlConnection& c, const AudienceQuery& count)
 {
     return c.selectFirst(count.sql, count.params)->integer(u"n").value_or(0);
 }
 
-std::vector<CollectionAccount> selected(SqlConnection& c, const Statement& recipients)
+std::vector<CollectionAccount> selected(SqlConnection& c, const AudienceQuery& recipients)
 {
     return c.selectRows<CollectionAccount>(recipients.sql, recipients.params);
 }

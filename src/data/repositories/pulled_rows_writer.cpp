@@ -537,8 +537,9 @@ bool PulledRowsWriter::outstandingAsMeant(const SyncTable& table) const
     const int outstanding = table.indexOf("outstanding_cents");
     if (outstanding < 0 || !values_[size_t(outstanding)])
         return false;
-    const RowMember* before = member("balance_before_payments_cents");
-    return !before || before->kind == RowMember::Kind::Null;
+    // Absent only: a PC of this version that sends NULL has not recorded it yet either, and
+    // records it from its own payments as this one does.
+    return member("balance_before_payments_cents") == nullptr;
 }
 
 PulledRowsWriter::Tie PulledRowsWriter::decideTie(const SyncTable& table, QByteArrayView uuid)

@@ -69,7 +69,7 @@ private:
     // stamps. WholeRow where the local copy is removed (the removal decides for the whole row).
     enum class Merge { WholeRow, Unchanged, Write };
     Merge mergeColumns(const SyncTable& table, QByteArrayView uuid, qint64 incomingTime, QByteArray& present);
-    // A row from a PC that never recorded an account's balance before payments meant its
+    // A row from a PC of the previous version, which knows no balance before payments, meant its
     // outstanding balance: what the account owes here once its payments are counted.
     bool outstandingAsMeant(const SyncTable& table) const;
     Fate fail(SkippedRecord::Reason reason, QString detail = {});

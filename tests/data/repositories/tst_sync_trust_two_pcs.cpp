@@ -388,6 +388,8 @@ void TestSyncTrustTwoPcs::eachFieldOfAUserKeepsItsLatestEdit()
     changeOnB(authB, rowByUuid<User>(b, agent.uuid), adminB);
     for (SyncPc* pc : {&a, &b, &a, &b})
         expectSynced(pc->sync());
+    // Compared before anyone signs in: a sign-in notes its time on its own PC only.
+    expectSameRecords(a, b, {QStringLiteral("users")});
 
     for (SyncPc* pc : {&a, &b}) {
         const User stored = rowByUuid<User>(*pc, agent.uuid);
@@ -399,7 +401,6 @@ void TestSyncTrustTwoPcs::eachFieldOfAUserKeepsItsLatestEdit()
             QCOMPARE(signsIn, tried == password);
         }
     }
-    expectSameRecords(a, b, {QStringLiteral("users")});
 }
 
 // ---- a hub put back from an older copy of its file

@@ -334,12 +334,16 @@ void TestSyncTwoPcs::anEditDuringASyncStaysPending()
     hub.release();
     const SyncResult result = test::awaitOnUiThread(running, 30000);
     QVERIFY2(result.ok, qPrintable(result.message));
-    QCOMPARE(result.pushed, 2);
-    QCOMPARE(accountStatus(a, edited), QStringLiteral("pending"));
+    // The pushed copy is not marked as the edited row: the edit stays pending and goes out with
+    // the push that ends the same synchronisation.
+    QCOMPARE(result.pushed, 3);
+    QCOMPARE(accountStatus(a, edited), QStringLiteral("synced"));
     QCOMPARE(accountStatus(a, untouched), QStringLiteral("synced"));
+    QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts")), 0);
 
-    QCOMPARE(a.sync().pushed, 1);
+    QCOMPARE(a.sync().pushed, 0);
     QVERIFY(b.sync().ok);
+    QCOMPARE(b.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE remarks = 'call back at 3'")), 1);
     QVERIFY(a.syncedContent(QStringLiteral("collection_accounts")) ==
             b.syncedContent(QStringLiteral("collection_accounts")));
 }

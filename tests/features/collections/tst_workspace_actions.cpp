@@ -371,8 +371,13 @@ void TestWorkspaceActions::aWorkbookThatLostItsNamesSaysWhy_data()
     const QString damaged = QStringLiteral("In 2 row(s) the customer name points to a text that the workbook does "
                                            "not hold, so the file is damaged. Open it in the spreadsheet program, "
                                            "save it again and import it again.");
+    // The sheet has a name column only: the other main fields are said to be empty first.
+    const QString unmatched = QStringLiteral("No column of the file matched these fields, so they are empty in every "
+                                             "imported account: Account No, Mobile Phone, Outstanding Amount. Align "
+                                             "the client's columns (Clients, Align columns) before working the "
+                                             "accounts. ");
     QTest::newRow("some names lost") << nameRow(2, "1") + nameRow(3, "2") + nameRow(4, "5")
-                                     << "Imported: 1 account(s). Skipped: 2. " + damaged << Tone::Success;
+                                     << "Imported: 1 account(s). Skipped: 2. " + unmatched + damaged << Tone::Warning;
     QTest::newRow("every name lost") << nameRow(2, "9") + nameRow(3, "x")
                                      << "Nothing imported: none of the 2 row(s) has a customer name. " + damaged
                                      << Tone::Warning;

@@ -145,19 +145,19 @@ void TestTeamScreens::twoQuickPressesOpenOneCard()
     QTRY_VERIFY(cardsState(*shown.screen).showing() == LoadStateView::Showing::Empty);
     QTRY_VERIFY(clock->isEnabled());
     QCOMPARE(clock->text(), QStringLiteral("Clock In"));
-    // Whenever the button is usable again it must offer what a press would do.
-    QStringList labelsWhenEnabled;
-    EventRecorder enabled(*clock, QEvent::EnabledChange, [&] {
-        if (clock->isEnabled())
-            labelsWhenEnabled << clock->text();
-    });
+    // Busy: disabled, or, where it holds the keyboard focus, enabled but deaf to presses and read
+    // as "Working".
+    const auto busy = [clock] {
+        return !clock->isEnabled() || clock->accessibleDescription() == QStringLiteral("Working");
+    };
 
-    // A double-click: the first press runs at once and the button is disabled until the card it
+    // A double-click: the first press runs at once and the button is busy until the card it
     // opened is shown; the second press arrives once the button reads "Clock Out".
     QTest::mouseClick(clock, Qt::LeftButton);
-    QVERIFY(!clock->isEnabled());
-    QTRY_VERIFY(clock->isEnabled());
-    QCOMPARE(labelsWhenEnabled, QStringList{QStringLiteral("Clock Out")});
+    QVERIFY(busy());
+    QTest::mouseClick(clock, Qt::LeftButton);  // a press while busy does nothing
+    QTRY_VERIFY(!busy());
+    QCOMPARE(clock->text(), QStringLiteral("Clock Out"));
     QTest::mouseDClick(clock, Qt::LeftButton);
     QTest::mouseRelease(clock, Qt::LeftButton);
     test::drainDatabase(f.temp.db());
