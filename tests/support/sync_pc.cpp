@@ -4,6 +4,7 @@
 #include "support/ui_await.h"
 #include "tables/users_table.h"
 
+#include <QDateTime>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -119,16 +120,22 @@ Actor SyncPc::storeSyncedActor(const Actor& actor)
 
 Actor storeSyncOperator(AppDatabase& database)
 {
-    return storeSyncedActor(database, {QStringLiteral("pc-operator"), QStringLiteral("PC operator")});
+    return storeSyncedActor(database,
+                            {QStringLiteral("0f0e0d0c-0000-4000-8000-00000000000a"), QStringLiteral("PC operator")},
+                            QStringLiteral("admin"));
 }
 
-Actor storeSyncedActor(AppDatabase& database, const Actor& actor)
+Actor storeSyncedActor(AppDatabase& database, const Actor& actor, const QString& role)
 {
-    database.runAndWait([&actor](SqlConnection& c) {
+    database.runAndWait([&actor, &role](SqlConnection& c) {
         if (c.selectFirst(QStringLiteral("SELECT id FROM users WHERE uuid = ?"), {*actor.uuid}))
             return;
         auto row = UsersCompanion::insert(*actor.uuid, *actor.name, *actor.uuid, QStringLiteral("*"));
-        row.role = QStringLiteral("super_admin");
+        row.role = role;
+        // One instant on every PC: the copies that each PC stores are then the same record.
+        const QDateTime made = QDateTime::fromSecsSinceEpoch(1'600'000'000, Qt::UTC);
+        row.createdAt = made;
+        row.updatedAt = made;
         row.syncStatus = QStringLiteral("synced");
         c.insert(row);
     });

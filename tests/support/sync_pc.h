@@ -20,11 +20,12 @@ char* toString(const SyncResult& result);
 
 namespace virav::test {
 
-// Stores the actor in the database as a live, active super administrator already synchronised
-// (once), so that the operations that check who acts let it through while the rows a test counts in
-// a push stay the test's own.
-Actor storeSyncedActor(AppDatabase& database, const Actor& actor);
-// The PC's operator, stored so: who saves the sync settings and syncs.
+// Stores the actor in the database as a live, active user of the role (a super administrator
+// unless named) already synchronised (once), so that the operations that check who acts let it
+// through while the rows a test counts in a push stay the test's own.
+Actor storeSyncedActor(AppDatabase& database, const Actor& actor, const QString& role = QStringLiteral("super_admin"));
+// The PC's operator, stored so, one record on every PC: an administrator who saves the sync
+// settings and syncs, and leaves the office's super administrators to the tests.
 Actor storeSyncOperator(AppDatabase& database);
 
 // One PC of the office for the synchronisation tests: its own database file, secure store and
@@ -41,7 +42,7 @@ public:
     MemorySecureStore& secureStore() { return secureStore_; }
     SyncRepository& repository() { return repository_; }
 
-    // The PC's operator: a synchronised super administrator who saves the settings and syncs.
+    // The PC's operator: a synchronised administrator who saves the settings and syncs.
     Actor operatorActor();
 
     // Saves the hub address, token and passphrase as the sync page does (blank ones removed).

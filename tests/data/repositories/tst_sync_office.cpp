@@ -130,12 +130,12 @@ void TestSyncOffice::aWipedHubLogIsFilledAgainByThePcs()
     const SyncResult again = synced(a);
     QVERIFY(again.ok);
     QCOMPARE(again.pushed, 7);  // every row, its own and those it pulled, and the PC's operator
-    QCOMPARE(again.serverSeq, qint64(6));
+    QCOMPARE(again.serverSeq, qint64(7));
     QVERIFY(again.logReplaced);
     // B has every row A sent again as it is: they arrive and change nothing.
     const SyncResult bAgain = synced(b);
     QVERIFY(bAgain.logReplaced);
-    QCOMPARE(bAgain.received, 6);
+    QCOMPARE(bAgain.received, 7);
     QCOMPARE(bAgain.pulled, 0);
     QVERIFY(synced(c).ok);
     expectSameOffice(a, c);
@@ -178,7 +178,7 @@ void TestSyncOffice::aPassphraseSetLateSendsEveryRowAgainSealed()
     // A changed passphrase sends everything again under the new key.
     a.connect(hub.url(), {}, QStringLiteral("new office passphrase"));
     b.connect(hub.url(), {}, QStringLiteral("new office passphrase"));
-    QCOMPARE(synced(a).pushed, 5);
+    QCOMPARE(synced(a).pushed, 6);  // the operator too
 }
 
 void TestSyncOffice::rowsSealedUnderAMistypedPassphraseArriveOnceItIsCorrected()
@@ -189,12 +189,12 @@ void TestSyncOffice::rowsSealedUnderAMistypedPassphraseArriveOnceItIsCorrected()
     a.connect(hub.url(), {}, QStringLiteral("office pasphrase"));  // mistyped
     b.connect(hub.url(), {}, QStringLiteral("office passphrase"));
     fillOffice(a);
-    QCOMPARE(synced(a).pushed, 5);
+    QCOMPARE(synced(a).pushed, 6);  // every row under the first passphrase, the operator included
 
     const SyncResult unopened = synced(b);
-    QCOMPARE(unopened.unopened, 5);
-    QCOMPARE(unopened.serverSeq, qint64(5));  // the cursor never stays pinned
-    QCOMPARE(heldRows(b), 5);
+    QCOMPARE(unopened.unopened, 6);
+    QCOMPARE(unopened.serverSeq, qint64(7));  // B sent its own operator first; the cursor never stays pinned
+    QCOMPARE(heldRows(b), 6);
     hub.clearRequests();
     const SyncResult again = synced(b);
     QCOMPARE(again.pulled, 0);
@@ -202,7 +202,7 @@ void TestSyncOffice::rowsSealedUnderAMistypedPassphraseArriveOnceItIsCorrected()
     QCOMPARE(hub.requestsTo("/sync/pull").size(), size_t(1));  // nothing pulled again
 
     a.connect(hub.url(), {}, QStringLiteral("office passphrase"));
-    QCOMPARE(synced(a).pushed, 5);
+    QCOMPARE(synced(a).pushed, 6);
     const SyncResult corrected = synced(b);
     QCOMPARE(corrected.pulled, 5);
     QCOMPARE(corrected.skipped, 0);

@@ -47,15 +47,16 @@ Actor firstAdministrator(SyncPc& pc)
     return test::actorOf(userNamed(pc, kFirstAdministratorUsername));
 }
 
-// The users every PC must hold alike: all but each PC's own first administrator.
+// The users every PC must hold alike: all but each PC's own first administrator and the PCs'
+// operator, who is the same everywhere.
 std::vector<std::vector<SqlValue>> officeUsers(SyncPc& pc)
 {
     return pc.temp().run([](SqlConnection& c) {
         std::vector<std::vector<SqlValue>> rows;
-        for (const ResultRow& row :
-             c.select(QStringLiteral("SELECT uuid, name, username, password_hash, role, is_active, role_uuid, "
-                                     "created_at, updated_at, deleted_at FROM users WHERE username <> 'admin' "
-                                     "ORDER BY uuid"))) {
+        for (const ResultRow& row : c.select(QStringLiteral(
+                 "SELECT uuid, name, username, password_hash, role, is_active, role_uuid, "
+                 "created_at, updated_at, deleted_at FROM users WHERE username <> 'admin' AND name <> 'PC operator' "
+                 "ORDER BY uuid"))) {
             std::vector<SqlValue> values;
             for (int i = 0; i < row.size(); ++i)
                 values.push_back(row.at(i));
@@ -82,8 +83,11 @@ class Office {
 public:
     Office()
     {
-        for (SyncPc* pc : pcs())
+        // Each PC's first administrator is made at its first start, before anyone syncs.
+        for (SyncPc* pc : pcs()) {
+            test::awaitOnUiThread(auth(*pc).ensureSeeded());
             pc->connect(hub.url());
+        }
     }
 
     std::array<SyncPc*, 3> pcs() { return {&a, &b, &c}; }

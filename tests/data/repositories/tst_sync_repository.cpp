@@ -293,7 +293,8 @@ void TestSyncRepository::serverSeqMovesTheCursor_data()
     QTest::addColumn<qint64>("cursor");
     QTest::newRow("absent: stays") << QByteArray(R"({"action":"pull_seq"})") << qint64(5);
     QTest::newRow("7.9: cut to 7") << QByteArray(R"({"action":"pull_seq","server_seq":7.9})") << qint64(7);
-    QTest::newRow("as the hub counts") << QByteArray() << qint64(3);
+    // A log behind the cursor gets every row of the PC again: its operator, the fourth.
+    QTest::newRow("as the hub counts") << QByteArray() << qint64(4);
 }
 
 void TestSyncRepository::serverSeqMovesTheCursor()

@@ -268,10 +268,11 @@ void TestSyncTwoPcs::rowsUnopenedUnderAWrongPassphraseComeOnceItIsRight()
     const SyncResult unopened = b.sync();
     QVERIFY(unopened.ok);
     QCOMPARE(unopened.pulled, 0);
-    QCOMPARE(unopened.skipped, 5);
-    QCOMPARE(unopened.unopened, 5);
-    QCOMPARE(unopened.serverSeq, qint64(5));  // kept aside: the cursor moves on
-    QCOMPARE(b.state().lastPulledSeq, qint64(5));
+    // A's five rows and its operator; B sent its own operator first.
+    QCOMPARE(unopened.skipped, 6);
+    QCOMPARE(unopened.unopened, 6);
+    QCOMPARE(unopened.serverSeq, qint64(7));  // kept aside: the cursor moves on
+    QCOMPARE(b.state().lastPulledSeq, qint64(7));
     const SyncResult again = b.sync();  // nothing new: the kept rows are not pulled again
     QCOMPARE(again.pulled, 0);
     QCOMPARE(again.skipped, 0);
@@ -280,7 +281,7 @@ void TestSyncTwoPcs::rowsUnopenedUnderAWrongPassphraseComeOnceItIsRight()
     const SyncResult opened = b.sync();
     QCOMPARE(opened.pulled, 5);
     QCOMPARE(opened.skipped, 0);
-    QCOMPARE(opened.serverSeq, qint64(5));
+    QCOMPARE(opened.serverSeq, qint64(8));  // B's operator again, under the right words
     expectSameOffice(a, b);
 }
 
@@ -305,8 +306,8 @@ void TestSyncTwoPcs::plainRowsAreRefusedWhereAPassphraseIsSet()
     QCOMPARE(refused.pulled, 0);
     QCOMPARE(refused.skipped, 1);
     QCOMPARE(refused.unopened, 0);
-    QCOMPARE(refused.serverSeq, qint64(1));  // refused for good: the cursor moves on
-    QCOMPARE(sealed.count(QStringLiteral("SELECT COUNT(*) FROM users")), 0);
+    QCOMPARE(refused.serverSeq, qint64(2));  // refused for good: the cursor moves on past the PC's operator
+    QCOMPARE(sealed.count(QStringLiteral("SELECT COUNT(*) FROM users WHERE username = 'mallory'")), 0);
 
     SyncPc plain;  // without a passphrase, rows travel plain and are taken as they come
     plain.connect(hub.url());
@@ -606,9 +607,9 @@ void TestSyncTwoPcs::recordsSentAgainUnchangedChangeNothing()
         for (const QString table : {"users", "roles", "collection_accounts", "collection_activities"})
             c.execute(QStringLiteral("UPDATE %1 SET sync_status = 'pending'").arg(table));
     });
-    QCOMPARE(a.sync().pushed, 5);
+    QCOMPARE(a.sync().pushed, 6);  // the operator too
     const SyncResult result = b.sync();
-    QCOMPARE(result.received, 5);
+    QCOMPARE(result.received, 6);
     QCOMPARE(result.pulled, 0);
     QCOMPARE(result.skipped, 0);
     expectSameOffice(a, b);
