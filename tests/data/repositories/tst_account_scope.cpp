@@ -270,9 +270,16 @@ void TestAccountScope::readsShowOnlyTheViewersScope()
     for (const CallLogEntry& entry : awaitOnUiThread(f.collections.reports().callLogs(kFrom, kTo, viewer)))
         called << entry.customerName;
     QCOMPARE(sorted(called), visible);
+    // The export needs the Reports section as the calling list does: an agent has neither.
     const QString path = f.files.filePath(QStringLiteral("calls.csv"));
-    QCOMPARE(awaitOnUiThread(f.exports.exportCallLogs(path, kFrom, kTo, viewer)), count);
-    QCOMPARE(callLogFileNames(path), visible);
+    if (callingList == QLatin1String("refused")) {
+        QVERIFY_THROWS_EXCEPTION(PermissionDeniedError,
+                                 awaitOnUiThread(f.exports.exportCallLogs(path, kFrom, kTo, viewer)));
+        QVERIFY(!QFile::exists(path));
+    } else {
+        QCOMPARE(awaitOnUiThread(f.exports.exportCallLogs(path, kFrom, kTo, viewer)), count);
+        QCOMPARE(callLogFileNames(path), visible);
+    }
 
     const ReportSummary summary = awaitOnUiThread(f.collections.reports().reportSummary(kFrom, kTo, viewer));
     QCOMPARE(summary.contacts, count);

@@ -335,8 +335,7 @@ void TestCollectionsPayments::attribution_data()
     QTest::newRow("unassigned") << none << none << actorUuid << actorName << actorUuid << actorName;
     QTest::newRow("assignee uuid only") << agentUuid << none << actorUuid << actorName << agentUuid << actorName;
     QTest::newRow("assignee name only") << none << agentName << actorUuid << actorName << actorUuid << agentName;
-    QTest::newRow("unassigned, nobody signed in") << none << none << none << none << none << none;
-    QTest::newRow("assigned, nobody signed in") << agentUuid << agentName << none << none << agentUuid << agentName;
+    // A payment with nobody signed in is refused (tst_operation_rights): nobody to credit.
 }
 
 void TestCollectionsPayments::attribution()
@@ -577,6 +576,9 @@ void TestCollectionsPayments::setArrangementStatus()
     QFETCH(std::optional<QDateTime>, signedAt);
     QFETCH(QString, detail);
     Fixture f;
+    auto account = test::accountRow(QStringLiteral("Rosa"));
+    account.uuid = QStringLiteral("acc-uuid");
+    f.addAccount(account);
     const PaymentArrangement stored = f.addArrangement(QStringLiteral("acc-uuid"), from, storedSignedAt);
     // The caller's copy is stale: only its id counts, its signing time and account do not.
     PaymentArrangement stale = stored;

@@ -571,6 +571,7 @@ std::vector<Write> writes()
 // own account (first-start defaults, the sign-in trail, the synchronisation's own steps, which
 // syncNow runs for its user).
 const QSet<QString> kNotUserWrites{
+    // Copies into the private attachment store; nothing is shared until an expense names them.
     QStringLiteral("AuditTrailRepository::latest"),
     QStringLiteral("AuthRepository::activeSuperAdminCount"),
     QStringLiteral("AuthRepository::allUsers"),
@@ -580,6 +581,7 @@ const QSet<QString> kNotUserWrites{
     QStringLiteral("AuthRepository::usernameExists"),
     QStringLiteral("BlastAudience::count"),
     QStringLiteral("BlastAudience::recipients"),
+    QStringLiteral("BlastAudience::summary"),
     QStringLiteral("BlastRecorder::check"),
     QStringLiteral("CalendarRepository::accountsByUuids"),
     QStringLiteral("CalendarRepository::events"),
@@ -602,6 +604,7 @@ const QSet<QString> kNotUserWrites{
     QStringLiteral("CollectionsPayments::cfRates"),
     QStringLiteral("CollectionsQuery::account"),
     QStringLiteral("CollectionsQuery::accountById"),
+    QStringLiteral("CollectionsQuery::accountFor"),
     QStringLiteral("CollectionsQuery::accounts"),
     QStringLiteral("CollectionsQuery::accountsCount"),
     QStringLiteral("CollectionsQuery::distinctCampaigns"),
@@ -615,9 +618,11 @@ const QSet<QString> kNotUserWrites{
     QStringLiteral("CollectionsSummaries::blastRecipients"),
     QStringLiteral("CollectionsSummaries::dpdBreakdown"),
     QStringLiteral("CollectionsSummaries::dpdSummary"),
+    QStringLiteral("CollectionsSummaries::dpdSummaryFor"),
     QStringLiteral("CollectionsSummaries::dueCount"),
     QStringLiteral("CollectionsSummaries::segregationToday"),
     QStringLiteral("CollectionsSummaries::statusSummary"),
+    QStringLiteral("CollectionsSummaries::statusSummaryFor"),
     QStringLiteral("CollectionsSummaries::teamCounts"),
     QStringLiteral("ColumnRemap::accountsToReset"),
     QStringLiteral("ComplianceSettingsStore::attemptsToday"),
@@ -626,7 +631,6 @@ const QSet<QString> kNotUserWrites{
     QStringLiteral("DashboardRepository::load"),
     QStringLiteral("ExpensesRepository::buildCsv"),
     QStringLiteral("ExpensesRepository::categories"),
-    // Copies into the private attachment store; nothing is shared until an expense names them.
     QStringLiteral("ExpensesRepository::copyAttachments"),
     QStringLiteral("ExpensesRepository::expenses"),
     QStringLiteral("ExpensesRepository::seedCategories"),

@@ -82,9 +82,10 @@ void TestRefreshOnWrite::aWriteRefreshesWhatReadsItsTablesOnly()
     f.settleWrites();
 
     QCOMPARE(f.container.read(accountsProvider).value().front().status, QStringLiteral("lost"));
-    // The write looks up who acts, by uuid; no list of users is read again.
-    QCOMPARE(log.count(u"FROM users WHERE uuid = ?"), 1);
-    QCOMPARE(log.count(u"FROM users"), 1);
+    // The write looks up who acts by uuid, for the right and for the scope; no list of users is
+    // read again.
+    QCOMPARE(log.count(u"FROM users WHERE uuid = ?"), 2);
+    QCOMPARE(log.count(u"FROM users"), 2);
     QCOMPARE(log.count(u"FROM clients"), 0);
 }
 

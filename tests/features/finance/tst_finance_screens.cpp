@@ -1146,7 +1146,7 @@ void TestFinanceScreens::newRowsShowWithoutARestart()
     QWidget& sales = *test::child<QWidget>(cashFlow, QStringLiteral("salesFigure"));
     test::awaitOnUiThread(
         f.container.read(expensesRepositoryProvider)
-            ->createExpense({},
+            ->createExpense({kUserUuid, QStringLiteral("Ana Admin")},
                             {.expenseDate = on(2026, 3, 9), .title = QStringLiteral("Fuel"), .amountCents = 80'000}));
     test::pullRows(f.temp, QStringLiteral("crm_payments"),
                    {test::crmPayment(QStringLiteral("p1"), QStringLiteral("c1"), on(2026, 3, 1), 120'000)});

@@ -10,6 +10,7 @@
 #include "support/sync_hub_process.h"
 #include "support/temp_database.h"
 #include "support/ui/gallery.h"
+#include "support/ui/test_session.h"
 #include "support/ui_await.h"
 
 #include <QApplication>
@@ -29,9 +30,17 @@ struct Fixture {
     test::TempDatabase temp;
     test::MemorySecureStore secrets;
     state::ProviderContainer container{
-        {appDatabaseProvider.overrideWithValue(&temp.db()), secureStoreProvider.overrideWithValue(&secrets)}};
+        {appDatabaseProvider.overrideWithValue(&temp.db()), secureStoreProvider.overrideWithValue(&secrets),
+         sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); })}};
 
-    Fixture() { refreshOnDatabaseChanges(container, temp.db()); }
+    Fixture()
+    {
+        refreshOnDatabaseChanges(container, temp.db());
+        // The page saves and syncs as the signed-in administrator, whose row is no change to push.
+        static_cast<test::TestSession&>(container.notifier(sessionProvider))
+            .signIn(QStringLiteral("admin-1"), QStringLiteral("admin"), QStringLiteral("Ada Admin"));
+        temp.run([](SqlConnection& c) { c.execute(QStringLiteral("UPDATE users SET sync_status = 'synced'")); });
+    }
 
     void storeState(const QString& sql)
     {
