@@ -44,16 +44,19 @@ Statement& AccountHistoryRule::statement(std::unordered_map<QString, std::unique
     return *found->second;
 }
 
-bool AccountHistoryRule::keepsRecord(const QString& table, std::string_view uuid, qint64 removalStamp)
+bool AccountHistoryRule::keepsRecord(const QString& table, std::string_view uuid, qint64 removalStamp, qint64 removedAt)
 {
     if (!RemovedRows::historyTables().contains(table))
         return false;
+    // An account made at or after the removal is the one a replacing import made anew: the history
+    // of the account it replaced goes.
     Statement& live = statement(liveWithLaterAccount_, table,
                                 QStringLiteral("SELECT 1 FROM %1 AS h JOIN collection_accounts AS a "
                                                "ON a.uuid = h.account_uuid WHERE h.uuid = ?1 AND h.deleted_at IS NULL "
-                                               "AND a.deleted_at IS NULL AND a.updated_at > ?2"));
+                                               "AND a.deleted_at IS NULL AND a.updated_at > ?2 AND a.created_at < ?3"));
     live.bindText(1, bytes(uuid));
     live.bindInteger(2, removalStamp);
+    live.bindInteger(3, removedAt);
     const bool keeps = live.step();
     live.reset();
     if (!keeps)

@@ -22,7 +22,8 @@ class Statement;
 // - a later record brings the account back with its history: a pulled removal of a history record
 //   does not apply where the record is live and its account is live with a stamp later than that
 //   removal; the record is stamped just past the removal and sent again instead, so that it comes
-//   back on the PCs that applied the removal.
+//   back on the PCs that applied the removal. An account made anew by a replacing import (made at
+//   or after the removal) brings back none of the history of the account it replaced.
 // Used inside the pulled page's transaction.
 class AccountHistoryRule {
 public:
@@ -31,9 +32,9 @@ public:
     AccountHistoryRule(const AccountHistoryRule&) = delete;
     AccountHistoryRule& operator=(const AccountHistoryRule&) = delete;
 
-    // For a pulled removal (stamped removalStamp) of the history record of that table and uuid:
-    // true when the record stays, stamped past the removal and pending.
-    bool keepsRecord(const QString& table, std::string_view uuid, qint64 removalStamp);
+    // For a pulled removal (stamped removalStamp, removed at removedAt) of the history record of
+    // that table and uuid: true when the record stays, stamped past the removal and pending.
+    bool keepsRecord(const QString& table, std::string_view uuid, qint64 removalStamp, qint64 removedAt);
 
     // An account that a written row may have left removed with live history: a removed account, or
     // the account of a live history record.

@@ -14,6 +14,7 @@
 #include "data/repositories/masterlist_layout.h"
 #include "data/repositories/masterlist_pipeline.h"
 #include "data/repositories/masterlist_values.h"
+#include "data/repositories/replaced_account_uuids.h"
 #include "data/xlsx_reader/date_parsing.h"
 #include "tables/client_column_maps_table.h"
 #include "tables/collection_accounts_table.h"
@@ -291,6 +292,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
                 const auto total = pipeline.totalAccounts();
                 if (!total || *total >= highestRowId(connection, CollectionAccountsTable::definition().sqlName))
                     indexPause.emplace(pauseImportIndexes(connection));
+                ReplacedAccountUuids::noteBeforeRemoval(connection, request.clientId);
                 CollectionsDeletion::deleteAll(connection, time, removalReport);
             }
             highestIdBefore = AccountSearchIndex::suspendInsertNotes(connection);
@@ -314,6 +316,8 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     AuditWriter::write(connection, {QStringLiteral("import"), QStringLiteral("collection_account"), std::nullopt,
                                     auditDetails(saved, skipped, request.replace), request.actor});
     inserter.reset();
+    if (request.replace)
+        ReplacedAccountUuids::handOver(connection, highestIdBefore);
     if (indexPause)
         indexPause->restore();
     AccountSearchIndex::resumeInsertNotes(connection, highestIdBefore);

@@ -24,6 +24,7 @@ namespace virav {
 namespace {
 
 const QString kUuid = QStringLiteral("uuid");
+const QString kCreatedAt = QStringLiteral("created_at");
 const QString kUpdatedAt = QStringLiteral("updated_at");
 const QString kSyncStatus = QStringLiteral("sync_status");
 const QString kDeletedAt = QStringLiteral("deleted_at");
@@ -288,7 +289,9 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         }
         if (exists && localTime > incomingTime && !removes && !merges)
             return Fate::Ignored;
-        if (removal && exists && history_->keepsRecord(table.name(), uuid->text, incomingTime))
+        if (removal && exists &&
+            history_->keepsRecord(table.name(), uuid->text, incomingTime,
+                                  deletedAt->kind == Kind::Integer ? deletedAt->integer : incomingTime))
             return Fate::Ignored;
         if (!merges)
             linkClient(table, clientUuid, clientName);
@@ -477,6 +480,18 @@ PulledRowsWriter::Merge PulledRowsWriter::mergeColumns(const SyncTable& table, Q
     bool changes = false;
     for (size_t i = 0; i < values_.size(); ++i) {
         const ColumnDef& column = *table.columns()[i];
+        if (values_[i] && column.sqlName == kCreatedAt) {
+            // A record made anew (a replacing import keeps the uuid of the account it replaces)
+            // was made later: the later making holds on every PC, whatever order the copies meet.
+            const RowMember& made = *values_[i];
+            if (made.kind == RowMember::Kind::Integer && made.integer > integerOf("created_at")) {
+                changes = true;
+                continue;
+            }
+            values_[i] = nullptr;
+            present[qsizetype(i)] = 0;
+            continue;
+        }
         if (!values_[i] || !ColumnStamps::stamps(column))
             continue;
         const std::string& key = table.keys()[i];

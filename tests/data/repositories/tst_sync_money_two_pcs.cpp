@@ -62,7 +62,8 @@ namespace {
 // Two PCs of an office (or three) and their hub. Client "Alpha" with one debtor owing ₱1,000.00 is
 // imported on A, and every PC holds it. Every step is a second after the one before, on the PCs'
 // clock, and goes through the application's own repositories: "A pays 100" (pesos), "B syncs",
-// "A clears" (Clear All), "A replaces" (an import with "Replace existing accounts"), "B remaps"
+// "A clears" (Clear All), "A replaces" (an import with "Replace existing accounts"), "A renews" (the
+// same, of client Alpha's list again: the debtor owes ₱800.00 on the same account), "B remaps"
 // (the client's column alignment applied again, which reads the balance from the imported row),
 // "B resets" (the alignment applied with the balance taken from the row's "New Balance",
 // ₱1,200.00), "A calls", "A arranges", "A promises" (a promise to pay ₱500.00), "A flags"
@@ -152,6 +153,20 @@ public:
             test::awaitOnUiThread(MasterlistImport(on.db(), clock())
                                       .importMasterlistFile(path, kActor, std::nullopt, std::nullopt, {}, true),
                                   30000);
+        } else if (verb == u"renews") {
+            // The client's masterlist again, with the debtor's new figure: every account replaced.
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("renewed.csv"));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                throw std::runtime_error("cannot write the masterlist");
+            file.write("Customer Name,Outstanding Amount,Mobile Phone,Account No\n" + kDebtor.toUtf8() + ",800.00," +
+                       kMobile.toUtf8() + ",ACC-7731\n");
+            file.close();
+            test::awaitOnUiThread(
+                MasterlistImport(on.db(), clock())
+                    .importMasterlistFile(path, kActor, QStringLiteral("Alpha"), account(on).clientId, {}, true),
+                30000);
         } else if (verb == u"remaps" || verb == u"resets") {
             const ColumnRemap remap(on.db(), clock());
             const qint64 client = *account(on).clientId;
@@ -312,6 +327,8 @@ private slots:
     void aRecordKeptPastARemovalReturnsInTheSameRound();
     void aCreditBalanceStaysWhatWasSet();
     void aBalanceFromAnOlderPcIsAppliedAsMeant();
+    void aReplacedAccountTakesWhatIsRecordedMeanwhile_data();
+    void aReplacedAccountTakesWhatIsRecordedMeanwhile();
 };
 
 void TestSyncMoneyTwoPcs::theBalanceFollowsEveryPayment_data()
@@ -691,6 +708,58 @@ void TestSyncMoneyTwoPcs::aBalanceFromAnOlderPcIsAppliedAsMeant()
     office.run(QStringLiteral("A syncs"));
     for (const QChar pc : office.letters())
         QCOMPARE(office.stored(pc).outstandingCents, qint64(40000));
+}
+
+void TestSyncMoneyTwoPcs::aReplacedAccountTakesWhatIsRecordedMeanwhile_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("pcs");
+    QTest::addColumn<int>("payments");  // live ones, on every PC
+    QTest::addColumn<AccountView>("expected");
+
+    const QString inProgress = QStringLiteral("in_progress");
+    QTest::newRow("renewed on B, paid on A a second later")
+        << QStringList{"B renews", "A pays 100", "settle"} << 2 << 1 << AccountView{true, 70000, inProgress, 10000};
+    QTest::newRow("renewed on B, paid on A, B syncs first")
+        << QStringList{"B renews", "A pays 100", "B syncs", "A syncs", "settle"} << 2 << 1
+        << AccountView{true, 70000, inProgress, 10000};
+    QTest::newRow("paid before the renewal goes with it; paid after stays")
+        << QStringList{"A pays 100", "A syncs", "B syncs", "B renews", "A pays 50", "settle"} << 2 << 1
+        << AccountView{true, 75000, inProgress, 5000};
+    QTest::newRow("three PCs: renewed on B, paid on A, called on C")
+        << QStringList{"B renews", "A pays 100", "C calls", "C syncs", "A syncs", "settle"} << 3 << 1
+        << AccountView{true, 70000, inProgress, 10000};
+}
+
+// B imports the client's list again with "Replace existing accounts"; a second later A, not yet
+// synced, records on the account. Every PC ends with the one account, made anew with the list's
+// figure, holding what was recorded after the import and nothing from before it.
+void TestSyncMoneyTwoPcs::aReplacedAccountTakesWhatIsRecordedMeanwhile()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, pcs);
+    QFETCH(int, payments);
+    QFETCH(AccountView, expected);
+    Office office({}, pcs);
+    for (const QString& step : steps)
+        office.run(step);
+
+    for (const QChar letter : office.letters()) {
+        SyncPc& on = office.pc(letter);
+        QCOMPARE(on.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE deleted_at IS NULL")), 1);
+        QCOMPARE(on.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts")), 1);
+        QCOMPARE(on.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE account_no = 'ACC-7731'")), 1);
+        QCOMPARE(on.count(QStringLiteral("SELECT COUNT(*) FROM collection_payments WHERE deleted_at IS NULL")),
+                 payments);
+        QCOMPARE(office.view(letter), expected);
+    }
+    const QString first = office.letters().left(1);
+    for (const QChar letter : office.letters().mid(1)) {
+        for (const QString& table : kPortfolioTables) {
+            const QString difference = firstDifference(office.pc(first.at(0)), office.pc(letter), table);
+            QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        }
+    }
 }
 
 QTEST_MAIN(TestSyncMoneyTwoPcs)
