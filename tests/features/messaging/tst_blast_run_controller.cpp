@@ -27,8 +27,9 @@ const QByteArray kT200Taken = QByteArrayLiteral("Response: Success\r\nMessage: C
 
 struct BlastFixture {
     test::TempDatabase temp;
-    // The history checks who sends: the blaster is a stored user.
-    const User blaster = test::storeActor(temp.db(), kBlastActor, AppRole::Agent);
+    // The history checks who sends: the blaster is a stored user whose role reaches the blasting
+    // sections, and the accounts are theirs.
+    const User blaster = test::storeActor(temp.db(), kBlastActor, AppRole::Supervisor);
     state::ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db()),
                                         clockProvider.overrideWithValue([] { return kBlastMorning; })}};
 
@@ -42,6 +43,7 @@ struct BlastFixture {
         row.mobile = mobile;
         row.email = email;
         row.outstandingCents = 150000;
+        row.assignedTo = kBlastActor.uuid;
         const qint64 id = test::insertRow(temp, row);
         return *test::rowById<CollectionAccount>(temp, id);
     }
