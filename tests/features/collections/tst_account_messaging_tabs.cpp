@@ -145,6 +145,8 @@ private slots:
     void smsGoesThroughTheGatewayOrIsLogged();
     void aBlockedSmsIsNeitherSentNorLogged_data();
     void aBlockedSmsIsNeitherSentNorLogged();
+    void anSmsTheUserMayNotSendIsNeitherSentNorLogged_data();
+    void anSmsTheUserMayNotSendIsNeitherSentNorLogged();
     void blanksAroundTheTextAreDropped();
     void aFailingSettingsReadClearsSending();
     void templatesReplaceTheText();
@@ -261,6 +263,52 @@ void TestAccountMessagingTabs::aBlockedSmsIsNeitherSentNorLogged()
     QCOMPARE(test::child<QPlainTextEdit>(tab, QStringLiteral("smsMessage"))->toPlainText(),
              QStringLiteral("Pay today"));
     QCOMPARE(test::child<QPushButton>(tab, QStringLiteral("sendSms"))->text(), QStringLiteral("Send SMS"));
+}
+
+void TestAccountMessagingTabs::anSmsTheUserMayNotSendIsNeitherSentNorLogged_data()
+{
+    QTest::addColumn<qint64>("clientId");
+    QTest::addColumn<bool>("deactivated");
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("another client's account")
+        << qint64(kAcme + 1) << false
+        << "Error: Sending an SMS was refused: this account is not among the accounts you may work on.";
+    QTest::newRow("a deactivated user") << kAcme << true
+                                        << "Error: Sending an SMS was refused: your account has been deactivated.";
+}
+
+void TestAccountMessagingTabs::anSmsTheUserMayNotSendIsNeitherSentNorLogged()
+{
+    QFETCH(qint64, clientId);
+    QFETCH(bool, deactivated);
+    QFETCH(QString, bar);
+    test::AccountDialogFixture f;
+    Gateways gateways;
+    f.storeMessaging(gateways.configFor(Gateway::T200));
+    auto row = test::accountRow(QStringLiteral("Juan"));
+    row.mobile = std::optional<QString>(kMobile);
+    row.clientId = std::optional<qint64>(clientId);
+    row.consentSms = true;
+    Opened opened(f, f.addAccount(row));
+    opened.dialog->showTab(AccountDetailDialog::Sms);
+    SmsTab& tab = opened.dialog->smsTab();
+    // Taken away while the dialog was open: the session still names the user.
+    if (deactivated) {
+        f.temp.run([](SqlConnection& c) {
+            c.execute(QStringLiteral("UPDATE users SET is_active = 0 WHERE uuid = ?"), {QStringLiteral("agent-1")});
+        });
+    }
+
+    sendSms(tab, QStringLiteral("Pay today"));
+    QTRY_VERIFY(!tab.isSending());
+
+    QCOMPARE(opened.bar().lastText(), bar);
+    QCOMPARE(opened.bar().tone(), Tone::Error);
+    QCOMPARE(gateways.requests(), 0);
+    test::drainDatabase(f.temp.db());
+    QVERIFY(f.activities().empty());
+    QCOMPARE(test::child<QPlainTextEdit>(tab, QStringLiteral("smsMessage"))->toPlainText(),
+             QStringLiteral("Pay today"));
 }
 
 void TestAccountMessagingTabs::blanksAroundTheTextAreDropped()
