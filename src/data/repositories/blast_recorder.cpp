@@ -9,6 +9,12 @@
 #include "data/repositories/stored_row.h"
 
 namespace virav {
+namespace {
+
+const QString kSending = QStringLiteral("Sending a blast message");
+const QString kRecording = QStringLiteral("Recording a blast message");
+
+}  // namespace
 
 BlastRecorder::BlastRecorder(AppDatabase& database, platform::Clock clock)
     : database_(database),
@@ -32,30 +38,34 @@ void BlastRecorder::recordStored(SqlConnection& connection, const BlastEntry& en
     input.direction = QStringLiteral("out");
     input.notes = entry.note;
     const CollectionAccount account = storedAccount(connection, entry.accountId);
-    ActorScope::requireAccount(connection, actor, account, QStringLiteral("Recording a blast message"));
+    ActorScope::requireAccount(connection, actor, account, kRecording);
     CollectionsActions::logActivity(connection, account, actor, input, now);
 }
 
 namespace {
 
-// A blast is recorded for whoever reaches the blasting section of its channel.
-void requireBlasting(SqlConnection& c, const Actor& actor, const QString& channel)
+// A blast is sent and recorded for whoever reaches the blasting section of its channel.
+void requireBlasting(SqlConnection& c, const Actor& actor, const QString& channel, const QString& operation)
 {
     const Section section = channel == QLatin1String("email") ? Section::EmailBlast : Section::SmsBlast;
-    ActorPermissions::requireSection(c, actor, section, QStringLiteral("Recording a blast message"));
+    ActorPermissions::requireSection(c, actor, section, operation);
 }
 
 }  // namespace
 
-QFuture<ComplianceResult> BlastRecorder::check(qint64 accountId) const
+QFuture<ComplianceResult> BlastRecorder::check(qint64 accountId, const QString& channel, const Actor& actor) const
 {
-    return database_.run([accountId, now = clock_()](SqlConnection& c) { return checkStored(c, accountId, now); });
+    return database_.run([accountId, channel, actor, now = clock_()](SqlConnection& c) {
+        requireBlasting(c, actor, channel, kSending);
+        ActorScope::requireAccountId(c, actor, accountId, kSending);
+        return checkStored(c, accountId, now);
+    });
 }
 
 QFuture<void> BlastRecorder::record(const BlastEntry& entry, const QString& channel, const Actor& actor) const
 {
     return database_.run([entry, channel, actor, now = clock_()](SqlConnection& c) {
-        requireBlasting(c, actor, channel);
+        requireBlasting(c, actor, channel, kRecording);
         Transaction transaction(c);
         recordStored(c, entry, channel, actor, now);
         transaction.commit();
@@ -66,7 +76,7 @@ QFuture<std::vector<ComplianceResult>> BlastRecorder::checkAndRecord(const std::
                                                                      const QString& channel, const Actor& actor) const
 {
     return database_.run([entries, channel, actor, now = clock_()](SqlConnection& c) {
-        requireBlasting(c, actor, channel);
+        requireBlasting(c, actor, channel, kRecording);
         Transaction transaction(c);
         std::vector<ComplianceResult> results;
         results.reserve(entries.size());

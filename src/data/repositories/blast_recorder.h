@@ -32,7 +32,10 @@ public:
     explicit BlastRecorder(AppDatabase& database, platform::Clock clock = platform::systemClock());
 
     // The rule for the account now. A blast text is a written message: its consent is the SMS one.
-    QFuture<ComplianceResult> check(qint64 accountId) const;
+    // Asked before a message goes out, so it refuses as record would (PermissionDeniedError) a
+    // sender who may not blast on the channel or reach the account: nothing is sent that could not
+    // be recorded.
+    QFuture<ComplianceResult> check(qint64 accountId, const QString& channel, const Actor& actor) const;
 
     // Writes the outgoing activity of one recipient that was checked and sent to.
     QFuture<void> record(const BlastEntry& entry, const QString& channel, const Actor& actor) const;

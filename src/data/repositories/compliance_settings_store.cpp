@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "data/repositories/actor_permissions.h"
+#include "data/repositories/actor_scope.h"
 #include "tables/app_settings_table.h"
 #include "tables/collection_accounts_table.h"
 
@@ -73,14 +74,29 @@ QFuture<qint64> ComplianceSettingsStore::attemptsToday(const QString& accountUui
     });
 }
 
+ComplianceResult ComplianceSettingsStore::contactRule(SqlConnection& c, const CollectionAccount& account, bool sms,
+                                                      const QDateTime& now)
+{
+    const ComplianceConfig config = readConfig(c);
+    const qint64 attempts = countAttemptsSince(c, account.uuid, startOfLocalDay(now));
+    return Compliance::check(account.agingDays, now, attempts, config, sms ? account.consentSms : account.consentCall,
+                             account.doNotContact);
+}
+
 QFuture<ComplianceResult> ComplianceSettingsStore::checkContact(const CollectionAccount& account, bool sms) const
 {
-    const QDateTime now = clock_();
-    return database_.run([uuid = account.uuid, agingDays = account.agingDays, doNotContact = account.doNotContact,
-                          consent = sms ? account.consentSms : account.consentCall, now](SqlConnection& c) {
-        const ComplianceConfig config = readConfig(c);
-        const qint64 attempts = countAttemptsSince(c, uuid, startOfLocalDay(now));
-        return Compliance::check(agingDays, now, attempts, config, consent, doNotContact);
+    return database_.run(
+        [account, sms, now = clock_()](SqlConnection& c) { return contactRule(c, account, sms, now); });
+}
+
+QFuture<ComplianceResult> ComplianceSettingsStore::checkOutgoingSms(const CollectionAccount& account,
+                                                                    const Actor& actor) const
+{
+    return database_.run([account, actor, now = clock_()](SqlConnection& c) {
+        const QString operation = QStringLiteral("Sending an SMS");
+        ActorPermissions::requireLiveActor(c, actor, operation);
+        ActorScope::requireAccountId(c, actor, account.id, operation);
+        return contactRule(c, account, true, now);
     });
 }
 

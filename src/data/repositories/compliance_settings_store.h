@@ -39,12 +39,19 @@ public:
     // The rule for contacting the account now: sms picks the SMS consent, otherwise the call
     // consent. The settings and the count are read afresh in one job, so both see the same data.
     QFuture<ComplianceResult> checkContact(const CollectionAccount& account, bool sms) const;
+    // The SMS rule as checkContact gives it, asked before a text goes out: the actor is refused
+    // (PermissionDeniedError) as logging the text would refuse them, a user who may no longer act or
+    // an account outside their scope, so nothing is sent that could not be logged.
+    QFuture<ComplianceResult> checkOutgoingSms(const CollectionAccount& account, const Actor& actor) const;
 
     // The parts of the jobs above, for a caller already running on the database worker.
     static ComplianceConfig readConfig(SqlConnection& connection);
     static qint64 countAttemptsSince(SqlConnection& connection, const QString& accountUuid, const QDateTime& since);
 
 private:
+    static ComplianceResult contactRule(SqlConnection& connection, const CollectionAccount& account, bool sms,
+                                        const QDateTime& now);
+
     AppDatabase& database_;
     platform::Clock clock_;
 };

@@ -115,7 +115,9 @@ void BlastRunController::nextLive()
         return;
     }
     const CollectionAccount account = plan_.recipients[nextIndex_++];
-    handOver(recorder_->check(account.id)).then(context_.get(), [this, account](QFuture<ComplianceResult> checked) {
+    // Asked before the gateway: a sender refused here sends nothing.
+    auto checking = recorder_->check(account.id, plan_.channel, services_.actor);
+    handOver(std::move(checking)).then(context_.get(), [this, account](QFuture<ComplianceResult> checked) {
         try {
             const ComplianceResult check = checked.result();
             if (!check.allowed) {

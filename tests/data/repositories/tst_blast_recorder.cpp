@@ -1,5 +1,6 @@
 #include "data/repositories/blast_recorder.h"
 
+#include "data/repositories/actor_permissions.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/stored_compliance.h"
@@ -51,7 +52,21 @@ QStringList allowedFlags(const std::vector<ComplianceResult>& results)
     return flags;
 }
 
+// The words of the refusal, empty when the job went through.
+template <class T>
+QString refusalOf(QFuture<T> future)
+{
+    try {
+        test::await(std::move(future));
+    } catch (const PermissionDeniedError& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(AppRole)
 
 class TestBlastRecorder : public QObject {
     Q_OBJECT
@@ -64,6 +79,8 @@ private slots:
     void callWindowAndConsent();
     void failedWriteKeepsNothingOfTheBatch();
     void liveStepsCheckThenRecord();
+    void aSenderWhoMayNotReachTheRecipientIsRefused_data();
+    void aSenderWhoMayNotReachTheRecipientIsRefused();
 };
 
 void TestBlastRecorder::allowedRecipientGetsItsOutgoingActivity()
@@ -143,12 +160,43 @@ void TestBlastRecorder::liveStepsCheckThenRecord()
 {
     RecorderFixture f;
     const qint64 id = f.account(QStringLiteral("Ana"));
-    QVERIFY(test::await(f.recorder.check(id)).allowed);
-    QVERIFY(!test::await(f.recorder.check(f.account("Ben", true))).allowed);
+    QVERIFY(test::await(f.recorder.check(id, "sms", kBlaster)).allowed);
+    QVERIFY(!test::await(f.recorder.check(f.account("Ben", true), "sms", kBlaster)).allowed);
     test::await(f.recorder.record({id, QStringLiteral("SENT #1 Hi")}, "sms", kBlaster));
     QCOMPARE(f.activities().size(), 1u);
     QCOMPARE(f.activities()[0].remarks, QStringLiteral("SENT #1 Hi"));
     QVERIFY_THROWS_EXCEPTION(std::exception, test::await(f.recorder.record({id + 999, "x"}, "sms", kBlaster)));
+}
+
+void TestBlastRecorder::aSenderWhoMayNotReachTheRecipientIsRefused_data()
+{
+    QTest::addColumn<AppRole>("role");
+    QTest::addColumn<bool>("ownAccount");
+    QTest::addColumn<QString>("refusal");  // after the operation's name
+
+    QTest::newRow("no blasting section") << AppRole::Agent << true << "needs access to SMS Blasting.";
+    QTest::newRow("someone else's account")
+        << AppRole::Supervisor << false << "was refused: this account is not among the accounts you may work on.";
+}
+
+void TestBlastRecorder::aSenderWhoMayNotReachTheRecipientIsRefused()
+{
+    QFETCH(AppRole, role);
+    QFETCH(bool, ownAccount);
+    QFETCH(QString, refusal);
+    RecorderFixture f;
+    const Actor sender{QStringLiteral("user-2"), QStringLiteral("Sam Sender")};
+    test::storeActor(f.temp.db(), sender, role);
+    auto row = test::accountRow(QStringLiteral("Ana"));
+    row.mobile = QStringLiteral("0917");
+    row.assignedTo = ownAccount ? sender.uuid : kBlaster.uuid;
+    const qint64 id = test::insertRow(f.temp, row);
+
+    // The check comes before the gateway: a refused sender sends nothing that could not be recorded.
+    QCOMPARE(refusalOf(f.recorder.check(id, "sms", sender)), "Sending a blast message " + refusal);
+    QCOMPARE(refusalOf(f.recorder.record({id, "a"}, "sms", sender)), "Recording a blast message " + refusal);
+    QCOMPARE(refusalOf(f.recorder.checkAndRecord({{id, "a"}}, "sms", sender)), "Recording a blast message " + refusal);
+    QVERIFY(f.activities().empty());
 }
 
 QTEST_MAIN(TestBlastRecorder)

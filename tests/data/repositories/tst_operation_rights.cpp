@@ -627,6 +627,7 @@ const QSet<QString> kNotUserWrites{
     QStringLiteral("ColumnRemap::accountsToReset"),
     QStringLiteral("ComplianceSettingsStore::attemptsToday"),
     QStringLiteral("ComplianceSettingsStore::checkContact"),
+    QStringLiteral("ComplianceSettingsStore::checkOutgoingSms"),
     QStringLiteral("ComplianceSettingsStore::complianceConfig"),
     QStringLiteral("DashboardRepository::load"),
     QStringLiteral("ExpensesRepository::buildCsv"),

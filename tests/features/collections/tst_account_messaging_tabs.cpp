@@ -49,6 +49,9 @@ namespace {
 
 const QString kMobile = QStringLiteral("0917 123 4567");
 const QString kSecretMd5 = QStringLiteral("5ebe2294ecd0e0f08eab7690d2a6ee69");  // md5("secret")
+// The client of the accounts here: one the signed-in supervisor is assigned, so what they send and
+// log lies within their scope.
+constexpr qint64 kAcme = test::kDialogClient;
 
 // The gateways of one test: the stand-ins listen for as long as it runs.
 struct Gateways {
@@ -108,7 +111,7 @@ CollectionAccount accountWithMobile(test::AccountDialogFixture& f, std::optional
 {
     auto row = test::accountRow(QStringLiteral("Juan dela Cruz"));
     row.mobile = std::move(mobile);
-    row.clientId = std::optional<qint64>(7);
+    row.clientId = std::optional<qint64>(kAcme);
     row.client = std::optional<QString>(QStringLiteral("Acme Bank"));
     row.outstandingCents = 123456;
     row.consentSms = true;
@@ -142,6 +145,8 @@ private slots:
     void smsGoesThroughTheGatewayOrIsLogged();
     void aBlockedSmsIsNeitherSentNorLogged_data();
     void aBlockedSmsIsNeitherSentNorLogged();
+    void anSmsTheUserMayNotSendIsNeitherSentNorLogged_data();
+    void anSmsTheUserMayNotSendIsNeitherSentNorLogged();
     void blanksAroundTheTextAreDropped();
     void aFailingSettingsReadClearsSending();
     void templatesReplaceTheText();
@@ -260,6 +265,52 @@ void TestAccountMessagingTabs::aBlockedSmsIsNeitherSentNorLogged()
     QCOMPARE(test::child<QPushButton>(tab, QStringLiteral("sendSms"))->text(), QStringLiteral("Send SMS"));
 }
 
+void TestAccountMessagingTabs::anSmsTheUserMayNotSendIsNeitherSentNorLogged_data()
+{
+    QTest::addColumn<qint64>("clientId");
+    QTest::addColumn<bool>("deactivated");
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("another client's account")
+        << qint64(kAcme + 1) << false
+        << "Error: Sending an SMS was refused: this account is not among the accounts you may work on.";
+    QTest::newRow("a deactivated user") << kAcme << true
+                                        << "Error: Sending an SMS was refused: your account has been deactivated.";
+}
+
+void TestAccountMessagingTabs::anSmsTheUserMayNotSendIsNeitherSentNorLogged()
+{
+    QFETCH(qint64, clientId);
+    QFETCH(bool, deactivated);
+    QFETCH(QString, bar);
+    test::AccountDialogFixture f;
+    Gateways gateways;
+    f.storeMessaging(gateways.configFor(Gateway::T200));
+    auto row = test::accountRow(QStringLiteral("Juan"));
+    row.mobile = std::optional<QString>(kMobile);
+    row.clientId = std::optional<qint64>(clientId);
+    row.consentSms = true;
+    Opened opened(f, f.addAccount(row));
+    opened.dialog->showTab(AccountDetailDialog::Sms);
+    SmsTab& tab = opened.dialog->smsTab();
+    // Taken away while the dialog was open: the session still names the user.
+    if (deactivated) {
+        f.temp.run([](SqlConnection& c) {
+            c.execute(QStringLiteral("UPDATE users SET is_active = 0 WHERE uuid = ?"), {QStringLiteral("agent-1")});
+        });
+    }
+
+    sendSms(tab, QStringLiteral("Pay today"));
+    QTRY_VERIFY(!tab.isSending());
+
+    QCOMPARE(opened.bar().lastText(), bar);
+    QCOMPARE(opened.bar().tone(), Tone::Error);
+    QCOMPARE(gateways.requests(), 0);
+    test::drainDatabase(f.temp.db());
+    QVERIFY(f.activities().empty());
+    QCOMPARE(test::child<QPlainTextEdit>(tab, QStringLiteral("smsMessage"))->toPlainText(),
+             QStringLiteral("Pay today"));
+}
+
 void TestAccountMessagingTabs::blanksAroundTheTextAreDropped()
 {
     test::AccountDialogFixture f;
@@ -295,8 +346,8 @@ void TestAccountMessagingTabs::templatesReplaceTheText()
     test::AccountDialogFixture f;
     addTemplate(f, QStringLiteral("Global"), QStringLiteral("sms"), QStringLiteral("Hi <CH Name>, pay <Outstanding>."),
                 std::nullopt, 0);
-    addTemplate(f, QStringLiteral("Acme"), QStringLiteral("sms"), QStringLiteral("<Client> reminds you: <Date>."), 7,
-                5);
+    addTemplate(f, QStringLiteral("Acme"), QStringLiteral("sms"), QStringLiteral("<Client> reminds you: <Date>."),
+                kAcme, 5);
     addTemplate(f, QStringLiteral("Other client"), QStringLiteral("sms"), QStringLiteral("x"), 8, 0);
     Opened opened(f, accountWithMobile(f, kMobile));
     opened.dialog->showTab(AccountDetailDialog::Sms);
@@ -419,10 +470,11 @@ void TestAccountMessagingTabs::emailTemplatesAreLettersInPlainText()
         f, QStringLiteral("Final Demand"), QStringLiteral("letter"),
         QStringLiteral(R"([{"insert":"Dear <CH Name>,","attributes":{"bold":true}},{"insert":"\nPay now.\n"}])"),
         std::nullopt, 0);
-    addTemplate(f, QStringLiteral("Acme letter"), QStringLiteral("letter"), QStringLiteral("  Plain <Client>  "), 7, 3);
+    addTemplate(f, QStringLiteral("Acme letter"), QStringLiteral("letter"), QStringLiteral("  Plain <Client>  "), kAcme,
+                3);
     addTemplate(f, QStringLiteral("An SMS"), QStringLiteral("sms"), QStringLiteral("x"), std::nullopt, 0);
     auto row = test::accountRow(QStringLiteral("Juan dela Cruz"));
-    row.clientId = std::optional<qint64>(7);
+    row.clientId = std::optional<qint64>(kAcme);
     row.email = std::optional<QString>(QStringLiteral("juan@example.com"));
     Opened opened(f, f.addAccount(row));
     opened.dialog->showTab(AccountDetailDialog::Email);
@@ -447,7 +499,7 @@ void TestAccountMessagingTabs::smsActionCopiesAFilledTemplate()
     test::AccountDialogFixture f;
     addTemplate(f, QStringLiteral("Reminder"), QStringLiteral("sms"), QStringLiteral("Dear <CH Name>"), std::nullopt, 0,
                 QStringLiteral("90 DPD"));
-    addTemplate(f, QStringLiteral("Acme"), QStringLiteral("sms"), QStringLiteral("Balance <Outstanding>"), 7, 9);
+    addTemplate(f, QStringLiteral("Acme"), QStringLiteral("sms"), QStringLiteral("Balance <Outstanding>"), kAcme, 9);
     Opened opened(f, accountWithMobile(f, kMobile));
     const auto before = f.activities().size();
     QGuiApplication::clipboard()->clear();

@@ -27,8 +27,9 @@ const QByteArray kT200Taken = QByteArrayLiteral("Response: Success\r\nMessage: C
 
 struct BlastFixture {
     test::TempDatabase temp;
-    // The history checks who sends: the blaster is a stored user.
-    const User blaster = test::storeActor(temp.db(), kBlastActor, AppRole::Agent);
+    // The history checks who sends: the blaster is a stored user whose role reaches the blasting
+    // sections, and the accounts are theirs.
+    const User blaster = test::storeActor(temp.db(), kBlastActor, AppRole::Supervisor);
     state::ProviderContainer container{{appDatabaseProvider.overrideWithValue(&temp.db()),
                                         clockProvider.overrideWithValue([] { return kBlastMorning; })}};
 
@@ -42,6 +43,7 @@ struct BlastFixture {
         row.mobile = mobile;
         row.email = email;
         row.outstandingCents = 150000;
+        row.assignedTo = kBlastActor.uuid;
         const qint64 id = test::insertRow(temp, row);
         return *test::rowById<CollectionAccount>(temp, id);
     }
@@ -97,6 +99,8 @@ private slots:
     void liveT200OneSentOneFailed();
     void liveYeastarNoteCarriesTheMessageId();
     void refusedRecipientIsSkippedWithoutSending();
+    void aSenderWhoMayNotReachTheRecipientSendsNothing_data();
+    void aSenderWhoMayNotReachTheRecipientSendsNothing();
     void oneBlastAtATimeAndStopCutsTheWaitShort();
     void failedWriteEndsTheRunWithAnError_data();
     void failedWriteEndsTheRunWithAnError();
@@ -189,6 +193,42 @@ void TestBlastRunController::refusedRecipientIsSkippedWithoutSending()
                                  {gatewayAt(gateway.baseUrl()), kBlastActor, {}}));
     QVERIFY(f.waitUntilFinished());
     QCOMPARE(f.progress().counts, (BlastCounts{1, 0, 0, 0, 1}));
+    QVERIFY(gateway.requests().isEmpty());
+    QVERIFY(f.notes().isEmpty());
+}
+
+void TestBlastRunController::aSenderWhoMayNotReachTheRecipientSendsNothing_data()
+{
+    QTest::addColumn<bool>("mayBlast");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no blasting section") << false << "Error: Sending a blast message needs access to SMS Blasting.";
+    QTest::newRow("someone else's account")
+        << true
+        << "Error: Sending a blast message was refused: this account is not among the accounts you may work on.";
+}
+
+void TestBlastRunController::aSenderWhoMayNotReachTheRecipientSendsNothing()
+{
+    QFETCH(bool, mayBlast);
+    QFETCH(QString, message);
+    BlastFixture f;
+    test::T200StandIn gateway;
+    const CollectionAccount ana = f.account(QStringLiteral("Ana"));
+    Actor sender = kBlastActor;
+    if (!mayBlast) {
+        sender = {QStringLiteral("agent-2"), QStringLiteral("Al Agent")};
+        test::storeActor(f.temp.db(), sender, AppRole::Agent);
+    }
+    // The account is dealt to the sender, or taken from the blaster after the list was read.
+    f.temp.run([id = ana.id, owner = mayBlast ? QStringLiteral("someone-else") : *sender.uuid](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET assigned_to = ? WHERE id = ?"), {owner, id});
+    });
+
+    QVERIFY(f.controller().start(smsPlan({ana}, true, 20), {gatewayAt(gateway.baseUrl()), sender, {}}));
+    QVERIFY(f.waitUntilFinished());
+    QCOMPARE(f.progress().phase, BlastProgress::Phase::Failed);
+    QCOMPARE(f.progress().message, message);
     QVERIFY(gateway.requests().isEmpty());
     QVERIFY(f.notes().isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
 #include "features/common/messaging_providers.h"
+#include "features/common/session_actor.h"
 #include "features/messaging/blast_run_controller.h"
 #include "features/messaging/blasts/blast_screen.h"
 #include "features/messaging/gateway_settings_dialog.h"
@@ -839,6 +840,8 @@ void TestBlastScreens::quittingDuringABlastAsksFirst()
     f.storeGateway(gateway.baseUrl(), 600000);
     const qint64 ana = f.account(QStringLiteral("Ana"), 2000);
     const qint64 ben = f.account(QStringLiteral("Ben"), 1000);
+    // The blast goes on as the administrator who started it, whoever is signed in by then.
+    const Actor blaster = sessionActor(f.container);
     static_cast<test::TestSession&>(f.container.notifier(sessionProvider)).signOut();
     ViravApp root(f.container);
     root.show();
@@ -850,7 +853,8 @@ void TestBlastScreens::quittingDuringABlastAsksFirst()
                    {*test::rowById<CollectionAccount>(f.temp, ana), *test::rowById<CollectionAccount>(f.temp, ben)},
                    true,
                    600000};
-    QVERIFY(f.container.notifier(blastRunProvider).start(plan, {std::make_shared<MessagingService>(config), {}, {}}));
+    QVERIFY(
+        f.container.notifier(blastRunProvider).start(plan, {std::make_shared<MessagingService>(config), blaster, {}}));
     QTRY_COMPARE(f.container.read(blastRunProvider).counts.processed, 1);
 
     QVERIFY(!root.close());

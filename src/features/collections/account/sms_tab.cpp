@@ -125,7 +125,7 @@ void SmsTab::send()
     const Actor actor = sessionActor(container);
     handOver(container.read(messagingSettingsStoreProvider)->messagingConfig())
         .then(&container,
-              [&container, account, text](const MessagingConfig& config) -> QFuture<SmsOutcome> {
+              [&container, account, actor, text](const MessagingConfig& config) -> QFuture<SmsOutcome> {
                   const bool gateway = !isBlankText(config.smsUrl);
                   const bool mobile = account.mobile && !account.mobile->isEmpty();
                   if (!gateway)
@@ -133,7 +133,7 @@ void SmsTab::send()
                   if (!mobile)
                       return readyOutcome(
                           loggedOnly(text, tr("No mobile number \u2014 logged only."), MessageBar::Tone::Warning));
-                  return handOver(container.read(complianceSettingsStoreProvider)->checkContact(account, true))
+                  return handOver(container.read(complianceSettingsStoreProvider)->checkOutgoingSms(account, actor))
                       .then(&container,
                             [&container, config, account, text](const ComplianceResult& check) -> QFuture<SmsOutcome> {
                                 if (!check.allowed)
