@@ -79,6 +79,10 @@ ImportColumns::ImportColumns()
         const ColumnDef* column = table.column(QString::fromLatin1(name));
         if (!column)
             throw std::logic_error(std::string("collection_accounts has no column ") + name);
+        if (column->sqlName == QLatin1String("uuid"))
+            uuidIndex_ = int(columns_.size());
+        else if (column->sqlName == QLatin1String("account_no"))
+            accountNumberIndex_ = int(columns_.size());
         columns_.push_back(column);
     }
     rawData_ = table.column(QStringLiteral("raw_data"));
@@ -154,7 +158,8 @@ void AccountBatch::append(const CollectionAccountsCompanion& account, const Impo
 
 AccountBatchInserter::AccountBatchInserter(SqlConnection& connection, const ImportColumns& columns)
     : db_(connection.handle()),
-      width_(int(columns.columns().size()))
+      width_(int(columns.columns().size())),
+      uuidIndex_(columns.uuidIndex())
 {
     const QByteArray sql = columns.insertSql();
     if (const int code =
@@ -168,12 +173,18 @@ AccountBatchInserter::~AccountBatchInserter()
     sqlite3_finalize(statement_);
 }
 
-void AccountBatchInserter::insert(const AccountBatch& batch, qsizetype index)
+void AccountBatchInserter::insert(const AccountBatch& batch, qsizetype index, QByteArrayView uuid)
 {
     const AccountBatch::Cell* cells = batch.row(index);
     for (int i = 0; i < width_; ++i) {
         const AccountBatch::Cell& cell = cells[i];
         int code = SQLITE_OK;
+        if (i == uuidIndex_ && !uuid.isEmpty()) {
+            code = sqlite3_bind_text(statement_, i + 1, uuid.data(), int(uuid.size()), SQLITE_STATIC);
+            if (code != SQLITE_OK)
+                fail(code);
+            continue;
+        }
         switch (cell.kind) {
         case AccountBatch::Cell::Kind::Integer:
             code = sqlite3_bind_int64(statement_, i + 1, cell.integer);

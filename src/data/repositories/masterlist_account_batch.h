@@ -4,6 +4,7 @@
 #include "tables/schema_types.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <optional>
 #include <vector>
@@ -25,10 +26,15 @@ public:
     QByteArray insertSql() const;
     // The raw data's column, which an account may leave to the batch (see AccountBatch::append).
     const ColumnDef* rawDataColumn() const { return rawData_; }
+    // Positions among columns().
+    int uuidIndex() const { return uuidIndex_; }
+    int accountNumberIndex() const { return accountNumberIndex_; }
 
 private:
     std::vector<const ColumnDef*> columns_;
     const ColumnDef* rawData_ = nullptr;
+    int uuidIndex_ = -1;
+    int accountNumberIndex_ = -1;
 };
 
 // New accounts as the values the import's INSERT binds, made on a converting thread: each record
@@ -60,6 +66,12 @@ public:
     // The cells of one account, one per import column.
     const Cell* row(qsizetype index) const { return cells_.data() + index * width_; }
     const char* text(const Cell& cell) const { return texts_.constData() + cell.integer; }
+    // One cell's text as UTF-8; empty for a NULL or a number.
+    QByteArrayView textAt(qsizetype index, int column) const
+    {
+        const Cell& cell = row(index)[column];
+        return cell.kind == Cell::Kind::Text ? QByteArrayView(text(cell), cell.textLength) : QByteArrayView();
+    }
 
 private:
     std::vector<Cell> cells_;
@@ -77,8 +89,8 @@ public:
     AccountBatchInserter(const AccountBatchInserter&) = delete;
     AccountBatchInserter& operator=(const AccountBatchInserter&) = delete;
 
-    // Throws DatabaseError.
-    void insert(const AccountBatch& batch, qsizetype index);
+    // Throws DatabaseError. A uuid given takes the place of the account's own.
+    void insert(const AccountBatch& batch, qsizetype index, QByteArrayView uuid = {});
 
 private:
     [[noreturn]] void fail(int code) const;
@@ -86,6 +98,7 @@ private:
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;
     int width_;
+    int uuidIndex_;
 };
 
 }  // namespace virav

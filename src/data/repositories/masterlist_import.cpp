@@ -269,6 +269,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     std::optional<Transaction> transaction;
     qint64 highestIdBefore = 0;
     std::optional<AccountBatchInserter> inserter;  // after the transaction: it goes first
+    std::optional<ReplacedAccountUuids> replaced;  // likewise
     std::optional<IndexPause> indexPause;
     qint64 saved = 0;
     // Inserting is the slowest stage: a short read-ahead keeps it fed, and a long one only holds
@@ -292,7 +293,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
                 const auto total = pipeline.totalAccounts();
                 if (!total || *total >= highestRowId(connection, CollectionAccountsTable::definition().sqlName))
                     indexPause.emplace(pauseImportIndexes(connection));
-                ReplacedAccountUuids::noteBeforeRemoval(connection, request.clientId);
+                replaced.emplace(connection, request.clientId);
                 CollectionsDeletion::deleteAll(connection, time, removalReport);
             }
             highestIdBefore = AccountSearchIndex::suspendInsertNotes(connection);
@@ -304,7 +305,9 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
             // highest id bounds the accounts held.
             if (!indexPause && saved >= highestIdBefore)
                 indexPause.emplace(pauseImportIndexes(connection));
-            inserter->insert(chunk->accounts, i);
+            const QByteArray uuid =
+                replaced ? replaced->take(chunk->accounts.textAt(i, columns->accountNumberIndex())) : QByteArray();
+            inserter->insert(chunk->accounts, i, uuid);
             progress.saved(++saved);
         }
         cache->inserted(chunk->accounts.storedBytes());
@@ -316,8 +319,6 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     AuditWriter::write(connection, {QStringLiteral("import"), QStringLiteral("collection_account"), std::nullopt,
                                     auditDetails(saved, skipped, request.replace), request.actor});
     inserter.reset();
-    if (request.replace)
-        ReplacedAccountUuids::handOver(connection, highestIdBefore);
     if (indexPause)
         indexPause->restore();
     AccountSearchIndex::resumeInsertNotes(connection, highestIdBefore);

@@ -4,39 +4,40 @@
 
 namespace virav {
 
-void ReplacedAccountUuids::noteBeforeRemoval(SqlConnection& connection, std::optional<qint64> clientId)
+ReplacedAccountUuids::ReplacedAccountUuids(SqlConnection& connection, std::optional<qint64> clientId)
+    : connection_(connection)
 {
-    connection.execute(QStringLiteral("DROP TABLE IF EXISTS temp.replaced_account_uuids"));
-    connection.execute(QStringLiteral("CREATE TEMP TABLE replaced_account_uuids "
-                                      "(account_no TEXT PRIMARY KEY, uuid TEXT NOT NULL) WITHOUT ROWID"));
-    // Rows go in id order, so the first account of a number keeps it where several share it.
-    connection.execute(QStringLiteral("INSERT OR IGNORE INTO temp.replaced_account_uuids (account_no, uuid) "
-                                      "SELECT account_no, uuid FROM collection_accounts WHERE deleted_at IS NULL "
-                                      "AND client_id IS ? AND account_no <> '' ORDER BY id"),
-                       {clientId ? SqlValue(*clientId) : SqlValue()});
+    // In id order, so that the first account of a number keeps it where several share it.
+    for (const ResultRow& row : connection.select(QStringLiteral("SELECT account_no, uuid FROM collection_accounts "
+                                                                 "WHERE deleted_at IS NULL AND client_id IS ? AND "
+                                                                 "account_no <> '' ORDER BY id"),
+                                                  {clientId ? SqlValue(*clientId) : SqlValue()})) {
+        const QByteArray number = row.text(u"account_no").value_or(QString()).toUtf8();
+        if (!uuids_.contains(number))
+            uuids_.insert(number, row.text(u"uuid").value_or(QString()).toUtf8());
+    }
 }
 
-qint64 ReplacedAccountUuids::handOver(SqlConnection& connection, qint64 highestIdBefore)
+ReplacedAccountUuids::~ReplacedAccountUuids() = default;
+
+QByteArray ReplacedAccountUuids::take(QByteArrayView accountNumber)
 {
-    connection.execute(QStringLiteral("DROP TABLE IF EXISTS temp.replaced_account_moves"));
-    connection.execute(QStringLiteral("CREATE TEMP TABLE replaced_account_moves "
-                                      "(id INTEGER PRIMARY KEY, uuid TEXT NOT NULL UNIQUE)"));
-    connection.execute(QStringLiteral("INSERT INTO temp.replaced_account_moves (id, uuid) "
-                                      "SELECT MIN(a.id), r.uuid FROM collection_accounts AS a "
-                                      "JOIN temp.replaced_account_uuids AS r ON r.account_no = a.account_no "
-                                      "WHERE a.id > ? GROUP BY r.uuid"),
-                       {highestIdBefore});
-    // The removed copy goes first: a uuid names one row.
-    connection.execute(QStringLiteral("DELETE FROM collection_accounts WHERE id <= ? AND uuid IN "
-                                      "(SELECT uuid FROM temp.replaced_account_moves)"),
-                       {highestIdBefore});
-    connection.execute(QStringLiteral("UPDATE collection_accounts SET uuid = (SELECT m.uuid FROM "
-                                      "temp.replaced_account_moves AS m WHERE m.id = collection_accounts.id) "
-                                      "WHERE id IN (SELECT id FROM temp.replaced_account_moves)"));
-    const qint64 moved = connection.changes();
-    connection.execute(QStringLiteral("DROP TABLE temp.replaced_account_moves"));
-    connection.execute(QStringLiteral("DROP TABLE temp.replaced_account_uuids"));
-    return moved;
+    if (accountNumber.isEmpty() || uuids_.isEmpty())
+        return {};
+    const auto found = uuids_.constFind(accountNumber.toByteArray());
+    if (found == uuids_.constEnd())
+        return {};
+    QByteArray uuid = found.value();
+    uuids_.erase(found);
+    if (!drop_) {
+        drop_ = std::make_unique<Statement>(connection_.handle(),
+                                            QStringLiteral("DELETE FROM collection_accounts WHERE uuid = ?1"));
+    }
+    drop_->bindText(1, uuid);
+    while (drop_->step()) {
+    }
+    drop_->reset();
+    return uuid;
 }
 
 }  // namespace virav

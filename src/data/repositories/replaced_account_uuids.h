@@ -1,12 +1,16 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
 
+#include <memory>
 #include <optional>
 
 namespace virav {
 
 class SqlConnection;
+class Statement;
 
 // A replacing import makes anew the accounts it replaces: each new account with the client and
 // account number of a live account it removes takes that account's uuid, and the removed copy is
@@ -16,12 +20,21 @@ class SqlConnection;
 // Used inside the import's transaction, on its connection.
 class ReplacedAccountUuids {
 public:
-    // Notes the uuid of the first live account of each account number of the client (none: the
+    // Reads the uuid of the first live account of each account number of the client (none: the
     // accounts of no client), before the import removes them.
-    static void noteBeforeRemoval(SqlConnection& connection, std::optional<qint64> clientId);
-    // Gives the first new account (id above highestIdBefore) of each noted number the noted uuid;
-    // answers how many accounts were made anew so.
-    static qint64 handOver(SqlConnection& connection, qint64 highestIdBefore);
+    ReplacedAccountUuids(SqlConnection& connection, std::optional<qint64> clientId);
+    ~ReplacedAccountUuids();
+    ReplacedAccountUuids(const ReplacedAccountUuids&) = delete;
+    ReplacedAccountUuids& operator=(const ReplacedAccountUuids&) = delete;
+
+    // The uuid that the new account of this number takes, once, the removed copy that held it
+    // dropped; empty where no account of the number was replaced. Throws DatabaseError.
+    QByteArray take(QByteArrayView accountNumber);
+
+private:
+    SqlConnection& connection_;
+    QHash<QByteArray, QByteArray> uuids_;  // by account number
+    std::unique_ptr<Statement> drop_;
 };
 
 }  // namespace virav

@@ -276,6 +276,7 @@ private slots:
     void importStoresTheRawDataThatParsingGives();
     void progressFollowsEveryBatchOnTheCallingThread();
     void replaceRemovesEarlierAccountsAndHistory();
+    void replaceMakesAnewTheAccountsOfTheSameNumber();
     void replacingKeepsDayFiguresAndSearchAsARecount();
     void importedAccountsAreFoundBySearch_data();
     void importedAccountsAreFoundBySearch();
@@ -938,6 +939,28 @@ void TestMasterlistImport::replaceRemovesEarlierAccountsAndHistory()
     QCOMPARE(test::auditTrail(f.temp.db()),
              QStringList{"import|collection_account|-|user-1|Ana Cruz|Imported 1 accounts (0 skipped) from masterlist "
                          "(replaced existing)."});
+}
+
+// A replaced account of the client with the same account number is made anew under its uuid, once:
+// the removed copy goes, so that one record holds that uuid.
+void TestMasterlistImport::replaceMakesAnewTheAccountsOfTheSameNumber()
+{
+    Fixture f;
+    f.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, account_no, client_id, deleted_at) "
+                             "VALUES ('u1', 'One', 'ACC-1', 1, NULL), ('u1b', 'One Again', 'ACC-1', 1, NULL), "
+                             "('u2', 'Two', 'ACC-2', 1, NULL), ('u3', 'Of Another Client', 'ACC-1', 2, NULL), "
+                             "('u4', 'Removed Before', 'ACC-3', 1, 1700000000), ('u5', 'No Number', '', 1, NULL)"));
+    const QString list = f.files.csv("Customer Name,Account No\nNew One,ACC-1\nNew One Twin,ACC-1\n"
+                                     "New Three,ACC-3\nNew Blank,\n");
+    QCOMPARE(f.importFile(list, true, 1, QStringLiteral("Alpha")).imported, 4);
+
+    const QStringList live = f.rowsOf(QStringLiteral(
+        "SELECT customer_name, uuid IN ('u1', 'u1b', 'u2', 'u3', 'u4', 'u5') AS reused, uuid = 'u1' AS first "
+        "FROM collection_accounts WHERE deleted_at IS NULL ORDER BY customer_name"));
+    QCOMPARE(live, (QStringList{"New Blank|0|0", "New One|1|1", "New One Twin|0|0", "New Three|0|0"}));
+    QCOMPARE(
+        f.rowsOf(QStringLiteral("SELECT uuid FROM collection_accounts WHERE deleted_at IS NOT NULL ORDER BY uuid")),
+        (QStringList{"u1b", "u2", "u3", "u4", "u5"}));
 }
 
 // The replacement empties the day figures and the search index in one statement each, with their
