@@ -287,6 +287,9 @@ void TestAppLauncher::aTimedOutStepShowsTheErrorPage()
     options.stepTimeouts = {{QStringLiteral("seed-auth"), 1s}};
     options.makeDatabase = [&gate, path = f.databasePath()] {
         auto database = std::make_shared<AppDatabase>(path);
+        // The file is made first: while its schema is being written the step waits on as for an
+        // upgrade, and on a busy machine that outlasts the second the step is given here.
+        database->runAndWait([](SqlConnection&) {});
         gate.block(*database);
         return database;
     };
