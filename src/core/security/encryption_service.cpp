@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <openssl/crypto.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -142,13 +143,18 @@ QString EncryptionService::decrypt(const QString& envelope) const
     const CipherContext context = startCipher(CipherDirection::Decrypt, key_.data(), nonce);
     int written = 0;
     if (EVP_DecryptUpdate(context.get(), bytesOf(plain), &written, ciphertext, cipherSize) != 1 ||
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1)
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) != 1) {
+        // What OpenSSL queued on this thread goes with the failure: a pool thread would keep it.
+        ERR_clear_error();
         throw CryptoError(QStringLiteral("AES-256-GCM decryption failed."));
+    }
 
     // The tag is checked here and only here: nothing of `plain` may leave unless it passes.
     int finalWritten = 0;
-    if (EVP_DecryptFinal_ex(context.get(), bytesOf(plain) + written, &finalWritten) != 1)
+    if (EVP_DecryptFinal_ex(context.get(), bytesOf(plain) + written, &finalWritten) != 1) {
+        ERR_clear_error();
         throw AuthenticationError(QStringLiteral("Envelope failed authentication: wrong key or altered envelope."));
+    }
     return decodeStrictUtf8(plain);
 }
 
