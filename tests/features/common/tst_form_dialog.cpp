@@ -86,6 +86,7 @@ public:
             auto* line = new QLabel(QStringLiteral("33 / 33 columns shown \u00B7 1 account scanned"));
             line->setWordWrap(true);
             top->addWidget(line, 1);
+            hideEmpty = new QPushButton(QStringLiteral("Hide empty"));
             top->addWidget(hideEmpty);
             body().addLayout(top);
         }
@@ -101,7 +102,7 @@ public:
         addButtons(QStringLiteral("Save"));
     }
 
-    QPushButton* hideEmpty = new QPushButton(QStringLiteral("Hide empty"));
+    QPushButton* hideEmpty = nullptr;  // with the summary only
     QScrollArea* column = nullptr;
 };
 
