@@ -3,8 +3,8 @@
 namespace virav {
 
 // Starts OpenSSL for the whole process without its exit handler. Call it before anything else in
-// the process uses OpenSSL; later calls change nothing. Every program that makes a QCoreApplication
-// has it called from the application's constructor.
+// the process uses OpenSSL; later calls change nothing. A program that loads this layer has it
+// called from its QCoreApplication's constructor.
 //
 // Why: OpenSSL frees its shared state from an exit handler, while each thread's own state (its
 // random generator, its error queue) is freed by that thread's end. Qt's pool threads let

@@ -1,9 +1,10 @@
+#include "core/security/encryption_service.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
 
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,11 +83,11 @@ void countedFree(void* block, const char*, int)
     std::free(block);
 }
 
-void useOpenSsl()
+// Sealing draws a fresh nonce from the calling thread's own random generator.
+void sealAText()
 {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1)
-        std::abort();
+    const virav::EncryptionService service(QByteArray(virav::EncryptionService::keySize, 'k'));
+    static_cast<void>(service.encrypt(QStringLiteral("a debtor's mobile number")));
 }
 
 void endWorkerAndCheck()
@@ -107,10 +108,10 @@ int runThreadEndingAtExit(int argc, char** argv)
         return 2;
     std::atexit(endWorkerAndCheck);
     const QCoreApplication app(argc, argv);
-    useOpenSsl();  // the shared state is made here, on the main thread
+    sealAText();  // the shared state is made here, on the main thread
     worker = std::thread([] {
         onWorker = true;
-        useOpenSsl();
+        sealAText();
         workerReady.count_down();
         workerReleased.wait();
     });
