@@ -125,6 +125,23 @@ void sendSms(SmsTab& tab, const QString& text)
     QTest::mouseClick(test::child<QPushButton>(tab, QStringLiteral("sendSms")), Qt::LeftButton);
 }
 
+// Sends a text the tab must refuse: the bar says `bar` as an error, nothing reaches a gateway or the
+// history, and what was typed stays, to send once the contact is allowed.
+void sendIsRefused(test::AccountDialogFixture& f, const Opened& opened, const Gateways& gateways, const QString& bar)
+{
+    SmsTab& tab = opened.dialog->smsTab();
+    sendSms(tab, QStringLiteral("Pay today"));
+    QTRY_VERIFY(!tab.isSending());
+
+    QCOMPARE(opened.bar().lastText(), bar);
+    QCOMPARE(opened.bar().tone(), Tone::Error);
+    QCOMPARE(gateways.requests(), 0);
+    test::drainDatabase(f.temp.db());
+    QVERIFY(f.activities().empty());
+    QCOMPARE(test::child<QPlainTextEdit>(tab, QStringLiteral("smsMessage"))->toPlainText(),
+             QStringLiteral("Pay today"));
+}
+
 QStringList remarksOf(const std::vector<CollectionActivity>& activities, const QString& type)
 {
     QStringList remarks;
@@ -251,17 +268,7 @@ void TestAccountMessagingTabs::aBlockedSmsIsNeitherSentNorLogged()
     opened.dialog->showTab(AccountDetailDialog::Sms);
     SmsTab& tab = opened.dialog->smsTab();
 
-    sendSms(tab, QStringLiteral("Pay today"));
-    QTRY_VERIFY(!tab.isSending());
-
-    QCOMPARE(opened.bar().lastText(), bar);
-    QCOMPARE(opened.bar().tone(), Tone::Error);
-    QCOMPARE(gateways.requests(), 0);
-    test::drainDatabase(f.temp.db());
-    QVERIFY(f.activities().empty());
-    // What was typed stays, to send once the contact is allowed.
-    QCOMPARE(test::child<QPlainTextEdit>(tab, QStringLiteral("smsMessage"))->toPlainText(),
-             QStringLiteral("Pay today"));
+    sendIsRefused(f, opened, gateways, bar);
     QCOMPARE(test::child<QPushButton>(tab, QStringLiteral("sendSms"))->text(), QStringLiteral("Send SMS"));
 }
 
@@ -291,7 +298,6 @@ void TestAccountMessagingTabs::anSmsTheUserMayNotSendIsNeitherSentNorLogged()
     row.consentSms = true;
     Opened opened(f, f.addAccount(row));
     opened.dialog->showTab(AccountDetailDialog::Sms);
-    SmsTab& tab = opened.dialog->smsTab();
     // Taken away while the dialog was open: the session still names the user.
     if (deactivated) {
         f.temp.run([](SqlConnection& c) {
@@ -299,16 +305,7 @@ void TestAccountMessagingTabs::anSmsTheUserMayNotSendIsNeitherSentNorLogged()
         });
     }
 
-    sendSms(tab, QStringLiteral("Pay today"));
-    QTRY_VERIFY(!tab.isSending());
-
-    QCOMPARE(opened.bar().lastText(), bar);
-    QCOMPARE(opened.bar().tone(), Tone::Error);
-    QCOMPARE(gateways.requests(), 0);
-    test::drainDatabase(f.temp.db());
-    QVERIFY(f.activities().empty());
-    QCOMPARE(test::child<QPlainTextEdit>(tab, QStringLiteral("smsMessage"))->toPlainText(),
-             QStringLiteral("Pay today"));
+    sendIsRefused(f, opened, gateways, bar);
 }
 
 void TestAccountMessagingTabs::blanksAroundTheTextAreDropped()
