@@ -278,8 +278,9 @@ void TestClientsScreens::aReloadFollowsAWriteKeepingTheChosenClient()
     // A client that sorts before it moves it down; the controls stay with it.
     f.addClient(QStringLiteral("Aardvark Lending"));
     f.addAccount(id, QStringLiteral("One"));
+    // The list and the account counts reload on their own, in either order: wait for both.
+    QTRY_COMPARE(f.rowOf(id), 1);
     QTRY_COMPARE(f.tile(id).lines.at(0).text, QStringLiteral("1 account"));
-    QCOMPARE(f.rowOf(id), 1);
     QCOMPARE(f.screen->clientList().actionRow(), 1);
 }
 
