@@ -95,9 +95,14 @@ QStringList RemovedRows::blankedColumns(const TableDef& table)
 
 QString RemovedRows::blankingSql(const TableDef& table)
 {
+    return blankingSql(table, [](const ColumnDef&) { return true; });
+}
+
+QString RemovedRows::blankingSql(const TableDef& table, const std::function<bool(const ColumnDef&)>& present)
+{
     QStringList assignments;
     for (const ColumnDef& column : table.columns) {
-        if (!keeps(column))
+        if (!keeps(column) && present(column))
             assignments << quoteIdentifier(column.sqlName) + QStringLiteral(" = ") + sqlLiteral(blankOf(column));
     }
     return assignments.join(QStringLiteral(", "));
@@ -106,9 +111,19 @@ QString RemovedRows::blankingSql(const TableDef& table)
 void RemovedRows::blankAllRemoved(SqlConnection& connection)
 {
     for (const TableDef* table : allTableDefinitions()) {
-        if (isPortfolioTable(table->sqlName))
+        if (!isPortfolioTable(table->sqlName))
+            continue;
+        // An upgrade step runs on the table as the file has it at that step: columns that later
+        // steps add are not there yet, and they arrive holding their defaults.
+        QStringList stored;
+        for (const ResultRow& row :
+             connection.select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table->sqlName}))
+            stored << row.text(u"name").value_or(QString());
+        const QString assignments =
+            blankingSql(*table, [&stored](const ColumnDef& column) { return stored.contains(column.sqlName); });
+        if (!assignments.isEmpty())
             connection.execute(QStringLiteral("UPDATE %1 SET %2 WHERE deleted_at IS NOT NULL")
-                                   .arg(quoteIdentifier(table->sqlName), blankingSql(*table)));
+                                   .arg(quoteIdentifier(table->sqlName), assignments));
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+
 namespace virav {
 
 class SqlConnection;
@@ -40,9 +42,11 @@ public:
     static QStringList blankedColumns(const TableDef& table);
     // `"column" = <blank>` for each blanked column, joined with ", ".
     static QString blankingSql(const TableDef& table);
+    // The same for those of its blanked columns that `present` accepts.
+    static QString blankingSql(const TableDef& table, const std::function<bool(const ColumnDef&)>& present);
 
-    // An upgrade: blanks what the removed rows of an older file still hold. Their stamps stay: the
-    // other PCs blank their own copies themselves.
+    // An upgrade: blanks what the removed rows of an older file still hold, in the columns the file
+    // has. Their stamps stay: the other PCs blank their own copies themselves.
     static void blankAllRemoved(SqlConnection& connection);
 };
 

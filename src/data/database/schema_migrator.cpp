@@ -16,7 +16,21 @@
 namespace virav {
 namespace {
 
-using Action = std::function<void(SqlConnection&)>;
+// One piece of work of a step, with the columns it adds to a table that existed before, so that
+// what each version's files hold can be told from the steps alone.
+struct Action {
+    Action(void (*work)(SqlConnection&)) : run(work) {}  // NOLINT(google-explicit-constructor)
+    explicit Action(std::function<void(SqlConnection&)> work, const char* table = nullptr,
+                    std::vector<const char*> columns = {})
+        : run(std::move(work)),
+          addsTo(table),
+          addedColumns(std::move(columns))
+    {}
+
+    std::function<void(SqlConnection&)> run;
+    const char* addsTo;
+    std::vector<const char*> addedColumns;
+};
 
 // Set for as long as it lives, when there is a flag and work to flag.
 class UpgradingFlag {
@@ -59,12 +73,13 @@ bool errorContains(const DatabaseError& error, const char* text)
 
 Action create(const char* table)
 {
-    return [table](SqlConnection& connection) { SchemaMigrator::createTableIfMissing(connection, tableNamed(table)); };
+    return Action(
+        [table](SqlConnection& connection) { SchemaMigrator::createTableIfMissing(connection, tableNamed(table)); });
 }
 
 Action add(const char* table, std::vector<const char*> columns)
 {
-    return [table, columns](SqlConnection& connection) {
+    auto work = [table, columns](SqlConnection& connection) {
         const TableDef& def = tableNamed(table);
         for (const char* name : columns) {
             const ColumnDef* column = def.column(QString::fromLatin1(name));
@@ -73,6 +88,7 @@ Action add(const char* table, std::vector<const char*> columns)
             SchemaMigrator::addCol(connection, def, *column);
         }
     };
+    return Action(std::move(work), table, std::move(columns));
 }
 
 // Older files got the dialer token as a plain column with a unique index of its own.
@@ -169,7 +185,7 @@ const std::vector<UpgradeStep>& upgradeSteps()
         {15, {add("collection_accounts", {"endorsed_team", "endorsed_at"})}},
         {16, {add("collection_activities", {"direction", "response_type"}), create("payment_arrangements")}},
         {17, {create("field_visits"), create("skiptrace_logs")}},
-        {18, {addDialerToken}},
+        {18, {Action(addDialerToken, "collection_accounts", {"token"})}},
         {19,
          {add("collection_accounts", {"campaign", "level", "plus_ob_cents", "discount_amount_cents", "field_date",
                                       "status_field", "status_date"})}},
@@ -239,9 +255,21 @@ void SchemaMigrator::onUpgrade(SqlConnection& connection, int from, int to) cons
     for (const UpgradeStep& step : upgradeSteps()) {
         if (from < step.version && step.version <= to) {
             for (const Action& action : step.actions)
-                action(connection);
+                action.run(connection);
         }
     }
+}
+
+std::vector<SchemaMigrator::AddedColumn> SchemaMigrator::addedColumns()
+{
+    std::vector<AddedColumn> added;
+    for (const UpgradeStep& step : upgradeSteps()) {
+        for (const Action& action : step.actions) {
+            for (const char* column : action.addedColumns)
+                added.push_back({step.version, QString::fromLatin1(action.addsTo), QString::fromLatin1(column)});
+        }
+    }
+    return added;
 }
 
 void SchemaMigrator::beforeOpen(SqlConnection& connection) const

@@ -2,7 +2,10 @@
 
 #include "tables/schema_types.h"
 
+#include <QString>
+
 #include <atomic>
+#include <vector>
 
 namespace virav {
 
@@ -30,6 +33,16 @@ public:
     void onCreate(SqlConnection& connection) const;
     void onUpgrade(SqlConnection& connection, int from, int to) const;
     void beforeOpen(SqlConnection& connection) const;
+
+    // A column that an upgrade step adds to a table made by an earlier one: files of an older
+    // version lack it until that step runs.
+    struct AddedColumn {
+        int version;
+        QString table;
+        QString column;
+    };
+    // Every column that an upgrade step adds, in the order of the steps.
+    static std::vector<AddedColumn> addedColumns();
 
     // Adds a column, tolerating one that exists already or a table that does not.
     static void addCol(SqlConnection& connection, const TableDef& table, const ColumnDef& column);

@@ -74,12 +74,8 @@ private slots:
 void TestSchemaUpgrade::upgradesToTheSameSchema_data()
 {
     QTest::addColumn<int>("version");
-    QTest::newRow("version 1") << 1;
-    QTest::newRow("version 17, before the dialer token") << 17;
-    QTest::newRow("version 20") << 20;
-    QTest::newRow("version 28") << 28;
-    QTest::newRow("version 30, before the search index") << 30;
-    QTest::newRow("version 31, before the balance before payments") << 31;
+    for (int version = 1; version < SchemaMigrator::kSchemaVersion; ++version)
+        QTest::addRow("version %d", version) << version;
 }
 
 void TestSchemaUpgrade::upgradesToTheSameSchema()
@@ -95,7 +91,7 @@ void TestSchemaUpgrade::upgradesToTheSameSchema()
     QCOMPARE(shape.size(), 46);
     for (int i = 0; i < shape.size(); ++i)
         QCOMPARE(shape[i], expected[i]);
-    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), 33);
+    QCOMPARE(database.runAndWait([](SqlConnection& c) { return c.userVersion(); }), SchemaMigrator::kSchemaVersion);
     QVERIFY(database.runAndWait([](SqlConnection& c) { return hasTokenIndex(c); }));
     const auto foreignKeys = database.runAndWait(
         [](SqlConnection& c) { return c.selectFirst(QStringLiteral("PRAGMA foreign_keys"))->at(0); });
