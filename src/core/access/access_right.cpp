@@ -5,23 +5,24 @@
 namespace virav::access_right {
 namespace {
 
-const std::vector<AppRole> kAllButAgent{AppRole::SuperAdmin, AppRole::Admin, AppRole::Supervisor, AppRole::Manager};
-const std::vector<AppRole> kAdministrators{AppRole::SuperAdmin, AppRole::Admin};
+const std::vector<AppRole> kRightHoldersAllButAgent{AppRole::SuperAdmin, AppRole::Admin, AppRole::Supervisor,
+                                                    AppRole::Manager};
+const std::vector<AppRole> kRightHoldersAdministrators{AppRole::SuperAdmin, AppRole::Admin};
 
 }  // namespace
 
 const RightRule& rule(AccessRight right)
 {
-    static const RightRule kAssign{Section::Accounts, kAllButAgent,
+    static const RightRule kAssign{Section::Accounts, kRightHoldersAllButAgent,
                                    QStringLiteral("a user who may assign accounts (an administrator, supervisor or "
                                                   "manager)")};
     static const RightRule kTimeCards{
-        Section::TimeCards, kAllButAgent,
+        Section::TimeCards, kRightHoldersAllButAgent,
         QStringLiteral("a manager (a super administrator, administrator, supervisor or manager)")};
     static const RightRule kLeave{
-        Section::Leave, kAllButAgent,
+        Section::Leave, kRightHoldersAllButAgent,
         QStringLiteral("a manager (a super administrator, administrator, supervisor or manager)")};
-    static const RightRule kCompliance{Section::Accounts, kAdministrators,
+    static const RightRule kCompliance{Section::Accounts, kRightHoldersAdministrators,
                                        QStringLiteral("the super administrator or an administrator")};
     switch (right) {
     case AccessRight::AssignAccounts:

@@ -50,7 +50,7 @@ std::optional<TimeCard> newestOpenCard(SqlConnection& c, const QString& userUuid
 
 const QString kTimeCardEntity = QStringLiteral("time_card");
 const QString kLeaveEntity = QStringLiteral("leave_request");
-const QString kPending = QStringLiteral("pending");
+const QString kLeavePending = QStringLiteral("pending");
 
 // A person as the audit details name them: the stored name, else the uuid.
 QString personName(SqlConnection& c, const QString& userUuid)
@@ -60,7 +60,7 @@ QString personName(SqlConnection& c, const QString& userUuid)
 }
 
 // Why a request can no longer be reviewed: who decided it, and how.
-QString decidedMessage(SqlConnection& c, const LeaveRequest& request)
+QString leaveDecidedMessage(SqlConnection& c, const LeaveRequest& request)
 {
     const QString decision = request.status == QStringLiteral("approved")   ? QStringLiteral("approved")
                              : request.status == QStringLiteral("rejected") ? QStringLiteral("rejected")
@@ -208,8 +208,8 @@ QFuture<void> TeamRepository::reviewLeave(qint64 id, bool approve, const Actor& 
             c.selectRow<LeaveRequest>(QStringLiteral("SELECT * FROM leave_requests WHERE id = ?"), {id});
         if (!request)
             return;
-        if (request->status != kPending)
-            throw LeaveDecidedError(decidedMessage(c, *request));
+        if (request->status != kLeavePending)
+            throw LeaveDecidedError(leaveDecidedMessage(c, *request));
         c.update(
             LeaveRequestsCompanion{
                 .status = approve ? QStringLiteral("approved") : QStringLiteral("rejected"),
