@@ -1,5 +1,6 @@
 #include "core/collections/collections_capabilities.h"
 
+#include "core/access/access_right.h"
 #include "core/access/app_role.h"
 #include "tables/users_table.h"
 
@@ -10,9 +11,10 @@ bool CollectionsCapabilities::canManageData(const std::optional<User>& user)
     return user && app_role::fromValue(user->role) == AppRole::SuperAdmin;
 }
 
-bool CollectionsCapabilities::canAssign(const std::optional<User>& user)
+bool CollectionsCapabilities::canAssign(const std::optional<User>& user,
+                                        const std::optional<QSet<QString>>& customSections)
 {
-    return user && app_role::fromValue(user->role) != AppRole::Agent;
+    return user && access_right::holds(AccessRight::AssignAccounts, app_role::fromValue(user->role), customSections);
 }
 
 }  // namespace virav

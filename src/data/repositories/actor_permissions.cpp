@@ -1,8 +1,6 @@
 #include "data/repositories/actor_permissions.h"
 
 #include "core/access/app_role.h"
-#include "core/collections/collections_capabilities.h"
-#include "core/team/team_access.h"
 #include "data/database/sql_connection.h"
 #include "data/repositories/roles_repository.h"
 #include "tables/roles_table.h"
@@ -44,14 +42,6 @@ User liveActor(SqlConnection& connection, const Actor& actor, const QString& ope
     const std::optional<User> stored = storedActor(connection, actor);
     refuseGoneAccount(*actor.uuid, stored, operation);
     return *stored;
-}
-
-void requireRole(SqlConnection& connection, const Actor& actor, const QString& operation, const QString& rightMessage,
-                 bool (*allowed)(const User&))
-{
-    const User user = liveActor(connection, actor, operation, rightMessage);
-    if (!allowed(user))
-        throw PermissionDeniedError(rightMessage);
 }
 
 // The section keys of the user's custom role as stored now; none when it names no role, or one
@@ -108,33 +98,29 @@ bool ActorPermissions::isAdministrator(const User& user)
     return role == AppRole::SuperAdmin || role == AppRole::Admin;
 }
 
-void ActorPermissions::requireAdministrator(SqlConnection& connection, const Actor& actor, const QString& operation)
+User ActorPermissions::requireRight(SqlConnection& connection, const Actor& actor, AccessRight right,
+                                    const QString& operation)
 {
-    requireRole(connection, actor, operation,
-                QStringLiteral("%1 needs the super administrator or an administrator.").arg(operation),
-                [](const User& user) { return isAdministrator(user); });
+    const access_right::RightRule& rule = access_right::rule(right);
+    const QString rightMessage = QStringLiteral("%1 needs %2 with access to %3.")
+                                     .arg(operation, rule.holders, app_section::entry(rule.section).label);
+    const User user = liveActor(connection, actor, operation, rightMessage);
+    if (!holds(connection, user, right))
+        throw PermissionDeniedError(rightMessage);
+    return user;
 }
 
-void ActorPermissions::requireAssigner(SqlConnection& connection, const Actor& actor, const QString& operation)
+bool ActorPermissions::holds(SqlConnection& connection, const User& user, AccessRight right)
 {
-    requireRole(connection, actor, operation,
-                QStringLiteral("%1 needs a user who may assign accounts (an administrator, supervisor or manager).")
-                    .arg(operation),
-                [](const User& user) { return CollectionsCapabilities::canAssign(user); });
+    return access_right::holds(right, app_role::fromValue(user.role), customSections(connection, user));
 }
 
 void ActorPermissions::requireSuperAdmin(SqlConnection& connection, const Actor& actor, const QString& operation)
 {
-    requireRole(connection, actor, operation, QStringLiteral("%1 needs a super administrator.").arg(operation),
-                [](const User& user) { return app_role::fromValue(user.role) == AppRole::SuperAdmin; });
-}
-
-void ActorPermissions::requireTeamManager(SqlConnection& connection, const Actor& actor, const QString& operation)
-{
-    requireRole(connection, actor, operation,
-                QStringLiteral("%1 needs a manager (a super administrator, administrator, supervisor or manager).")
-                    .arg(operation),
-                [](const User& user) { return team_access::isManager(user.role); });
+    const QString rightMessage = QStringLiteral("%1 needs a super administrator.").arg(operation);
+    const User user = liveActor(connection, actor, operation, rightMessage);
+    if (app_role::fromValue(user.role) != AppRole::SuperAdmin)
+        throw PermissionDeniedError(rightMessage);
 }
 
 void ActorPermissions::requireSelf(SqlConnection& connection, const Actor& actor, const QString& userUuid,
@@ -146,15 +132,14 @@ void ActorPermissions::requireSelf(SqlConnection& connection, const Actor& actor
         throw PermissionDeniedError(rightMessage);
 }
 
-void ActorPermissions::requireSelfOrTeamManager(SqlConnection& connection, const Actor& actor, const QString& userUuid,
-                                                const QString& operation)
+void ActorPermissions::requireSelfOrRight(SqlConnection& connection, const Actor& actor, const QString& userUuid,
+                                          AccessRight right, const QString& operation)
 {
-    const QString rightMessage =
-        QStringLiteral("%1 for someone else needs a manager (a super administrator, administrator, supervisor or "
-                       "manager).")
-            .arg(operation);
+    const access_right::RightRule& rule = access_right::rule(right);
+    const QString rightMessage = QStringLiteral("%1 for someone else needs %2 with access to %3.")
+                                     .arg(operation, rule.holders, app_section::entry(rule.section).label);
     const User user = liveActor(connection, actor, operation, rightMessage);
-    if (user.uuid != userUuid && !team_access::isManager(user.role))
+    if (user.uuid != userUuid && !holds(connection, user, right))
         throw PermissionDeniedError(rightMessage);
 }
 

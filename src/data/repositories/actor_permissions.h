@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/access/access_right.h"
 #include "core/access/app_section.h"
 #include "data/repositories/audit_writer.h"
 #include "tables/users_table.h"
@@ -76,21 +77,21 @@ public:
                                   std::initializer_list<Section> sections, const QString& operation);
     // Whether the stored user reaches the section.
     static bool reaches(SqlConnection& connection, const User& user, Section section);
-    // Unless the actor is a stored, not deleted, active user whose role may assign accounts (any
-    // role but agent).
-    static void requireAssigner(SqlConnection& connection, const Actor& actor, const QString& operation);
-    // Unless the actor is a stored, not deleted, active super administrator.
+    // Unless the user holds the right, by the one rule of access_right::holds: they reach the
+    // right's section as the sidebar decides it, and their built-in role holds the right there.
+    static User requireRight(SqlConnection& connection, const Actor& actor, AccessRight right,
+                             const QString& operation);
+    // Whether the stored user holds the right.
+    static bool holds(SqlConnection& connection, const User& user, AccessRight right);
+    // Unless the actor is a stored, not deleted, active super administrator. A super administrator
+    // reaches every section whatever custom role they hold, so no custom role changes this.
     static void requireSuperAdmin(SqlConnection& connection, const Actor& actor, const QString& operation);
-    // Unless the actor is a stored, not deleted, active user whose built-in role manages the team.
-    static void requireTeamManager(SqlConnection& connection, const Actor& actor, const QString& operation);
     // Unless the actor is the stored, not deleted, active user with that uuid, acting for themself.
     static void requireSelf(SqlConnection& connection, const Actor& actor, const QString& userUuid,
                             const QString& operation);
-    // Unless the actor (stored, not deleted, active) acts for themself or manages the team.
-    static void requireSelfOrTeamManager(SqlConnection& connection, const Actor& actor, const QString& userUuid,
-                                         const QString& operation);
-    // Unless the actor is a stored, not deleted, active super administrator or administrator.
-    static void requireAdministrator(SqlConnection& connection, const Actor& actor, const QString& operation);
+    // Unless the actor (stored, not deleted, active) acts for themself or holds the right.
+    static void requireSelfOrRight(SqlConnection& connection, const Actor& actor, const QString& userUuid,
+                                   AccessRight right, const QString& operation);
     // Whether the stored user's built-in role is super administrator or administrator.
     static bool isAdministrator(const User& user);
 };

@@ -1,7 +1,6 @@
 #include "data/repositories/calendar_repository.h"
 
 #include "core/team/leave_type.h"
-#include "core/team/team_access.h"
 #include "data/database/app_database.h"
 #include "data/repositories/account_filter.h"
 #include "data/repositories/actor_scope.h"
@@ -209,20 +208,17 @@ void addCalendarArrangements(SqlConnection& c, const SqlParams& span, const Acco
     addCalendarAccountRecords(c, CalendarEventType::kArrangement, arrangements, events);
 }
 
-// Whose leave the viewer sees, as the leave page shows it: a manager everyone's, anyone else their
-// own, nobody none.
+// Whose leave the viewer sees: everyone's, to every live active user, so that the office can plan
+// around who is away. Leave is staff business, not account history: the account scope plays no
+// part. A viewer who names nobody, or no live active user, sees none.
 SqlCondition calendarLeaveOf(SqlConnection& c, const Actor& viewer)
 {
     if (!viewer.uuid)
         return SqlCondition::never();
     const auto row = c.selectFirst(
-        QStringLiteral("SELECT role FROM users WHERE uuid = ? AND deleted_at IS NULL AND is_active = 1 LIMIT 1"),
+        QStringLiteral("SELECT 1 FROM users WHERE uuid = ? AND deleted_at IS NULL AND is_active = 1 LIMIT 1"),
         {*viewer.uuid});
-    if (!row)
-        return SqlCondition::never();
-    if (team_access::isManager(row->text(u"role").value_or(QString())))
-        return SqlCondition::always();
-    return SqlCondition(QStringLiteral("user_uuid = ?"), {*viewer.uuid});
+    return row ? SqlCondition::always() : SqlCondition::never();
 }
 
 void addCalendarLeave(SqlConnection& c, const SqlParams& span, const Actor& viewer, const CalendarLocalTimes& times,

@@ -19,8 +19,8 @@ class SqlConnection;
 // What the office has scheduled over a span: follow-ups and promises to pay of live accounts,
 // live field visits, live payment arrangements by their first due day, and approved leave. Reads
 // only, and only what the viewer may see as stored now: the accounts of the viewer's scope
-// (ActorScope) with their visits and arrangements, and everyone's leave for a manager, the
-// viewer's own for anyone else. A viewer who names nobody, or no active user, sees nothing.
+// (ActorScope) with their visits and arrangements, and everyone's approved leave. A viewer who
+// names nobody, or no active user, sees nothing.
 class CalendarRepository {
 public:
     explicit CalendarRepository(AppDatabase& database);

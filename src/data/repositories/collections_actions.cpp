@@ -212,7 +212,7 @@ QFuture<void> CollectionsActions::assign(const CollectionAccount& account, const
 {
     return database_.run([id = account.id, assigneeUuid = given(assigneeUuid), actor,
                           assigneeName = given(assigneeName), now = clock_()](SqlConnection& c) {
-        ActorPermissions::requireAssigner(c, actor, QStringLiteral("Assigning an account"));
+        ActorPermissions::requireRight(c, actor, AccessRight::AssignAccounts, QStringLiteral("Assigning an account"));
         ActorScope::requireAccountId(c, actor, id, QStringLiteral("Assigning an account"));
         if (assigneeUuid)
             ActorScope::requireAssignee(c, *assigneeUuid, QStringLiteral("Assigning an account"));

@@ -57,8 +57,8 @@ struct VisitInput {
 // the future; an account that no longer exists fails with a clear error and writes nothing.
 // A write whose acting user is deactivated, deleted or unknown here fails with PermissionDeniedError
 // and writes nothing, as does one that names nobody; so does one on an account outside the actor's
-// scope (ActorScope). Assigning also needs a role that may assign accounts (any but agent), and an
-// assignee who is a stored, active user.
+// scope (ActorScope). Assigning also needs the right AssignAccounts (access_right: CRM reached, and
+// a role that may assign there), and an assignee who is a stored, active user.
 class CollectionsActions {
 public:
     explicit CollectionsActions(AppDatabase& database, platform::Clock clock = platform::systemClock());

@@ -220,7 +220,9 @@ QFuture<CallingList> CollectionsBulk::exportCallingList(const Actor& actor) cons
     AccountsQuery callable;
     callable.callableOnly = true;
     return database_.run([callable, actor, now = clock_()](SqlConnection& c) {
-        ActorPermissions::requireAssigner(c, actor, kExporting);
+        // Anyone who works accounts hands theirs to the dialer: the list keeps to the actor's scope
+        // as stored, so an agent's holds the accounts assigned to them and no other.
+        ActorPermissions::requireSection(c, actor, Section::Accounts, kExporting);
         const SqlCondition where = SqlCondition::allOf(
             {AccountFilter::accountsFilter(callable, now), AccountFilter::scopeExpr(ActorScope::of(c, actor))});
         SqlParams params = where.params();
@@ -258,7 +260,7 @@ QFuture<CallingList> CollectionsBulk::exportCallingList(const Actor& actor) cons
 QFuture<DialerImportResult> CollectionsBulk::importDialerResults(const QString& csv, const Actor& actor) const
 {
     return database_.run([csv, actor, now = clock_()](SqlConnection& c) -> DialerImportResult {
-        ActorPermissions::requireAssigner(c, actor, kImportingResults);
+        ActorPermissions::requireSection(c, actor, Section::Accounts, kImportingResults);
         const Grid rows = CsvReader::parseCsv(csv);
         if (rows.isEmpty())
             return {};
@@ -307,7 +309,7 @@ QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQu
 {
     return database_.run([query, actor, targets = distinctTargets(targets),
                           now = clock_()](SqlConnection& c) -> DistributionResult {
-        ActorPermissions::requireAssigner(c, actor, kDistributing);
+        ActorPermissions::requireRight(c, actor, AccessRight::AssignAccounts, kDistributing);
         for (const DistributionTarget& target : targets)
             ActorScope::requireAssignee(c, target.uuid, kDistributing);
         const SqlCondition where = SqlCondition::allOf(

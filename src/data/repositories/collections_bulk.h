@@ -54,10 +54,11 @@ using DistributionResult = std::vector<DistributionShare>;
 // The bulk operations of the accounts workspace: the dialer's calling list and its results,
 // dealing accounts to agents, and removing every account. Each operation is one job on the
 // database worker and writes all of its changes with its audit entry in one transaction, so a
-// failure leaves the database as it was and reaches the caller through the future. The export,
-// the result import and distribution fail with PermissionDeniedError, before reading or writing
-// anything else, unless the actor is a stored, live, active user whose role may assign accounts;
-// clearing, unless the actor is such a super administrator.
+// failure leaves the database as it was and reaches the caller through the future. Each fails with
+// PermissionDeniedError, before reading or writing anything else, unless the actor is a stored,
+// live, active user who may run it: the export and the result import, anyone who reaches CRM
+// (agents included, each within their own scope); distribution, a holder of AssignAccounts;
+// clearing, the super administrator.
 class CollectionsBulk {
 public:
     static constexpr int kCallingListLimit = 5000;

@@ -56,7 +56,8 @@ QFuture<void> ComplianceSettingsStore::setComplianceConfig(const ComplianceConfi
 {
     return database_.run(
         [config, json = config.toJsonText(), detail = auditDetail(config), now = clock_(), actor](SqlConnection& c) {
-            ActorPermissions::requireAdministrator(c, actor, QStringLiteral("Changing the compliance settings"));
+            ActorPermissions::requireRight(c, actor, AccessRight::ChangeCompliance,
+                                           QStringLiteral("Changing the compliance settings"));
             if (const auto error = config.validationError())
                 throw std::invalid_argument(error->toStdString());
             Transaction transaction(c);

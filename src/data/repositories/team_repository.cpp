@@ -50,6 +50,7 @@ std::optional<TimeCard> newestOpenCard(SqlConnection& c, const QString& userUuid
 
 const QString kTimeCardEntity = QStringLiteral("time_card");
 const QString kLeaveEntity = QStringLiteral("leave_request");
+const QString kLeavePending = QStringLiteral("pending");
 
 // A person as the audit details name them: the stored name, else the uuid.
 QString personName(SqlConnection& c, const QString& userUuid)
@@ -58,17 +59,22 @@ QString personName(SqlConnection& c, const QString& userUuid)
     return row ? row->text(u"name").value_or(userUuid) : userUuid;
 }
 
+// Why a request can no longer be reviewed: who decided it, and how.
+QString leaveDecidedMessage(SqlConnection& c, const LeaveRequest& request)
+{
+    const QString decision = request.status == QStringLiteral("approved")   ? QStringLiteral("approved")
+                             : request.status == QStringLiteral("rejected") ? QStringLiteral("rejected")
+                                                                            : QStringLiteral("decided");
+    if (request.reviewedBy) {
+        return QStringLiteral("This leave request was already %1 by %2 and cannot be reviewed again.")
+            .arg(decision, personName(c, *request.reviewedBy));
+    }
+    return QStringLiteral("This leave request was already %1 and cannot be reviewed again.").arg(decision);
+}
+
 QString auditTime(const QDateTime& time)
 {
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
-
-// A manager's own time and leave are vouched for by another manager: a card entered or a request
-// reviewed for oneself would need nobody's word but one's own.
-void refuseOwn(const Actor& actor, const QString& userUuid, const QString& message)
-{
-    if (actor.uuid == userUuid)
-        throw PermissionDeniedError(message);
 }
 
 }  // namespace
@@ -128,8 +134,8 @@ QFuture<void> TeamRepository::clock(const QString& userUuid, ClockAction action,
 QFuture<void> TeamRepository::addManualTimeCard(const ManualTimeCard& card, const Actor& actor) const
 {
     return database_.run([card, actor](SqlConnection& c) {
-        ActorPermissions::requireTeamManager(c, actor, QStringLiteral("Entering a time card by hand"));
-        refuseOwn(actor, card.userUuid, QStringLiteral("Entering your own time card by hand needs another manager."));
+        ActorPermissions::requireRight(c, actor, AccessRight::ManageTimeCards,
+                                       QStringLiteral("Entering a time card by hand"));
         if (card.clockOut < card.clockIn)
             throw InvalidTimeRangeError(QStringLiteral("The clock-out is before the clock-in."));
         Transaction transaction(c);
@@ -179,7 +185,8 @@ QFuture<std::vector<LeaveRequest>> TeamRepository::leaveRequests(const std::opti
 QFuture<void> TeamRepository::fileLeave(const NewLeave& leave, const Actor& actor) const
 {
     return database_.run([leave, actor, now = clock_()](SqlConnection& c) {
-        ActorPermissions::requireSelfOrTeamManager(c, actor, leave.userUuid, QStringLiteral("Filing leave"));
+        ActorPermissions::requireSelfOrRight(c, actor, leave.userUuid, AccessRight::ManageLeave,
+                                             QStringLiteral("Filing leave"));
         if (leave.end.toLocalTime().date() < leave.start.toLocalTime().date())
             throw InvalidTimeRangeError(QStringLiteral("The leave ends before it starts."));
         auto row =
@@ -193,13 +200,16 @@ QFuture<void> TeamRepository::fileLeave(const NewLeave& leave, const Actor& acto
 QFuture<void> TeamRepository::reviewLeave(qint64 id, bool approve, const Actor& reviewer) const
 {
     return database_.run([id, approve, reviewer, now = clock_()](SqlConnection& c) {
-        ActorPermissions::requireTeamManager(c, reviewer, QStringLiteral("Reviewing leave"));
+        ActorPermissions::requireRight(c, reviewer, AccessRight::ManageLeave, QStringLiteral("Reviewing leave"));
+        // A decision stands: the status is tested in the transaction that would replace it, so of
+        // two managers deciding the same request, the second is told the first one's decision.
+        Transaction transaction(c);
         const std::optional<LeaveRequest> request =
             c.selectRow<LeaveRequest>(QStringLiteral("SELECT * FROM leave_requests WHERE id = ?"), {id});
         if (!request)
             return;
-        refuseOwn(reviewer, request->userUuid, QStringLiteral("Reviewing your own leave needs another manager."));
-        Transaction transaction(c);
+        if (request->status != kLeavePending)
+            throw LeaveDecidedError(leaveDecidedMessage(c, *request));
         c.update(
             LeaveRequestsCompanion{
                 .status = approve ? QStringLiteral("approved") : QStringLiteral("rejected"),

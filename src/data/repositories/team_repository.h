@@ -41,6 +41,12 @@ private:
     ClockAction refused_;
 };
 
+// A review of a leave request that is no longer pending: its decision stands.
+class LeaveDecidedError : public std::runtime_error {
+public:
+    explicit LeaveDecidedError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
 struct ManualTimeCard {
     QString userUuid;
     QDateTime clockIn;
@@ -65,9 +71,10 @@ struct WorkedTime {
 
 // The staff list, time cards and leave requests. Time cards and leave stay on this PC: no sync
 // column. Who may write is judged from the stored user row of the actor: people clock in and out
-// for themselves only; manual cards and leave reviews are for managers, and never for the manager's
-// own card or request (another manager vouches for those); leave is filed for oneself, or by a
-// manager for anyone. A manual card and a review write their audit entry in the same transaction.
+// for themselves only; manual cards and leave reviews are for whoever holds ManageTimeCards or
+// ManageLeave (access_right), their own card and request included; leave is filed for oneself, or
+// by such a manager for anyone. A manual card and a review write their audit entry, under the
+// actor, in the same transaction.
 class TeamRepository {
 public:
     explicit TeamRepository(AppDatabase& database, platform::Clock clock = platform::systemClock());
@@ -91,8 +98,8 @@ public:
     {
         return clock(userUuid, ClockAction::Out, actor);
     }
-    // A closed card entered by a manager for someone else; refused when the clock-out is before the
-    // clock-in.
+    // A closed card entered by a manager for anyone, themself included; refused when the clock-out
+    // is before the clock-in.
     QFuture<void> addManualTimeCard(const ManualTimeCard& card, const Actor& actor) const;
     // The closed cards' time per person, ordered by each person's most recent closed card,
     // newest first. Open cards count nowhere.
@@ -102,8 +109,8 @@ public:
     // Files a pending request; refused when its last day is before its first. Leave is taken by
     // the day: the times of day the two ends carry play no part.
     QFuture<void> fileLeave(const NewLeave& leave, const Actor& actor) const;
-    // Approves or rejects someone else's request; a second review overwrites the first; an unknown
-    // id is a no-op.
+    // Approves or rejects a pending request, the reviewer's own included; a request already decided
+    // fails with LeaveDecidedError and keeps its decision; an unknown id is a no-op.
     QFuture<void> reviewLeave(qint64 id, bool approve, const Actor& reviewer) const;
 
 private:

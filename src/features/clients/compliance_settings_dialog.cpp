@@ -1,5 +1,6 @@
 #include "features/clients/compliance_settings_dialog.h"
 
+#include "core/access/access_right.h"
 #include "core/access/app_role.h"
 #include "core/state/exception_message.h"
 #include "core/state/hand_over.h"
@@ -13,6 +14,7 @@
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
 #include "features/common/message_bar.h"
+#include "features/common/roles_providers.h"
 #include "features/common/session_actor.h"
 #include "features/common/session_provider.h"
 #include "features/common/styled_label.h"
@@ -61,12 +63,9 @@ std::optional<int> complianceWholeNumber(const QString& text)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-bool complianceMayEdit(const std::optional<User>& user)
+bool complianceMayEdit(const std::optional<User>& user, const std::optional<QSet<QString>>& customSections)
 {
-    if (!user)
-        return false;
-    const AppRole role = app_role::fromValue(user->role);
-    return role == AppRole::SuperAdmin || role == AppRole::Admin;
+    return user && access_right::holds(AccessRight::ChangeCompliance, app_role::fromValue(user->role), customSections);
 }
 
 }  // namespace
@@ -74,7 +73,7 @@ bool complianceMayEdit(const std::optional<User>& user)
 ComplianceSettingsDialog::ComplianceSettingsDialog(state::ProviderContainer& container, QWidget* parent)
     : FormDialog(parent),
       container_(container),
-      mayEdit_(complianceMayEdit(container.read(sessionProvider)))
+      mayEdit_(complianceMayEdit(container.read(sessionProvider), container.read(customSectionsProvider)))
 {
     setObjectName(QStringLiteral("ComplianceSettingsDialog"));
     setWindowTitle(tr("Compliance Settings"));

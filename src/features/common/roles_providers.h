@@ -8,6 +8,9 @@
 #include "tables/roles_table.h"
 #include "tables/users_table.h"
 
+#include <QSet>
+#include <QString>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +42,18 @@ inline const state::FutureProvider<std::optional<Role>> currentRoleProvider{
         if (!user)
             return QtFuture::makeReadyFuture(std::optional<Role>());
         return ref.read(rolesRepositoryProvider)->roleByUuid(user->roleUuid);
+    }};
+
+// The sections the signed-in user's custom role grants in place of the built-in role's: none while
+// the role is read, when reading it failed, and for no role or one inactive or unreadable, which
+// leave the built-in role to decide. The sidebar and every right the screens offer read it, as the
+// engine reads the stored role.
+inline const state::Provider<std::optional<QSet<QString>>> customSectionsProvider{
+    "customSectionsProvider", [](state::Ref& ref) -> std::optional<QSet<QString>> {
+        const state::AsyncValue<std::optional<Role>>& role = ref.watch(currentRoleProvider);
+        if (role.isLoading() || role.hasError() || !role.hasValue() || !role.value())
+            return std::nullopt;
+        return RolesRepository::grantedSections(role.value()->permissions, role.value()->isActive);
     }};
 
 }  // namespace virav

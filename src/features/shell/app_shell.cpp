@@ -64,7 +64,7 @@ AppShell::AppShell(state::ProviderContainer& container, ScreenFactory screens, Q
     connect(sidebar_, &Sidebar::signOutRequested, this, [this] { container_.notifier(sessionProvider).logout(); });
 
     container_.listen(sessionProvider, this, [this](const auto&) { rebuild(); });
-    container_.listen(currentRoleProvider, this, [this](const auto&) { rebuild(); });
+    container_.listen(customSectionsProvider, this, [this](const auto&) { rebuild(); });
     container_.listen(navSelectionProvider, this, [this](const auto&) { rebuild(); });
     container_.listen(sidebarCollapsedProvider, this, [this](const auto&) { rebuild(); });
     rebuild();
@@ -79,10 +79,7 @@ std::optional<QSet<QString>> AppShell::customPermissions() const
 {
     // While the role is read, and when reading it failed, the built-in role decides alone; the
     // data an earlier sign-in left behind does not count while a new read is under way.
-    const auto& role = container_.read(currentRoleProvider);
-    if (role.isLoading() || role.hasError() || !role.hasValue() || !role.value())
-        return std::nullopt;
-    return NavConfig::customPermissions(role.value()->permissions, role.value()->isActive);
+    return container_.read(customSectionsProvider);
 }
 
 void AppShell::rebuild()

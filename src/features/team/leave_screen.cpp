@@ -175,9 +175,10 @@ void LeaveScreen::showRequests()
     const auto& staff = container_.read(staffProvider);
     const team_texts::StaffNames names(staff.hasValue() ? staff.value() : std::vector<User>());
     const bool manager = isManager();
-    // A manager's own request waits for another manager: it offers no review here.
-    const auto reviewable = [this, manager](const LeaveRequest& request) {
-        return manager && request.status == QStringLiteral("pending") && request.userUuid != user_->uuid;
+    // A manager's own pending requests carry the buttons too: an office with one manager still
+    // decides that manager's leave, and the audit trail names who decided.
+    const auto reviewable = [manager](const LeaveRequest& request) {
+        return manager && request.status == QStringLiteral("pending");
     };
     const int footer = leaveFooterHeight();
     std::vector<Tile> tiles;

@@ -40,12 +40,9 @@ ManualTimeCardDialog::ManualTimeCardDialog(state::ProviderContainer& container, 
     setBodyWidth(kWidth);
 
     staff_->setObjectName(QStringLiteral("staff"));
-    // A manager's own cards are entered by another manager: the one entering is not offered.
-    const std::optional<User>& me = container_.read(sessionProvider);
-    for (const User& user : staff) {
-        if (!me || user.uuid != me->uuid)
-            staff_->addItem(user.name, user.uuid);
-    }
+    // Everyone of the staff list, the manager entering the card included.
+    for (const User& user : staff)
+        staff_->addItem(user.name, user.uuid);
     const QDateTime now = container_.read(clockProvider)().toLocalTime();
     clockIn_->setValue(now.addSecs(-kManualShiftSeconds));
     clockOut_->setValue(now);

@@ -10,6 +10,7 @@ using namespace virav;
 
 Q_DECLARE_METATYPE(std::optional<User>)
 Q_DECLARE_METATYPE(AccountScope)
+Q_DECLARE_METATYPE(std::optional<QSet<QString>>)
 
 namespace {
 
@@ -152,25 +153,37 @@ void TestAccountQueryValues::scopeOfUser()
 void TestAccountQueryValues::capabilities_data()
 {
     QTest::addColumn<std::optional<User>>("user");
+    QTest::addColumn<std::optional<QSet<QString>>>("custom");  // none: no active custom role
     QTest::addColumn<bool>("canManageData");
     QTest::addColumn<bool>("canAssign");
 
-    QTest::newRow("nobody") << std::optional<User>() << false << false;
-    QTest::newRow("super admin") << userWithRole("super_admin") << true << true;
-    QTest::newRow("admin") << userWithRole("admin") << false << true;
-    QTest::newRow("supervisor") << userWithRole("supervisor") << false << true;
-    QTest::newRow("manager") << userWithRole("manager") << false << true;
-    QTest::newRow("agent") << userWithRole("agent") << false << false;
-    QTest::newRow("unknown role") << userWithRole("collector") << false << false;
+    const std::optional<QSet<QString>> none;
+    const std::optional<QSet<QString>> mediaOnly(QSet<QString>{QStringLiteral("media")});
+    const std::optional<QSet<QString>> crm(QSet<QString>{QStringLiteral("accounts")});
+    QTest::newRow("nobody") << std::optional<User>() << none << false << false;
+    QTest::newRow("super admin") << userWithRole("super_admin") << none << true << true;
+    QTest::newRow("admin") << userWithRole("admin") << none << false << true;
+    QTest::newRow("supervisor") << userWithRole("supervisor") << none << false << true;
+    QTest::newRow("manager") << userWithRole("manager") << none << false << true;
+    QTest::newRow("agent") << userWithRole("agent") << none << false << false;
+    QTest::newRow("unknown role") << userWithRole("collector") << none << false << false;
+    // The custom role's sections in place of the built-in role's, as the sidebar shows them.
+    QTest::newRow("supervisor, custom role with Media only")
+        << userWithRole("supervisor") << mediaOnly << false << false;
+    QTest::newRow("supervisor, custom role with CRM") << userWithRole("supervisor") << crm << false << true;
+    QTest::newRow("agent, custom role with CRM") << userWithRole("agent") << crm << false << false;
+    QTest::newRow("super admin, custom role with Media only")
+        << userWithRole("super_admin") << mediaOnly << true << true;
 }
 
 void TestAccountQueryValues::capabilities()
 {
     QFETCH(std::optional<User>, user);
+    QFETCH(std::optional<QSet<QString>>, custom);
     QFETCH(bool, canManageData);
     QFETCH(bool, canAssign);
     QCOMPARE(CollectionsCapabilities::canManageData(user), canManageData);
-    QCOMPARE(CollectionsCapabilities::canAssign(user), canAssign);
+    QCOMPARE(CollectionsCapabilities::canAssign(user, custom), canAssign);
 }
 
 QTEST_GUILESS_MAIN(TestAccountQueryValues)

@@ -225,7 +225,8 @@ private slots:
     void aBlastRecipientOutsideTheScopeFailsTheBatch();
     void anAccountGoesOnlyToAStoredActiveUser_data();
     void anAccountGoesOnlyToAStoredActiveUser();
-    void theCalendarShowsLeaveAsTheLeavePageDoes();
+    void theCalendarShowsEveryonesLeave_data();
+    void theCalendarShowsEveryonesLeave();
 };
 
 void TestAccountScope::readsShowOnlyTheViewersScope_data()
@@ -233,16 +234,19 @@ void TestAccountScope::readsShowOnlyTheViewersScope_data()
     QTest::addColumn<Who>("who");
     QTest::addColumn<QStringList>("visible");
     QTest::addColumn<QString>("callingList");  // initials of the listed accounts, or "refused"
+    QTest::addColumn<bool>("reports");         // reaches Reports, and so the call-log export
 
     QTest::newRow("agent: their own accounts, whatever the client")
-        << Who::Agent << QStringList{"Alma", "Dino"} << QStringLiteral("refused");
+        << Who::Agent << QStringList{"Alma", "Dino"} << QStringLiteral("AD") << false;
     QTest::newRow("supervisor of client 1")
-        << Who::SupervisorOfClient1 << QStringList{"Alma", "Bert"} << QStringLiteral("AB");
-    QTest::newRow("admin of client 2") << Who::AdminOfClient2 << QStringList{"Cora", "Dino"} << QStringLiteral("CD");
+        << Who::SupervisorOfClient1 << QStringList{"Alma", "Bert"} << QStringLiteral("AB") << true;
+    QTest::newRow("admin of client 2") << Who::AdminOfClient2 << QStringList{"Cora", "Dino"} << QStringLiteral("CD")
+                                       << true;
     QTest::newRow("super admin") << Who::SuperAdmin << QStringList{"Alma", "Bert", "Cora", "Dino"}
-                                 << QStringLiteral("ABCD");
-    QTest::newRow("deactivated supervisor") << Who::DeactivatedSupervisor << QStringList{} << QStringLiteral("refused");
-    QTest::newRow("nobody") << Who::Nobody << QStringList{} << QStringLiteral("refused");
+                                 << QStringLiteral("ABCD") << true;
+    QTest::newRow("deactivated supervisor")
+        << Who::DeactivatedSupervisor << QStringList{} << QStringLiteral("refused") << false;
+    QTest::newRow("nobody") << Who::Nobody << QStringList{} << QStringLiteral("refused") << false;
 }
 
 // Each read that shows accounts or their history is limited to the viewer's scope, which the
@@ -253,6 +257,7 @@ void TestAccountScope::readsShowOnlyTheViewersScope()
     QFETCH(Who, who);
     QFETCH(QStringList, visible);
     QFETCH(QString, callingList);
+    QFETCH(bool, reports);
     Fixture f;
     const Actor viewer = actorOf(who);
     const qint64 count = visible.size();
@@ -270,9 +275,9 @@ void TestAccountScope::readsShowOnlyTheViewersScope()
     for (const CallLogEntry& entry : awaitOnUiThread(f.collections.reports().callLogs(kFrom, kTo, viewer)))
         called << entry.customerName;
     QCOMPARE(sorted(called), visible);
-    // The export needs the Reports section as the calling list does: an agent has neither.
+    // The export needs the Reports section, which an agent does not reach.
     const QString path = f.files.filePath(QStringLiteral("calls.csv"));
-    if (callingList == QLatin1String("refused")) {
+    if (!reports) {
         QVERIFY_THROWS_EXCEPTION(PermissionDeniedError,
                                  awaitOnUiThread(f.exports.exportCallLogs(path, kFrom, kTo, viewer)));
         QVERIFY(!QFile::exists(path));
@@ -479,30 +484,46 @@ void TestAccountScope::anAccountGoesOnlyToAStoredActiveUser()
     QCOMPARE(f.rowsWritten(), writtenBefore);
 }
 
-// Leave is staff business, not account history: a manager sees everyone's, anyone else their own.
-void TestAccountScope::theCalendarShowsLeaveAsTheLeavePageDoes()
+void TestAccountScope::theCalendarShowsEveryonesLeave_data()
 {
+    QTest::addColumn<Who>("who");
+    QTest::addColumn<QStringList>("onLeave");
+    const QStringList everyone{"Agent", "Supervisor"};
+    QTest::newRow("agent") << Who::Agent << everyone;
+    QTest::newRow("supervisor of client 1") << Who::SupervisorOfClient1 << everyone;
+    QTest::newRow("admin of client 2") << Who::AdminOfClient2 << everyone;
+    QTest::newRow("super admin") << Who::SuperAdmin << everyone;
+    QTest::newRow("deactivated supervisor") << Who::DeactivatedSupervisor << QStringList{};
+    QTest::newRow("nobody") << Who::Nobody << QStringList{};
+}
+
+// Leave is staff business, not account history: every live user sees everyone's approved leave,
+// whatever their account scope, and nobody's pending or rejected request. The account events
+// beside it keep to the viewer's scope (readsShowOnlyTheViewersScope).
+void TestAccountScope::theCalendarShowsEveryonesLeave()
+{
+    QFETCH(Who, who);
+    QFETCH(QStringList, onLeave);
     Fixture f;
     f.temp.run([](SqlConnection& c) {
-        for (const Who who : {Who::Agent, Who::SupervisorOfClient1}) {
-            auto row = LeaveRequestsCompanion::insert(platform::newUuid(), *actorOf(who).uuid,
+        const auto file = [&c](Who whose, const char* status) {
+            auto row = LeaveRequestsCompanion::insert(platform::newUuid(), *actorOf(whose).uuid,
                                                       QStringLiteral("vacation"), kNow, kNow.addDays(1));
-            row.status = QStringLiteral("approved");
+            row.status = QString::fromLatin1(status);
             c.insert(row);
-        }
+        };
+        file(Who::Agent, "approved");
+        file(Who::SupervisorOfClient1, "approved");
+        file(Who::AdminOfClient2, "pending");
+        file(Who::SuperAdmin, "rejected");
     });
     const DateWindow span = calendarSpan(kNow.date());
-    const auto leaveOf = [&f, &span](Who who) {
-        QStringList names;
-        for (const CalendarEvent& event : awaitOnUiThread(f.calendar.events(span.start, span.end, actorOf(who)))) {
-            if (!event.accountUuid)
-                names << event.title;
-        }
-        return sorted(names);
-    };
-    QCOMPARE(leaveOf(Who::Agent), QStringList{"Agent"});
-    QCOMPARE(leaveOf(Who::SupervisorOfClient1), (QStringList{"Agent", "Supervisor"}));
-    QCOMPARE(leaveOf(Who::Nobody), QStringList{});
+    QStringList names;
+    for (const CalendarEvent& event : awaitOnUiThread(f.calendar.events(span.start, span.end, actorOf(who)))) {
+        if (!event.accountUuid)
+            names << event.title;
+    }
+    QCOMPARE(sorted(names), onLeave);
 }
 
 QTEST_GUILESS_MAIN(TestAccountScope)

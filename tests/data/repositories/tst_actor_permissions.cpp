@@ -106,7 +106,7 @@ std::vector<Check> checks()
          [](Fixture& f, const Actor& actor) {
              return f.team.fileLeave({kColleagueUuid, QStringLiteral("vacation"), kNow, kNow, std::nullopt}, actor);
          }},
-        {"assigner (calling list)", AppRole::Supervisor,
+        {"CRM (calling list)", AppRole::Agent,
          [](Fixture& f, const Actor& actor) { return QFuture<void>(f.bulk.exportCallingList(actor)); }},
         {"administrator (compliance settings)", AppRole::Admin,
          [](Fixture& f, const Actor& actor) {

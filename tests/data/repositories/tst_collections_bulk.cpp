@@ -17,6 +17,7 @@
 #include "tables/field_visits_table.h"
 #include "tables/message_templates_table.h"
 #include "tables/payment_arrangements_table.h"
+#include "tables/roles_table.h"
 #include "tables/skiptrace_logs_table.h"
 #include "tables/users_table.h"
 
@@ -211,6 +212,7 @@ private slots:
     void importWithoutRowsOrTokenColumn_data();
     void importWithoutRowsOrTokenColumn();
     void importIsAllOrNothing();
+    void importSkipsTokensOutsideTheScope_data();
     void importSkipsTokensOutsideTheScope();
 
     void distributionDealsByBalance();
@@ -330,12 +332,16 @@ void TestCollectionsBulk::exportKeepsToTheScope_data()
     QTest::addColumn<QString>("expected");  // masked names in line order
 
     QTest::newRow("super admin") << QStringLiteral("super_admin") << QList<qint64>{}
-                                 << QStringLiteral("A*** B*** C*** D***");
+                                 << QStringLiteral("A*** B*** C*** D*** E***");
     QTest::newRow("supervisor of client 1")
-        << QStringLiteral("supervisor") << QList<qint64>{1} << QStringLiteral("A*** B***");
+        << QStringLiteral("supervisor") << QList<qint64>{1} << QStringLiteral("A*** B*** E***");
     QTest::newRow("admin of clients 1 and 2")
-        << QStringLiteral("admin") << QList<qint64>{1, 2} << QStringLiteral("A*** B*** C***");
-    QTest::newRow("supervisor without clients") << QStringLiteral("supervisor") << QList<qint64>{} << QString();
+        << QStringLiteral("admin") << QList<qint64>{1, 2} << QStringLiteral("A*** B*** C*** E***");
+    QTest::newRow("supervisor without clients")
+        << QStringLiteral("supervisor") << QList<qint64>{} << QStringLiteral("E***");
+    // An agent hands the dialer their own accounts only; a client given to them widens nothing.
+    QTest::newRow("agent") << QStringLiteral("agent") << QList<qint64>{} << QStringLiteral("E***");
+    QTest::newRow("agent given client 1") << QStringLiteral("agent") << QList<qint64>{1} << QStringLiteral("E***");
 }
 
 // The list follows the actor's scope as stored, never one the caller names.
@@ -358,6 +364,8 @@ void TestCollectionsBulk::exportKeepsToTheScope()
     f.addAccount(QStringLiteral("bravo"), 300, in(1, std::nullopt));
     f.addAccount(QStringLiteral("charlie"), 200, in(2, QStringLiteral("agent-1")));
     f.addAccount(QStringLiteral("delta"), 100, in(std::nullopt, QStringLiteral("agent-2")));
+    // Dealt to the actor: in every scope but a stranger's.
+    f.addAccount(QStringLiteral("echo"), 50, in(2, actor.uuid));
 
     const CallingList list = await(f.bulk.exportCallingList(actor));
     const QStringList names = maskedNames(list.csv);
@@ -541,28 +549,51 @@ void TestCollectionsBulk::importSkipsRowsWithoutAKnownToken()
                                          QStringLiteral("Imported 1 dialer results (3 skipped).")));
 }
 
+void TestCollectionsBulk::importSkipsTokensOutsideTheScope_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QStringList>("applied");  // accounts that get the call, in file order
+
+    QTest::newRow("supervisor of client 1") << QStringLiteral("supervisor") << QStringList{"Own", "Neighbour"};
+    QTest::newRow("agent given client 1") << QStringLiteral("agent") << QStringList{"Own"};
+}
+
 // A file exported by someone else may name accounts the importing user does not work: their rows
-// count as unknown tokens and leave the accounts as they were.
+// count as unknown tokens and leave the accounts as they were. An agent's own are those dealt to
+// them.
 void TestCollectionsBulk::importSkipsTokensOutsideTheScope()
 {
+    QFETCH(QString, role);
+    QFETCH(QStringList, applied);
     Fixture f;
-    const Actor supervisor = f.actorWith(QStringLiteral("supervisor"), {1});
-    const auto tokenOf = [](qint64 client, const char* token) {
-        return [client, token](CollectionAccountsCompanion& r) {
+    const Actor actor = f.actorWith(role, {1});
+    const auto tokenOf = [](qint64 client, const char* token, std::optional<QString> agent) {
+        return [client, token, agent](CollectionAccountsCompanion& r) {
             r.clientId = std::optional<qint64>(client);
             r.token = std::optional<QString>(QString::fromLatin1(token));
+            r.assignedTo = agent;
         };
     };
-    const qint64 own = f.addAccount(QStringLiteral("Own"), 1000, tokenOf(1, "tok-own"));
-    const qint64 other = f.addAccount(QStringLiteral("Other"), 1000, tokenOf(2, "tok-other"));
-    const CollectionAccount otherBefore = f.account(other);
+    f.addAccount(QStringLiteral("Own"), 1000, tokenOf(1, "tok-own", actor.uuid));
+    f.addAccount(QStringLiteral("Neighbour"), 1000, tokenOf(1, "tok-neighbour", std::nullopt));
+    f.addAccount(QStringLiteral("Other"), 1000, tokenOf(2, "tok-other", QStringLiteral("agent-x")));
+    const auto before = f.accounts();
 
-    QCOMPARE(await(f.bulk.importDialerResults(QStringLiteral("token\ntok-own\ntok-other"), supervisor)),
-             (DialerImportResult{1, 1}));
-    const auto activities = f.activities();
-    QCOMPARE(activities.size(), size_t(1));
-    QCOMPARE(activities.front().accountUuid, f.account(own).uuid);
-    QCOMPARE(f.account(other), otherBefore);
+    const qint64 rows = 3;
+    QCOMPARE(await(f.bulk.importDialerResults(QStringLiteral("token\ntok-own\ntok-neighbour\ntok-other"), actor)),
+             (DialerImportResult{qint64(applied.size()), rows - qint64(applied.size())}));
+    QStringList called;
+    for (const CollectionActivity& activity : f.activities()) {
+        for (const CollectionAccount& account : before) {
+            if (account.uuid == activity.accountUuid)
+                called << account.customerName;
+        }
+    }
+    QCOMPARE(called, applied);
+    for (const CollectionAccount& account : before) {
+        if (!applied.contains(account.customerName))
+            QCOMPARE(f.account(account.id), account);
+    }
 }
 
 void TestCollectionsBulk::importRowsSeeEarlierRows()
@@ -1092,25 +1123,44 @@ void TestCollectionsBulk::refusesAnActorWhoMayNotAssign_data()
 {
     QTest::addColumn<QString>("storedRole");  // empty: no user row for the actor
     QTest::addColumn<bool>("deleted");
-    QTest::addColumn<bool>("signedOut");  // the actor has no uuid at all
+    QTest::addColumn<bool>("signedOut");          // the actor has no uuid at all
+    QTest::addColumn<QString>("customSections");  // an active custom role's permissions, or empty
+    QTest::addColumn<bool>("dialer");             // may use the dialer bridge
 
-    QTest::newRow("nobody signed in") << QString() << false << true;
-    QTest::newRow("no stored user") << QString() << false << false;
-    QTest::newRow("agent") << QStringLiteral("agent") << false << false;
-    QTest::newRow("unknown role text") << QStringLiteral("Supervisor") << false << false;
-    QTest::newRow("deleted admin") << QStringLiteral("admin") << true << false;
+    QTest::newRow("nobody signed in") << QString() << false << true << QString() << false;
+    QTest::newRow("no stored user") << QString() << false << false << QString() << false;
+    QTest::newRow("agent") << QStringLiteral("agent") << false << false << QString() << true;
+    QTest::newRow("unknown role text") << QStringLiteral("Supervisor") << false << false << QString() << true;
+    QTest::newRow("deleted admin") << QStringLiteral("admin") << true << false << QString() << false;
+    QTest::newRow("supervisor, custom role without CRM")
+        << QStringLiteral("supervisor") << false << false << QStringLiteral(R"(["media"])") << false;
+    QTest::newRow("agent, custom role with CRM")
+        << QStringLiteral("agent") << false << false << QStringLiteral(R"(["accounts"])") << true;
 }
 
+// Distribution needs a role that may assign where it reaches CRM; the dialer bridge whoever reaches
+// CRM. A refused operation hands out no token, reassigns nobody and writes no audit entry.
 void TestCollectionsBulk::refusesAnActorWhoMayNotAssign()
 {
     QFETCH(QString, storedRole);
     QFETCH(bool, deleted);
     QFETCH(bool, signedOut);
+    QFETCH(QString, customSections);
+    QFETCH(bool, dialer);
 
     Fixture f;
     const Actor actor = signedOut ? Actor{} : Actor{QStringLiteral("u-refused"), QStringLiteral("Rex")};
     if (!storedRole.isEmpty())
         f.addUser(*actor.uuid, *actor.name, storedRole, deleted);
+    if (!customSections.isEmpty()) {
+        f.temp.run([&actor, &customSections](SqlConnection& c) {
+            auto role = RolesCompanion::insert(QStringLiteral("role-custom"), QStringLiteral("Custom"));
+            role.permissions = customSections;
+            c.insert(role);
+            c.update(UsersCompanion{.roleUuid = std::optional<QString>(QStringLiteral("role-custom"))},
+                     QStringLiteral("uuid = ?"), {*actor.uuid});
+        });
+    }
     f.addAccount(QStringLiteral("Juan"), 1000, mobile(QStringLiteral("0917")));
     f.addAccount(QStringLiteral("Ana"), 500, [](CollectionAccountsCompanion& r) {
         r.mobile = std::optional<QString>(QStringLiteral("0918"));
@@ -1120,23 +1170,30 @@ void TestCollectionsBulk::refusesAnActorWhoMayNotAssign()
 
     // A user whose own account is gone (or was never here) is told that, not what the right needs.
     const bool gone = !signedOut && (storedRole.isEmpty() || deleted);
-    const auto refusal = [gone](const char* operation) {
-        return QString::fromLatin1(operation) +
-               (gone ? QStringLiteral(" was refused: your account no longer exists.")
-                     : QStringLiteral(
-                           " needs a user who may assign accounts (an administrator, supervisor or manager)."));
+    const auto refusal = [gone](const char* operation, const QString& needs) {
+        return QString::fromLatin1(operation) + (gone ? QStringLiteral(" was refused: your account no longer exists.")
+                                                      : QStringLiteral(" needs ") + needs);
     };
-    QCOMPARE(failureOf(f.bulk.exportCallingList(actor)), refusal("Exporting the calling list"));
-    QCOMPARE(failureOf(f.bulk.importDialerResults(QStringLiteral("token\ntok"), actor)),
-             refusal("Importing dialer results"));
     QCOMPARE(failureOf(f.bulk.distributeByFilter(AccountsQuery{}, actor, kAliceAndBob)),
-             refusal("Distributing accounts"));
+             refusal("Distributing accounts", QStringLiteral("a user who may assign accounts (an administrator, "
+                                                             "supervisor or manager) with access to CRM.")));
     // The error type lets a caller tell a refusal from a database failure.
-    QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, await(f.bulk.exportCallingList(actor)));
+    QVERIFY_THROWS_EXCEPTION(PermissionDeniedError,
+                             await(f.bulk.distributeByFilter(AccountsQuery{}, actor, kAliceAndBob)));
+    if (!dialer) {
+        QCOMPARE(failureOf(f.bulk.exportCallingList(actor)),
+                 refusal("Exporting the calling list", QStringLiteral("access to CRM.")));
+        QCOMPARE(failureOf(f.bulk.importDialerResults(QStringLiteral("token\ntok"), actor)),
+                 refusal("Importing dialer results", QStringLiteral("access to CRM.")));
+        QCOMPARE(f.audit(), QStringList{});
+    } else {
+        // Let through, and kept to the agent's own accounts: none here.
+        QCOMPARE(await(f.bulk.exportCallingList(actor)).count, qint64(0));
+        QCOMPARE(await(f.bulk.importDialerResults(QStringLiteral("token\ntok"), actor)), (DialerImportResult{0, 1}));
+    }
 
     QCOMPARE(f.accounts(), before);  // no token handed out, nobody reassigned
     QCOMPARE(f.rowCount("collection_activities"), qint64(0));
-    QCOMPARE(f.audit(), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestCollectionsBulk)

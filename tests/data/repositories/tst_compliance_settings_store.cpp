@@ -163,7 +163,8 @@ void TestComplianceSettingsStore::refusedSaveWritesNothing_data()
 
     const ComplianceConfig valid{8, 20, 2, true, 30};
     const QString denied =
-        QStringLiteral("Changing the compliance settings needs the super administrator or an administrator.");
+        QStringLiteral("Changing the compliance settings needs the super administrator or an administrator with "
+                       "access to CRM.");
     QTest::newRow("nobody signed in") << valid << Actor{} << true << denied;
     for (const char* role : {"supervisor", "manager", "agent"})
         QTest::newRow(role) << valid << Actor{QString::fromLatin1(role), QStringLiteral("A user")} << true << denied;

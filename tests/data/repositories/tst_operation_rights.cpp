@@ -60,11 +60,23 @@ const QString kFileUuid = QStringLiteral("3f0c1d2e-4b5a-4c6d-8e7f-9a0b1c2d3e4f")
 
 // Who acts. The accounts that may no longer act were administrators: their refusal is about the
 // account, not the role. "Custom" is an agent whose active custom role grants SMS Blasting and the
-// Media Library only, in place of the agent's sections.
-enum class Who { Agent, Supervisor, Admin, SuperAdmin, Custom, Deactivated, Deleted, UnknownUuid, Nobody };
+// Media Library only, in place of the agent's sections; "CustomSupervisor" a supervisor whose
+// active custom role grants the Media Library only: no right of a supervisor's outside it.
+enum class Who {
+    Agent,
+    Supervisor,
+    Admin,
+    SuperAdmin,
+    Custom,
+    CustomSupervisor,
+    Deactivated,
+    Deleted,
+    UnknownUuid,
+    Nobody
+};
 
 using Allowed = std::set<Who>;
-const Allowed kLive{Who::Agent, Who::Supervisor, Who::Admin, Who::SuperAdmin, Who::Custom};
+const Allowed kLive{Who::Agent, Who::Supervisor, Who::Admin, Who::SuperAdmin, Who::Custom, Who::CustomSupervisor};
 const Allowed kBuiltInNotAgent{Who::Supervisor, Who::Admin, Who::SuperAdmin};
 const Allowed kBlasters{Who::Supervisor, Who::Admin, Who::SuperAdmin, Who::Custom};
 const Allowed kAdministrators{Who::Admin, Who::SuperAdmin};
@@ -202,6 +214,7 @@ struct Fixture : FixtureRows {
             case Who::Custom:
                 return AppRole::Agent;
             case Who::Supervisor:
+            case Who::CustomSupervisor:
                 return AppRole::Supervisor;
             case Who::SuperAdmin:
                 return AppRole::SuperAdmin;
@@ -215,13 +228,16 @@ struct Fixture : FixtureRows {
                                     .isActive = who != Who::Deactivated,
                                     .deletedAt = who == Who::Deleted ? std::optional(kNow) : std::nullopt,
                                     .uuid = kActorUuid});
-        if (who != Who::Custom)
+        if (who != Who::Custom && who != Who::CustomSupervisor)
             return;
-        const Role blaster = ready(roles.createRole(
-            {QStringLiteral("Blaster"), {app_section::id(Section::SmsBlast), app_section::id(Section::Media)}},
-            kSetup));
-        temp.run([&blaster](SqlConnection& c) {
-            c.update(UsersCompanion{.roleUuid = std::optional<QString>(blaster.uuid)}, QStringLiteral("uuid = ?"),
+        const Role custom =
+            who == Who::Custom
+                ? ready(roles.createRole({QStringLiteral("Blaster"),
+                                          {app_section::id(Section::SmsBlast), app_section::id(Section::Media)}},
+                                         kSetup))
+                : ready(roles.createRole({QStringLiteral("Librarian"), {app_section::id(Section::Media)}}, kSetup));
+        temp.run([&custom](SqlConnection& c) {
+            c.update(UsersCompanion{.roleUuid = std::optional<QString>(custom.uuid)}, QStringLiteral("uuid = ?"),
                      {kActorUuid});
         });
     }
@@ -417,9 +433,10 @@ std::vector<Write> writes()
          }},
         {"CollectionsPayments::setArrangementStatus", kLive, true,
          [](F& f, A a) { await(f.payments.setArrangementStatus(f.arrangement, QStringLiteral("signed"), a)); }},
-        {"CollectionsBulk::exportCallingList", kBuiltInNotAgent, true,
+        // The dialer bridge: whoever reaches CRM, agents included, within their scope.
+        {"CollectionsBulk::exportCallingList", kBuiltInRoles, true,
          [](F& f, A a) { await(f.bulk.exportCallingList(a)); }},
-        {"CollectionsBulk::importDialerResults", kBuiltInNotAgent, true,
+        {"CollectionsBulk::importDialerResults", kBuiltInRoles, true,
          [](F& f, A a) { await(f.bulk.importDialerResults(QStringLiteral("token,disposition\ntok-1,rpc"), a)); }},
         {"CollectionsBulk::distributeByFilter", kBuiltInNotAgent, true,
          [](F& f, A a) {
@@ -736,6 +753,8 @@ private slots:
     void aRevokedAccountIsToldApartFromAMissingRight_data();
     void aRevokedAccountIsToldApartFromAMissingRight();
     void aCustomRoleReplacesTheBuiltInSections();
+    void aCustomRoleDecidesEveryRight_data();
+    void aCustomRoleDecidesEveryRight();
     void aPrivateFolderIsItsMakers();
 };
 
@@ -763,10 +782,15 @@ void TestOperationRights::eachWriteChecksTheStoredUser_data()
     QTest::addColumn<bool>("audited");
     QTest::addColumn<Leaves>("leaves");
     const std::vector<std::pair<const char*, Who>> actors{
-        {"agent", Who::Agent},           {"supervisor", Who::Supervisor},
-        {"admin", Who::Admin},           {"super admin", Who::SuperAdmin},
-        {"custom role", Who::Custom},    {"deactivated admin", Who::Deactivated},
-        {"deleted admin", Who::Deleted}, {"unknown uuid", Who::UnknownUuid},
+        {"agent", Who::Agent},
+        {"supervisor", Who::Supervisor},
+        {"admin", Who::Admin},
+        {"super admin", Who::SuperAdmin},
+        {"custom role", Who::Custom},
+        {"supervisor, custom role", Who::CustomSupervisor},
+        {"deactivated admin", Who::Deactivated},
+        {"deleted admin", Who::Deleted},
+        {"unknown uuid", Who::UnknownUuid},
         {"nobody", Who::Nobody},
     };
     for (const Write& write : writes()) {
@@ -885,6 +909,54 @@ void TestOperationRights::aCustomRoleReplacesTheBuiltInSections()
     QVERIFY_THROWS_EXCEPTION(PermissionDeniedError,
                              awaitOnUiThread(f.messaging.setMessagingConfig(gatewayConfig(), actor)));
     awaitOnUiThread(f.templates.deleteTemplate(f.messageTemplate, actor));
+}
+
+void TestOperationRights::aCustomRoleDecidesEveryRight_data()
+{
+    QTest::addColumn<QStringList>("sections");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("crmRights");   // assign, distribute, the calling list
+    QTest::addColumn<bool>("teamRights");  // a card by hand, a leave review
+
+    const QString media = app_section::id(Section::Media);
+    const QString crm = app_section::id(Section::Accounts);
+    QTest::newRow("Media Library only") << QStringList{media} << true << false << false;
+    QTest::newRow("CRM granted") << QStringList{media, crm} << true << true << false;
+    QTest::newRow("nothing granted") << QStringList{} << true << false << false;
+    QTest::newRow("role made inactive: the supervisor's own") << QStringList{media} << false << true << true;
+}
+
+// Every right reads the supervisor's custom role as stored at the write, as the sidebar reads the
+// sections: CRM's rights follow CRM, the team's follow Time Cards and Leave, which no custom role
+// written here grants.
+void TestOperationRights::aCustomRoleDecidesEveryRight()
+{
+    QFETCH(QStringList, sections);
+    QFETCH(bool, active);
+    QFETCH(bool, crmRights);
+    QFETCH(bool, teamRights);
+    Fixture f(prepared(Who::CustomSupervisor));
+    const Actor actor{kActorUuid, QStringLiteral("Actor")};
+    const Role custom = *awaitOnUiThread(f.roles.roleByUuid(f.actorAsStored().roleUuid));
+    awaitOnUiThread(f.roles.updateRole(custom, custom.name, sections, active, kSetup));
+    const auto allowed = [](auto future) {
+        try {
+            awaitOnUiThread(std::move(future));
+            return true;
+        } catch (const PermissionDeniedError&) {
+            return false;
+        }
+    };
+
+    QCOMPARE(allowed(f.actions.assign(f.account, kColleagueUuid, actor, QStringLiteral("colleague"))), crmRights);
+    QCOMPARE(allowed(f.bulk.distributeByFilter({}, actor, {{QStringLiteral("colleague"), kColleagueUuid}})), crmRights);
+    QCOMPARE(allowed(f.bulk.exportCallingList(actor)), crmRights);
+    QCOMPARE(allowed(f.team.addManualTimeCard({kColleagueUuid, kNow.addSecs(-7200), kNow.addSecs(-3600), std::nullopt},
+                                              actor)),
+             teamRights);
+    QCOMPARE(allowed(f.team.reviewLeave(f.colleagueLeaveId, true, actor)), teamRights);
+    // Clocking in and out is everyone's own, whatever the role.
+    QVERIFY(allowed(f.team.clockIn(kActorUuid, actor)));
 }
 
 // A folder not shared is seen and changed by whoever made it (and administrators); sharing it

@@ -5,6 +5,7 @@
 #include "support/await_future.h"
 #include "support/temp_database.h"
 #include "support/user_rows.h"
+#include "tables/roles_table.h"
 
 #include <QTest>
 
@@ -50,6 +51,20 @@ struct Fixture {
         return {user.uuid, QDateTime(kNow.date(), in), QDateTime(kNow.date(), out), std::nullopt};
     }
     std::vector<LeaveRequest> leave() { return await(repository.leaveRequests(std::nullopt)); }
+    // A supervisor whose active custom role grants the Media Library only, in place of the
+    // supervisor's sections: the team pages among them.
+    User customSupervisor()
+    {
+        User user = test::storeUser(temp.db(), {.username = QStringLiteral("librarian"), .role = AppRole::Supervisor});
+        temp.run([&user](SqlConnection& c) {
+            auto role = RolesCompanion::insert(QStringLiteral("role-librarian"), QStringLiteral("Librarian"));
+            role.permissions = QStringLiteral(R"(["media"])");
+            c.insert(role);
+            c.update(UsersCompanion{.roleUuid = std::optional<QString>(QStringLiteral("role-librarian"))},
+                     QStringLiteral("uuid = ?"), {user.uuid});
+        });
+        return user;
+    }
 };
 
 }  // namespace
@@ -71,10 +86,12 @@ private slots:
     void leaveDaysCompareAsDays();
     void staffListsLiveUsersByName();
     void cardsAndLeaveListedNewestFirst();
-    void reviewingTwiceOverwrites();
+    void aDecidedRequestIsNotReviewedAgain_data();
+    void aDecidedRequestIsNotReviewedAgain();
     void refusedCallsWriteNothing_data();
     void refusedCallsWriteNothing();
     void managersMayFileLeaveForOthers();
+    void manualCardsAndReviewsAreAudited_data();
     void manualCardsAndReviewsAreAudited();
 };
 
@@ -321,28 +338,56 @@ void TestTeamRepository::cardsAndLeaveListedNewestFirst()
     QCOMPARE(own[0].type, QStringLiteral("vacation"));
 }
 
-void TestTeamRepository::reviewingTwiceOverwrites()
+void TestTeamRepository::aDecidedRequestIsNotReviewedAgain_data()
 {
+    QTest::addColumn<bool>("first");   // approves
+    QTest::addColumn<bool>("second");  // approves
+    QTest::addColumn<QString>("message");
+    QTest::newRow("an approval rejected later")
+        << true << false
+        << QStringLiteral("This leave request was already approved by super and cannot be reviewed again.");
+    QTest::newRow("a rejection approved later")
+        << false << true
+        << QStringLiteral("This leave request was already rejected by super and cannot be reviewed again.");
+    QTest::newRow("an approval approved again")
+        << true << true
+        << QStringLiteral("This leave request was already approved by super and cannot be reviewed again.");
+}
+
+// A decision stands: a second review, by another manager or the same, is refused with who decided
+// and how, and leaves the request, its reviewer and the audit trail as the first review left them.
+void TestTeamRepository::aDecidedRequestIsNotReviewedAgain()
+{
+    QFETCH(bool, first);
+    QFETCH(bool, second);
+    QFETCH(QString, message);
     Fixture f;
     const QDateTime day(QDate(2026, 4, 1), QTime(0, 0));
     await(f.repository.fileLeave({f.agent.uuid, QStringLiteral("other"), day, day, std::nullopt},
                                  test::actorOf(f.agent)));
     const qint64 id = f.leave().front().id;
-    await(f.repository.reviewLeave(id, true, test::actorOf(f.supervisor)));
-    QCOMPARE(f.leave().front().status, QStringLiteral("approved"));
-    QCOMPARE(f.leave().front().reviewedAt, std::optional<QDateTime>(kNow));
+    await(f.repository.reviewLeave(id, first, test::actorOf(f.supervisor)));
+    const LeaveRequest decided = f.leave().front();
+    QCOMPARE(decided.status, first ? QStringLiteral("approved") : QStringLiteral("rejected"));
+    QCOMPARE(decided.reviewedBy, std::optional<QString>(f.supervisor.uuid));
+    QCOMPARE(decided.reviewedAt, std::optional<QDateTime>(kNow));
+    const QStringList trail = test::auditTrail(f.temp.db());
 
     const User admin = test::storeUser(f.temp.db(), {.username = QStringLiteral("admin"), .role = AppRole::Admin});
     f.now = kNow.addSecs(3600);
-    await(f.repository.reviewLeave(id, false, test::actorOf(admin)));
-    const LeaveRequest reviewed = f.leave().front();
-    QCOMPARE(reviewed.status, QStringLiteral("rejected"));
-    QCOMPARE(reviewed.reviewedBy, std::optional<QString>(admin.uuid));
-    QCOMPARE(reviewed.reviewedAt, std::optional<QDateTime>(kNow.addSecs(3600)));
-    QCOMPARE(reviewed.adminNote, std::optional<QString>());
+    for (const User& reviewer : {admin, f.supervisor}) {
+        try {
+            await(f.repository.reviewLeave(id, second, test::actorOf(reviewer)));
+            QFAIL("a decided request was reviewed again");
+        } catch (const LeaveDecidedError& refusal) {
+            QCOMPARE(QString::fromUtf8(refusal.what()), message);
+        }
+    }
+    QCOMPARE(f.leave().front(), decided);
+    QCOMPARE(test::auditTrail(f.temp.db()), trail);
 
     await(f.repository.reviewLeave(id + 100, true, test::actorOf(admin)));  // gone: nothing
-    QCOMPARE(f.leave().front(), reviewed);
+    QCOMPARE(f.leave().front(), decided);
 }
 
 using TeamCall = std::function<QFuture<void>(Fixture&, const Actor&)>;
@@ -351,7 +396,7 @@ Q_DECLARE_METATYPE(TeamCall)
 void TestTeamRepository::refusedCallsWriteNothing_data()
 {
     QTest::addColumn<TeamCall>("call");
-    QTest::addColumn<QString>("actor");  // agent, supervisor, nobody, deleted
+    QTest::addColumn<QString>("actor");  // agent, supervisor, custom supervisor, nobody, deleted
     QTest::addColumn<QString>("message");
 
     const TeamCall clockInAgent = [](Fixture& f, const Actor& a) { return f.repository.clockIn(f.agent.uuid, a); };
@@ -368,7 +413,7 @@ void TestTeamRepository::refusedCallsWriteNothing_data()
     };
     const QString self = QStringLiteral("is only for the signed-in user themself.");
     const QString manager =
-        QStringLiteral("needs a manager (a super administrator, administrator, supervisor or manager).");
+        QStringLiteral("needs a manager (a super administrator, administrator, supervisor or manager) with access to ");
 
     QTest::newRow("a manager clocks in for an agent") << clockInAgent << "supervisor"
                                                       << "Clocking in " + self;
@@ -379,22 +424,27 @@ void TestTeamRepository::refusedCallsWriteNothing_data()
     QTest::newRow("a manager clocks out for an agent") << clockOutAgent << "supervisor"
                                                        << "Clocking out " + self;
     QTest::newRow("an agent enters a card for someone") << manualForSupervisor << "agent"
-                                                        << "Entering a time card by hand " + manager;
+                                                        << "Entering a time card by hand " + manager + "Time Cards.";
     QTest::newRow("an agent enters a card for themself") << manualForAgent << "agent"
-                                                         << "Entering a time card by hand " + manager;
+                                                         << "Entering a time card by hand " + manager + "Time Cards.";
     QTest::newRow("nobody enters a card") << manualForAgent << "nobody"
-                                          << "Entering a time card by hand " + manager;
+                                          << "Entering a time card by hand " + manager + "Time Cards.";
     QTest::newRow("an agent reviews leave") << review << "agent"
-                                            << "Reviewing leave " + manager;
+                                            << "Reviewing leave " + manager + "Leave.";
     QTest::newRow("an agent files leave for someone") << leaveForSupervisor << "agent"
-                                                      << "Filing leave for someone else " + manager;
-    // A manager's own time and leave need another manager's word.
-    QTest::newRow("a manager enters a card for themself")
-        << manualForSupervisor << "supervisor"
-        << QStringLiteral("Entering your own time card by hand needs another manager.");
-    QTest::newRow("a manager reviews their own leave")
-        << TeamCall([](Fixture& f, const Actor& a) { return f.repository.reviewLeave(2, true, a); }) << "supervisor"
-        << QStringLiteral("Reviewing your own leave needs another manager.");
+                                                      << "Filing leave for someone else " + manager + "Leave.";
+    // A supervisor whose custom role leaves the team pages out holds none of their rights.
+    QTest::newRow("a supervisor with a custom role enters a card")
+        << manualForAgent << "custom supervisor"
+        << "Entering a time card by hand " + manager + "Time Cards.";
+    QTest::newRow("a supervisor with a custom role reviews leave") << review << "custom supervisor"
+                                                                   << "Reviewing leave " + manager + "Leave.";
+    QTest::newRow("a supervisor with a custom role files leave for someone")
+        << TeamCall([](Fixture& f, const Actor& a) {
+               return f.repository.fileLeave({f.agent.uuid, QStringLiteral("sick"), kNow, kNow, std::nullopt}, a);
+           })
+        << "custom supervisor"
+        << "Filing leave for someone else " + manager + "Leave.";
 }
 
 void TestTeamRepository::refusedCallsWriteNothing()
@@ -414,10 +464,12 @@ void TestTeamRepository::refusedCallsWriteNothing()
     const QStringList trailBefore = test::auditTrail(f.temp.db());
     const User gone = test::storeUser(
         f.temp.db(), {.username = QStringLiteral("gone"), .role = AppRole::SuperAdmin, .deletedAt = kNow});
-    const Actor acting = actor == QLatin1String("agent")        ? test::actorOf(f.agent)
-                         : actor == QLatin1String("supervisor") ? test::actorOf(f.supervisor)
-                         : actor == QLatin1String("deleted")    ? test::actorOf(gone)
-                                                                : Actor{};
+    const User custom = f.customSupervisor();
+    const Actor acting = actor == QLatin1String("agent")               ? test::actorOf(f.agent)
+                         : actor == QLatin1String("supervisor")        ? test::actorOf(f.supervisor)
+                         : actor == QLatin1String("deleted")           ? test::actorOf(gone)
+                         : actor == QLatin1String("custom supervisor") ? test::actorOf(custom)
+                                                                       : Actor{};
 
     try {
         await(call(f, acting));
@@ -430,28 +482,43 @@ void TestTeamRepository::refusedCallsWriteNothing()
     QCOMPARE(test::auditTrail(f.temp.db()), trailBefore);
 }
 
-// Entering someone's hours and deciding their leave are a manager's word on another person's pay:
-// each is written to the audit trail under the manager, in the same transaction.
+void TestTeamRepository::manualCardsAndReviewsAreAudited_data()
+{
+    QTest::addColumn<bool>("own");  // the manager's own card and request
+    QTest::newRow("another person's") << false;
+    QTest::newRow("the manager's own") << true;
+}
+
+// Entering someone's hours and deciding their leave are a manager's word on a person's pay, their
+// own included (an office whose only manager is its super administrator still records that
+// person's time and leave): each is written to the audit trail under the manager, in the same
+// transaction.
 void TestTeamRepository::manualCardsAndReviewsAreAudited()
 {
+    QFETCH(bool, own);
     Fixture f;
+    const User& person = own ? f.supervisor : f.agent;
     const Actor boss = test::actorOf(f.supervisor);
-    await(f.repository.addManualTimeCard(f.manual(f.agent, QTime(9, 0), QTime(17, 0)), boss));
+    await(f.repository.addManualTimeCard(f.manual(person, QTime(9, 0), QTime(17, 0)), boss));
     const QDateTime day(QDate(2026, 4, 1), QTime(0, 0));
-    await(f.repository.fileLeave({f.agent.uuid, QStringLiteral("sick"), day, day.addDays(1), std::nullopt},
-                                 test::actorOf(f.agent)));
+    await(f.repository.fileLeave({person.uuid, QStringLiteral("sick"), day, day.addDays(1), std::nullopt},
+                                 test::actorOf(person)));
     await(f.repository.reviewLeave(f.leave().front().id, true, boss));
 
-    const QString card = await(f.repository.timeCards(f.agent.uuid)).front().uuid;
-    const QString request = f.leave().front().uuid;
+    const TimeCard card = await(f.repository.timeCards(person.uuid)).front();
+    QCOMPARE(card.source, QStringLiteral("manual"));
+    QCOMPARE(card.createdBy, std::optional<QString>(f.supervisor.uuid));
+    const LeaveRequest request = f.leave().front();
+    QCOMPARE(request.status, QStringLiteral("approved"));
+    QCOMPARE(request.reviewedBy, std::optional<QString>(f.supervisor.uuid));
     const QString by = QStringList{f.supervisor.uuid, f.supervisor.name}.join(QLatin1Char('|'));
     QCOMPARE(test::auditTrail(f.temp.db()),
-             (QStringList{QStringLiteral("time_card_manual|time_card|%1|%2|Time card entered by hand for agent: "
+             (QStringList{QStringLiteral("time_card_manual|time_card|%1|%2|Time card entered by hand for %3: "
                                          "2026-03-02 09:00 to 2026-03-02 17:00.")
-                              .arg(card, by),
-                          QStringLiteral("leave_approve|leave_request|%1|%2|Approved Sick leave of agent: 2026-04-01 "
+                              .arg(card.uuid, by, person.name),
+                          QStringLiteral("leave_approve|leave_request|%1|%2|Approved Sick leave of %3: 2026-04-01 "
                                          "to 2026-04-02.")
-                              .arg(request, by)}));
+                              .arg(request.uuid, by, person.name)}));
 }
 
 void TestTeamRepository::managersMayFileLeaveForOthers()

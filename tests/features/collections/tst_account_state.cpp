@@ -5,6 +5,7 @@
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/collections/workspace/accounts_query_controller.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/roles_providers.h"
 #include "features/common/session_provider.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
@@ -16,6 +17,7 @@
 #include "support/user_rows.h"
 #include "tables/client_field_configs_table.h"
 #include "tables/collection_accounts_table.h"
+#include "tables/roles_table.h"
 #include "tables/users_table.h"
 
 #include <QSemaphore>
@@ -89,6 +91,8 @@ private slots:
     void nobodySignedIn();
     void capabilitiesByRole_data();
     void capabilitiesByRole();
+    void assigningFollowsTheCustomRole_data();
+    void assigningFollowsTheCustomRole();
     void scopeFollowsTheSignedInUser();
     void everySetterButSetPageGoesToTheFirstPage_data();
     void everySetterButSetPageGoesToTheFirstPage();
@@ -138,6 +142,49 @@ void TestAccountState::capabilitiesByRole()
     Fixture f;
     f.session().signIn(QStringLiteral("u1"), role);
     QCOMPARE(f.container.read(canManageDataProvider), canManageData);
+    QCOMPARE(f.container.read(canAssignProvider), canAssign);
+}
+
+void TestAccountState::assigningFollowsTheCustomRole_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("permissions");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("canAssign");
+    QTest::newRow("supervisor, Media Library only") << "supervisor"
+                                                    << R"(["media"])" << true << false;
+    QTest::newRow("supervisor, CRM") << "supervisor"
+                                     << R"(["accounts"])" << true << true;
+    QTest::newRow("supervisor, role inactive") << "supervisor"
+                                               << R"(["media"])" << false << true;
+    QTest::newRow("agent, CRM") << "agent"
+                                << R"(["accounts"])" << true << false;
+    QTest::newRow("super admin, Media Library only") << "super_admin"
+                                                     << R"(["media"])" << true << true;
+}
+
+// The screens offer assigning as the engine allows it: the custom role's sections in place of the
+// built-in role's, once the role has been read.
+void TestAccountState::assigningFollowsTheCustomRole()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, permissions);
+    QFETCH(bool, active);
+    QFETCH(bool, canAssign);
+    Fixture f;
+    f.temp.run([&permissions, active](SqlConnection& c) {
+        auto row = RolesCompanion::insert(QStringLiteral("role-custom"), QStringLiteral("Custom"));
+        row.permissions = permissions;
+        row.isActive = active;
+        c.insert(row);
+    });
+    User user;
+    user.uuid = QStringLiteral("u1");
+    user.name = QStringLiteral("u1");
+    user.role = role;
+    user.roleUuid = QStringLiteral("role-custom");
+    f.session().signInAs(user);
+    QTRY_COMPARE(f.container.read(customSectionsProvider).has_value(), active);
     QCOMPARE(f.container.read(canAssignProvider), canAssign);
 }
 

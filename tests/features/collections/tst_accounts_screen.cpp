@@ -368,7 +368,8 @@ void TestAccountsScreen::controlsFollowTheRole()
     QCOMPARE(f.child<QPushButton>(QStringLiteral("clearAll"))->isVisible(), manage);
     QCOMPARE(f.child<QPushButton>(QStringLiteral("importMasterlist"))->isVisible(), manage);
     QCOMPARE(f.child<QPushButton>(QStringLiteral("distribute"))->isVisible(), assign);
-    QCOMPARE(f.child<QPushButton>(QStringLiteral("dialer"))->isVisible(), assign);
+    // The dialer bridge is every user's: the engine keeps it to their accounts.
+    QVERIFY(f.child<QPushButton>(QStringLiteral("dialer"))->isVisible());
     QVERIFY(f.child<QPushButton>(QStringLiteral("fullView"))->isVisible());
     QTRY_COMPARE(f.child<QComboBox>(QStringLiteral("agentFilter"))->isVisible(), assign);
 }

@@ -140,7 +140,7 @@ void TestGalleryBulkActions::errorBar()
     auto* bar = new MessageBar(&screen);
     bar->setDuration(60000);
     bar->error(QStringLiteral("Distributing accounts needs a user who may assign accounts (an administrator, "
-                              "supervisor or manager)."));
+                              "supervisor or manager) with access to CRM."));
     render(screen, QStringLiteral("bulk_error_bar"));
     bar->success(QStringLiteral("Exported 2 tokenized record(s) \u2014 no names/balances."));
     render(screen, QStringLiteral("bulk_success_bar"));

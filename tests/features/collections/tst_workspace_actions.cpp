@@ -26,6 +26,7 @@
 #include "tables/clients_table.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
+#include "tables/roles_table.h"
 #include "tables/users_table.h"
 
 #include <QApplication>
@@ -219,7 +220,7 @@ private slots:
     void exportCancelledKeepsTheTokens();
     void exportFailsToWrite();
     void exportRefusedByTheEngine();
-    void dialerNeedsAUserWhoMayAssign();
+    void anAgentsDialerKeepsToTheirOwnAccounts();
 
     void dialerResultsApplied();
     void dialerResultsCounts_data();
@@ -655,7 +656,7 @@ void TestWorkspaceActions::distributionRecheckedWhenItRuns()
 
     QVERIFY(f.finished());
     QCOMPARE(f.message(), QStringLiteral("Error: Distributing accounts needs a user who may assign accounts (an "
-                                         "administrator, supervisor or manager)."));
+                                         "administrator, supervisor or manager) with access to CRM."));
     QCOMPARE(f.bar->tone(), Tone::Error);
     QCOMPARE(f.accounts().front().assignedTo, std::nullopt);
     QVERIFY(f.activities().empty());
@@ -859,37 +860,61 @@ void TestWorkspaceActions::exportFailsToWrite()
     QVERIFY(!QFile::exists(path));
 }
 
-// The screen offers the export to a user it believes may assign; the engine judges by the stored
-// row, which says otherwise.
+// The screen offers the export to every signed-in user; the engine judges by the stored row, whose
+// custom role now leaves CRM out.
 void TestWorkspaceActions::exportRefusedByTheEngine()
 {
     Fixture f;
     const qint64 id = f.addAccount(QStringLiteral("Ana"), 100, [](CollectionAccountsCompanion& r) {
         r.mobile = std::optional<QString>(QStringLiteral("0917"));
     });
-    f.temp.run(
-        [](SqlConnection& c) { c.execute(QStringLiteral("UPDATE users SET role = 'agent' WHERE uuid = ?"), {kBoss}); });
+    f.temp.run([](SqlConnection& c) {
+        auto role = RolesCompanion::insert(QStringLiteral("role-media"), QStringLiteral("Librarian"));
+        role.permissions = QStringLiteral(R"(["media"])");
+        c.insert(role);
+        c.execute(QStringLiteral("UPDATE users SET role = 'supervisor', role_uuid = 'role-media' WHERE uuid = ?"),
+                  {kBoss});
+    });
     f.actions->exportCallingList();
     QVERIFY(f.finished());
-    QCOMPARE(f.message(), QStringLiteral("Error: Exporting the calling list needs a user who may assign accounts (an "
-                                         "administrator, supervisor or manager)."));
+    QCOMPARE(f.message(), QStringLiteral("Error: Exporting the calling list needs access to CRM."));
     QVERIFY(f.files->requests().empty());
     QCOMPARE(test::rowById<CollectionAccount>(f.temp, id)->token, std::nullopt);
 }
 
-void TestWorkspaceActions::dialerNeedsAUserWhoMayAssign()
+// An agent runs the dialer bridge on their own accounts: the list holds those dealt to them, and
+// a result file touches nothing else.
+void TestWorkspaceActions::anAgentsDialerKeepsToTheirOwnAccounts()
 {
     Fixture f(QStringLiteral("agent"));
-    const qint64 id = f.addAccount(QStringLiteral("Ana"), 100, [](CollectionAccountsCompanion& r) {
-        r.mobile = std::optional<QString>(QStringLiteral("0917"));
-    });
-    QSignalSpy busy(f.actions, &WorkspaceActions::busyChanged);
+    const auto dealt = [](const QString& agent, const char* token) {
+        return [agent, token](CollectionAccountsCompanion& r) {
+            r.mobile = std::optional<QString>(QStringLiteral("0917"));
+            r.assignedTo = std::optional<QString>(agent);
+            r.token = std::optional<QString>(QString::fromLatin1(token));
+        };
+    };
+    const qint64 own = f.addAccount(QStringLiteral("Own Account"), 200, dealt(kBoss, "tok-own"));
+    f.addAccount(QStringLiteral("Someone Else"), 900, dealt(QStringLiteral("u-other"), "tok-other"));
+    const QString path = f.dir.filePath(QStringLiteral("calling-list.csv"));
+    f.files->answer(path);
+
     f.actions->exportCallingList();
+    QVERIFY(f.finished());
+    QCOMPARE(f.message(), QStringLiteral("Exported 1 tokenized record(s) \u2014 no names/balances."));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[1].startsWith(QStringLiteral("tok-own,")));
+
+    f.files->answer(f.writeFile(QStringLiteral("results.csv"), "token,disposition\ntok-own,ptp\ntok-other,ptp\n"));
     f.actions->importDialerResults();
-    test::drainDatabase(f.temp.db());
-    QCOMPARE(busy.count(), 0);
-    QVERIFY(f.files->requests().empty());
-    QCOMPARE(test::rowById<CollectionAccount>(f.temp, id)->token, std::nullopt);
+    QVERIFY(f.finished());
+    QCOMPARE(f.message(), QStringLiteral("Imported 1 result(s), 1 skipped."));
+    const auto activities = f.activities();
+    QCOMPARE(activities.size(), size_t(1));
+    QCOMPARE(activities.front().accountUuid, test::rowById<CollectionAccount>(f.temp, own)->uuid);
 }
 
 // ---- dialer results

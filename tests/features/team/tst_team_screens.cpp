@@ -100,6 +100,7 @@ private slots:
     void leaveDaysCompareAsDays_data();
     void leaveDaysCompareAsDays();
     void aManagerApprovesLeaveAndAnAgentCannot();
+    void aManagersOwnLeaveAndCardAreTheirsToDecide();
 };
 
 void TestTeamScreens::clockInAndOutWriteTheCard()
@@ -291,9 +292,10 @@ void TestTeamScreens::theManualCardProposesTheLastEightHours()
              QStringLiteral("Mar 10, 2026 \u00B7 10:30 AM"));
     QCOMPARE(test::child<MomentRow>(*dialog, QStringLiteral("clockOut"))->text(),
              QStringLiteral("Mar 10, 2026 \u00B7 6:30 PM"));
-    // The supervisor's own hours are another manager's to enter: only the agent is offered.
+    // Every user of the staff list, by name, the supervisor entering the card included.
     auto* staff = test::child<QComboBox>(*dialog, QStringLiteral("staff"));
-    QCOMPARE(staff->count(), 1);
+    QCOMPARE(staff->count(), 2);
+    QCOMPARE(staff->itemText(1), QStringLiteral("Sam Supervisor"));
     QCOMPARE(staff->currentText(), QStringLiteral("Ana Agent"));
     QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
     QTRY_VERIFY(!dialog || !dialog->isVisible());
@@ -493,6 +495,41 @@ void TestTeamScreens::aManagerApprovesLeaveAndAnAgentCannot()
     QCOMPARE(stored.reviewedBy, std::optional<QString>(f.supervisor.uuid));
     QCOMPARE(stored.reviewedAt, std::optional<QDateTime>(f.now));
     QTRY_VERIFY(shown.screen->findChildren<QPushButton*>(QStringLiteral("approve%1").arg(id)).isEmpty());
+}
+
+// An office whose only manager is its super administrator still decides that person's leave and
+// corrects their card: their own pending request carries the buttons, their own name is offered.
+void TestTeamScreens::aManagersOwnLeaveAndCardAreTheirsToDecide()
+{
+    test::TeamScreenFixture f;
+    const Actor boss{f.supervisor.uuid, f.supervisor.name};
+    test::awaitOnUiThread(
+        f.container.read(teamRepositoryProvider)
+            ->fileLeave({f.supervisor.uuid, QStringLiteral("vacation"), f.now, f.now, std::nullopt}, boss));
+    const qint64 id = f.storedLeave()[0].id;
+    f.signIn(f.supervisor);
+    {
+        Shown<LeaveScreen> shown(f.container);
+        QVERIFY(waitForContent(*shown.screen, "leaveState"));
+        const auto reject = [&] { return shown.screen->findChild<QPushButton*>(QStringLiteral("reject%1").arg(id)); };
+        QTRY_VERIFY(reject());
+        QTest::mouseClick(reject(), Qt::LeftButton);
+        QTRY_COMPARE(test::child<TileListView>(*shown.screen, QStringLiteral("leaveList"))->tiles().rowAt(0).tag,
+                     QStringLiteral("Rejected"));
+        QTRY_VERIFY(!reject());
+    }
+    const LeaveRequest decided = f.storedLeave()[0];
+    QCOMPARE(decided.status, QStringLiteral("rejected"));
+    QCOMPARE(decided.reviewedBy, std::optional<QString>(f.supervisor.uuid));
+
+    ManualTimeCardDialog dialog(f.container, {f.agent, f.supervisor});
+    dialog.show();
+    auto* staff = test::child<QComboBox>(dialog, QStringLiteral("staff"));
+    staff->setCurrentIndex(staff->findText(QStringLiteral("Sam Supervisor")));
+    QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.storedCards().size(), size_t(1));
+    QCOMPARE(f.storedCards()[0].userUuid, f.supervisor.uuid);
+    QCOMPARE(f.storedCards()[0].createdBy, std::optional<QString>(f.supervisor.uuid));
 }
 
 QTEST_MAIN(TestTeamScreens)

@@ -26,6 +26,12 @@ public:
         storeIfMissing(user);
         setState(user);
     }
+    // A user as given, custom role included; stored as signIn stores one.
+    void signInAs(const User& user)
+    {
+        storeIfMissing(user);
+        setState(user);
+    }
     void signOut() { setState(std::nullopt); }
     // As a real sign-in does: a write refused for the signed-in user's revoked account ends the session.
     void followRefusals() { watchRefusals(); }

@@ -4,6 +4,7 @@
 #include "core/state/async_element.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/common/async_inputs.h"
+#include "features/common/roles_providers.h"
 #include "features/common/session_provider.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
@@ -53,7 +54,8 @@ bool buildCanManageData(state::Ref& ref)
 
 bool buildCanAssign(state::Ref& ref)
 {
-    return CollectionsCapabilities::canAssign(ref.watch(sessionProvider));
+    const std::optional<User> user = ref.watch(sessionProvider);
+    return CollectionsCapabilities::canAssign(user, ref.watch(customSectionsProvider));
 }
 
 }  // namespace virav::detail

@@ -143,15 +143,15 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
     auto* compliance = button(tr("Compliance"), QStringLiteral("compliance"), AppTheme::kOutlinedButton, buttons_);
     compliance->setToolTip(tr("Compliance settings"));
     compliance->setEnabled(ScreenLinks::has(container_.read(screenLinksProvider).openComplianceSettings));
-    dialer_ = button(tr("Dialer \u25BE"), QStringLiteral("dialer"), AppTheme::kOutlinedButton, buttons_);
-    dialer_->setToolTip(tr("Dialer bridge"));
-    auto* menu = new QMenu(dialer_);
+    auto* dialer = button(tr("Dialer \u25BE"), QStringLiteral("dialer"), AppTheme::kOutlinedButton, buttons_);
+    dialer->setToolTip(tr("Dialer bridge"));
+    auto* menu = new QMenu(dialer);
     menu->setObjectName(QStringLiteral("dialerMenu"));
     QAction* exportList = menu->addAction(tr("Export calling list"));
     exportList->setObjectName(QStringLiteral("exportCallingList"));
     QAction* importResults = menu->addAction(tr("Import dialer results"));
     importResults->setObjectName(QStringLiteral("importDialerResults"));
-    dialer_->setMenu(menu);
+    dialer->setMenu(menu);
     clearAll_ = button(tr("Clear All"), QStringLiteral("clearAll"), AppTheme::kDangerOutlinedButton, buttons_);
     distribute_ = button(tr("Distribute"), QStringLiteral("distribute"), AppTheme::kOutlinedButton, buttons_);
     import_ = button(tr("Import Masterlist"), QStringLiteral("importMasterlist"), nullptr, buttons_);
@@ -160,7 +160,7 @@ AccountsHeader::AccountsHeader(state::ProviderContainer& container, QWidget* par
     // they go under it, where they have the header's whole width.
     auto* flow = new FlowLayout(buttons_, kButtonGap, kButtonGap);
     setLayoutMargins(*flow, Space::None);
-    for (QPushButton* each : {fullView_, compliance, dialer_, clearAll_, distribute_, import_})
+    for (QPushButton* each : {fullView_, compliance, dialer, clearAll_, distribute_, import_})
         flow->addWidget(each);
     buttonFlow_ = flow;
     row_ = new QHBoxLayout(this);
@@ -240,8 +240,6 @@ void AccountsHeader::showCapabilities()
     showIf(*clearAll_, canManage);
     showIf(*import_, canManage);
     showIf(*distribute_, canAssign);
-    // The calling list hands out phone numbers of every callable account in scope: assigners only.
-    showIf(*dialer_, canAssign);
     arrange();
 }
 

@@ -45,7 +45,6 @@ private:
     QLabel* avatar_;
     ElidedLabel* clientName_;
     QPushButton* fullView_;
-    QPushButton* dialer_;
     QPushButton* clearAll_;
     QPushButton* distribute_;
     QPushButton* import_;

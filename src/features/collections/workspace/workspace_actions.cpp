@@ -267,9 +267,10 @@ void WorkspaceActions::runClearing()
 
 void WorkspaceActions::exportCallingList()
 {
-    if (!begin(container_.read(canAssignProvider)))
+    if (!begin(container_.read(sessionProvider).has_value()))
         return;
-    // The engine lists the user's scope as stored, whatever the screen believes it to be.
+    // The engine lists the user's scope as stored, whatever the screen believes it to be: an
+    // agent's list holds the accounts assigned to them.
     runner_->after(container_.read(collectionsRepositoryProvider)->bulk().exportCallingList(sessionActor(container_)),
                    [this](const CallingList& list) {
                        if (list.count == 0) {
@@ -300,7 +301,7 @@ void WorkspaceActions::saveCallingList(const CallingList& list)
 
 void WorkspaceActions::importDialerResults()
 {
-    if (!begin(container_.read(canAssignProvider)))
+    if (!begin(container_.read(sessionProvider).has_value()))
         return;
     runner_->after(container_.read(fileDialogsProvider)->openFile(screen_, tr("Import dialer results"), kCsv),
                    [this](const std::optional<QString>& path) {

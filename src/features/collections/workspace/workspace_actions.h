@@ -34,7 +34,8 @@ struct MasterlistClient;
 // It is a child of the screen: when the screen closes, a running action stops at its next step
 // (work the engine has started still runs to its end). One action runs at a time; starting
 // another meanwhile does nothing. An action the signed-in user may not run does nothing either:
-// import and clear-all need canManageDataProvider, the others canAssignProvider.
+// import and clear-all need canManageDataProvider, distribution canAssignProvider, and the dialer
+// bridge a signed-in user.
 class WorkspaceActions : public QObject {
     Q_OBJECT
 
