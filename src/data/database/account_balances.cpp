@@ -1,6 +1,8 @@
 #include "data/database/account_balances.h"
 
+#include "data/database/column_stamps.h"
 #include "data/database/sql_connection.h"
+#include "tables/collection_accounts_table.h"
 
 namespace virav {
 namespace {
@@ -24,6 +26,15 @@ const QString kOwedSelect = QStringLiteral(
     "LEFT JOIN collection_payments AS p ON p.account_uuid = a.uuid AND p.deleted_at IS NULL "
     "WHERE a.uuid = ?1 AND a.balance_before_payments_cents IS NOT NULL AND a.deleted_at IS NULL GROUP BY a.id");
 
+// What a PC of an older version meant an account to owe, by account, in the local settings: the
+// JSON {"at": stamp, "owed": centavos}. Never synchronised: every PC keeps its own from the rows.
+constexpr char kMeantPrefix[] = "balance_meant:";
+
+QByteArray meantKey(std::string_view uuid)
+{
+    return QByteArray(kMeantPrefix) + QByteArray(uuid.data(), qsizetype(uuid.size()));
+}
+
 void bindUuid(Statement& statement, std::string_view uuid)
 {
     statement.bindText(1, QByteArrayView(uuid.data(), qsizetype(uuid.size())));
@@ -39,16 +50,18 @@ void run(Statement& statement)
 }  // namespace
 
 AccountBalances::AccountBalances(SqlConnection& connection)
-    : recordMissing_(std::make_unique<Statement>(
+    : connection_(connection),
+      recordMissing_(std::make_unique<Statement>(
           connection.handle(),
           QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = outstanding_cents + %1 "
                          "WHERE uuid = ?1 AND balance_before_payments_cents IS NULL AND deleted_at IS NULL")
               .arg(kLivePayments))),
-      recordFromOutstanding_(std::make_unique<Statement>(
+      recordMeant_(std::make_unique<Statement>(
           connection.handle(),
-          QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = outstanding_cents + %1 "
-                         "WHERE uuid = ?1 AND deleted_at IS NULL")
-              .arg(kLivePayments))),
+          QStringLiteral("UPDATE collection_accounts SET balance_before_payments_cents = ?2 + "
+                         "COALESCE((SELECT SUM(p.amount_cents) FROM collection_payments AS p "
+                         "WHERE p.account_uuid = ?1 AND p.deleted_at IS NULL AND p.updated_at <= ?3), 0) "
+                         "WHERE uuid = ?1 AND deleted_at IS NULL"))),
       follow_(std::make_unique<Statement>(
           connection.handle(),
           QStringLiteral("UPDATE collection_accounts SET outstanding_cents = f.owed, status = CASE "
@@ -70,10 +83,89 @@ void AccountBalances::recordMissing(std::string_view accountUuid)
     run(*recordMissing_);
 }
 
-void AccountBalances::recordFromOutstanding(std::string_view accountUuid)
+void AccountBalances::recordFromOutstanding(std::string_view accountUuid, qint64 stamp)
 {
-    bindUuid(*recordFromOutstanding_, accountUuid);
-    run(*recordFromOutstanding_);
+    if (!outstanding_) {
+        outstanding_ = std::make_unique<Statement>(
+            connection_.handle(),
+            QStringLiteral("SELECT outstanding_cents FROM collection_accounts WHERE uuid = ?1 AND deleted_at IS NULL"));
+        keepMeant_ = std::make_unique<Statement>(
+            connection_.handle(), QStringLiteral("INSERT INTO app_settings (key, value) VALUES (?1, ?2) "
+                                                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value"));
+    }
+    bindUuid(*outstanding_, accountUuid);
+    const bool live = outstanding_->step();
+    const Meant meant{.stamp = stamp, .outstandingCents = live ? outstanding_->view().integer(0) : 0};
+    outstanding_->reset();
+    if (!live)
+        return;
+    keepMeant_->bindText(1, meantKey(accountUuid));
+    keepMeant_->bindText(2, QByteArray("{\"at\":") + QByteArray::number(meant.stamp) +
+                                ",\"owed\":" + QByteArray::number(meant.outstandingCents) + '}');
+    run(*keepMeant_);
+    anyMeant_ = true;
+    recordMeant(accountUuid, meant);
+}
+
+void AccountBalances::recordMeant(std::string_view accountUuid, const Meant& meant)
+{
+    bindUuid(*recordMeant_, accountUuid);
+    recordMeant_->bindInteger(2, meant.outstandingCents);
+    recordMeant_->bindInteger(3, meant.stamp);
+    run(*recordMeant_);
+}
+
+void AccountBalances::recordAsMeant(std::string_view accountUuid)
+{
+    if (!anyMeant_) {
+        // Most PCs never meet a PC of an older version: one look at the settings' keys, not one per
+        // account.
+        Statement any(connection_.handle(),
+                      QStringLiteral("SELECT 1 FROM app_settings WHERE key >= ?1 AND key < ?2 LIMIT 1"));
+        any.bindText(1, QByteArray(kMeantPrefix));
+        QByteArray end(kMeantPrefix);
+        end.back() = char(end.back() + 1);
+        any.bindText(2, end);
+        anyMeant_ = any.step();
+    }
+    if (!*anyMeant_)
+        return;
+    if (!meant_) {
+        meant_ = std::make_unique<Statement>(
+            connection_.handle(), QStringLiteral("SELECT json_extract(value, '$.at'), json_extract(value, '$.owed') "
+                                                 "FROM app_settings WHERE key = ?1"));
+        forgetMeant_ = std::make_unique<Statement>(connection_.handle(),
+                                                   QStringLiteral("DELETE FROM app_settings WHERE key = ?1"));
+        balanceStamps_ = std::make_unique<Statement>(
+            connection_.handle(), QStringLiteral("SELECT field_stamps, updated_at FROM collection_accounts "
+                                                 "WHERE uuid = ?1 AND deleted_at IS NULL"));
+    }
+    const QByteArray key = meantKey(accountUuid);
+    meant_->bindText(1, key);
+    std::optional<Meant> meant;
+    if (meant_->step() && !meant_->view().isNull(0) && !meant_->view().isNull(1))
+        meant = Meant{.stamp = meant_->view().integer(0), .outstandingCents = meant_->view().integer(1)};
+    meant_->reset();
+    if (!meant)
+        return;
+    bindUuid(*balanceStamps_, accountUuid);
+    std::optional<qint64> balanceStamp;
+    if (balanceStamps_->step()) {
+        const RowView row = balanceStamps_->view();
+        const QByteArrayView text = row.utf8(0);
+        balanceStamp = ColumnStamps::read(row.isNull(0) ? std::nullopt
+                                                        : std::optional<std::string_view>(
+                                                              std::string_view(text.data(), size_t(text.size()))),
+                                          row.integer(1), &CollectionAccountsTable::definition())
+                           .of("balance_before_payments_cents");
+    }
+    balanceStamps_->reset();
+    if (balanceStamp == meant->stamp) {
+        recordMeant(accountUuid, *meant);
+        return;
+    }
+    forgetMeant_->bindText(1, key);
+    run(*forgetMeant_);
 }
 
 void AccountBalances::follow(std::string_view accountUuid)

@@ -33,8 +33,15 @@ public:
     // nothing anywhere: neither this nor follow touches it.
     void recordMissing(std::string_view accountUuid);
     // Records it from the outstanding balance as it stands, whatever was recorded: a PC that
-    // never recorded it meant that balance, with every payment it knew already taken off.
-    void recordFromOutstanding(std::string_view accountUuid);
+    // never recorded it meant that balance at stamp, with the payments stamped no later already
+    // taken off, whichever of them are here yet. What it meant is kept on this PC, so that such a
+    // payment arriving afterwards is counted in too (recordAsMeant): every PC comes to the same
+    // figure from the same rows, in whatever order they arrive.
+    void recordFromOutstanding(std::string_view accountUuid, qint64 stamp);
+    // Records it again from what a PC of an older version meant, with the payments here now, while
+    // the balance before payments still stands on that (its column stamp is the meaning's); forgets
+    // the meaning once a later edit of the balance replaced it.
+    void recordAsMeant(std::string_view accountUuid);
     // Makes the account's outstanding balance what its live payments leave; when that changes,
     // an account paid off is "paid", and a "paid" or "new" one that has payments and still owes is
     // "in_progress" (other statuses were set by someone after a payment and stay). Neither its
@@ -52,8 +59,21 @@ public:
     static void recordAllMissing(SqlConnection& connection);
 
 private:
+    struct Meant {
+        qint64 stamp = 0;
+        qint64 outstandingCents = 0;
+    };
+    void recordMeant(std::string_view accountUuid, const Meant& meant);
+
+    SqlConnection& connection_;
     std::unique_ptr<Statement> recordMissing_;
-    std::unique_ptr<Statement> recordFromOutstanding_;
+    std::unique_ptr<Statement> recordMeant_;
+    std::unique_ptr<Statement> outstanding_;
+    std::unique_ptr<Statement> keepMeant_;
+    std::unique_ptr<Statement> meant_;
+    std::unique_ptr<Statement> forgetMeant_;
+    std::unique_ptr<Statement> balanceStamps_;
+    std::optional<bool> anyMeant_;  // whether this PC keeps any meaning, asked once
     std::unique_ptr<Statement> follow_;
     std::unique_ptr<Statement> owed_;
 };

@@ -2,7 +2,10 @@
 
 #include "data/database/removed_rows.h"
 #include "data/database/sql_connection.h"
+#include "data/repositories/made_anew_accounts.h"
 #include "tables/app_tables.h"
+
+#include <algorithm>
 
 namespace virav {
 namespace {
@@ -30,7 +33,9 @@ const TableDef* historyTableDef(const QString& table)
 
 }  // namespace
 
-AccountHistoryRule::AccountHistoryRule(SqlConnection& connection) : connection_(connection)
+AccountHistoryRule::AccountHistoryRule(SqlConnection& connection)
+    : connection_(connection),
+      madeAnew_(std::make_unique<MadeAnewAccounts>(connection))
 {}
 
 AccountHistoryRule::~AccountHistoryRule() = default;
@@ -72,43 +77,69 @@ bool AccountHistoryRule::keepsRecord(const QString& table, std::string_view uuid
     return true;
 }
 
-void AccountHistoryRule::note(std::string_view accountUuid)
+void AccountHistoryRule::note(std::string_view accountUuid, qint64 recordStamp)
 {
-    noted_.emplace(accountUuid);
+    const auto [found, added] = noted_.emplace(accountUuid, recordStamp);
+    if (!added)
+        found->second = std::min(found->second, recordStamp);
+}
+
+void AccountHistoryRule::noteMadeAnew(std::string_view accountUuid)
+{
+    madeAnew_->note(accountUuid);
+    note(accountUuid);
 }
 
 void AccountHistoryRule::applyToNoted()
 {
     if (noted_.empty())
         return;
-    if (!removedAccount_) {
-        removedAccount_ = std::make_unique<Statement>(
-            connection_.handle(), QStringLiteral("SELECT deleted_at, updated_at FROM collection_accounts "
-                                                 "WHERE uuid = ?1 AND deleted_at IS NOT NULL"));
+    if (!account_) {
+        account_ = std::make_unique<Statement>(
+            connection_.handle(),
+            QStringLiteral("SELECT deleted_at, updated_at, created_at FROM collection_accounts WHERE uuid = ?1"));
     }
-    for (const std::string& account : noted_) {
-        removedAccount_->bindText(1, bytes(account));
-        const bool removed = removedAccount_->step();
-        const qint64 deletedAt = removed ? removedAccount_->view().integer(0) : 0;
-        const qint64 stamp = removed ? removedAccount_->view().integer(1) : 0;
-        removedAccount_->reset();
-        if (!removed)
+    for (const auto& [account, earliestRecord] : noted_) {
+        account_->bindText(1, bytes(account));
+        const bool exists = account_->step();
+        const bool removed = exists && !account_->view().isNull(0);
+        const qint64 deletedAt = removed ? account_->view().integer(0) : 0;
+        const qint64 stamp = exists ? account_->view().integer(1) : 0;
+        const qint64 made = exists ? account_->view().integer(2) : 0;
+        account_->reset();
+        // A live account that no noted record predates has nothing to remove: the usual case,
+        // one look-up per account. A record older than an account made only once (a clock behind
+        // the importing PC's) is its own.
+        if (!exists || (!removed && (earliestRecord >= made || !madeAnew_->contains(account))))
             continue;
         for (const QString& table : RemovedRows::historyTables()) {
             const TableDef* definition = historyTableDef(table);
             if (!definition)
                 continue;
-            // Stamped at the account's removal, or just past the record's own stamp where that is
-            // the same: no later, so that a record made after the removal still wins over it.
+            if (removed) {
+                // Stamped at the account's removal, or just past the record's own stamp where that
+                // is the same: no later, so that a record made after the removal still wins over it.
+                Statement& remove = statement(
+                    removeHistory_, table,
+                    QStringLiteral("UPDATE %1 SET deleted_at = ?2, updated_at = MAX(?3, updated_at + 1), "
+                                   "sync_status = 'pending', %2 WHERE account_uuid = ?1 AND deleted_at IS NULL "
+                                   "AND updated_at <= ?3")
+                        .arg(QStringLiteral("%1"), RemovedRows::blankingSql(*definition)));
+                remove.bindText(1, bytes(account));
+                remove.bindInteger(2, deletedAt);
+                remove.bindInteger(3, stamp);
+                runToEnd(remove);
+                continue;
+            }
+            // Removed at the making, which is later than the record: every PC that meets the two
+            // writes the same removal, and it outranks the record everywhere.
             Statement& remove =
-                statement(removeHistory_, table,
-                          QStringLiteral("UPDATE %1 SET deleted_at = ?2, updated_at = MAX(?3, updated_at + 1), "
-                                         "sync_status = 'pending', %2 WHERE account_uuid = ?1 AND deleted_at IS NULL "
-                                         "AND updated_at <= ?3")
+                statement(removeOlderHistory_, table,
+                          QStringLiteral("UPDATE %1 SET deleted_at = ?2, updated_at = ?2, sync_status = 'pending', %2 "
+                                         "WHERE account_uuid = ?1 AND deleted_at IS NULL AND updated_at < ?2")
                               .arg(QStringLiteral("%1"), RemovedRows::blankingSql(*definition)));
             remove.bindText(1, bytes(account));
-            remove.bindInteger(2, deletedAt);
-            remove.bindInteger(3, stamp);
+            remove.bindInteger(2, made);
             runToEnd(remove);
         }
     }

@@ -2,15 +2,17 @@
 
 #include <QHash>  // std::hash<QString>, before the maps below use it
 #include <QString>
+#include <QtGlobal>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace virav {
 
+class MadeAnewAccounts;
 class SqlConnection;
 class Statement;
 
@@ -23,7 +25,10 @@ class Statement;
 //   does not apply where the record is live and its account is live with a stamp later than that
 //   removal; the record is stamped just past the removal and sent again instead, so that it comes
 //   back on the PCs that applied the removal. An account made anew by a replacing import (made at
-//   or after the removal) brings back none of the history of the account it replaced.
+//   or after the removal) brings back none of the history of the account it replaced;
+// - an account made anew by a replacing import keeps none of the history stamped before its
+//   making: such a record is removed wherever it meets the account, whichever of the two arrives
+//   first, blanked, pending and stamped at the making on every PC.
 // Used inside the pulled page's transaction.
 class AccountHistoryRule {
 public:
@@ -36,10 +41,15 @@ public:
     // that table and uuid: true when the record stays, stamped past the removal and pending.
     bool keepsRecord(const QString& table, std::string_view uuid, qint64 removalStamp, qint64 removedAt);
 
-    // An account that a written row may have left removed with live history: a removed account, or
-    // the account of a live history record.
-    void note(std::string_view accountUuid);
-    // Removes the history recorded before the removal of each noted account that is removed here.
+    // An account that a written row may have left with history that is no longer its own: a
+    // removed account (every record of it is looked at), or the account of a live history record
+    // stamped at recordStamp.
+    static constexpr qint64 kEveryRecord = std::numeric_limits<qint64>::min();
+    void note(std::string_view accountUuid, qint64 recordStamp = kEveryRecord);
+    // A pulled copy made the account anew (made later than the one held here).
+    void noteMadeAnew(std::string_view accountUuid);
+    // Removes, for each noted account, the history recorded before its removal where it is removed
+    // here, and the history stamped before its making where it is live.
     void applyToNoted();
 
 private:
@@ -47,11 +57,13 @@ private:
                          const QString& sql);
 
     SqlConnection& connection_;
+    std::unique_ptr<MadeAnewAccounts> madeAnew_;
     std::unordered_map<QString, std::unique_ptr<Statement>> liveWithLaterAccount_;
     std::unordered_map<QString, std::unique_ptr<Statement>> restamp_;
     std::unordered_map<QString, std::unique_ptr<Statement>> removeHistory_;
-    std::unique_ptr<Statement> removedAccount_;
-    std::unordered_set<std::string> noted_;
+    std::unordered_map<QString, std::unique_ptr<Statement>> removeOlderHistory_;
+    std::unique_ptr<Statement> account_;
+    std::unordered_map<std::string, qint64> noted_;  // the earliest record stamp noted, by account
 };
 
 }  // namespace virav

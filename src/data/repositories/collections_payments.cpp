@@ -15,6 +15,7 @@
 #include "tables/collection_payments_table.h"
 #include "tables/payment_arrangements_table.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -91,7 +92,10 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
         AccountBalances balances(c);
         const std::string uuid = stored.uuid.toStdString();
         balances.recordMissing(uuid);
-        c.insert(stampedAt(std::move(payment), now));
+        // The payment takes the account's stamp, past the account's own as every change of it does:
+        // a balance another PC set later by its clock must not count a payment made after it here.
+        const QDateTime stamp = std::max(now, stored.updatedAt.addSecs(1));
+        c.insert(stampedAt(std::move(payment), stamp));
         const auto owed = balances.owed(uuid);
         const qint64 outstanding = owed ? owed->cents : balanceAfter(stored.outstandingCents, amountCents);
         c.update(
@@ -115,7 +119,7 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
         activity.disposition = std::optional<QString>(kPaidDisposition);
         activity.remarks = remarks;
         activity.occurredAt = paymentDate;
-        c.insert(stampedAt(std::move(activity), now));
+        c.insert(stampedAt(std::move(activity), stamp));
 
         AuditWriter::write(
             c, {QStringLiteral("record_payment"), kAccountAuditEntity, stored.uuid,

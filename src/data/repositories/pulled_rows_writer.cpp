@@ -93,8 +93,10 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
     outcome.userNotices = userRules_->takeNotices();
     std::unordered_set<std::string_view> followed;
     for (const std::string& account : balancesToFollow_) {
-        if (followed.insert(account).second)
-            balances().follow(account);
+        if (!followed.insert(account).second)
+            continue;
+        balances().recordAsMeant(account);
+        balances().follow(account);
     }
     balancesToFollow_.clear();
     return outcome;
@@ -162,16 +164,18 @@ void PulledRowsWriter::blankRemoved(const SyncTable& table, QByteArray& present)
     }
 }
 
-void PulledRowsWriter::noteHistory(const SyncTable& table, const RowMember& uuid, bool removal)
+void PulledRowsWriter::noteHistory(const SyncTable& table, const RowMember& uuid, bool removal, qint64 stamp)
 {
     if (&table == accounts_) {
-        if (removal)
+        if (madeAnew_)
+            history_->noteMadeAnew(uuid.text);
+        else if (removal)
             history_->note(uuid.text);
         return;
     }
     const RowMember* account = member("account_uuid");
     if (!removal && account && account->kind == RowMember::Kind::Text)
-        history_->note(account->text);
+        history_->note(account->text, stamp);
 }
 
 AccountBalances& PulledRowsWriter::balances()
@@ -259,6 +263,7 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
     Statements* sql = &statementsFor(table, present);
     const QByteArrayView uuidBytes(uuid->text.data(), qsizetype(uuid->text.size()));
     keepPending_ = false;
+    madeAnew_ = false;
     try {
         sql->localTime->bindText(1, uuidBytes);
         const bool exists = sql->localTime->step();
@@ -328,7 +333,7 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
                                     .arg(quoteIdentifier(table.name())),
                                 {QString::fromUtf8(uuidBytes.data(), uuidBytes.size())});
         if (meantOutstanding)
-            balances().recordFromOutstanding(uuid->text);
+            balances().recordFromOutstanding(uuid->text, incomingTime);
         if (&table == users_)
             userRules_->afterWrite(uuid->text);
         // A new account whose balance is its balance before payments (as imported) has no
@@ -336,7 +341,7 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         if (&table == payments_ || (&table == accounts_ && (exists || !balanceAsImported(table))))
             noteBalance(table, *uuid);
         if (portfolio)
-            noteHistory(table, *uuid, removal);
+            noteHistory(table, *uuid, removal, incomingTime);
         return Fate::Written;
     } catch (const DatabaseError& error) {
         for (Statement* statement : {sql->localTime.get(), sql->insert.get(), sql->update.get()})
@@ -457,8 +462,6 @@ PulledRowsWriter::Merge PulledRowsWriter::mergeColumns(const SyncTable& table, Q
     const RowMap local = localRow(table, uuid);
     if (!local.is_object())
         return Merge::WholeRow;
-    if (const auto deleted = local.find("deleted_at"); deleted != local.end() && !deleted->is_null())
-        return Merge::WholeRow;
     const auto integerOf = [&local](const char* key) {
         const auto found = local.find(key);
         return found != local.end() && found->is_number_integer() ? found->get<qint64>() : qint64(0);
@@ -469,6 +472,14 @@ PulledRowsWriter::Merge PulledRowsWriter::mergeColumns(const SyncTable& table, Q
         return std::string_view(value.get_ref<const std::string&>());
     };
     const qint64 localTime = integerOf("updated_at");
+    // A later live copy brings a removed record back. The removal kept only what it needs to
+    // travel: the columns it blanked know nothing here and take the copy's values, and the rest
+    // (the status, the client) merges as between live copies. A copy no later than the removal
+    // is the removal's to decide, as a whole.
+    const auto deleted = local.find("deleted_at");
+    const bool bringsBack = deleted != local.end() && !deleted->is_null();
+    if (bringsBack && incomingTime <= localTime)
+        return Merge::WholeRow;
     const auto storedStamps = local.find(ColumnStamps::kColumn);
     ColumnStamps stamps = ColumnStamps::read(storedStamps == local.end() ? std::nullopt : textOf(*storedStamps),
                                              localTime, &table.definition());
@@ -478,6 +489,10 @@ PulledRowsWriter::Merge PulledRowsWriter::mergeColumns(const SyncTable& table, Q
         incomingTime, &table.definition());
 
     bool changes = false;
+    // Whether the merged row differs from the copy pulled: then the hub does not hold it yet, and
+    // it goes out again (see keepPending_).
+    bool differs = false;
+    ColumnStamps merged = bringsBack ? incoming : stamps;
     for (size_t i = 0; i < values_.size(); ++i) {
         const ColumnDef& column = *table.columns()[i];
         if (values_[i] && column.sqlName == kCreatedAt) {
@@ -486,14 +501,20 @@ PulledRowsWriter::Merge PulledRowsWriter::mergeColumns(const SyncTable& table, Q
             const RowMember& made = *values_[i];
             if (made.kind == RowMember::Kind::Integer && made.integer > integerOf("created_at")) {
                 changes = true;
+                madeAnew_ = true;
                 continue;
             }
+            differs = differs || made.kind != RowMember::Kind::Integer || made.integer != integerOf("created_at");
             values_[i] = nullptr;
             present[qsizetype(i)] = 0;
             continue;
         }
         if (!values_[i] || !ColumnStamps::stamps(column))
             continue;
+        if (bringsBack && !RemovedRows::keeps(column)) {
+            changes = true;
+            continue;
+        }
         const std::string& key = table.keys()[i];
         RowMap incomingValue;
         RowMap localValue;
@@ -509,6 +530,8 @@ PulledRowsWriter::Merge PulledRowsWriter::mergeColumns(const SyncTable& table, Q
         }
         const qint64 theirs = incoming.of(key);
         const qint64 mine = stamps.of(key);
+        if (bringsBack)
+            merged.set(key, std::max(theirs, mine));
         // As old as each other (values that a PC works out for itself, or an older PC's row): a
         // value wins over none, else the larger, the same rule on every PC.
         const bool incomingWins = theirs != mine ? theirs > mine
@@ -519,14 +542,21 @@ PulledRowsWriter::Merge PulledRowsWriter::mergeColumns(const SyncTable& table, Q
             changes = true;
             continue;
         }
+        differs = differs || incomingValue != localValue;
         values_[i] = nullptr;
         present[qsizetype(i)] = 0;
     }
-    const ColumnStamps before = stamps;
-    stamps.mergeWith(incoming);
+    if (!bringsBack)
+        merged.mergeWith(incoming);
     const qint64 mergedTime = std::max(localTime, incomingTime);
-    if (!changes && stamps == before && mergedTime == localTime)
+    if (!changes && merged == stamps && mergedTime == localTime)
         return Merge::Unchanged;
+    differs = differs || mergedTime != incomingTime;
+    for (size_t i = 0; i < values_.size() && !differs; ++i) {
+        const std::string& key = table.keys()[i];
+        differs = ColumnStamps::stamps(*table.columns()[i]) && merged.of(key) != incoming.of(key);
+    }
+    stamps = merged;
 
     mergedTime_ = RowMember{.key = "updated_at", .kind = RowMember::Kind::Integer, .integer = mergedTime};
     const std::optional<std::string> text = stamps.text(mergedTime);
@@ -540,8 +570,12 @@ PulledRowsWriter::Merge PulledRowsWriter::mergeColumns(const SyncTable& table, Q
     values_[size_t(stampsIndex)] = &mergedStamps_;
     present[timeIndex] = 1;
     present[stampsIndex] = 1;
+    // The local copy's own edits still to send go out merged, and so does a merge that the hub holds
+    // no copy of: a PC that meets only some of the copies (the others dropped by a removal that
+    // arrived meanwhile) still comes to the office's row.
     const auto status = local.find("sync_status");
-    keepPending_ = status != local.end() && status->is_string() && status->get_ref<const std::string&>() == "pending";
+    keepPending_ =
+        differs || (status != local.end() && status->is_string() && status->get_ref<const std::string&>() == "pending");
     return Merge::Write;
 }
 

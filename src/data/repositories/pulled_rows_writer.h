@@ -66,7 +66,9 @@ private:
     RowMap localRow(const SyncTable& table, QByteArrayView uuid);
     // Two live copies of a row that keeps column stamps merge column by column (see ColumnStamps):
     // the incoming values that lose are dropped from the write, and the row takes the merged
-    // stamps. WholeRow where the local copy is removed (the removal decides for the whole row).
+    // stamps. So does a later live copy that brings a removed record back, with what the removal
+    // kept. WholeRow where the local copy is a removal as late as the incoming one (the removal
+    // decides for the whole row), or there is none.
     enum class Merge { WholeRow, Unchanged, Write };
     Merge mergeColumns(const SyncTable& table, QByteArrayView uuid, qint64 incomingTime, QByteArray& present);
     // A row from a PC of the previous version, which knows no balance before payments, meant its
@@ -87,8 +89,9 @@ private:
     // A removal of a portfolio record keeps only what it needs to travel, whatever the sender
     // left in it: the other columns take their blanks.
     void blankRemoved(const SyncTable& table, QByteArray& present);
-    // What the row means for its account's history once written (see AccountHistoryRule).
-    void noteHistory(const SyncTable& table, const RowMember& uuid, bool removal);
+    // What the row, stamped at stamp, means for its account's history once written (see
+    // AccountHistoryRule).
+    void noteHistory(const SyncTable& table, const RowMember& uuid, bool removal, qint64 stamp);
 
     SqlConnection& connection_;
     std::unordered_map<std::string, Statements> statements_;
@@ -120,7 +123,8 @@ private:
     RowMember mergedStamps_;
     std::string mergedStampsText_;
     RowMember noStamps_;
-    bool keepPending_ = false;  // the local copy had edits of its own still to send
+    bool keepPending_ = false;  // the merged row goes out: edits of its own, or a merge the hub lacks
+    bool madeAnew_ = false;     // the merge took a later making of the record
 };
 
 }  // namespace virav

@@ -5,7 +5,8 @@
 namespace virav {
 
 ReplacedAccountUuids::ReplacedAccountUuids(SqlConnection& connection, std::optional<qint64> clientId)
-    : connection_(connection)
+    : connection_(connection),
+      madeAnew_(connection)
 {
     // In id order, so that the first account of a number keeps it where several share it.
     for (const ResultRow& row : connection.select(QStringLiteral("SELECT account_no, uuid FROM collection_accounts "
@@ -37,6 +38,7 @@ QByteArray ReplacedAccountUuids::take(QByteArrayView accountNumber)
     while (drop_->step()) {
     }
     drop_->reset();
+    madeAnew_.note(std::string_view(uuid.constData(), size_t(uuid.size())));
     return uuid;
 }
 

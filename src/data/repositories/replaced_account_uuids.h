@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/repositories/made_anew_accounts.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -33,6 +35,7 @@ public:
 
 private:
     SqlConnection& connection_;
+    MadeAnewAccounts madeAnew_;
     QHash<QByteArray, QByteArray> uuids_;  // by account number
     std::unique_ptr<Statement> drop_;
 };

@@ -69,7 +69,9 @@ namespace {
 // ₱1,200.00), "A calls", "A arranges", "A promises" (a promise to pay ₱500.00), "A flags"
 // (Do-Not-Contact), "A reassigns" (to the acting user), "A visits" (a field visit done),
 // "A sets lost" (a status); "settle" syncs the PCs in turn until whatever any sends again has
-// arrived.
+// arrived. "D joins": a new PC joins the office and synchronises. "older owes 650": a PC of the
+// previous version sends the whole account row (no column stamps, no balance before payments)
+// showing ₱650.00 owed.
 class Office {
 public:
     explicit Office(const QString& passphrase = {}, int pcs = 2, const QByteArray& balance = "1000.00")
@@ -96,6 +98,7 @@ public:
         if (imported != ImportResult{1, 0})
             throw std::runtime_error("the masterlist did not import");
         uuid_ = account(a_).uuid;
+        createdAt_ = account(a_).createdAt.toSecsSinceEpoch();
         for (SyncPc* on : all()) {
             const SyncResult result = on->sync();
             if (!result.ok)
@@ -107,6 +110,8 @@ public:
     {
         if (letter == u'C' && c_)
             return *c_;
+        if (letter == u'D' && d_)
+            return *d_;
         return letter == u'A' ? a_ : b_;
     }
     std::vector<SyncPc*> all()
@@ -114,9 +119,14 @@ public:
         std::vector<SyncPc*> pcs{&a_, &b_};
         if (c_)
             pcs.push_back(&*c_);
+        if (d_)
+            pcs.push_back(&*d_);
         return pcs;
     }
-    QString letters() const { return c_ ? QStringLiteral("ABC") : QStringLiteral("AB"); }
+    QString letters() const
+    {
+        return QStringLiteral("AB") + (c_ ? QStringLiteral("C") : QString()) + (d_ ? QStringLiteral("D") : QString());
+    }
 
     void run(const QString& step)
     {
@@ -128,7 +138,28 @@ public:
             }
             return;
         }
+        if (step == u"D joins") {
+            d_.emplace();
+            d_->connect(hub_.url());
+            d_->storeSyncedActor(kActor);
+            run(QStringLiteral("D syncs"));
+            return;
+        }
         const QStringList words = step.split(u' ');
+        if (words.at(0) == u"older") {
+            const qint64 stamp = clock()().toSecsSinceEpoch();
+            const nlohmann::json row{{"uuid", uuid_.toStdString()},
+                                     {"customer_name", kDebtor.toStdString()},
+                                     {"outstanding_cents", words.at(2).toLongLong() * 100},
+                                     {"status", "in_progress"},
+                                     {"created_at", createdAt_},
+                                     {"updated_at", stamp},
+                                     {"deleted_at", nullptr}};
+            const nlohmann::json body{{"device_id", "older-pc"}, {"changes", {{"collection_accounts", {row}}}}};
+            if (hubPush(QByteArray::fromStdString(body.dump())) != 200)
+                throw std::runtime_error("the hub refused the older PC's row");
+            return;
+        }
         SyncPc& on = pc(words.at(0).at(0));
         const QString& verb = words.at(1);
         if (verb == u"syncs") {
@@ -255,7 +286,9 @@ private:
     SyncPc a_;
     SyncPc b_;
     std::optional<SyncPc> c_;
+    std::optional<SyncPc> d_;  // joins later
     QString uuid_;
+    qint64 createdAt_ = 0;
     QDateTime now_ = QDateTime::currentDateTime();
 };
 
@@ -329,6 +362,10 @@ private slots:
     void aBalanceFromAnOlderPcIsAppliedAsMeant();
     void aReplacedAccountTakesWhatIsRecordedMeanwhile_data();
     void aReplacedAccountTakesWhatIsRecordedMeanwhile();
+    void anAccountBroughtBackEndsAlikeOnEveryPc_data();
+    void anAccountBroughtBackEndsAlikeOnEveryPc();
+    void aBalanceFromAnOlderPcCountsThePaymentsStampedBeforeIt_data();
+    void aBalanceFromAnOlderPcCountsThePaymentsStampedBeforeIt();
 };
 
 void TestSyncMoneyTwoPcs::theBalanceFollowsEveryPayment_data()
@@ -729,6 +766,16 @@ void TestSyncMoneyTwoPcs::aReplacedAccountTakesWhatIsRecordedMeanwhile_data()
     QTest::newRow("three PCs: renewed on B, paid on A, called on C")
         << QStringList{"B renews", "A pays 100", "C calls", "C syncs", "A syncs", "settle"} << 3 << 1
         << AccountView{true, 70000, inProgress, 10000};
+    // Paid on A a second before the renewal on B, which had not heard of it: the payment is history
+    // from before the import, whichever PC meets the two first.
+    const AccountView renewed{true, 80000, QStringLiteral("new"), 0};
+    QTest::newRow("paid on A, then renewed on B; A syncs first")
+        << QStringList{"A pays 300", "B renews", "A syncs", "B syncs", "settle"} << 2 << 0 << renewed;
+    QTest::newRow("paid on A, then renewed on B; B syncs first")
+        << QStringList{"A pays 300", "B renews", "B syncs", "A syncs", "settle"} << 2 << 0 << renewed;
+    QTest::newRow("three PCs: C holds A's payment when the renewal arrives")
+        << QStringList{"A pays 300", "A syncs", "C syncs", "B renews", "B syncs", "C syncs", "A syncs", "settle"} << 3
+        << 0 << renewed;
 }
 
 // B imports the client's list again with "Replace existing accounts"; a second later A, not yet
@@ -760,6 +807,79 @@ void TestSyncMoneyTwoPcs::aReplacedAccountTakesWhatIsRecordedMeanwhile()
             QVERIFY2(difference.isEmpty(), qPrintable(difference));
         }
     }
+}
+
+void TestSyncMoneyTwoPcs::anAccountBroughtBackEndsAlikeOnEveryPc_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("doNotContact");  // on every PC, the one that joins last included
+
+    // C sets Do-Not-Contact and only A hears of it; A removes the portfolio, and a second later B,
+    // not yet synced, records a payment, which brings the account back.
+    const QStringList flagged{"C flags", "C syncs", "A syncs"};
+    QTest::newRow("Clear All; B, A, C, A, B sync")
+        << then(flagged, {"A clears", "B pays 300", "B syncs", "A syncs", "C syncs", "A syncs", "B syncs"}) << true;
+    QTest::newRow("Clear All; B, A, C sync")
+        << then(flagged, {"A clears", "B pays 300", "B syncs", "A syncs", "C syncs"}) << true;
+    QTest::newRow("replacing import; B, A, C, A, B sync")
+        << then(flagged, {"A replaces", "B pays 300", "B syncs", "A syncs", "C syncs", "A syncs", "B syncs"}) << true;
+    // The removal reaches the hub before any PC merged the flag into a later copy: the flag goes
+    // with it, on every PC.
+    QTest::newRow("Clear All; A, B, A, B, C sync")
+        << then(flagged, {"A clears", "B pays 300", "A syncs", "B syncs", "A syncs", "B syncs", "C syncs"}) << false;
+}
+
+// Every PC shows the same account once each has synchronised, and a PC that joins afterwards
+// too: the hub holds the office's merged row, not only the copies a removal left it.
+void TestSyncMoneyTwoPcs::anAccountBroughtBackEndsAlikeOnEveryPc()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, doNotContact);
+    Office office({}, 3);
+    for (const QString& step : steps)
+        office.run(step);
+    office.run(QStringLiteral("D joins"));
+
+    const AccountView paid{true, 70000, QStringLiteral("in_progress"), 30000};
+    for (const QChar pc : office.letters()) {
+        QVERIFY2(office.stored(pc).doNotContact == doNotContact, qPrintable(QStringLiteral("on %1").arg(pc)));
+        QCOMPARE(office.view(pc), paid);
+    }
+    office.run(QStringLiteral("settle"));
+    for (const QChar pc : office.letters().mid(1)) {
+        QCOMPARE(office.stored(pc).doNotContact, doNotContact);
+        for (const QString& table : kPortfolioTables) {
+            const QString difference = firstDifference(office.pc(u'A'), office.pc(pc), table);
+            QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("A and %1: %2").arg(pc).arg(difference)));
+        }
+    }
+}
+
+void TestSyncMoneyTwoPcs::aBalanceFromAnOlderPcCountsThePaymentsStampedBeforeIt_data()
+{
+    QTest::addColumn<QStringList>("syncs");
+    QTest::newRow("A first") << QStringList{"A syncs", "B syncs", "C syncs"};
+    QTest::newRow("B first") << QStringList{"B syncs", "A syncs", "C syncs"};
+    QTest::newRow("C, B, then A") << QStringList{"C syncs", "B syncs", "A syncs"};
+}
+
+// A records ₱300 and does not sync; a second later a PC of the previous version sends the account
+// owing ₱650. That figure has every payment stamped before it taken off, A's included, whichever
+// PC meets the two in whichever order; a payment made afterwards comes off it.
+void TestSyncMoneyTwoPcs::aBalanceFromAnOlderPcCountsThePaymentsStampedBeforeIt()
+{
+    QFETCH(QStringList, syncs);
+    Office office({}, 3);
+    for (const QString& step : QStringList{"A pays 300", "older owes 650"} + syncs)
+        office.run(step);
+    office.run(QStringLiteral("settle"));
+    for (const QChar pc : office.letters())
+        QCOMPARE(office.view(pc), (AccountView{true, 65000, QStringLiteral("in_progress"), 30000}));
+
+    for (const char* step : {"B pays 100", "settle"})
+        office.run(QString::fromLatin1(step));
+    for (const QChar pc : office.letters())
+        QCOMPARE(office.view(pc), (AccountView{true, 55000, QStringLiteral("in_progress"), 40000}));
 }
 
 QTEST_MAIN(TestSyncMoneyTwoPcs)
