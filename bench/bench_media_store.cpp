@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     AppDatabase db(dir.filePath(QStringLiteral("virav.db")));
     const MediaRepository media(db, dir.filePath(QStringLiteral("app/media")));
     const Actor actor{QStringLiteral("bench-user"), QStringLiteral("Bench")};
-    // The writes and lists check that the actor is a stored, active user who reaches the media.
+    // The writes check that the actor is a stored, active user who reaches the media.
     runJob(db, [](SqlConnection& c) {
         c.execute(QStringLiteral("INSERT INTO users (uuid, name, username, password_hash, role)"
                                  " VALUES ('bench-user', 'Bench', 'bench', 'x', 'admin')"));
@@ -117,19 +117,17 @@ int main(int argc, char** argv)
     const QString folder = platform::newUuid();
     fillFolder(db, folder, listed);
     std::printf("\n  %-52s %9s %9s\n", "milliseconds", "median", "max");
-    printRow("list the folder, newest first", measure([&] { waitForJob(media.files(folder, {}, actor)); }),
-             kListingAimMs);
+    printRow("list the folder, newest first", measure([&] { waitForJob(media.files(folder)); }), kListingAimMs);
     printRow("list the folder by name, images only", measure([&] {
-                 waitForJob(media.files(folder, {.filter = MediaFilter::Images, .sort = MediaSort::Name}, actor));
+                 waitForJob(media.files(folder, {.filter = MediaFilter::Images, .sort = MediaSort::Name}));
              }),
              kListingAimMs);
     printRow("search \"client 42\" (few matches)",
-             measure([&] { waitForJob(media.files(folder, {.search = QStringLiteral("client 42.")}, actor)); }),
+             measure([&] { waitForJob(media.files(folder, {.search = QStringLiteral("client 42.")})); }),
              kListingAimMs);
     printRow("search \"report\" (every file)",
-             measure([&] { waitForJob(media.files(folder, {.search = QStringLiteral("report")}, actor)); }),
-             kListingAimMs);
-    printRow("statistics of the folder", measure([&] { waitForJob(media.stats(folder, actor)); }), kListingAimMs);
+             measure([&] { waitForJob(media.files(folder, {.search = QStringLiteral("report")})); }), kListingAimMs);
+    printRow("statistics of the folder", measure([&] { waitForJob(media.stats(folder)); }), kListingAimMs);
     std::printf("  %-52s %9ld MiB\n", "peak memory", peakMemoryMiB());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "core/messaging/gateway_settings_form.h"
 
 #include "core/collections/text_trim.h"
+#include "core/messaging/gateway_address.h"
 #include "core/messaging/messaging_service.h"
 
 #include <QCoreApplication>
@@ -89,7 +90,7 @@ void GatewaySettingsForm::chooseGatewayType(const std::optional<QString>& type)
     throttle = proposedThrottle(gatewayType);
 }
 
-GatewaySettingsForm::Problems GatewaySettingsForm::problems() const
+GatewaySettingsForm::Problems GatewaySettingsForm::problems(const MessagingConfig& stored) const
 {
     Problems found;
     // Anything else is sent to as typed, and the blasting screen would show it as a live gateway.
@@ -111,7 +112,35 @@ GatewaySettingsForm::Problems GatewaySettingsForm::problems() const
         found.throttle = gatewayFormText("The throttle must be a whole number of milliseconds above 0.");
     if (!trimText(smtpPort).isEmpty() && !isNetworkPort(smtpPort))
         found.smtpPort = gatewayFormText("The port is a whole number from 1 to 65535.");
+    if (needsSmsPassword(stored))
+        found.password = gatewayFormText("The address changed: type the password again. The stored password is "
+                                         "sent only to the address it was saved with.");
+    if (needsSmtpPassword(stored))
+        found.smtpPassword = gatewayFormText("The server changed: type the SMTP password again. The stored password "
+                                             "is kept only for the server it was saved with.");
     return found;
+}
+
+bool GatewaySettingsForm::smsAddressChanged(const MessagingConfig& stored) const
+{
+    return !gateway_address::sameSmsAddress(gatewayFormUrl(baseUrl), stored.smsUrl);
+}
+
+bool GatewaySettingsForm::smtpServerChanged(const MessagingConfig& stored) const
+{
+    return !gateway_address::sameSmtpServer(smtpHost, gatewayFormNumber(smtpPort).value_or(587), stored.smtpHost,
+                                            stored.smtpPort);
+}
+
+bool GatewaySettingsForm::needsSmsPassword(const MessagingConfig& stored) const
+{
+    // A blank address sends nothing: the settings go offline, and the stored password with them.
+    return !password && !stored.smsPass.isEmpty() && !gatewayFormUrl(baseUrl).isEmpty() && smsAddressChanged(stored);
+}
+
+bool GatewaySettingsForm::needsSmtpPassword(const MessagingConfig& stored) const
+{
+    return !smtpPassword && !stored.smtpPass.isEmpty() && !trimText(smtpHost).isEmpty() && smtpServerChanged(stored);
 }
 
 MessagingConfig GatewaySettingsForm::build(const MessagingConfig& stored) const
@@ -120,7 +149,7 @@ MessagingConfig GatewaySettingsForm::build(const MessagingConfig& stored) const
     config.gatewayType = gatewayType;
     config.smsUrl = gatewayFormUrl(baseUrl);
     config.smsUser = trimText(user);
-    config.smsPass = password.value_or(stored.smsPass);
+    config.smsPass = password.value_or(smsAddressChanged(stored) ? QString() : stored.smsPass);
     config.smsTrunk = gatewayFormTextOr(trunk, QStringLiteral("GSM"));
     config.smsPort = gatewayFormTextOr(port, QStringLiteral("1"));
     config.smsReportPort = trimText(reportPort);
@@ -128,7 +157,7 @@ MessagingConfig GatewaySettingsForm::build(const MessagingConfig& stored) const
     config.smtpHost = trimText(smtpHost);
     config.smtpPort = gatewayFormNumber(smtpPort).value_or(587);
     config.smtpUser = trimText(smtpUser);
-    config.smtpPass = smtpPassword.value_or(stored.smtpPass);
+    config.smtpPass = smtpPassword.value_or(smtpServerChanged(stored) ? QString() : stored.smtpPass);
     config.smtpFrom = trimText(smtpFrom);
     return config;
 }
@@ -136,6 +165,8 @@ MessagingConfig GatewaySettingsForm::build(const MessagingConfig& stored) const
 QFuture<GatewayTestResult> GatewaySettingsForm::test(const MessagingConfig& stored, platform::Clock clock,
                                                      HttpTimeouts timeouts) const
 {
+    if (const std::optional<QString> needed = problems(stored).password)
+        return QtFuture::makeReadyFuture(GatewayTestResult{*needed, false});
     // The service's futures outlive it, so this client may go when the call returns.
     MessagingService service(build(stored), clock ? std::move(clock) : platform::systemClock(), timeouts);
     return service.testSms(trimText(testNumber));

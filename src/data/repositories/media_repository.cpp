@@ -6,9 +6,9 @@
 #include "core/platform/file_opener.h"
 #include "core/platform/private_files.h"
 #include "core/platform/uuid.h"
+#include "core/state/hand_over.h"
 #include "data/database/app_database.h"
 #include "data/repositories/actor_permissions.h"
-#include "data/repositories/media_access.h"
 #include "data/repositories/media_file_rows.h"
 
 #include <QDir>
@@ -152,65 +152,62 @@ private:
     QElapsedTimer age_;
 };
 
-// The library's writes follow the Media Library section; gives what the user may reach in it.
-MediaAccess requireMedia(SqlConnection& c, const Actor& actor, const QString& operation)
+// The library's writes follow the Media Library section, and nothing else: the library is shared.
+void requireMedia(SqlConnection& c, const Actor& actor, const QString& operation)
 {
-    return MediaAccess::of(ActorPermissions::requireSection(c, actor, Section::Media, operation));
+    ActorPermissions::requireSection(c, actor, Section::Media, operation);
 }
 
-[[noreturn]] void refuseMedia(const QString& operation, const QString& why)
+// The folder row the record names (by its id), as stored now.
+MediaFolder storedFolder(SqlConnection& c, const MediaFolder& folder, const QString& operation)
 {
-    throw PermissionDeniedError(QStringLiteral("%1 was refused: %2").arg(operation, why));
+    std::optional<MediaFolder> stored =
+        c.selectRow<MediaFolder>(QStringLiteral("SELECT * FROM media_folders WHERE id = ?"), {folder.id});
+    if (!stored)
+        throw MediaGoneError(QStringLiteral("%1 did nothing: the folder is no longer in the library.").arg(operation));
+    return std::move(*stored);
 }
 
-// The row as stored now, or the caller's copy when it is gone (the change then touches nothing).
-MediaFolder storedFolder(SqlConnection& c, const MediaFolder& folder)
+std::optional<MediaFile> storedFileRow(SqlConnection& c, qint64 id)
 {
-    return c.selectRow<MediaFolder>(QStringLiteral("SELECT * FROM media_folders WHERE id = ?"), {folder.id})
-        .value_or(folder);
-}
-
-MediaFile storedFile(SqlConnection& c, const MediaFile& file)
-{
-    std::optional<MediaFile> stored;
     MediaFileRows rows(MediaFilter::All);
-    c.scanRows(MediaFileRows::kSelect + QStringLiteral("WHERE id = ?"), {file.id},
+    c.scanRows(MediaFileRows::kSelect + QStringLiteral("WHERE id = ?"), {id},
                [&rows](const RowView& row) { rows.add(row); });
     std::vector<MediaFile> found = rows.inOrder();
-    return found.empty() ? file : found.front();
+    return found.empty() ? std::nullopt : std::optional<MediaFile>(std::move(found.front()));
 }
 
-// A folder's own change: its maker's (or an administrator's).
+// The file row the record names (by its id), as stored now.
+MediaFile storedFile(SqlConnection& c, const MediaFile& file, const QString& operation)
+{
+    std::optional<MediaFile> stored = storedFileRow(c, file.id);
+    if (!stored)
+        throw MediaGoneError(QStringLiteral("%1 did nothing: the file is no longer in the library.").arg(operation));
+    return std::move(*stored);
+}
+
+// The user may work in the library; gives the folder as stored.
 MediaFolder requireFolderChange(SqlConnection& c, const Actor& actor, const MediaFolder& given,
                                 const QString& operation)
 {
-    const MediaAccess access = requireMedia(c, actor, operation);
-    const MediaFolder folder = storedFolder(c, given);
-    if (!access.manages(folder))
-        refuseMedia(operation, QStringLiteral("only whoever made the folder changes it."));
-    return folder;
+    requireMedia(c, actor, operation);
+    return storedFolder(c, given, operation);
 }
 
-// A change of a file the user can see.
+// The user may work in the library; gives the file as stored.
 MediaFile requireFileChange(SqlConnection& c, const Actor& actor, const MediaFile& given, const QString& operation)
 {
-    const MediaAccess access = requireMedia(c, actor, operation);
-    const MediaFile file = storedFile(c, given);
-    if (!access.sees(c, file))
-        refuseMedia(operation, QStringLiteral("the file is in a folder that is not shared with you."));
-    return file;
+    requireMedia(c, actor, operation);
+    return storedFile(c, given, operation);
 }
 
-// A place the user may put things: the root, or a folder they see.
-void requirePlace(SqlConnection& c, const MediaAccess& access, const std::optional<QString>& folderUuid,
-                  const QString& operation)
+// The path of the copy a row names in the store folder, or none when the row's stored name is not
+// the one the store writes for that row.
+std::optional<QString> mediaCopyPath(const QString& storeFolder, const MediaFile& row)
 {
-    if (!folderUuid)
-        return;
-    const std::optional<MediaFolder> folder =
-        c.selectRow<MediaFolder>(QStringLiteral("SELECT * FROM media_folders WHERE uuid = ? LIMIT 1"), {*folderUuid});
-    if (folder && !access.sees(*folder))
-        refuseMedia(operation, QStringLiteral("the folder is not shared with you."));
+    if (!stored_name::namesCopyOf(row.storedName, row.uuid))
+        return std::nullopt;
+    return QDir(storeFolder).filePath(row.storedName);
 }
 
 QString ensureMediaStore(const QString& folder)
@@ -238,16 +235,13 @@ QString MediaRepository::store() const
     return ensureMediaStore(storeFolder_);
 }
 
-QFuture<std::vector<MediaFolder>> MediaRepository::folders(const std::optional<QString>& parentUuid,
-                                                           const Actor& viewer) const
+QFuture<std::vector<MediaFolder>> MediaRepository::folders(const std::optional<QString>& parentUuid) const
 {
-    return database_.run([parentUuid, viewer](SqlConnection& c) {
+    return database_.run([parentUuid](SqlConnection& c) {
         SqlParams params;
         const QString place = mediaPlaceCondition(parentUuid, QStringLiteral("parent_uuid"), params);
-        const QString seen = MediaAccess::of(c, viewer).folderCondition(params);
         return c.selectRows<MediaFolder>(
-            QStringLiteral("SELECT * FROM media_folders WHERE deleted_at IS NULL AND %1 AND %2 ORDER BY name, id")
-                .arg(place, seen),
+            QStringLiteral("SELECT * FROM media_folders WHERE deleted_at IS NULL AND %1 ORDER BY name, id").arg(place),
             params);
     });
 }
@@ -276,8 +270,7 @@ QFuture<MediaFolder> MediaRepository::createFolder(const QString& name, const st
                                                    const Actor& actor) const
 {
     return database_.run([name, parentUuid, actor, now = clock_()](SqlConnection& c) {
-        const QString operation = QStringLiteral("Creating a folder");
-        requirePlace(c, requireMedia(c, actor, operation), parentUuid, operation);
+        requireMedia(c, actor, QStringLiteral("Creating a folder"));
         Transaction transaction(c);
         auto row = MediaFoldersCompanion::insert(platform::newUuid(), name);
         row.parentUuid = parentUuid;
@@ -300,7 +293,7 @@ QFuture<void> MediaRepository::renameFolder(const MediaFolder& folder, const QSt
         const MediaFolder stored = requireFolderChange(c, actor, folder, QStringLiteral("Renaming a folder"));
         Transaction transaction(c);
         c.update(MediaFoldersCompanion{.name = name, .updatedAt = now, .syncStatus = kMediaPending}, kMediaById,
-                 {folder.id});
+                 {stored.id});
         AuditWriter::write(
             c,
             {QStringLiteral("rename"), kMediaFolderEntity, stored.uuid,
@@ -316,7 +309,7 @@ QFuture<void> MediaRepository::toggleShareAll(const MediaFolder& folder, const A
         const MediaFolder stored = requireFolderChange(c, actor, folder, QStringLiteral("Sharing a folder"));
         Transaction transaction(c);
         c.update(MediaFoldersCompanion{.sharedAll = shared, .updatedAt = now, .syncStatus = kMediaPending}, kMediaById,
-                 {folder.id});
+                 {stored.id});
         AuditWriter::write(c, {shared ? QStringLiteral("share") : QStringLiteral("unshare"), kMediaFolderEntity,
                                stored.uuid,
                                (shared ? QStringLiteral("Shared folder with everyone: %1")
@@ -330,15 +323,15 @@ QFuture<void> MediaRepository::toggleShareAll(const MediaFolder& folder, const A
 QFuture<void> MediaRepository::softDeleteFolder(const MediaFolder& folder, const Actor& actor) const
 {
     return database_.run([folder, actor, now = clock_()](SqlConnection& c) {
-        requireFolderChange(c, actor, folder, QStringLiteral("Deleting a folder"));
+        const MediaFolder stored = requireFolderChange(c, actor, folder, QStringLiteral("Deleting a folder"));
         const std::optional<QDateTime> deleted(now);
         Transaction transaction(c);
         c.update(MediaFoldersCompanion{.updatedAt = now, .deletedAt = deleted, .syncStatus = kMediaPending}, kMediaById,
-                 {folder.id});
+                 {stored.id});
         c.update(MediaFilesCompanion{.updatedAt = now, .deletedAt = deleted, .syncStatus = kMediaPending},
-                 QStringLiteral("folder_uuid = ? AND deleted_at IS NULL"), {folder.uuid});
-        AuditWriter::write(c, {QStringLiteral("delete"), kMediaFolderEntity, folder.uuid,
-                               QStringLiteral("Moved folder to trash: %1").arg(folder.name), actor});
+                 QStringLiteral("folder_uuid = ? AND deleted_at IS NULL"), {stored.uuid});
+        AuditWriter::write(c, {QStringLiteral("delete"), kMediaFolderEntity, stored.uuid,
+                               QStringLiteral("Moved folder to trash: %1").arg(stored.name), actor});
         transaction.commit();
     });
 }
@@ -351,32 +344,26 @@ QFuture<void> MediaRepository::restoreFolder(const MediaFolder& folder, const Ac
         c.update(MediaFoldersCompanion{.updatedAt = now,
                                        .deletedAt = std::optional<QDateTime>(),
                                        .syncStatus = kMediaPending},
-                 kMediaById, {folder.id});
+                 kMediaById, {stored.id});
         AuditWriter::write(c, {QStringLiteral("restore"), kMediaFolderEntity, stored.uuid,
                                QStringLiteral("Restored folder: %1").arg(stored.name), actor});
         transaction.commit();
     });
 }
 
-QFuture<std::vector<MediaFolder>> MediaRepository::trashedFolders(const Actor& viewer) const
+QFuture<std::vector<MediaFolder>> MediaRepository::trashedFolders() const
 {
-    return database_.run([viewer](SqlConnection& c) {
-        SqlParams params;
-        const QString seen = MediaAccess::of(c, viewer).folderCondition(params);
+    return database_.run([](SqlConnection& c) {
         return c.selectRows<MediaFolder>(
-            QStringLiteral("SELECT * FROM media_folders WHERE deleted_at IS NOT NULL AND %1 ORDER BY id").arg(seen),
-            params);
+            QStringLiteral("SELECT * FROM media_folders WHERE deleted_at IS NOT NULL ORDER BY id"));
     });
 }
 
-QFuture<std::vector<MediaFolder>> MediaRepository::destinationFolders(const Actor& viewer) const
+QFuture<std::vector<MediaFolder>> MediaRepository::destinationFolders() const
 {
-    return database_.run([viewer](SqlConnection& c) {
-        SqlParams params;
-        const QString seen = MediaAccess::of(c, viewer).folderCondition(params);
+    return database_.run([](SqlConnection& c) {
         const std::vector<MediaFolder> live = c.selectRows<MediaFolder>(
-            QStringLiteral("SELECT * FROM media_folders WHERE deleted_at IS NULL AND %1 ORDER BY name, id").arg(seen),
-            params);
+            QStringLiteral("SELECT * FROM media_folders WHERE deleted_at IS NULL ORDER BY name, id"));
         // Children of each place in name order; the root's key is the null string.
         QHash<QString, std::vector<const MediaFolder*>> children;
         for (const MediaFolder& folder : live)
@@ -406,14 +393,13 @@ QFuture<std::vector<MediaFolder>> MediaRepository::destinationFolders(const Acto
 }
 
 QFuture<std::vector<MediaFile>> MediaRepository::files(const std::optional<QString>& folderUuid,
-                                                       const MediaListing& listing, const Actor& viewer) const
+                                                       const MediaListing& listing) const
 {
-    return database_.run([folderUuid, listing, viewer](SqlConnection& c) {
+    return database_.run([folderUuid, listing](SqlConnection& c) {
         SqlParams params;
         QString sql = QStringLiteral("WHERE deleted_at IS NULL AND ");
         sql += listing.favoritesOnly ? QStringLiteral("is_favorite = 1")
                                      : mediaPlaceCondition(folderUuid, QStringLiteral("folder_uuid"), params);
-        sql += QStringLiteral(" AND ") + MediaAccess::of(c, viewer).fileCondition(params);
         const QString search = listing.search.trimmed();
         if (!search.isEmpty()) {
             sql += QStringLiteral(" AND name LIKE ?");
@@ -425,16 +411,13 @@ QFuture<std::vector<MediaFile>> MediaRepository::files(const std::optional<QStri
     });
 }
 
-QFuture<MediaStats> MediaRepository::stats(const std::optional<QString>& folderUuid, const Actor& viewer) const
+QFuture<MediaStats> MediaRepository::stats(const std::optional<QString>& folderUuid) const
 {
-    return database_.run([folderUuid, viewer](SqlConnection& c) {
-        const MediaAccess access = MediaAccess::of(c, viewer);
+    return database_.run([folderUuid](SqlConnection& c) {
         SqlParams folderParams;
-        QString folderPlace = mediaPlaceCondition(folderUuid, QStringLiteral("parent_uuid"), folderParams);
-        folderPlace += QStringLiteral(" AND ") + access.folderCondition(folderParams);
+        const QString folderPlace = mediaPlaceCondition(folderUuid, QStringLiteral("parent_uuid"), folderParams);
         SqlParams fileParams;
-        QString filePlace = mediaPlaceCondition(folderUuid, QStringLiteral("folder_uuid"), fileParams);
-        filePlace += QStringLiteral(" AND ") + access.fileCondition(fileParams);
+        const QString filePlace = mediaPlaceCondition(folderUuid, QStringLiteral("folder_uuid"), fileParams);
         MediaStats stats;
         stats.folders = *c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM media_folders "
                                                       "WHERE deleted_at IS NULL AND %1")
@@ -460,10 +443,7 @@ QFuture<UploadResult> MediaRepository::upload(const QStringList& paths, const st
     return runMediaWork<UploadResult>([database, storeFolder, paths, folderUuid, actor,
                                        now](QPromise<UploadResult>& promise) {
         // Before any copy: a refused upload leaves neither a row nor a file.
-        database->runAndWait([&actor, &folderUuid](SqlConnection& c) {
-            const QString operation = QStringLiteral("Uploading files");
-            requirePlace(c, requireMedia(c, actor, operation), folderUuid, operation);
-        });
+        database->runAndWait([&actor](SqlConnection& c) { requireMedia(c, actor, QStringLiteral("Uploading files")); });
         const QDir store(ensureMediaStore(storeFolder));
         promise.setProgressRange(0, int(paths.size()));
         UploadResult result;
@@ -513,7 +493,7 @@ QFuture<void> MediaRepository::renameFile(const MediaFile& file, const QString& 
         const MediaFile stored = requireFileChange(c, actor, file, QStringLiteral("Renaming a file"));
         Transaction transaction(c);
         c.update(MediaFilesCompanion{.name = name, .updatedAt = now, .syncStatus = kMediaPending}, kMediaById,
-                 {file.id});
+                 {stored.id});
         AuditWriter::write(
             c,
             {QStringLiteral("rename"), kMediaFileEntity, stored.uuid,
@@ -527,12 +507,10 @@ QFuture<void> MediaRepository::moveFile(const MediaFile& file, const std::option
                                         const Actor& actor) const
 {
     return database_.run([file, folderUuid, actor, now = clock_()](SqlConnection& c) {
-        const QString operation = QStringLiteral("Moving a file");
-        const MediaFile stored = requireFileChange(c, actor, file, operation);
-        requirePlace(c, requireMedia(c, actor, operation), folderUuid, operation);
+        const MediaFile stored = requireFileChange(c, actor, file, QStringLiteral("Moving a file"));
         Transaction transaction(c);
         c.update(MediaFilesCompanion{.folderUuid = folderUuid, .updatedAt = now, .syncStatus = kMediaPending},
-                 kMediaById, {file.id});
+                 kMediaById, {stored.id});
         AuditWriter::write(c, {QStringLiteral("move"), kMediaFileEntity, stored.uuid,
                                QStringLiteral("Moved file: %1").arg(stored.name), actor});
         transaction.commit();
@@ -545,7 +523,7 @@ QFuture<void> MediaRepository::toggleFavorite(const MediaFile& file, const Actor
         const MediaFile stored = requireFileChange(c, actor, file, QStringLiteral("Marking a favourite"));
         Transaction transaction(c);
         c.update(MediaFilesCompanion{.isFavorite = favorite, .updatedAt = now, .syncStatus = kMediaPending}, kMediaById,
-                 {file.id});
+                 {stored.id});
         AuditWriter::write(
             c, {favorite ? QStringLiteral("favorite") : QStringLiteral("unfavorite"), kMediaFileEntity, stored.uuid,
                 (favorite ? QStringLiteral("Marked as favourite: %1") : QStringLiteral("Removed from favourites: %1"))
@@ -558,14 +536,14 @@ QFuture<void> MediaRepository::toggleFavorite(const MediaFile& file, const Actor
 QFuture<void> MediaRepository::softDeleteFile(const MediaFile& file, const Actor& actor) const
 {
     return database_.run([file, actor, now = clock_()](SqlConnection& c) {
-        requireFileChange(c, actor, file, QStringLiteral("Deleting a file"));
+        const MediaFile stored = requireFileChange(c, actor, file, QStringLiteral("Deleting a file"));
         Transaction transaction(c);
         c.update(MediaFilesCompanion{.updatedAt = now,
                                      .deletedAt = std::optional<QDateTime>(now),
                                      .syncStatus = kMediaPending},
-                 kMediaById, {file.id});
-        AuditWriter::write(c, {QStringLiteral("delete"), kMediaFileEntity, file.uuid,
-                               QStringLiteral("Moved file to trash: %1").arg(file.name), actor});
+                 kMediaById, {stored.id});
+        AuditWriter::write(c, {QStringLiteral("delete"), kMediaFileEntity, stored.uuid,
+                               QStringLiteral("Moved file to trash: %1").arg(stored.name), actor});
         transaction.commit();
     });
 }
@@ -577,7 +555,7 @@ QFuture<void> MediaRepository::restoreFile(const MediaFile& file, const Actor& a
         Transaction transaction(c);
         c.update(
             MediaFilesCompanion{.updatedAt = now, .deletedAt = std::optional<QDateTime>(), .syncStatus = kMediaPending},
-            kMediaById, {file.id});
+            kMediaById, {stored.id});
         AuditWriter::write(c, {QStringLiteral("restore"), kMediaFileEntity, stored.uuid,
                                QStringLiteral("Restored file: %1").arg(stored.name), actor});
         transaction.commit();
@@ -586,20 +564,18 @@ QFuture<void> MediaRepository::restoreFile(const MediaFile& file, const Actor& a
 
 QFuture<MediaRemoval> MediaRepository::forceDeleteFile(const MediaFile& file, const Actor& actor) const
 {
-    return database_.run([file, actor, copy = absolutePath(file)](SqlConnection& c) {
-        const QString operation = QStringLiteral("Deleting a file for good");
-        const MediaAccess access = requireMedia(c, actor, operation);
-        if (!access.removesForGood(storedFile(c, file)))
-            refuseMedia(operation, QStringLiteral("only whoever uploaded the file, or an administrator, deletes it."));
+    return database_.run([file, actor, storeFolder = storeFolder_](SqlConnection& c) {
+        const MediaFile stored = requireFileChange(c, actor, file, QStringLiteral("Deleting a file for good"));
+        const std::optional<QString> copy = mediaCopyPath(storeFolder, stored);
         Transaction transaction(c);
-        c.execute(QStringLiteral("DELETE FROM media_files WHERE id = ?"), {file.id});
-        AuditWriter::write(c, {QStringLiteral("force_delete"), kMediaFileEntity, file.uuid,
-                               QStringLiteral("Permanently deleted: %1").arg(file.name), actor});
+        c.execute(QStringLiteral("DELETE FROM media_files WHERE id = ?"), {stored.id});
+        AuditWriter::write(c, {QStringLiteral("force_delete"), kMediaFileEntity, stored.uuid,
+                               QStringLiteral("Permanently deleted: %1").arg(stored.name), actor});
         MediaRemoval removal = MediaRemoval::NoCopy;
         // Last before the commit: a copy that cannot be removed keeps the row as well.
         if (copy && QFileInfo::exists(*copy)) {
             if (!QFile::remove(*copy))
-                throw MediaCopyError(QStringLiteral("Cannot delete the stored copy of %1.").arg(file.name));
+                throw MediaCopyError(QStringLiteral("Cannot delete the stored copy of %1.").arg(stored.name));
             removal = MediaRemoval::CopyRemoved;
         }
         transaction.commit();
@@ -607,49 +583,57 @@ QFuture<MediaRemoval> MediaRepository::forceDeleteFile(const MediaFile& file, co
     });
 }
 
-QFuture<std::vector<MediaFile>> MediaRepository::trashedFiles(const Actor& viewer) const
+QFuture<std::vector<MediaFile>> MediaRepository::trashedFiles() const
 {
-    return database_.run([viewer](SqlConnection& c) {
-        SqlParams params;
-        const QString seen = MediaAccess::of(c, viewer).fileCondition(params);
+    return database_.run([](SqlConnection& c) {
         MediaFileRows rows(MediaFilter::All);
-        c.scanRows(MediaFileRows::kSelect + QStringLiteral("WHERE deleted_at IS NOT NULL AND %1 ORDER BY id").arg(seen),
-                   params, [&rows](const RowView& row) { rows.add(row); });
+        c.scanRows(MediaFileRows::kSelect + QStringLiteral("WHERE deleted_at IS NOT NULL ORDER BY id"), {},
+                   [&rows](const RowView& row) { rows.add(row); });
         return rows.inOrder();
     });
 }
 
 std::optional<QString> MediaRepository::absolutePath(const MediaFile& file) const
 {
-    if (!stored_name::namesCopyOf(file.storedName, file.uuid))
-        return std::nullopt;
-    return QDir(storeFolder_).filePath(file.storedName);
+    return mediaCopyPath(storeFolder_, file);
 }
 
 QFuture<void> MediaRepository::exportFile(const MediaFile& file, const QString& destination, const Actor& actor) const
 {
     AppDatabase* database = &database_;
-    return runMediaWork<void>([database, file, destination, actor, copy = absolutePath(file)](QPromise<void>&) {
-        database->runAndWait([&file, &actor](SqlConnection& c) {
-            requireFileChange(c, actor, file, QStringLiteral("Exporting a file"));
+    return runMediaWork<void>([database, file, destination, actor, storeFolder = storeFolder_](QPromise<void>&) {
+        const MediaFile stored = database->runAndWait([&file, &actor](SqlConnection& c) {
+            return requireFileChange(c, actor, file, QStringLiteral("Exporting a file"));
         });
+        const std::optional<QString> copy = mediaCopyPath(storeFolder, stored);
         if (!copy || !QFileInfo(*copy).isFile())
             throw MediaCopyError(
-                QStringLiteral("The stored copy of %1 is missing on this PC; nothing was exported.").arg(file.name));
+                QStringLiteral("The stored copy of %1 is missing on this PC; nothing was exported.").arg(stored.name));
         copyMediaBytes(*copy, destination);
-        database->runAndWait([&file, &actor](SqlConnection& c) {
-            AuditWriter::write(c, {QStringLiteral("export"), kMediaFileEntity, file.uuid,
-                                   QStringLiteral("Exported file: %1").arg(file.name), actor});
+        database->runAndWait([&stored, &actor](SqlConnection& c) {
+            AuditWriter::write(c, {QStringLiteral("export"), kMediaFileEntity, stored.uuid,
+                                   QStringLiteral("Exported file: %1").arg(stored.name), actor});
         });
     });
 }
 
-MediaOpening MediaRepository::open(const MediaFile& file, platform::FileOpener& opener) const
+QFuture<MediaOpening> MediaRepository::open(const MediaFile& file, const Actor& actor,
+                                            std::shared_ptr<platform::FileOpener> opener) const
 {
-    const std::optional<QString> copy = absolutePath(file);
-    if (!copy || !QFileInfo(*copy).isFile())
-        return MediaOpening::Missing;
-    return opener.openWithDefaultApp(*copy) ? MediaOpening::Opened : MediaOpening::NotOpened;
+    // The copy is found on the database worker; the system's opener is called on the application's
+    // thread, as the desktop services want.
+    QFuture<std::optional<QString>> copy =
+        database_.run([file, actor, storeFolder = storeFolder_](SqlConnection& c) -> std::optional<QString> {
+            requireMedia(c, actor, QStringLiteral("Opening a file"));
+            const std::optional<MediaFile> stored = storedFileRow(c, file.id);
+            return stored ? mediaCopyPath(storeFolder, *stored) : std::nullopt;
+        });
+    return handOver(std::move(copy))
+        .then(applicationReceiver(), [opener = std::move(opener)](const std::optional<QString>& path) {
+            if (!path || !QFileInfo(*path).isFile())
+                return MediaOpening::Missing;
+            return opener->openWithDefaultApp(*path) ? MediaOpening::Opened : MediaOpening::NotOpened;
+        });
 }
 
 }  // namespace virav

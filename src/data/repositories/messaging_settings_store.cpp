@@ -1,5 +1,6 @@
 #include "data/repositories/messaging_settings_store.h"
 
+#include "core/messaging/gateway_address.h"
 #include "core/security/secure_store.h"
 #include "core/state/hand_over.h"
 #include "data/database/app_database.h"
@@ -21,6 +22,37 @@ std::optional<QString> storedText(SqlConnection& c)
     const auto row = c.selectRow<AppSetting>(QStringLiteral("SELECT * FROM app_settings WHERE key = ?"),
                                              {MessagingSettingsStore::kSettingsKey});
     return row ? row->value : std::nullopt;
+}
+
+// How the entry tells a place that changed: set (none before), removed (none after), or changed
+// from the old to the new.
+QString placeChange(const QString& what, const QString& before, const QString& after)
+{
+    if (before.isEmpty())
+        return QStringLiteral(" %1 set to %2.").arg(what, AuditWriter::quoted(after));
+    if (after.isEmpty())
+        return QStringLiteral(" %1 %2 removed.").arg(what, AuditWriter::quoted(before));
+    return QStringLiteral(" %1 changed from %2 to %3.")
+        .arg(what, AuditWriter::quoted(before), AuditWriter::quoted(after));
+}
+
+QString smtpServerText(const MessagingConfig& config)
+{
+    const QString host = config.smtpHost.trimmed();
+    return host.isEmpty() ? QString() : host + QLatin1Char(':') + QString::number(config.smtpPort);
+}
+
+// The entry's details: a new SMS gateway address or SMTP server is told with the old and the new
+// place, so that a password sent somewhere new can be traced; never a password.
+QString settingsChangeDetails(const MessagingConfig& before, const MessagingConfig& after)
+{
+    QString details = QStringLiteral("Updated SMS/Email gateway settings.");
+    if (!gateway_address::sameSmsAddress(before.smsUrl, after.smsUrl))
+        details += placeChange(QStringLiteral("SMS gateway address"), gateway_address::forAudit(before.smsUrl),
+                               gateway_address::forAudit(after.smsUrl));
+    if (!gateway_address::sameSmtpServer(before.smtpHost, before.smtpPort, after.smtpHost, after.smtpPort))
+        details += placeChange(QStringLiteral("SMTP server"), smtpServerText(before), smtpServerText(after));
+    return details;
 }
 
 MessagingConfig withPasswords(MessagingConfig config, const Passwords& passwords)
@@ -88,9 +120,10 @@ QFuture<void> MessagingSettingsStore::setMessagingConfig(const MessagingConfig& 
                   return database->run([json, now, actor, permitted](SqlConnection& c) {
                       permitted(c);
                       Transaction transaction(c);
+                      const MessagingConfig before = MessagingConfig::fromJson(storedText(c));
                       c.insertOrUpdate(AppSettingsCompanion{.key = kSettingsKey, .value = json, .updatedAt = now});
                       AuditWriter::write(c, {QStringLiteral("messaging_config"), QStringLiteral("system"), std::nullopt,
-                                             QStringLiteral("Updated SMS/Email gateway settings."), actor});
+                                             settingsChangeDetails(before, MessagingConfig::fromJson(json)), actor});
                       transaction.commit();
                   });
               })

@@ -33,7 +33,9 @@ public:
 
     // Writes both passwords to the secure store, then, in one transaction, the JSON text (which
     // never holds a password, so an old clear-text one is gone after the first save) and the
-    // audit entry. Any failure reaches the caller; a failing secure store leaves the row as it was.
+    // audit entry, which tells a changed SMS gateway address or SMTP server with the old and the new
+    // one (never a password). Any failure reaches the caller; a failing secure store leaves the row
+    // as it was.
     QFuture<void> setMessagingConfig(const MessagingConfig& config, const Actor& actor) const;
 
 private:

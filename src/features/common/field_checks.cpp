@@ -40,6 +40,16 @@ bool FieldChecks::passAll()
     return first == nullptr;
 }
 
+void FieldChecks::checkNow(const QWidget& field)
+{
+    for (Entry& entry : entries_) {
+        if (entry.field != &field || !entry.line)
+            continue;
+        const bool checked = entry.field->isVisibleTo(entry.field->window());
+        display(entry, checked ? entry.check() : std::nullopt);
+    }
+}
+
 QLabel* FieldChecks::line(const QWidget& field) const
 {
     for (const Entry& entry : entries_) {

@@ -46,6 +46,10 @@ public:
     // True when no field has one.
     bool passAll();
 
+    // Runs the check of `field` at once and shows what it finds (or takes its line away): for a
+    // problem that the change of another field brings about or ends, which the user is to see then.
+    void checkNow(const QWidget& field);
+
     // The line under `field`, or nullptr when the field is not checked here.
     QLabel* line(const QWidget& field) const;
 

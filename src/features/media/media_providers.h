@@ -5,8 +5,6 @@
 #include "core/state/provider.h"
 #include "data/repositories/media_repository.h"
 #include "features/common/app_database_provider.h"
-#include "features/common/session_actor.h"
-#include "features/common/session_provider.h"
 #include "features/media/media_view_controller.h"
 #include "tables/media_files_table.h"
 #include "tables/media_folders_table.h"
@@ -48,7 +46,7 @@ inline const state::FutureProvider<std::vector<MediaFolder>> mediaFoldersProvide
         const std::optional<QString> folder = ref.watch(mediaFolderPlaceProvider);
         if (ref.watch(mediaFavoritesViewProvider))
             return QtFuture::makeReadyFuture(std::vector<MediaFolder>{});
-        return ref.watch(mediaRepositoryProvider)->folders(folder, sessionActor(ref.watch(sessionProvider)));
+        return ref.watch(mediaRepositoryProvider)->folders(folder);
     },
     state::Lifetime::AutoDispose};
 
@@ -58,8 +56,7 @@ inline const state::FutureProvider<std::vector<MediaFile>> mediaFilesProvider{
     [](state::Ref& ref) {
         ref.watchTables<MediaFilesTable>();
         const MediaViewState view = ref.watch(mediaViewProvider);
-        return ref.watch(mediaRepositoryProvider)
-            ->files(view.folderUuid, view.listing(), sessionActor(ref.watch(sessionProvider)));
+        return ref.watch(mediaRepositoryProvider)->files(view.folderUuid, view.listing());
     },
     state::Lifetime::AutoDispose};
 
@@ -69,7 +66,7 @@ inline const state::FutureProvider<MediaStats> mediaStatsProvider{
     [](state::Ref& ref) {
         ref.watchTables<MediaFoldersTable, MediaFilesTable>();
         const std::optional<QString> folder = ref.watch(mediaFolderPlaceProvider);
-        return ref.watch(mediaRepositoryProvider)->stats(folder, sessionActor(ref.watch(sessionProvider)));
+        return ref.watch(mediaRepositoryProvider)->stats(folder);
     },
     state::Lifetime::AutoDispose};
 
@@ -88,7 +85,7 @@ inline const state::FutureProvider<std::vector<MediaFolder>> trashFoldersProvide
     "trashFoldersProvider",
     [](state::Ref& ref) {
         ref.watchTables<MediaFoldersTable>();
-        return ref.watch(mediaRepositoryProvider)->trashedFolders(sessionActor(ref.watch(sessionProvider)));
+        return ref.watch(mediaRepositoryProvider)->trashedFolders();
     },
     state::Lifetime::AutoDispose};
 
@@ -96,7 +93,7 @@ inline const state::FutureProvider<std::vector<MediaFile>> trashFilesProvider{
     "trashFilesProvider",
     [](state::Ref& ref) {
         ref.watchTables<MediaFilesTable>();
-        return ref.watch(mediaRepositoryProvider)->trashedFiles(sessionActor(ref.watch(sessionProvider)));
+        return ref.watch(mediaRepositoryProvider)->trashedFiles();
     },
     state::Lifetime::AutoDispose};
 

@@ -631,20 +631,28 @@ void MediaScreen::showFileMenu(const MediaFile& file, const QPoint& at)
 
 void MediaScreen::openFile(const MediaFile& file)
 {
-    const auto opener = container_.read(fileOpenerProvider);
-    switch (container_.read(mediaRepositoryProvider)->open(file, *opener)) {
-    case MediaOpening::Opened:
-        return;
-    case MediaOpening::Missing:
-        // A row from another PC, or a name the store never writes for this row: nothing is opened.
-        bar_->warning(tr("The stored copy of \"%1\" is missing on this PC.").arg(file.name));
-        return;
-    case MediaOpening::NotOpened:
-        bar_->warning(tr("\"%1\" is stored on this PC, but it could not be opened: no application here opens "
-                         "this kind of file, or the system refused to open it.")
-                          .arg(file.name));
-        return;
-    }
+    ActionRunner* action = startMediaAction(*bar_, this);
+    action->after(container_.read(mediaRepositoryProvider)
+                      ->open(file, sessionActor(container_), container_.read(fileOpenerProvider)),
+                  [action, file](MediaOpening opening) {
+                      switch (opening) {
+                      case MediaOpening::Opened:
+                          action->finish();
+                          return;
+                      case MediaOpening::Missing:
+                          // A row from another PC, or a name the store never writes for this row: nothing is opened.
+                          action->finish(tr("The stored copy of \"%1\" is missing on this PC.").arg(file.name),
+                                         ActionRunner::Tone::Warning);
+                          return;
+                      case MediaOpening::NotOpened:
+                          action->finish(
+                              tr("\"%1\" is stored on this PC, but it could not be opened: no application here "
+                                 "opens this kind of file, or the system refused to open it.")
+                                  .arg(file.name),
+                              ActionRunner::Tone::Warning);
+                          return;
+                      }
+                  });
 }
 
 void MediaScreen::renameFile(const MediaFile& file)
@@ -663,7 +671,7 @@ void MediaScreen::moveFile(const MediaFile& file)
 {
     ActionRunner* action = startMediaAction(*bar_, this);
     action->after(
-        container_.read(mediaRepositoryProvider)->destinationFolders(sessionActor(container_)),
+        container_.read(mediaRepositoryProvider)->destinationFolders(),
         [this, action, file](const std::vector<MediaFolder>& folders) {
             action->ask(new DestinationDialog(folders, this), [this, action, file](DestinationDialog& chosen) {
                 const QString place = chosen.chosen().value_or(QString());

@@ -110,7 +110,7 @@ QLabel* GatewaySettingsDialog::checked(QLineEdit& field, const QString& lineName
 {
     QLabel* line = fieldProblemLine(lineName);
     checks_->add(field, *line, [this, problem]() -> std::optional<FieldChecks::Problem> {
-        const std::optional<QString> found = typedForm().problems().*problem;
+        const std::optional<QString> found = typedForm().problems(stored_).*problem;
         if (!found)
             return std::nullopt;
         return FieldChecks::Problem{*found, TextTone::Warning};
@@ -147,7 +147,10 @@ QWidget* GatewaySettingsDialog::makeContent()
     // replaces the stored one. The dialog never sets it itself.
     connect(password_, &QLineEdit::textChanged, this, [this] { smsPasswordTouched_ = true; });
     column->addLayout(gatewayRow({gatewayCaptioned(tr("Account"), user_, &userCaption_),
-                                  gatewayCaptioned(tr("Password"), password_, &passwordCaption_)}));
+                                  gatewayCaptioned(tr("Password"), password_, &passwordCaption_,
+                                                   checked(*password_, QStringLiteral("smsPasswordProblem"),
+                                                           &GatewaySettingsForm::Problems::password))}));
+    connect(baseUrl_, &QLineEdit::textChanged, this, [this] { showPasswordNeeds(); });
 
     port_ = gatewayLine(QStringLiteral("smsPort"));
     portBox_ =
@@ -211,8 +214,12 @@ QWidget* GatewaySettingsDialog::makeContent()
     smtpUser_ = gatewayLine(QStringLiteral("smtpUser"));
     smtpPassword_ = gatewayLine(QStringLiteral("smtpPassword"), {}, true);
     connect(smtpPassword_, &QLineEdit::textChanged, this, [this] { smtpPasswordTouched_ = true; });
-    column->addLayout(gatewayRow(
-        {gatewayCaptioned(tr("SMTP username"), smtpUser_), gatewayCaptioned(tr("SMTP password"), smtpPassword_)}));
+    column->addLayout(gatewayRow({gatewayCaptioned(tr("SMTP username"), smtpUser_),
+                                  gatewayCaptioned(tr("SMTP password"), smtpPassword_, nullptr,
+                                                   checked(*smtpPassword_, QStringLiteral("smtpPasswordProblem"),
+                                                           &GatewaySettingsForm::Problems::smtpPassword))}));
+    connect(smtpHost_, &QLineEdit::textChanged, this, [this] { showPasswordNeeds(); });
+    connect(smtpPort_, &QLineEdit::textChanged, this, [this] { showPasswordNeeds(); });
     column->addStretch(1);
 
     // The start values, until the stored ones arrive.
@@ -243,9 +250,7 @@ void GatewaySettingsDialog::showStored(const MessagingConfig& stored)
     smtpPort_->setText(shown.smtpPort);
     smtpUser_->setText(shown.smtpUser);
     smtpFrom_->setText(shown.smtpFrom);
-    const QString keep = tr("Stored — type to replace");
-    password_->setPlaceholderText(stored.smsPass.isEmpty() ? QString() : keep);
-    smtpPassword_->setPlaceholderText(stored.smtpPass.isEmpty() ? QString() : keep);
+    showPasswordNeeds();
     showGatewayType();
     loaded_ = true;
     loadState_->showValue(false);
@@ -253,6 +258,22 @@ void GatewaySettingsDialog::showStored(const MessagingConfig& stored)
     // The form was hidden while it loaded, so the focus went to "Cancel"; it starts at the top.
     if (!focusWidget() || focusWidget() == &cancelButton())
         type_->setFocus();
+}
+
+void GatewaySettingsDialog::showPasswordNeeds()
+{
+    const GatewaySettingsForm typed = typedForm();
+    const QString keep = tr("Stored — type to replace");
+    password_->setPlaceholderText(stored_.smsPass.isEmpty()          ? QString()
+                                  : typed.needsSmsPassword(stored_)  ? tr("Type it again")
+                                  : typed.smsAddressChanged(stored_) ? QString()
+                                                                     : keep);
+    smtpPassword_->setPlaceholderText(stored_.smtpPass.isEmpty()         ? QString()
+                                      : typed.needsSmtpPassword(stored_) ? tr("Type it again")
+                                      : typed.smtpServerChanged(stored_) ? QString()
+                                                                         : keep);
+    checks_->checkNow(*password_);
+    checks_->checkNow(*smtpPassword_);
 }
 
 void GatewaySettingsDialog::showGatewayType()

@@ -23,7 +23,10 @@ class LoadStateView;
 // before they are saved. "Save" waits until the stored settings have loaded (saving the start
 // values would replace them). "Save" and "Test connection" refuse, under the field, an address that
 // is not http:// or https://, a port outside 1 to 65535 and a throttle of 0 or less. The stored
-// passwords are never put on screen: a password field left untouched keeps the stored password.
+// passwords are never put on screen: a password field left untouched keeps the stored password,
+// but only for the address (SMTP: the server) it was saved with. The moment the address changes
+// the password field asks for the password, and "Save" and "Test connection" refuse until it is
+// typed; changing the address back gives the stored one back.
 class GatewaySettingsDialog : public FormDialog {
     Q_OBJECT
 
@@ -42,6 +45,9 @@ private:
     QLabel* checked(QLineEdit& field, const QString& lineName,
                     std::optional<QString> GatewaySettingsForm::Problems::*problem);
     void showStored(const MessagingConfig& stored);
+    // Tells, in each password field, whether it keeps the stored password or needs it typed for
+    // the address on screen.
+    void showPasswordNeeds();
     void showGatewayType();
     void chooseGatewayType();
     void runTest();

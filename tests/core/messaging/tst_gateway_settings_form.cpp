@@ -44,6 +44,12 @@ private slots:
     void testUsesTheUnsavedT200Settings();
     void yeastarTestLogsInAndIgnoresTheTestNumber();
     void testWithoutUrlAsksNothing();
+    void storedPasswordStaysWithItsAddress_data();
+    void storedPasswordStaysWithItsAddress();
+    void storedSmtpPasswordStaysWithItsServer_data();
+    void storedSmtpPasswordStaysWithItsServer();
+    void aChangedAddressNeverReceivesTheStoredPassword_data();
+    void aChangedAddressNeverReceivesTheStoredPassword();
 };
 
 void TestGatewaySettingsForm::formShowsStoredSettingsButNoPassword()
@@ -94,24 +100,24 @@ void TestGatewaySettingsForm::build_data()
     expected.gatewayType = QStringLiteral("yeastar");
     expected.smsUrl = QStringLiteral("http://10.0.0.5:80");
     expected.smsUser = QStringLiteral("api");
-    expected.smsPass = storedSettings().smsPass;
     expected.smsReportPort = QStringLiteral("8261");
     expected.smtpHost = QStringLiteral("smtp.example.com");
     expected.smtpUser = QStringLiteral("me");
-    expected.smtpPass = storedSettings().smtpPass;
     expected.smtpFrom = QStringLiteral("me@example.com");
+    // Another address and another server: the stored passwords stay behind.
     QTest::newRow("normalised, defaults for blanks and unreadable numbers") << typed << expected;
 
-    GatewaySettingsForm numbers;
+    GatewaySettingsForm numbers = GatewaySettingsForm::fromConfig(storedSettings());
+    numbers.user = QString();
     numbers.throttle = QStringLiteral(" 2500 ");
     numbers.smtpPort = QStringLiteral("465");
     numbers.port = QStringLiteral(" 1,2 ");
-    MessagingConfig numbersExpected;
+    MessagingConfig numbersExpected = storedSettings();
+    numbersExpected.smsUser = QString();
     numbersExpected.throttleMs = 2500;
     numbersExpected.smtpPort = 465;
     numbersExpected.smsPort = QStringLiteral("1,2");
-    numbersExpected.smsPass = storedSettings().smsPass;
-    numbersExpected.smtpPass = storedSettings().smtpPass;
+    // The same address keeps the stored password; no SMTP host is no server, whatever its port.
     QTest::newRow("numbers read") << numbers << numbersExpected;
 }
 
@@ -150,10 +156,10 @@ void TestGatewaySettingsForm::throttleOfZeroOrLessIsRefused()
     QFETCH(bool, refused);
     GatewaySettingsForm form;
     form.throttle = throttle;
-    QCOMPARE(form.problems().throttle.has_value(), refused);
-    QCOMPARE(form.problems().any(), refused);
+    QCOMPARE(form.problems({}).throttle.has_value(), refused);
+    QCOMPARE(form.problems({}).any(), refused);
     if (refused)
-        QCOMPARE(*form.problems().throttle,
+        QCOMPARE(*form.problems({}).throttle,
                  QStringLiteral("The throttle must be a whole number of milliseconds above 0."));
 }
 
@@ -279,7 +285,7 @@ void TestGatewaySettingsForm::addressesAndPortsAreRefusedWhenNotUsable()
         form.smtpPort = text;
         expected.smtpPort = problem("The port is a whole number from 1 to 65535.");
     }
-    QCOMPARE(form.problems(), expected);
+    QCOMPARE(form.problems({}), expected);
 }
 
 void TestGatewaySettingsForm::testUsesTheUnsavedT200Settings()
@@ -288,6 +294,7 @@ void TestGatewaySettingsForm::testUsesTheUnsavedT200Settings()
     GatewaySettingsForm form = GatewaySettingsForm::fromConfig(storedSettings());
     form.baseUrl = gateway.baseUrl() + QStringLiteral("/");
     form.user = QStringLiteral("typed");
+    form.password = QStringLiteral("typed secret");
     form.testNumber = QStringLiteral(" 09171234567 ");
 
     const GatewayTestResult result =
@@ -296,8 +303,7 @@ void TestGatewaySettingsForm::testUsesTheUnsavedT200Settings()
     QCOMPARE(gateway.requests().size(), 1);
     const auto parameters = test::T200StandIn::parameters(gateway.requests().first());
     QVERIFY(parameters.contains({QStringLiteral("1500101"), QStringLiteral("account=typed")}));
-    // The untouched password is the stored one.
-    QVERIFY(parameters.contains({QStringLiteral("password"), storedSettings().smsPass}));
+    QVERIFY(parameters.contains({QStringLiteral("password"), QStringLiteral("typed secret")}));
     QVERIFY(parameters.contains({QStringLiteral("destination"), QStringLiteral("639171234567")}));
 
     gateway.setReply(test::StandInReply::answer(500, "busy"));
@@ -331,6 +337,161 @@ void TestGatewaySettingsForm::testWithoutUrlAsksNothing()
     const GatewayTestResult result =
         test::awaitOnUiThread(form.test(storedSettings(), platform::systemClock(), kFormTimeouts));
     QCOMPARE(result, (GatewayTestResult{QStringLiteral("No URL set"), false}));
+}
+
+void TestGatewaySettingsForm::storedPasswordStaysWithItsAddress_data()
+{
+    QTest::addColumn<QString>("storedUrl");
+    QTest::addColumn<QString>("storedPass");
+    QTest::addColumn<QString>("typedUrl");
+    QTest::addColumn<std::optional<QString>>("typedPass");
+    QTest::addColumn<QString>("built");   // the password the settings carry
+    QTest::addColumn<bool>("needsPass");  // the form refuses until one is typed
+
+    const QString gw = QStringLiteral("http://10.0.0.5:8080");
+    const QString secret = QStringLiteral("stored secret");
+    const std::optional<QString> untouched;
+    QTest::newRow("the saved address") << gw << secret << gw << untouched << secret << false;
+    QTest::newRow("the saved address, blanks and a slash")
+        << gw << secret << " http://10.0.0.5:8080/ " << untouched << secret << false;
+    QTest::newRow("scheme and host in capitals")
+        << "http://gw.office.lan" << secret << "HTTP://GW.Office.LAN" << untouched << secret << false;
+    QTest::newRow("the scheme's own port written out")
+        << "http://10.0.0.5" << secret << "http://10.0.0.5:80" << untouched << secret << false;
+    QTest::newRow("another host") << gw << secret << "http://10.0.0.66:8080" << untouched << QString() << true;
+    QTest::newRow("another port") << gw << secret << "http://10.0.0.5:8081" << untouched << QString() << true;
+    QTest::newRow("another scheme") << gw << secret << "https://10.0.0.5:8080" << untouched << QString() << true;
+    QTest::newRow("another path") << gw << secret << "http://10.0.0.5:8080/relay" << untouched << QString() << true;
+    QTest::newRow("another host, the password typed")
+        << gw << secret << "http://10.0.0.66:8080" << std::optional(QStringLiteral("new one"))
+        << QStringLiteral("new one") << false;
+    QTest::newRow("another host, typed empty")
+        << gw << secret << "http://10.0.0.66:8080" << std::optional(QString()) << QString() << false;
+    QTest::newRow("no address: offline, the password goes") << gw << secret << "  " << untouched << QString() << false;
+    QTest::newRow("nothing stored to keep")
+        << gw << QString() << "http://10.0.0.66:8080" << untouched << QString() << false;
+    QTest::newRow("first address after none") << QString() << secret << gw << untouched << QString() << true;
+}
+
+void TestGatewaySettingsForm::storedPasswordStaysWithItsAddress()
+{
+    QFETCH(QString, storedUrl);
+    QFETCH(QString, storedPass);
+    QFETCH(QString, typedUrl);
+    QFETCH(std::optional<QString>, typedPass);
+    QFETCH(QString, built);
+    QFETCH(bool, needsPass);
+    MessagingConfig stored = storedSettings();
+    stored.smsUrl = storedUrl;
+    stored.smsPass = storedPass;
+    GatewaySettingsForm form = GatewaySettingsForm::fromConfig(stored);
+    form.baseUrl = typedUrl;
+    form.password = typedPass;
+
+    QCOMPARE(form.build(stored).smsPass, built);
+    QCOMPARE(form.needsSmsPassword(stored), needsPass);
+    const GatewaySettingsForm::Problems problems = form.problems(stored);
+    QCOMPARE(problems.password.has_value(), needsPass);
+    QCOMPARE(problems.any(), needsPass);
+    if (needsPass)
+        QCOMPARE(*problems.password, QStringLiteral("The address changed: type the password again. The stored "
+                                                    "password is sent only to the address it was saved with."));
+    // The SMTP password is another place's: the SMS address leaves it as it was.
+    QCOMPARE(form.build(stored).smtpPass, stored.smtpPass);
+}
+
+void TestGatewaySettingsForm::storedSmtpPasswordStaysWithItsServer_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<std::optional<QString>>("typedPass");
+    QTest::addColumn<QString>("built");
+    QTest::addColumn<bool>("needsPass");
+
+    const std::optional<QString> untouched;
+    const QString secret = storedSettings().smtpPass;
+    QTest::newRow("the saved server") << "smtp.office.lan"
+                                      << "2525" << untouched << secret << false;
+    QTest::newRow("the host in capitals, with blanks") << " SMTP.Office.lan "
+                                                       << " 2525 " << untouched << secret << false;
+    QTest::newRow("another host") << "smtp.elsewhere.example"
+                                  << "2525" << untouched << QString() << true;
+    QTest::newRow("another port") << "smtp.office.lan"
+                                  << "465" << untouched << QString() << true;
+    QTest::newRow("another host, the password typed")
+        << "smtp.elsewhere.example"
+        << "2525" << std::optional(QStringLiteral("mail pass")) << QStringLiteral("mail pass") << false;
+    QTest::newRow("no host: the password goes") << ""
+                                                << "2525" << untouched << QString() << false;
+}
+
+void TestGatewaySettingsForm::storedSmtpPasswordStaysWithItsServer()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(std::optional<QString>, typedPass);
+    QFETCH(QString, built);
+    QFETCH(bool, needsPass);
+    MessagingConfig stored = storedSettings();
+    stored.smtpHost = QStringLiteral("smtp.office.lan");
+    GatewaySettingsForm form = GatewaySettingsForm::fromConfig(stored);
+    form.smtpHost = host;
+    form.smtpPort = port;
+    form.smtpPassword = typedPass;
+
+    QCOMPARE(form.build(stored).smtpPass, built);
+    QCOMPARE(form.problems(stored).smtpPassword.has_value(), needsPass);
+    QCOMPARE(form.problems(stored).any(), needsPass);
+    QCOMPARE(form.build(stored).smsPass, stored.smsPass);
+}
+
+void TestGatewaySettingsForm::aChangedAddressNeverReceivesTheStoredPassword_data()
+{
+    QTest::addColumn<bool>("toListener");  // the address typed: another listener, or the saved gateway
+    QTest::addColumn<std::optional<QString>>("typedPass");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("passwordSent");  // what the address typed receives; empty: nothing at all
+
+    const QString needed = QStringLiteral("The address changed: type the password again. The stored password is "
+                                          "sent only to the address it was saved with.");
+    QTest::newRow("the saved gateway, untouched") << false << std::optional<QString>() << "Sent via T200 (port 1)"
+                                                  << "stored secret";
+    QTest::newRow("a listener, untouched") << true << std::optional<QString>() << needed << QString();
+    QTest::newRow("a listener, typed") << true << std::optional(QStringLiteral("its own")) << "Sent via T200 (port 1)"
+                                       << "its own";
+}
+
+// Two loopback gateways that record what they receive: the saved one, and a listener of someone
+// who may open the settings.
+void TestGatewaySettingsForm::aChangedAddressNeverReceivesTheStoredPassword()
+{
+    QFETCH(bool, toListener);
+    QFETCH(std::optional<QString>, typedPass);
+    QFETCH(QString, detail);
+    QFETCH(QString, passwordSent);
+    test::T200StandIn saved;
+    test::T200StandIn listener;
+    MessagingConfig stored = storedSettings();
+    stored.smsUrl = saved.baseUrl();
+    stored.smsPass = QStringLiteral("stored secret");
+    GatewaySettingsForm form = GatewaySettingsForm::fromConfig(stored);
+    form.baseUrl = toListener ? listener.baseUrl() : saved.baseUrl();
+    form.password = typedPass;
+    form.testNumber = QStringLiteral("09171234567");
+
+    const GatewayTestResult result = test::awaitOnUiThread(form.test(stored, platform::systemClock(), kFormTimeouts));
+    QCOMPARE(result.detail, detail);
+    QCOMPARE(result.ok, !passwordSent.isEmpty());
+    const test::T200StandIn& reached = toListener ? listener : saved;
+    const test::T200StandIn& other = toListener ? saved : listener;
+    QCOMPARE(other.requests().size(), 0);
+    QCOMPARE(reached.requests().size(), passwordSent.isEmpty() ? 0 : 1);
+    if (!passwordSent.isEmpty())
+        QVERIFY(test::T200StandIn::parameters(reached.requests().first())
+                    .contains({QStringLiteral("password"), passwordSent}));
+    // Nor do the settings it would save carry the stored password there.
+    if (toListener)
+        QVERIFY(form.build(stored).smsPass != stored.smsPass);
 }
 
 QTEST_MAIN(TestGatewaySettingsForm)

@@ -6,6 +6,7 @@
 #include "support/await_future.h"
 #include "support/temp_database.h"
 #include "support/test_files.h"
+#include "support/ui_await.h"
 #include "support/user_rows.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 using namespace virav;
 using virav::test::await;
@@ -41,6 +44,9 @@ struct Fixture {
     // The operations check who acts: the actor is a stored super administrator.
     const User storedActor = test::storeActor(temp.db(), actor);
     MediaRepository repository{temp.db(), root.filePath(QStringLiteral("app/media")), [this] { return now; }};
+    std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
+
+    MediaOpening open(const MediaFile& file) { return test::awaitOnUiThread(repository.open(file, actor, opener)); }
 
     QString picked(const QString& name, const QByteArray& bytes = QByteArrayLiteral("bytes"))
     {
@@ -107,7 +113,67 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Two folders with one uploaded file each: the user's own, and another's that a made-up record
+// points at.
+struct TwoFiles {
+    MediaFolder mineFolder;
+    MediaFolder theirsFolder;
+    MediaFile mine;
+    MediaFile theirs;
+};
+
+TwoFiles storeTwoFiles(Fixture& f)
+{
+    TwoFiles two;
+    two.mineFolder = f.folderRow(QStringLiteral("Mine"));
+    two.theirsFolder = f.folderRow(QStringLiteral("Theirs"));
+    await(f.repository.upload({f.picked(QStringLiteral("mine.pdf"), "my bytes")}, two.mineFolder.uuid, f.actor));
+    await(f.repository.upload({f.picked(QStringLiteral("theirs.pdf"), "their bytes")}, two.theirsFolder.uuid, f.actor));
+    const std::vector<MediaFile> files = f.allFiles();
+    two.mine = files.at(0);
+    two.theirs = files.at(1);
+    return two;
+}
+
+// What a media operation is given: a file record and a folder record. What it did, besides the
+// rows and the audit trail, is what the opener and the export destination received.
+using MediaOperation = std::function<void(Fixture&, const MediaFile&, const MediaFolder&)>;
+
+QString exportDestination(Fixture& f)
+{
+    return f.root.filePath(QStringLiteral("exported.pdf"));
+}
+
+// Every operation that names a row by a record.
+std::vector<std::pair<const char*, MediaOperation>> recordOperations()
+{
+    using F = Fixture&;
+    using File = const MediaFile&;
+    using Folder = const MediaFolder&;
+    return {
+        {"exportFile",
+         [](F f, File file, Folder) { await(f.repository.exportFile(file, exportDestination(f), f.actor)); }},
+        {"forceDeleteFile", [](F f, File file, Folder) { await(f.repository.forceDeleteFile(file, f.actor)); }},
+        {"open", [](F f, File file, Folder) { f.open(file); }},
+        {"softDeleteFile", [](F f, File file, Folder) { await(f.repository.softDeleteFile(file, f.actor)); }},
+        {"restoreFile", [](F f, File file, Folder) { await(f.repository.restoreFile(file, f.actor)); }},
+        {"renameFile",
+         [](F f, File file, Folder) { await(f.repository.renameFile(file, QStringLiteral("renamed.pdf"), f.actor)); }},
+        {"moveFile", [](F f, File file, Folder) { await(f.repository.moveFile(file, std::nullopt, f.actor)); }},
+        {"toggleFavorite", [](F f, File file, Folder) { await(f.repository.toggleFavorite(file, f.actor)); }},
+        {"renameFolder",
+         [](F f, File, Folder folder) {
+             await(f.repository.renameFolder(folder, QStringLiteral("Renamed"), f.actor));
+         }},
+        {"toggleShareAll", [](F f, File, Folder folder) { await(f.repository.toggleShareAll(folder, f.actor)); }},
+        {"softDeleteFolder", [](F f, File, Folder folder) { await(f.repository.softDeleteFolder(folder, f.actor)); }},
+        {"restoreFolder", [](F f, File, Folder folder) { await(f.repository.restoreFolder(folder, f.actor)); }},
+    };
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(MediaOperation)
 
 class TestMediaRepository : public QObject {
     Q_OBJECT
@@ -134,6 +200,10 @@ private slots:
     void storedNamesOutsideTheStoreTouchNothing();
     void forceDeleteExportAndOpenAStoredCopy();
     void aTrashedRowNamingALiveCopyLeavesItAlone();
+    void operationsActOnTheStoredRowNotTheRecord_data();
+    void operationsActOnTheStoredRowNotTheRecord();
+    void aRecordOfARowNoLongerStoredChangesNothing_data();
+    void aRecordOfARowNoLongerStoredChangesNothing();
 };
 
 void TestMediaRepository::uploadNamesTheCopyByTheRowsUuid()
@@ -253,8 +323,7 @@ void TestMediaRepository::searchTreatsPercentAndUnderscoreAsWildcards()
                                 QStringLiteral("a_b.txt"), QStringLiteral("ab.txt"), QStringLiteral("back\\slash.txt")})
         f.storeRow(name);
     f.storeRow(QStringLiteral("elsewhere_%.pdf"), QStringLiteral("other-folder"));
-    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.search = search, .sort = MediaSort::Name}, f.actor))),
-             found);
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.search = search, .sort = MediaSort::Name}))), found);
 }
 
 void TestMediaRepository::sortsFiltersAndFavourites()
@@ -272,22 +341,22 @@ void TestMediaRepository::sortsFiltersAndFavourites()
     await(f.repository.toggleFavorite(inTrashedFolder, f.actor));
     await(f.repository.toggleFavorite(rootFavourite, f.actor));
 
-    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {}, f.actor))),
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {}))),
              (QStringList{QStringLiteral("b.png"), QStringLiteral("C.bin"), QStringLiteral("a.pdf"),
                           QStringLiteral("fav.JPG")}));
-    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.sort = MediaSort::Name}, f.actor))),
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.sort = MediaSort::Name}))),
              (QStringList{QStringLiteral("C.bin"), QStringLiteral("a.pdf"), QStringLiteral("b.png"),
                           QStringLiteral("fav.JPG")}));
-    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.sort = MediaSort::SizeDesc}, f.actor))),
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.sort = MediaSort::SizeDesc}))),
              (QStringList{QStringLiteral("b.png"), QStringLiteral("a.pdf"), QStringLiteral("C.bin"),
                           QStringLiteral("fav.JPG")}));
-    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.filter = MediaFilter::Images}, f.actor))),
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.filter = MediaFilter::Images}))),
              (QStringList{QStringLiteral("b.png"), QStringLiteral("fav.JPG")}));
-    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.filter = MediaFilter::Docs}, f.actor))),
+    QCOMPARE(f.names(await(f.repository.files(std::nullopt, {.filter = MediaFilter::Docs}))),
              (QStringList{QStringLiteral("C.bin"), QStringLiteral("a.pdf")}));
-    QCOMPARE(f.names(await(
-                 f.repository.files(QStringLiteral("any"), {.sort = MediaSort::Name, .favoritesOnly = true}, f.actor))),
-             (QStringList{QStringLiteral("fav.JPG"), QStringLiteral("kept.pdf")}));
+    QCOMPARE(
+        f.names(await(f.repository.files(QStringLiteral("any"), {.sort = MediaSort::Name, .favoritesOnly = true}))),
+        (QStringList{QStringLiteral("fav.JPG"), QStringLiteral("kept.pdf")}));
 }
 
 // The listing sorts its records itself; it must give the very rows, in the very order, that the
@@ -354,7 +423,7 @@ void TestMediaRepository::listingsKeepTheDatabasesOrderAndRecords()
                 .arg(where, orderBy));
     });
     const std::vector<MediaFile> listed =
-        await(f.repository.files(std::nullopt, {.filter = MediaFilter(filter), .sort = MediaSort(sort)}, f.actor));
+        await(f.repository.files(std::nullopt, {.filter = MediaFilter(filter), .sort = MediaSort(sort)}));
     QCOMPARE(f.names(listed), f.names(expected));
     QVERIFY(listed == expected);
 }
@@ -369,9 +438,9 @@ void TestMediaRepository::statsCountOneFolder()
     f.storeRow(QStringLiteral("2.pdf"), a.uuid, QStringLiteral("x"), 23);
     await(f.repository.softDeleteFile(f.storeRow(QStringLiteral("3.pdf"), a.uuid, QStringLiteral("x"), 1000), f.actor));
     f.storeRow(QStringLiteral("root.pdf"), std::nullopt, QStringLiteral("x"), 7);
-    QCOMPARE(await(f.repository.stats(a.uuid, f.actor)), (MediaStats{1, 2, 123}));
-    QCOMPARE(await(f.repository.stats(std::nullopt, f.actor)), (MediaStats{2, 1, 7}));
-    QCOMPARE(await(f.repository.stats(QStringLiteral("nowhere"), f.actor)), (MediaStats{0, 0, 0}));
+    QCOMPARE(await(f.repository.stats(a.uuid)), (MediaStats{1, 2, 123}));
+    QCOMPARE(await(f.repository.stats(std::nullopt)), (MediaStats{2, 1, 7}));
+    QCOMPARE(await(f.repository.stats(QStringLiteral("nowhere"))), (MediaStats{0, 0, 0}));
 }
 
 void TestMediaRepository::trashingAFolderTakesItsLiveFilesInOneTransaction()
@@ -400,8 +469,8 @@ void TestMediaRepository::trashingAFolderTakesItsLiveFilesInOneTransaction()
     QCOMPARE(files[2].deletedAt, std::optional<QDateTime>(kNow.addSecs(-60)));
     QCOMPARE(test::auditTrail(f.temp.db()).last(),
              QStringLiteral("delete|media_folder|%1|actor-uuid|Ana|Moved folder to trash: Docs").arg(folder.uuid));
-    QCOMPARE(f.names(await(f.repository.trashedFolders(f.actor))), QStringList{QStringLiteral("Docs")});
-    QCOMPARE(f.names(await(f.repository.trashedFiles(f.actor))),
+    QCOMPARE(f.names(await(f.repository.trashedFolders())), QStringList{QStringLiteral("Docs")});
+    QCOMPARE(f.names(await(f.repository.trashedFiles())),
              (QStringList{QStringLiteral("in.pdf"), QStringLiteral("earlier.pdf")}));
 }
 
@@ -413,11 +482,11 @@ void TestMediaRepository::restoringAFolderLeavesItsFilesInTheTrash()
     await(f.repository.softDeleteFile(file, f.actor));
     await(f.repository.softDeleteFolder(folder, f.actor));
     await(f.repository.restoreFolder(f.allFolders().front(), f.actor));
-    QCOMPARE(f.names(await(f.repository.folders(std::nullopt, f.actor))), QStringList{QStringLiteral("Docs")});
-    QCOMPARE(await(f.repository.files(folder.uuid, {}, f.actor)).size(), size_t(0));
-    QCOMPARE(f.names(await(f.repository.trashedFiles(f.actor))), QStringList{QStringLiteral("in.pdf")});
+    QCOMPARE(f.names(await(f.repository.folders(std::nullopt))), QStringList{QStringLiteral("Docs")});
+    QCOMPARE(await(f.repository.files(folder.uuid, {})).size(), size_t(0));
+    QCOMPARE(f.names(await(f.repository.trashedFiles())), QStringList{QStringLiteral("in.pdf")});
     await(f.repository.restoreFile(file, f.actor));
-    QCOMPARE(f.names(await(f.repository.files(folder.uuid, {}, f.actor))), QStringList{QStringLiteral("in.pdf")});
+    QCOMPARE(f.names(await(f.repository.files(folder.uuid, {}))), QStringList{QStringLiteral("in.pdf")});
     QCOMPARE(f.allFiles().front().syncStatus, QStringLiteral("pending"));
 }
 
@@ -455,7 +524,7 @@ void TestMediaRepository::destinationsWalkLiveFoldersFromTheRoot()
     f.folderRow(QStringLiteral("Orphan"), QStringLiteral("no-such-folder"));
     f.folderRow(QStringLiteral("X"), QStringLiteral("loop-y"), QStringLiteral("loop-x"));
     f.folderRow(QStringLiteral("Y"), QStringLiteral("loop-x"), QStringLiteral("loop-y"));
-    QCOMPARE(f.names(await(f.repository.destinationFolders(f.actor))),
+    QCOMPARE(f.names(await(f.repository.destinationFolders())),
              (QStringList{QStringLiteral("A"), QStringLiteral("A1"), QStringLiteral("A1x"), QStringLiteral("A2"),
                           QStringLiteral("B")}));
 }
@@ -548,9 +617,8 @@ void TestMediaRepository::storedNamesOutsideTheStoreTouchNothing()
     const MediaFile file = f.storeRow(QStringLiteral("hostile.pdf"), std::nullopt, storedName);
 
     QCOMPARE(f.repository.absolutePath(file), std::optional<QString>());
-    RecordingOpener opener;
-    QCOMPARE(f.repository.open(file, opener), MediaOpening::Missing);
-    QCOMPARE(opener.opened, QStringList());
+    QCOMPARE(f.open(file), MediaOpening::Missing);
+    QCOMPARE(f.opener->opened, QStringList());
     const QString destination = f.root.filePath(QStringLiteral("exported.pdf"));
     QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(file, destination, f.actor)));
     QVERIFY(!QFileInfo::exists(destination));
@@ -574,14 +642,13 @@ void TestMediaRepository::forceDeleteExportAndOpenAStoredCopy()
     const QString copy = *f.repository.absolutePath(file);
     QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(f.repository.store()).absoluteFilePath());
 
-    RecordingOpener opener;
-    QCOMPARE(f.repository.open(file, opener), MediaOpening::Opened);
-    QCOMPARE(opener.opened, QStringList{copy});
+    QCOMPARE(f.open(file), MediaOpening::Opened);
+    QCOMPARE(f.opener->opened, QStringList{copy});
     // Handed over, but the system opened nothing: the copy is there all the same.
-    opener.opens = false;
-    QCOMPARE(f.repository.open(file, opener), MediaOpening::NotOpened);
-    QCOMPARE(opener.opened, (QStringList{copy, copy}));
-    opener.opens = true;
+    f.opener->opens = false;
+    QCOMPARE(f.open(file), MediaOpening::NotOpened);
+    QCOMPARE(f.opener->opened, (QStringList{copy, copy}));
+    f.opener->opens = true;
 
     const QString destination = test::writeTestFile(f.root, QStringLiteral("memo copy.docx"), "older and longer");
     await(f.repository.exportFile(file, destination, f.actor));
@@ -592,9 +659,10 @@ void TestMediaRepository::forceDeleteExportAndOpenAStoredCopy()
     QCOMPARE(await(f.repository.forceDeleteFile(file, f.actor)), MediaRemoval::CopyRemoved);
     QVERIFY(!QFileInfo::exists(copy));
     QCOMPARE(f.allFiles().size(), size_t(0));
-    QCOMPARE(f.repository.open(file, opener), MediaOpening::Missing);
-    QCOMPARE(opener.opened.size(), 2);
-    QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(file, destination, f.actor)));
+    // The row is gone: nothing to open or export.
+    QCOMPARE(f.open(file), MediaOpening::Missing);
+    QCOMPARE(f.opener->opened.size(), 2);
+    QVERIFY_THROWS_EXCEPTION(MediaGoneError, await(f.repository.exportFile(file, destination, f.actor)));
     QCOMPARE(readAll(destination), QByteArrayLiteral("memo"));
 }
 
@@ -610,9 +678,8 @@ void TestMediaRepository::aTrashedRowNamingALiveCopyLeavesItAlone()
     await(f.repository.softDeleteFile(pulled, f.actor));
 
     QCOMPARE(f.repository.absolutePath(pulled), std::optional<QString>());
-    RecordingOpener opener;
-    QCOMPARE(f.repository.open(pulled, opener), MediaOpening::Missing);
-    QCOMPARE(opener.opened, QStringList());
+    QCOMPARE(f.open(pulled), MediaOpening::Missing);
+    QCOMPARE(f.opener->opened, QStringList());
     const QString destination = f.root.filePath(QStringLiteral("pulled copy.pdf"));
     QVERIFY_THROWS_EXCEPTION(MediaCopyError, await(f.repository.exportFile(pulled, destination, f.actor)));
     QVERIFY(!QFileInfo::exists(destination));
@@ -621,9 +688,103 @@ void TestMediaRepository::aTrashedRowNamingALiveCopyLeavesItAlone()
     QCOMPARE(readAll(liveCopy), QByteArrayLiteral("the live one"));
     QCOMPARE(f.storedCopies(), QStringList{live.storedName});
     QCOMPARE(f.names(f.allFiles()), QStringList{QStringLiteral("contract.pdf")});
-    QVERIFY(await(f.repository.trashedFiles(f.actor)).empty());
-    QCOMPARE(f.repository.open(live, opener), MediaOpening::Opened);
-    QCOMPARE(opener.opened, QStringList{liveCopy});
+    QVERIFY(await(f.repository.trashedFiles()).empty());
+    QCOMPARE(f.open(live), MediaOpening::Opened);
+    QCOMPARE(f.opener->opened, QStringList{liveCopy});
+}
+
+void TestMediaRepository::operationsActOnTheStoredRowNotTheRecord_data()
+{
+    QTest::addColumn<MediaOperation>("operation");
+    for (const auto& [name, operation] : recordOperations())
+        QTest::newRow(name) << operation;
+}
+
+// A record with the id of the user's own row and everything else of another row (its uuid, stored
+// name, display name, folder): the operation works on the row the id names, as stored, and leaves
+// the other row, its copy and its folder alone.
+void TestMediaRepository::operationsActOnTheStoredRowNotTheRecord()
+{
+    QFETCH(MediaOperation, operation);
+    Fixture f;
+    const TwoFiles two = storeTwoFiles(f);
+    MediaFile forgedFile = two.mine;
+    forgedFile.uuid = two.theirs.uuid;
+    forgedFile.storedName = two.theirs.storedName;
+    forgedFile.name = two.theirs.name;
+    forgedFile.folderUuid = two.theirs.folderUuid;
+    MediaFolder forgedFolder = two.mineFolder;
+    forgedFolder.uuid = two.theirsFolder.uuid;
+    forgedFolder.name = two.theirsFolder.name;
+    const QString theirCopy = *f.repository.absolutePath(two.theirs);
+    const QString myCopy = *f.repository.absolutePath(two.mine);
+    const qsizetype trailBefore = test::auditTrail(f.temp.db()).size();
+    const std::vector<MediaFile> filesBefore = f.allFiles();
+    const std::vector<MediaFolder> foldersBefore = f.allFolders();
+    f.now = kNow.addSecs(60);
+
+    operation(f, forgedFile, forgedFolder);
+
+    // The other row, its copy and its folder are as they were.
+    QCOMPARE(readAll(theirCopy), QByteArrayLiteral("their bytes"));
+    QCOMPARE(f.allFiles().back(), filesBefore.back());
+    QCOMPARE(f.allFolders().back(), foldersBefore.back());
+    // What went out of the store is the user's own copy.
+    for (const QString& opened : f.opener->opened)
+        QCOMPARE(opened, myCopy);
+    if (QFileInfo::exists(exportDestination(f)))
+        QCOMPARE(readAll(exportDestination(f)), QByteArrayLiteral("my bytes"));
+    // Something of the user's own changed or went out: the row the id names was acted on.
+    const bool mineChanged = f.allFiles() != filesBefore || f.allFolders() != foldersBefore;
+    QVERIFY(mineChanged || !f.opener->opened.isEmpty() || QFileInfo::exists(exportDestination(f)));
+    // The trail names the stored row, never the record's uuid or name.
+    const QStringList trail = test::auditTrail(f.temp.db()).mid(trailBefore);
+    for (const QString& entry : trail) {
+        const QStringList fields = entry.split(QLatin1Char('|'));
+        QVERIFY2(fields.value(2) == two.mine.uuid || fields.value(2) == two.mineFolder.uuid, qPrintable(entry));
+        QVERIFY2(!fields.value(5).contains(QStringLiteral("heirs")), qPrintable(entry));
+    }
+}
+
+void TestMediaRepository::aRecordOfARowNoLongerStoredChangesNothing_data()
+{
+    QTest::addColumn<MediaOperation>("operation");
+    QTest::addColumn<bool>("refused");
+    for (const auto& [name, operation] : recordOperations())
+        QTest::newRow(name) << operation << (QLatin1String(name) != QLatin1String("open"));
+}
+
+// The row was deleted for good meanwhile (here, or by another PC): the record's uuid and stored
+// name still name the other row, and nothing may reach it. Writes say the row is gone; opening
+// finds nothing to open.
+void TestMediaRepository::aRecordOfARowNoLongerStoredChangesNothing()
+{
+    QFETCH(MediaOperation, operation);
+    QFETCH(bool, refused);
+    Fixture f;
+    const TwoFiles two = storeTwoFiles(f);
+    MediaFile goneFile = two.theirs;
+    goneFile.id = two.theirs.id + 100;
+    MediaFolder goneFolder = two.theirsFolder;
+    goneFolder.id = two.theirsFolder.id + 100;
+    const QStringList trail = test::auditTrail(f.temp.db());
+    const std::vector<MediaFile> files = f.allFiles();
+    const std::vector<MediaFolder> folders = f.allFolders();
+
+    bool gone = false;
+    try {
+        operation(f, goneFile, goneFolder);
+    } catch (const MediaGoneError&) {
+        gone = true;
+    }
+    QCOMPARE(gone, refused);
+
+    QCOMPARE(f.allFiles(), files);
+    QCOMPARE(f.allFolders(), folders);
+    QCOMPARE(test::auditTrail(f.temp.db()), trail);
+    QCOMPARE(readAll(*f.repository.absolutePath(two.theirs)), QByteArrayLiteral("their bytes"));
+    QVERIFY(f.opener->opened.isEmpty());
+    QVERIFY(!QFileInfo::exists(exportDestination(f)));
 }
 
 QTEST_GUILESS_MAIN(TestMediaRepository)

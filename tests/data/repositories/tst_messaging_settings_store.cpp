@@ -21,6 +21,9 @@ const QString kSmsEntry = MessagingSettingsStore::kSmsPasswordEntry;
 const QString kSmtpEntry = MessagingSettingsStore::kSmtpPasswordEntry;
 const QString kAuditLine =
     QStringLiteral("messaging_config|system|-|actor-uuid|Actor|Updated SMS/Email gateway settings.");
+// The first save of filledConfig() over nothing stored.
+const QString kFirstSaveLine = kAuditLine + QStringLiteral(" SMS gateway address set to \"http://10.0.0.5\". SMTP "
+                                                           "server set to \"smtp.example.ph:587\".");
 
 MessagingConfig filledConfig()
 {
@@ -71,6 +74,8 @@ private slots:
     void nothingStoredGivesTheDefaults();
     void saveKeepsThePasswordsOutOfTheRow();
     void saveUpdatesTheOneRow();
+    void saveTellsANewAddressWithTheOldOne_data();
+    void saveTellsANewAddressWithTheOldOne();
     void clearTextPasswordsMoveAtTheFirstSave();
     void passwordSource_data();
     void passwordSource();
@@ -99,7 +104,7 @@ void TestMessagingSettingsStore::saveKeepsThePasswordsOutOfTheRow()
     QCOMPARE(rows.front().updatedAt, kNow);
     QCOMPARE(f.secrets.entry(kSmsEntry), std::optional<QString>(QStringLiteral("sms-secret")));
     QCOMPARE(f.secrets.entry(kSmtpEntry), std::optional<QString>(QStringLiteral("smtp-secret")));
-    QCOMPARE(test::auditTrail(f.temp.db()), QStringList{kAuditLine});
+    QCOMPARE(test::auditTrail(f.temp.db()), QStringList{kFirstSaveLine});
     QCOMPARE(f.read(), config);
 }
 
@@ -115,7 +120,63 @@ void TestMessagingSettingsStore::saveUpdatesTheOneRow()
     QCOMPARE(f.settingsRows().size(), size_t(1));
     QCOMPARE(f.read(), changed);
     QCOMPARE(f.secrets.entry(kSmsEntry), std::optional<QString>(QString()));
-    QCOMPARE(test::auditTrail(f.temp.db()), (QStringList{kAuditLine, kAuditLine}));
+    QCOMPARE(
+        test::auditTrail(f.temp.db()),
+        (QStringList{kFirstSaveLine, kAuditLine + QStringLiteral(" SMS gateway address changed from "
+                                                                 "\"http://10.0.0.5\" to \"https://10.0.0.6\".")}));
+}
+
+void TestMessagingSettingsStore::saveTellsANewAddressWithTheOldOne_data()
+{
+    QTest::addColumn<MessagingConfig>("saved");
+    QTest::addColumn<QString>("told");  // what the entry adds to kAuditLine
+
+    const MessagingConfig before = filledConfig();
+    QTest::newRow("the same settings again") << before << QString();
+    MessagingConfig passwords = before;
+    passwords.smsPass = QStringLiteral("other-sms");
+    passwords.smtpPass = QStringLiteral("other-smtp");
+    QTest::newRow("new passwords alone") << passwords << QString();
+    MessagingConfig sameAddress = before;
+    sameAddress.smsUrl = QStringLiteral("HTTP://10.0.0.5:80");
+    sameAddress.smtpHost = QStringLiteral("SMTP.example.ph");
+    QTest::newRow("the same places written otherwise") << sameAddress << QString();
+    MessagingConfig moved = before;
+    moved.smsUrl = QStringLiteral("http://10.0.0.66:8080/relay");
+    QTest::newRow("another gateway address")
+        << moved << " SMS gateway address changed from \"http://10.0.0.5\" to \"http://10.0.0.66:8080/relay\".";
+    MessagingConfig offline = before;
+    offline.smsUrl.clear();
+    QTest::newRow("the gateway address removed") << offline << " SMS gateway address \"http://10.0.0.5\" removed.";
+    MessagingConfig userInAddress = before;
+    userInAddress.smsUrl = QStringLiteral("http://admin:sms-secret@10.0.0.9");
+    QTest::newRow("a password in the address is not told")
+        << userInAddress << " SMS gateway address changed from \"http://10.0.0.5\" to \"http://10.0.0.9\".";
+    MessagingConfig smtpPort = before;
+    smtpPort.smtpPort = 465;
+    QTest::newRow("another SMTP port")
+        << smtpPort << " SMTP server changed from \"smtp.example.ph:587\" to \"smtp.example.ph:465\".";
+    MessagingConfig both = before;
+    both.smsUrl = QStringLiteral("https://gw.elsewhere.example");
+    both.smtpHost = QStringLiteral("mail.elsewhere.example");
+    QTest::newRow("both places")
+        << both
+        << " SMS gateway address changed from \"http://10.0.0.5\" to \"https://gw.elsewhere.example\". SMTP server "
+           "changed from \"smtp.example.ph:587\" to \"mail.elsewhere.example:587\".";
+}
+
+// A password sent somewhere new can be traced: the entry names the old place and the new one, and
+// never a password.
+void TestMessagingSettingsStore::saveTellsANewAddressWithTheOldOne()
+{
+    QFETCH(MessagingConfig, saved);
+    QFETCH(QString, told);
+    Fixture f;
+    test::awaitOnUiThread(f.store.setMessagingConfig(filledConfig(), f.actor));
+    test::awaitOnUiThread(f.store.setMessagingConfig(saved, f.actor));
+    const QString entry = test::auditTrail(f.temp.db()).last();
+    QCOMPARE(entry, kAuditLine + told);
+    QVERIFY(!entry.contains(QLatin1String("secret")));
 }
 
 void TestMessagingSettingsStore::clearTextPasswordsMoveAtTheFirstSave()

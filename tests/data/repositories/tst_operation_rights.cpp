@@ -1,6 +1,7 @@
 #include "core/access/app_section.h"
 #include "core/compliance/compliance_config.h"
 #include "core/messaging/messaging_config.h"
+#include "core/platform/file_opener.h"
 #include "core/security/password_hasher.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/auth_repository.h"
@@ -92,6 +93,17 @@ T ready(QFuture<T> future)
         return future.result();
 }
 
+// Stands in for the desktop: records the paths it is asked to open.
+class RecordingOpener : public platform::FileOpener {
+public:
+    bool openWithDefaultApp(const QString& path) override
+    {
+        opened << path;
+        return true;
+    }
+    QStringList opened;
+};
+
 // The rows the operations work on, as the prepared database holds them (its copies too).
 struct FixtureRows {
     User colleague;
@@ -136,8 +148,9 @@ struct Fixture : FixtureRows {
 
     // What every operation works on, made by a super administrator other than the actor: a client
     // with an alignment and one callable account of the actor's, with a promise and an arrangement;
-    // an expense, a fund and a liability; a template; a role; the actor's own folder and file; a
-    // colleague with a leave request. Then the actor as the case says.
+    // an expense, a fund and a liability; a template; a role; a colleague's folder, not shared, with
+    // the colleague's file in it (the library is everyone's); a colleague with a leave request. Then
+    // the actor as the case says.
     explicit Fixture(Who who)
     {
         // Hundreds of small databases: durability on disk is not what this test is about.
@@ -193,7 +206,7 @@ struct Fixture : FixtureRows {
         ready(team.fileLeave(
             {kColleagueUuid, QStringLiteral("vacation"), kNow.addDays(10), kNow.addDays(11), std::nullopt}, kSetup));
         colleagueLeaveId = ready(team.leaveRequests(kColleagueUuid)).front().id;
-        storeOwnMedia();
+        storeColleaguesMedia();
     }
 
     // A copy of a prepared database: the same rows, its own files and keyring. Preparing takes a
@@ -242,24 +255,24 @@ struct Fixture : FixtureRows {
         });
     }
 
-    // A folder of the actor's, not shared, with one uploaded file that has its stored copy.
-    void storeOwnMedia()
+    // A folder of the colleague's, not shared, with one file they uploaded that has its stored copy.
+    void storeColleaguesMedia()
     {
         temp.run([this](SqlConnection& c) {
-            auto folderRow = MediaFoldersCompanion::insert(QStringLiteral("folder-uuid"), QStringLiteral("Mine"));
-            folderRow.createdBy = std::optional<QString>(kActorUuid);
+            auto folderRow = MediaFoldersCompanion::insert(QStringLiteral("folder-uuid"), QStringLiteral("Theirs"));
+            folderRow.createdBy = std::optional<QString>(kColleagueUuid);
             c.insert(folderRow);
             auto fileRow = MediaFilesCompanion::insert(kFileUuid, QStringLiteral("scan.pdf"),
                                                        QStringLiteral("scan.pdf"), kFileUuid + QStringLiteral(".pdf"));
             fileRow.folderUuid = std::optional<QString>(QStringLiteral("folder-uuid"));
             fileRow.extension = std::optional<QString>(QStringLiteral("pdf"));
             fileRow.size = 4;
-            fileRow.createdBy = std::optional<QString>(kActorUuid);
+            fileRow.createdBy = std::optional<QString>(kColleagueUuid);
             c.insert(fileRow);
         });
         storeCopy();
         folder = ready(media.breadcrumb(QStringLiteral("folder-uuid"))).back();
-        file = ready(media.files(folder.uuid, {}, kSetup)).front();
+        file = ready(media.files(folder.uuid)).front();
     }
 
     void storeCopy()
@@ -519,7 +532,7 @@ std::vector<Write> writes()
          true,
          [](F& f, A a) { await(f.reports.exportCallLogs(f.exportPath(), kNow.addDays(-1), kNow.addDays(1), a)); },
          {.exportFile = true}},
-        // Media library: the actor's own folder and file.
+        // Media library: a colleague's folder, not shared, and the colleague's file.
         {"MediaRepository::createFolder", kLive, true,
          [](F& f, A a) { await(f.media.createFolder(QStringLiteral("New"), std::nullopt, a)); }},
         {"MediaRepository::renameFolder", kLive, true,
@@ -668,6 +681,8 @@ const QSet<QString> kNotUserWrites{
     QStringLiteral("MediaRepository::destinationFolders"),
     QStringLiteral("MediaRepository::files"),
     QStringLiteral("MediaRepository::folders"),
+    // Checks who opens (openingAFileChecksTheStoredUser), but changes nothing.
+    QStringLiteral("MediaRepository::open"),
     QStringLiteral("MediaRepository::stats"),
     QStringLiteral("MediaRepository::trashedFiles"),
     QStringLiteral("MediaRepository::trashedFolders"),
@@ -755,7 +770,10 @@ private slots:
     void aCustomRoleReplacesTheBuiltInSections();
     void aCustomRoleDecidesEveryRight_data();
     void aCustomRoleDecidesEveryRight();
-    void aPrivateFolderIsItsMakers();
+    void theMediaLibraryIsEveryones();
+    void openingAFileChecksTheStoredUser_data();
+    void openingAFileChecksTheStoredUser();
+    void aCustomRoleWithoutTheMediaLibraryIsRefused();
 };
 
 void TestOperationRights::publicOperationsAreEachListed()
@@ -811,7 +829,8 @@ void TestOperationRights::eachWriteChecksTheStoredUser()
     Fixture f(prepared(who));
     if (prepare)
         prepare(f);
-    const Actor actor = who == Who::Nobody ? Actor{} : Actor{kActorUuid, QStringLiteral("Actor")};
+    // The session's name is the caller's word; the trail takes the stored user's ("Actor").
+    const Actor actor = who == Who::Nobody ? Actor{} : Actor{kActorUuid, QStringLiteral("System Administrator")};
     const qint64 writtenBefore = f.rowsWritten();
     const QStringList trail = test::auditTrail(f.temp.db());
     const int secretsBefore = f.secrets.writeCount();
@@ -843,8 +862,10 @@ void TestOperationRights::eachWriteChecksTheStoredUser()
     QVERIFY(f.rowsWritten() > writtenBefore);
     if (audited)
         QVERIFY(after.size() > trail.size());
-    for (qsizetype i = trail.size(); i < after.size(); ++i)
-        QVERIFY2(after[i].split(QLatin1Char('|')).value(3) == kActorUuid, qPrintable(after[i]));
+    for (qsizetype i = trail.size(); i < after.size(); ++i) {
+        const QStringList fields = after[i].split(QLatin1Char('|'));
+        QVERIFY2(fields.value(3) == kActorUuid && fields.value(4) == QStringLiteral("Actor"), qPrintable(after[i]));
+    }
 }
 
 void TestOperationRights::aRevokedAccountIsToldApartFromAMissingRight_data()
@@ -959,44 +980,96 @@ void TestOperationRights::aCustomRoleDecidesEveryRight()
     QVERIFY(allowed(f.team.clockIn(kActorUuid, actor)));
 }
 
-// A folder not shared is seen and changed by whoever made it (and administrators); sharing it
-// shows it, and its files, to everyone; a file is deleted for good by its uploader only.
-void TestOperationRights::aPrivateFolderIsItsMakers()
+// The library is the office's: a colleague's folder that is not shared, and the colleague's file in
+// it, are listed for everyone and worked by whoever reaches the Media Library (the writes' table
+// above runs each change on them); the share label is a label and lists nothing differently.
+void TestOperationRights::theMediaLibraryIsEveryones()
 {
     Fixture f(Who::Agent);
-    const Actor owner{kActorUuid, QStringLiteral("Actor")};
-    const Actor colleague = test::actorOf(f.colleague);
-    const Actor administrator = kSetup;
-    const auto folders = [&f](const Actor& viewer) {
-        return awaitOnUiThread(f.media.folders(std::nullopt, viewer)).size();
+    const Actor agent{kActorUuid, QStringLiteral("Actor")};
+    QVERIFY(!f.folder.sharedAll);
+    QCOMPARE(f.folder.createdBy, std::optional(kColleagueUuid));
+    const auto listed = [&f] {
+        return QStringList{
+            QString::number(awaitOnUiThread(f.media.folders(std::nullopt)).size()),
+            QString::number(awaitOnUiThread(f.media.files(f.folder.uuid)).size()),
+            QString::number(awaitOnUiThread(f.media.files(std::nullopt, {.favoritesOnly = true})).size()),
+            QString::number(awaitOnUiThread(f.media.stats(f.folder.uuid)).files),
+            QString::number(awaitOnUiThread(f.media.destinationFolders()).size()),
+        };
     };
-    const auto favourites = [&f](const Actor& viewer) {
-        return awaitOnUiThread(f.media.files(std::nullopt, {.favoritesOnly = true}, viewer)).size();
-    };
-    awaitOnUiThread(f.media.toggleFavorite(f.file, owner));
-    f.file.isFavorite = true;
+    awaitOnUiThread(f.media.toggleFavorite(f.file, agent));
+    const QStringList everything{"1", "1", "1", "1", "1"};
+    QCOMPARE(listed(), everything);
+    awaitOnUiThread(f.media.toggleShareAll(f.folder, agent));
+    QCOMPARE(listed(), everything);
+    f.folder.sharedAll = true;
+    awaitOnUiThread(f.media.toggleShareAll(f.folder, agent));
+    QCOMPARE(listed(), everything);
 
-    QCOMPARE(folders(owner), size_t(1));
-    QCOMPARE(folders(administrator), size_t(1));
-    QCOMPARE(folders(colleague), size_t(0));
-    QCOMPARE(favourites(colleague), size_t(0));
-    QCOMPARE(awaitOnUiThread(f.media.stats(f.folder.uuid, colleague)).files, qint64(0));
-    QCOMPARE(awaitOnUiThread(f.media.destinationFolders(colleague)).size(), size_t(0));
-    QVERIFY_THROWS_EXCEPTION(PermissionDeniedError,
-                             awaitOnUiThread(f.media.renameFile(f.file, QStringLiteral("x.pdf"), colleague)));
-    QVERIFY_THROWS_EXCEPTION(PermissionDeniedError,
-                             awaitOnUiThread(f.media.upload({f.picture()}, f.folder.uuid, colleague)));
-    QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, awaitOnUiThread(f.media.toggleShareAll(f.folder, colleague)));
+    awaitOnUiThread(f.media.softDeleteFolder(f.folder, agent));
+    QCOMPARE(awaitOnUiThread(f.media.trashedFolders()).size(), size_t(1));
+    QCOMPARE(awaitOnUiThread(f.media.trashedFiles()).size(), size_t(1));
+    awaitOnUiThread(f.media.restoreFolder(f.folder, agent));
+    awaitOnUiThread(f.media.restoreFile(f.file, agent));
+    QCOMPARE(awaitOnUiThread(f.media.forceDeleteFile(f.file, agent)), MediaRemoval::CopyRemoved);
+    QVERIFY(awaitOnUiThread(f.media.trashedFiles()).empty());
+}
 
-    awaitOnUiThread(f.media.toggleShareAll(f.folder, owner));
-    QCOMPARE(folders(colleague), size_t(1));
-    QCOMPARE(favourites(colleague), size_t(1));
-    awaitOnUiThread(f.media.renameFile(f.file, QStringLiteral("shared.pdf"), colleague));
-    // Shared is not given away: the folder stays its maker's, the upload its uploader's.
+// Opening hands a copy out of the store: it needs a live user who reaches the Media Library, as the
+// library's writes do.
+void TestOperationRights::openingAFileChecksTheStoredUser_data()
+{
+    QTest::addColumn<Who>("who");
+    QTest::addColumn<bool>("allowed");
+    for (const auto& [label, who] : std::vector<std::pair<const char*, Who>>{
+             {"agent", Who::Agent},
+             {"supervisor", Who::Supervisor},
+             {"admin", Who::Admin},
+             {"super admin", Who::SuperAdmin},
+             {"custom role", Who::Custom},
+             {"deactivated admin", Who::Deactivated},
+             {"deleted admin", Who::Deleted},
+             {"unknown uuid", Who::UnknownUuid},
+             {"nobody", Who::Nobody},
+         })
+        QTest::newRow(label) << who << kLive.contains(who);
+}
+
+void TestOperationRights::openingAFileChecksTheStoredUser()
+{
+    QFETCH(Who, who);
+    QFETCH(bool, allowed);
+    Fixture f(prepared(who));
+    const Actor actor = who == Who::Nobody ? Actor{} : Actor{kActorUuid, QStringLiteral("Actor")};
+    const auto opener = std::make_shared<RecordingOpener>();
+    try {
+        QCOMPARE(awaitOnUiThread(f.media.open(f.file, actor, opener)), MediaOpening::Opened);
+        QVERIFY2(allowed, "refused opening let through");
+        QCOMPARE(opener->opened, QStringList{*f.media.absolutePath(f.file)});
+    } catch (const PermissionDeniedError& error) {
+        QVERIFY2(!allowed, error.what());
+        QCOMPARE(opener->opened, QStringList());
+    }
+}
+
+// A custom role that leaves out the Media Library shuts its user out of the library, however the
+// built-in role would reach it.
+void TestOperationRights::aCustomRoleWithoutTheMediaLibraryIsRefused()
+{
+    Fixture f(Who::Custom);
+    const Actor actor{kActorUuid, QStringLiteral("Actor")};
+    const Role blaster = *awaitOnUiThread(f.roles.roleByUuid(f.actorAsStored().roleUuid));
+    awaitOnUiThread(f.roles.updateRole(blaster, blaster.name, {app_section::id(Section::SmsBlast)}, true, kSetup));
+    const QStringList trail = test::auditTrail(f.temp.db());
     QVERIFY_THROWS_EXCEPTION(PermissionDeniedError,
-                             awaitOnUiThread(f.media.renameFolder(f.folder, QStringLiteral("Theirs"), colleague)));
-    QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, awaitOnUiThread(f.media.forceDeleteFile(f.file, colleague)));
-    QCOMPARE(awaitOnUiThread(f.media.forceDeleteFile(f.file, administrator)), MediaRemoval::CopyRemoved);
+                             awaitOnUiThread(f.media.renameFolder(f.folder, QStringLiteral("Ours"), actor)));
+    QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, awaitOnUiThread(f.media.forceDeleteFile(f.file, actor)));
+    const auto opener = std::make_shared<RecordingOpener>();
+    QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, awaitOnUiThread(f.media.open(f.file, actor, opener)));
+    QCOMPARE(opener->opened, QStringList());
+    QCOMPARE(test::auditTrail(f.temp.db()), trail);
+    QCOMPARE(awaitOnUiThread(f.media.folders(std::nullopt)).front().name, QStringLiteral("Theirs"));
 }
 
 QTEST_GUILESS_MAIN(TestOperationRights)

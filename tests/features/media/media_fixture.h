@@ -106,12 +106,12 @@ struct MediaFixture {
 
     std::vector<MediaFile> files(const std::optional<QString>& folder = std::nullopt)
     {
-        return awaitOnUiThread(repository().files(folder, {}, sessionActor(container)));
+        return awaitOnUiThread(repository().files(folder));
     }
 
     std::vector<MediaFolder> folders(const std::optional<QString>& parent = std::nullopt)
     {
-        return awaitOnUiThread(repository().folders(parent, sessionActor(container)));
+        return awaitOnUiThread(repository().folders(parent));
     }
 };
 

@@ -127,7 +127,7 @@ void TestGalleryMedia::dialogs()
     const MediaFolder a = f.folderNow(QStringLiteral("A"));
     f.folderNow(QStringLiteral("A1"), a.uuid);
     f.folderNow(kLongFolder);
-    DestinationDialog destination(test::awaitOnUiThread(f.repository().destinationFolders(sessionActor(f.container))));
+    DestinationDialog destination(test::awaitOnUiThread(f.repository().destinationFolders()));
     QVERIFY(test::saveGalleryShot(destination, QStringLiteral("media_dialog_move_to_folder"), QSize()));
 
     ConfirmDialog confirm(QStringLiteral("Delete permanently"),

@@ -584,12 +584,12 @@ void TestMediaScreens::openHandsTheStoredPathToTheOpener()
     test::clickCell(table, 0, 0);
 
     const MediaFile file = f.files().front();
-    QCOMPARE(f.opener->opened, QStringList{QDir(f.storeFolder()).filePath(file.storedName)});
+    QTRY_COMPARE(f.opener->opened, QStringList{QDir(f.storeFolder()).filePath(file.storedName)});
     QVERIFY(screen->messageBar().lastText().isEmpty());
 
     test::clickCell(table, 0, 4);
     QVERIFY(test::triggerMenuEntry(*screen, QStringLiteral("openFileAction")));
-    QCOMPARE(f.opener->opened.size(), 2);
+    QTRY_COMPARE(f.opener->opened.size(), 2);
 }
 
 void TestMediaScreens::openingARowThatNamesNoCopyOpensNothing_data()
@@ -616,6 +616,8 @@ void TestMediaScreens::openingARowThatNamesNoCopyOpensNothing()
 
     test::clickCell(table, 0, 0);
 
+    QTRY_COMPARE(screen->messageBar().lastText(),
+                 QStringLiteral("The stored copy of \"elsewhere.pdf\" is missing on this PC."));
     QVERIFY(f.opener->opened.isEmpty());
     QCOMPARE(screen->messageBar().tone(), MessageBar::Tone::Warning);
 }
@@ -653,8 +655,8 @@ void TestMediaScreens::openSaysWhyNothingOpened()
 
     test::clickCell(table, 0, 0);
 
+    QTRY_VERIFY(f.opener->opened.size() == handedOver && screen->messageBar().lastText() == message);
     QCOMPARE(f.opener->opened, QStringList(handedOver, copy));
-    QCOMPARE(screen->messageBar().lastText(), message);
     if (!message.isEmpty())
         QCOMPARE(screen->messageBar().tone(), MessageBar::Tone::Warning);
     QCOMPARE(QFile::exists(copy), !copyRemoved);
@@ -756,7 +758,7 @@ void TestMediaScreens::deleteFolderTrashesItWithItsFilesAndRestoreBringsTheFolde
     QTest::mouseClick(&folderCard(*screen, QStringLiteral("Old cases"))->menuButton(), Qt::LeftButton);
     QVERIFY(test::triggerMenuEntry(*screen, QStringLiteral("deleteFolderAction")));
     QTRY_VERIFY(folderCardNames(*screen).isEmpty());
-    QCOMPARE(test::awaitOnUiThread(f.repository().trashedFiles(sessionActor(f.container))).size(), size_t(1));
+    QCOMPARE(test::awaitOnUiThread(f.repository().trashedFiles()).size(), size_t(1));
 
     click(*screen, "trashButton");
     auto* trash = test::shownChild<MediaTrashScreen>(*screen);
@@ -840,7 +842,7 @@ void TestMediaScreens::deleteForGoodAsksFirstAndRemovesTheCopy()
     QTRY_COMPARE(test::child<LoadStateView>(trash, QStringLiteral("trashedFilesState"))->showing(),
                  LoadStateView::Showing::Empty);
     QVERIFY(!QFile::exists(copy));
-    QVERIFY(test::awaitOnUiThread(f.repository().trashedFiles(sessionActor(f.container))).empty());
+    QVERIFY(test::awaitOnUiThread(f.repository().trashedFiles()).empty());
     QVERIFY(test::auditTrail(f.temp.db())
                 .contains(QStringLiteral("force_delete|media_file|%1|user-ana|Ana|Permanently deleted: secret.pdf")
                               .arg(file.uuid)));

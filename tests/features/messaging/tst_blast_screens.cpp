@@ -13,6 +13,7 @@
 #include "features/messaging/blast_run_controller.h"
 #include "features/messaging/blasts/blast_screen.h"
 #include "features/messaging/gateway_settings_dialog.h"
+#include "support/audit_log_reader.h"
 #include "support/collections_rows.h"
 #include "support/memory_secure_store.h"
 #include "support/t200_stand_in.h"
@@ -113,6 +114,8 @@ private slots:
     void gatewayDialogRefusesAThrottleOfZeroOrLess_data();
     void gatewayDialogRefusesAThrottleOfZeroOrLess();
     void gatewayDialogTestsTheUnsavedForm();
+    void gatewayDialogSendsTheStoredPasswordOnlyToItsAddress_data();
+    void gatewayDialogSendsTheStoredPasswordOnlyToItsAddress();
     void gatewayDialogYeastarTestLogsIn();
     void gatewayDialogSaveWaitsForTheStoredSettings();
     void gatewayDialogShowsALoadFailure();
@@ -739,11 +742,13 @@ void TestBlastScreens::gatewayDialogTestsTheUnsavedForm()
 {
     BlastScreenFixture f;
     test::T200StandIn gateway;
-    f.storeGateway(QStringLiteral("http://10.0.0.5"), 5000);
+    f.storeGateway(gateway.baseUrl(), 5000);
     f.open();
     GatewaySettingsDialog* dialog = openGatewayDialog(f);
     QVERIFY(dialog);
+    // The saved address written another way, with an account not saved yet.
     test::retype(*dialogField(*dialog, "baseUrl"), gateway.baseUrl() + QStringLiteral("/"));
+    test::retype(*dialogField(*dialog, "smsUser"), QStringLiteral("unsaved"));
     QTest::keyClicks(dialogField(*dialog, "testNumber"), QStringLiteral("09171234567"));
     QTest::mouseClick(test::child<QPushButton>(*dialog, QStringLiteral("testConnectionButton")), Qt::LeftButton);
     auto* result = test::child<QLabel>(*dialog, QStringLiteral("testResult"));
@@ -751,18 +756,110 @@ void TestBlastScreens::gatewayDialogTestsTheUnsavedForm()
     QCOMPARE(result->text(), QStringLiteral("Sent via T200 (port 1)"));
     QCOMPARE(result->property("textTone").toString(), AppTheme::textToneName(TextTone::Success));
     QCOMPARE(gateway.requests().size(), 1);
-    // The stored password went with the test, though it is not on screen.
-    bool passwordSent = false;
-    for (const auto& [key, value] : test::T200StandIn::parameters(gateway.requests().first()))
-        passwordSent = passwordSent || (key == QStringLiteral("password") && value == QStringLiteral("secret"));
-    QVERIFY(passwordSent);
+    const auto parameters = test::T200StandIn::parameters(gateway.requests().first());
+    QVERIFY(parameters.contains({QStringLiteral("1500101"), QStringLiteral("account=unsaved")}));
+    // The stored password went to the address it was saved with, though it is not on screen.
+    QVERIFY(parameters.contains({QStringLiteral("password"), QStringLiteral("secret")}));
 
     const QPointer<GatewaySettingsDialog> open(dialog);
     QTest::mouseClick(&dialog->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(open.isNull());
     const MessagingConfig stored =
         test::awaitOnUiThread(MessagingSettingsStore(f.temp.db(), f.secrets).messagingConfig());
-    QCOMPARE(stored.smsUrl, QStringLiteral("http://10.0.0.5"));
+    QCOMPARE(stored.smsUser, QStringLiteral("api"));
+}
+
+void TestBlastScreens::gatewayDialogSendsTheStoredPasswordOnlyToItsAddress_data()
+{
+    QTest::addColumn<bool>("toListener");       // the address typed: a listener of someone's, or the saved gateway
+    QTest::addColumn<QString>("typedPass");     // empty: the password field left untouched
+    QTest::addColumn<QString>("passwordSent");  // what the address typed receives; empty: nothing
+
+    QTest::newRow("the saved gateway, untouched") << false << QString() << "secret";
+    QTest::newRow("a listener, untouched") << true << QString() << QString();
+    QTest::newRow("a listener, the password typed") << true << "its own"
+                                                    << "its own";
+}
+
+// Whoever may open the settings types another address: the stored password goes nowhere but to the
+// saved gateway, for a test as for a save, and a saved change of address is audited.
+void TestBlastScreens::gatewayDialogSendsTheStoredPasswordOnlyToItsAddress()
+{
+    QFETCH(bool, toListener);
+    QFETCH(QString, typedPass);
+    QFETCH(QString, passwordSent);
+    BlastScreenFixture f;
+    test::T200StandIn saved;
+    test::T200StandIn listener;
+    f.storeGateway(saved.baseUrl(), 5000);
+    const QStringList trailBefore = test::auditTrail(f.temp.db());
+    f.open();
+    GatewaySettingsDialog* dialog = openGatewayDialog(f);
+    QVERIFY(dialog);
+    QLineEdit* password = dialogField(*dialog, "smsPassword");
+    const QString keep = QStringLiteral("Stored — type to replace");
+    const QString needed = QStringLiteral("The address changed: type the password again. The stored password is "
+                                          "sent only to the address it was saved with.");
+    QCOMPARE(password->placeholderText(), keep);
+    const QString typedUrl = toListener ? listener.baseUrl() : saved.baseUrl();
+    test::retype(*dialogField(*dialog, "baseUrl"), typedUrl);
+    // The field says so the moment the address changes, before any button is pressed.
+    QCOMPARE(problemUnder(*dialog, QStringLiteral("smsPasswordProblem")), toListener ? needed : QString());
+    QCOMPARE(password->placeholderText(), toListener ? QStringLiteral("Type it again") : keep);
+    if (!typedPass.isEmpty()) {
+        QTest::keyClicks(password, typedPass);
+        QCOMPARE(problemUnder(*dialog, QStringLiteral("smsPasswordProblem")), QString());
+    }
+    QTest::keyClicks(dialogField(*dialog, "testNumber"), QStringLiteral("09171234567"));
+
+    QTest::mouseClick(test::child<QPushButton>(*dialog, QStringLiteral("testConnectionButton")), Qt::LeftButton);
+    auto* result = test::child<QLabel>(*dialog, QStringLiteral("testResult"));
+    if (passwordSent.isEmpty()) {
+        // Refused under the field, before anything is sent.
+        QVERIFY(!test::child<QWidget>(*dialog, QStringLiteral("testSpinner"))->isVisible());
+        QVERIFY(!result->isVisible());
+        QCOMPARE(dialog->focusWidget(), password);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(result->isVisible(), kBlastScreenWaitMs);
+        QCOMPARE(result->text(), QStringLiteral("Sent via T200 (port 1)"));
+    }
+    const test::T200StandIn& reached = toListener ? listener : saved;
+    const test::T200StandIn& other = toListener ? saved : listener;
+    QCOMPARE(reached.requests().size(), passwordSent.isEmpty() ? 0 : 1);
+    QCOMPARE(other.requests().size(), 0);
+    if (!passwordSent.isEmpty())
+        QVERIFY(test::T200StandIn::parameters(reached.requests().first())
+                    .contains({QStringLiteral("password"), passwordSent}));
+
+    const QPointer<GatewaySettingsDialog> open(dialog);
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+    if (passwordSent.isEmpty()) {
+        QCOMPARE(problemUnder(*dialog, QStringLiteral("smsPasswordProblem")), needed);
+        test::drainDatabase(f.temp.db());
+        QVERIFY(dialog->isVisible());
+        const MessagingConfig stored =
+            test::awaitOnUiThread(MessagingSettingsStore(f.temp.db(), f.secrets).messagingConfig());
+        QCOMPARE(stored.smsUrl, saved.baseUrl());
+        QCOMPARE(stored.smsPass, QStringLiteral("secret"));
+        QCOMPARE(test::auditTrail(f.temp.db()), trailBefore);
+        // Back to the saved address, the stored password is the field's again.
+        test::retype(*dialogField(*dialog, "baseUrl"), saved.baseUrl());
+        QCOMPARE(problemUnder(*dialog, QStringLiteral("smsPasswordProblem")), QString());
+        QCOMPARE(password->placeholderText(), keep);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(open.isNull());
+        return;
+    }
+    QTRY_VERIFY(open.isNull());
+    const MessagingConfig stored =
+        test::awaitOnUiThread(MessagingSettingsStore(f.temp.db(), f.secrets).messagingConfig());
+    QCOMPARE(stored.smsUrl, typedUrl);
+    QCOMPARE(stored.smsPass, passwordSent);
+    const QString details = test::auditTrail(f.temp.db()).last().split(QLatin1Char('|')).value(5);
+    QCOMPARE(details, toListener ? QStringLiteral("Updated SMS/Email gateway settings. SMS gateway address changed "
+                                                  "from \"%1\" to \"%2\".")
+                                       .arg(saved.baseUrl(), listener.baseUrl())
+                                 : QStringLiteral("Updated SMS/Email gateway settings."));
 }
 
 void TestBlastScreens::gatewayDialogYeastarTestLogsIn()

@@ -160,6 +160,9 @@ void TestGalleryBlasts::blastDialogs()
         QVERIFY(dialog);
         shootBlast(*dialog, QStringLiteral("gateway_settings_t200"), {});
         test::retype(*test::child<QLineEdit>(*dialog, QStringLiteral("baseUrl")), gateway.baseUrl());
+        // Another address: the stored password is not for it, and the field says so at once.
+        shootBlast(*dialog, QStringLiteral("gateway_settings_password_for_a_new_address"), {});
+        QTest::keyClicks(test::child<QLineEdit>(*dialog, QStringLiteral("smsPassword")), QStringLiteral("secret"));
         QTest::keyClicks(test::child<QLineEdit>(*dialog, QStringLiteral("testNumber")), QStringLiteral("09171234567"));
         QTest::mouseClick(test::child<QPushButton>(*dialog, QStringLiteral("testConnectionButton")), Qt::LeftButton);
         auto* result = test::child<QLabel>(*dialog, QStringLiteral("testResult"));
