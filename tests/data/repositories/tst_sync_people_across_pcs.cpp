@@ -1,12 +1,17 @@
 // People and their names across three PCs of one office and the stand-in hub: one user name made
-// on two PCs, super administrators demoted from two sides or retired on one, a default removed by
-// an older build. Every record is written through the application's own repositories.
+// on two PCs, super administrators demoted from two sides or retired on one, accounts dealt to a
+// removed agent, a default removed by an older build. Every change is made through the
+// application's own repositories (the accounts they work on are stored as an import leaves them).
 
 #include "data/repositories/auth_repository.h"
+#include "data/repositories/collections_bulk.h"
+#include "data/repositories/collections_query.h"
 #include "data/repositories/collections_seed.h"
+#include "data/repositories/collections_summaries.h"
 #include "data/repositories/message_templates.h"
 #include "data/repositories/pulled_user_rules.h"
 #include "data/repositories/seed_stamp.h"
+#include "support/collections_rows.h"
 #include "support/sync_hub_process.h"
 #include "support/sync_pc.h"
 #include "support/ui_await.h"
@@ -158,6 +163,8 @@ private slots:
     void noPcIsLeftWithoutAnActiveSuperAdmin();
     void aDepartedSuperAdminIsNeverBroughtBack_data();
     void aDepartedSuperAdminIsNeverBroughtBack();
+    void accountsOfARemovedUserAreDealtAgain_data();
+    void accountsOfARemovedUserAreDealtAgain();
     void aRemovedDefaultIsNeverStampedBack();
 };
 
@@ -401,6 +408,76 @@ void TestSyncPeopleAcrossPcs::aDepartedSuperAdminIsNeverBroughtBack()
         QCOMPARE(office.keptSaid[pc], QStringList());
     }
     QCOMPARE(signsInAs(office.a, boss.username, QStringLiteral("bosspw11")).has_value(), how == u"demotes");
+}
+
+void TestSyncPeopleAcrossPcs::accountsOfARemovedUserAreDealtAgain_data()
+{
+    QTest::addColumn<QString>("order");  // the PCs' first syncs afterwards
+    QTest::newRow("A syncs first") << "ABC";
+    QTest::newRow("B syncs first") << "BAC";
+    QTest::newRow("C meets B first") << "CBA";
+}
+
+// A removes agent1 while B, not yet synced, deals three accounts to agent1. Every PC keeps the
+// assignment as recorded, and shows the accounts as unassigned: listed, counted and summed under
+// "Unassigned", so that a supervisor on any PC deals them again.
+void TestSyncPeopleAcrossPcs::accountsOfARemovedUserAreDealtAgain()
+{
+    QFETCH(QString, order);
+    Office office;
+    const Actor adminA = firstAdministrator(office.a);
+    const Actor adminB = firstAdministrator(office.b);
+    const Actor adminC = firstAdministrator(office.c);
+    const User agent1 = test::awaitOnUiThread(auth(office.a).createUser(
+        {QStringLiteral("Ana Reyes"), QStringLiteral("agent1"), QStringLiteral("anapw111"), AppRole::Agent}, adminA));
+    const User agent2 = test::awaitOnUiThread(auth(office.a).createUser(
+        {QStringLiteral("Ben Cruz"), QStringLiteral("agent2"), QStringLiteral("benpw222"), AppRole::Agent}, adminA));
+    for (const QString& name : {QStringLiteral("Carlo Diaz"), QStringLiteral("Dina Eco"), QStringLiteral("Elma Fe")}) {
+        auto row = test::accountRow(name);
+        row.outstandingCents = 100000;
+        row.dpdBucket = QStringLiteral("30");
+        test::insertRow(office.a.temp(), row);
+    }
+    office.syncInOrder(QStringLiteral("ABC"));
+    test::awaitOnUiThread(auth(office.a).deleteUser(userNamed(office.a, agent1.username), adminA));
+    const DistributionResult dealt = test::awaitOnUiThread(
+        CollectionsBulk(office.b.db()).distributeByFilter(AccountsQuery(), adminB, {{agent1.name, agent1.uuid}}));
+    QCOMPARE(dealt.size(), size_t(1));
+    QCOMPARE(dealt.front().count, 3);
+
+    office.syncInOrder(order);
+    const AccountsQuery unassigned = AccountsQuery().copyWith({.assignedTo = AccountsQuery::kUnassigned});
+    const AccountScope everything = AccountScope::unrestricted();
+    for (SyncPc* pc : office.pcs()) {
+        QCOMPARE(
+            pc->count(
+                QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE assigned_to = '%1'").arg(agent1.uuid)),
+            3);
+        QCOMPARE(test::awaitOnUiThread(CollectionsQuery(pc->db()).accountsCount(unassigned, everything)), 3);
+        const auto shown = test::awaitOnUiThread(CollectionsQuery(pc->db()).accounts(unassigned, everything));
+        QCOMPARE(shown.size(), size_t(3));
+        for (const CollectionAccount& account : shown) {
+            QCOMPARE(account.assignedTo, std::nullopt);
+            QCOMPARE(account.assignedName, std::nullopt);
+        }
+        qint64 carded = 0;
+        for (const DpdSummary& card :
+             test::awaitOnUiThread(CollectionsSummaries(pc->db()).dpdSummary(unassigned, everything)))
+            carded += card.count;
+        QCOMPARE(carded, 3);
+    }
+
+    // A supervisor on C deals them again from the unassigned list.
+    const DistributionResult again = test::awaitOnUiThread(
+        CollectionsBulk(office.c.db()).distributeByFilter(unassigned, adminC, {{agent2.name, agent2.uuid}}));
+    QCOMPARE(again.size(), size_t(1));
+    QCOMPARE(again.front().count, 3);
+    office.syncInOrder(QStringLiteral("CAB"));
+    const AccountsQuery agent2s = AccountsQuery().copyWith({.assignedTo = agent2.uuid});
+    for (SyncPc* pc : office.pcs()) {
+        QCOMPARE(test::awaitOnUiThread(CollectionsQuery(pc->db()).accountsCount(unassigned, everything)), 0);
+        QCOMPARE(test::awaitOnUiThread(CollectionsQuery(pc->db()).accountsCount(agent2s, everything)), 3);
+    }
 }
 
 // A default template removed by an earlier build that left its created_at equal to its updated_at:
