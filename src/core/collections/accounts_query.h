@@ -39,11 +39,14 @@ struct AccountsQuery {
     static constexpr int kPageSize = 100;
     static inline const QString kBatchFresh = QStringLiteral("fresh");
     static inline const QString kBatchSpillover = QStringLiteral("spillover");
+    // The assignee of the accounts that are nobody's work: never assigned, or assigned to a user
+    // removed since (on this PC or another) or unknown here. No user's uuid has this form.
+    static inline const QString kUnassigned = QStringLiteral("unassigned");
 
     QString search;
     std::optional<QString> dpd;
     std::optional<QString> status;
-    std::optional<QString> assignedTo;
+    std::optional<QString> assignedTo;  // a user's uuid, or kUnassigned
     std::optional<qint64> clientId;
     std::optional<QString> campaign;
     bool noAddress = false;

@@ -44,7 +44,8 @@ struct SyncResult {
     // This database file went back to an older copy of itself (put back from a backup): records of
     // its own that it had sent after that copy, taken back from the hub. Counted in `pulled` too.
     int ownRowsTakenBack = 0;
-    // Pulled users that were renamed, or kept as super administrator, here (see UserNotice).
+    // Pulled users that were renamed here, and the super administrators kept on this PC alone at
+    // the end (see UserNotice).
     std::vector<UserNotice> userNotices;
     // Of a failure: the hub's status when it answered with one, and whether it could not be
     // reached at all. What the page says of it comes from SyncService::failureText.

@@ -125,8 +125,8 @@ struct UserNotice {
     enum class Kind {
         // It shared its user name with another user, who keeps it: it signs in as `newUsername` now.
         Renamed,
-        // The change would have left this PC without an active super administrator: it stays one,
-        // and goes out so stamped with the next synchronisation.
+        // The office's records demote, deactivate or remove the last active super administrator
+        // of this PC: the user stays one on this PC only until another active one exists here.
         SuperAdminKept,
     };
     Kind kind = Kind::Renamed;
@@ -152,6 +152,8 @@ struct ApplyOutcome {
     std::vector<HeldRecord> held;
     // Records kept aside (by this page or before) that a row of the page replaced: no longer kept.
     std::vector<HeldRecord> released;
+    // Users renamed by the page, then every super administrator kept on this PC once the page
+    // was written (whether or not the page touched them).
     std::vector<UserNotice> userNotices;
 };
 

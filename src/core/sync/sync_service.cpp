@@ -443,6 +443,10 @@ private:
 
     void takeNotices(ApplyOutcome& outcome)
     {
+        // Each written page tells who is kept as super administrator once it is written: what the
+        // last one says holds at the end.
+        std::erase_if(result_.userNotices,
+                      [](const UserNotice& notice) { return notice.kind == UserNotice::Kind::SuperAdminKept; });
         for (UserNotice& notice : outcome.userNotices) {
             if (std::find(result_.userNotices.begin(), result_.userNotices.end(), notice) == result_.userNotices.end())
                 result_.userNotices.push_back(std::move(notice));

@@ -6,6 +6,7 @@
 #include "core/collections/text_trim.h"
 #include "data/database/account_search_index.h"
 #include "data/database/sql_connection.h"
+#include "data/repositories/account_assignees.h"
 
 #include <QStringList>
 
@@ -137,7 +138,8 @@ SqlCondition AccountFilter::accountsFilter(const AccountsQuery& query, const QDa
     if (query.status)
         parts.push_back(equals("status", *query.status));
     if (query.assignedTo)
-        parts.push_back(equals("assigned_to", *query.assignedTo));
+        parts.push_back(*query.assignedTo == AccountsQuery::kUnassigned ? AccountAssignees::nobodys()
+                                                                        : equals("assigned_to", *query.assignedTo));
     if (query.clientId)
         parts.push_back(SqlCondition(QStringLiteral("+client_id = ?"), {*query.clientId}));
     if (query.campaign)

@@ -5,6 +5,7 @@
 #include "data/database/app_database.h"
 #include "data/database/app_database_manager.h"
 #include "data/repositories/actor_permissions.h"
+#include "data/repositories/kept_super_admin.h"
 #include "tables/users_table.h"
 
 #include <QRegularExpression>
@@ -155,6 +156,8 @@ QFuture<User> AuthRepository::createUser(const NewUser& user, const Actor& actor
         ActorPermissions::requireSuperAdmin(c, actor, QStringLiteral("Creating a user"));
         authRequireFreeUsername(c, user.username);
         User stored = insertUser(c, user, now, actor);
+        // A super administrator kept here only because none other was left gives way to one made here.
+        KeptSuperAdmin(c).settle();
         transaction.commit();
         return stored;
     });
@@ -184,6 +187,8 @@ QFuture<void> AuthRepository::updateUser(const User& user, const UserEdit& edit,
                 .syncStatus = QStringLiteral("pending"),
             },
             kById, {user.id});
+        // A super administrator kept here only because none other was left gives way to one made here.
+        KeptSuperAdmin(c).settle();
         const QString state = edit.isActive ? QStringLiteral("active") : QStringLiteral("inactive");
         AuditWriter::write(c, userEntry(QStringLiteral("update"), user.uuid,
                                         QStringLiteral("Updated user %1 (%2, %3).")

@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/read_stop_guard.h"
+#include "data/repositories/account_assignees.h"
 #include "data/repositories/account_filter.h"
 #include "data/repositories/actor_scope.h"
 #include "tables/collection_accounts_table.h"
@@ -36,7 +37,9 @@ CollectionsQuery::accounts(const AccountsQuery& query, const AccountScope& scope
                                            "(SELECT id FROM collection_accounts WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?) "
                                            "ORDER BY %2")
                                 .arg(where.sql(), order);
-        return c.selectRows<CollectionAccount>(sql, params);
+        std::vector<CollectionAccount> page = c.selectRows<CollectionAccount>(sql, params);
+        AccountAssignees::showNobodysAsUnassigned(c, page);
+        return page;
     });
 }
 
@@ -55,9 +58,14 @@ QFuture<qint64> CollectionsQuery::accountsCount(const AccountsQuery& query, cons
 
 QFuture<std::optional<CollectionAccount>> CollectionsQuery::account(const QString& uuid) const
 {
-    return database_.run([uuid](SqlConnection& c) {
-        return c.selectRow<CollectionAccount>(
+    return database_.run([uuid](SqlConnection& c) -> std::optional<CollectionAccount> {
+        std::optional<CollectionAccount> account = c.selectRow<CollectionAccount>(
             QStringLiteral("SELECT * FROM collection_accounts WHERE uuid = ? LIMIT 1"), {uuid});
+        if (!account)
+            return std::nullopt;
+        std::vector<CollectionAccount> shown{std::move(*account)};
+        AccountAssignees::showNobodysAsUnassigned(c, shown);
+        return std::move(shown.front());
     });
 }
 

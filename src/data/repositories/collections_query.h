@@ -25,13 +25,15 @@ public:
     explicit CollectionsQuery(AppDatabase& database, platform::Clock clock = platform::systemClock());
 
     // At most one page of 100 live accounts matching the query within the scope, in the order of
-    // the query's sort rule; a page past the end is empty. Once stop is requested the read ends
-    // with an error instead of its answer.
+    // the query's sort rule; a page past the end is empty. An account that is nobody's work reads
+    // as unassigned (AccountAssignees). Once stop is requested the read ends with an error instead
+    // of its answer.
     QFuture<std::vector<CollectionAccount>> accounts(const AccountsQuery& query, const AccountScope& scope,
                                                      const ReadStop& stop = {}) const;
     // The number of accounts that accounts() pages through.
     QFuture<qint64> accountsCount(const AccountsQuery& query, const AccountScope& scope) const;
-    // The account with this uuid, soft-deleted ones included.
+    // The account with this uuid, soft-deleted ones included, as the workspace shows it (an account
+    // that is nobody's work reads as unassigned).
     QFuture<std::optional<CollectionAccount>> account(const QString& uuid) const;
     // The account with this uuid as the viewer may open it: none when no account has the uuid, and
     // PermissionDeniedError when it lies outside the viewer's scope as stored now (ActorScope).

@@ -2,6 +2,7 @@
 
 #include "data/database/app_database.h"
 #include "data/database/bulk_write_cache.h"
+#include "data/repositories/kept_super_admin.h"
 #include "data/repositories/pending_sync_rows.h"
 #include "data/repositories/pulled_rows_writer.h"
 #include "data/repositories/sync_hub_memory.h"
@@ -75,7 +76,10 @@ QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional
         }
         if (cursor && (*cursor < std::max<qint64>(owned.since, 0) || SyncHubMemory::logWentBack(c, owned)))
             return ApplyOutcome{.logWentBack = true};
+        KeptSuperAdmin keptSuperAdmin(c);
         ApplyOutcome outcome = PulledRowsWriter(c).write(owned);
+        std::vector<UserNotice> kept = keptSuperAdmin.settle();
+        outcome.userNotices.insert(outcome.userNotices.end(), kept.begin(), kept.end());
         // Kept aside first, so that a later copy in the same page (the same record sealed again
         // under a new passphrase) releases it at once rather than leaving it kept for good.
         std::vector<HeldRecord> held = SyncHubMemory::hold(c, owned.held);

@@ -1,6 +1,7 @@
 #include "data/repositories/pending_sync_rows.h"
 
 #include "data/database/sql_connection.h"
+#include "data/repositories/kept_super_admin.h"
 #include "data/repositories/sync_tables.h"
 
 #include <nlohmann/json.hpp>
@@ -15,12 +16,15 @@ std::string text(QByteArrayView utf8)
     return std::string(utf8.data() ? utf8.data() : "", size_t(utf8.size()));
 }
 
-// The rows come out as the JSON texts they travel as, written by SQLite from the stored values.
+// The rows come out as the JSON texts they travel as, written by SQLite from the stored values. A
+// super administrator kept on this PC alone waits until the office's values are back in the row.
 QString collectSql(const SyncTable& table)
 {
-    return QStringLiteral("SELECT \"id\", %1, %2 FROM %3 WHERE \"sync_status\" = 'pending' AND \"id\" > ? "
+    const QString kept =
+        table.name() == QLatin1String("users") ? QStringLiteral(" AND ") + KeptSuperAdmin::notKeptSql() : QString();
+    return QStringLiteral("SELECT \"id\", %1, %2 FROM %3 WHERE \"sync_status\" = 'pending'%4 AND \"id\" > ? "
                           "ORDER BY \"id\" LIMIT ?")
-        .arg(table.rowJsonSql(), table.readableJsonSql(), quoteIdentifier(table.name()));
+        .arg(table.rowJsonSql(), table.readableJsonSql(), quoteIdentifier(table.name()), kept);
 }
 
 // Only a row that nobody touched since it was collected may be marked: its JSON text must still be

@@ -320,7 +320,7 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         }
         const bool meantOutstanding = outstandingAsMeant(table);
         if (&table == users_)
-            userRules_->beforeWrite(table, uuid->text, exists, values_);
+            userRules_->beforeWrite(table, uuid->text, values_);
         Statement& write = exists ? *sql->update : *sql->insert;
         const int bound = bindValues(write, table, !exists);
         if (exists)
@@ -334,8 +334,6 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
                                 {QString::fromUtf8(uuidBytes.data(), uuidBytes.size())});
         if (meantOutstanding)
             balances().recordFromOutstanding(uuid->text, incomingTime);
-        if (&table == users_)
-            userRules_->afterWrite(uuid->text);
         // A new account whose balance is its balance before payments (as imported) has no
         // payment here to follow.
         if (&table == payments_ || (&table == accounts_ && (exists || !balanceAsImported(table))))

@@ -1,6 +1,5 @@
 #include "data/repositories/pulled_user_rules.h"
 
-#include "data/database/column_stamps.h"
 #include "data/database/sql_connection.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/sync_tables.h"
@@ -10,8 +9,6 @@
 
 namespace virav {
 namespace {
-
-const QString kSuperAdmin = QStringLiteral("super_admin");
 
 QString textOf(const RowMember* member)
 {
@@ -46,30 +43,11 @@ QString PulledUserRules::yieldedUsername(const QString& username, const QString&
     return username.left(longestUsername() - suffix.size()) + suffix;
 }
 
-void PulledUserRules::beforeWrite(const SyncTable& users, std::string_view uuid, bool exists,
-                                  std::vector<const RowMember*>& values)
+void PulledUserRules::beforeWrite(const SyncTable& users, std::string_view uuid, std::vector<const RowMember*>& values)
 {
     owned_.clear();
     ownedTexts_.clear();
-    restamp_.reset();
     shareOutUsername(users, uuid, values);
-    if (exists)
-        keepSuperAdmin(users, uuid, values);
-}
-
-void PulledUserRules::afterWrite(std::string_view uuid)
-{
-    if (!restamp_ || *restamp_ != uuid)
-        return;
-    restamp_.reset();
-    // The kept columns carry the new stamp too: PCs that merge users column by column then take
-    // them over the demotion, not only PCs that compare whole rows.
-    const QString stamp = laterStampSql(QStringLiteral("CAST(strftime('%s', 'now') AS INTEGER)"));
-    connection_.execute(
-        QStringLiteral("UPDATE users SET %1 = %2(%1, updated_at, %3, 'role', 1, 'is_active', 1, 'role_uuid', 1), "
-                       "updated_at = %3, sync_status = 'pending' WHERE uuid = ?")
-            .arg(QString::fromLatin1(ColumnStamps::kColumn), QString::fromLatin1(ColumnStamps::kFunction), stamp),
-        {QString::fromUtf8(uuid.data(), qsizetype(uuid.size()))});
 }
 
 std::vector<UserNotice> PulledUserRules::takeNotices()
@@ -136,47 +114,6 @@ QString PulledUserRules::freeUsername(const QString& username, const QString& uu
     // Six characters of two uuids alike: the whole uuid tells them apart.
     const QString whole = QLatin1Char('-') + QString(uuid).remove(QLatin1Char('-')).toLower();
     return username.left(longestUsername() - whole.size()) + whole;
-}
-
-void PulledUserRules::keepSuperAdmin(const SyncTable& users, std::string_view uuid,
-                                     std::vector<const RowMember*>& values)
-{
-    const QString userUuid = QString::fromUtf8(uuid.data(), qsizetype(uuid.size()));
-    const auto local = connection_.selectFirst(
-        QStringLiteral("SELECT name, username, role_uuid FROM users WHERE uuid = ? AND role = ? AND is_active = 1 AND "
-                       "deleted_at IS NULL"),
-        {userUuid, kSuperAdmin});
-    if (!local)
-        return;
-    const RowMember* role = valueOf(users, values, "role");
-    const RowMember* active = valueOf(users, values, "is_active");
-    const RowMember* deletedAt = valueOf(users, values, "deleted_at");
-    const bool demotes = (role && textOf(role) != kSuperAdmin) ||
-                         (active && !(active->kind == RowMember::Kind::Integer && active->integer == 1)) ||
-                         (deletedAt && deletedAt->kind != RowMember::Kind::Null);
-    if (!demotes)
-        return;
-    const bool another = connection_
-                             .selectFirst(QStringLiteral("SELECT 1 FROM users WHERE uuid <> ? AND role = ? AND "
-                                                         "is_active = 1 AND deleted_at IS NULL LIMIT 1"),
-                                          {userUuid, kSuperAdmin})
-                             .has_value();
-    if (another)
-        return;
-    const auto put = [&users, &values](std::string_view key, const RowMember* value) {
-        const int index = users.indexOf(key);
-        if (index >= 0 && values[size_t(index)])
-            values[size_t(index)] = value;
-    };
-    put("role", own("role", RowMember::Kind::Text, 0, kSuperAdmin));
-    put("is_active", own("is_active", RowMember::Kind::Integer, 1));
-    put("deleted_at", own("deleted_at", RowMember::Kind::Null, 0));
-    const std::optional<QString> roleUuid = local->text(u"role_uuid");
-    put("role_uuid",
-        roleUuid ? own("role_uuid", RowMember::Kind::Text, 0, *roleUuid) : own("role_uuid", RowMember::Kind::Null, 0));
-    restamp_ = std::string(uuid);
-    notices_.push_back({UserNotice::Kind::SuperAdminKept, local->text(u"name").value_or(QString()),
-                        local->text(u"username").value_or(QString()), QString()});
 }
 
 const RowMember* PulledUserRules::own(std::string_view key, RowMember::Kind kind, qint64 integer, const QString& text)

@@ -17,7 +17,7 @@ class SqlConnection;
 class SyncTable;
 
 // What a pulled user row meets here besides the last writer winning, inside the page's job and
-// transaction. Both rules look only at the rows, so every PC decides alike whatever the order in
+// transaction. The rule looks only at the rows, so every PC decides alike whatever the order in
 // which the rows reach it.
 //
 // One user name, one person: when a pulled user and another user of this PC share a user name, a
@@ -26,9 +26,7 @@ class SyncTable;
 // two, and signs in under it with the same password. (The first administrator that each PC makes
 // for itself is left to the table's uniqueness: each PC keeps its own.)
 //
-// An active super administrator: a pulled change that would demote, deactivate or remove the last
-// active super administrator of this PC is written without that part, and the row is stamped again
-// here so that it goes out and the other PCs take it back too.
+// The last active super administrator of this PC is judged on the whole page (KeptSuperAdmin).
 class PulledUserRules {
 public:
     explicit PulledUserRules(SqlConnection& connection);
@@ -38,9 +36,7 @@ public:
 
     // Right before a users row is written: `values` are its members by column of `users` (none for
     // a column it lacks); a value may be replaced by one that the rules own until the next call.
-    void beforeWrite(const SyncTable& users, std::string_view uuid, bool exists, std::vector<const RowMember*>& values);
-    // Right after it was written.
-    void afterWrite(std::string_view uuid);
+    void beforeWrite(const SyncTable& users, std::string_view uuid, std::vector<const RowMember*>& values);
 
     // What the rules did since the last call, for the user to read.
     std::vector<UserNotice> takeNotices();
@@ -56,7 +52,6 @@ private:
         qint64 createdAt = 0;
     };
     void shareOutUsername(const SyncTable& users, std::string_view uuid, std::vector<const RowMember*>& values);
-    void keepSuperAdmin(const SyncTable& users, std::string_view uuid, std::vector<const RowMember*>& values);
     // A value for `values`, owned here.
     const RowMember* own(std::string_view key, RowMember::Kind kind, qint64 integer, const QString& text = {});
     QString freeUsername(const QString& username, const QString& uuid, const QString& exceptUuid);
@@ -64,7 +59,6 @@ private:
     SqlConnection& connection_;
     std::vector<std::unique_ptr<RowMember>> owned_;
     std::vector<std::unique_ptr<std::string>> ownedTexts_;
-    std::optional<std::string> restamp_;  // the uuid of the row written without a demotion
     std::vector<UserNotice> notices_;
 };
 

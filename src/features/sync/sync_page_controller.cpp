@@ -198,7 +198,9 @@ SyncMessage SyncPageController::resultMessage(const SyncResult& result)
         else
             text += QLatin1Char('\n') +
                     QObject::tr("Another PC demoted, deactivated or removed \"%1\", the last active Super Admin of "
-                                "this PC: %2 stays Super Admin here, and the next sync sends that to the other PCs.")
+                                "this PC: %2 stays an active Super Admin on this PC only, and the other PCs keep the "
+                                "change. Make another user an active Super Admin here (Users & Roles), and the "
+                                "change applies here too.")
                         .arg(notice.username, notice.name);
     }
     // Said once, however many other PCs there are: each has its first administrator, by one name.

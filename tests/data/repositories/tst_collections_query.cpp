@@ -329,6 +329,7 @@ private slots:
     void scope();
     void anAgentSeesTheAccountsDistributedToThem();
     void accountByUuid();
+    void accountsOfNobodysWorkShowAsUnassigned();
     void distinctCampaigns();
     void distinctCampaignsMatchPlainScan_data();
     void distinctCampaignsMatchPlainScan();
@@ -860,6 +861,9 @@ void TestCollectionsQuery::workspaceReadsNeverFetchRowsThroughAnIndexScan_data()
     QTest::newRow("client-limited admin, due date order")
         << AccountsQueryChange{.sortRule = "due_asc"} << AccountScope{std::set<qint64>{1, 3}, std::nullopt} << QString()
         << QString();
+    QTest::newRow("unassigned, DPD order")
+        << AccountsQueryChange{.assignedTo = AccountsQuery::kUnassigned, .sortRule = "dpd_desc"} << all << QString()
+        << QString();
 }
 
 // A page, its count and its DPD summary read their accounts from an index that holds every column
@@ -925,6 +929,7 @@ void TestCollectionsQuery::workspacePlansHoldUnderStatistics_data()
         << AccountsQueryChange{.dpd = "30", .sortRule = "lastattempt_asc"} << agent;
     QTest::newRow("client-limited admin, due date order")
         << AccountsQueryChange{.sortRule = "due_asc"} << AccountScope{std::set<qint64>{1, 3}, std::nullopt};
+    QTest::newRow("unassigned") << AccountsQueryChange{.assignedTo = AccountsQuery::kUnassigned} << all;
 }
 
 // A file may hold statistics (anyone may run ANALYZE on it). Where they rate the live accounts as
@@ -1194,6 +1199,57 @@ void TestCollectionsQuery::accountByUuid()
     QCOMPARE(await(f.query.account(live.uuid.value()))->customerName, QStringLiteral("Live"));
     QCOMPARE(await(f.query.account(gone.uuid.value()))->customerName, QStringLiteral("Gone"));
     QVERIFY(!await(f.query.account(QStringLiteral("no-such-uuid"))));
+}
+
+// An account assigned to a removed user, or to one this PC does not know, is nobody's work: listed,
+// counted and summed with the unassigned ones and shown unassigned; the stored assignment stays.
+void TestCollectionsQuery::accountsOfNobodysWorkShowAsUnassigned()
+{
+    Fixture f;
+    test::insertRow(f.temp, test::userRow(QStringLiteral("u-live"), QStringLiteral("Lea"), QStringLiteral("agent")));
+    auto removed = test::userRow(QStringLiteral("u-gone"), QStringLiteral("Gil"), QStringLiteral("agent"));
+    removed.isActive = false;
+    removed.deletedAt = std::optional<QDateTime>(kNow.addDays(-1));
+    test::insertRow(f.temp, removed);
+    const auto add = [&f](const QString& name, std::optional<QString> assignee, bool deleted = false) {
+        auto row = test::accountRow(name);
+        row.dpdBucket = QStringLiteral("30");
+        row.assignedTo = assignee;
+        row.assignedName = assignee ? std::optional<QString>(QStringLiteral("named ") + *assignee) : std::nullopt;
+        if (deleted)
+            row.deletedAt = std::optional<QDateTime>(kNow);
+        f.add(row);
+        return row.uuid.value();
+    };
+    add(QStringLiteral("Ana"), QStringLiteral("u-live"));
+    const QString ben = add(QStringLiteral("Ben"), QStringLiteral("u-gone"));
+    add(QStringLiteral("Carla"), QStringLiteral("u-unknown"));
+    add(QStringLiteral("Dan"), std::nullopt);
+    add(QStringLiteral("Gone"), QStringLiteral("u-gone"), true);
+
+    const AccountsQuery unassigned = AccountsQuery().copyWith({.assignedTo = AccountsQuery::kUnassigned});
+    const AccountScope all = AccountScope::unrestricted();
+    QCOMPARE(sorted(f.names(unassigned)), (QStringList{"Ben", "Carla", "Dan"}));
+    QCOMPARE(await(f.query.accountsCount(unassigned, all)), 3);
+    qint64 carded = 0;
+    for (const DpdSummary& card : await(f.summaries.dpdSummary(unassigned, all)))
+        carded += card.count;
+    QCOMPARE(carded, 3);
+    QCOMPARE(f.names(AccountsQuery().copyWith({.assignedTo = QStringLiteral("u-live")})), QStringList{"Ana"});
+
+    for (const CollectionAccount& account : await(f.query.accounts(AccountsQuery(), all))) {
+        const bool lea = account.customerName == QLatin1String("Ana");
+        QCOMPARE(account.assignedTo, lea ? std::optional<QString>(QStringLiteral("u-live")) : std::nullopt);
+        QCOMPARE(account.assignedName, lea ? std::optional<QString>(QStringLiteral("named u-live")) : std::nullopt);
+    }
+    const std::optional<CollectionAccount> opened = await(f.query.account(ben));
+    QCOMPARE(opened->assignedTo, std::nullopt);
+    QCOMPARE(opened->assignedName, std::nullopt);
+    QCOMPARE(f.temp.run([&ben](SqlConnection& c) {
+        return c.selectFirst(QStringLiteral("SELECT assigned_to FROM collection_accounts WHERE uuid = ?"), {ben})
+            ->text(u"assigned_to");
+    }),
+             std::optional<QString>(QStringLiteral("u-gone")));
 }
 
 void TestCollectionsQuery::distinctCampaigns()

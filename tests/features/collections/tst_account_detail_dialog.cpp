@@ -19,6 +19,7 @@
 #include "support/ui/account_dialog_fixture.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
+#include "support/user_rows.h"
 #include "support/worker_gate.h"
 
 #include <QAccessible>
@@ -30,6 +31,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+
 #include <QTest>
 
 using namespace virav;
@@ -214,6 +216,9 @@ void TestAccountDetailDialog::headerPills()
     QFETCH(CollectionAccountsCompanion, row);
     QFETCH(std::vector<HeaderPill>, pills);
     test::AccountDialogFixture f;
+    // The assignee is one of the office's people: an account of someone unknown here is nobody's.
+    if (row.assignedTo.isPresent() && !row.assignedTo.isNull())
+        test::storeUser(f.temp.db(), {.username = QStringLiteral("maria"), .uuid = row.assignedTo.value()});
     const CollectionAccount account = f.addAccount(row);
     QCOMPARE(HeaderStrip::pillsFor(account, f.now), pills);
 

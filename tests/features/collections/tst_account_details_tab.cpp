@@ -330,6 +330,7 @@ void TestAccountDetailsTab::assignment()
 void TestAccountDetailsTab::anAgentSeesTheAssigneeOnly()
 {
     test::AccountDialogFixture f(QStringLiteral("agent"));
+    f.addAgent(QStringLiteral("u-ben"), QStringLiteral("Ben"));
     auto row = test::accountRow(QStringLiteral("Juan"));
     row.assignedTo = std::optional<QString>(QStringLiteral("u-ben"));
     row.assignedName = std::optional<QString>(QStringLiteral("Ben"));

@@ -177,7 +177,8 @@ void TestSyncPageController::resultMessages_data()
     QTest::newRow("the last super admin kept")
         << kept
         << "Synced — pushed 0, pulled 1.\nAnother PC demoted, deactivated or removed \"sa1\", the last active Super "
-           "Admin of this PC: Sara Uy stays Super Admin here, and the next sync sends that to the other PCs."
+           "Admin of this PC: Sara Uy stays an active Super Admin on this PC only, and the other PCs keep the change. "
+           "Make another user an active Super Admin here (Users & Roles), and the change applies here too."
         << int(Tone::Warning);
     QTest::newRow("failed") << SyncResult::failure(QStringLiteral("HTTP 500: boom"), 4) << "Sync failed: HTTP 500: boom"
                             << int(Tone::Error);

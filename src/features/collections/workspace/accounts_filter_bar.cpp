@@ -310,7 +310,8 @@ void AccountsFilterBar::fillAgents()
     agent_->setVisible(shown);
     if (!shown)
         return;
-    std::vector<ListItem> items{{tr("All agents")}};
+    // Accounts of nobody's work, a removed user's included, for a supervisor to deal again.
+    std::vector<ListItem> items{{tr("All agents")}, {tr("Unassigned"), AccountsQuery::kUnassigned}};
     for (const User& user : agents.value())
         items.push_back({user.name, user.uuid});
     showItems(agent_, items);
