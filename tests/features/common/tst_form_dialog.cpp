@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -482,6 +483,9 @@ void TestFormDialog::aFormTakesTheRoomItsContentAsksFor_data()
     QTest::newRow("a form taller than 410 pixels in a larger window") << 7 << QSize(1280, 800) << false;
     QTest::newRow("a tall form in the smallest window") << 40 << QSize(960, 600) << true;
     QTest::newRow("a tall form in a larger window") << 40 << QSize(1280, 800) << true;
+    // With its own title bar, a dialog as tall as such a window ran below the screen's edge.
+    QTest::newRow("a tall form over a window that fills the screen")
+        << 40 << QGuiApplication::primaryScreen()->availableGeometry().size() << true;
 }
 
 void TestFormDialog::aFormTakesTheRoomItsContentAsksFor()
@@ -500,6 +504,9 @@ void TestFormDialog::aFormTakesTheRoomItsContentAsksFor()
 
     QVERIFY2(dialog.height() <= window.height(), qPrintable(QString::number(dialog.height())));
     QVERIFY(dialog.width() <= window.width());
+    // Room is left on the screen for the dialog's title bar.
+    const QSize screen = dialog.screen()->availableGeometry().size();
+    QVERIFY2(dialog.height() + 40 <= screen.height(), qPrintable(QString::number(dialog.height())));
     // The buttons stay in view whatever the body holds.
     QVERIFY(dialog.rect().contains(inDialog(dialog, dialog.buttonBox())));
     auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("formScroll"));
@@ -509,7 +516,8 @@ void TestFormDialog::aFormTakesTheRoomItsContentAsksFor()
     QCOMPARE(edits.size(), fields);
     if (scrolls) {
         // All the room there is, less what a window's frame takes.
-        QVERIFY2(dialog.height() >= window.height() - 60, qPrintable(QString::number(dialog.height())));
+        QVERIFY2(dialog.height() >= std::min(window.height(), screen.height()) - 60,
+                 qPrintable(QString::number(dialog.height())));
         return;
     }
     // Every field in view without scrolling, at the height it asks for.
