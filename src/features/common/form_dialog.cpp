@@ -456,10 +456,19 @@ void FormDialog::save()
     accept();
 }
 
-void FormDialog::refuse(const QString& text, QWidget* field, MessageBar::Tone tone)
+void FormDialog::refuse(const QString& text, QWidget& field, MessageBar::Tone tone)
+{
+    holdRefusal(text, &field, tone);
+}
+
+void FormDialog::refuseForm(const QString& text, MessageBar::Tone tone)
+{
+    holdRefusal(text, nullptr, tone);
+}
+
+void FormDialog::holdRefusal(const QString& text, QWidget* atFault, MessageBar::Tone tone)
 {
     messageBar_->showMessage(text, tone);
-    QWidget* atFault = field ? field : fieldAtFault();
     refusal_->hold(text, atFault);
     if (!atFault)
         return;
@@ -473,7 +482,7 @@ void FormDialog::refuse(const QString& text, QWidget* field, MessageBar::Tone to
 void FormDialog::tell(const QString& text, MessageBar::Tone tone)
 {
     if (tone == MessageBar::Tone::Warning || tone == MessageBar::Tone::Error) {
-        refuse(text, nullptr, tone);
+        holdRefusal(text, fieldAtFault(), tone);
         return;
     }
     messageBar_->showMessage(text, tone);

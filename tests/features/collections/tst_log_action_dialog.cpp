@@ -6,6 +6,7 @@
 #include "features/common/pill.h"
 #include "support/collections_rows.h"
 #include "support/ui/account_dialog_fixture.h"
+#include "support/ui/refusal_reading.h"
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
@@ -188,6 +189,9 @@ void TestLogActionDialog::promisedAmounts()
 
     if (!saved) {
         QCOMPARE(o.dialog.messageBar().lastText(), QStringLiteral("Enter a valid amount."));
+        QTRY_COMPARE(test::refusalMisread(*o.get<QLineEdit>(QStringLiteral("ptpAmount")),
+                                          QStringLiteral("Enter a valid amount.")),
+                     QString());
         QCOMPARE(o.dialog.messageBar().tone(), MessageBar::Tone::Warning);
         QVERIFY(!o.dialog.isBusy());
         test::drainDatabase(f.temp.db());

@@ -10,6 +10,7 @@
 #include "features/common/theme_roles.h"
 #include "support/ui/assistive_input.h"
 #include "support/ui/gallery.h"
+#include "support/ui/refusal_reading.h"
 #include "support/ui_await.h"
 
 #include <QAbstractItemView>
@@ -39,7 +40,8 @@ using namespace virav;
 
 namespace {
 
-// A form with one field whose save hands the write to the test, or refuses an empty field.
+// A form with one field whose save hands the write to the test, or refuses an empty field, or
+// refuses the form as a whole when the note is "whole".
 class NoteDialog : public FormDialog {
 public:
     explicit NoteDialog(const QString& heading = QStringLiteral("Note"), QWidget* parent = nullptr)
@@ -63,7 +65,11 @@ protected:
     {
         ++saves;
         if (note->text().isEmpty()) {
-            refuse(QStringLiteral("Enter a note."));
+            refuse(QStringLiteral("Enter a note."), *note);
+            return;
+        }
+        if (note->text() == u"whole") {
+            refuseForm(QStringLiteral("Nothing changed."));
             return;
         }
         write = QPromise<void>();
@@ -279,8 +285,13 @@ void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit_data()
     QTest::addColumn<bool>("writeFails");
     QTest::addColumn<QString>("message");
     QTest::addColumn<MessageBar::Tone>("tone");
-    QTest::newRow("the store refuses the write") << "called" << true << "Error: disk full" << MessageBar::Tone::Error;
-    QTest::newRow("the form refuses what it holds") << "" << false << "Enter a note." << MessageBar::Tone::Warning;
+    QTest::addColumn<QString>("atFault");  // the field told with the refusal, focused; none: the focus stays
+    QTest::newRow("the store refuses the write")
+        << "called" << true << "Error: disk full" << MessageBar::Tone::Error << "note";
+    QTest::newRow("the form refuses what a field holds")
+        << "" << false << "Enter a note." << MessageBar::Tone::Warning << "note";
+    QTest::newRow("the form refuses itself as a whole")
+        << "whole" << false << "Nothing changed." << MessageBar::Tone::Warning << "";
 }
 
 // A refusal from the store showed four seconds in a bar read as a frame, with the focus dropped.
@@ -290,6 +301,7 @@ void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit()
     QFETCH(bool, writeFails);
     QFETCH(QString, message);
     QFETCH(MessageBar::Tone, tone);
+    QFETCH(QString, atFault);
     NoteDialog dialog;
     dialog.messageBar().setDuration(20);
     dialog.show();
@@ -304,9 +316,14 @@ void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit()
     QTRY_VERIFY(!dialog.isBusy());
     QCOMPARE(dialog.messageBar().text(), message);
     QCOMPARE(dialog.messageBar().tone(), tone);
-    // The field at fault (none named: the first) has the focus and says why.
-    QCOMPARE(QApplication::focusWidget(), dialog.note);
-    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.note)->text(QAccessible::Description), message);
+    // The field at fault (the first one for a failed write) has the focus and says why; a refusal
+    // of no field leaves the focus where it was, and no field says it.
+    if (atFault.isEmpty()) {
+        QCOMPARE(QApplication::focusWidget(), dialog.second);
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog.second)->text(QAccessible::Description), QString());
+    } else {
+        QCOMPARE(test::refusalMisread(*dialog.note, message), QString());
+    }
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&dialog.messageBar());
     QCOMPARE(bar->role(), QAccessible::AlertMessage);
     QCOMPARE(bar->text(QAccessible::Name), message);

@@ -244,7 +244,7 @@ void LogActivityDialog::save()
         promised = Money::parse(ptpAmount_->text());
         if (const std::optional<QString> problem = positiveAmountProblem(promised)) {
             setBusy(false);
-            refuse(*problem);
+            refuse(*problem, *ptpAmount_);
             return;
         }
     }
