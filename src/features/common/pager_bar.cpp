@@ -1,6 +1,7 @@
 #include "features/common/pager_bar.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/announcement.h"
 #include "features/common/line_icons.h"
 #include "features/common/theme_roles.h"
 
@@ -53,6 +54,7 @@ PagerBar::PagerBar(QWidget* parent)
       next_(pageButton(LineIcon::ChevronRight, tr("Next page"), QStringLiteral("nextPage"), row_))
 {
     showing_->setObjectName(QStringLiteral("showing"));
+    readAsAlert(*showing_);
     setTextRole(*showing_, TextRole::Caption);
     setTextTone(*showing_, TextTone::Hint);
     pageLabel_->setObjectName(QStringLiteral("pageText"));
@@ -81,6 +83,12 @@ void PagerBar::setWindow(const PageWindow& window)
     window_ = window;
     showing_->setText(window.showingText() + suffix_);
     pageLabel_->setText(window.pageText());
+    // Read as one line: the count and the page (the suffix is a hint for the eye).
+    const QString said = tr("%1, %2").arg(window.showingText(), window.pageText());
+    showing_->setAccessibleName(said);
+    if (said != told_)
+        announce(*showing_);  // says nothing while the bar is hidden
+    told_ = said;
     keepRoomForEveryPage();
     previous_->setEnabled(window.hasPrevious());
     next_->setEnabled(window.hasNext());

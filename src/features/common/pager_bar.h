@@ -11,6 +11,9 @@ namespace virav {
 
 // The line above a paged table: what is shown of how many on the left, the page and the buttons to
 // the neighbouring pages on the right. It only asks for a page; the screen's query controller sets it.
+// A screen reader is told the count and the page whenever they change while the bar shows (a
+// search, a filter, another page): the user otherwise hears nothing of what the list now holds.
+// The same numbers again (a refresh) are not told again.
 class PagerBar : public QWidget {
     Q_OBJECT
 
@@ -36,6 +39,8 @@ protected:
 private:
     void keepRoomForEveryPage();
 
+    // The count and the page as last read.
+    QString told_;
     PageWindow window_;
     QString suffix_;
     // The texts and buttons, in a row of their own: see event().
