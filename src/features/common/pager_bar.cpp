@@ -43,6 +43,10 @@ int roomForDigitsOf(const QString& text, const QFontMetrics& metrics)
     return metrics.horizontalAdvance(shape) + 1;
 }
 
+// How long the numbers must stand before they are told: the rows of a new page and the count of
+// a new query come one after the other.
+constexpr int kSettlingMs = 300;
+
 }  // namespace
 
 PagerBar::PagerBar(QWidget* parent)
@@ -69,7 +73,11 @@ PagerBar::PagerBar(QWidget* parent)
     layout->addWidget(next_);
     connect(previous_, &QToolButton::clicked, this, [this] { emit pageRequested(window_.page - 1); });
     connect(next_, &QToolButton::clicked, this, [this] { emit pageRequested(window_.page + 1); });
+    settling_.setSingleShot(true);
+    settling_.setInterval(kSettlingMs);
+    connect(&settling_, &QTimer::timeout, this, &PagerBar::tell);
     setWindow(PageWindow{});
+    told_ = showing_->accessibleName();
 }
 
 void PagerBar::setSuffix(const QString& suffix)
@@ -84,14 +92,21 @@ void PagerBar::setWindow(const PageWindow& window)
     showing_->setText(window.showingText() + suffix_);
     pageLabel_->setText(window.pageText());
     // Read as one line: the count and the page (the suffix is a hint for the eye).
-    const QString said = tr("%1, %2").arg(window.showingText(), window.pageText());
-    showing_->setAccessibleName(said);
-    if (said != told_)
-        announce(*showing_);  // says nothing while the bar is hidden
-    told_ = said;
+    showing_->setAccessibleName(tr("%1, %2").arg(window.showingText(), window.pageText()));
+    settling_.start();
     keepRoomForEveryPage();
     previous_->setEnabled(window.hasPrevious());
     next_->setEnabled(window.hasNext());
+}
+
+void PagerBar::tell()
+{
+    const QString said = showing_->accessibleName();
+    // A hidden bar says nothing, and tells the numbers when they next change while it shows.
+    if (said == told_ || !showing_->isVisible())
+        return;
+    told_ = said;
+    announce(*showing_);
 }
 
 QSize PagerBar::sizeHint() const
