@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/announcement.h"
+#include "features/common/focus_ring.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace virav {
 namespace {
@@ -169,6 +171,34 @@ void MessageBar::takeFocus(QWidget& then)
 {
     focusAfter_ = &then;
     setFocus(Qt::OtherFocusReason);
+}
+
+void MessageBar::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    // With the focus (an outcome that took it), the eye finds the keyboard here too.
+    if (hasFocus()) {
+        QPainter painter(this);
+        paintFocusRing(painter, QRectF(rect()), AppTheme::light().fieldRadius);
+    }
+}
+
+void MessageBar::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    update();
+}
+
+void MessageBar::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    update();
+}
+
+void MessageBar::keepClearOfControls()
+{
+    if (placement_ == Placement::Floating && isVisible())
+        place();
 }
 
 void MessageBar::hideEvent(QHideEvent* event)

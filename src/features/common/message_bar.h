@@ -53,6 +53,9 @@ public:
     // Takes the keyboard focus, so that the message showing is where the user is (an outcome the
     // focus waited for); it stays while it has the focus, and hands it to `then` when it hides.
     void takeFocus(QWidget& then);
+    // Floating and showing, it moves clear of the owner's controls as they are now (some showed
+    // after the message did).
+    void keepClearOfControls();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -62,6 +65,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void place();

@@ -151,13 +151,17 @@ BlastScreen::BlastScreen(state::ProviderContainer& container, const QString& cha
 
     container_.listen(messagingConfigProvider, this, [this](const auto&) { showBanner(); });
     container_.listen(blastClientsProvider, this, [this](const auto&) { fillClients(); });
-    container_.listen(blastRunProvider, this,
-                      [this](const std::optional<BlastProgress>& previous, const BlastProgress& next) {
-                          // The outcome is told where the run was watched, once, when it ends.
-                          if (previous && previous->sending() && !next.sending() && next.channel == channel_)
-                              showEnd(next);
-                          showRun(next);
-                      });
+    container_.listen(
+        blastRunProvider, this, [this](const std::optional<BlastProgress>& previous, const BlastProgress& next) {
+            // The outcome is told where the run was watched, once, when it ends.
+            const bool ended = previous && previous->sending() && !next.sending() && next.channel == channel_;
+            if (ended)
+                showEnd(next);
+            showRun(next);
+            // The closing line showed before Send came back: it keeps clear of it.
+            if (ended)
+                messageBar_->keepClearOfControls();
+        });
     showBanner();
     fillClients();
     followAudience();
