@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config python3 clang-format
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libsqlite3-dev libssl-dev libcrypt-dev qtkeychain-qt6-dev
   nlohmann-json3-dev libzip-dev libexpat1-dev
   poppler-utils fonts-dejavu-core fonts-noto-mono dbus gnome-keyring libsecret-1-0 xvfb xauth

@@ -1,10 +1,13 @@
 #include "app/window_geometry.h"
 
 #include "core/platform/app_paths.h"
+#include "features/common/screen_room.h"
 
 #include <QEvent>
 #include <QSettings>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace virav {
 namespace {
@@ -33,6 +36,33 @@ void WindowGeometry::restore(QSize defaultSize)
     const QByteArray stored = userSettings().value(kGeometryKey).toByteArray();
     if (stored.isEmpty() || !window_.restoreGeometry(stored))
         window_.resize(defaultSize.expandedTo(window_.minimumSize()));
+    fitOnScreen();
+}
+
+void WindowGeometry::fitOnScreen()
+{
+    // A default larger than a small screen, or a size kept from a larger screen, would put the
+    // window's lower part (the sign-in button) out of reach: it is brought within the screen, its
+    // title bar included, down to the window's minimum size.
+    const QRect room = windowRoomOf(window_);
+    if (room.isEmpty())
+        return;
+    if (window_.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QSize size = window_.size().boundedTo(room.size()).expandedTo(window_.minimumSize());
+    if (size != window_.size())
+        window_.resize(size);
+    if (!window_.testAttribute(Qt::WA_Moved))
+        return;
+    // A kept position (that of the frame): moved back where the whole frame is on the screen.
+    const QMargins frame = windowFrameAllowance();
+    const QRect available = room.marginsAdded(frame);
+    const QSize framed = size.grownBy(frame);
+    QPoint at = window_.pos();
+    at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() + 1 - framed.width())));
+    at.setY(std::clamp(at.y(), available.top(), std::max(available.top(), available.bottom() + 1 - framed.height())));
+    if (at != window_.pos())
+        window_.move(at);
 }
 
 void WindowGeometry::store() const

@@ -9,7 +9,8 @@ namespace virav {
 
 // Keeps a window's size and position between runs, in the user's ViRAV settings file: the stored
 // ones are put back when the window is given, or the default size when there are none, and the
-// current ones are stored whenever the window closes.
+// current ones are stored whenever the window closes. Either way the window is brought within its
+// screen's available area, title bar included, as far as its minimum size allows.
 class WindowGeometry : public QObject {
     Q_OBJECT
 
@@ -21,6 +22,7 @@ protected:
 
 private:
     void restore(QSize defaultSize);
+    void fitOnScreen();
     void store() const;
 
     QWidget& window_;

@@ -1,9 +1,13 @@
 #include "app/window_geometry.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+#include <memory>
 
 using namespace virav;
 
@@ -15,12 +19,21 @@ const QSize kMinimum{400, 300};
 // A window as the launcher mounts it: its minimum size, then its geometry keeper.
 struct Window {
     QWidget widget;
-    Window()
+    explicit Window(QSize defaultSize = kDefault)
     {
         widget.setMinimumSize(kMinimum);
-        new WindowGeometry(widget, kDefault);
+        new WindowGeometry(widget, defaultSize);
     }
 };
+
+// Whether the whole window, with room for a title bar above and a border around, lies on the
+// screen's available area.
+bool fitsOnItsScreen(const QWidget& window)
+{
+    const QRect available = window.screen()->availableGeometry();
+    const QRect framed(window.pos(), window.size() + QSize(8, 44));
+    return available.contains(framed);
+}
 
 }  // namespace
 
@@ -30,8 +43,10 @@ class TestWindowGeometry : public QObject {
 private slots:
     void init()
     {
-        QVERIFY(settingsDir_.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_.path());
+        // Each test starts with no stored geometry.
+        settingsDir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(settingsDir_->isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir_->path());
     }
 
     void firstRunGetsTheDefaultSize()
@@ -42,7 +57,7 @@ private slots:
 
     void sizeAndPositionComeBackAfterClosing()
     {
-        const QRect placed(120, 90, 720, 510);
+        const QRect placed(40, 20, 600, 480);
         {
             Window first;
             first.widget.show();
@@ -55,6 +70,41 @@ private slots:
         second.widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second.widget));
         QCOMPARE(second.widget.geometry(), placed);
+    }
+
+    // On a screen smaller than the default size, the sign-in button was out of reach.
+    void aDefaultLargerThanTheScreenFitsOnIt()
+    {
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        Window window(screen + QSize(480, 200));
+        QVERIFY2(fitsOnItsScreen(window.widget),
+                 qPrintable(QStringLiteral("%1x%2").arg(window.widget.width()).arg(window.widget.height())));
+        // As large as it may be on the screen.
+        QVERIFY2(window.widget.width() >= screen.width() - 16, qPrintable(QString::number(window.widget.width())));
+        QVERIFY(window.widget.height() >= screen.height() - 60);
+    }
+
+    void aKeptGeometryOffTheScreenIsBroughtOnIt_data()
+    {
+        QTest::addColumn<QRect>("kept");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("larger than the screen") << QRect(0, 0, screen.width() + 400, screen.height() + 300);
+        QTest::newRow("as tall as the screen, title bar left out") << QRect(20, 0, 600, screen.height());
+        QTest::newRow("partly past its right and bottom edges")
+            << QRect(screen.width() - 300, screen.height() - 200, 600, 480);
+    }
+
+    void aKeptGeometryOffTheScreenIsBroughtOnIt()
+    {
+        QFETCH(QRect, kept);
+        {
+            Window first;
+            first.widget.setGeometry(kept);
+            first.widget.close();
+        }
+        Window second;
+        QVERIFY(fitsOnItsScreen(second.widget));
+        QVERIFY(second.widget.width() >= kMinimum.width());
     }
 
     void aStoredSizeBelowTheMinimumIsRaisedToIt()
@@ -71,7 +121,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir settingsDir_;
+    std::unique_ptr<QTemporaryDir> settingsDir_;
 };
 
 QTEST_MAIN(TestWindowGeometry)

@@ -95,13 +95,11 @@ QString BlastTexts::progressLine(const BlastCounts& counts, int total)
         .arg(counts.skipped);
 }
 
-QString BlastTexts::doneLine(const BlastCounts& counts, const BlastSkips& skips)
+namespace {
+
+// The closing line with the causes of the skips after it, when there were any.
+QString withSkipCauses(const QString& line, const BlastSkips& skips)
 {
-    const QString line = blastText("Blast done \u2014 sent %1 \u00B7 logged %2 \u00B7 failed %3 \u00B7 skipped %4")
-                             .arg(counts.sent)
-                             .arg(counts.logged)
-                             .arg(counts.failed)
-                             .arg(counts.skipped);
     // The causes in the order the contact rule tests them, the missing address last.
     const std::pair<int, const char*> causes[] = {
         {skips.halted, QT_TRANSLATE_NOOP("BlastTexts", "collections halted")},
@@ -115,6 +113,31 @@ QString BlastTexts::doneLine(const BlastCounts& counts, const BlastSkips& skips)
             parts << QStringLiteral("%1 %2").arg(blastText(cause)).arg(count);
     }
     return parts.isEmpty() ? line : line + QStringLiteral(" (%1)").arg(parts.join(QStringLiteral(" \u00B7 ")));
+}
+
+}  // namespace
+
+QString BlastTexts::doneLine(const BlastCounts& counts, const BlastSkips& skips)
+{
+    return withSkipCauses(blastText("Blast done \u2014 sent %1 \u00B7 logged %2 \u00B7 failed %3 \u00B7 skipped %4")
+                              .arg(counts.sent)
+                              .arg(counts.logged)
+                              .arg(counts.failed)
+                              .arg(counts.skipped),
+                          skips);
+}
+
+QString BlastTexts::stoppedLine(const BlastCounts& counts, int total, const BlastSkips& skips)
+{
+    return withSkipCauses(
+        blastText("Blast stopped after %1 of %2 \u2014 sent %3 \u00B7 logged %4 \u00B7 failed %5 \u00B7 skipped %6")
+            .arg(counts.processed)
+            .arg(total)
+            .arg(counts.sent)
+            .arg(counts.logged)
+            .arg(counts.failed)
+            .arg(counts.skipped),
+        skips);
 }
 
 BlastOutcome BlastTexts::outcome(const BlastCounts& counts)

@@ -72,6 +72,8 @@ public:
     static QString progressLine(const BlastCounts& counts, int total);
     // The closing line, with the causes of the skips when there were any.
     static QString doneLine(const BlastCounts& counts, const BlastSkips& skips = {});
+    // The closing line of a blast the user stopped: how far it went of its total, and the counts.
+    static QString stoppedLine(const BlastCounts& counts, int total, const BlastSkips& skips = {});
     static BlastOutcome outcome(const BlastCounts& counts);
     static QString alreadyRunning();
 

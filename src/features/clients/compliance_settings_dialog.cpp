@@ -222,16 +222,28 @@ void ComplianceSettingsDialog::save()
                                                       {override_, tr("Past-due override (days)")}};
     for (const auto& [field, caption] : numbers) {
         if (!complianceWholeNumber(field->text())) {
-            field->setFocus();
-            refuse(tr("%1 must be a whole number from 0 to %2.").arg(caption).arg(std::numeric_limits<int>::max()));
+            refuse(tr("%1 must be a whole number from 0 to %2.").arg(caption).arg(std::numeric_limits<int>::max()),
+                   *field);
             return;
         }
     }
     if (const std::optional<QString> problem = edited_->validationError()) {
-        refuse(*problem);
+        refuse(*problem, fieldOfProblem(*edited_));
         return;
     }
     submit(container_.read(complianceStoreProvider)->setComplianceConfig(*edited_, sessionActor(container_)));
+}
+
+QWidget& ComplianceSettingsDialog::fieldOfProblem(const ComplianceConfig& config) const
+{
+    const auto isHour = [](int hour) { return hour >= 0 && hour <= 23; };
+    if (!isHour(config.callWindowStartHour))
+        return *start_;
+    if (!isHour(config.callWindowEndHour) || config.callWindowEndHour <= config.callWindowStartHour)
+        return *end_;
+    if (config.dailyFreqCap < 0)
+        return *cap_;
+    return *override_;
 }
 
 void openComplianceSettingsDialog(state::ProviderContainer& container, QWidget* parent)

@@ -41,6 +41,8 @@ private:
     void loaded(const ComplianceConfig& config);
     void showEdited();
     void change(const ComplianceConfigChange& change);
+    // The field whose value makes the settings unusable.
+    QWidget& fieldOfProblem(const ComplianceConfig& config) const;
 
     state::ProviderContainer& container_;
     std::optional<ComplianceConfig> edited_;

@@ -173,8 +173,11 @@ private:
     int column_;
 };
 
-// The month grid: a named table of day cells, numbered row by row as Qt numbers the cells of a
-// table without visible headers (its focus and selection events name cells that way).
+// The month grid: a named table of day cells. Its children are numbered as Qt numbers those of a
+// table view, whose focus and selection events name a cell by that number: row by row, with a
+// place for the view's header row above the cells and its header column before them, counted
+// although the grid hides both (those places hold no child). The calendar's weekday headings and
+// week numbers are cells of the model, below and after those places.
 class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     GridAccessible(QTableView* grid, QCalendarWidget* calendar)
@@ -192,20 +195,19 @@ public:
         return QAccessibleWidget::text(kind);
     }
 
-    int childCount() const override { return rowCount() * columnCount(); }
+    int childCount() const override { return (rowCount() + kViewHeaders) * numberedColumns(); }
     QAccessibleInterface* child(int index) const override
     {
-        const int columns = columnCount();
-        if (index < 0 || columns == 0 || index >= childCount())
+        if (index < 0 || index >= childCount())
             return nullptr;
-        return cellAt(index / columns, index % columns);
+        return cellAt(index / numberedColumns() - kViewHeaders, index % numberedColumns() - kViewHeaders);
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         if (!child || child->parent() != this)
             return -1;
         const auto* cell = const_cast<QAccessibleInterface*>(child)->tableCellInterface();
-        return cell ? cell->rowIndex() * columnCount() + cell->columnIndex() : -1;
+        return cell ? (cell->rowIndex() + kViewHeaders) * numberedColumns() + cell->columnIndex() + kViewHeaders : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -277,6 +279,10 @@ public:
     }
 
 private:
+    // The view's own header row and column, hidden, but counted in the numbering of the children.
+    static constexpr int kViewHeaders = 1;
+
+    int numberedColumns() const { return columnCount() + kViewHeaders; }
     QTableView& grid() const { return *static_cast<QTableView*>(widget()); }
 
     void forgetCells()

@@ -20,7 +20,9 @@ DateLine::DateLine(Texts texts, QWidget* parent) : QWidget(parent), texts_(std::
     setLayoutMargins(*layout, Space::None);
     layout->addWidget(label_, 1);
     if (texts_.clearable) {
-        clear_ = iconButton(LineIcon::Close, tr("Clear date"), AppTheme::light().hintInk, 18, this);
+        clear_ =
+            iconButton(LineIcon::Close, texts_.field.isEmpty() ? tr("Clear date") : tr("Clear %1").arg(texts_.field),
+                       AppTheme::light().hintInk, 18, this);
         clear_->setObjectName(QStringLiteral("clearDate"));
         layout->addWidget(clear_);
         connect(clear_, &QToolButton::clicked, this, [this] { setDate(std::nullopt); });
@@ -60,7 +62,10 @@ void DateLine::display()
         setTextTone(*label_, TextTone::Hint);
     if (clear_)
         clear_->setVisible(date_.has_value());
-    pick_->setText(date_ && texts_.changeCaption ? tr("Change") : tr("Pick"));
+    const bool change = date_ && texts_.changeCaption;
+    pick_->setText(change ? tr("Change") : tr("Pick"));
+    if (!texts_.field.isEmpty())
+        pick_->setAccessibleName(change ? tr("Change %1").arg(texts_.field) : tr("Pick %1").arg(texts_.field));
     setAccessibleName(label_->text());
 }
 

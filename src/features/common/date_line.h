@@ -12,8 +12,10 @@ namespace virav {
 
 // One optional date on a form: the empty text in grey while there is none, then "<prefix>: <date>"
 // in ink ("MMM d, y"); a clear button (×) when the line may be cleared; last a text button with a
-// calendar icon, "Pick" (or "Change" once a date is set, where the line says so). The owner opens
-// the picker on pickRequested and hands the day back with setDate.
+// calendar icon, "Pick" (or "Change" once a date is set, where the line says so). Assistive
+// technology reads the buttons with the date they act on ("Change PTP date"): several on one form
+// would otherwise all be "Pick". The owner opens the picker on pickRequested and hands the day
+// back with setDate.
 class DateLine : public QWidget {
     Q_OBJECT
 
@@ -23,6 +25,7 @@ public:
         QString prefix;  // put before ": " and the date
         bool clearable = false;
         bool changeCaption = false;  // "Change" instead of "Pick" once a date is set
+        QString field = {};          // the date, as the buttons are read with it ("PTP date")
     };
 
     explicit DateLine(Texts texts, QWidget* parent = nullptr);

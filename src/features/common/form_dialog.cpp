@@ -6,6 +6,7 @@
 #include "features/common/focus_reading.h"
 #include "features/common/held_refusal.h"
 #include "features/common/message_bar.h"
+#include "features/common/screen_room.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 
@@ -32,8 +33,6 @@ constexpr Space kFormCaptionGap = Space::Tight;  // between a caption and its fi
 constexpr Space kFormRowGap = Space::Medium;     // between one row of the form and the next
 // The least height the body keeps when the dialog has less room: a few lines, and the rest scrolls.
 constexpr int kLeastBodyHeight = 120;
-// What a window manager adds above a dialog of its own (its title bar): kept free of a screen.
-constexpr int kWindowFrameAllowance = 40;
 
 // "Cancel" before the primary button, at the right, on every platform: the order the rest of the
 // application has. The button box asks its style for the order; this one answers for it alone.
@@ -362,19 +361,18 @@ void FormDialog::setBodyHeight(int preferred)
 
 QSize FormDialog::room() const
 {
-    // The window the dialog belongs to, past any dialog that opened this one: the main window, which
-    // the screen holds. A dialog with none keeps to its screen.
+    // The window the dialog belongs to, past any dialog that opened this one: the main window. A
+    // dialog with none keeps to its screen. Either way the dialog's own title bar must fit on the
+    // screen: one as tall as a main window that fills the screen would put its buttons below it.
     const QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
     while (window && qobject_cast<const QDialog*>(window) && window->parentWidget())
         window = window->parentWidget()->window();
+    const QWidget& onScreenOf = parentWidget() ? *parentWidget() : static_cast<const QWidget&>(*this);
+    const QRect screen = windowRoomOf(onScreenOf);
+    const QSize onScreen = screen.isEmpty() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : screen.size();
     if (window && window->isVisible() && !qobject_cast<const QDialog*>(window))
-        return window->size();
-    const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
-    return screen->availableGeometry().size() - QSize(0, kWindowFrameAllowance);
+        return window->size().boundedTo(onScreen);
+    return onScreen;
 }
 
 QSize FormDialog::bodyRoom(int bodyWidth) const
@@ -458,10 +456,19 @@ void FormDialog::save()
     accept();
 }
 
-void FormDialog::refuse(const QString& text, QWidget* field, MessageBar::Tone tone)
+void FormDialog::refuse(const QString& text, QWidget& field, MessageBar::Tone tone)
+{
+    holdRefusal(text, &field, tone);
+}
+
+void FormDialog::refuseForm(const QString& text, MessageBar::Tone tone)
+{
+    holdRefusal(text, nullptr, tone);
+}
+
+void FormDialog::holdRefusal(const QString& text, QWidget* atFault, MessageBar::Tone tone)
 {
     messageBar_->showMessage(text, tone);
-    QWidget* atFault = field ? field : fieldAtFault();
     refusal_->hold(text, atFault);
     if (!atFault)
         return;
@@ -475,7 +482,7 @@ void FormDialog::refuse(const QString& text, QWidget* field, MessageBar::Tone to
 void FormDialog::tell(const QString& text, MessageBar::Tone tone)
 {
     if (tone == MessageBar::Tone::Warning || tone == MessageBar::Tone::Error) {
-        refuse(text, nullptr, tone);
+        holdRefusal(text, fieldAtFault(), tone);
         return;
     }
     messageBar_->showMessage(text, tone);

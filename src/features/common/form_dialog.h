@@ -104,10 +104,13 @@ protected:
         submit(write.future());
     }
     // A message for input the dialog refuses, amber unless told otherwise, held until the next
-    // change to a field; the focus goes to `field`, else to fieldAtFault(). Nothing else changes.
-    void refuse(const QString& text, QWidget* field = nullptr, MessageBar::Tone tone = MessageBar::Tone::Warning);
-    // The field a failed write or a refusal names no field for sends the focus to: by default the
-    // first field of the body that takes the focus.
+    // change to a field. A refusal names the field at fault: it is told with that field and the
+    // focus goes there, so a screen reader user lands where the fault is. Nothing else changes.
+    void refuse(const QString& text, QWidget& field, MessageBar::Tone tone = MessageBar::Tone::Warning);
+    // A refusal that concerns no one field but the form as a whole: the focus stays where it was.
+    void refuseForm(const QString& text, MessageBar::Tone tone = MessageBar::Tone::Warning);
+    // The field a failed write sends the focus to: by default the first field of the body that
+    // takes the focus.
     virtual QWidget* fieldAtFault() const;
     // Marks the dialog busy while it waits before a write (the write then goes through submit).
     void setBusy(bool busy);
@@ -132,6 +135,8 @@ private:
     QBoxLayout* spacedRow();
     // The outcome of an action of the runner: a failure is held as a refusal.
     void tell(const QString& text, MessageBar::Tone tone);
+    // Shows and holds a refusal, told with `field` (if any), which then takes the focus.
+    void holdRefusal(const QString& text, QWidget* field, MessageBar::Tone tone);
 
     QVBoxLayout* frame_;
     QLabel* heading_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/common/announcement.h"
+#include "features/common/focus_ring.h"
 #include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 
@@ -9,8 +10,11 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
 
 namespace virav {
 namespace {
@@ -23,6 +27,9 @@ constexpr qsizetype kLongestShownMessage = 280;
 // A run of this many characters without a blank may break anywhere, so that one long word (a file
 // path, an identifier) wraps instead of widening what holds the message.
 constexpr qsizetype kLongestUnbrokenRun = 14;
+// What a warning or an error adds to its time for each character: about the pace of a slow reader,
+// and of a screen reader at its default rate, which reads the whole message.
+constexpr int kReadingMsPerCharacter = 80;
 // In a layout, it never asks to be narrower than this: narrower, a long message would ask for a
 // height of many lines.
 constexpr int kLeastWidthInLayout = 200;
@@ -113,8 +120,7 @@ MessageBar::MessageBar(QWidget* owner, Placement placement)
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(label_);
     hideTimer_.setSingleShot(true);
-    hideTimer_.setInterval(kDefaultDurationMs);
-    connect(&hideTimer_, &QTimer::timeout, this, &QWidget::hide);
+    connect(&hideTimer_, &QTimer::timeout, this, &MessageBar::timeUp);
     if (placement_ == Placement::Floating)
         owner->installEventFilter(this);
     else
@@ -138,10 +144,90 @@ void MessageBar::showMessage(const QString& text, Tone tone)
     } else {
         show();
     }
-    hideTimer_.start();
+    hideTimer_.start(durationFor(text, tone));
     // A bar that shows anew is spoken as it appears; one already showing says its new message.
     if (showing)
         announce(*this);
+}
+
+int MessageBar::durationFor(const QString& text, Tone tone) const
+{
+    if (tone != Tone::Warning && tone != Tone::Error)
+        return duration_;
+    return duration_ + kReadingMsPerCharacter * int(std::min<qsizetype>(text.size(), kLongestShownMessage));
+}
+
+void MessageBar::timeUp()
+{
+    // Read now, by the pointer or with the focus: it waits as long again.
+    if (underMouse() || hasFocus()) {
+        hideTimer_.start(duration_);
+        return;
+    }
+    hide();
+}
+
+void MessageBar::takeFocus(QWidget& then)
+{
+    focusAfter_ = &then;
+    setFocus(Qt::OtherFocusReason);
+}
+
+void MessageBar::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    // With the focus (an outcome that took it), the eye finds the keyboard here too.
+    if (hasFocus()) {
+        QPainter painter(this);
+        paintFocusRing(painter, QRectF(rect()), AppTheme::light().fieldRadius);
+    }
+}
+
+void MessageBar::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    update();
+}
+
+void MessageBar::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    update();
+}
+
+void MessageBar::keepClearOfControls()
+{
+    if (placement_ == Placement::Floating && isVisible())
+        place();
+}
+
+void MessageBar::hideEvent(QHideEvent* event)
+{
+    // Before Qt hands the focus of a hidden widget to the next in the chain ("Sign out", maybe).
+    if (hasFocus() && focusAfter_ && focusAfter_->isVisible() && focusAfter_->isEnabled())
+        focusAfter_->setFocus(Qt::OtherFocusReason);
+    focusAfter_.clear();
+    QFrame::hideEvent(event);
+}
+
+void MessageBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        hideTimer_.stop();
+        hide();
+        return;
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void MessageBar::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hideTimer_.stop();
+        hide();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 QString MessageBar::text() const

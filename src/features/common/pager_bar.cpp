@@ -1,6 +1,7 @@
 #include "features/common/pager_bar.h"
 
 #include "core/theme/app_theme.h"
+#include "features/common/announcement.h"
 #include "features/common/line_icons.h"
 #include "features/common/theme_roles.h"
 
@@ -42,6 +43,10 @@ int roomForDigitsOf(const QString& text, const QFontMetrics& metrics)
     return metrics.horizontalAdvance(shape) + 1;
 }
 
+// How long the numbers must stand before they are told: the rows of a new page and the count of
+// a new query come one after the other.
+constexpr int kSettlingMs = 300;
+
 }  // namespace
 
 PagerBar::PagerBar(QWidget* parent)
@@ -53,6 +58,7 @@ PagerBar::PagerBar(QWidget* parent)
       next_(pageButton(LineIcon::ChevronRight, tr("Next page"), QStringLiteral("nextPage"), row_))
 {
     showing_->setObjectName(QStringLiteral("showing"));
+    readAsAlert(*showing_);
     setTextRole(*showing_, TextRole::Caption);
     setTextTone(*showing_, TextTone::Hint);
     pageLabel_->setObjectName(QStringLiteral("pageText"));
@@ -67,7 +73,11 @@ PagerBar::PagerBar(QWidget* parent)
     layout->addWidget(next_);
     connect(previous_, &QToolButton::clicked, this, [this] { emit pageRequested(window_.page - 1); });
     connect(next_, &QToolButton::clicked, this, [this] { emit pageRequested(window_.page + 1); });
+    settling_.setSingleShot(true);
+    settling_.setInterval(kSettlingMs);
+    connect(&settling_, &QTimer::timeout, this, &PagerBar::tell);
     setWindow(PageWindow{});
+    told_ = showing_->accessibleName();
 }
 
 void PagerBar::setSuffix(const QString& suffix)
@@ -81,9 +91,22 @@ void PagerBar::setWindow(const PageWindow& window)
     window_ = window;
     showing_->setText(window.showingText() + suffix_);
     pageLabel_->setText(window.pageText());
+    // Read as one line: the count and the page (the suffix is a hint for the eye).
+    showing_->setAccessibleName(tr("%1, %2").arg(window.showingText(), window.pageText()));
+    settling_.start();
     keepRoomForEveryPage();
     previous_->setEnabled(window.hasPrevious());
     next_->setEnabled(window.hasNext());
+}
+
+void PagerBar::tell()
+{
+    const QString said = showing_->accessibleName();
+    // A hidden bar says nothing, and tells the numbers when they next change while it shows.
+    if (said == told_ || !showing_->isVisible())
+        return;
+    told_ = said;
+    announce(*showing_);
 }
 
 QSize PagerBar::sizeHint() const

@@ -2,6 +2,7 @@
 
 #include "features/common/page_window.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -11,6 +12,10 @@ namespace virav {
 
 // The line above a paged table: what is shown of how many on the left, the page and the buttons to
 // the neighbouring pages on the right. It only asks for a page; the screen's query controller sets it.
+// A screen reader is told the count and the page whenever they change while the bar shows (a
+// search, a filter, another page), once they have settled (the rows and the count of a new query
+// come apart): the user otherwise hears nothing of what the list now holds. The same numbers again
+// (a refresh) are not told again.
 class PagerBar : public QWidget {
     Q_OBJECT
 
@@ -35,7 +40,12 @@ protected:
 
 private:
     void keepRoomForEveryPage();
+    // Tells the count and the page if they changed since they were last told.
+    void tell();
 
+    // The count and the page as last told.
+    QString told_;
+    QTimer settling_;
     PageWindow window_;
     QString suffix_;
     // The texts and buttons, in a row of their own: see event().

@@ -70,7 +70,7 @@ void FundDialog::save()
     }
     const std::optional<qint64> cents = Money::parse(amount_->text());
     if (const std::optional<QString> problem = cashAmountProblem(cents)) {
-        refuse(*problem);
+        refuse(*problem, *amount_);
         return;
     }
     submit(container_.read(cashFlowRepositoryProvider)->addFund(location, *cents, sessionActor(container_)));
@@ -107,7 +107,7 @@ void LiabilityDialog::save()
     }
     const std::optional<qint64> cents = Money::parse(amount_->text());
     if (const std::optional<QString> problem = cashAmountProblem(cents)) {
-        refuse(*problem);
+        refuse(*problem, *amount_);
         return;
     }
     submit(container_.read(cashFlowRepositoryProvider)->addLiability(group, label, *cents, sessionActor(container_)));

@@ -279,8 +279,7 @@ void ExpenseFormDialog::save()
     const std::optional<qint64> cents = Money::parse(amount_->text());
     const QString title = title_->text().trimmed();
     if (!date_.isValid()) {
-        dateField_->field().setFocus();
-        refuse(tr("Choose the expense's date."));
+        refuse(tr("Choose the expense's date."), dateField_->field());
         return;
     }
     const QString description = description_->toPlainText().trimmed();

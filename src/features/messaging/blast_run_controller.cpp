@@ -229,7 +229,9 @@ void BlastRunController::finish()
 {
     update([](BlastProgress& p) {
         p.phase = BlastProgress::Phase::Done;
-        p.message = BlastTexts::doneLine(p.counts, p.skips);
+        // A stopped blast says so, and how far it went: "done" would read as every recipient reached.
+        p.message = p.stopRequested ? BlastTexts::stoppedLine(p.counts, p.total, p.skips)
+                                    : BlastTexts::doneLine(p.counts, p.skips);
     });
 }
 

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 namespace virav {
 namespace {
@@ -80,7 +81,7 @@ void LeaveDialog::save()
     // Leave is taken by the day: a "From" kept at the time the dialog opened and a "To" picked for
     // the same day (its midnight) are one day of leave.
     if (to_->value().date() < from_->value().date()) {
-        refuse(tr("The leave ends before it starts."));
+        refuse(tr("The leave ends before it starts."), to_->changeButton());
         return;
     }
     const std::optional<User>& me = container_.read(sessionProvider);

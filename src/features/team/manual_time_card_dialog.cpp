@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QToolButton>
 
 namespace virav {
 namespace {
@@ -78,11 +79,11 @@ void ManualTimeCardDialog::change(MomentRow& row)
 void ManualTimeCardDialog::save()
 {
     if (staff_->currentIndex() < 0) {
-        refuse(tr("Choose the staff member."));
+        refuse(tr("Choose the staff member."), *staff_);
         return;
     }
     if (clockOut_->value() < clockIn_->value()) {
-        refuse(tr("The clock-out is before the clock-in."));
+        refuse(tr("The clock-out is before the clock-in."), clockOut_->changeButton());
         return;
     }
     const std::optional<User>& me = container_.read(sessionProvider);

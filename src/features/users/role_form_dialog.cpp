@@ -91,7 +91,7 @@ void RoleFormDialog::save()
     if (name.isEmpty())
         return;
     if (name.size() > kLongestName) {
-        refuse(tr("Role Name: at most %1 characters.").arg(kLongestName));
+        refuse(tr("Role Name: at most %1 characters.").arg(kLongestName), *name_);
         return;
     }
     const Actor actor = sessionActor(container_);

@@ -165,7 +165,7 @@ void UserFormDialog::save()
                    [this](bool taken) {
                        if (taken) {
                            setBusy(false);
-                           refuse(tr("That username is already taken."), username_, MessageBar::Tone::Error);
+                           refuse(tr("That username is already taken."), *username_, MessageBar::Tone::Error);
                            return;
                        }
                        write();

@@ -109,6 +109,12 @@ void TestBlastTexts::progressAndDone()
     QCOMPARE(BlastTexts::progressLine(counts, 10),
              QStringLiteral("Progress: 9 / 10  ·  sent 4 · logged 3 · failed 1 · skipped 1"));
     QCOMPARE(BlastTexts::doneLine(counts), QStringLiteral("Blast done — sent 4 · logged 3 · failed 1 · skipped 1"));
+    // A stopped blast says so, and how far of its recipients it went.
+    BlastSkips skips;
+    skips.doNotContact = 1;
+    QCOMPARE(
+        BlastTexts::stoppedLine(counts, 20, skips),
+        QStringLiteral("Blast stopped after 9 of 20 — sent 4 · logged 3 · failed 1 · skipped 1 (do not contact 1)"));
 }
 
 void TestBlastTexts::notes()

@@ -25,6 +25,7 @@
 #include "support/collections_rows.h"
 #include "support/temp_database.h"
 #include "support/ui/file_dialogs_stand_in.h"
+#include "support/ui/refusal_reading.h"
 #include "support/ui/shown_widget.h"
 #include "support/ui/test_session.h"
 #include "support/ui/user_input.h"
@@ -1074,6 +1075,7 @@ void TestClientsScreens::complianceSavesWhatTheFieldsShow()
     clickButton(*dialog, QStringLiteral("saveButton"));
     if (!refusal.isEmpty()) {
         QCOMPARE(dialog->messageBar().lastText(), refusal);
+        QTRY_COMPARE(test::refusalMisread(*edit, refusal), QString());
         QCOMPARE(dialog->messageBar().tone(), MessageBar::Tone::Warning);
         test::drainDatabase(f.temp.db());
         QVERIFY(dialog->isVisible());

@@ -8,6 +8,7 @@
 #include "features/clients/compliance_settings_dialog.h"
 #include "features/clients/field_config_dialog.h"
 #include "features/common/app_database_provider.h"
+#include "features/common/busy_button.h"
 #include "features/common/file_dialogs.h"
 #include "features/common/load_state_view.h"
 #include "features/common/screen_links.h"
@@ -16,6 +17,7 @@
 #include "support/ui/file_dialogs_stand_in.h"
 #include "support/ui/gallery.h"
 #include "support/ui/test_session.h"
+#include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
 #include "tables/clients_table.h"
@@ -229,6 +231,15 @@ void TestGalleryClients::complianceDialog()
             [&](QWidget& host) { return new ComplianceSettingsDialog(f.container, &host); },
             [](ComplianceSettingsDialog& dialog) {
                 test::child<QCheckBox>(dialog, QStringLiteral("killSwitch"))->click();
+            });
+        // A number that does not read is refused under its own field, which has the focus.
+        shootDialog<ComplianceSettingsDialog>(
+            f, QStringLiteral("compliance_settings_override_refused"),
+            [&](QWidget& host) { return new ComplianceSettingsDialog(f.container, &host); },
+            [](ComplianceSettingsDialog& dialog) {
+                QTRY_VERIFY(dialog.edited().has_value());
+                test::retype(*test::child<QLineEdit>(dialog, QStringLiteral("pastDueOverride")), QStringLiteral("1x"));
+                QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
             });
     }
     {

@@ -14,6 +14,7 @@
 #include "support/collections_rows.h"
 #include "support/sql_statement_log.h"
 #include "support/temp_database.h"
+#include "support/ui/accessible_events.h"
 #include "support/ui/test_session.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
@@ -207,6 +208,7 @@ private slots:
     void fullViewTogglesTheSidebar();
     void todaysCountsAndTeams();
     void thePageIsReadBeforeTheCounts();
+    void theCountAndThePageAreToldAfterEachChange();
     void narrowWindowWrapsTheControlsWithoutOverlap();
     void clientFilterSaysNoClientsOnlyWhenThereAreNone_data();
     void clientFilterSaysNoClientsOnlyWhenThereAreNone();
@@ -651,6 +653,35 @@ void TestAccountsScreen::thePageIsReadBeforeTheCounts()
     QVERIFY(page >= 0);
     for (const QString& count : counts)
         QVERIFY2(page < log.indexOf(count), qPrintable(count + QStringLiteral(" was read before the page")));
+}
+
+// A search, a filter or another page changed the list in silence for a screen reader user.
+void TestAccountsScreen::theCountAndThePageAreToldAfterEachChange()
+{
+    Fixture f;
+    f.addAccount(QStringLiteral("Ana Dela Cruz"), QStringLiteral("30"));
+    f.addAccounts(100);
+    f.show();
+    auto* showing = f.child<QLabel>(QStringLiteral("showing"));
+    QTRY_VERIFY(showing->text().startsWith(QStringLiteral("Showing 1\u2013100 of 101")));
+    test::AccessibleEvents told;
+    const auto toldLines = [&told, showing] {
+        QStringList lines;
+        for (const test::AccessibleEvents::Event& event : told.of(QAccessible::Alert, showing))
+            lines << event.name;
+        return lines;
+    };
+
+    QTest::mouseClick(f.child<QWidget>(QStringLiteral("nextPage")), Qt::LeftButton);
+    QTRY_COMPARE(toldLines(), QStringList{QStringLiteral("Showing 101\u2013101 of 101, Page 2 of 2")});
+    told.clear();
+    QTest::keyClicks(f.child<QLineEdit>(QStringLiteral("search")), QStringLiteral("Ana Dela"));
+    QTRY_VERIFY(!toldLines().isEmpty() && toldLines().last() == QStringLiteral("Showing 1\u20131 of 1, Page 1 of 1"));
+    // A refresh with the same numbers is not told again.
+    told.clear();
+    f.container.invalidate(accountsProvider);
+    test::settle();
+    QCOMPARE(toldLines(), QStringList{});
 }
 
 void TestAccountsScreen::narrowWindowWrapsTheControlsWithoutOverlap()

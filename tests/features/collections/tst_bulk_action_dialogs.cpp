@@ -4,6 +4,7 @@
 #include "features/collections/workspace/import_masterlist_dialog.h"
 #include "features/collections/workspace/import_progress_dialog.h"
 #include "features/common/confirm_dialog.h"
+#include "support/ui/accessible_events.h"
 #include "support/ui/widget_lookup.h"
 #include "tables/clients_table.h"
 #include "tables/users_table.h"
@@ -85,6 +86,7 @@ private slots:
     void progressTexts();
     void clearingDialogShowsTheRemoval();
     void progressDialogStaysUntilFinished();
+    void progressIsToldOnlyWhenItsWordsChange();
 
     void distributionEstimateAndButton_data();
     void distributionEstimateAndButton();
@@ -270,6 +272,25 @@ void TestBulkActionDialogs::progressDialogStaysUntilFinished()
     dialog.finish();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(finished.count(), 1);
+}
+
+// The bar's name and description were sent again with each report, about sixty a second.
+void TestBulkActionDialogs::progressIsToldOnlyWhenItsWordsChange()
+{
+    ImportProgressDialog dialog;
+    dialog.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* bar = test::child<QProgressBar>(dialog, QStringLiteral("progressBar"));
+    test::AccessibleEvents told;
+    for (int report = 0; report < 60; ++report)
+        dialog.setProgress(0, 0);  // still reading the file
+    for (int report = 0; report < 60; ++report)
+        dialog.setProgress(200 + report / 30, 1000);             // 20% twice over, with one count between
+    QCOMPARE(told.of(QAccessible::NameChanged, bar).size(), 1);  // reading, then saving
+    const QList<test::AccessibleEvents::Event> counts = told.of(QAccessible::DescriptionChanged, bar);
+    QCOMPARE(counts.size(), 2);
+    QCOMPARE(counts.front().description, QStringLiteral("200 of 1,000  (20%)"));
+    QCOMPARE(counts.back().description, QStringLiteral("201 of 1,000  (20%)"));
 }
 
 // ---- the distribution dialog

@@ -235,6 +235,11 @@ void TestGalleryAccountDialog::logActionDialog()
         test::child<DateLine>(dialog, QStringLiteral("ptpDate"))->setDate(QDateTime(QDate(2026, 3, 20), QTime(0, 0)));
         test::child<DateLine>(dialog, QStringLiteral("followUp"))->setDate(QDateTime(QDate(2026, 3, 19), QTime(0, 0)));
         shoot(dialog, QStringLiteral("log_action_promise_inbound"));
+        // An amount that does not read is refused under its field, which has the focus.
+        test::child<QLineEdit>(dialog, QStringLiteral("ptpAmount"))->setText(QStringLiteral("12x"));
+        QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog.messageBar().text().isEmpty());
+        shoot(dialog, QStringLiteral("log_action_promise_amount_refused"));
     }
     auto row = test::accountRow(QStringLiteral("Juan dela Cruz"));
     row.doNotContact = true;

@@ -6,6 +6,7 @@
 #include "features/common/pill.h"
 #include "support/collections_rows.h"
 #include "support/ui/account_dialog_fixture.h"
+#include "support/ui/refusal_reading.h"
 #include "support/ui/user_input.h"
 #include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
@@ -188,6 +189,9 @@ void TestLogActionDialog::promisedAmounts()
 
     if (!saved) {
         QCOMPARE(o.dialog.messageBar().lastText(), QStringLiteral("Enter a valid amount."));
+        QTRY_COMPARE(test::refusalMisread(*o.get<QLineEdit>(QStringLiteral("ptpAmount")),
+                                          QStringLiteral("Enter a valid amount.")),
+                     QString());
         QCOMPARE(o.dialog.messageBar().tone(), MessageBar::Tone::Warning);
         QVERIFY(!o.dialog.isBusy());
         test::drainDatabase(f.temp.db());
@@ -243,13 +247,22 @@ void TestLogActionDialog::datesWithinTheirLimits()
     auto* followUp = o.get<DateLine>(QStringLiteral("followUp"));
     const test::StandInDatePickers::Request limits{QDate(2026, 3, 10), QDate(2026, 3, 9), QDate(2027, 3, 10)};
 
+    // Each date's buttons are read with the date they act on, not as one more "Pick".
+    const auto readAs = [](QWidget& button) {
+        return QAccessible::queryAccessibleInterface(&button)->text(QAccessible::Name);
+    };
+    QCOMPARE(readAs(ptpDate->pickButton()), QStringLiteral("Pick PTP date"));
+    QCOMPARE(readAs(followUp->pickButton()), QStringLiteral("Pick next follow-up date"));
     f.pickers->answer = QDate(2026, 3, 20);
     QTest::mouseClick(&ptpDate->pickButton(), Qt::LeftButton);
     QTRY_COMPARE(ptpDate->text(), QStringLiteral("PTP date: Mar 20, 2026"));
     QCOMPARE(ptpDate->pickButton().text(), QStringLiteral("Change"));
+    QCOMPARE(readAs(ptpDate->pickButton()), QStringLiteral("Change PTP date"));
     f.pickers->answer = QDate(2026, 3, 12);
     QTest::mouseClick(&followUp->pickButton(), Qt::LeftButton);
     QTRY_COMPARE(followUp->text(), QStringLiteral("Next follow-up (optional): Mar 12, 2026"));
+    QCOMPARE(readAs(*followUp->findChild<QToolButton*>(QStringLiteral("clearDate"))),
+             QStringLiteral("Clear next follow-up date"));
     // The picker opens at today even with a date set; cancelling keeps the date.
     f.pickers->answer.reset();
     QTest::mouseClick(&followUp->pickButton(), Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include "features/common/theme_roles.h"
 #include "support/ui/assistive_input.h"
 #include "support/ui/gallery.h"
+#include "support/ui/refusal_reading.h"
 #include "support/ui_await.h"
 
 #include <QAbstractItemView>
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,7 +40,8 @@ using namespace virav;
 
 namespace {
 
-// A form with one field whose save hands the write to the test, or refuses an empty field.
+// A form with one field whose save hands the write to the test, or refuses an empty field, or
+// refuses the form as a whole when the note is "whole".
 class NoteDialog : public FormDialog {
 public:
     explicit NoteDialog(const QString& heading = QStringLiteral("Note"), QWidget* parent = nullptr)
@@ -62,7 +65,11 @@ protected:
     {
         ++saves;
         if (note->text().isEmpty()) {
-            refuse(QStringLiteral("Enter a note."));
+            refuse(QStringLiteral("Enter a note."), *note);
+            return;
+        }
+        if (note->text() == u"whole") {
+            refuseForm(QStringLiteral("Nothing changed."));
             return;
         }
         write = QPromise<void>();
@@ -278,8 +285,13 @@ void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit_data()
     QTest::addColumn<bool>("writeFails");
     QTest::addColumn<QString>("message");
     QTest::addColumn<MessageBar::Tone>("tone");
-    QTest::newRow("the store refuses the write") << "called" << true << "Error: disk full" << MessageBar::Tone::Error;
-    QTest::newRow("the form refuses what it holds") << "" << false << "Enter a note." << MessageBar::Tone::Warning;
+    QTest::addColumn<QString>("atFault");  // the field told with the refusal, focused; none: the focus stays
+    QTest::newRow("the store refuses the write")
+        << "called" << true << "Error: disk full" << MessageBar::Tone::Error << "note";
+    QTest::newRow("the form refuses what a field holds")
+        << "" << false << "Enter a note." << MessageBar::Tone::Warning << "note";
+    QTest::newRow("the form refuses itself as a whole")
+        << "whole" << false << "Nothing changed." << MessageBar::Tone::Warning << "";
 }
 
 // A refusal from the store showed four seconds in a bar read as a frame, with the focus dropped.
@@ -289,6 +301,7 @@ void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit()
     QFETCH(bool, writeFails);
     QFETCH(QString, message);
     QFETCH(MessageBar::Tone, tone);
+    QFETCH(QString, atFault);
     NoteDialog dialog;
     dialog.messageBar().setDuration(20);
     dialog.show();
@@ -303,9 +316,14 @@ void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit()
     QTRY_VERIFY(!dialog.isBusy());
     QCOMPARE(dialog.messageBar().text(), message);
     QCOMPARE(dialog.messageBar().tone(), tone);
-    // The field at fault (none named: the first) has the focus and says why.
-    QCOMPARE(QApplication::focusWidget(), dialog.note);
-    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.note)->text(QAccessible::Description), message);
+    // The field at fault (the first one for a failed write) has the focus and says why; a refusal
+    // of no field leaves the focus where it was, and no field says it.
+    if (atFault.isEmpty()) {
+        QCOMPARE(QApplication::focusWidget(), dialog.second);
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog.second)->text(QAccessible::Description), QString());
+    } else {
+        QCOMPARE(test::refusalMisread(*dialog.note, message), QString());
+    }
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&dialog.messageBar());
     QCOMPARE(bar->role(), QAccessible::AlertMessage);
     QCOMPARE(bar->text(QAccessible::Name), message);
@@ -482,6 +500,9 @@ void TestFormDialog::aFormTakesTheRoomItsContentAsksFor_data()
     QTest::newRow("a form taller than 410 pixels in a larger window") << 7 << QSize(1280, 800) << false;
     QTest::newRow("a tall form in the smallest window") << 40 << QSize(960, 600) << true;
     QTest::newRow("a tall form in a larger window") << 40 << QSize(1280, 800) << true;
+    // With its own title bar, a dialog as tall as such a window ran below the screen's edge.
+    QTest::newRow("a tall form over a window that fills the screen")
+        << 40 << QGuiApplication::primaryScreen()->availableGeometry().size() << true;
 }
 
 void TestFormDialog::aFormTakesTheRoomItsContentAsksFor()
@@ -500,6 +521,9 @@ void TestFormDialog::aFormTakesTheRoomItsContentAsksFor()
 
     QVERIFY2(dialog.height() <= window.height(), qPrintable(QString::number(dialog.height())));
     QVERIFY(dialog.width() <= window.width());
+    // Room is left on the screen for the dialog's title bar.
+    const QSize screen = dialog.screen()->availableGeometry().size();
+    QVERIFY2(dialog.height() + 40 <= screen.height(), qPrintable(QString::number(dialog.height())));
     // The buttons stay in view whatever the body holds.
     QVERIFY(dialog.rect().contains(inDialog(dialog, dialog.buttonBox())));
     auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("formScroll"));
@@ -509,7 +533,8 @@ void TestFormDialog::aFormTakesTheRoomItsContentAsksFor()
     QCOMPARE(edits.size(), fields);
     if (scrolls) {
         // All the room there is, less what a window's frame takes.
-        QVERIFY2(dialog.height() >= window.height() - 60, qPrintable(QString::number(dialog.height())));
+        QVERIFY2(dialog.height() >= std::min(window.height(), screen.height()) - 60,
+                 qPrintable(QString::number(dialog.height())));
         return;
     }
     // Every field in view without scrolling, at the height it asks for.

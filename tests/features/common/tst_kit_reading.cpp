@@ -4,13 +4,16 @@
 #include "features/common/window_reading.h"
 
 #include "core/theme/app_theme.h"
+#include "support/ui/accessible_events.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -29,6 +32,8 @@ private slots:
     void eachDayOfAMonthGridSaysItsWholeDate();
     void aDaySaysWhatItsReadingGives();
     void theDayUnderTheArrowsIsFocusedOnlyWhileTheGridIs();
+    void theArrowsAreReadAsTheDayTheyReach_data();
+    void theArrowsAreReadAsTheDayTheyReach();
     void aTopLevelWidgetReadsAsANamedWindow();
 };
 
@@ -64,6 +69,17 @@ QAccessibleTableInterface* gridOf(const QCalendarWidget& calendar)
 QString longDate(QDate day)
 {
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(day, QLocale::LongFormat);
+}
+
+// The number Qt gives a cell of a plain table view of that shape, the number its focus events
+// name the cell by.
+int qtNumberOf(int rows, int columns, int row, int column)
+{
+    QStandardItemModel model(rows, columns);
+    QTableView view;
+    view.setModel(&model);
+    QAccessibleInterface* table = reading(&view);
+    return table->indexOfChild(table->tableInterface()->cellAt(row, column));
 }
 
 }  // namespace
@@ -206,7 +222,8 @@ void TestKitReading::eachDayOfAMonthGridSaysItsWholeDate()
         for (int column = firstColumn; column < table->columnCount(); ++column) {
             QAccessibleInterface* cell = table->cellAt(row, column);
             QCOMPARE(cell->role(), QAccessible::Cell);
-            QCOMPARE(grid->child(row * table->columnCount() + column), cell);
+            QCOMPARE(grid->child(qtNumberOf(table->rowCount(), table->columnCount(), row, column)), cell);
+            QCOMPARE(grid->indexOfChild(cell), qtNumberOf(table->rowCount(), table->columnCount(), row, column));
             const QString name = cell->text(QAccessible::Name);
             if (!expected.isValid()) {
                 const QDate first(selected.year(), selected.month(), 1);
@@ -268,8 +285,8 @@ void TestKitReading::theDayUnderTheArrowsIsFocusedOnlyWhileTheGridIs()
     const auto focusedDays = [grid] {
         QStringList days;
         for (int i = 0; i < grid->childCount(); ++i) {
-            if (grid->child(i)->state().focused)
-                days << grid->child(i)->text(QAccessible::Name);
+            if (QAccessibleInterface* day = grid->child(i); day && day->state().focused)
+                days << day->text(QAccessible::Name);
         }
         return days;
     };
@@ -284,6 +301,67 @@ void TestKitReading::theDayUnderTheArrowsIsFocusedOnlyWhileTheGridIs()
     w.elsewhere->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(w.elsewhere->hasFocus());
     QCOMPARE(focusedDays(), QStringList{});
+}
+
+void TestKitReading::theArrowsAreReadAsTheDayTheyReach_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<Qt::DayOfWeek>("firstDay");
+    QTest::addColumn<bool>("weekNumbers");
+    QTest::addColumn<QList<int>>("keys");
+
+    // Into the month before and back, down the weeks into the month after and up again.
+    const QList<int> around{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,   Qt::Key_Down, Qt::Key_Right,
+                            Qt::Key_Down, Qt::Key_Down,  Qt::Key_Down, Qt::Key_Down, Qt::Key_Down,
+                            Qt::Key_Down, Qt::Key_Up,    Qt::Key_Left};
+    // Months of 2026 that start on each weekday, their first day the start.
+    QTest::newRow("starts on a Monday") << QDate(2026, 6, 1) << Qt::Sunday << false << around;
+    QTest::newRow("starts on a Tuesday") << QDate(2026, 9, 1) << Qt::Sunday << false << around;
+    QTest::newRow("starts on a Wednesday") << QDate(2026, 4, 1) << Qt::Sunday << false << around;
+    QTest::newRow("starts on a Thursday") << QDate(2026, 1, 1) << Qt::Sunday << false << around;
+    QTest::newRow("starts on a Friday") << QDate(2026, 5, 1) << Qt::Sunday << false << around;
+    QTest::newRow("starts on a Saturday") << QDate(2026, 8, 1) << Qt::Sunday << false << around;
+    QTest::newRow("starts on a Sunday") << QDate(2026, 2, 1) << Qt::Sunday << false << around;
+    QTest::newRow("weeks from Monday, with numbers") << QDate(2026, 3, 1) << Qt::Monday << true << around;
+    // From the last day of the year over its end and back.
+    QTest::newRow("over the year's end") << QDate(2026, 12, 31) << Qt::Sunday << false
+                                         << QList<int>{Qt::Key_Right, Qt::Key_Down, Qt::Key_Up,
+                                                       Qt::Key_Up,    Qt::Key_Left, Qt::Key_Right};
+}
+
+// What a screen reader speaks as the arrows move is what the focus event names: the cell the event
+// numbers must be the day the arrows reached, whichever week and month it is in.
+void TestKitReading::theArrowsAreReadAsTheDayTheyReach()
+{
+    QFETCH(QDate, start);
+    QFETCH(Qt::DayOfWeek, firstDay);
+    QFETCH(bool, weekNumbers);
+    QFETCH(QList<int>, keys);
+    auto* calendar = new QCalendarWidget;
+    calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    calendar->setFirstDayOfWeek(firstDay);
+    calendar->setVerticalHeaderFormat(weekNumbers ? QCalendarWidget::ISOWeekNumbers
+                                                  : QCalendarWidget::NoVerticalHeader);
+    readDaysInFull(*calendar, QStringLiteral("Choose a date"));
+    calendar->setSelectedDate(start);
+    Window w(calendar);
+    test::AccessibleEvents told;
+    QWidget* grid = calendarGrid(*calendar);
+    grid->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(grid->hasFocus());
+    // The grid is told focused; the reader then asks it for its focused day.
+    QCOMPARE(reading(grid)->focusChild()->text(QAccessible::Name), longDate(start));
+
+    QDate expected = start;
+    for (const int key : keys) {
+        told.clear();
+        QTest::keyClick(grid, Qt::Key(key));
+        expected = expected.addDays(key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : key == Qt::Key_Up ? -7 : 7);
+        QCOMPARE(calendar->selectedDate(), expected);
+        QVERIFY2(!told.focusNames().isEmpty(), qPrintable(expected.toString()));
+        QCOMPARE(told.focusNames().last(), longDate(expected));
+        QCOMPARE(reading(grid)->focusChild()->text(QAccessible::Name), longDate(expected));
+    }
 }
 
 void TestKitReading::aTopLevelWidgetReadsAsANamedWindow()

@@ -8,6 +8,7 @@
 #include "features/common/form_fields.h"
 #include "features/common/message_bar.h"
 #include "features/common/text_replacement.h"
+#include "support/ui/accessible_events.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -41,6 +42,11 @@ private slots:
     void oneReplaceConfirmationHoldsTheKeyboard();
     void messagesAndOutcomesAreReadAsAlerts();
     void aHeldMessageStaysPastItsTime();
+    void aWarningOrErrorStaysLongerTheLongerItIs_data();
+    void aWarningOrErrorStaysLongerTheLongerItIs();
+    void aMessageStaysWhileItIsReadAndGoesWhenDismissed_data();
+    void aMessageStaysWhileItIsReadAndGoesWhenDismissed();
+    void eachMessageIsAnnouncedOnce();
     void aBusyButtonKeepsTheFocusAndTakesNoPress_data();
     void aBusyButtonKeepsTheFocusAndTakesNoPress();
     void aRowRebuiltUnderADialogGetsTheFocusBack();
@@ -197,6 +203,102 @@ void TestKitSpeech::aHeldMessageStaysPastItsTime()
     // A newer message goes after its time again.
     bar.success(QStringLiteral("Saved."));
     QTRY_VERIFY(!bar.isVisible());
+}
+
+void TestKitSpeech::aWarningOrErrorStaysLongerTheLongerItIs_data()
+{
+    QTest::addColumn<MessageBar::Tone>("tone");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("a success") << MessageBar::Tone::Success << false;
+    QTest::newRow("a neutral note") << MessageBar::Tone::Neutral << false;
+    QTest::newRow("a warning") << MessageBar::Tone::Warning << true;
+    QTest::newRow("an error") << MessageBar::Tone::Error << true;
+}
+
+// Every message hid after four seconds: a long refusal went before a screen reader had read it.
+void TestKitSpeech::aWarningOrErrorStaysLongerTheLongerItIs()
+{
+    QFETCH(MessageBar::Tone, tone);
+    QFETCH(bool, grows);
+    QWidget screen;
+    screen.resize(600, 400);
+    MessageBar bar(&screen);
+    const QString brief = QStringLiteral("Saved.");
+    const QString long_ = QString(200, QLatin1Char('w')).replace(QStringLiteral("wwww"), QStringLiteral("word "));
+    QVERIFY(bar.durationFor(brief, tone) >= MessageBar::kDefaultDurationMs);
+    if (!grows) {
+        QCOMPARE(bar.durationFor(long_, tone), MessageBar::kDefaultDurationMs);
+        return;
+    }
+    // About the pace of a slow reader: 200 characters take far longer than four seconds.
+    QVERIFY(bar.durationFor(long_, tone) >= MessageBar::kDefaultDurationMs + 10000);
+    QVERIFY(bar.durationFor(long_ + long_, tone) > bar.durationFor(long_, tone));
+
+    // Shown, it stays that long.
+    bar.setDuration(20);
+    showActive(screen);
+    bar.showMessage(long_, tone);
+    QTest::qWait(300);
+    QVERIFY(bar.isVisible());
+}
+
+void TestKitSpeech::aMessageStaysWhileItIsReadAndGoesWhenDismissed_data()
+{
+    QTest::addColumn<QString>("dismissal");
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("a click") << "click";
+}
+
+// The focus on a message keeps it past its time; Escape or a click dismisses it, and the focus goes
+// where the owner asked, not to the next control in the chain.
+void TestKitSpeech::aMessageStaysWhileItIsReadAndGoesWhenDismissed()
+{
+    QFETCH(QString, dismissal);
+    QWidget screen;
+    screen.resize(600, 400);
+    auto* layout = new QVBoxLayout(&screen);
+    auto* before = new QLineEdit(&screen);
+    auto* then = new QPushButton(QStringLiteral("Send"), &screen);
+    layout->addWidget(before);
+    layout->addWidget(then);
+    MessageBar bar(&screen);
+    bar.setDuration(20);
+    showActive(screen);
+    before->setFocus();
+    bar.success(QStringLiteral("Blast done."));
+    bar.takeFocus(*then);
+    QTRY_VERIFY(bar.hasFocus());
+    QTest::qWait(200);
+    QVERIFY(bar.isVisible());
+    if (dismissal == u"escape")
+        QTest::keyClick(&bar, Qt::Key_Escape);
+    else
+        QTest::mouseClick(&bar, Qt::LeftButton);
+    QVERIFY(!bar.isVisible());
+    QCOMPARE(QApplication::focusWidget(), then);
+}
+
+// A bar that shows anew, and one that shows another message, are each spoken once; staying on
+// screen, or moving with its owner, says nothing more.
+void TestKitSpeech::eachMessageIsAnnouncedOnce()
+{
+    QWidget screen;
+    screen.resize(600, 400);
+    MessageBar bar(&screen);
+    showActive(screen);
+    test::AccessibleEvents told;
+    const auto spoken = [&told, &bar] { return told.of(QAccessible::ObjectShow, &bar).size(); };
+    const QString first = QStringLiteral("Error: ") + QString(120, QLatin1Char('x'));
+    bar.showMessage(first, MessageBar::Tone::Error);
+    QCOMPARE(spoken(), 1);
+    QCOMPARE(told.of(QAccessible::ObjectShow, &bar).front().name, first);
+    screen.resize(640, 420);
+    QTest::qWait(100);
+    QCOMPARE(spoken(), 1);
+    bar.warning(QStringLiteral("Enter a note."));
+    QCOMPARE(spoken(), 2);
+    QCOMPARE(told.of(QAccessible::ObjectShow, &bar).back().name, QStringLiteral("Enter a note."));
+    QVERIFY(told.of(QAccessible::Alert, &bar).size() <= 1);
 }
 
 void TestKitSpeech::aBusyButtonKeepsTheFocusAndTakesNoPress_data()

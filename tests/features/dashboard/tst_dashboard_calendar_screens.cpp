@@ -25,6 +25,7 @@
 #include "support/collections_rows.h"
 #include "support/crm_rows.h"
 #include "support/temp_database.h"
+#include "support/ui/accessible_events.h"
 #include "support/ui/account_dialog_fixture.h"
 #include "support/ui/shown_text.h"
 #include "support/ui/shown_widget.h"
@@ -583,8 +584,8 @@ void TestDashboardCalendarScreens::aScreenReaderHearsEachDaysDateAndEvents()
     QCOMPARE(grid->text(QAccessible::Description), QStringLiteral("March 2026"));
     QMap<QString, QString> days;  // name to description
     for (int i = 0; i < grid->childCount(); ++i) {
-        if (grid->child(i)->role() == QAccessible::Cell)
-            days.insert(grid->child(i)->text(QAccessible::Name), grid->child(i)->text(QAccessible::Description));
+        if (QAccessibleInterface* day = grid->child(i); day && day->role() == QAccessible::Cell)
+            days.insert(day->text(QAccessible::Name), day->text(QAccessible::Description));
     }
     QCOMPARE(days.size(), 42);
     const QString busy = QStringLiteral("Thursday, Mar 12, 2026; 2 events");
@@ -593,6 +594,20 @@ void TestDashboardCalendarScreens::aScreenReaderHearsEachDaysDateAndEvents()
     QVERIFY(days.value(busy).contains(QStringLiteral("Dan Lim")));
     QVERIFY(days.contains(QStringLiteral("Friday, Mar 13, 2026; no events")));
     QCOMPARE(days.value(QStringLiteral("Friday, Mar 13, 2026; no events")), QString());
+
+    // The arrows are read as the day they reach, with its events (10 March is today).
+    test::AccessibleEvents told;
+    QWidget* cells = calendarGrid(screen->calendar());
+    cells->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(cells->hasFocus());
+    QTest::keyClick(cells, Qt::Key_Right);
+    QTest::keyClick(cells, Qt::Key_Right);
+    QTRY_VERIFY(!told.of(QAccessible::Focus).isEmpty());
+    const test::AccessibleEvents::Event reached = told.of(QAccessible::Focus).last();
+    QCOMPARE(reached.name, busy);
+    QVERIFY(reached.description.contains(QStringLiteral("Dan Lim")));
+    QTest::keyClick(cells, Qt::Key_Down);
+    QCOMPARE(told.focusNames().last(), QStringLiteral("Thursday, Mar 19, 2026; no events"));
 }
 
 void TestDashboardCalendarScreens::aDayListsAllItsEventsByTimeAndMarksFour()

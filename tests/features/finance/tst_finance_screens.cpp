@@ -29,6 +29,7 @@
 #include "support/ui/assistive_input.h"
 #include "support/ui/file_dialogs_stand_in.h"
 #include "support/ui/gallery.h"
+#include "support/ui/refusal_reading.h"
 #include "support/ui/shown_widget.h"
 #include "support/ui/stand_in_date_pickers.h"
 #include "support/ui/test_session.h"
@@ -1103,6 +1104,9 @@ void TestFinanceScreens::fundsAndLiabilitiesAddAndDelete()
     test::retype(*test::child<QLineEdit>(*fund, QStringLiteral("amountField")), QStringLiteral("1e400"));
     f.click(*fund, "saveButton");
     QCOMPARE(fund->messageBar().lastText(), QStringLiteral("Enter a valid amount."));
+    QTRY_COMPARE(test::refusalMisread(*test::child<QLineEdit>(*fund, QStringLiteral("amountField")),
+                                      QStringLiteral("Enter a valid amount.")),
+                 QString());
     QVERIFY(test::allRows<FundAccount>(f.temp).empty());
     test::retype(*test::child<QLineEdit>(*fund, QStringLiteral("amountField")), QStringLiteral("12,500.25"));
     f.click(*fund, "saveButton");
@@ -1120,6 +1124,12 @@ void TestFinanceScreens::fundsAndLiabilitiesAddAndDelete()
     test::drainDatabase(f.temp.db());
     QVERIFY(test::allRows<Liability>(f.temp).empty());
     test::retype(*test::child<QLineEdit>(*liability, QStringLiteral("labelField")), QStringLiteral("Phase 2"));
+    test::retype(*test::child<QLineEdit>(*liability, QStringLiteral("amountField")), QStringLiteral("fifty"));
+    f.click(*liability, "saveButton");
+    QCOMPARE(liability->messageBar().lastText(), QStringLiteral("Enter a valid amount."));
+    QTRY_COMPARE(test::refusalMisread(*test::child<QLineEdit>(*liability, QStringLiteral("amountField")),
+                                      QStringLiteral("Enter a valid amount.")),
+                 QString());
     test::retype(*test::child<QLineEdit>(*liability, QStringLiteral("amountField")), QStringLiteral("-50"));
     f.click(*liability, "saveButton");
     QTRY_COMPARE(test::allRows<Liability>(f.temp).size(), size_t(1));

@@ -18,6 +18,7 @@
 #include "support/memory_secure_store.h"
 #include "support/t200_stand_in.h"
 #include "support/temp_database.h"
+#include "support/ui/accessible_events.h"
 #include "support/ui/assistive_input.h"
 #include "support/ui/blast_screen_fixture.h"
 #include "support/ui/shown_widget.h"
@@ -32,7 +33,9 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -96,6 +99,7 @@ private slots:
     void aTemplateAsksBeforeReplacingTypedTextAndCanBeUndone();
     void cancellingTheConfirmationSendsNothing();
     void stopEndsTheRunAndTheScreenLeavesSending();
+    void progressIsToldAtACalmRate();
     void reopenedScreenShowsTheRunningBlast();
     void failedWriteShowsTheErrorAndEndsSending();
     void closingBarToneFollowsTheOutcome_data();
@@ -359,23 +363,72 @@ void TestBlastScreens::stopEndsTheRunAndTheScreenLeavesSending()
     // A pause far longer than the test may take: only Stop ends it.
     f.storeGateway(gateway.baseUrl(), 600000);
     f.open();
+    QVERIFY(QTest::qWaitForWindowActive(f.screen.get()));
     f.typeMessage(QStringLiteral("Hello"));
+    test::AccessibleEvents told;
     ConfirmDialog* confirm = f.pressSend();
     QVERIFY(confirm);
-    QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
+    // Send keeps the focus while the start is confirmed, read as working, not a nameless panel.
+    QCOMPARE(f.screen->focusWidget(), f.button("sendButton"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(f.button("sendButton"))->text(QAccessible::Description),
+             QStringLiteral("Working"));
+    const QPointer<ConfirmDialog> asked(confirm);
+    QTest::keyClick(confirm, Qt::Key_Return);
+    QTRY_VERIFY(!asked);
+    QApplication::setActiveWindow(f.screen.get());  // as the window manager does once the dialog is gone
 
+    // While the run lasts the focus is on Stop, its one control.
     QTRY_VERIFY(f.widget("stopButton")->isVisible());
     QVERIFY(!f.widget("sendButton")->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), f.widget("stopButton"));
     QTRY_COMPARE(f.text("progressLine"),
                  QStringLiteral("Progress: 1 / 2  ·  sent 1 · logged 0 · failed 0 · skipped 0"));
-    QTest::mouseClick(f.button("stopButton"), Qt::LeftButton);
+    // The progress was told as the run started; a row more within seconds is not told again.
+    QCOMPARE(told.of(QAccessible::Alert, f.widget("progressLine")).size(), 1);
+    QTest::keyClick(f.widget("stopButton"), Qt::Key_Space);
 
     QVERIFY(f.waitUntilIdle(5000));
     QTRY_VERIFY(f.widget("sendButton")->isVisible());
     QVERIFY(!f.widget("stopButton")->isVisible());
-    QCOMPARE(f.screen->messageBar().lastText(),
-             QStringLiteral("Blast done — sent 1 · logged 0 · failed 0 · skipped 0"));
+    const QString stopped = QStringLiteral("Blast stopped after 1 of 2 — sent 1 · logged 0 · failed 0 · skipped 0");
+    QCOMPARE(f.screen->messageBar().lastText(), stopped);
     QCOMPARE(gateway.requests().size(), 1);
+    // The focus went to the closing line, read as it; from there Escape sends it on to Send.
+    QCOMPARE(QApplication::focusWidget(), &f.screen->messageBar());
+    QCOMPARE(QAccessible::queryAccessibleInterface(&f.screen->messageBar())->text(QAccessible::Name), stopped);
+    QStringList focusedOn = told.focusNames();
+    QVERIFY2(!focusedOn.contains(QString()), qPrintable(focusedOn.join(u'|')));  // never a nameless panel
+    QTest::keyClick(&f.screen->messageBar(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), f.widget("sendButton"));
+}
+
+// Progress was never told; told with each row, a reader would speak nothing else.
+void TestBlastScreens::progressIsToldAtACalmRate()
+{
+    BlastScreenFixture f;
+    for (int each = 0; each < 300; ++each)
+        f.account(QStringLiteral("Client %1").arg(each), 1000 + each);
+    f.open();
+    f.typeMessage(QStringLiteral("Hello"));
+    ConfirmDialog* confirm = f.pressSend();
+    QVERIFY(confirm);
+    test::AccessibleEvents told;
+    QElapsedTimer running;
+    running.start();
+    QObject watching;
+    int reports = 0;  // the progress the screen was given
+    f.container.listen(blastRunProvider, &watching,
+                       [&reports](const std::optional<BlastProgress>&, const BlastProgress& next) {
+                           reports += next.sending() ? 1 : 0;
+                       });
+    QTest::keyClick(confirm, Qt::Key_Return);
+    QVERIFY(f.waitUntilIdle());
+    auto* line = test::child<QLabel>(*f.screen, QStringLiteral("progressLine"));
+    const qsizetype toldTimes = told.of(QAccessible::Alert, line).size();
+    // Told as it starts, then once in each ten seconds at most, however many reports came.
+    QVERIFY(toldTimes >= 1);
+    QVERIFY2(toldTimes <= 1 + running.elapsed() / 10000, qPrintable(QString::number(toldTimes)));
+    QVERIFY2(reports > toldTimes + 1, qPrintable(QString::number(reports)));
 }
 
 void TestBlastScreens::reopenedScreenShowsTheRunningBlast()
@@ -408,7 +461,7 @@ void TestBlastScreens::reopenedScreenShowsTheRunningBlast()
     QTest::mouseClick(f.button("stopButton"), Qt::LeftButton);
     QVERIFY(f.waitUntilIdle(5000));
     QTRY_COMPARE(f.screen->messageBar().lastText(),
-                 QStringLiteral("Blast done — sent 1 · logged 0 · failed 0 · skipped 0"));
+                 QStringLiteral("Blast stopped after 1 of 2 — sent 1 · logged 0 · failed 0 · skipped 0"));
 }
 
 void TestBlastScreens::failedWriteShowsTheErrorAndEndsSending()

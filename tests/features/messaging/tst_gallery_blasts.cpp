@@ -93,13 +93,19 @@ void TestGalleryBlasts::blastScreens()
         shootBlast(*confirm, QStringLiteral("blast_sms_confirm_live"), {});
         QTest::mouseClick(&confirm->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.container.read(blastRunProvider).counts.processed, 1);
+        QApplication::setActiveWindow(f.screen.get());  // as the window manager does once the dialog is gone
+        QTRY_VERIFY(f.button("stopButton")->hasFocus());
         shootBlast(*f.screen, QStringLiteral("blast_sms_sending"));
         f.open(QStringLiteral("email"));
         shootBlast(*f.screen, QStringLiteral("blast_email_while_sms_sends"));
         f.open();
-        QTest::mouseClick(f.button("stopButton"), Qt::LeftButton);
+        // Stopped from the keyboard: Stop keeps the focus while the run ends, then the closing
+        // line has it.
+        f.button("stopButton")->setFocus();
+        QTest::keyClick(f.button("stopButton"), Qt::Key_Space);
         QVERIFY(f.waitUntilIdle(5000));
-        shootBlast(*f.screen, QStringLiteral("blast_sms_done"));
+        QVERIFY(f.screen->messageBar().hasFocus());
+        shootBlast(*f.screen, QStringLiteral("blast_sms_stopped"));
     }
     {
         BlastScreenFixture f;

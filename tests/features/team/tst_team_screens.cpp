@@ -9,6 +9,7 @@
 #include "features/team/moment_row.h"
 #include "features/team/team_screen_fixture.h"
 #include "features/team/time_cards_screen.h"
+#include "support/ui/refusal_reading.h"
 #include "support/ui/shown_text.h"
 #include "support/ui/shown_widget.h"
 #include "support/ui/widget_lookup.h"
@@ -322,6 +323,9 @@ void TestTeamScreens::aManualCardThatEndsBeforeItStartsIsRefusedInAmber()
     QCOMPARE(f.datePickers->requests.front().minimum, QDate(2020, 1, 1));
     QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
     QCOMPARE(dialog.messageBar().lastText(), QStringLiteral("The clock-out is before the clock-in."));
+    QTRY_COMPARE(test::refusalMisread(test::child<MomentRow>(dialog, QStringLiteral("clockOut"))->changeButton(),
+                                      QStringLiteral("The clock-out is before the clock-in.")),
+                 QString());
     QCOMPARE(dialog.messageBar().tone(), MessageBar::Tone::Warning);
     test::drainDatabase(f.temp.db());
     QVERIFY(f.storedCards().empty());
@@ -398,6 +402,8 @@ void TestTeamScreens::leaveDatesMoveTogetherAndAnEndBeforeTheStartIsRefused()
     QTest::mouseClick(&dialog.primaryButton(), Qt::LeftButton);
     QCOMPARE(dialog.messageBar().lastText(), QStringLiteral("The leave ends before it starts."));
     QCOMPARE(dialog.messageBar().tone(), MessageBar::Tone::Warning);
+    QTRY_COMPARE(test::refusalMisread(to->changeButton(), QStringLiteral("The leave ends before it starts.")),
+                 QString());
     test::drainDatabase(f.temp.db());
     QVERIFY(f.storedLeave().empty());
 }

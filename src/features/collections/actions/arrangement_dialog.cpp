@@ -40,7 +40,8 @@ ArrangementDialog::ArrangementDialog(state::ProviderContainer& container, const 
       checks_(new FieldChecks(this)),
       amount_(amountField(QString())),
       schedule_(new QLineEdit),
-      firstDue_(new DateLine({.empty = tr("First due date (optional)"), .prefix = tr("First due")})),
+      firstDue_(new DateLine(
+          {.empty = tr("First due date (optional)"), .prefix = tr("First due"), .field = tr("first due date")})),
       signed_(new QCheckBox(tr("Signed by debtor"))),
       notes_(textArea(2))
 {

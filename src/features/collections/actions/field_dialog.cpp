@@ -153,7 +153,8 @@ QWidget* FieldDialog::visitTab()
 
     auto* schedule = new QWidget;
     schedule->hide();
-    scheduleDate_ = new DateLine({.empty = tr("Schedule date"), .prefix = tr("Scheduled")}, schedule);
+    scheduleDate_ =
+        new DateLine({.empty = tr("Schedule date"), .prefix = tr("Scheduled"), .field = tr("schedule date")}, schedule);
     scheduleDate_->setObjectName(QStringLiteral("scheduleDate"));
     auto* scheduleLayout = new QVBoxLayout(schedule);
     scheduleLayout->setContentsMargins(0, 0, 0, 0);

@@ -69,12 +69,14 @@ LogActivityDialog::LogActivityDialog(state::ProviderContainer& container, const 
       disposition_(new ElidedComboBox),
       ptpRow_(new QWidget),
       ptpAmount_(amountField(tr("e.g. 5000"))),
-      ptpDate_(new DateLine({.empty = tr("PTP date"), .prefix = tr("PTP date"), .changeCaption = true})),
+      ptpDate_(new DateLine(
+          {.empty = tr("PTP date"), .prefix = tr("PTP date"), .changeCaption = true, .field = tr("PTP date")})),
       remarks_(textArea(3)),
       followUp_(new DateLine({.empty = tr("Next follow-up (optional)"),
                               .prefix = tr("Next follow-up (optional)"),
                               .clearable = true,
-                              .changeCaption = true}))
+                              .changeCaption = true,
+                              .field = tr("next follow-up date")}))
 {
     setObjectName(QStringLiteral("LogActivityDialog"));
     const AppTheme theme = AppTheme::light();
@@ -244,7 +246,7 @@ void LogActivityDialog::save()
         promised = Money::parse(ptpAmount_->text());
         if (const std::optional<QString> problem = positiveAmountProblem(promised)) {
             setBusy(false);
-            refuse(*problem);
+            refuse(*problem, *ptpAmount_);
             return;
         }
     }

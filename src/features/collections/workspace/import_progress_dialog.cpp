@@ -73,8 +73,12 @@ void ImportProgressDialog::showPhase(const QString& phase, qint64 done, qint64 t
         bar_->setValue(int(std::clamp<qint64>(done * kBarSteps / total, 0, kBarSteps)));
     }
     count_->setText(countText(done, total));
-    bar_->setAccessibleName(phase_->text());
-    bar_->setAccessibleDescription(count_->text());
+    // Progress comes many times a second, mostly with the same words: a reader is told of a new
+    // name or description only, not of each report.
+    if (bar_->accessibleName() != phase_->text())
+        bar_->setAccessibleName(phase_->text());
+    if (bar_->accessibleDescription() != count_->text())
+        bar_->setAccessibleDescription(count_->text());
 }
 
 void ImportProgressDialog::finish()

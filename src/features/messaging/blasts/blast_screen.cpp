@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "data/repositories/blast_audience.h"
 #include "features/common/action_runner.h"
+#include "features/common/announcement.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/deliberate_combo_box.h"
@@ -29,6 +30,7 @@
 #include "features/common/theme_roles.h"
 #include "features/messaging/gateway_settings_dialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -46,6 +48,9 @@
 namespace virav {
 namespace {
 
+// How often a running blast tells its progress to assistive technology: a reader speaking each row
+// of a fast run would never stop, and one told nothing hears no progress at all.
+constexpr int kBlastProgressToldEveryMs = 10000;
 constexpr int kBlastHeaderIconSize = 28;
 constexpr int kBlastBannerIconSize = 18;
 constexpr int kBlastButtonIconSize = 18;
@@ -146,17 +151,17 @@ BlastScreen::BlastScreen(state::ProviderContainer& container, const QString& cha
 
     container_.listen(messagingConfigProvider, this, [this](const auto&) { showBanner(); });
     container_.listen(blastClientsProvider, this, [this](const auto&) { fillClients(); });
-    container_.listen(blastRunProvider, this,
-                      [this](const std::optional<BlastProgress>& previous, const BlastProgress& next) {
-                          showRun(next);
-                          // The outcome is told where the run was watched, once, when it ends.
-                          if (!previous || !previous->sending() || next.sending() || next.channel != channel_)
-                              return;
-                          if (next.phase == BlastProgress::Phase::Done)
-                              messageBar_->showMessage(next.message, doneTone(BlastTexts::outcome(next.counts)));
-                          else if (next.phase == BlastProgress::Phase::Failed)
-                              messageBar_->showMessage(next.message, MessageBar::Tone::Error);
-                      });
+    container_.listen(
+        blastRunProvider, this, [this](const std::optional<BlastProgress>& previous, const BlastProgress& next) {
+            // The outcome is told where the run was watched, once, when it ends.
+            const bool ended = previous && previous->sending() && !next.sending() && next.channel == channel_;
+            if (ended)
+                showEnd(next);
+            showRun(next);
+            // The closing line showed before Send came back: it keeps clear of it.
+            if (ended)
+                messageBar_->keepClearOfControls();
+        });
     showBanner();
     fillClients();
     followAudience();
@@ -338,6 +343,7 @@ QWidget* BlastScreen::makeActions()
     progressLine_ = styledLabel(QString(), TextRole::Body, progressPanel_);
     progressLine_->setObjectName(QStringLiteral("progressLine"));
     progressLine_->setWordWrap(true);
+    readAsAlert(*progressLine_);
     progress->addWidget(progressLine_);
     stop_ = blastButton(tr("Stop"), QStringLiteral("stopButton"), AppTheme::kDangerOutlinedButton, LineIcon::Close,
                         theme.danger, progressPanel_);
@@ -522,9 +528,36 @@ void BlastScreen::showRun(const BlastProgress& progress)
         progressBar_->setRange(0, std::max(progress.total, 0));
         progressBar_->setValue(std::min(progress.counts.processed, std::max(progress.total, 0)));
         progressLine_->setText(BlastTexts::progressLine(progress.counts, progress.total));
-        setEnabledKeepingFocus(*stop_, !progress.stopRequested);
+        // Stopping keeps the focus on Stop, read as working, until the run ends.
+        setBusyKeepingFocus(*stop_, progress.stopRequested);
+        tellProgress();
+    } else {
+        setBusyKeepingFocus(*stop_, false);
+        progressTold_.invalidate();
     }
     showActions();
+}
+
+void BlastScreen::tellProgress()
+{
+    if (progressTold_.isValid() && progressTold_.elapsed() < kBlastProgressToldEveryMs)
+        return;
+    progressTold_.start();
+    announce(*progressLine_);
+}
+
+void BlastScreen::showEnd(const BlastProgress& ended)
+{
+    if (ended.phase == BlastProgress::Phase::Done)
+        messageBar_->showMessage(ended.message, doneTone(BlastTexts::outcome(ended.counts)));
+    else if (ended.phase == BlastProgress::Phase::Failed)
+        messageBar_->showMessage(ended.message, MessageBar::Tone::Error);
+    else
+        return;
+    // Where the focus waited on Stop, it goes to the closing line before Stop goes, then to Send.
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == progressPanel_ || progressPanel_->isAncestorOf(focused)))
+        messageBar_->takeFocus(*send_);
 }
 
 void BlastScreen::showActions()
@@ -535,7 +568,11 @@ void BlastScreen::showActions()
     runningNote_->setVisible(progress.sending() && !mine);
     const int n = willSendTo();
     send_->setText(BlastTexts::sendButton(channel_, n));
-    setEnabledKeepingFocus(*send_, !progress.sending() && !runner_->isBusy() && n > 0 && !trimmedMessage().isEmpty());
+    // While a start is being prepared and confirmed, Send keeps the focus, read as working.
+    const bool starting = runner_->isBusy() && !progress.sending();
+    setBusyKeepingFocus(*send_, starting);
+    if (!starting)
+        setEnabledKeepingFocus(*send_, !progress.sending() && n > 0 && !trimmedMessage().isEmpty());
     setEnabledKeepingFocus(*recount_, !audience_.isLoading());
 }
 
@@ -603,9 +640,12 @@ void BlastScreen::run(const BlastPlan& plan, std::shared_ptr<MessagingService> g
     };
     const bool started =
         container_.notifier(blastRunProvider).start(plan, {std::move(gateway), sessionActor(container_), subject});
-    if (started)
+    if (started) {
         runner_->finish();
-    else
+        // The one control of the run: where the user is while it lasts.
+        if (stop_->isVisible())
+            stop_->setFocus(Qt::OtherFocusReason);
+    } else
         runner_->finish(BlastTexts::alreadyRunning(), MessageBar::Tone::Warning);
 }
 

@@ -6,6 +6,7 @@
 #include "features/messaging/blast_run_controller.h"
 #include "features/messaging/blasts/blast_providers.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QComboBox;
@@ -61,6 +62,10 @@ private:
     void showBanner();
     void showCount();
     void showRun(const BlastProgress& progress);
+    // Tells the progress to assistive technology, no more often than a listener can follow.
+    void tellProgress();
+    // The run watched here ended: its closing line shows, and takes the focus where Stop had it.
+    void showEnd(const BlastProgress& ended);
     void showActions();
     void openGatewaySettings();
     void startBlast();
@@ -98,6 +103,8 @@ private:
     QProgressBar* progressBar_ = nullptr;
     QLabel* progressLine_ = nullptr;
     QPushButton* stop_ = nullptr;
+    // Since the progress was last told; invalid while no run is shown.
+    QElapsedTimer progressTold_;
     QWidget* sendPanel_ = nullptr;
     QPushButton* send_ = nullptr;
     QPushButton* recount_ = nullptr;
