@@ -1,6 +1,7 @@
 // Times the back office over ten years of records beside a large collections portfolio: the
-// dashboard's figures, a cash-flow year, a calendar month, an expenses month with its total, and an
-// expenses search as the user types (each keystroke runs the list and the total afresh). Then the
+// dashboard's figures, a cash-flow year, a calendar month (the super administrator's, and an agent's
+// beside the same statements run alone), an expenses month with its total, and an expenses search as
+// the user types (each keystroke runs the list and the total afresh). Then the
 // real screens, offscreen in the application's theme: each opened in a fresh state container (as a
 // choice in the sidebar makes it) and timed from its construction until its data is on the widgets
 // and painted, beside the reads it made run alone on a bare connection, with the longest time the
@@ -151,6 +152,34 @@ void addBackOfficeRecords(SqlConnection& c, qint64 nowSeconds)
                    i % 2 == 0 ? QStringLiteral("approved") : QStringLiteral("pending")});
     }
     transaction.commit();
+}
+
+// The calendar's three months as an agent sees them, beside the same statements run alone on a bare
+// connection: the agent's events are their own accounts', a small share of the office's.
+void reportAgentCalendar(AppDatabase& db, const CalendarRepository& calendar, const QString& agentUuid,
+                         const DateWindow& span)
+{
+    constexpr int kRuns = 11;
+    const Actor agent{agentUuid, QStringLiteral("Agent")};
+    const auto [own, all] = runJob(db, [&agentUuid](SqlConnection& c) {
+        const auto count = [&c](const QString& where, const SqlParams& params) {
+            return c
+                .selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM collection_accounts WHERE ") + where, params)
+                ->integer(u"n")
+                .value_or(0);
+        };
+        return std::pair(count(QStringLiteral("deleted_at IS NULL AND assigned_to = ?"), {agentUuid}),
+                         count(QStringLiteral("deleted_at IS NULL"), {}));
+    });
+    std::size_t events = 0;
+    const auto read = [&] { events = jobResult(calendar.events(span.start, span.end, agent)).size(); };
+    const Stats application = measure(read, kRuns);
+    SqlFloor floor(db);
+    const Stats bare = floor.floorOf(read, kRuns);
+    const QByteArray what = QByteArrayLiteral("calendar month of an agent (") + QByteArray::number(own) + " of " +
+                            QByteArray::number(all) + " accounts)";
+    printRowWithFloor(what.constData(), application, bare, kScreenAimMs);
+    std::printf("  %-52s %9zu\n", "  events of the agent's three months", events);
 }
 
 qint64 expenseCount(AppDatabase& db)
@@ -316,7 +345,7 @@ int main(int argc, char** argv)
     PortfolioDatabase portfolio(argc, argv);
     AppDatabase& db = portfolio.db();
     const QDateTime now = QDateTime::currentDateTime();
-    portfolio.open(now.toSecsSinceEpoch());
+    const Dataset dataset = portfolio.open(now.toSecsSinceEpoch());
     if (expenseCount(db) == 0) {
         const auto adding = SteadyClock::now();
         runJob(db, [seconds = now.toSecsSinceEpoch()](SqlConnection& c) { addBackOfficeRecords(c, seconds); });
@@ -353,6 +382,7 @@ int main(int argc, char** argv)
                  events = jobResult(calendar.events(span.start, span.end, viewer)).size();
              }),
              kScreenAimMs);
+    reportAgentCalendar(db, calendar, dataset.agentUuids.front(), calendarSpan(now.date()));
     const ExpensesQuery month = ExpensesQuery::currentMonth(now);
     printRow("expenses month: list and total", measure([&] {
                  auto list = expenses.expenses(month);

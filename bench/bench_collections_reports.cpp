@@ -157,17 +157,12 @@ int main(int argc, char** argv)
     portfolio.open(now.toSecsSinceEpoch());
     runJob(db, [](SqlConnection& c) { createPerformanceIndexes(c); });
 
-    // The super administrator reads every account; a supervisor of one client reads that client's.
+    // The reports count every account for whoever reaches them; the super administrator reads them.
     const Actor boss{QStringLiteral("bench-boss"), QStringLiteral("Boss")};
-    const Actor supervisor{QStringLiteral("bench-supervisor"), QStringLiteral("Supervisor")};
-    runJob(db, [&boss, &supervisor](SqlConnection& c) {
-        c.execute(
-            QStringLiteral("INSERT INTO users (uuid, name, username, password_hash, role)"
-                           " VALUES (?, ?, 'bench-boss', 'x', 'super_admin'), (?, ?, 'bench-sup', 'x', 'supervisor')"),
-            {*boss.uuid, *boss.name, *supervisor.uuid, *supervisor.name});
-        c.execute(QStringLiteral("INSERT INTO client_assignments (uuid, client_id, user_uuid)"
-                                 " VALUES ('bench-assignment', 1, ?)"),
-                  {*supervisor.uuid});
+    runJob(db, [&boss](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT INTO users (uuid, name, username, password_hash, role)"
+                                 " VALUES (?, ?, 'bench-boss', 'x', 'super_admin')"),
+                  {*boss.uuid, *boss.name});
     });
     const CollectionsReports reports(db);
     const QDate thisMonth(now.date().year(), now.date().month(), 1);
@@ -178,8 +173,6 @@ int main(int argc, char** argv)
                 kScreenAimMs);
     measureScreens(reports, boss, "last whole month", monthFrom, monthTo);
     measureScreens(reports, boss, "last six whole months", halfYearFrom, monthTo);
-    measureScreens(reports, supervisor, "last whole month, supervisor of one client", monthFrom, monthTo);
-    measureScreens(reports, supervisor, "last six whole months, supervisor of one client", halfYearFrom, monthTo);
     measureExport(db, boss, monthFrom, monthTo);
 
     std::printf("\n  %-52s %9s %9s   (aim: %.0f ms)\n", "activities as stored", "median ms", "max ms", kAimMs);

@@ -132,6 +132,16 @@ const QStringList& performanceIndexStatements()
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_follow_up_dated "
                        "ON collection_accounts (next_follow_up, deleted_at, uuid, customer_name) "
                        "WHERE next_follow_up IS NOT NULL"),
+        // The same for one user's accounts, which an agent's calendar reads: a search from the
+        // assignee reads that agent's dated accounts in the span, not the whole office's. Only
+        // assigned accounts are in them, so a read that names no assignee (the due filter of the
+        // whole portfolio) never takes them for the date's own index.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_ptp_assignee "
+                       "ON collection_accounts (assigned_to, ptp_date, deleted_at, uuid, customer_name, "
+                       "ptp_amount_cents) WHERE ptp_date IS NOT NULL AND assigned_to IS NOT NULL"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_collection_accounts_follow_up_assignee "
+                       "ON collection_accounts (assigned_to, next_follow_up, deleted_at, uuid, customer_name) "
+                       "WHERE next_follow_up IS NOT NULL AND assigned_to IS NOT NULL"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_field_visits_scheduled "
                        "ON field_visits (scheduled_date, deleted_at)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_payment_arrangements_due "

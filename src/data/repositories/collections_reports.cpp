@@ -4,6 +4,7 @@
 #include "core/collections/disposition.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/app_database.h"
+#include "data/repositories/actor_permissions.h"
 #include "data/repositories/actor_scope.h"
 #include "tables/collection_activities_table.h"
 #include "tables/field_visits_table.h"
@@ -52,8 +53,8 @@ struct Range {
     qint64 to;
 };
 
-// The viewer's scope over records that name their account: none for a viewer who sees every
-// account, whose reads keep their statements (and the per-day figures) as they are.
+// The viewer's scope over the visits, which name their account: none for a viewer who sees every
+// account, whose read keeps its statement as it is.
 class RecordScope {
 public:
     RecordScope(SqlConnection& c, const Actor& viewer, const QString& accountUuidColumn)
@@ -62,8 +63,6 @@ public:
         if (scope != AccountScope::unrestricted())
             condition_ = ActorScope::recordsOf(scope, accountUuidColumn);
     }
-
-    bool everyAccount() const { return !condition_; }
 
     // The condition added to a WHERE clause; its "?" placeholders number on after the statement's.
     QString where(const QString& sql) const
@@ -81,6 +80,13 @@ public:
 private:
     std::optional<SqlCondition> condition_;
 };
+
+// The office's figures are for whoever reaches their screen, over every account and agent: a
+// payout or a total that left out other clients' accounts would be wrong, not narrower.
+void requireReports(SqlConnection& c, const Actor& viewer)
+{
+    ActorPermissions::requireSection(c, viewer, Section::Reports, QStringLiteral("Reading the reports"));
+}
 
 Range secondsOf(const QDateTime& from, const QDateTime& to)
 {
@@ -285,16 +291,15 @@ QFuture<ReportSummary> CollectionsReports::reportSummary(const QDateTime& from, 
 {
     const Range range = secondsOf(from, to);
     return database_.run([range, viewer](SqlConnection& c) {
+        requireReports(c, viewer);
         ReportSummary summary;
-        const RecordScope scope(c, viewer, QStringLiteral("account_uuid"));
-        // The per-day figures count every account: a scoped viewer's range is read whole.
-        const DaySplit split = scope.everyAccount() ? splitIntoDays(range) : DaySplit{std::nullopt, {range}};
+        const DaySplit split = splitIntoDays(range);
         for (const Range& edge : split.edges) {
             SqlParams contactCountParams = contactParams(edge);
             contactCountParams.insert(contactCountParams.end(),
                                       {Disposition::kGroupRpc, Disposition::kGroupTpc, Disposition::kGroupPtp});
             // Aggregates without GROUP BY always give their one row.
-            const auto contacts = c.selectFirst(scope.where(kContactCounts), scope.params(contactCountParams));
+            const auto contacts = c.selectFirst(kContactCounts, contactCountParams);
             summary.contacts += count(*contacts, u"attempts");
             summary.connected += count(*contacts, u"connected");
             summary.unconnected += count(*contacts, u"unconnected");
@@ -302,7 +307,7 @@ QFuture<ReportSummary> CollectionsReports::reportSummary(const QDateTime& from, 
             summary.tpc += count(*contacts, u"tpc");
             summary.ptp += count(*contacts, u"ptp");
 
-            const auto promises = c.selectFirst(scope.where(kPromiseMarks), scope.params({edge.from, edge.to}));
+            const auto promises = c.selectFirst(kPromiseMarks, {edge.from, edge.to});
             summary.ptpKept += count(*promises, u"kept");
             summary.ptpBroken += count(*promises, u"broken");
         }
@@ -323,9 +328,9 @@ QFuture<ReportSummary> CollectionsReports::reportSummary(const QDateTime& from, 
             summary.ptpBroken += count(*days, u"broken");
         }
 
-        const auto payments = c.selectFirst(
-            scope.where(QStringLiteral("SELECT COUNT(*) AS n, SUM(amount_cents) AS collected ") + kPaymentsInRange),
-            scope.params({range.from, range.to}));
+        const auto payments =
+            c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n, SUM(amount_cents) AS collected ") + kPaymentsInRange,
+                          {range.from, range.to});
         summary.paymentsCount = count(*payments, u"n");
         summary.collectedCents = count(*payments, u"collected");
         return summary;
@@ -337,11 +342,11 @@ QFuture<std::vector<AgentReportRow>> CollectionsReports::agentReport(const QDate
 {
     const Range range = secondsOf(from, to);
     return database_.run([range, viewer](SqlConnection& c) {
+        requireReports(c, viewer);
         AgentTally tally;
-        const RecordScope scope(c, viewer, QStringLiteral("account_uuid"));
-        const DaySplit split = scope.everyAccount() ? splitIntoDays(range) : DaySplit{std::nullopt, {range}};
+        const DaySplit split = splitIntoDays(range);
         for (const Range& edge : split.edges)
-            c.scanRows(scope.where(kAgentActivities), scope.params({edge.from, edge.to}),
+            c.scanRows(kAgentActivities, {edge.from, edge.to},
                        [&tally](const RowView& row) { tally.addActivity(row); });
         if (split.days) {
             // A day whose first activity was removed recounts it from that day's activities.
@@ -361,8 +366,8 @@ QFuture<std::vector<AgentReportRow>> CollectionsReports::agentReport(const QDate
         // With MIN(id) as its only MIN or MAX, SQLite takes agent_name from the group's first row.
         c.forEachRow(QStringLiteral("SELECT COALESCE(agent_uuid, '%1') AS agent_key, MIN(id) AS first_id, agent_name,"
                                     " COUNT(*) AS n, SUM(amount_cents) AS collected %2 GROUP BY agent_key")
-                         .arg(kSystemKey, scope.where(kPaymentsInRange)),
-                     scope.params({range.from, range.to}), [&tally](const ResultRow& row) { tally.addPayments(row); });
+                         .arg(kSystemKey, kPaymentsInRange),
+                     {range.from, range.to}, [&tally](const ResultRow& row) { tally.addPayments(row); });
         return std::move(tally).rows([&c](qint64 activityId) {
             const auto row = c.selectFirst(QStringLiteral("SELECT agent_name FROM collection_activities WHERE id = ?"),
                                            {activityId});
@@ -378,17 +383,16 @@ QFuture<std::vector<CallLogEntry>> CollectionsReports::callLogs(const QDateTime&
     const QStringList& contact = ActivityType::contactAttemptCodes();
     const SqlParams params{contact.at(0), contact.at(1), contact.at(2), range.from, range.to};
     return database_.run([params, viewer](SqlConnection& c) {
+        requireReports(c, viewer);
         std::vector<CallLogEntry> entries;
-        const RecordScope scope(c, viewer, QStringLiteral("a.account_uuid"));
-        SqlParams bound = scope.params(params);
+        SqlParams bound = params;
         bound.push_back(qint64(kCallLogLimit));
         // Within one second the later-written activity comes first.
         c.forEachRow(
-            scope.where(QStringLiteral("SELECT a.*, acc.customer_name AS customer_name FROM collection_activities AS a"
-                                       " LEFT JOIN collection_accounts AS acc ON acc.uuid = a.account_uuid"
-                                       " WHERE a.deleted_at IS NULL AND a.type IN (?, ?, ?)"
-                                       " AND a.occurred_at BETWEEN ? AND ?")) +
-                QStringLiteral(" ORDER BY a.occurred_at DESC, a.id DESC LIMIT ?"),
+            QStringLiteral("SELECT a.*, acc.customer_name AS customer_name FROM collection_activities AS a"
+                           " LEFT JOIN collection_accounts AS acc ON acc.uuid = a.account_uuid"
+                           " WHERE a.deleted_at IS NULL AND a.type IN (?, ?, ?) AND a.occurred_at BETWEEN ? AND ?"
+                           " ORDER BY a.occurred_at DESC, a.id DESC LIMIT ?"),
             bound, [&entries](const ResultRow& row) {
                 entries.push_back(
                     {CollectionActivitiesTable::mapRow(row), row.text(u"customer_name").value_or(kNoAccountName)});
@@ -432,8 +436,9 @@ QFuture<CommissionReport> CollectionsReports::commissionReport(qint64 baseAllowa
 {
     const Range range = secondsOf(from, to);
     return database_.run([range, baseAllowanceCents, agentRatePct, viewer](SqlConnection& c) {
+        ActorPermissions::requireSection(c, viewer, Section::Commission,
+                                         QStringLiteral("Reading the commission report"));
         report_math::requireValidRate(agentRatePct);
-        const RecordScope scope(c, viewer, QStringLiteral("account_uuid"));
         // A negative rate would charge agents for what they collected, and a negative allowance
         // would take money off every agent's payout and the total: both count as 0.
         const double ratePct = std::max(agentRatePct, 0.0);
@@ -442,10 +447,9 @@ QFuture<CommissionReport> CollectionsReports::commissionReport(qint64 baseAllowa
         // holds far fewer payments than activities.
         std::vector<CommissionGroup> groups;
         std::map<QString, size_t> indexes;
-        c.forEachRow(scope.where(QStringLiteral("SELECT agent_uuid, agent_name, amount_cents, cf_rate_bps ") +
-                                 kPaymentsInRange) +
+        c.forEachRow(QStringLiteral("SELECT agent_uuid, agent_name, amount_cents, cf_rate_bps ") + kPaymentsInRange +
                          QStringLiteral(" ORDER BY id"),
-                     scope.params({range.from, range.to}), [&](const ResultRow& row) {
+                     {range.from, range.to}, [&](const ResultRow& row) {
                          const QString key = row.text(u"agent_uuid").value_or(kUnassignedKey);
                          const auto [at, added] = indexes.try_emplace(key, groups.size());
                          if (added)

@@ -15,10 +15,11 @@ namespace virav {
 class AppDatabase;
 
 // The office's figures over a date range: totals, per agent, the call log, the field visits and
-// the commission. Each counts only the records of the accounts in the viewer's scope as stored now
-// (ActorScope): every record for the super administrator, the records of the viewer's clients for
-// a supervisor, nothing for a viewer who names no active user. Ranges include both ends to the
-// second. Each operation is one job that reads afresh.
+// the commission. The totals, the per-agent report, the call log and the commission count every
+// account and every agent, for a viewer who reaches Reports (Commission for the commission), as
+// stored now; anyone else is refused with PermissionDeniedError. The field visits, which any user
+// may list, show only the visits of the accounts in the viewer's scope as stored now (ActorScope).
+// Ranges include both ends to the second. Each operation is one job that reads afresh.
 //
 // The totals are counted by the database: whole days of a range from the per-day figures that
 // triggers keep in step with the activities (collection_activity_days), the parts of days at its

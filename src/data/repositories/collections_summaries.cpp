@@ -9,7 +9,6 @@
 #include "data/database/app_database.h"
 #include "data/database/read_stop_guard.h"
 #include "data/repositories/account_filter.h"
-#include "data/repositories/actor_scope.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
 
@@ -20,10 +19,10 @@ const QString kSmsChannel = QStringLiteral("sms");
 
 // Adds the per-code counts of one grouped query; a NULL code counts under nullCode.
 CodeCounts groupedCounts(SqlConnection& c, const QString& column, const QStringList& knownCodes,
-                         const QString& nullCode, const AccountScope& scope = AccountScope::unrestricted())
+                         const QString& nullCode)
 {
     CodeCounts counts(knownCodes);
-    const SqlCondition where = SqlCondition::allOf({AccountFilter::liveAccounts(), AccountFilter::scopeExpr(scope)});
+    const SqlCondition where = AccountFilter::liveAccounts();
     // column is one of two fixed names chosen by this file, never outside text.
     const QString sql = QStringLiteral("SELECT %1 AS code, COUNT(*) AS n FROM collection_accounts "
                                        "WHERE %2 GROUP BY %1 ORDER BY %1")
@@ -156,21 +155,6 @@ QFuture<CodeCounts> CollectionsSummaries::statusSummary() const
     return database_.run([](SqlConnection& c) {
         // status is NOT NULL; the fallback code is never used.
         return groupedCounts(c, QStringLiteral("status"), AccountStatus::codes(), AccountStatus::kNew);
-    });
-}
-
-QFuture<std::vector<DpdSummary>> CollectionsSummaries::dpdSummaryFor(const Actor& viewer) const
-{
-    return database_.run([viewer, now = clock_()](SqlConnection& c) {
-        return dpdSummaryIn(c, std::nullopt, ActorScope::of(c, viewer), now);
-    });
-}
-
-QFuture<CodeCounts> CollectionsSummaries::statusSummaryFor(const Actor& viewer) const
-{
-    return database_.run([viewer](SqlConnection& c) {
-        return groupedCounts(c, QStringLiteral("status"), AccountStatus::codes(), AccountStatus::kNew,
-                             ActorScope::of(c, viewer));
     });
 }
 

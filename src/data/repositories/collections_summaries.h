@@ -8,7 +8,6 @@
 #include "core/collections/read_stop.h"
 #include "core/collections/today_segregation.h"
 #include "core/platform/clock.h"
-#include "data/repositories/audit_writer.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/users_table.h"
 
@@ -34,10 +33,6 @@ public:
     // scope (unrestricted by default). A stored bucket outside the seven is in no entry.
     QFuture<std::vector<DpdSummary>> dpdSummary(const std::optional<AccountsQuery>& query = std::nullopt,
                                                 const AccountScope& scope = AccountScope::unrestricted()) const;
-    // The seven DPD buckets and the status counts of every live account in the viewer's scope as
-    // stored now (ActorScope): the dashboard's collection charts.
-    QFuture<std::vector<DpdSummary>> dpdSummaryFor(const Actor& viewer) const;
-    QFuture<CodeCounts> statusSummaryFor(const Actor& viewer) const;
     // The live accounts of the scope under every filter of the query but its DPD bucket, per stored
     // bucket: the workspace's cards and match count in one scan. Once stop is requested the read
     // ends with an error instead of its answer.

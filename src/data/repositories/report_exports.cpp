@@ -7,7 +7,6 @@
 #include "core/collections/response_type.h"
 #include "data/database/app_database.h"
 #include "data/repositories/actor_permissions.h"
-#include "data/repositories/actor_scope.h"
 #include "data/repositories/collections_reports.h"
 #include "data/xlsx_reader/csv_writer.h"
 
@@ -268,17 +267,8 @@ QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTi
     // held in memory. Jobs run one at a time on the one connection, so nothing is written between
     // reading the names and the activities.
     return database_.run([path, params, actor](SqlConnection& c) {
+        // Every account's calls, as the reports count them: whoever reaches Reports sees the office's.
         ActorPermissions::requireSection(c, actor, Section::Reports, QStringLiteral("Exporting call logs"));
-        // Only the calls on accounts the user may see, as stored now; the super administrator's
-        // export keeps its plain statement.
-        const AccountScope scope = ActorScope::of(c, actor);
-        const std::optional<SqlCondition> inScope =
-            scope == AccountScope::unrestricted()
-                ? std::nullopt
-                : std::optional(ActorScope::recordsOf(scope, QStringLiteral("a.account_uuid")));
-        SqlParams bound = params;
-        if (inScope)
-            bound.insert(bound.end(), inScope->params().begin(), inScope->params().end());
         CsvFileSink sink(path);
         sink.line(ReportTexts::callLogHeader());
         CallLogLineStream lines(sink);
@@ -288,10 +278,9 @@ QFuture<qint64> ReportExports::exportCallLogs(const QString& path, const QDateTi
             QStringLiteral("SELECT a.occurred_at, a.account_uuid, a.agent_name, a.type, a.direction,"
                            " a.disposition, a.connected, a.disposition_group, a.attempt_no, a.response_type,"
                            " a.remarks FROM collection_activities AS a"
-                           " WHERE a.deleted_at IS NULL AND a.type IN (?, ?, ?) AND a.occurred_at BETWEEN ? AND ?%1"
-                           " ORDER BY a.occurred_at DESC, a.id DESC")
-                .arg(inScope ? QStringLiteral(" AND (%1)").arg(inScope->sql()) : QString()),
-            bound, [&](const RowView& row) {
+                           " WHERE a.deleted_at IS NULL AND a.type IN (?, ?, ?) AND a.occurred_at BETWEEN ? AND ?"
+                           " ORDER BY a.occurred_at DESC, a.id DESC"),
+            params, [&](const RowView& row) {
                 lines.line(row);
                 ++written;
             });

@@ -20,9 +20,8 @@ class ReportExports {
 public:
     explicit ReportExports(AppDatabase& database);
 
-    // Every contact attempt of the range on the accounts of the actor's scope as stored now (not only
-    // the ones the screen lists), newest first, streamed from the database to the file; gives the
-    // number of activity lines written. Needs a live user who reaches the Reports section
+    // Every contact attempt of the range on every account (not only the ones the screen lists), newest
+    // first, streamed from the database to the file; gives the number of activity lines written. Needs a live user who reaches the Reports section
     // (PermissionDeniedError otherwise, no file written); audited under that user.
     QFuture<qint64> exportCallLogs(const QString& path, const QDateTime& from, const QDateTime& to,
                                    const Actor& actor) const;

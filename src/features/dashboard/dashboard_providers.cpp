@@ -3,9 +3,6 @@
 #include "core/providers/clock_provider.h"
 #include "core/state/ref.h"
 #include "features/common/app_database_provider.h"
-#include "features/common/session_actor.h"
-#include "features/common/session_provider.h"
-#include "tables/client_assignments_table.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/crm_contacts_table.h"
 #include "tables/crm_invoices_table.h"
@@ -13,7 +10,6 @@
 #include "tables/crm_tasks_table.h"
 #include "tables/leads_table.h"
 #include "tables/operational_expenses_table.h"
-#include "tables/users_table.h"
 
 namespace virav::detail {
 
@@ -34,18 +30,18 @@ std::shared_ptr<const CollectionsSummaries> buildChartSummaries(state::Ref& ref)
     return std::make_shared<const CollectionsSummaries>(*ref.watch(appDatabaseProvider), ref.watch(clockProvider));
 }
 
-// The charts show the signed-in user's own portfolio, which follows their role and client
-// assignments as stored.
+// The charts count every live account, whoever is signed in: they are counts only, and no account
+// or debtor is reached through them.
 QFuture<std::vector<DpdSummary>> buildChartsDpd(state::Ref& ref)
 {
-    ref.watchTables<CollectionAccountsTable, UsersTable, ClientAssignmentsTable>();
-    return ref.watch(chartSummariesProvider)->dpdSummaryFor(sessionActor(ref.watch(sessionProvider)));
+    ref.watchTables<CollectionAccountsTable>();
+    return ref.watch(chartSummariesProvider)->dpdSummary();
 }
 
 QFuture<CodeCounts> buildChartsStatus(state::Ref& ref)
 {
-    ref.watchTables<CollectionAccountsTable, UsersTable, ClientAssignmentsTable>();
-    return ref.watch(chartSummariesProvider)->statusSummaryFor(sessionActor(ref.watch(sessionProvider)));
+    ref.watchTables<CollectionAccountsTable>();
+    return ref.watch(chartSummariesProvider)->statusSummary();
 }
 
 }  // namespace virav::detail

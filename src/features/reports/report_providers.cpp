@@ -10,6 +10,7 @@
 #include "tables/collection_activities_table.h"
 #include "tables/collection_payments_table.h"
 #include "tables/field_visits_table.h"
+#include "tables/roles_table.h"
 #include "tables/users_table.h"
 
 namespace virav {
@@ -41,8 +42,8 @@ CommissionParams CommissionParamsController::build()
 
 namespace {
 
-// Every report reads the records of the signed-in user's scope, which the engine works out from the
-// user as stored.
+// The signed-in user, whom the engine checks as stored: the reports need their section, and the
+// visits list the accounts of the user's scope.
 Actor viewer(state::Ref& ref)
 {
     return sessionActor(ref.watch(sessionProvider));
@@ -75,25 +76,25 @@ QFuture<std::vector<VisitEntry>> buildAllVisits(state::Ref& ref)
     return ref.watch(collectionsReportsProvider)->allVisits(viewer(ref), status);
 }
 
+// The figures cover every account: only a change of the user's role or custom role moves who may
+// read them.
 QFuture<std::vector<AgentReportRow>> buildAgentReport(state::Ref& ref)
 {
-    ref.watchTables<CollectionActivitiesTable, CollectionPaymentsTable, CollectionAccountsTable, UsersTable,
-                    ClientAssignmentsTable>();
+    ref.watchTables<CollectionActivitiesTable, CollectionPaymentsTable, UsersTable, RolesTable>();
     const ReportRange range = ref.watch(reportRangeProvider);
     return ref.watch(collectionsReportsProvider)->agentReport(range.from, range.to, viewer(ref));
 }
 
 QFuture<ReportSummary> buildReportSummary(state::Ref& ref)
 {
-    ref.watchTables<CollectionActivitiesTable, CollectionPaymentsTable, CollectionAccountsTable, UsersTable,
-                    ClientAssignmentsTable>();
+    ref.watchTables<CollectionActivitiesTable, CollectionPaymentsTable, UsersTable, RolesTable>();
     const ReportRange range = ref.watch(reportRangeProvider);
     return ref.watch(collectionsReportsProvider)->reportSummary(range.from, range.to, viewer(ref));
 }
 
 QFuture<CommissionReport> buildCommissionReport(state::Ref& ref)
 {
-    ref.watchTables<CollectionPaymentsTable, CollectionAccountsTable, UsersTable, ClientAssignmentsTable>();
+    ref.watchTables<CollectionPaymentsTable, UsersTable, RolesTable>();
     const CommissionParams params = ref.watch(commissionParamsProvider);
     return ref.watch(collectionsReportsProvider)
         ->commissionReport(params.baseAllowanceCents, params.from, params.to, params.agentRatePct, viewer(ref));

@@ -35,7 +35,15 @@ const QDateTime kTo(QDate(2026, 3, 31), QTime(23, 59, 59));
 
 // Who reads or writes. Every user but the super administrator sees what their role and client
 // assignments give them; nobody and a deactivated user see nothing.
-enum class Who { Agent, SupervisorOfClient1, AdminOfClient2, SuperAdmin, DeactivatedSupervisor, Nobody };
+enum class Who {
+    Agent,
+    SupervisorOfClient1,
+    AdminOfClient2,
+    AdminWithoutClients,
+    SuperAdmin,
+    DeactivatedSupervisor,
+    Nobody
+};
 
 Actor actorOf(Who who)
 {
@@ -46,6 +54,8 @@ Actor actorOf(Who who)
         return {QStringLiteral("u-sup"), QStringLiteral("Supervisor")};
     case Who::AdminOfClient2:
         return {QStringLiteral("u-admin"), QStringLiteral("Admin")};
+    case Who::AdminWithoutClients:
+        return {QStringLiteral("u-clientless"), QStringLiteral("Clientless")};
     case Who::SuperAdmin:
         return {QStringLiteral("u-boss"), QStringLiteral("Boss")};
     case Who::DeactivatedSupervisor:
@@ -89,6 +99,7 @@ struct Fixture {
             store(Who::Agent, AppRole::Agent, {1});
             store(Who::SupervisorOfClient1, AppRole::Supervisor, {1});
             store(Who::AdminOfClient2, AppRole::Admin, {2});
+            store(Who::AdminWithoutClients, AppRole::Admin, {});
             store(Who::SuperAdmin, AppRole::SuperAdmin, {});
             store(Who::DeactivatedSupervisor, AppRole::Supervisor, {1, 2}, false);
 
@@ -220,6 +231,8 @@ class TestAccountScope : public QObject {
 private slots:
     void readsShowOnlyTheViewersScope_data();
     void readsShowOnlyTheViewersScope();
+    void reportsCoverEveryAccountForWhoeverReachesThem_data();
+    void reportsCoverEveryAccountForWhoeverReachesThem();
     void writesRefuseAccountsOutsideTheActorsScope_data();
     void writesRefuseAccountsOutsideTheActorsScope();
     void aBlastRecipientOutsideTheScopeFailsTheBatch();
@@ -234,33 +247,29 @@ void TestAccountScope::readsShowOnlyTheViewersScope_data()
     QTest::addColumn<Who>("who");
     QTest::addColumn<QStringList>("visible");
     QTest::addColumn<QString>("callingList");  // initials of the listed accounts, or "refused"
-    QTest::addColumn<bool>("reports");         // reaches Reports, and so the call-log export
 
     QTest::newRow("agent: their own accounts, whatever the client")
-        << Who::Agent << QStringList{"Alma", "Dino"} << QStringLiteral("AD") << false;
+        << Who::Agent << QStringList{"Alma", "Dino"} << QStringLiteral("AD");
     QTest::newRow("supervisor of client 1")
-        << Who::SupervisorOfClient1 << QStringList{"Alma", "Bert"} << QStringLiteral("AB") << true;
-    QTest::newRow("admin of client 2") << Who::AdminOfClient2 << QStringList{"Cora", "Dino"} << QStringLiteral("CD")
-                                       << true;
+        << Who::SupervisorOfClient1 << QStringList{"Alma", "Bert"} << QStringLiteral("AB");
+    QTest::newRow("admin of client 2") << Who::AdminOfClient2 << QStringList{"Cora", "Dino"} << QStringLiteral("CD");
+    QTest::newRow("admin without clients") << Who::AdminWithoutClients << QStringList{} << QStringLiteral("");
     QTest::newRow("super admin") << Who::SuperAdmin << QStringList{"Alma", "Bert", "Cora", "Dino"}
-                                 << QStringLiteral("ABCD") << true;
-    QTest::newRow("deactivated supervisor")
-        << Who::DeactivatedSupervisor << QStringList{} << QStringLiteral("refused") << false;
-    QTest::newRow("nobody") << Who::Nobody << QStringList{} << QStringLiteral("refused") << false;
+                                 << QStringLiteral("ABCD");
+    QTest::newRow("deactivated supervisor") << Who::DeactivatedSupervisor << QStringList{} << QStringLiteral("refused");
+    QTest::newRow("nobody") << Who::Nobody << QStringList{} << QStringLiteral("refused");
 }
 
-// Each read that shows accounts or their history is limited to the viewer's scope, which the
+// Each read that opens accounts or lists their debtors is limited to the viewer's scope, which the
 // engine works out from the stored user: the calendar (and opening its accounts), the field
-// visits, the reports with their call-log export, the calling list and the dashboard's charts.
+// visits and the calling list.
 void TestAccountScope::readsShowOnlyTheViewersScope()
 {
     QFETCH(Who, who);
     QFETCH(QStringList, visible);
     QFETCH(QString, callingList);
-    QFETCH(bool, reports);
     Fixture f;
     const Actor viewer = actorOf(who);
-    const qint64 count = visible.size();
 
     const DateWindow span = calendarSpan(kNow.date());
     QCOMPARE(accountEventTitles(awaitOnUiThread(f.calendar.events(span.start, span.end, viewer))), visible);
@@ -271,42 +280,64 @@ void TestAccountScope::readsShowOnlyTheViewersScope()
         visited << visit.customerName;
     QCOMPARE(sorted(visited), visible);
 
-    QStringList called;
-    for (const CallLogEntry& entry : awaitOnUiThread(f.collections.reports().callLogs(kFrom, kTo, viewer)))
-        called << entry.customerName;
-    QCOMPARE(sorted(called), visible);
-    // The export needs the Reports section, which an agent does not reach.
+    QCOMPARE(::callingList(f, viewer), callingList);
+}
+
+void TestAccountScope::reportsCoverEveryAccountForWhoeverReachesThem_data()
+{
+    QTest::addColumn<Who>("who");
+    QTest::addColumn<bool>("reaches");  // the Reports and Commission sections
+
+    QTest::newRow("agent") << Who::Agent << false;
+    QTest::newRow("supervisor of client 1") << Who::SupervisorOfClient1 << true;
+    QTest::newRow("admin of client 2") << Who::AdminOfClient2 << true;
+    QTest::newRow("admin without clients") << Who::AdminWithoutClients << true;
+    QTest::newRow("super admin") << Who::SuperAdmin << true;
+    QTest::newRow("deactivated supervisor") << Who::DeactivatedSupervisor << false;
+    QTest::newRow("nobody") << Who::Nobody << false;
+}
+
+// The office's figures, the call log and its export, and the commission count every account and
+// every agent for whoever reaches their screens, whatever that user's own accounts; nobody else
+// reads them at all.
+void TestAccountScope::reportsCoverEveryAccountForWhoeverReachesThem()
+{
+    QFETCH(Who, who);
+    QFETCH(bool, reaches);
+    Fixture f;
+    const Actor viewer = actorOf(who);
+    const CollectionsReports& reports = f.collections.reports();
     const QString path = f.files.filePath(QStringLiteral("calls.csv"));
-    if (!reports) {
+    if (!reaches) {
+        QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, awaitOnUiThread(reports.reportSummary(kFrom, kTo, viewer)));
+        QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, awaitOnUiThread(reports.agentReport(kFrom, kTo, viewer)));
+        QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, awaitOnUiThread(reports.callLogs(kFrom, kTo, viewer)));
+        QVERIFY_THROWS_EXCEPTION(PermissionDeniedError,
+                                 awaitOnUiThread(reports.commissionReport(0, kFrom, kTo, 5.0, viewer)));
         QVERIFY_THROWS_EXCEPTION(PermissionDeniedError,
                                  awaitOnUiThread(f.exports.exportCallLogs(path, kFrom, kTo, viewer)));
         QVERIFY(!QFile::exists(path));
-    } else {
-        QCOMPARE(awaitOnUiThread(f.exports.exportCallLogs(path, kFrom, kTo, viewer)), count);
-        QCOMPARE(callLogFileNames(path), visible);
+        return;
     }
+    const QStringList everyone{"Alma", "Bert", "Cora", "Dino"};
+    QStringList called;
+    for (const CallLogEntry& entry : awaitOnUiThread(reports.callLogs(kFrom, kTo, viewer)))
+        called << entry.customerName;
+    QCOMPARE(sorted(called), everyone);
+    QCOMPARE(awaitOnUiThread(f.exports.exportCallLogs(path, kFrom, kTo, viewer)), qint64(4));
+    QCOMPARE(callLogFileNames(path), everyone);
 
-    const ReportSummary summary = awaitOnUiThread(f.collections.reports().reportSummary(kFrom, kTo, viewer));
-    QCOMPARE(summary.contacts, count);
-    QCOMPARE(summary.paymentsCount, count);
+    const ReportSummary summary = awaitOnUiThread(reports.reportSummary(kFrom, kTo, viewer));
+    QCOMPARE(summary.contacts, qint64(4));
+    QCOMPARE(summary.paymentsCount, qint64(4));
+    QCOMPARE(summary.collectedCents, qint64(20000));
     qint64 attempts = 0;
-    for (const AgentReportRow& row : awaitOnUiThread(f.collections.reports().agentReport(kFrom, kTo, viewer)))
+    for (const AgentReportRow& row : awaitOnUiThread(reports.agentReport(kFrom, kTo, viewer)))
         attempts += row.attempts;
-    QCOMPARE(attempts, count);
-    QCOMPARE(awaitOnUiThread(f.collections.reports().commissionReport(0, kFrom, kTo, 5.0, viewer)).total.payments,
-             count);
-
-    QCOMPARE(::callingList(f, viewer), callingList);
-
-    qint64 charted = 0;
-    for (const DpdSummary& bucket : awaitOnUiThread(f.collections.summaries().dpdSummaryFor(viewer)))
-        charted += bucket.count;
-    QCOMPARE(charted, count);
-    qint64 byStatus = 0;
-    const CodeCounts statuses = awaitOnUiThread(f.collections.summaries().statusSummaryFor(viewer));
-    for (const CodeCount& status : statuses.entries())
-        byStatus += status.count;
-    QCOMPARE(byStatus, count);
+    QCOMPARE(attempts, qint64(4));
+    const CommissionReport commission = awaitOnUiThread(reports.commissionReport(0, kFrom, kTo, 5.0, viewer));
+    QCOMPARE(commission.total.payments, qint64(4));
+    QCOMPARE(commission.total.collectedCents, qint64(20000));
 }
 
 using Write = std::function<QFuture<void>(Fixture&, const Actor&, const QString& account)>;

@@ -2,6 +2,7 @@
 #include "data/repositories/calendar_repository.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
+#include "support/sql_statement_log.h"
 #include "support/temp_database.h"
 #include "support/user_rows.h"
 #include "tables/field_visits_table.h"
@@ -104,6 +105,7 @@ private slots:
     void localTimesFollowTheZoneAcrossItsChanges_data();
     void localTimesFollowTheZoneAcrossItsChanges();
     void accountsByUuidsIsSplitUnderTheVariableLimit();
+    void anAgentsMonthSearchesTheirOwnDatedAccounts();
 };
 
 void TestCalendarRepository::initTestCase()
@@ -243,6 +245,64 @@ void TestCalendarRepository::accountsByUuidsIsSplitUnderTheVariableLimit()
     for (const CalendarEvent& e : f.month(QDate(2026, 3, 1)))
         titled += e.title.startsWith(QStringLiteral("Account ")) ? 1 : 0;
     QCOMPARE(titled, 10);
+}
+
+// An agent's months read their own accounts' follow-ups and promises from the index of each user's
+// dated accounts, in proportion to their share of the portfolio, rather than every account of the
+// span; the office's months keep the date's own index.
+void TestCalendarRepository::anAgentsMonthSearchesTheirOwnDatedAccounts()
+{
+    CalendarFixture f;
+    const Actor agent = test::actorOf(test::storeUser(
+        f.temp.db(), {.username = QStringLiteral("agent"), .role = AppRole::Agent, .uuid = QStringLiteral("agent-1")}));
+    for (const auto& [name, assignee] : {std::pair("Own", "agent-1"), std::pair("Colleague's", "agent-2")}) {
+        auto row = test::accountRow(QString::fromLatin1(name));
+        row.assignedTo = std::optional<QString>(QString::fromLatin1(assignee));
+        row.nextFollowUp = std::optional<QDateTime>(at(2026, 3, 10));
+        row.ptpDate = std::optional<QDateTime>(at(2026, 3, 11));
+        test::insertRow(f.temp, row);
+    }
+    const auto plansOf = [&f](const Actor& viewer, QStringList& titles) {
+        const test::SqlStatementLog log(f.temp.db());
+        const DateWindow span = calendarSpan(QDate(2026, 3, 1));
+        for (const CalendarEvent& e : await(f.repository.events(span.start, span.end, viewer)))
+            titles << e.type + QLatin1Char(' ') + e.title;
+        QStringList plans;
+        for (const QString& sql : log.statements()) {
+            if (!sql.contains(QStringLiteral("FROM collection_accounts WHERE +deleted_at")))
+                continue;
+            plans << f.temp.run([&sql](SqlConnection& c) {
+                QString plan;
+                // Without statistics the plan does not depend on the values.
+                const SqlParams values(size_t(sql.count(QLatin1Char('?'))), SqlValue(qint64(0)));
+                c.forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values,
+                             [&plan](const ResultRow& row) { plan += row.text(u"detail").value_or(QString()); });
+                return plan;
+            });
+        }
+        return plans;
+    };
+
+    QStringList titles;
+    const QStringList agentPlans = plansOf(agent, titles);
+    QCOMPARE(titles, (QStringList{"followup Own", "ptp Own"}));
+    QCOMPARE(agentPlans.size(), 2);
+    QVERIFY2(agentPlans[0].contains(QStringLiteral(
+                 "USING COVERING INDEX idx_collection_accounts_follow_up_assignee (assigned_to=? AND next_follow_up>? "
+                 "AND next_follow_up<?)")),
+             qPrintable(agentPlans[0]));
+    QVERIFY2(agentPlans[1].contains(QStringLiteral("USING COVERING INDEX idx_collection_accounts_ptp_assignee "
+                                                   "(assigned_to=? AND ptp_date>? AND ptp_date<?)")),
+             qPrintable(agentPlans[1]));
+
+    titles.clear();
+    const QStringList officePlans = plansOf(f.viewer, titles);
+    QCOMPARE(titles.size(), 4);
+    QCOMPARE(officePlans.size(), 2);
+    QVERIFY2(officePlans[0].contains(QStringLiteral("USING COVERING INDEX idx_collection_accounts_follow_up_dated")),
+             qPrintable(officePlans[0]));
+    QVERIFY2(officePlans[1].contains(QStringLiteral("USING COVERING INDEX idx_collection_accounts_ptp_dated")),
+             qPrintable(officePlans[1]));
 }
 
 QTEST_GUILESS_MAIN(TestCalendarRepository)

@@ -26,7 +26,7 @@ const QDateTime kMidMonth(QDate(2026, 3, 15), QTime(10, 0, 0));
 struct Fixture {
     test::TempDatabase temp;
     CollectionsReports reports{temp.db()};
-    // The reports count what their viewer may see: a super administrator sees every record.
+    // The reports are read by someone who reaches them; they count every record whoever that is.
     const Actor viewer = test::actorOf(test::storeUser(
         temp.db(), {.username = QStringLiteral("boss"), .role = AppRole::SuperAdmin, .uuid = QStringLiteral("boss")}));
 
@@ -547,16 +547,6 @@ void TestCollectionsReports::dayFiguresEqualAPlainRecount()
         c.execute(QStringLiteral("UPDATE collection_activities SET deleted_at = NULL WHERE id % 21 = 0"));
     });
 
-    // Every activity's account belongs to client 1, so its supervisor's reads, which count the
-    // activities themselves, must come to the same figures.
-    auto account = test::accountRow(QStringLiteral("Shared"));
-    account.uuid = QStringLiteral("acc");
-    account.clientId = std::optional<qint64>(1);
-    test::insertRow(f.temp, account);
-    const Actor supervisor = test::actorOf(test::storeUser(
-        f.temp.db(), {.username = QStringLiteral("sup"), .role = AppRole::Supervisor, .uuid = QStringLiteral("sup")}));
-    test::assignClients(f.temp.db(), *supervisor.uuid, {1});
-
     const std::pair<QDateTime, QDateTime> ranges[] = {
         {start, QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59))},               // whole local days
         {start.addSecs(13 * 3600 + 1800), start.addSecs(3 * 86400 + 8 * 3600)},  // parts of days at both ends
@@ -569,10 +559,6 @@ void TestCollectionsReports::dayFiguresEqualAPlainRecount()
         QStringList reported = agentTexts(await(f.reports.agentReport(from, to, f.viewer)));
         reported.sort();
         QCOMPARE(reported, agentRows);
-        QCOMPARE(await(f.reports.reportSummary(from, to, supervisor)), summary);
-        QStringList scoped = agentTexts(await(f.reports.agentReport(from, to, supervisor)));
-        scoped.sort();
-        QCOMPARE(scoped, agentRows);
     }
 
     const QStringList kept = dayTable(f.temp);

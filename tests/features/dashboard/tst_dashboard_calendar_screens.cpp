@@ -257,6 +257,7 @@ private slots:
     void dashboardWithoutRecords();
     void dashboardFiguresAndChartsForADozenRows();
     void aSingleBucketFillsTheRing();
+    void theChartsCountEveryAccountWhoeverIsSignedIn();
     void everyBucketIsNamedUnderItsBarInTheSmallestWindow();
     void accountsThatOweNothingSaySoInThePortfolio();
     void aNewPaymentExpenseOrAccountShowsWithoutARestart();
@@ -388,6 +389,21 @@ void TestDashboardCalendarScreens::aSingleBucketFillsTheRing()
     QCOMPARE(sliceTexts(screen->charts().dpdRing().slices()), (QStringList{"60=100%|60 DPD (1)"}));
     QTRY_VERIFY(screen->charts().statusShown());
     QCOMPARE(sliceTexts(screen->charts().statusRing().slices()), (QStringList{"paid=1|Paid"}));
+}
+
+// Counts only, of the whole portfolio: an agent with no account of their own, or a manager without
+// clients, sees the office's charts rather than the hint to import a masterlist.
+void TestDashboardCalendarScreens::theChartsCountEveryAccountWhoeverIsSignedIn()
+{
+    ScreensFixture f;
+    f.account(QStringLiteral("Acct One"), QStringLiteral("30"), QStringLiteral("new"), 100000);
+    f.account(QStringLiteral("Acct Two"), QStringLiteral("90"), QStringLiteral("ptp"), 50000);
+    f.signIn(QStringLiteral("agent-1"), QStringLiteral("agent"));
+    const auto screen = openDashboard(f);
+    const CollectionCharts& charts = screen->charts();
+    QTRY_VERIFY(charts.dpdShown() && charts.statusShown());
+    QCOMPARE(sliceTexts(charts.dpdRing().slices()), (QStringList{"30=50%|30 DPD (1)", "90=50%|90 DPD (1)"}));
+    QCOMPARE(sliceTexts(charts.statusRing().slices()), (QStringList{"new=1|New", "ptp=1|Promise to Pay"}));
 }
 
 void TestDashboardCalendarScreens::accountsThatOweNothingSaySoInThePortfolio()

@@ -38,7 +38,7 @@ struct Fixture {
                                  clockProvider.overrideWithValue([now = now] { return *now; })}};
     std::vector<Subscription> subscriptions;
 
-    // The reports count what the signed-in user may see: the super administrator sees everything.
+    // The reports are read by someone who reaches them: the super administrator does.
     Fixture()
     {
         static_cast<test::TestSession&>(container.notifier(sessionProvider))
@@ -90,6 +90,7 @@ private slots:
     void defaultRangeIsTheCurrentMonth();
     void rangeIsTakenWhenFirstUsedAndReplacedBySet();
     void reportsFollowTheRange();
+    void aSupervisorWithoutClientsReadsEveryAccountsFigures();
     void fieldStatusFiltersVisits();
     void commissionParamsCopyWith_data();
     void commissionParamsCopyWith();
@@ -155,6 +156,35 @@ void TestReportProviders::reportsFollowTheRange()
     QCOMPARE(test::settled(f.container, reportSummaryProvider).contacts, qint64(1));
     QCOMPARE(test::settled(f.container, agentReportProvider),
              (std::vector<AgentReportRow>{{.agentName = "ben", .attempts = 1}}));
+}
+
+// The figures are the office's, not the reader's own accounts'; who may read them follows the role
+// as stored.
+void TestReportProviders::aSupervisorWithoutClientsReadsEveryAccountsFigures()
+{
+    Fixture f;
+    refreshOnDatabaseChanges(f.container, f.temp.db());
+    auto account = test::accountRow(QStringLiteral("Client seven's debtor"));
+    account.uuid = QStringLiteral("acc");
+    account.clientId = std::optional<qint64>(7);
+    test::insertRow(f.temp, account);
+    f.call(at(2026, 3, 10), QStringLiteral("ana"));
+    f.payment(at(2026, 3, 10), 5000);
+    static_cast<test::TestSession&>(f.container.notifier(sessionProvider))
+        .signIn(QStringLiteral("sup"), QStringLiteral("supervisor"));
+    f.watch(reportSummaryProvider);
+    f.watch(commissionReportProvider);
+
+    const ReportSummary summary = test::settled(f.container, reportSummaryProvider);
+    QCOMPARE(summary.contacts, qint64(1));
+    QCOMPARE(summary.collectedCents, qint64(5000));
+    QCOMPARE(test::settled(f.container, commissionReportProvider).total.payments, qint64(1));
+
+    // Made an agent, the same user reads them no more.
+    f.temp.run(
+        [](SqlConnection& c) { c.execute(QStringLiteral("UPDATE users SET role = 'agent' WHERE uuid = 'sup'")); });
+    QTRY_VERIFY(f.container.read(reportSummaryProvider).hasError());
+    QTRY_VERIFY(f.container.read(commissionReportProvider).hasError());
 }
 
 void TestReportProviders::fieldStatusFiltersVisits()
