@@ -2,6 +2,11 @@
 
 #include "data/database/sql_connection.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <utility>
+
 namespace virav {
 
 ReplacedAccountUuids::ReplacedAccountUuids(SqlConnection& connection, std::optional<qint64> clientId)
@@ -29,15 +34,27 @@ QByteArray ReplacedAccountUuids::take(QByteArrayView accountNumber)
         return {};
     QByteArray uuid = found.value();
     uuids_.erase(found);
+    taken_.push_back(uuid);
+    return uuid;
+}
+
+void ReplacedAccountUuids::dropTaken()
+{
+    if (taken_.isEmpty())
+        return;
     if (!drop_) {
-        drop_ = std::make_unique<Statement>(connection_.handle(),
-                                            QStringLiteral("DELETE FROM collection_accounts WHERE uuid = ?1"));
+        drop_ = std::make_unique<Statement>(
+            connection_.handle(),
+            QStringLiteral("DELETE FROM collection_accounts WHERE uuid IN (SELECT value FROM json_each(?1))"));
     }
-    drop_->bindText(1, uuid);
+    QJsonArray uuids;
+    for (const QByteArray& uuid : std::as_const(taken_))
+        uuids.append(QString::fromUtf8(uuid));
+    drop_->bindText(1, QJsonDocument(uuids).toJson(QJsonDocument::Compact));
     while (drop_->step()) {
     }
     drop_->reset();
-    return uuid;
+    taken_.clear();
 }
 
 }  // namespace virav

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 
 #include <memory>
 #include <optional>
@@ -27,13 +28,19 @@ public:
     ReplacedAccountUuids(const ReplacedAccountUuids&) = delete;
     ReplacedAccountUuids& operator=(const ReplacedAccountUuids&) = delete;
 
-    // The uuid that the new account of this number takes, once, the removed copy that held it
-    // dropped; empty where no account of the number was replaced. Throws DatabaseError.
+    // The uuid that the new account of this number takes, once; empty where no account of the
+    // number was replaced. The removed copy that held it stays until dropTaken.
     QByteArray take(QByteArrayView accountNumber);
+    // Drops the removed copies of the uuids taken since the last call, all in one statement: a
+    // statement of its own for each would copy the pages it changes (every index of the table, the
+    // search notes) once per account. Call it before the accounts that take them are inserted.
+    // Throws DatabaseError.
+    void dropTaken();
 
 private:
     SqlConnection& connection_;
     QHash<QByteArray, QByteArray> uuids_;  // by account number
+    QList<QByteArray> taken_;              // not dropped yet
     std::unique_ptr<Statement> drop_;
 };
 
