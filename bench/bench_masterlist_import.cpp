@@ -155,7 +155,8 @@ private:
             inserted_ = true;
             return;
         }
-        if (startsWith(sql, "DELETE FROM collection_accounts WHERE uuid")) {
+        if (startsWith(sql, "DELETE FROM collection_accounts WHERE uuid") ||
+            startsWith(sql, "DELETE FROM collection_accounts WHERE id IN (SELECT value FROM json_each")) {
             if (!dropped_)
                 script_ += "DELETE FROM main.collection_accounts WHERE uuid IN (SELECT uuid FROM"
                            " imported.collection_accounts WHERE deleted_at IS NULL);\n";

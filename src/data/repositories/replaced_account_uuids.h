@@ -39,8 +39,12 @@ public:
 
 private:
     SqlConnection& connection_;
-    QHash<QByteArray, QByteArray> uuids_;  // by account number
-    QList<QByteArray> taken_;              // not dropped yet
+    struct Replaced {
+        qint64 id = 0;
+        QByteArray uuid;
+    };
+    QHash<QByteArray, Replaced> accounts_;  // by account number
+    QList<qint64> taken_;                   // the ids of the copies not dropped yet
     std::unique_ptr<Statement> drop_;
 };
 
