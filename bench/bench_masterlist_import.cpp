@@ -1,7 +1,8 @@
 // Times the whole masterlist import (read, parse, insert, audit) of a generated 100,000-row,
-// 45-column masterlist, as .xlsx and as .csv, each into a fresh database file. Prints the time,
-// rows per second and the peak resident memory of each import, and the parse alone for comparison;
-// then each import beside its floor (see measureFloors), measured in the same run.
+// 45-column masterlist, as .xlsx and as .csv, each into a fresh database file, and then the same
+// list imported again over itself, replacing the accounts. Prints the time, rows per second and the
+// peak resident memory of each import, and the parse alone for comparison; then each import beside
+// its floor (see measureFloors and ReplacingFloor), measured in the same run.
 //
 //   bench_masterlist_import [rows] [work directory]
 //
@@ -17,6 +18,7 @@
 #include "support/event_waits.h"
 #include "support/masterlist_files.h"
 #include "support/process_memory.h"
+#include "support/sqlite_shell.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -27,9 +29,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 using namespace virav;
@@ -111,7 +117,69 @@ void printFigures(const char* label, qint64 rows, double seconds, long before)
     std::fflush(stdout);
 }
 
-int importChild(const QString& path, const QString& databasePath)
+// The floor of a replacing import: the very statements the import ran on its connection, with
+// their values in place, written out as a script for the sqlite3 shell; the statements it ran once
+// per account (its inserts, and the drops of the removed copies that the new accounts replace) each
+// become one statement for all the accounts, reading them from the file the import wrote. Reads are
+// left out: the shell is given what they found.
+class ReplacingFloor {
+public:
+    explicit ReplacingFloor(const QString& importedPath)
+        : script_("ATTACH '" + importedPath.toUtf8().replace("'", "''") + "' AS imported;\n")
+    {}
+
+    static int onStatement(unsigned type, void* context, void* statement, void* text)
+    {
+        if (type == SQLITE_TRACE_STMT)
+            static_cast<ReplacingFloor*>(context)->take(static_cast<sqlite3_stmt*>(statement),
+                                                        static_cast<const char*>(text));
+        return 0;
+    }
+
+    const QByteArray& script() const { return script_; }
+
+private:
+    static bool startsWith(const char* text, const char* prefix)
+    {
+        return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+    }
+
+    void take(sqlite3_stmt* statement, const char* sql)
+    {
+        if (!sql || startsWith(sql, "--"))  // a trigger's statements: the shell's triggers run them
+            return;
+        if (startsWith(sql, "INSERT INTO \"collection_accounts\" (")) {
+            if (!inserted_)
+                script_ += "INSERT INTO main.collection_accounts SELECT * FROM imported.collection_accounts"
+                           " WHERE deleted_at IS NULL ORDER BY id;\n";
+            inserted_ = true;
+            return;
+        }
+        if (startsWith(sql, "DELETE FROM collection_accounts WHERE uuid") ||
+            startsWith(sql, "DELETE FROM collection_accounts WHERE id IN (SELECT value FROM json_each")) {
+            if (!dropped_)
+                script_ += "DELETE FROM main.collection_accounts WHERE uuid IN (SELECT uuid FROM"
+                           " imported.collection_accounts WHERE deleted_at IS NULL);\n";
+            dropped_ = true;
+            return;
+        }
+        const bool read = sqlite3_stmt_readonly(statement) && (startsWith(sql, "SELECT") || startsWith(sql, "WITH"));
+        if (read)
+            return;
+        char* expanded = sqlite3_expanded_sql(statement);
+        if (!expanded)
+            return;
+        script_ += QByteArray(expanded) + ";\n";
+        sqlite3_free(expanded);
+    }
+
+    QByteArray script_;
+    bool inserted_ = false;
+    bool dropped_ = false;
+};
+
+// An import of the list with the replace flag; with a script path, its floor is recorded there.
+int importChild(const QString& path, const QString& databasePath, const QString& floorScript)
 {
     AppDatabase database(databasePath);
     // Creates the file, so the schema is not timed, and the super administrator the import checks for.
@@ -119,6 +187,13 @@ int importChild(const QString& path, const QString& databasePath)
         c.execute(QStringLiteral("INSERT OR IGNORE INTO users (uuid, name, username, password_hash, role)"
                                  " VALUES ('bench', 'Bench', 'bench', 'x', 'super_admin')"));
     });
+    std::optional<ReplacingFloor> floor;
+    if (!floorScript.isEmpty()) {
+        floor.emplace(databasePath);
+        runJob(database, [&floor](SqlConnection& c) {
+            sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, &ReplacingFloor::onStatement, &*floor);
+        });
+    }
     MasterlistImport import(database);
     const long before = residentKiB();
     const auto start = SteadyClock::now();
@@ -128,7 +203,14 @@ int importChild(const QString& path, const QString& databasePath)
     // Progress and the result arrive on this thread's event loop, as they would on the UI thread.
     const ImportResult result = jobResult(future, "the import", std::chrono::minutes(10));
     const double seconds = secondsSince(start);
-    const QByteArray label = (path.endsWith(QStringLiteral(".csv")) ? ".csv" : ".xlsx") + QByteArray(" import");
+    QByteArray label = (path.endsWith(QStringLiteral(".csv")) ? ".csv" : ".xlsx") + QByteArray(" import");
+    if (floor) {
+        runJob(database, [](SqlConnection& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); });
+        QFile file(floorScript);
+        if (!file.open(QIODevice::WriteOnly) || file.write(floor->script()) != floor->script().size())
+            throw std::runtime_error("cannot write the floor's script");
+        label = (path.endsWith(QStringLiteral(".csv")) ? ".csv" : ".xlsx") + QByteArray(" replacing");
+    }
     printFigures(label.constData(), result.imported, seconds, before);
     return 0;
 }
@@ -198,16 +280,20 @@ Floors measureFloors(const QString& dir, const QString& xlsx, const QString& csv
     return floors;
 }
 
-void printRatio(const char* label, double seconds, const std::optional<double>& floor)
+// A fresh import against the shell's bare .import; a replacing one against the same statements
+// run by the shell.
+constexpr double kAimImportTimes = 2.5;
+constexpr double kAimReplacingTimes = 1.05;
+
+void printRatio(const char* label, double seconds, const std::optional<double>& floor, double aim = kAimImportTimes)
 {
-    constexpr double kAim = 2.5;
     if (!floor || seconds <= 0) {
         std::printf("%-18s floor not measured (sqlite3 or unzip missing)\n", label);
         return;
     }
     const double ratio = seconds / *floor;
-    std::printf("%-18s %6.2f s beside its floor of %.2f s: %.2f x (aim %.1f x)  %s\n", label, seconds, *floor, ratio,
-                kAim, ratio <= kAim ? "ok" : "ABOVE AIM");
+    std::printf("%-18s %6.2f s beside its floor of %.2f s: %.2f x (aim %.2f x)  %s\n", label, seconds, *floor, ratio,
+                aim, ratio <= aim ? "ok" : "ABOVE AIM");
 }
 
 }  // namespace
@@ -218,7 +304,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     try {
         if (args.size() > 3 && args[1] == QStringLiteral("--import"))
-            return importChild(args[2], args[3]);
+            return importChild(args[2], args[3], args.value(4));
         if (args.size() > 2 && args[1] == QStringLiteral("--parse"))
             return parseChild(args[2]);
     } catch (const std::exception& error) {
@@ -232,17 +318,40 @@ int main(int argc, char** argv)
     const auto [xlsx, csv] = openMasterlist(dir, rows, content());
 
     std::vector<double> imports;
+    std::vector<double> replacings;
+    std::vector<std::optional<double>> replacingFloors;
     for (const QString& path : {xlsx, csv}) {
         const QString database = dir + QStringLiteral("/import.db");
-        for (const QString& suffix :
-             {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(database + suffix);
+        const QString before = dir + QStringLiteral("/before-replacing.db");
+        for (const QString& file : {database, before}) {
+            for (const QString& suffix :
+                 {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(file + suffix);
+        }
         runChild({QStringLiteral("--parse"), path});
         imports.push_back(runChild({QStringLiteral("--import"), path, database}));
+        // The same list again over the accounts it made; its floor starts from a copy of the file
+        // as the import found it.
+        QFile::copy(database, before);
+        const QString script = dir + QStringLiteral("/replacing-floor.sql");
+        replacings.push_back(runChild({QStringLiteral("--import"), path, database, script}));
+        std::optional<double> floor;
+        QFile scriptFile(script);
+        if (SqliteShell::available() && scriptFile.open(QIODevice::ReadOnly)) {
+            try {
+                floor = SqliteShell::timeScript(before, scriptFile.readAll()) / 1000;
+            } catch (const std::exception& error) {
+                std::printf("the replacing floor failed: %s\n", error.what());
+            }
+        }
+        replacingFloors.push_back(floor);
+        QFile::remove(before);
     }
     const Floors floors = measureFloors(dir, xlsx, csv);
     std::printf("\n");
     printRatio(".xlsx import", imports[0], floors.xlsx);
     printRatio(".csv import", imports[1], floors.csv);
+    printRatio(".xlsx replacing", replacings[0], replacingFloors[0], kAimReplacingTimes);
+    printRatio(".csv replacing", replacings[1], replacingFloors[1], kAimReplacingTimes);
     return 0;
 }

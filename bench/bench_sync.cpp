@@ -2,8 +2,10 @@
 // activities, a second, empty PC pulling and writing them, and a synchronisation with nothing to
 // move. Prints the figures and each step's peak memory, and beside push and pull the floor they are
 // measured against in the same run: the same bytes over loopback (every pull page fetched raw from
-// the hub, and posted back to it) plus a plain SQLite insert of the same rows (uuid and row text
-// into a fresh table, SQLite splitting the pages itself).
+// the hub, and posted back to it) plus, for the push, a plain SQLite insert of the same rows (uuid
+// and row text into a fresh table, SQLite splitting the pages itself) and, for the pull, the rows it
+// wrote copied by the sqlite3 shell into the application's own tables (its schema, indexes and
+// triggers) on an empty file, one statement a table in one transaction.
 //
 //   bench_sync [accounts] [activities] [database file] [--sealed]
 //
@@ -13,13 +15,16 @@
 #include "core/security/secure_store.h"
 #include "core/sync/sync_crypto.h"
 #include "data/database/app_database.h"
+#include "data/database/bulk_write_cache.h"
 #include "data/database/performance_indexes.h"
 #include "data/repositories/sync_repository.h"
+#include "data/repositories/sync_tables.h"
 #include "support/bench_timing.h"
 #include "support/collections_dataset.h"
 #include "support/event_waits.h"
 #include "support/memory_secure_store.h"
 #include "support/process_memory.h"
+#include "support/sqlite_shell.h"
 #include "sync_hub/hub_process.h"
 
 #include <QCoreApplication>
@@ -42,6 +47,7 @@ namespace {
 constexpr double kAimBulkSeconds = 60;
 constexpr double kAimFloorTimes = 3;        // plain push and pull, against the floor
 constexpr double kAimSealedFloorTimes = 4;  // sealed
+constexpr double kAimPullTimes = 1.5;       // the pull, against its rows written by the shell
 constexpr double kAimNothingMs = 10;
 constexpr long kAimPeakMiB = 600;
 
@@ -169,10 +175,40 @@ Floor measureFloor(const QString& hubUrl, const QString& scratchPath)
     return floor;
 }
 
+// The floor of writing the pulled rows: an empty file of the application's schema, with the
+// performance indexes the pulling PC has, into which the sqlite3 shell copies every row the pull
+// wrote, table by table in one transaction, with the page cache the pull writes with. Every index
+// and trigger of the schema stays in place.
+double pulledRowsFloorSeconds(AppDatabase& pulled, const QString& floorPath, qint64* rows)
+{
+    {
+        AppDatabase empty(floorPath);
+        runJob(empty, [](SqlConnection& c) { createPerformanceIndexes(c); });
+    }
+    const QByteArray quotedPath = pulled.filePath().toUtf8().replace("'", "''");
+    QByteArray script = "PRAGMA cache_size = -" + QByteArray::number(BulkWriteCache::kDefaultKiB) + ";\nATTACH '" +
+                        quotedPath + "' AS pulled;\nBEGIN;\n";
+    *rows = 0;
+    runJob(pulled, [&script, rows](SqlConnection& c) {
+        for (const SyncTable* table : SyncTables::all()) {
+            const QString name = quoteIdentifier(table->name());
+            const qint64 count =
+                c.selectFirst(QStringLiteral("SELECT COUNT(*) AS n FROM ") + name)->integer(u"n").value_or(0);
+            if (count == 0)
+                continue;
+            *rows += count;
+            script +=
+                "INSERT INTO main." + name.toUtf8() + " SELECT * FROM pulled." + name.toUtf8() + " ORDER BY id;\n";
+        }
+    });
+    script += "COMMIT;\n";
+    return SqliteShell::timeScript(floorPath, script) / 1000;
+}
+
 void printAgainstFloor(const char* what, double seconds, double floorSeconds, double aimTimes)
 {
     const double times = seconds / floorSeconds;
-    std::printf("  %-30s %7.1f s  floor %6.1f s  %5.1f x the floor (aim %.0f x)   %s\n", what, seconds, floorSeconds,
+    std::printf("  %-30s %7.1f s  floor %6.1f s  %5.2f x the floor (aim %.1f x)   %s\n", what, seconds, floorSeconds,
                 times, aimTimes, times <= aimTimes ? "ok" : "ABOVE AIM");
 }
 
@@ -194,9 +230,11 @@ void markOnlyAccountsAndActivitiesPending(AppDatabase& database)
         for (const char* table : {"collection_accounts", "collection_activities"})
             c.execute(QStringLiteral("UPDATE %1 SET sync_status = 'pending'").arg(QLatin1String(table)));
         c.execute(QStringLiteral("DELETE FROM sync_state"));
-        // A log identity left from an earlier run on this file belongs to another hub: every row
-        // would go out again.
-        c.execute(QStringLiteral("DELETE FROM app_settings WHERE key = 'sync_hub_log_id'"));
+        // What an earlier run on this file learnt of its hub (the log's identity, the number of this
+        // PC's last row there, the cursor's mark, rows kept aside, the sealing key) belongs to
+        // another hub: every run starts from a PC that never synchronised.
+        c.execute(QStringLiteral("DELETE FROM app_settings WHERE key LIKE 'sync\\_hub\\_%' ESCAPE '\\' "
+                                 "OR key LIKE 'sync\\_held%' ESCAPE '\\' OR key = 'sync_key_fingerprint'"));
         transaction.commit();
     });
 }
@@ -255,12 +293,16 @@ int main(int argc, char** argv)
     timedSync(pulling, "pull into the empty PC", kAimBulkSeconds, &pullSeconds);
 
     const Floor floor = measureFloor(hub.url(), dir.filePath(QStringLiteral("floor.db")));
-    std::printf("\n  the floor: %lld rows, %.1f MiB; fetched in %.1f s, posted in %.1f s, inserted plainly in %.1f s\n",
-                floor.rows, double(floor.bytes) / (1 << 20), floor.fetchSeconds, floor.postSeconds,
-                floor.insertSeconds);
+    qint64 pulledRows = 0;
+    const double pulledFloorSeconds =
+        pulledRowsFloorSeconds(second, dir.filePath(QStringLiteral("pulled-floor.db")), &pulledRows);
+    std::printf("\n  the floor: %lld rows, %.1f MiB; fetched in %.1f s, posted in %.1f s, inserted plainly in %.1f s;"
+                "\n  the %lld rows pulled copied into the application's tables by the sqlite3 shell in %.1f s\n",
+                floor.rows, double(floor.bytes) / (1 << 20), floor.fetchSeconds, floor.postSeconds, floor.insertSeconds,
+                pulledRows, pulledFloorSeconds);
     const double aimTimes = sealed ? kAimSealedFloorTimes : kAimFloorTimes;
     printAgainstFloor("push from the first PC", pushSeconds, floor.postSeconds + floor.insertSeconds, aimTimes);
-    printAgainstFloor("pull into the empty PC", pullSeconds, floor.fetchSeconds + floor.insertSeconds, aimTimes);
+    printAgainstFloor("pull into the empty PC", pullSeconds, floor.fetchSeconds + pulledFloorSeconds, kAimPullTimes);
 
     std::printf("\n  %-52s %9s %9s\n", "nothing to move (10 runs)", "median ms", "max ms");
     nothingToMove(pushing, "the first PC");

@@ -30,6 +30,15 @@ IndexPause IndexPause::named(SqlConnection& connection, const QString& table, co
     return IndexPause(connection, table, QStringLiteral("m.name IN (%1)").arg(marks(names.size())), names);
 }
 
+IndexPause IndexPause::allBut(SqlConnection& connection, const QString& table, const QStringList& leadingColumns)
+{
+    return IndexPause(connection, table,
+                      QStringLiteral("NOT EXISTS (SELECT 1 FROM pragma_index_info(m.name) AS i WHERE i.seqno = 0"
+                                     " AND i.name IN (%1))")
+                          .arg(marks(leadingColumns.size())),
+                      leadingColumns);
+}
+
 IndexPause::IndexPause(SqlConnection& connection, const QString& table, const QString& nameCondition,
                        const QStringList& conditionParams)
     : connection_(connection)

@@ -28,6 +28,9 @@ public:
     // The named indexes of the table; a name the file does not hold (a file of another build) is
     // simply not paused.
     static IndexPause named(SqlConnection& connection, const QString& table, const QStringList& names);
+    // Every index of the table but those whose first key is one of the columns: for a write that
+    // brings the table about as many rows as it holds, keeping the indexes it looks rows up by.
+    static IndexPause allBut(SqlConnection& connection, const QString& table, const QStringList& leadingColumns);
 
     IndexPause(IndexPause&&) = default;
     IndexPause(const IndexPause&) = delete;

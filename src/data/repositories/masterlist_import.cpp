@@ -299,15 +299,20 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
             highestIdBefore = AccountSearchIndex::suspendInsertNotes(connection);
             inserter.emplace(connection, *columns);
         }
+        // The uuids the chunk's accounts take over, their removed copies dropped all at once.
+        std::vector<QByteArray> uuids(size_t(chunk->accounts.size()));
+        if (replaced) {
+            for (qsizetype i = 0; i < chunk->accounts.size(); ++i)
+                uuids[size_t(i)] = replaced->take(chunk->accounts.textAt(i, columns->accountNumberIndex()));
+            replaced->dropTaken();
+        }
         for (qsizetype i = 0; i < chunk->accounts.size(); ++i) {
             // Once the import has added as many accounts as the table held, making the indexes anew
             // at the end costs less than keeping them in step with the rest. Ids only grow, so the
             // highest id bounds the accounts held.
             if (!indexPause && saved >= highestIdBefore)
                 indexPause.emplace(pauseImportIndexes(connection));
-            const QByteArray uuid =
-                replaced ? replaced->take(chunk->accounts.textAt(i, columns->accountNumberIndex())) : QByteArray();
-            inserter->insert(chunk->accounts, i, uuid);
+            inserter->insert(chunk->accounts, i, uuids[size_t(i)]);
             progress.saved(++saved);
         }
         cache->inserted(chunk->accounts.storedBytes());

@@ -9,6 +9,7 @@
 #include "data/repositories/account_history_rule.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/pulled_client_links.h"
+#include "data/repositories/pulled_page_pause.h"
 #include "data/repositories/pulled_user_rules.h"
 #include "data/repositories/sync_tables.h"
 #include "data/repositories/sync_values.h"
@@ -66,6 +67,7 @@ PulledRowsWriter::~PulledRowsWriter() = default;
 ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
 {
     ApplyOutcome outcome;
+    PulledPagePause pause(connection_, page);
     for (const PulledTable& pulled : page.tables) {
         // Looked up before any statement names it: a name the hub made up never reaches SQL.
         const SyncTable* table = SyncTables::find(pulled.table);
@@ -89,6 +91,8 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
             }
         }
     }
+    // The work below reads the accounts' history by the indexes the page may have paused.
+    pause.restore();
     history_->applyToNoted();
     outcome.userNotices = userRules_->takeNotices();
     std::unordered_set<std::string_view> followed;

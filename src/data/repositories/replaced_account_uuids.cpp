@@ -2,6 +2,8 @@
 
 #include "data/database/sql_connection.h"
 
+#include <utility>
+
 namespace virav {
 
 ReplacedAccountUuids::ReplacedAccountUuids(SqlConnection& connection, std::optional<qint64> clientId)
@@ -9,13 +11,13 @@ ReplacedAccountUuids::ReplacedAccountUuids(SqlConnection& connection, std::optio
       madeAnew_(connection)
 {
     // In id order, so that the first account of a number keeps it where several share it.
-    for (const ResultRow& row : connection.select(QStringLiteral("SELECT account_no, uuid FROM collection_accounts "
+    for (const ResultRow& row : connection.select(QStringLiteral("SELECT id, account_no, uuid FROM collection_accounts "
                                                                  "WHERE deleted_at IS NULL AND client_id IS ? AND "
                                                                  "account_no <> '' ORDER BY id"),
                                                   {clientId ? SqlValue(*clientId) : SqlValue()})) {
         const QByteArray number = row.text(u"account_no").value_or(QString()).toUtf8();
-        if (!uuids_.contains(number))
-            uuids_.insert(number, row.text(u"uuid").value_or(QString()).toUtf8());
+        if (!accounts_.contains(number))
+            accounts_.insert(number, {row.integer(u"id").value_or(0), row.text(u"uuid").value_or(QString()).toUtf8()});
     }
 }
 
@@ -23,23 +25,41 @@ ReplacedAccountUuids::~ReplacedAccountUuids() = default;
 
 QByteArray ReplacedAccountUuids::take(QByteArrayView accountNumber)
 {
-    if (accountNumber.isEmpty() || uuids_.isEmpty())
+    if (accountNumber.isEmpty() || accounts_.isEmpty())
         return {};
-    const auto found = uuids_.constFind(accountNumber.toByteArray());
-    if (found == uuids_.constEnd())
+    const auto found = accounts_.constFind(accountNumber.toByteArray());
+    if (found == accounts_.constEnd())
         return {};
-    QByteArray uuid = found.value();
-    uuids_.erase(found);
+    const Replaced replaced = found.value();
+    accounts_.erase(found);
+    taken_.push_back(replaced.id);
+    madeAnew_.note(std::string_view(replaced.uuid.constData(), size_t(replaced.uuid.size())));
+    return replaced.uuid;
+}
+
+void ReplacedAccountUuids::dropTaken()
+{
+    if (taken_.isEmpty())
+        return;
+    // By id, in their order: the table's pages are reached one after another, and no index is
+    // read to find them.
     if (!drop_) {
-        drop_ = std::make_unique<Statement>(connection_.handle(),
-                                            QStringLiteral("DELETE FROM collection_accounts WHERE uuid = ?1"));
+        drop_ = std::make_unique<Statement>(
+            connection_.handle(),
+            QStringLiteral("DELETE FROM collection_accounts WHERE id IN (SELECT value FROM json_each(?1))"));
     }
-    drop_->bindText(1, uuid);
+    QByteArray ids = "[";
+    for (const qint64 id : std::as_const(taken_)) {
+        if (ids.size() > 1)
+            ids += ',';
+        ids += QByteArray::number(id);
+    }
+    ids += ']';
+    drop_->bindText(1, ids);
     while (drop_->step()) {
     }
     drop_->reset();
-    madeAnew_.note(std::string_view(uuid.constData(), size_t(uuid.size())));
-    return uuid;
+    taken_.clear();
 }
 
 }  // namespace virav

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <QList>
 
 #include <memory>
 #include <optional>
@@ -29,14 +30,24 @@ public:
     ReplacedAccountUuids(const ReplacedAccountUuids&) = delete;
     ReplacedAccountUuids& operator=(const ReplacedAccountUuids&) = delete;
 
-    // The uuid that the new account of this number takes, once, the removed copy that held it
-    // dropped; empty where no account of the number was replaced. Throws DatabaseError.
+    // The uuid that the new account of this number takes, once; empty where no account of the
+    // number was replaced. The removed copy that held it stays until dropTaken.
     QByteArray take(QByteArrayView accountNumber);
+    // Drops the removed copies of the uuids taken since the last call, all in one statement: a
+    // statement of its own for each would copy the pages it changes (every index of the table, the
+    // search notes) once per account. Call it before the accounts that take them are inserted.
+    // Throws DatabaseError.
+    void dropTaken();
 
 private:
     SqlConnection& connection_;
     MadeAnewAccounts madeAnew_;
-    QHash<QByteArray, QByteArray> uuids_;  // by account number
+    struct Replaced {
+        qint64 id = 0;
+        QByteArray uuid;
+    };
+    QHash<QByteArray, Replaced> accounts_;  // by account number
+    QList<qint64> taken_;                   // the ids of the copies not dropped yet
     std::unique_ptr<Statement> drop_;
 };
 

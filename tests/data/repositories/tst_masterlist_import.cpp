@@ -277,6 +277,7 @@ private slots:
     void progressFollowsEveryBatchOnTheCallingThread();
     void replaceRemovesEarlierAccountsAndHistory();
     void replaceMakesAnewTheAccountsOfTheSameNumber();
+    void replacingAListOverItselfKeepsEveryUuid();
     void replacingKeepsDayFiguresAndSearchAsARecount();
     void importedAccountsAreFoundBySearch_data();
     void importedAccountsAreFoundBySearch();
@@ -961,6 +962,37 @@ void TestMasterlistImport::replaceMakesAnewTheAccountsOfTheSameNumber()
     QCOMPARE(
         f.rowsOf(QStringLiteral("SELECT uuid FROM collection_accounts WHERE deleted_at IS NOT NULL ORDER BY uuid")),
         (QStringList{"u1b", "u2", "u3", "u4", "u5"}));
+}
+
+// The removed copies are dropped a chunk of the list at a time: across chunks, every account of the
+// list is made anew under the uuid it had, once, and none is left beside its removed copy.
+void TestMasterlistImport::replacingAListOverItselfKeepsEveryUuid()
+{
+    Fixture f;
+    constexpr int kRows = 1300;  // several chunks of the reading
+    QByteArray text = "Customer Name,Account No\n";
+    for (int i = 0; i < kRows; ++i)
+        text += "Debtor " + QByteArray::number(i) + ",AC-" + QByteArray::number(i) + "\n";
+    // A number that comes again in a later chunk: its second account is a new one.
+    text += "Debtor Twin,AC-7\n";
+    const QString list = f.files.csv(text);
+    QCOMPARE(f.importFile(list, true, 1, QStringLiteral("Alpha")).imported, kRows + 1);
+    const QString live = QStringLiteral("SELECT account_no || ' ' || customer_name || ' ' || uuid FROM "
+                                        "collection_accounts WHERE deleted_at IS NULL ORDER BY id");
+    const QStringList first = f.rowsOf(live);
+
+    QCOMPARE(f.importFile(list, true, 1, QStringLiteral("Alpha")).imported, kRows + 1);
+    const QStringList second = f.rowsOf(live);
+    QCOMPARE(second.size(), kRows + 1);
+    QCOMPARE(second.mid(0, kRows), first.mid(0, kRows));
+    QVERIFY(second.last().startsWith(QStringLiteral("AC-7 Debtor Twin ")));
+    QVERIFY(second.last() != first.last());
+    // Only the twin's removed copy stays; every uuid is held once.
+    QCOMPARE(f.rowsOf(QStringLiteral("SELECT uuid FROM collection_accounts WHERE deleted_at IS NOT NULL")),
+             QStringList{first.last().section(u' ', -1)});
+    QCOMPARE(f.rowsOf(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM collection_accounts")),
+             QStringList{QStringLiteral("%1|%1").arg(kRows + 2)});
+    QCOMPARE(f.integrity(), QStringList{"ok"});
 }
 
 // The replacement empties the day figures and the search index in one statement each, with their
