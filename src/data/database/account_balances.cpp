@@ -1,5 +1,6 @@
 #include "data/database/account_balances.h"
 
+#include "data/database/column_stamps.h"
 #include "data/database/sql_connection.h"
 
 namespace virav {
@@ -23,6 +24,23 @@ const QString kOwedSelect = QStringLiteral(
     "COUNT(p.id) AS payments FROM collection_accounts AS a "
     "LEFT JOIN collection_payments AS p ON p.account_uuid = a.uuid AND p.deleted_at IS NULL "
     "WHERE a.uuid = ?1 AND a.balance_before_payments_cents IS NOT NULL AND a.deleted_at IS NULL GROUP BY a.id");
+
+// What following the payments makes of one account: its balance and status, and the stamp they
+// take, that of the latest record they follow (the balance as set, or a payment made or removed).
+// A status set later than that stays; one set earlier gives way to what the payments say.
+const QString kFollowSelect =
+    QStringLiteral("SELECT o.id AS id, o.owed AS owed, CASE "
+                   "WHEN %1 > o.cause THEN a.status "
+                   "WHEN o.owed = 0 AND o.payments > 0 THEN 'paid' "
+                   "WHEN a.status IN ('paid', 'new') AND o.owed > 0 AND o.payments > 0 THEN 'in_progress' "
+                   "ELSE a.status END AS status, o.cause AS cause "
+                   "FROM (SELECT f.id AS id, f.owed AS owed, f.payments AS payments, MAX(%2, "
+                   "COALESCE((SELECT MAX(q.updated_at) FROM collection_payments AS q WHERE q.account_uuid = ?1), 0)) "
+                   "AS cause FROM (%3) AS f JOIN collection_accounts AS b ON b.id = f.id) AS o "
+                   "JOIN collection_accounts AS a ON a.id = o.id")
+        .arg(ColumnStamps::stampOfSql(QStringLiteral("status"), QStringLiteral("a")),
+             ColumnStamps::stampOfSql(QStringLiteral("balance_before_payments_cents"), QStringLiteral("b")),
+             kOwedSelect);
 
 void bindUuid(Statement& statement, std::string_view uuid)
 {
@@ -51,14 +69,17 @@ AccountBalances::AccountBalances(SqlConnection& connection)
               .arg(kLivePayments))),
       follow_(std::make_unique<Statement>(
           connection.handle(),
-          QStringLiteral("UPDATE collection_accounts SET outstanding_cents = f.owed, status = CASE "
-                         "WHEN f.owed = 0 AND f.payments > 0 THEN 'paid' "
-                         "WHEN collection_accounts.status IN ('paid', 'new') AND f.owed > 0 AND f.payments > 0 "
-                         "THEN 'in_progress' "
-                         "ELSE collection_accounts.status END "
-                         "FROM (%1) AS f WHERE collection_accounts.id = f.id "
-                         "AND collection_accounts.outstanding_cents IS NOT f.owed")
-              .arg(kOwedSelect))),
+          QStringLiteral("UPDATE collection_accounts SET outstanding_cents = f.owed, status = f.status, %1 "
+                         "FROM (%2) AS f WHERE collection_accounts.id = f.id "
+                         "AND (collection_accounts.outstanding_cents IS NOT f.owed "
+                         "OR collection_accounts.status IS NOT f.status)")
+              .arg(ColumnStamps::assignmentSql(
+                       QStringLiteral("f.cause"),
+                       {{QStringLiteral("outstanding_cents"),
+                         QStringLiteral("collection_accounts.outstanding_cents IS NOT f.owed")},
+                        {QStringLiteral("status"), QStringLiteral("collection_accounts.status IS NOT f.status")}},
+                       QStringLiteral("collection_accounts")),
+                   kFollowSelect))),
       owed_(std::make_unique<Statement>(connection.handle(), kOwedSelect))
 {}
 
