@@ -1,6 +1,7 @@
 #include "data/database/account_attempts.h"
 #include "data/database/account_balances.h"
 #include "data/database/column_stamps.h"
+#include "support/stamped_write_check.h"
 #include "support/temp_database.h"
 
 #include <QTest>
@@ -95,6 +96,8 @@ private slots:
     void theStatusFollowsTheBalanceWithItsStamp();
     void attemptsAreCountedFromTheirRecords_data();
     void attemptsAreCountedFromTheirRecords();
+    void aWriteThatLeavesItsStampBehindIsNamed_data();
+    void aWriteThatLeavesItsStampBehindIsNamed();
 };
 
 void TestAccountStamps::theStatusFollowsTheBalanceWithItsStamp_data()
@@ -190,6 +193,44 @@ void TestAccountStamps::attemptsAreCountedFromTheirRecords()
         return QStringLiteral("act-%1=%2").arg(kT + seconds).arg(QString::fromLatin1(number));
     };
     QCOMPARE(numbers, (QStringList{at(3, "1"), at(4, "2"), at(6, "-"), at(7, "3"), at(8, "-")}));
+}
+
+void TestAccountStamps::aWriteThatLeavesItsStampBehindIsNamed_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QStringList>("faults");
+
+    const QString stamped = ColumnStamps::assignmentSql(QStringLiteral("%1").arg(kT + 50),
+                                                        {{QStringLiteral("status"), QStringLiteral("1")}});
+    QTest::newRow("a status changed without its stamp")
+        << QStringLiteral("UPDATE collection_accounts SET status = 'in_progress'")
+        << QStringList{QStringLiteral("collection_accounts.status of acc-1: \"paid\" at %1 -> \"in_progress\" at %1")
+                           .arg(kT + 10)};
+    QTest::newRow("a status changed with its stamp")
+        << QStringLiteral("UPDATE collection_accounts SET status = 'in_progress', %1").arg(stamped) << QStringList();
+    // As a merge would take it: a value over none, at the same stamp.
+    QTest::newRow("a token given where there was none")
+        << QStringLiteral("UPDATE collection_accounts SET token = 'tok-1'") << QStringList();
+    QTest::newRow("a stamp moved back")
+        << QStringLiteral("UPDATE collection_accounts SET status = 'lost', field_stamps = NULL, updated_at = %1")
+               .arg(kT + 5)
+        << QStringList{QStringLiteral("collection_accounts.status of acc-1: \"paid\" at %1 -> \"lost\" at %2")
+                           .arg(kT + 10)
+                           .arg(kT + 5)};
+}
+
+// The check the sync tests run on every write of an account or a user.
+void TestAccountStamps::aWriteThatLeavesItsStampBehindIsNamed()
+{
+    QFETCH(QString, write);
+    QFETCH(QStringList, faults);
+
+    test::TempDatabase temp;
+    addAccount(temp, QStringLiteral("paid"), 0, 100000, 0, stampsText(kT + 10, kT));
+    test::StampedWriteCheck check(temp);
+    temp.run([&write](SqlConnection& c) { c.execute(write); });
+    QCOMPARE(check.takeFaults(), faults);
+    QCOMPARE(check.takeFaults(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestAccountStamps)
