@@ -357,7 +357,8 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         // payment here to follow.
         if (&table == payments_ || (&table == accounts_ && (exists || !balanceAsImported(table))))
             noteBalance(table, *uuid);
-        if (&table == accounts_ || &table == activities_)
+        // A new account comes with the count its sender had, and its records after it.
+        if ((&table == accounts_ && exists) || &table == activities_)
             noteAttempts(table, *uuid);
         if (portfolio)
             noteHistory(table, *uuid, removal);

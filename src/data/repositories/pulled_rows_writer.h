@@ -84,8 +84,9 @@ private:
     void noteBalance(const SyncTable& table, const RowMember& uuid);
     bool balanceAsImported(const SyncTable& table) const;
     AccountBalances& balances();
-    // The accounts whose attempts may have changed with a written row: an account row, or an
-    // activity of the account. Their counts follow their records once the page is written.
+    // The accounts whose attempts may have changed with a written row: an account row merged
+    // here, or an activity of the account. Their counts follow their records once the page is
+    // written.
     void noteAttempts(const SyncTable& table, const RowMember& uuid);
     // A removal of a portfolio record keeps only what it needs to travel, whatever the sender
     // left in it: the other columns take their blanks.
