@@ -22,6 +22,10 @@ constexpr int kPairsPerObject = 60;
 
 using Json = nlohmann::json;
 
+// Worked out again on every PC from the account's records after each pull (AccountBalances,
+// AccountAttempts): whichever copy a merge keeps, the records decide, so their stamps do not.
+const QStringList kWorkedOut{QStringLiteral("outstanding_cents"), QStringLiteral("attempts")};
+
 struct Copy {
     Json old;
     Json latest;
@@ -139,7 +143,8 @@ QStringList StampedWriteCheck::takeFaults()
         const ColumnStamps before = stampsOf(copy.old, table);
         const ColumnStamps after = stampsOf(copy.latest, table);
         for (const ColumnDef& column : table.columns) {
-            if (!ColumnStamps::stamps(column))
+            if (!ColumnStamps::stamps(column) ||
+                (key.first == "collection_accounts" && kWorkedOut.contains(column.sqlName)))
                 continue;
             const std::string name = column.sqlName.toStdString();
             const Json was = copy.old.value(name, Json());

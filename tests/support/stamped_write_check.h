@@ -17,7 +17,8 @@ class TempDatabase;
 //
 // Each row is judged from the first value it had since the previous takeFaults() to the last,
 // so that the steps of one operation count as one edit. Removed rows are left out: a removal
-// decides for the whole row.
+// decides for the whole row; so are an account's balance and attempt count, which every PC works
+// out again from its records.
 class StampedWriteCheck {
 public:
     explicit StampedWriteCheck(TempDatabase& temp);

@@ -1,7 +1,6 @@
 #include "data/database/account_attempts.h"
 
 #include "core/collections/activity_type.h"
-#include "data/database/column_stamps.h"
 #include "data/database/sql_connection.h"
 
 #include <QStringList>
@@ -33,20 +32,13 @@ void runThrough(Statement& statement)
 }  // namespace
 
 AccountAttempts::AccountAttempts(SqlConnection& connection)
-    // A removed attempt lowers the count: its removal is among the records the count follows.
     : follow_(std::make_unique<Statement>(
           connection.handle(),
-          QStringLiteral("UPDATE collection_accounts SET attempts = n.live, %1 "
-                         "FROM (SELECT COUNT(*) FILTER (WHERE deleted_at IS NULL) AS live, "
-                         "COALESCE(MAX(updated_at), 0) AS latest FROM collection_activities "
-                         "WHERE account_uuid = ?1 AND type IN (%2)) AS n "
-                         "WHERE collection_accounts.uuid = ?1 AND collection_accounts.deleted_at IS NULL "
-                         "AND collection_accounts.attempts IS NOT n.live")
-              .arg(ColumnStamps::assignmentSql(
-                       QStringLiteral("n.latest"),
-                       {{QStringLiteral("attempts"), QStringLiteral("collection_accounts.attempts IS NOT n.live")}},
-                       QStringLiteral("collection_accounts")),
-                   attemptTypes()))),
+          QStringLiteral("UPDATE collection_accounts SET attempts = (%1) "
+                         "WHERE uuid = ?1 AND deleted_at IS NULL AND attempts IS NOT (%1)")
+              .arg(QStringLiteral("SELECT COUNT(*) FROM collection_activities WHERE account_uuid = ?1 "
+                                  "AND deleted_at IS NULL AND type IN (%1)")
+                       .arg(attemptTypes())))),
       number_(std::make_unique<Statement>(
           connection.handle(),
           QStringLiteral("UPDATE collection_activities SET attempt_no = r.place "

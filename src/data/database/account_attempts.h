@@ -26,9 +26,9 @@ public:
 
     // The account's live contact attempts.
     static qint64 count(SqlConnection& connection, const QString& accountUuid);
-    // Makes the live account's count and its attempts' numbers what its records say. The count
-    // takes the stamp of the latest attempt record (a later edit of the column keeps its own);
-    // the row's stamp and sync status do not move: every PC works out the same.
+    // Makes the live account's count and its attempts' numbers what its records say. Neither the
+    // column's stamp nor the row's, nor its sync status, moves: every PC works out the same from
+    // the same records, after each pull that brings them.
     void follow(std::string_view accountUuid);
 
 private:

@@ -25,9 +25,10 @@ const QString kOwedSelect = QStringLiteral(
     "LEFT JOIN collection_payments AS p ON p.account_uuid = a.uuid AND p.deleted_at IS NULL "
     "WHERE a.uuid = ?1 AND a.balance_before_payments_cents IS NOT NULL AND a.deleted_at IS NULL GROUP BY a.id");
 
-// What following the payments makes of one account: its balance and status, and the stamp they
-// take, that of the latest record they follow (the balance as set, or a payment made or removed).
-// A status set later than that stays; one set earlier gives way to what the payments say.
+// What following the payments makes of one account: its balance, its status and the stamp the
+// status takes, that of the latest record followed (the balance as set, a payment made or
+// removed). A status set later than that stays; one set earlier gives way to what the payments
+// say. The balance keeps its stamp: every PC works it out again from the same records.
 const QString kFollowSelect =
     QStringLiteral("SELECT o.id AS id, o.owed AS owed, CASE "
                    "WHEN %1 > o.cause THEN a.status "
@@ -75,9 +76,7 @@ AccountBalances::AccountBalances(SqlConnection& connection)
                          "OR collection_accounts.status IS NOT f.status)")
               .arg(ColumnStamps::assignmentSql(
                        QStringLiteral("f.cause"),
-                       {{QStringLiteral("outstanding_cents"),
-                         QStringLiteral("collection_accounts.outstanding_cents IS NOT f.owed")},
-                        {QStringLiteral("status"), QStringLiteral("collection_accounts.status IS NOT f.status")}},
+                       {{QStringLiteral("status"), QStringLiteral("collection_accounts.status IS NOT f.status")}},
                        QStringLiteral("collection_accounts")),
                    kFollowSelect))),
       owed_(std::make_unique<Statement>(connection.handle(), kOwedSelect))

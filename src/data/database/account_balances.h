@@ -38,9 +38,10 @@ public:
     // Makes the account's outstanding balance what its live payments leave, and its status what
     // they say: an account paid off is "paid", and a "paid" or "new" one that has payments and
     // still owes is "in_progress"; other statuses stay, and so does any status set later than
-    // the latest record followed (the balance as set, a payment made or removed). What changes
-    // takes that record's stamp, so every PC that derives it, or merges it from another, keeps
-    // the same; the row's sync status does not move.
+    // the latest record followed (the balance as set, a payment made or removed). A status that
+    // changes takes that record's stamp, so every PC that works it out, or merges it from another,
+    // keeps the same; the balance, which every PC works out alike, keeps its stamp, and the row's
+    // sync status does not move.
     void follow(std::string_view accountUuid);
     // What the account's live payments leave of its balance before payments, and how many there
     // are; none for an account without a balance before payments or without a row.

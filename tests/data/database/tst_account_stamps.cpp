@@ -94,7 +94,6 @@ class TestAccountStamps : public QObject {
 private slots:
     void theStatusFollowsTheBalanceWithItsStamp_data();
     void theStatusFollowsTheBalanceWithItsStamp();
-    void attemptsAreCountedFromTheirRecords_data();
     void attemptsAreCountedFromTheirRecords();
     void aWriteThatLeavesItsStampBehindIsNamed_data();
     void aWriteThatLeavesItsStampBehindIsNamed();
@@ -144,28 +143,16 @@ void TestAccountStamps::theStatusFollowsTheBalanceWithItsStamp()
     QCOMPARE(after.status, statusAfter);
     QCOMPARE(after.statusStamp, statusStampAfter);
     QCOMPARE(after.outstanding, outstandingAfter);
-    QCOMPARE(after.outstandingStamp, outstandingAfter == outstanding ? kT : kT + 20);
+    QCOMPARE(after.outstandingStamp, kT);
     // Worked out alike on every PC: nothing to send.
     QCOMPARE(after.updatedAt, kT + 40);
     QCOMPARE(after.syncStatus, QStringLiteral("synced"));
 }
 
-void TestAccountStamps::attemptsAreCountedFromTheirRecords_data()
-{
-    QTest::addColumn<qint64>("attemptsStamp");  // of the stored count, 1
-    QTest::addColumn<qint64>("attemptsStampAfter");
-
-    QTest::newRow("the count takes the latest attempt's stamp") << kT + 5 << kT + 7;
-    QTest::newRow("a later edit of the count keeps its stamp") << kT + 9 << kT + 9;
-}
-
 void TestAccountStamps::attemptsAreCountedFromTheirRecords()
 {
-    QFETCH(qint64, attemptsStamp);
-    QFETCH(qint64, attemptsStampAfter);
-
     test::TempDatabase temp;
-    addAccount(temp, QStringLiteral("in_progress"), 100000, 100000, 1, stampsText(kT, kT, attemptsStamp));
+    addAccount(temp, QStringLiteral("in_progress"), 100000, 100000, 1, stampsText(kT, kT, kT + 5));
     addActivity(temp, QStringLiteral("call"), kT + 4);
     addActivity(temp, QStringLiteral("call"), kT + 3);
     addActivity(temp, QStringLiteral("call"), kT + 6, true);
@@ -175,7 +162,8 @@ void TestAccountStamps::attemptsAreCountedFromTheirRecords()
 
     const Stored after = stored(temp);
     QCOMPARE(after.attempts, 3);
-    QCOMPARE(after.attemptsStamp, attemptsStampAfter);
+    // Worked out alike on every PC: no stamp moves, nothing to send.
+    QCOMPARE(after.attemptsStamp, kT + 5);
     QCOMPARE(after.updatedAt, kT + 40);
     QCOMPARE(after.syncStatus, QStringLiteral("synced"));
     // The live attempts are numbered in the order they happened; others carry no number.
