@@ -82,7 +82,7 @@ std::optional<QString> statusSet(const QString& type)
 // Any other activity puts a "new" account to work. That is worked out from the record, not set by
 // anyone: the status takes a stamp only a second past the one it replaces, so that a status set
 // on another PC meanwhile (the account written off a second before this PC's first call reached
-// it) outranks it on every PC, and the account stays "new" nowhere.
+// it) outranks it on every PC, while a PC that still holds "new" takes "in_progress".
 void putToWork(SqlConnection& c, qint64 id)
 {
     c.execute(QStringLiteral("UPDATE collection_accounts SET status = ?1, %1 WHERE id = ?2 AND status = ?3")
