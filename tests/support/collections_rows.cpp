@@ -19,6 +19,19 @@ CollectionActivitiesCompanion activityRow(const QString& accountUuid, const QStr
     return row;
 }
 
+qint64 insertCall(TempDatabase& temp, const QString& accountUuid)
+{
+    return temp.run([accountUuid](SqlConnection& c) {
+        c.execute(QStringLiteral("UPDATE collection_accounts SET attempts = attempts + 1 WHERE uuid = ?"),
+                  {accountUuid});
+        auto call = activityRow(accountUuid, QStringLiteral("call"));
+        call.attemptNo =
+            c.selectFirst(QStringLiteral("SELECT attempts FROM collection_accounts WHERE uuid = ?"), {accountUuid})
+                ->integer(u"attempts");
+        return c.insert(call);
+    });
+}
+
 UsersCompanion userRow(const QString& uuid, const QString& name, const QString& role)
 {
     auto row = UsersCompanion::insert(uuid, name, QStringLiteral("login-") + uuid, QStringLiteral("not-a-hash"));

@@ -17,6 +17,10 @@ CollectionAccountsCompanion accountRow(const QString& customerName);
 // A live activity of the account with a fresh uuid.
 CollectionActivitiesCompanion activityRow(const QString& accountUuid, const QString& type);
 
+// Inserts a live call on the account and counts it in the account's attempts, as logging one
+// leaves them; returns the call's id.
+qint64 insertCall(TempDatabase& temp, const QString& accountUuid);
+
 // A live, active user with this uuid, display name and stored role; its sign-in name is made from
 // the uuid.
 UsersCompanion userRow(const QString& uuid, const QString& name, const QString& role);

@@ -35,6 +35,24 @@ QByteArray meantKey(std::string_view uuid)
     return QByteArray(kMeantPrefix) + QByteArray(uuid.data(), qsizetype(uuid.size()));
 }
 
+// What following the payments makes of one account: its balance, its status and the stamp the
+// status takes, that of the latest record followed (the balance as set, a payment made or
+// removed). A status set later than that stays; one set earlier gives way to what the payments
+// say. The balance keeps its stamp: every PC works it out again from the same records.
+const QString kFollowSelect =
+    QStringLiteral("SELECT o.id AS id, o.owed AS owed, CASE "
+                   "WHEN %1 > o.cause THEN a.status "
+                   "WHEN o.owed = 0 AND o.payments > 0 THEN 'paid' "
+                   "WHEN a.status IN ('paid', 'new') AND o.owed > 0 AND o.payments > 0 THEN 'in_progress' "
+                   "ELSE a.status END AS status, o.cause AS cause "
+                   "FROM (SELECT f.id AS id, f.owed AS owed, f.payments AS payments, MAX(%2, "
+                   "COALESCE((SELECT MAX(q.updated_at) FROM collection_payments AS q WHERE q.account_uuid = ?1), 0)) "
+                   "AS cause FROM (%3) AS f JOIN collection_accounts AS b ON b.id = f.id) AS o "
+                   "JOIN collection_accounts AS a ON a.id = o.id")
+        .arg(ColumnStamps::stampOfSql(QStringLiteral("status"), QStringLiteral("a")),
+             ColumnStamps::stampOfSql(QStringLiteral("balance_before_payments_cents"), QStringLiteral("b")),
+             kOwedSelect);
+
 void bindUuid(Statement& statement, std::string_view uuid)
 {
     statement.bindText(1, QByteArrayView(uuid.data(), qsizetype(uuid.size())));
@@ -64,14 +82,15 @@ AccountBalances::AccountBalances(SqlConnection& connection)
                          "WHERE uuid = ?1 AND deleted_at IS NULL"))),
       follow_(std::make_unique<Statement>(
           connection.handle(),
-          QStringLiteral("UPDATE collection_accounts SET outstanding_cents = f.owed, status = CASE "
-                         "WHEN f.owed = 0 AND f.payments > 0 THEN 'paid' "
-                         "WHEN collection_accounts.status IN ('paid', 'new') AND f.owed > 0 AND f.payments > 0 "
-                         "THEN 'in_progress' "
-                         "ELSE collection_accounts.status END "
-                         "FROM (%1) AS f WHERE collection_accounts.id = f.id "
-                         "AND collection_accounts.outstanding_cents IS NOT f.owed")
-              .arg(kOwedSelect))),
+          QStringLiteral("UPDATE collection_accounts SET outstanding_cents = f.owed, status = f.status, %1 "
+                         "FROM (%2) AS f WHERE collection_accounts.id = f.id "
+                         "AND (collection_accounts.outstanding_cents IS NOT f.owed "
+                         "OR collection_accounts.status IS NOT f.status)")
+              .arg(ColumnStamps::assignmentSql(
+                       QStringLiteral("f.cause"),
+                       {{QStringLiteral("status"), QStringLiteral("collection_accounts.status IS NOT f.status")}},
+                       QStringLiteral("collection_accounts")),
+                   kFollowSelect))),
       owed_(std::make_unique<Statement>(connection.handle(), kOwedSelect))
 {}
 

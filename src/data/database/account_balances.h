@@ -42,10 +42,13 @@ public:
     // the balance before payments still stands on that (its column stamp is the meaning's); forgets
     // the meaning once a later edit of the balance replaced it.
     void recordAsMeant(std::string_view accountUuid);
-    // Makes the account's outstanding balance what its live payments leave; when that changes,
-    // an account paid off is "paid", and a "paid" or "new" one that has payments and still owes is
-    // "in_progress" (other statuses were set by someone after a payment and stay). Neither its
-    // stamp nor its sync status moves: every PC derives the same from the rows it holds.
+    // Makes the account's outstanding balance what its live payments leave, and its status what
+    // they say: an account paid off is "paid", and a "paid" or "new" one that has payments and
+    // still owes is "in_progress"; other statuses stay, and so does any status set later than
+    // the latest record followed (the balance as set, a payment made or removed). A status that
+    // changes takes that record's stamp, so every PC that works it out, or merges it from another,
+    // keeps the same; the balance, which every PC works out alike, keeps its stamp, and the row's
+    // sync status does not move.
     void follow(std::string_view accountUuid);
     // What the account's live payments leave of its balance before payments, and how many there
     // are; none for an account without a balance before payments or without a row.

@@ -33,14 +33,39 @@ void stampColumns(sqlite3_context* context, int count, sqlite3_value** arguments
     for (int i = 3; i + 1 < count; i += 2) {
         if (sqlite3_value_int64(arguments[i + 1]) == 0)
             continue;
+        // A value worked out from records (a balance, a count) takes the stamp of the latest
+        // record it follows, which may be older than an edit the column already carries.
         const std::optional<std::string_view> column = textArgument(arguments[i]);
         if (column)
-            stamps.set(*column, stamp);
+            stamps.set(*column, std::max(stamp, stamps.of(*column)));
     }
     // A local edit moves the row's stamp, so what NULL would mean is no longer true: the text is
     // always written.
     const std::string text = stamps.text(-1).value_or(std::string());
     sqlite3_result_text(context, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+// virav_column_stamp(field_stamps, updated_at, 'column')
+void stampOf(sqlite3_context* context, int count, sqlite3_value** arguments)
+{
+    const std::optional<std::string_view> column = count == 3 ? textArgument(arguments[2]) : std::nullopt;
+    if (!column) {
+        sqlite3_result_error(context, "virav_column_stamp: stamps, row stamp, column", -1);
+        return;
+    }
+    const ColumnStamps stamps =
+        ColumnStamps::read(textArgument(arguments[0]), sqlite3_value_int64(arguments[1]), nullptr);
+    sqlite3_result_int64(context, stamps.of(*column));
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString qualified(const QString& row, const QString& column)
+{
+    return row.isEmpty() ? quoted(column) : row + QLatin1Char('.') + quoted(column);
 }
 
 }  // namespace
@@ -137,6 +162,31 @@ void ColumnStamps::registerFunction(sqlite3* db)
 {
     sqlite3_create_function_v2(db, kFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, stampColumns, nullptr,
                                nullptr, nullptr);
+    sqlite3_create_function_v2(db, kStampOfFunction, 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, stampOf, nullptr,
+                               nullptr, nullptr);
+}
+
+QString ColumnStamps::assignmentSql(const QString& stampSql, std::initializer_list<Write> writes, const QString& row)
+{
+    return assignmentSql(stampSql, std::vector<Write>(writes), row);
+}
+
+QString ColumnStamps::assignmentSql(const QString& stampSql, const std::vector<Write>& writes, const QString& row)
+{
+    QString sql = QStringLiteral("%1 = %2(%3, %4")
+                      .arg(quoted(QString::fromLatin1(kColumn)), QString::fromLatin1(kFunction),
+                           qualified(row, QString::fromLatin1(kColumn)), qualified(row, QStringLiteral("updated_at")));
+    sql += QStringLiteral(", ") + stampSql;
+    for (const Write& write : writes)
+        sql += QStringLiteral(", '%1', %2").arg(write.column, write.changedSql);
+    return sql + QLatin1Char(')');
+}
+
+QString ColumnStamps::stampOfSql(const QString& column, const QString& row)
+{
+    return QStringLiteral("%1(%2, %3, '%4')")
+        .arg(QString::fromLatin1(kStampOfFunction), qualified(row, QString::fromLatin1(kColumn)),
+             qualified(row, QStringLiteral("updated_at")), column);
 }
 
 }  // namespace virav

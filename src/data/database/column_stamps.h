@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <initializer_list>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -50,11 +52,31 @@ public:
 
     bool operator==(const ColumnStamps&) const = default;
 
-    // The SQL function that a local edit stamps its columns with:
+    // The SQL function that an edit stamps its columns with:
     //   virav_stamp_columns(field_stamps, updated_at, stamp, 'column', changed, ...)
-    // gives the row's stamps with each changed column at stamp, as canonical text.
+    // gives the row's stamps with each changed column at stamp (or at the later stamp it already
+    // carries), as canonical text.
     static constexpr char kFunction[] = "virav_stamp_columns";
+    // virav_column_stamp(field_stamps, updated_at, 'column'): the stamp the row holds for it.
+    static constexpr char kStampOfFunction[] = "virav_column_stamp";
     static void registerFunction(sqlite3* db);
+
+    // Every statement that writes a stamped column of a table that keeps them stamps it through
+    // here, so that the copy it leaves wins over the one it replaces on every PC that merges the
+    // two. A column with its SQL name and an expression that is true where the statement changes
+    // it (reading the row as it was, as every expression of an UPDATE does).
+    struct Write {
+        QString column;
+        QString changedSql;
+    };
+    // The assignment "field_stamps = ..." that gives each changed column the stamp stampSql (or
+    // the later stamp it already carries). row names the updated table where an UPDATE ... FROM
+    // needs it said.
+    static QString assignmentSql(const QString& stampSql, std::initializer_list<Write> writes, const QString& row = {});
+    static QString assignmentSql(const QString& stampSql, const std::vector<Write>& writes, const QString& row = {});
+    // The stamp that a row (by its name or alias in the statement, or the one row of an UPDATE)
+    // holds for a column, as SQL.
+    static QString stampOfSql(const QString& column, const QString& row = {});
 
 private:
     void dropCovered();

@@ -62,16 +62,17 @@ bool stampsLocalChange(const TableDef& table, const ColumnValue& value)
 // updated_at and "changed" compares with the stored value.
 QString columnStampsSql(const ColumnValues& values, const ColumnValue& stamp, SqlParams& params)
 {
-    QString sql = QStringLiteral("%1 = %2(%1, \"updated_at\", %3")
-                      .arg(quoteIdentifier(QString::fromLatin1(ColumnStamps::kColumn)),
-                           QString::fromLatin1(ColumnStamps::kFunction), laterStampSql(valueSql(stamp, params)));
+    // The parameters go in the order the SQL names them: the stamp first.
+    const QString stampSql = laterStampSql(valueSql(stamp, params));
+    std::vector<ColumnStamps::Write> writes;
     for (const ColumnValue& value : values) {
         if (!ColumnStamps::stamps(*value.column))
             continue;
         const QString column = quoteIdentifier(value.column->sqlName);
-        sql += QStringLiteral(", '%1', %2 IS NOT (%3)").arg(value.column->sqlName, column, valueSql(value, params));
+        writes.push_back(
+            {value.column->sqlName, QStringLiteral("%1 IS NOT (%2)").arg(column, valueSql(value, params))});
     }
-    return sql + QLatin1Char(')');
+    return ColumnStamps::assignmentSql(stampSql, writes);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "core/collections/text_trim.h"
 #include "core/collections/visit_status.h"
 #include "core/platform/uuid.h"
+#include "data/database/account_attempts.h"
 #include "data/database/app_database.h"
+#include "data/database/column_stamps.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/actor_scope.h"
 #include "data/repositories/stored_row.h"
@@ -67,15 +69,27 @@ QString logDetail(const QString& type, const QString& customerName, const std::o
     return detail + QLatin1Char('.');
 }
 
-QString statusAfter(const QString& type, const QString& storedStatus)
+// The status an activity sets; none where it only works one out from what the account holds.
+std::optional<QString> statusSet(const QString& type)
 {
     if (type == ActivityType::kPtp)
         return AccountStatus::kPtp;
     if (type == ActivityType::kPayment)
         return AccountStatus::kPaid;
-    if (storedStatus == AccountStatus::kNew)
-        return AccountStatus::kInProgress;
-    return storedStatus;
+    return std::nullopt;
+}
+
+// Any other activity puts a "new" account to work. That is worked out from the record, not set by
+// anyone: the status takes a stamp only a second past the one it replaces, so that a status set
+// on another PC meanwhile (the account written off a second before this PC's first call reached
+// it) outranks it on every PC, while a PC that still holds "new" takes "in_progress".
+void putToWork(SqlConnection& c, qint64 id)
+{
+    c.execute(QStringLiteral("UPDATE collection_accounts SET status = ?1, %1 WHERE id = ?2 AND status = ?3")
+                  .arg(ColumnStamps::assignmentSql(ColumnStamps::stampOfSql(QStringLiteral("status")) +
+                                                       QStringLiteral(" + 1"),
+                                                   {{QStringLiteral("status"), QStringLiteral("1")}})),
+              {AccountStatus::kInProgress, id, AccountStatus::kNew});
 }
 
 }  // namespace
@@ -96,7 +110,10 @@ void CollectionsActions::logActivity(SqlConnection& connection, const Collection
     Transaction transaction(connection);
     const bool attempt = ActivityType::isContactAttempt(input.type);
     const auto disposition = given(input.disposition);
-    const qint64 attempts = storedAccount.attempts + 1;
+    // The count of the account's live attempts with this one, not the stored count plus one: an
+    // attempt logged on another PC meanwhile counts too, as it will on every PC.
+    const qint64 attempts =
+        attempt ? AccountAttempts::count(connection, storedAccount.uuid) + 1 : storedAccount.attempts;
 
     auto activity = CollectionActivitiesCompanion::insert(platform::newUuid(), storedAccount.uuid);
     activity.agentUuid = actor.uuid;
@@ -131,8 +148,12 @@ void CollectionsActions::logActivity(SqlConnection& connection, const Collection
         change.attempts = attempts;
         change.lastAttemptAt = std::optional<QDateTime>(now);
     }
-    change.status = statusAfter(input.type, storedAccount.status);
+    const std::optional<QString> status = statusSet(input.type);
+    if (status)
+        change.status = *status;
     updateAccount(connection, change, storedAccount.id);
+    if (!status && storedAccount.status == AccountStatus::kNew)
+        putToWork(connection, storedAccount.id);
 
     audit(connection, QStringLiteral("log_activity"), storedAccount.uuid,
           logDetail(input.type, storedAccount.customerName, disposition), actor);

@@ -1,6 +1,7 @@
 #include "data/repositories/pulled_rows_writer.h"
 
 #include "core/sync/record_key.h"
+#include "data/database/account_attempts.h"
 #include "data/database/account_balances.h"
 #include "data/database/column_stamps.h"
 #include "data/database/damaged_database_error.h"
@@ -54,6 +55,7 @@ PulledRowsWriter::PulledRowsWriter(SqlConnection& connection)
       userRules_(std::make_unique<PulledUserRules>(connection)),
       accounts_(SyncTables::find(u"collection_accounts")),
       payments_(SyncTables::find(u"collection_payments")),
+      activities_(SyncTables::find(u"collection_activities")),
       users_(SyncTables::find(u"users"))
 {
     for (const SyncTable* table : SyncTables::all()) {
@@ -103,6 +105,15 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
         balances().follow(account);
     }
     balancesToFollow_.clear();
+    if (!attemptsToFollow_.empty()) {
+        AccountAttempts attempts(connection_);
+        std::unordered_set<std::string_view> counted;
+        for (const std::string& account : attemptsToFollow_) {
+            if (counted.insert(account).second)
+                attempts.follow(account);
+        }
+        attemptsToFollow_.clear();
+    }
     return outcome;
 }
 
@@ -127,6 +138,17 @@ void PulledRowsWriter::noteBalance(const SyncTable& table, const RowMember& uuid
     const RowMember* account = member("account_uuid");
     if (account && account->kind == RowMember::Kind::Text)
         balancesToFollow_.emplace_back(account->text);
+}
+
+void PulledRowsWriter::noteAttempts(const SyncTable& table, const RowMember& uuid)
+{
+    if (&table == accounts_) {
+        attemptsToFollow_.emplace_back(uuid.text);
+        return;
+    }
+    const RowMember* account = member("account_uuid");
+    if (&table == activities_ && account && account->kind == RowMember::Kind::Text)
+        attemptsToFollow_.emplace_back(account->text);
 }
 
 void PulledRowsWriter::blankRemoved(const SyncTable& table, QByteArray& present)
@@ -342,6 +364,9 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         // payment here to follow.
         if (&table == payments_ || (&table == accounts_ && (exists || !balanceAsImported(table))))
             noteBalance(table, *uuid);
+        // A new account comes with the count its sender had, and its records after it.
+        if ((&table == accounts_ && exists) || &table == activities_)
+            noteAttempts(table, *uuid);
         if (portfolio)
             noteHistory(table, *uuid, removal, incomingTime);
         return Fate::Written;

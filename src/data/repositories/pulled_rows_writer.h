@@ -86,6 +86,10 @@ private:
     void noteBalance(const SyncTable& table, const RowMember& uuid);
     bool balanceAsImported(const SyncTable& table) const;
     AccountBalances& balances();
+    // The accounts whose attempts may have changed with a written row: an account row merged
+    // here, or an activity of the account. Their counts follow their records once the page is
+    // written.
+    void noteAttempts(const SyncTable& table, const RowMember& uuid);
     // A removal of a portfolio record keeps only what it needs to travel, whatever the sender
     // left in it: the other columns take their blanks.
     void blankRemoved(const SyncTable& table, QByteArray& present);
@@ -108,8 +112,10 @@ private:
     std::unordered_map<const SyncTable*, std::vector<std::optional<RowMember>>> blanks_;
     std::vector<std::unique_ptr<std::string>> blankTexts_;
     std::vector<std::string> balancesToFollow_;  // account uuids, in the order written
+    std::vector<std::string> attemptsToFollow_;  // likewise
     const SyncTable* accounts_;
     const SyncTable* payments_;
+    const SyncTable* activities_;
     const SyncTable* users_;
     std::vector<const SyncTable*> portfolio_;  // the accounts and their history
     // Whether the row names its client by uuid and name; then the local client's number, written

@@ -1,3 +1,4 @@
+#include "data/database/column_stamps.h"
 #include "data/repositories/collections_actions.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
@@ -11,6 +12,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 using namespace virav;
@@ -32,6 +34,7 @@ const QDateTime kFollowUp(QDate(2026, 3, 18), QTime(9, 30, 0));
 const QDateTime kOldStatusDate(QDate(2026, 2, 1), QTime(12, 0, 0));
 const QDateTime kFieldDate(QDate(2026, 4, 2), QTime(0, 0, 0));
 const QString kName = QStringLiteral("Juan dela Cruz");
+const QString kEarlierCall = QStringLiteral("an earlier call");
 const Actor kActor{QStringLiteral("actor-uuid"), QStringLiteral("Ana Actor")};
 
 ActivityInput activity(const QString& type, std::optional<QString> disposition = std::nullopt)
@@ -107,7 +110,26 @@ struct Fixture {
         return row;
     }
 
-    CollectionAccount addAccount(const CollectionAccountsCompanion& row) { return account(test::insertRow(temp, row)); }
+    // The attempts an account counts are calls on record: as many as it says, logged before.
+    CollectionAccount addAccount(const CollectionAccountsCompanion& row)
+    {
+        const CollectionAccount added = account(test::insertRow(temp, row));
+        for (qint64 attempt = 1; attempt <= added.attempts; ++attempt)
+            addCall(added.uuid, kEarlierCall, attempt);
+        return added;
+    }
+    void addCall(const QString& accountUuid, const QString& remark, std::optional<qint64> attemptNo,
+                 std::optional<QDateTime> deletedAt = std::nullopt)
+    {
+        auto call = test::activityRow(accountUuid, QStringLiteral("call"));
+        call.remarks = std::optional<QString>(remark);
+        call.attemptNo = attemptNo;
+        call.occurredAt = kLoaded;
+        call.updatedAt = kLoaded;
+        call.deletedAt = deletedAt;
+        call.syncStatus = QStringLiteral("synced");
+        test::insertRow(temp, call);
+    }
     CollectionAccount addAccount(const QString& status = QStringLiteral("new"))
     {
         return addAccount(accountRow(status));
@@ -139,7 +161,26 @@ struct Fixture {
         });
     }
 
-    std::vector<CollectionActivity> activities() { return test::allRows<CollectionActivity>(temp); }
+    // The activities the test wrote, without the calls its accounts were made with.
+    std::vector<CollectionActivity> activities()
+    {
+        std::vector<CollectionActivity> rows = test::allRows<CollectionActivity>(temp);
+        std::erase_if(rows, [](const CollectionActivity& row) { return row.remarks == kEarlierCall; });
+        return rows;
+    }
+
+    // The stamp the stored account carries for a column, in Unix seconds.
+    qint64 stampOf(qint64 id, const char* column)
+    {
+        return temp.run([id, column](SqlConnection& c) {
+            return c
+                .selectFirst(QStringLiteral("SELECT %1 AS stamp FROM collection_accounts WHERE id = ?")
+                                 .arg(ColumnStamps::stampOfSql(QString::fromLatin1(column))),
+                             {id})
+                ->integer(u"stamp")
+                .value_or(0);
+        });
+    }
 
     std::vector<FieldVisit> visits() { return test::allRows<FieldVisit>(temp); }
 
@@ -236,6 +277,9 @@ private slots:
     void dispositionAndAuditDetail();
     void withoutDispositionKeepsLastDisposition();
     void logActivityUsesTheStoredRowNotTheCallersCopy();
+    void attemptsAreTheCallsOnRecord();
+    void aWorkedOutStatusStaysBelowASetOne_data();
+    void aWorkedOutStatusStaysBelowASetOne();
     void logActivityInsideCallersTransactionUndoesOnlyItself();
     void promisedAmountNotAboveZeroIsRefused_data();
     void promisedAmountNotAboveZeroIsRefused();
@@ -509,6 +553,71 @@ void TestCollectionsActions::logActivityUsesTheStoredRowNotTheCallersCopy()
     QCOMPARE(f.account(stale.id).status, QStringLiteral("paid"));
     QCOMPARE(f.audit().last(),
              auditLine(QStringLiteral("log_activity"), stale.uuid, QStringLiteral("Note on Maria Santos.")));
+}
+
+// Another PC's calls count once they are here, whatever the stored count says; a removed one
+// does not.
+void TestCollectionsActions::attemptsAreTheCallsOnRecord()
+{
+    Fixture f;
+    const CollectionAccount account = f.addAccount(QStringLiteral("in_progress"));
+    f.addCall(account.uuid, QStringLiteral("logged on another PC"), 1);
+    f.addCall(account.uuid, QStringLiteral("logged on another PC"), 2);
+    f.addCall(account.uuid, QStringLiteral("removed"), 3, kLoaded);
+    await(f.actions.logActivity(account, kActor, activity(QStringLiteral("call"))));
+
+    QCOMPARE(f.account(account.id).attempts, 6);
+    const auto rows = f.activities();
+    const auto logged =
+        std::find_if(rows.begin(), rows.end(), [](const CollectionActivity& row) { return row.occurredAt == kNow; });
+    QVERIFY(logged != rows.end());
+    QCOMPARE(logged->attemptNo, std::optional<qint64>(6));
+
+    await(f.actions.logActivity(account, kActor, activity(QStringLiteral("note"))));
+    QCOMPARE(f.account(account.id).attempts, 6);
+}
+
+void TestCollectionsActions::aWorkedOutStatusStaysBelowASetOne_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("statusBefore");
+    QTest::addColumn<QString>("statusAfter");
+    QTest::addColumn<QDateTime>("statusStamp");
+
+    const QDateTime worked = kLoaded.addSecs(1);
+    QTest::newRow("a call puts a new account to work") << "call"
+                                                       << "new"
+                                                       << "in_progress" << worked;
+    QTest::newRow("a note puts a new account to work") << "note"
+                                                       << "new"
+                                                       << "in_progress" << worked;
+    QTest::newRow("a promise sets its status") << "ptp"
+                                               << "new"
+                                               << "ptp" << kNow;
+    QTest::newRow("a payment sets its status") << "payment"
+                                               << "lost"
+                                               << "paid" << kNow;
+    QTest::newRow("a call leaves a set status") << "call"
+                                                << "lost"
+                                                << "lost" << kLoaded;
+}
+
+// A status worked out from "new" carries a stamp just past that of "new", so that a status set on
+// another PC after the account was made outranks it; a status an activity sets takes its time.
+void TestCollectionsActions::aWorkedOutStatusStaysBelowASetOne()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, statusBefore);
+    QFETCH(QString, statusAfter);
+    QFETCH(QDateTime, statusStamp);
+
+    Fixture f;
+    const CollectionAccount before = f.addAccount(statusBefore);
+    await(f.actions.logActivity(before, kActor, activity(type)));
+
+    QCOMPARE(f.account(before.id).status, statusAfter);
+    QCOMPARE(f.stampOf(before.id, "status"), statusStamp.toSecsSinceEpoch());
+    QCOMPARE(f.stampOf(before.id, "last_contact_at"), kNow.toSecsSinceEpoch());
 }
 
 void TestCollectionsActions::logActivityInsideCallersTransactionUndoesOnlyItself()

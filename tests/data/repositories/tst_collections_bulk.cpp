@@ -462,7 +462,6 @@ void TestCollectionsBulk::importLogsACallPerRow()
     Fixture f;
     const qint64 id = f.addAccount(QStringLiteral("Juan"), 1000, [](CollectionAccountsCompanion& r) {
         r.token = std::optional<QString>(QStringLiteral("tok-1"));
-        r.attempts = 2;
     });
     const QString csv = QStringLiteral("\uFEFF Notes ,TOKEN,extra,Disposition,ptp_date,PTP_Amount\r\n"
                                        "  Promised on Friday ,  tok-1 ,x, rpc ,2026-04-01,\"1,500\"");
@@ -482,9 +481,9 @@ void TestCollectionsBulk::importLogsACallPerRow()
     QVERIFY(call.ptpDate);
     QCOMPARE(call.agentUuid, kActor.uuid);
     QCOMPARE(call.agentName, kActor.name);
-    QCOMPARE(call.attemptNo, std::optional<qint64>(3));
+    QCOMPARE(call.attemptNo, std::optional<qint64>(1));
     QCOMPARE(call.occurredAt, kNow);
-    QCOMPARE(f.account(id).attempts, qint64(3));
+    QCOMPARE(f.account(id).attempts, qint64(1));
     QCOMPARE(f.audit().last(), auditLine(QStringLiteral("import_dialer_results"), QStringLiteral("system"),
                                          QStringLiteral("Imported 1 dialer results (0 skipped).")));
 }
@@ -601,15 +600,15 @@ void TestCollectionsBulk::importRowsSeeEarlierRows()
     Fixture f;
     const qint64 id = f.addAccount(QStringLiteral("Juan"), 1000, [](CollectionAccountsCompanion& r) {
         r.token = std::optional<QString>(QStringLiteral("tok"));
-        r.attempts = 3;
     });
     QCOMPARE(await(f.bulk.importDialerResults(QStringLiteral("token\ntok\ntok"), kActor)), (DialerImportResult{2, 0}));
 
-    QCOMPARE(f.account(id).attempts, qint64(5));
+    // The attempts are the calls on record, the first row's included.
+    QCOMPARE(f.account(id).attempts, qint64(2));
     const auto activities = f.activities();
     QCOMPARE(activities.size(), size_t(2));
-    QCOMPARE(activities[0].attemptNo, std::optional<qint64>(4));
-    QCOMPARE(activities[1].attemptNo, std::optional<qint64>(5));
+    QCOMPARE(activities[0].attemptNo, std::optional<qint64>(1));
+    QCOMPARE(activities[1].attemptNo, std::optional<qint64>(2));
 }
 
 void TestCollectionsBulk::importWithoutRowsOrTokenColumn_data()

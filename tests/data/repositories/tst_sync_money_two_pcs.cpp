@@ -7,6 +7,7 @@
 #include "data/repositories/column_remap.h"
 #include "data/repositories/masterlist_import.h"
 #include "data/repositories/sync_tables.h"
+#include "support/stamped_write_check.h"
 #include "support/sync_hub_process.h"
 #include "support/sync_pc.h"
 #include "support/ui_await.h"
@@ -69,7 +70,7 @@ namespace {
 // ₱1,200.00), "A calls", "A arranges", "A promises" (a promise to pay ₱500.00), "A flags"
 // (Do-Not-Contact), "A reassigns" (to the acting user), "A visits" (a field visit done),
 // "A sets lost" (a status); "settle" syncs the PCs in turn until whatever any sends again has
-// arrived. "D joins": a new PC joins the office and synchronises. "older owes 650": a PC of the
+// arrived; "time passes" moves the clock a minute on. "D joins": a new PC joins the office and synchronises. "older owes 650": a PC of the
 // previous version sends the whole account row (no column stamps, no balance before payments)
 // showing ₱650.00 owed.
 class Office {
@@ -128,8 +129,30 @@ public:
         return QStringLiteral("AB") + (c_ ? QStringLiteral("C") : QString()) + (d_ ? QStringLiteral("D") : QString());
     }
 
+    // From here on every step's writes of the account on every PC are checked (StampedWriteCheck).
+    void watchStamps()
+    {
+        for (SyncPc* on : all())
+            checks_.push_back(std::make_unique<test::StampedWriteCheck>(on->temp()));
+    }
+    const QStringList& stampFaults() const { return stampFaults_; }
+
     void run(const QString& step)
     {
+        runStep(step);
+        for (size_t i = 0; i < checks_.size(); ++i) {
+            for (const QString& fault : checks_[i]->takeFaults())
+                stampFaults_ << QStringLiteral("%1, on %2: %3").arg(step, letters().at(qsizetype(i)), fault);
+        }
+    }
+
+private:
+    void runStep(const QString& step)
+    {
+        if (step == u"time passes") {
+            now_ = now_.addSecs(60);
+            return;
+        }
         if (step == u"settle") {
             // Three rounds: whatever one PC sends again because of what it pulled has arrived.
             for (int round = 0; round < 3; ++round) {
@@ -239,6 +262,7 @@ public:
         }
     }
 
+public:
     // The stored account on that PC.
     CollectionAccount stored(QChar letter) { return account(pc(letter)); }
 
@@ -286,7 +310,9 @@ private:
     SyncPc a_;
     SyncPc b_;
     std::optional<SyncPc> c_;
-    std::optional<SyncPc> d_;  // joins later
+    std::optional<SyncPc> d_;                                       // joins later
+    std::vector<std::unique_ptr<test::StampedWriteCheck>> checks_;  // one per PC, in letter order
+    QStringList stampFaults_;
     QString uuid_;
     qint64 createdAt_ = 0;
     QDateTime now_ = QDateTime::currentDateTime();
@@ -366,6 +392,8 @@ private slots:
     void anAccountBroughtBackEndsAlikeOnEveryPc();
     void aBalanceFromAnOlderPcCountsThePaymentsStampedBeforeIt_data();
     void aBalanceFromAnOlderPcCountsThePaymentsStampedBeforeIt();
+    void statusesAndCountersAgree_data();
+    void statusesAndCountersAgree();
 };
 
 void TestSyncMoneyTwoPcs::theBalanceFollowsEveryPayment_data()
@@ -674,8 +702,10 @@ void TestSyncMoneyTwoPcs::eachFieldKeepsItsLatestEdit()
     QFETCH(QStringList, steps);
     QFETCH(AccountFields, expected);
     Office office({}, pcs);
+    office.watchStamps();
     for (const QString& step : steps)
         office.run(step);
+    QVERIFY2(office.stampFaults().isEmpty(), qPrintable(office.stampFaults().join(u'\n')));
 
     for (const QChar pc : office.letters()) {
         const CollectionAccount stored = office.stored(pc);
@@ -880,6 +910,103 @@ void TestSyncMoneyTwoPcs::aBalanceFromAnOlderPcCountsThePaymentsStampedBeforeIt(
         office.run(QString::fromLatin1(step));
     for (const QChar pc : office.letters())
         QCOMPARE(office.view(pc), (AccountView{true, 55000, QStringLiteral("in_progress"), 40000}));
+}
+
+namespace {
+
+// What every PC shows of the account's work once they have exchanged everything: its status and
+// balance, its attempt count and the numbers its live calls carry, in the order they happened.
+struct WorkFields {
+    QString status;
+    qint64 outstandingCents = 0;
+    qint64 attempts = 0;
+    QString attemptNumbers;
+
+    bool operator==(const WorkFields&) const = default;
+};
+
+QString describe(const WorkFields& fields)
+{
+    return QStringLiteral("status %1, outstanding %2, attempts %3, numbers [%4]")
+        .arg(fields.status)
+        .arg(fields.outstandingCents)
+        .arg(fields.attempts)
+        .arg(fields.attemptNumbers);
+}
+
+}  // namespace
+
+void TestSyncMoneyTwoPcs::statusesAndCountersAgree_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<WorkFields>("expected");  // on each of three PCs
+
+    const QString working = QStringLiteral("in_progress");
+    const QString lost = QStringLiteral("lost");
+    // A first call works the status out from "new"; a status someone set outranks it, whichever
+    // came first and whichever PC syncs first.
+    QTest::newRow("written off, then a first call elsewhere, the caller syncing first")
+        << QStringList{"time passes", "B sets lost", "A calls", "A syncs", "B syncs", "settle"}
+        << WorkFields{lost, 100000, 1, "1"};
+    QTest::newRow("written off, then a first call elsewhere, the other syncing first")
+        << QStringList{"time passes", "B sets lost", "A calls", "B syncs", "A syncs", "settle"}
+        << WorkFields{lost, 100000, 1, "1"};
+    // "endorsed" would lose a tie with "in_progress": only the stamps decide here.
+    QTest::newRow("endorsed, then a first call elsewhere")
+        << QStringList{"time passes", "B sets endorsed", "A calls", "settle"}
+        << WorkFields{QStringLiteral("endorsed"), 100000, 1, "1"};
+    QTest::newRow("written off a second after the account was made, then a first call elsewhere")
+        << QStringList{"B sets lost", "A calls", "settle"} << WorkFields{lost, 100000, 1, "1"};
+    QTest::newRow("a first call, then written off elsewhere")
+        << QStringList{"A calls", "B sets lost", "settle"} << WorkFields{lost, 100000, 1, "1"};
+    QTest::newRow("a first call, nothing set")
+        << QStringList{"A calls", "settle"} << WorkFields{working, 100000, 1, "1"};
+    // Attempts are the calls on record, whichever PC logged them.
+    QTest::newRow("calls on two PCs a second apart")
+        << QStringList{"A calls", "B calls", "settle"} << WorkFields{working, 100000, 2, "1,2"};
+    QTest::newRow("calls on three PCs, one before syncing")
+        << QStringList{"A calls", "A syncs", "B calls", "C calls", "settle", "B calls", "settle"}
+        << WorkFields{working, 100000, 4, "1,2,3,4"};
+    // A balance read again takes the status with it, with its own stamp.
+    QTest::newRow("paid in full, then the balance read again larger")
+        << QStringList{"A pays 1000", "A syncs", "B syncs", "B resets", "settle"} << WorkFields{working, 20000, 0, ""};
+    QTest::newRow("paid in full while the balance is read again larger")
+        << QStringList{"A pays 1000", "B resets", "settle"} << WorkFields{working, 20000, 0, ""};
+    // Set by hand after the balance changed, on a PC that had not heard of it: it stays.
+    QTest::newRow("the balance read again larger, then paid set elsewhere")
+        << QStringList{"A pays 1000", "settle", "B resets", "C sets lost", "C sets paid", "settle"}
+        << WorkFields{QStringLiteral("paid"), 20000, 0, ""};
+}
+
+void TestSyncMoneyTwoPcs::statusesAndCountersAgree()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(WorkFields, expected);
+    Office office({}, 3);
+    office.watchStamps();
+    for (const QString& step : steps)
+        office.run(step);
+
+    for (const QChar pc : office.letters()) {
+        const CollectionAccount stored = office.stored(pc);
+        const QString numbers = office.pc(pc).temp().run([](SqlConnection& c) {
+            QStringList found;
+            c.scanRows(QStringLiteral("SELECT attempt_no FROM collection_activities WHERE type = 'call' "
+                                      "AND deleted_at IS NULL ORDER BY occurred_at, uuid"),
+                       {}, [&found](const RowView& row) { found << QString::number(row.integer(0)); });
+            return found.join(u',');
+        });
+        const WorkFields seen{stored.status, stored.outstandingCents, stored.attempts, numbers};
+        QVERIFY2(seen == expected,
+                 qPrintable(QStringLiteral("on %1: %2; expected %3").arg(pc).arg(describe(seen), describe(expected))));
+    }
+    for (const QChar other : {u'B', u'C'}) {
+        for (const QString& table : kPortfolioTables) {
+            const QString difference = firstDifference(office.pc(u'A'), office.pc(other), table);
+            QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("A and %1: %2").arg(other).arg(difference)));
+        }
+    }
+    QVERIFY2(office.stampFaults().isEmpty(), qPrintable(office.stampFaults().join(u'\n')));
 }
 
 QTEST_MAIN(TestSyncMoneyTwoPcs)

@@ -59,7 +59,7 @@ void fillOffice(SyncPc& pc)
 {
     const QString account = addAccount(pc, QStringLiteral("Ana Reyes"));
     addAccount(pc, QStringLiteral("Ben Cruz"));
-    test::insertRow(pc.temp(), test::activityRow(account, QStringLiteral("call")));
+    test::insertCall(pc.temp(), account);
     test::insertRow(pc.temp(), UsersCompanion::insert(platform::newUuid(), QStringLiteral("Lea"), QStringLiteral("lea"),
                                                       QStringLiteral("$2b$10$abc")));
     test::insertRow(pc.temp(), RolesCompanion::insert(platform::newUuid(), QStringLiteral("Team lead")));

@@ -7,6 +7,7 @@
 #include "data/repositories/roles_repository.h"
 #include "data/repositories/seed_stamp.h"
 #include "support/collections_rows.h"
+#include "support/stamped_write_check.h"
 #include "support/sync_hub_process.h"
 #include "support/sync_pc.h"
 #include "support/ui_await.h"
@@ -379,6 +380,10 @@ void TestSyncTrustTwoPcs::eachFieldOfAUserKeepsItsLatestEdit()
         hiring.createUser({QStringLiteral("Agent Two"), QStringLiteral("agent2"), kAgentPassword}, adminA), 30000);
     expectSynced(a.sync());
     expectSynced(b.sync());
+    // Every write of the user from here on, on either PC, leaves each changed field a stamp that
+    // makes the other PC take it.
+    test::StampedWriteCheck checkA(a.temp());
+    test::StampedWriteCheck checkB(b.temp());
 
     changeOnA(authA, rowByUuid<User>(a, agent.uuid), adminA);
     if (bSeesA) {
@@ -390,6 +395,7 @@ void TestSyncTrustTwoPcs::eachFieldOfAUserKeepsItsLatestEdit()
         expectSynced(pc->sync());
     // Compared before anyone signs in: a sign-in notes its time on its own PC only.
     expectSameRecords(a, b, {QStringLiteral("users")});
+    QCOMPARE(checkA.takeFaults() + checkB.takeFaults(), QStringList());
 
     for (SyncPc* pc : {&a, &b}) {
         const User stored = rowByUuid<User>(*pc, agent.uuid);

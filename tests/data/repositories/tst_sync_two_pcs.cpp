@@ -1,5 +1,6 @@
 #include "core/collections/activity_type.h"
 #include "core/platform/uuid.h"
+#include "data/database/account_attempts.h"
 #include "data/repositories/clients_repository.h"
 #include "data/repositories/collections_actions.h"
 #include "data/repositories/collections_bulk.h"
@@ -77,7 +78,7 @@ void fillOffice(SyncPc& pc)
 {
     const QString account = addAccount(pc, QStringLiteral("Ana Reyes"), 1250050);
     addAccount(pc, QStringLiteral("Ben Cruz"));
-    test::insertRow(pc.temp(), test::activityRow(account, QStringLiteral("call")));
+    test::insertCall(pc.temp(), account);
     test::insertRow(pc.temp(), UsersCompanion::insert(platform::newUuid(), QStringLiteral("Lea"), QStringLiteral("lea"),
                                                       QStringLiteral("$2b$10$abc")));
     test::insertRow(pc.temp(), RolesCompanion::insert(platform::newUuid(), QStringLiteral("Collector")));
@@ -102,7 +103,7 @@ void fillPortfolio(SyncPc& pc, int accounts)
 {
     for (int i = 0; i < accounts; ++i) {
         const QString account = addAccount(pc, QStringLiteral("Old Debtor %1").arg(i));
-        test::insertRow(pc.temp(), test::activityRow(account, QStringLiteral("call")));
+        test::insertCall(pc.temp(), account);
         test::insertRow(
             pc.temp(), CollectionPaymentsCompanion::insert(platform::newUuid(), account, QDateTime::currentDateTime()));
         test::insertRow(pc.temp(), PaymentArrangementsCompanion::insert(platform::newUuid(), account));
@@ -203,8 +204,13 @@ void TestSyncTwoPcs::whatOnePcWritesTheOtherReceives()
     const QString uuid = std::get<QString>(b.syncedContent(QStringLiteral("collection_accounts")).front().front());
     editAccount(b, uuid, QStringLiteral("promised Friday"), QDateTime::currentSecsSinceEpoch() + 5);
     b.temp().run([](SqlConnection& c) {
+        // Blanked as a removal leaves it.
         c.execute(QStringLiteral("UPDATE collection_activities SET deleted_at = 1700000000, updated_at = updated_at + "
-                                 "10, sync_status = 'pending'"));
+                                 "10, attempt_no = NULL, sync_status = 'pending'"));
+        // The call removed, the account's attempts follow, as they do on every PC that takes it.
+        AccountAttempts attempts(c);
+        for (const ResultRow& account : c.select(QStringLiteral("SELECT uuid FROM collection_accounts")))
+            attempts.follow(account.text(u"uuid").value_or(QString()).toStdString());
     });
     QCOMPARE(b.sync().pushed, 2);
     QCOMPARE(a.sync().pulled, 2);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+#include <string_view>
+
+namespace virav {
+
+class SqlConnection;
+class Statement;
+
+// An account's attempt count is the number of its live contact attempts (calls, SMS and field
+// contacts logged on it), and each attempt's number is its place among them in the order they
+// happened. Attempts logged on several PCs are records of their own that never conflict, so
+// counting them gives every PC the same figures, whichever PC logged them and whichever copy of
+// the account row won.
+class AccountAttempts {
+public:
+    // Prepares its statements once; use it inside one job, for as many accounts as it takes.
+    explicit AccountAttempts(SqlConnection& connection);
+    ~AccountAttempts();
+    AccountAttempts(const AccountAttempts&) = delete;
+    AccountAttempts& operator=(const AccountAttempts&) = delete;
+
+    // The account's live contact attempts.
+    static qint64 count(SqlConnection& connection, const QString& accountUuid);
+    // Makes the live account's count and its attempts' numbers what its records say. Neither the
+    // column's stamp nor the row's, nor its sync status, moves: every PC works out the same from
+    // the same records, after each pull that brings them.
+    void follow(std::string_view accountUuid);
+
+private:
+    std::unique_ptr<Statement> follow_;
+    std::unique_ptr<Statement> number_;
+};
+
+}  // namespace virav
