@@ -1,5 +1,7 @@
 #include "support/schema_dump.h"
 
+#include <variant>
+
 namespace virav::test {
 
 QStringList sqliteMaster(SqlConnection& connection)
@@ -11,6 +13,28 @@ QStringList sqliteMaster(SqlConnection& connection)
             QLatin1Char('|'));
     }
     return lines;
+}
+
+QStringList selectedRows(SqlConnection& connection, const QString& sql)
+{
+    QStringList rows;
+    for (const ResultRow& row : connection.select(sql)) {
+        QStringList values;
+        for (int i = 0; i < row.size(); ++i)
+            values << std::visit(
+                [](const auto& value) -> QString {
+                    using T = std::decay_t<decltype(value)>;
+                    if constexpr (std::is_same_v<T, std::monostate>)
+                        return QStringLiteral("NULL");
+                    else if constexpr (std::is_same_v<T, QString>)
+                        return value;
+                    else
+                        return QString::number(value);
+                },
+                row.at(i));
+        rows << values.join(u'|');
+    }
+    return rows;
 }
 
 QStringList tableNames(SqlConnection& connection)

@@ -15,6 +15,9 @@ QStringList sqliteMaster(SqlConnection& connection);
 // its unique indexes.
 QStringList schemaShape(SqlConnection& connection);
 
+// Every row a query selects, each as its values joined by "|" (NULL for a null).
+QStringList selectedRows(SqlConnection& connection, const QString& sql);
+
 // The user tables in creation order.
 QStringList tableNames(SqlConnection& connection);
 

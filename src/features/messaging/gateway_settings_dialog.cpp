@@ -9,6 +9,7 @@
 #include "features/common/busy_spinner.h"
 #include "features/common/elided_combo_box.h"
 #include "features/common/field_checks.h"
+#include "features/common/focus_parking.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/load_state_view.h"
@@ -325,7 +326,7 @@ void GatewaySettingsDialog::runTest()
     // What the form cannot take is told under its field, not sent to as the gateway.
     if (!checks_->passAll())
         return;
-    test_->setEnabled(false);
+    setBusyKeepingFocus(*test_, true);
     testSpinner_->show();
     testResult_->hide();
     testResult_->clear();
@@ -337,7 +338,7 @@ void GatewaySettingsDialog::runTest()
 void GatewaySettingsDialog::showTestResult(const GatewayTestResult& result)
 {
     testSpinner_->hide();
-    test_->setEnabled(true);
+    setBusyKeepingFocus(*test_, false);
     testResult_->setText(result.detail);
     setTextTone(*testResult_, result.ok ? TextTone::Success : TextTone::Danger);
     testResult_->show();

@@ -12,6 +12,7 @@
 #include "support/await_future.h"
 #include "support/collections_rows.h"
 #include "support/hidden_characters.h"
+#include "support/schema_dump.h"
 #include "support/temp_database.h"
 #include "support/ui_await.h"
 #include "support/user_rows.h"
@@ -159,26 +160,7 @@ struct Fixture {
     // Every row of a query, each as its columns joined by "|".
     QStringList rowsOf(const QString& sql)
     {
-        return temp.run([sql](SqlConnection& c) {
-            QStringList rows;
-            for (const ResultRow& row : c.select(sql)) {
-                QStringList values;
-                for (int i = 0; i < row.size(); ++i)
-                    values << std::visit(
-                        [](const auto& value) -> QString {
-                            using T = std::decay_t<decltype(value)>;
-                            if constexpr (std::is_same_v<T, std::monostate>)
-                                return QStringLiteral("NULL");
-                            else if constexpr (std::is_same_v<T, QString>)
-                                return value;
-                            else
-                                return QString::number(value);
-                        },
-                        row.at(i));
-                rows << values.join(QLatin1Char('|'));
-            }
-            return rows;
-        });
+        return temp.run([sql](SqlConnection& c) { return test::selectedRows(c, sql); });
     }
 
     // Two earlier accounts, one with an activity, that a replacing import removes.

@@ -4,6 +4,7 @@
 #include "data/repositories/media_repository.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
+#include "support/recording_file_opener.h"
 #include "support/temp_database.h"
 #include "support/test_files.h"
 #include "support/ui_await.h"
@@ -25,17 +26,6 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 5, 4), QTime(9, 0, 0));
 
-class RecordingOpener : public platform::FileOpener {
-public:
-    bool openWithDefaultApp(const QString& path) override
-    {
-        opened << path;
-        return opens;
-    }
-    QStringList opened;
-    bool opens = true;  // false: the system opened nothing, as when no application takes the type
-};
-
 struct Fixture {
     test::TempDatabase temp;
     QTemporaryDir root;
@@ -44,7 +34,7 @@ struct Fixture {
     // The operations check who acts: the actor is a stored super administrator.
     const User storedActor = test::storeActor(temp.db(), actor);
     MediaRepository repository{temp.db(), root.filePath(QStringLiteral("app/media")), [this] { return now; }};
-    std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
+    std::shared_ptr<test::RecordingFileOpener> opener = std::make_shared<test::RecordingFileOpener>();
 
     MediaOpening open(const MediaFile& file) { return test::awaitOnUiThread(repository.open(file, actor, opener)); }
 

@@ -25,6 +25,7 @@
 #include "support/audit_log_reader.h"
 #include "support/collections_rows.h"
 #include "support/memory_secure_store.h"
+#include "support/recording_file_opener.h"
 #include "support/temp_database.h"
 #include "support/test_files.h"
 #include "support/ui_await.h"
@@ -92,17 +93,6 @@ T ready(QFuture<T> future)
     if constexpr (!std::is_void_v<T>)
         return future.result();
 }
-
-// Stands in for the desktop: records the paths it is asked to open.
-class RecordingOpener : public platform::FileOpener {
-public:
-    bool openWithDefaultApp(const QString& path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
-};
 
 // The rows the operations work on, as the prepared database holds them (its copies too).
 struct FixtureRows {
@@ -1040,7 +1030,7 @@ void TestOperationRights::openingAFileChecksTheStoredUser()
     QFETCH(bool, allowed);
     Fixture f(prepared(who));
     const Actor actor = who == Who::Nobody ? Actor{} : Actor{kActorUuid, QStringLiteral("Actor")};
-    const auto opener = std::make_shared<RecordingOpener>();
+    const auto opener = std::make_shared<test::RecordingFileOpener>();
     try {
         QCOMPARE(awaitOnUiThread(f.media.open(f.file, actor, opener)), MediaOpening::Opened);
         QVERIFY2(allowed, "refused opening let through");
@@ -1063,7 +1053,7 @@ void TestOperationRights::aCustomRoleWithoutTheMediaLibraryIsRefused()
     QVERIFY_THROWS_EXCEPTION(PermissionDeniedError,
                              awaitOnUiThread(f.media.renameFolder(f.folder, QStringLiteral("Ours"), actor)));
     QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, awaitOnUiThread(f.media.forceDeleteFile(f.file, actor)));
-    const auto opener = std::make_shared<RecordingOpener>();
+    const auto opener = std::make_shared<test::RecordingFileOpener>();
     QVERIFY_THROWS_EXCEPTION(PermissionDeniedError, awaitOnUiThread(f.media.open(f.file, actor, opener)));
     QCOMPARE(opener->opened, QStringList());
     QCOMPARE(test::auditTrail(f.temp.db()), trail);

@@ -74,26 +74,7 @@ const QString kDayCounts =
 
 QStringList rowsOf(SyncPc& pc, const QString& sql)
 {
-    return pc.temp().run([sql](SqlConnection& c) {
-        QStringList rows;
-        for (const ResultRow& row : c.select(sql)) {
-            QStringList cells;
-            for (int i = 0; i < row.size(); ++i)
-                cells << std::visit(
-                    [](const auto& value) -> QString {
-                        using T = std::decay_t<decltype(value)>;
-                        if constexpr (std::is_same_v<T, std::monostate>)
-                            return QStringLiteral("NULL");
-                        else if constexpr (std::is_same_v<T, QString>)
-                            return value;
-                        else
-                            return QString::number(value);
-                    },
-                    row.at(i));
-            rows << cells.join(u'|');
-        }
-        return rows;
-    });
+    return pc.temp().run([sql](SqlConnection& c) { return test::selectedRows(c, sql); });
 }
 
 QStringList searchFor(SyncPc& pc, const QString& text)

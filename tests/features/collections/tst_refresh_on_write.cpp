@@ -82,10 +82,10 @@ void TestRefreshOnWrite::aWriteRefreshesWhatReadsItsTablesOnly()
     f.settleWrites();
 
     QCOMPARE(f.container.read(accountsProvider).value().front().status, QStringLiteral("lost"));
-    // The write looks up who acts by uuid, for the right and for the scope; no list of users is
-    // read again.
-    QCOMPARE(log.count(u"FROM users WHERE uuid = ?"), 2);
-    QCOMPARE(log.count(u"FROM users"), 2);
+    // The write looks up who acts by uuid, for the right, for the scope and for the name the audit
+    // trail gives them; no list of users is read again.
+    QCOMPARE(log.count(u"FROM users WHERE uuid = ?"), 3);
+    QCOMPARE(log.count(u"FROM users"), 3);
     QCOMPARE(log.count(u"FROM clients"), 0);
 }
 
@@ -107,7 +107,8 @@ void TestRefreshOnWrite::severalWritesInOneJobRefreshOnce()
     QCOMPARE(f.container.read(accountsProvider).value().front().attempts, qint64(1));
     QCOMPARE(test::settled(f.container, segregationTodayProvider).contacts, qint64(1));
     QCOMPARE(log.count(u"FROM collection_accounts WHERE id IN"), 1);
-    QCOMPARE(log.count(u"FROM collection_activities"), 1);
+    // The call counts the attempts on record; the day's figures are read again once.
+    QCOMPARE(log.count(u"FROM collection_activities"), 2);
 }
 
 void TestRefreshOnWrite::aFailedWriteRefreshesNothing()

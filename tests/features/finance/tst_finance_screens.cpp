@@ -25,6 +25,7 @@
 #include "support/audit_log_reader.h"
 #include "support/collections_rows.h"
 #include "support/crm_rows.h"
+#include "support/recording_file_opener.h"
 #include "support/temp_database.h"
 #include "support/ui/assistive_input.h"
 #include "support/ui/file_dialogs_stand_in.h"
@@ -71,22 +72,12 @@ QDateTime on(int year, int month, int day, int hour = 12)
     return QDateTime(QDate(year, month, day), QTime(hour, 0));
 }
 
-class RecordingOpener : public platform::FileOpener {
-public:
-    bool openWithDefaultApp(const QString& path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
-};
-
 struct Fixture {
     test::TempDatabase temp;
     QTemporaryDir store;
     std::shared_ptr<test::FileDialogsStandIn> files = std::make_shared<test::FileDialogsStandIn>();
     std::shared_ptr<test::StandInDatePickers> pickers = std::make_shared<test::StandInDatePickers>();
-    std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
+    std::shared_ptr<test::RecordingFileOpener> opener = std::make_shared<test::RecordingFileOpener>();
     state::ProviderContainer container{
         {appDatabaseProvider.overrideWithValue(&temp.db()), clockProvider.overrideWithValue([] { return kNow; }),
          sessionProvider.overrideWith([] { return std::make_unique<test::TestSession>(); }),

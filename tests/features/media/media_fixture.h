@@ -11,6 +11,7 @@
 #include "features/common/session_actor.h"
 #include "features/common/session_provider.h"
 #include "features/media/media_providers.h"
+#include "support/recording_file_opener.h"
 #include "support/temp_database.h"
 #include "support/test_files.h"
 #include "support/ui/file_dialogs_stand_in.h"
@@ -27,18 +28,6 @@
 #include <memory>
 
 namespace virav::test {
-
-// Stands in for the desktop: records every path it is asked to open.
-class RecordingFileOpener : public platform::FileOpener {
-public:
-    bool openWithDefaultApp(const QString& path) override
-    {
-        opened << path;
-        return opens;
-    }
-    QStringList opened;
-    bool opens = true;  // false: the system opened nothing, as when no application takes the type
-};
 
 // The media library over a database and a store folder of their own, signed in, with the file
 // dialogs and the desktop's opener stood in for.

@@ -865,7 +865,9 @@ void TestBlastScreens::gatewayDialogSendsTheStoredPasswordOnlyToItsAddress()
     }
     QTest::keyClicks(dialogField(*dialog, "testNumber"), QStringLiteral("09171234567"));
 
-    QTest::mouseClick(test::child<QPushButton>(*dialog, QStringLiteral("testConnectionButton")), Qt::LeftButton);
+    auto* testButton = test::child<QPushButton>(*dialog, QStringLiteral("testConnectionButton"));
+    testButton->setFocus();
+    QTest::mouseClick(testButton, Qt::LeftButton);
     auto* result = test::child<QLabel>(*dialog, QStringLiteral("testResult"));
     if (passwordSent.isEmpty()) {
         // Refused under the field, before anything is sent.
@@ -875,6 +877,8 @@ void TestBlastScreens::gatewayDialogSendsTheStoredPasswordOnlyToItsAddress()
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(result->isVisible(), kBlastScreenWaitMs);
         QCOMPARE(result->text(), QStringLiteral("Sent via T200 (port 1)"));
+        // The button kept the focus through the test: a key pressed meanwhile went nowhere else.
+        QCOMPARE(dialog->focusWidget(), testButton);
     }
     const test::T200StandIn& reached = toListener ? listener : saved;
     const test::T200StandIn& other = toListener ? saved : listener;
