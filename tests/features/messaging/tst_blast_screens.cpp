@@ -866,7 +866,11 @@ void TestBlastScreens::gatewayDialogSendsTheStoredPasswordOnlyToItsAddress()
     QTest::keyClicks(dialogField(*dialog, "testNumber"), QStringLiteral("09171234567"));
 
     auto* testButton = test::child<QPushButton>(*dialog, QStringLiteral("testConnectionButton"));
+    // Focus is only real in the active window, as the dialog is on a desktop.
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
     testButton->setFocus();
+    QVERIFY(testButton->hasFocus());
     QTest::mouseClick(testButton, Qt::LeftButton);
     auto* result = test::child<QLabel>(*dialog, QStringLiteral("testResult"));
     if (passwordSent.isEmpty()) {
