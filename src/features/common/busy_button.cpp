@@ -33,18 +33,21 @@ void BusyButton::setBusy(bool busy)
     if (busy == busy_)
         return;
     busy_ = busy;
-    // The width stays: the spinner takes the text's place, not its own.
+    // The width stays: the spinner takes the text's place, not its own. It is read aloud as before,
+    // with what it is doing: its name is set before its text goes and given back after the text
+    // returns, so assistive technology never hears it nameless in between.
     if (busy) {
         text_ = text();
+        setAccessibleName(text_);
+        setAccessibleDescription(tr("Working"));
         setMinimumWidth(width());
         setText(QString());
     } else {
         setText(text_);
         setMinimumWidth(0);
+        setAccessibleName(QString());
+        setAccessibleDescription(QString());
     }
-    // Read aloud as before, with what it is doing.
-    setAccessibleName(busy ? text_ : QString());
-    setAccessibleDescription(busy ? tr("Working") : QString());
     setDown(false);
     spinner_->setVisible(busy);
     spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);

@@ -402,8 +402,10 @@ void FormDialog::growToContent()
     layout()->activate();
     const QSize wanted = sizeHint().boundedTo(maximumSize());
     const QSize grown = size().expandedTo(wanted).boundedTo(room().expandedTo(minimumSize()));
-    if (grown != size())
-        resize(grown);
+    if (grown == size())
+        return;
+    resize(grown);
+    keepOnScreen(*this);
 }
 
 void FormDialog::setVisible(bool visible)

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace virav {
 namespace {
 
@@ -28,6 +30,28 @@ QRect windowRoomOf(const QWidget& widget)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? windowRoom(*screen) : QRect();
+}
+
+void keepOnScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen || !window.isVisible())
+        return;
+    const QRect available = screen->availableGeometry();
+    // Before the window manager has told the frame, allow for one.
+    const QRect frame = window.frameGeometry() != window.geometry()
+                            ? window.frameGeometry()
+                            : window.geometry().marginsAdded(kWindowFrameAllowance);
+    QPoint shift;
+    if (frame.right() > available.right())
+        shift.rx() = available.right() - frame.right();
+    if (frame.bottom() > available.bottom())
+        shift.ry() = available.bottom() - frame.bottom();
+    // The top left corner wins: a title bar above the screen cannot be grabbed again.
+    shift.rx() = std::max(shift.x(), available.left() - frame.left());
+    shift.ry() = std::max(shift.y(), available.top() - frame.top());
+    if (!shift.isNull())
+        window.move(window.pos() + shift);
 }
 
 }  // namespace virav

@@ -19,4 +19,9 @@ QMargins windowFrameAllowance();
 // The room of the screen `widget` is on, or of the primary screen; empty when there is none.
 QRect windowRoomOf(const QWidget& widget);
 
+// Moves a shown window that has grown past its screen's available area back within it, its frame
+// included, as far as its size allows: a dialog grows downwards from where it first showed, and
+// would otherwise put its buttons below the screen's edge. A window that fits stays where it is.
+void keepOnScreen(QWidget& window);
+
 }  // namespace virav

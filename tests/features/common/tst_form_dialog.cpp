@@ -554,9 +554,20 @@ void TestFormDialog::aFormGrowsWithFieldsThatAppear()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const int shortHeight = dialog.height();
+    // Shown low on the screen, as a dialog centred on a short one is: growing must not take its
+    // buttons past the screen's edge.
+    const QRect available = dialog.screen()->availableGeometry();
+    dialog.move(dialog.x(), available.bottom() - shortHeight - 60);
     dialog.addFields(4);
     QTRY_VERIFY(dialog.height() > shortHeight);
     test::settleLayouts();
+    QVERIFY2(available.contains(dialog.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                                                        .arg(dialog.x())
+                                                                        .arg(dialog.y())
+                                                                        .arg(dialog.width())
+                                                                        .arg(dialog.height())
+                                                                        .arg(available.width())
+                                                                        .arg(available.height())));
     auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("formScroll"));
     QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
     // Past the room, it stops at the window's height and the body scrolls.

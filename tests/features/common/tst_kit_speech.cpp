@@ -1,6 +1,7 @@
 #include "app/theme_installer.h"
 #include "core/theme/app_theme.h"
 #include "features/common/announcement.h"
+#include "features/common/busy_button.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/deliberate_combo_box.h"
 #include "features/common/elided_combo_box.h"
@@ -49,6 +50,7 @@ private slots:
     void eachMessageIsAnnouncedOnce();
     void aBusyButtonKeepsTheFocusAndTakesNoPress_data();
     void aBusyButtonKeepsTheFocusAndTakesNoPress();
+    void aBusyButtonIsNeverNameless();
     void aRowRebuiltUnderADialogGetsTheFocusBack();
     void aScrollingColumnShowsAFieldFocusedFromOutside();
 };
@@ -352,6 +354,27 @@ void TestKitSpeech::aBusyButtonKeepsTheFocusAndTakesNoPress()
     else
         QTest::keyClick(clock, Qt::Key(press));
     QCOMPARE(clicked.size(), 1);
+}
+
+// Save went nameless for a moment as its spinner took the text's place, and a screen reader said
+// only "button".
+void TestKitSpeech::aBusyButtonIsNeverNameless()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* save = new BusyButton(QStringLiteral("Save"), &window);
+    layout->addWidget(save);
+    showActive(window);
+    test::AccessibleEvents told;
+    save->setBusy(true);
+    QCOMPARE(readingOf(*save)->text(QAccessible::Name), QStringLiteral("Save"));
+    save->setBusy(false);
+    QCOMPARE(readingOf(*save)->text(QAccessible::Name), QStringLiteral("Save"));
+    QCOMPARE(readingOf(*save)->text(QAccessible::Description), QString());
+    const QList<test::AccessibleEvents::Event> names = told.of(QAccessible::NameChanged, save);
+    QVERIFY(!names.isEmpty());
+    for (const test::AccessibleEvents::Event& event : names)
+        QCOMPARE(event.name, QStringLiteral("Save"));
 }
 
 // Saving a role rebuilt the cards while its dialog was open; once the dialog closed, the focus went
