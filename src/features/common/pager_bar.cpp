@@ -137,6 +137,10 @@ bool PagerBar::event(QEvent* event)
     // widget above it, up to the window, which lays out the whole screen again for a page change.
     // The row stops that here: the bar asks further only when its own size hints change, with the
     // texts' room (a font set by the style, another total).
+    // A bar that appears is read out as it shows, its count and page with it: the same numbers are
+    // not told once more when they settle.
+    if (event->type() == QEvent::Show)
+        told_ = showing_->accessibleName();
     if (event->type() == QEvent::LayoutRequest) {
         keepRoomForEveryPage();
         if (sizeHint() != shownHint_ || minimumSizeHint() != shownLeast_) {

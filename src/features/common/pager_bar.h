@@ -26,6 +26,8 @@ public:
     void setSuffix(const QString& suffix);
     void setWindow(const PageWindow& window);
     const PageWindow& window() const { return window_; }
+    // Whether new numbers wait to settle before they are told.
+    bool isSettling() const { return settling_.isActive(); }
 
     // As wide as its least: the bar takes the width of what it stands over.
     QSize sizeHint() const override;

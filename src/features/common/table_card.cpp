@@ -1,10 +1,13 @@
 #include "features/common/table_card.h"
 
+#include "features/common/announcement.h"
 #include "features/common/load_state_view.h"
 #include "features/common/pager_bar.h"
+#include "features/common/styled_label.h"
 #include "features/common/theme_roles.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -67,9 +70,13 @@ void TableCard::followState(std::optional<bool> empty, bool failed, bool loading
         states_->showLoading();
 }
 
-bool TableCard::showsRows() const
+QLabel* TableCard::emptyStateText(const QString& text, TextRole role, std::optional<TextTone> tone, QWidget* parent)
 {
-    return states_->showing() == LoadStateView::Showing::Content || states_->showing() == LoadStateView::Showing::Empty;
+    // Read as an alert from its making, before assistive technology first asks for it.
+    QLabel* label = tone ? styledLabel(QString(), role, *tone, parent) : styledLabel(QString(), role, parent);
+    readAsAlert(*label);
+    label->setText(text);
+    return label;
 }
 
 void TableCard::setSorts(std::vector<ColumnSort> sorts)

@@ -2,11 +2,14 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
+#include "core/theme/app_theme.h"
 #include "features/common/column_looks.h"
 #include "features/common/data_table_view.h"
 #include "features/common/row_table_model.h"
 
 #include <QWidget>
+
+class QLabel;
 
 #include <concepts>
 #include <functional>
@@ -42,6 +45,11 @@ public:
     // Takes ownership of empty.
     explicit TableCard(QWidget* empty, QWidget* parent = nullptr);
 
+    // The main text of an empty state. A search or a filter that leaves nothing hides the pager,
+    // which would have told the count: this text is read as an alert instead, spoken as it appears.
+    // Without a tone it takes its role's colour.
+    static QLabel* emptyStateText(const QString& text, TextRole role, std::optional<TextTone> tone, QWidget* parent);
+
     DataTableView& view() const { return *view_; }
     PagerBar& pager() const { return *pager_; }
     const LoadStateView& states() const { return *states_; }
@@ -68,10 +76,16 @@ public:
         // A copy: the argument may be a family member made for this call, gone when it returns.
         showRows_ = [this, &container, rows = state::ProviderOf<state::AsyncValue<std::vector<Row>>>(rows), &model] {
             const auto& page = container.read(rows);
-            followState(page.hasValue() ? std::optional(page.value().empty()) : std::nullopt, page.hasError(),
-                        page.isLoading(), page.hasError() ? page.errorMessage() : QString());
-            if (!showsRows())
+            const auto showState = [this, &page] {
+                followState(page.hasValue() ? std::optional(page.value().empty()) : std::nullopt, page.hasError(),
+                            page.isLoading(), page.hasError() ? page.errorMessage() : QString());
+            };
+            // The rows and the pager's numbers are set before the rows' page shows: a pager that
+            // shows is read out with the numbers it holds.
+            if (!page.hasValue() || (page.hasError() && !page.isLoading())) {
+                showState();
                 return;
+            }
             if (paging_.beforeRows)
                 paging_.beforeRows();
             // The model shares the state's rows: the same rows again (a reload starting) are no change.
@@ -84,6 +98,7 @@ public:
             }
             rowsOnPage_ = qint64(page.value().size());
             showPager();
+            showState();
         };
         container.listen(rows, this, [this](const auto&) { showRows_(); });
         (container.listen(watched, this,
@@ -101,7 +116,6 @@ signals:
 
 private:
     void followState(std::optional<bool> empty, bool failed, bool loading, const QString& error);
-    bool showsRows() const;
     void setSorts(std::vector<ColumnSort> sorts);
     void showPager();
     void showSortIndicator();

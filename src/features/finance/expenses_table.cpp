@@ -156,7 +156,8 @@ QWidget* expensesEmptyState()
     auto* icon = new QLabel(empty);
     icon->setPixmap(lineIcon(LineIcon::Receipt, QColor::fromRgba(theme.hintInk), 48).pixmap(48, 48));
     icon->setAccessibleName(ExpensesTable::tr("No expenses"));
-    auto* text = styledLabel(ExpensesTable::tr("No expenses for the selected filter."), TextRole::Lead, empty);
+    auto* text = TableCard::emptyStateText(ExpensesTable::tr("No expenses for the selected filter."), TextRole::Lead,
+                                           std::nullopt, empty);
     text->setObjectName(QStringLiteral("emptyText"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);

@@ -35,9 +35,10 @@ QWidget* agentReportEmptyState()
     empty->setObjectName(QStringLiteral("agentReportEmpty"));
     auto* layout = new QVBoxLayout(empty);
     layout->addStretch();
-    layout->addWidget(styledLabel(QCoreApplication::translate("AgentReportTable", "No activity in this period."),
+    layout->addWidget(
+        TableCard::emptyStateText(QCoreApplication::translate("AgentReportTable", "No activity in this period."),
                                   TextRole::Body, TextTone::Hint, empty),
-                      0, Qt::AlignHCenter);
+        0, Qt::AlignHCenter);
     layout->addStretch();
     return empty;
 }

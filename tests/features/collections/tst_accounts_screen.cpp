@@ -9,6 +9,7 @@
 #include "features/collections/workspace/segregation_strip.h"
 #include "features/common/app_database_provider.h"
 #include "features/common/navigation_providers.h"
+#include "features/common/pager_bar.h"
 #include "features/common/pill.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
@@ -682,6 +683,34 @@ void TestAccountsScreen::theCountAndThePageAreToldAfterEachChange()
     f.container.invalidate(accountsProvider);
     test::settle();
     QCOMPARE(toldLines(), QStringList{});
+    // A search that finds nothing hides the pager: the empty state says so as it appears.
+    QTest::keyClicks(f.child<QLineEdit>(QStringLiteral("search")), QStringLiteral("zzz"));
+    QWidget* empty = f.child<QWidget>(QStringLiteral("AccountsEmptyState"));
+    QTRY_VERIFY(empty->isVisible());
+    QStringList emptyTold;
+    for (const test::AccessibleEvents::Event& event : told.of(QAccessible::ObjectShow)) {
+        QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(event.object);
+        if (reading && reading->role() == QAccessible::AlertMessage &&
+            empty->isAncestorOf(qobject_cast<QWidget*>(event.object)))
+            emptyTold << event.name;
+    }
+    QCOMPARE(emptyTold, QStringList{QStringLiteral("No accounts yet.")});
+    // The list back: the pager is read out as it shows with the numbers it holds, the settled ones
+    // once.
+    told.clear();
+    auto* search = f.child<QLineEdit>(QStringLiteral("search"));
+    QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(search, Qt::Key_Backspace);
+    const QString whole = QStringLiteral("Showing 1\u2013100 of 101, Page 1 of 2");
+    auto* pager = f.child<PagerBar>(QStringLiteral("pager"));
+    QTRY_VERIFY2(showing->isVisible() && showing->accessibleName() == whole && !pager->isSettling(),
+                 qPrintable(showing->accessibleName()));
+    QStringList shownNames;
+    for (const test::AccessibleEvents::Event& event : told.of(QAccessible::ObjectShow, showing))
+        shownNames << event.name;
+    // (The rows may come before their count: the first numbers shown are then the rows'.)
+    QCOMPARE(shownNames.count(whole), 1);
+    QCOMPARE(shownNames.last(), whole);
 }
 
 void TestAccountsScreen::narrowWindowWrapsTheControlsWithoutOverlap()

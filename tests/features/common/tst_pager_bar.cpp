@@ -1,4 +1,5 @@
 #include "features/common/pager_bar.h"
+#include "support/ui/accessible_events.h"
 
 #include <QLabel>
 #include <QTest>
@@ -42,7 +43,38 @@ class TestPagerBar : public QObject {
 
 private slots:
     void turningAPageLaysOutNothingAroundTheBar();
+    void aBarThatAppearsIsReadOnce();
 };
+
+// The list's page shows with the bar's new numbers in it: read out as the bar appeared, they were
+// announced again once they had settled.
+void TestPagerBar::aBarThatAppearsIsReadOnce()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new PagerBar(&window);
+    layout->addWidget(bar);
+    bar->hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* showing = bar->findChild<QLabel*>(QStringLiteral("showing"));
+    test::AccessibleEvents told;
+    bar->setWindow(pageOf(0, 60));
+    bar->show();
+    QTRY_VERIFY(!bar->isSettling());
+    serveEvents();
+    const QString numbers = QStringLiteral("Showing 1\u201360 of 60, Page 1 of 1");
+    QStringList shown;
+    for (const test::AccessibleEvents::Event& event : told.of(QAccessible::ObjectShow, showing))
+        shown << event.name;
+    QCOMPARE(shown, QStringList{numbers});
+    // New numbers while it shows are told once they settle.
+    told.clear();
+    bar->setWindow(pageOf(0, 61));
+    QTRY_VERIFY(!bar->isSettling());
+    serveEvents();
+    QCOMPARE(told.of(QAccessible::Alert, showing).size(), 1);
+}
 
 // The screen around the bar is laid out again only when the bar needs another size (another total),
 // not for each page; the buttons stay where they are as the page number grows a digit.

@@ -58,7 +58,7 @@ AccountsEmptyState::AccountsEmptyState(state::ProviderContainer& container, QWid
     auto* icon = new QLabel(this);
     icon->setPixmap(lineIcon(LineIcon::CardOff, QColor::fromRgba(theme.hintInk), 56).pixmap(56, 56));
     icon->setAccessibleName(tr("No accounts"));
-    auto* title = styledLabel(tr("No accounts yet."), TextRole::Heading, TextTone::Caption, this);
+    auto* title = TableCard::emptyStateText(tr("No accounts yet."), TextRole::Heading, TextTone::Caption, this);
     auto* hint = styledLabel({}, TextRole::Body, TextTone::Hint, this);
     hint->setObjectName(QStringLiteral("emptyHint"));
     hint->setWordWrap(true);

@@ -47,8 +47,9 @@ QWidget* commissionEmptyState()
     icon->setPixmap(lineIcon(LineIcon::Payments, QColor::fromRgba(AppTheme::light().hintInk), kCommissionEmptyIconSize)
                         .pixmap(kCommissionEmptyIconSize, kCommissionEmptyIconSize));
     icon->setAccessibleName(QCoreApplication::translate("CommissionTable", "No payments"));
-    auto* title = styledLabel(QCoreApplication::translate("CommissionTable", "No payments in this period."),
-                              TextRole::Body, TextTone::Caption, empty);
+    auto* title =
+        TableCard::emptyStateText(QCoreApplication::translate("CommissionTable", "No payments in this period."),
+                                  TextRole::Body, TextTone::Caption, empty);
     auto* hint = styledLabel(
         QCoreApplication::translate("CommissionTable", "Record payments in an account to see commissions here."),
         TextRole::Caption, TextTone::Hint, empty);
