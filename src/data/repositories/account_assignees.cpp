@@ -44,4 +44,11 @@ void AccountAssignees::showNobodysAsUnassigned(SqlConnection& connection, std::v
     }
 }
 
+void AccountAssignees::showNobodysAsUnassigned(SqlConnection& connection, CollectionAccount& account)
+{
+    std::vector<CollectionAccount> one{account};
+    showNobodysAsUnassigned(connection, one);
+    account = std::move(one.front());
+}
+
 }  // namespace virav

@@ -24,6 +24,7 @@ public:
     // The rows as the workspace shows them: the assignment of an account that is nobody's work
     // reads as none.
     static void showNobodysAsUnassigned(SqlConnection& connection, std::vector<CollectionAccount>& accounts);
+    static void showNobodysAsUnassigned(SqlConnection& connection, CollectionAccount& account);
 };
 
 }  // namespace virav

@@ -3,20 +3,12 @@
 #include "core/access/app_role.h"
 #include "data/database/sql_connection.h"
 #include "data/repositories/roles_repository.h"
+#include "data/repositories/stored_actor.h"
 #include "tables/roles_table.h"
 #include "tables/users_table.h"
 
 namespace virav {
 namespace {
-
-// The actor's account as stored now, deleted or not; none when the actor names nobody or a uuid
-// that no row has.
-std::optional<User> storedActor(SqlConnection& connection, const Actor& actor)
-{
-    if (!actor.uuid)
-        return std::nullopt;
-    return connection.selectRow<User>(QStringLiteral("SELECT * FROM users WHERE uuid = ? LIMIT 1"), {*actor.uuid});
-}
 
 // Refuses an actor who names an account that may no longer act, saying so in the user's words.
 // A session outlives changes to its own account (a super administrator can clear their own Active
@@ -39,7 +31,7 @@ User liveActor(SqlConnection& connection, const Actor& actor, const QString& ope
 {
     if (!actor.uuid)
         throw PermissionDeniedError(rightMessage, Refusal::NoUser);
-    const std::optional<User> stored = storedActor(connection, actor);
+    const std::optional<User> stored = StoredActor::row(connection, actor);
     refuseGoneAccount(*actor.uuid, stored, operation);
     return *stored;
 }

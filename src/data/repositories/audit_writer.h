@@ -9,7 +9,8 @@ namespace virav {
 class SqlConnection;
 
 // Who made a change: the signed-in user's uuid and name, or none when nobody is signed in. The
-// uuid decides who acts; the name is what the session was given and is never written to the trail.
+// uuid decides who acts; the name is what the session was given, and no record takes it (records
+// name the user as stored, see StoredActor).
 struct Actor {
     std::optional<QString> uuid;
     std::optional<QString> name;

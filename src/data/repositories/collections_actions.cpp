@@ -13,6 +13,7 @@
 #include "data/database/column_stamps.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/actor_scope.h"
+#include "data/repositories/stored_actor.h"
 #include "data/repositories/stored_row.h"
 #include "tables/collection_accounts_table.h"
 #include "tables/collection_activities_table.h"
@@ -116,8 +117,7 @@ void CollectionsActions::logActivity(SqlConnection& connection, const Collection
         attempt ? AccountAttempts::count(connection, storedAccount.uuid) + 1 : storedAccount.attempts;
 
     auto activity = CollectionActivitiesCompanion::insert(platform::newUuid(), storedAccount.uuid);
-    activity.agentUuid = actor.uuid;
-    activity.agentName = actor.name;
+    StoredActor::nameAgent(connection, actor, activity);
     activity.type = input.type;
     activity.disposition = disposition;
     activity.remarks = given(input.notes);
@@ -249,8 +249,7 @@ QFuture<void> CollectionsActions::assign(const CollectionAccount& account, const
         const std::optional<QString> assignee =
             assigneeUuid ? std::optional<QString>(assigneeName.value_or(*assigneeUuid)) : std::nullopt;
         auto activity = CollectionActivitiesCompanion::insert(platform::newUuid(), stored.uuid);
-        activity.agentUuid = actor.uuid;
-        activity.agentName = actor.name;
+        StoredActor::nameAgent(c, actor, activity);
         activity.type = ActivityType::kAssign;
         activity.remarks = std::optional<QString>(assignee ? QStringLiteral("Assigned to %1.").arg(*assignee)
                                                            : QStringLiteral("Unassigned."));
@@ -342,8 +341,7 @@ QFuture<void> CollectionsActions::addSkiptrace(const CollectionAccount& account,
         log.foundContact = foundContact;
         log.foundAddress = foundAddress;
         log.source = source;
-        log.agentUuid = actor.uuid;
-        log.agentName = actor.name;
+        StoredActor::nameAgent(c, actor, log);
         c.insert(log);
 
         audit(c, QStringLiteral("skiptrace"), stored.uuid,
@@ -364,8 +362,7 @@ QFuture<void> CollectionsActions::scheduleVisit(const CollectionAccount& account
         const auto area = given(visit.area);
 
         auto row = FieldVisitsCompanion::insert(platform::newUuid(), stored.uuid);
-        row.agentUuid = actor.uuid;
-        row.agentName = actor.name;
+        StoredActor::nameAgent(c, actor, row);
         row.area = area ? area : stored.area;
         row.disposition = disposition;
         row.result = given(visit.result);
@@ -410,8 +407,7 @@ QFuture<void> CollectionsActions::endorse(const CollectionAccount& account, cons
         if (notes)
             remarks += QStringLiteral(": ") + *notes;
         auto activity = CollectionActivitiesCompanion::insert(platform::newUuid(), stored.uuid);
-        activity.agentUuid = actor.uuid;
-        activity.agentName = actor.name;
+        StoredActor::nameAgent(c, actor, activity);
         activity.type = ActivityType::kEndorse;
         activity.remarks = std::optional<QString>(remarks + QLatin1Char('.'));
         activity.occurredAt = now;

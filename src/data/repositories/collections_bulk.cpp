@@ -16,6 +16,7 @@
 #include "data/repositories/collections_deletion.h"
 #include "data/repositories/dialer_bridge.h"
 #include "data/repositories/masterlist_values.h"
+#include "data/repositories/stored_actor.h"
 #include "data/repositories/stored_row.h"
 #include "data/xlsx_reader/csv_reader.h"
 #include "data/xlsx_reader/csv_writer.h"
@@ -152,7 +153,7 @@ QString assignmentsJson(const std::vector<DealtAccount>& accounts, ActivityUuids
 // Gives target's accounts to it: the account columns a chunk of ids at a time, then one "assign"
 // activity per account, in the hand's order.
 void assignTo(SqlConnection& c, const DistributionTarget& target, const std::vector<DealtAccount>& accounts,
-              const Actor& actor, const QDateTime& now, ActivityUuids& uuids)
+              const RecordedUser& agent, const QDateTime& now, ActivityUuids& uuids)
 {
     const CollectionAccountsCompanion assignment{
         .assignedTo = std::optional<QString>(target.uuid),
@@ -175,7 +176,7 @@ void assignTo(SqlConnection& c, const DistributionTarget& target, const std::vec
                        "created_at, updated_at)"
                        " SELECT json_extract(value, '$[0]'), json_extract(value, '$[1]'), ?, ?, ?, ?, ?6, ?6"
                        " FROM json_each(?5) ORDER BY key"),
-        {optionalText(actor.uuid), optionalText(actor.name), ActivityType::kAssign,
+        {optionalText(agent.uuid), optionalText(agent.name), ActivityType::kAssign,
          QStringLiteral("Distributed to %1.").arg(target.name), assignmentsJson(accounts, uuids),
          now.toSecsSinceEpoch()});
 }
@@ -343,10 +344,11 @@ QFuture<DistributionResult> CollectionsBulk::distributeByFilter(const AccountsQu
         // Every "assign" activity falls on the actor's day: one statement adds them all to it.
         const qint64 highestActivityBefore = ActivityDayFigures::suspendInsertTrigger(c);
         ActivityUuids uuids(dealt);
+        const RecordedUser agent = StoredActor::recorded(c, actor);
         for (size_t t = 0; t < targets.size(); ++t) {
             if (hands[t].empty())
                 continue;
-            assignTo(c, targets[t], hands[t], actor, now, uuids);
+            assignTo(c, targets[t], hands[t], agent, now, uuids);
             result.push_back({targets[t].uuid, targets[t].name, qint64(hands[t].size())});
         }
         ActivityDayFigures::resumeInsertTrigger(c, highestActivityBefore);

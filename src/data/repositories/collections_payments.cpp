@@ -6,8 +6,10 @@
 #include "core/platform/uuid.h"
 #include "data/database/account_balances.h"
 #include "data/database/app_database.h"
+#include "data/repositories/account_assignees.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/actor_scope.h"
+#include "data/repositories/stored_actor.h"
 #include "data/repositories/stored_row.h"
 #include "tables/app_settings_table.h"
 #include "tables/collection_accounts_table.h"
@@ -79,9 +81,15 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
         Transaction transaction(c);
         const CollectionAccount stored = storedAccount(c, id);
 
+        // Credited to the account's assignee; an account that is nobody's work (never dealt, or
+        // dealt to a user since removed or not known here) credits whoever records the payment,
+        // never a user who no longer exists. Each column falls back on its own.
+        CollectionAccount credited = stored;
+        AccountAssignees::showNobodysAsUnassigned(c, credited);
+        const RecordedUser recorder = StoredActor::recorded(c, actor);
         auto payment = CollectionPaymentsCompanion::insert(platform::newUuid(), stored.uuid, paymentDate);
-        payment.agentUuid = stored.assignedTo ? stored.assignedTo : actor.uuid;
-        payment.agentName = stored.assignedName ? stored.assignedName : actor.name;
+        payment.agentUuid = credited.assignedTo ? credited.assignedTo : recorder.uuid;
+        payment.agentName = credited.assignedName ? credited.assignedName : recorder.name;
         payment.amountCents = amountCents;
         payment.cfRateBps = qint64(readRates(c).rateFor(stored.dpdBucket));
         payment.dpdBucket = std::optional<QString>(stored.dpdBucket);
@@ -113,8 +121,7 @@ QFuture<void> CollectionsPayments::recordPayment(const CollectionAccount& accoun
         // Dated on the payment day, so a back-dated payment shows in the history and in
         // date-range reports where it belongs. No attempt number: a payment is not a contact.
         auto activity = CollectionActivitiesCompanion::insert(platform::newUuid(), stored.uuid);
-        activity.agentUuid = actor.uuid;
-        activity.agentName = actor.name;
+        StoredActor::nameAgent(c, actor, activity);
         activity.type = ActivityType::kPayment;
         activity.disposition = std::optional<QString>(kPaidDisposition);
         activity.remarks = remarks;

@@ -87,8 +87,9 @@ void TestBlastRecorder::allowedRecipientGetsItsOutgoingActivity()
 {
     RecorderFixture f;
     const qint64 id = f.account(QStringLiteral("Ana"));
-    const auto results =
-        test::await(f.recorder.checkAndRecord({{id, QStringLiteral("(offline) Hi Ana")}}, "sms", kBlaster));
+    // Sent under another name: the activity names the sender as stored.
+    const auto results = test::await(f.recorder.checkAndRecord({{id, QStringLiteral("(offline) Hi Ana")}}, "sms",
+                                                               {kBlaster.uuid, QStringLiteral("Someone Else")}));
     QCOMPARE(allowedFlags(results), QStringList{"ok"});
 
     const auto activities = f.activities();

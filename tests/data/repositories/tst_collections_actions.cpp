@@ -207,29 +207,39 @@ struct Fixture {
     void refuseAuditEntries() { test::refuseAuditEntries(temp.db()); }
 
     // One call of each writing operation, by name, for the failure tables.
-    QFuture<void> runOperation(const QString& name, const CollectionAccount& account, const CollectionActivity& promise)
+    QFuture<void> runOperation(const QString& name, const CollectionAccount& account, const CollectionActivity& promise,
+                               const Actor& actor = kActor)
     {
         if (name == u"logActivity")
-            return actions.logActivity(account, kActor, activity(QStringLiteral("call"), QStringLiteral("rpc")));
+            return actions.logActivity(account, actor, activity(QStringLiteral("call"), QStringLiteral("rpc")));
+        if (name == u"logSms")
+            return actions.logActivity(account, actor, activity(QStringLiteral("sms")));
+        if (name == u"logPromise") {
+            ActivityInput input = activity(QStringLiteral("ptp"), QStringLiteral("ptp"));
+            input.promisedCents = 5000;
+            return actions.logActivity(account, actor, input);
+        }
         if (name == u"setConsent")
-            return actions.setConsent(account, kActor, true, false);
+            return actions.setConsent(account, actor, true, false);
         if (name == u"setDoNotContact")
-            return actions.setDoNotContact(account, true, kActor);
+            return actions.setDoNotContact(account, true, actor);
         if (name == u"setStatus")
-            return actions.setStatus(account, QStringLiteral("lost"), kActor);
+            return actions.setStatus(account, QStringLiteral("lost"), actor);
         if (name == u"assign")
-            return actions.assign(account, QStringLiteral("agent-2"), kActor, QStringLiteral("Ben"));
+            return actions.assign(account, QStringLiteral("agent-2"), actor, QStringLiteral("Ben"));
         if (name == u"markPtpBroken")
-            return actions.markPtp(promise, false, kActor);
+            return actions.markPtp(promise, false, actor);
         if (name == u"updateTracker")
             return actions.updateTracker(
-                account, kActor, TrackerInput{.campaign = QStringLiteral("Q2"), .statusField = QStringLiteral("X")});
+                account, actor, TrackerInput{.campaign = QStringLiteral("Q2"), .statusField = QStringLiteral("X")});
         if (name == u"addSkiptrace")
-            return actions.addSkiptrace(account, kActor, QStringLiteral("New St."), std::nullopt, std::nullopt);
+            return actions.addSkiptrace(account, actor, QStringLiteral("New St."), std::nullopt, std::nullopt);
         if (name == u"scheduleVisit")
-            return actions.scheduleVisit(account, kActor, VisitInput{.fieldDisposition = QStringLiteral("found")});
+            return actions.scheduleVisit(account, actor, VisitInput{.fieldDisposition = QStringLiteral("found")});
+        if (name == u"scheduleVisitLater")
+            return actions.scheduleVisit(account, actor, VisitInput{.scheduledDate = kFieldDate});
         if (name == u"endorse")
-            return actions.endorse(account, QStringLiteral("legal"), kActor, std::nullopt);
+            return actions.endorse(account, QStringLiteral("legal"), actor, std::nullopt);
         qFatal("unknown operation");
     }
 };
@@ -283,6 +293,8 @@ private slots:
     void logActivityInsideCallersTransactionUndoesOnlyItself();
     void promisedAmountNotAboveZeroIsRefused_data();
     void promisedAmountNotAboveZeroIsRefused();
+    void historyNamesTheStoredUser_data();
+    void historyNamesTheStoredUser();
     void failedAuditWritesNothing_data();
     void failedAuditWritesNothing();
     void vanishedAccountWritesNothing_data();
@@ -669,6 +681,49 @@ void TestCollectionsActions::promisedAmountNotAboveZeroIsRefused()
     QCOMPARE(failureOf(f.actions.logActivity(account, kActor, promise)),
              QStringLiteral("The promised amount must be above zero."));
     QVERIFY(f.snapshot(account.id) == before);
+}
+
+void TestCollectionsActions::historyNamesTheStoredUser_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<std::optional<QString>>("givenName");
+
+    const std::optional<QString> forged(QStringLiteral("System Administrator"));
+    for (const char* name : {"logActivity", "logSms", "logPromise", "assign", "addSkiptrace", "scheduleVisit",
+                             "scheduleVisitLater", "endorse"})
+        QTest::newRow(name) << QString::fromLatin1(name) << forged;
+    QTest::newRow("logActivity, no name given") << QStringLiteral("logActivity") << std::optional<QString>();
+    QTest::newRow("assign, the assignee's name given")
+        << QStringLiteral("assign") << std::optional(QStringLiteral("Ben Reyes"));
+}
+
+// Whatever name comes with the actor's uuid, the account's history and the audit trail name the
+// user as the stored row has it.
+void TestCollectionsActions::historyNamesTheStoredUser()
+{
+    QFETCH(QString, operation);
+    QFETCH(std::optional<QString>, givenName);
+    Fixture f;
+    const CollectionAccount account = f.addAccount();
+    const CollectionActivity promise = f.addPromise(account.uuid);
+
+    await(f.runOperation(operation, account, promise, Actor{kActor.uuid, givenName}));
+
+    QStringList named;
+    const auto add = [&named](const auto& rows) {
+        for (const auto& row : rows)
+            named << row.agentUuid.value_or(QStringLiteral("-")) + QLatin1Char('|') +
+                         row.agentName.value_or(QStringLiteral("-"));
+    };
+    std::vector<CollectionActivity> activities = f.activities();
+    std::erase_if(activities, [&promise](const CollectionActivity& row) { return row.id == promise.id; });
+    add(activities);
+    add(f.visits());
+    add(f.skiptraces());
+    QCOMPARE(named, QStringList{QStringLiteral("actor-uuid|Ana Actor")});
+    const QStringList audit = f.audit();
+    QCOMPARE(audit.size(), 1);
+    QCOMPARE(audit.front().section(QLatin1Char('|'), 3, 4), QStringLiteral("actor-uuid|Ana Actor"));
 }
 
 void TestCollectionsActions::failedAuditWritesNothing_data()

@@ -466,7 +466,9 @@ void TestCollectionsBulk::importLogsACallPerRow()
     const QString csv = QStringLiteral("\uFEFF Notes ,TOKEN,extra,Disposition,ptp_date,PTP_Amount\r\n"
                                        "  Promised on Friday ,  tok-1 ,x, rpc ,2026-04-01,\"1,500\"");
 
-    QCOMPARE(await(f.bulk.importDialerResults(csv, kActor)), (DialerImportResult{1, 0}));
+    // The call names the actor as stored, not by the name the caller hands in.
+    QCOMPARE(await(f.bulk.importDialerResults(csv, {kActor.uuid, QStringLiteral("Someone Else")})),
+             (DialerImportResult{1, 0}));
 
     const auto activities = f.activities();
     QCOMPARE(activities.size(), size_t(1));
@@ -671,7 +673,9 @@ void TestCollectionsBulk::distributionDealsByBalance()
     for (const qint64 balance : {300, 100, 500, 200, 400})
         idByBalance[balance] = f.addAccount(QStringLiteral("b%1").arg(balance), balance);
 
-    const DistributionResult result = await(f.bulk.distributeByFilter(AccountsQuery{}, kActor, kAliceAndBob));
+    // The activities name the actor as stored, not by the name the caller hands in.
+    const DistributionResult result =
+        await(f.bulk.distributeByFilter(AccountsQuery{}, {kActor.uuid, QStringLiteral("Someone Else")}, kAliceAndBob));
     QCOMPARE(resultText(result), QStringLiteral("u-alice/Alice=3 u-bob/Bob=2"));
 
     const std::map<qint64, QString> expectedOwner{

@@ -1,4 +1,5 @@
 #include "data/repositories/collections_payments.h"
+#include "data/repositories/collections_reports.h"
 #include "support/audit_log_reader.h"
 #include "support/await_future.h"
 #include "support/collections_rows.h"
@@ -33,6 +34,18 @@ struct Fixture {
     test::TempDatabase temp;
     // The operations check who acts: the actor is a stored super administrator.
     const User storedActor = test::storeActor(temp.db(), kActor);
+    // Assignees: one who works here, one deactivated, one removed.
+    const User agent = test::storeUser(
+        temp.db(),
+        {.username = QStringLiteral("aga"), .name = QStringLiteral("Aga Agent"), .uuid = QStringLiteral("agent-uuid")});
+    const User idle = test::storeUser(temp.db(), {.username = QStringLiteral("ida"),
+                                                  .name = QStringLiteral("Ida Idle"),
+                                                  .isActive = false,
+                                                  .uuid = QStringLiteral("idle-uuid")});
+    const User gone = test::storeUser(temp.db(), {.username = QStringLiteral("gus"),
+                                                  .name = QStringLiteral("Gus Gone"),
+                                                  .deletedAt = kEarlier,
+                                                  .uuid = QStringLiteral("gone-uuid")});
     CollectionsPayments payments{temp.db(), [] { return kNow; }};
 
     // Stored with a known updated_at and sync state, so a test can tell what a write changed.
@@ -138,6 +151,7 @@ private slots:
     void feeRateByBucket();
     void attribution_data();
     void attribution();
+    void reportsReadTheCreditedAgent();
     void staleCopyStillLowersTheStoredBalance();
     void amountNotAboveZeroIsRefused_data();
     void amountNotAboveZeroIsRefused();
@@ -320,8 +334,7 @@ void TestCollectionsPayments::attribution_data()
 {
     QTest::addColumn<std::optional<QString>>("assignedTo");
     QTest::addColumn<std::optional<QString>>("assignedName");
-    QTest::addColumn<std::optional<QString>>("actorUuid");
-    QTest::addColumn<std::optional<QString>>("actorName");
+    QTest::addColumn<std::optional<QString>>("givenName");  // the name the caller hands in with kActor's uuid
     QTest::addColumn<std::optional<QString>>("agentUuid");
     QTest::addColumn<std::optional<QString>>("agentName");
 
@@ -330,11 +343,26 @@ void TestCollectionsPayments::attribution_data()
     const std::optional<QString> agentName(QStringLiteral("Aga Agent"));
     const std::optional<QString> actorUuid = kActor.uuid;
     const std::optional<QString> actorName = kActor.name;
+    const std::optional<QString> forged(QStringLiteral("Someone Else"));
 
-    QTest::newRow("assigned") << agentUuid << agentName << actorUuid << actorName << agentUuid << agentName;
-    QTest::newRow("unassigned") << none << none << actorUuid << actorName << actorUuid << actorName;
-    QTest::newRow("assignee uuid only") << agentUuid << none << actorUuid << actorName << agentUuid << actorName;
-    QTest::newRow("assignee name only") << none << agentName << actorUuid << actorName << actorUuid << agentName;
+    QTest::newRow("assigned") << agentUuid << agentName << actorName << agentUuid << agentName;
+    QTest::newRow("unassigned") << none << none << actorName << actorUuid << actorName;
+    QTest::newRow("assignee uuid only") << agentUuid << none << actorName << agentUuid << actorName;
+    QTest::newRow("assignee name only") << none << agentName << actorName << actorUuid << agentName;
+    QTest::newRow("unassigned, forged name") << none << none << forged << actorUuid << actorName;
+    QTest::newRow("unassigned, no name given") << none << none << none << actorUuid << actorName;
+    QTest::newRow("assigned, forged as the assignee") << agentUuid << agentName << agentName << agentUuid << agentName;
+    QTest::newRow("assignee deactivated")
+        << std::optional(QStringLiteral("idle-uuid")) << std::optional(QStringLiteral("Ida Idle")) << actorName
+        << std::optional(QStringLiteral("idle-uuid")) << std::optional(QStringLiteral("Ida Idle"));
+    QTest::newRow("assignee removed") << std::optional(QStringLiteral("gone-uuid"))
+                                      << std::optional(QStringLiteral("Gus Gone")) << actorName << actorUuid
+                                      << actorName;
+    QTest::newRow("removed assignee, uuid only")
+        << std::optional(QStringLiteral("gone-uuid")) << none << actorName << actorUuid << actorName;
+    QTest::newRow("assignee unknown here")
+        << std::optional(QStringLiteral("stranger-uuid")) << std::optional(QStringLiteral("Sal Stranger")) << forged
+        << actorUuid << actorName;
     // A payment with nobody signed in is refused (tst_operation_rights): nobody to credit.
 }
 
@@ -342,8 +370,7 @@ void TestCollectionsPayments::attribution()
 {
     QFETCH(std::optional<QString>, assignedTo);
     QFETCH(std::optional<QString>, assignedName);
-    QFETCH(std::optional<QString>, actorUuid);
-    QFETCH(std::optional<QString>, actorName);
+    QFETCH(std::optional<QString>, givenName);
     QFETCH(std::optional<QString>, agentUuid);
     QFETCH(std::optional<QString>, agentName);
     Fixture f;
@@ -352,7 +379,7 @@ void TestCollectionsPayments::attribution()
     row.assignedTo = assignedTo;
     row.assignedName = assignedName;
     const CollectionAccount account = f.addAccount(row);
-    const Actor actor{actorUuid, actorName};
+    const Actor actor{kActor.uuid, givenName};
 
     await(f.payments.recordPayment(account, actor, 1000, kNow, QStringLiteral("bank"), std::nullopt));
 
@@ -360,14 +387,59 @@ void TestCollectionsPayments::attribution()
     QCOMPARE(payments.size(), size_t(1));
     QCOMPARE(payments.front().agentUuid, agentUuid);
     QCOMPARE(payments.front().agentName, agentName);
-    // The history and the audit trail name whoever recorded it, not the credited agent.
+    // The history and the audit trail name whoever recorded it as stored, not the credited agent
+    // and not the name the caller gave.
     const auto activities = f.activityRows();
     QCOMPARE(activities.size(), size_t(1));
-    QCOMPARE(activities.front().agentUuid, actorUuid);
-    QCOMPARE(activities.front().agentName, actorName);
+    QCOMPARE(activities.front().agentUuid, kActor.uuid);
+    QCOMPARE(activities.front().agentName, kActor.name);
     QCOMPARE(test::auditTrail(f.temp.db()),
-             QStringList{auditLine(QStringLiteral("record_payment"), account.uuid, actor,
+             QStringList{auditLine(QStringLiteral("record_payment"), account.uuid, kActor,
                                    QStringLiteral("Payment recorded for Rosa (current DPD)."))});
+    // The account keeps its assignment as recorded, a removed user's included.
+    QCOMPARE(f.account(account.id).assignedTo, assignedTo);
+}
+
+// Payments on an account dealt to a removed user count for whoever recorded them, in every
+// report, as those on an unassigned account do; the removed user gains no new figures.
+void TestCollectionsPayments::reportsReadTheCreditedAgent()
+{
+    Fixture f;
+    const auto accountOf = [&f](const char* name, const std::optional<QString>& assignee) {
+        auto row = test::accountRow(QString::fromLatin1(name));
+        row.outstandingCents = 100000;
+        row.assignedTo = assignee;
+        row.assignedName = assignee ? std::optional(QStringLiteral("as assigned")) : std::nullopt;
+        return f.addAccount(row);
+    };
+    const CollectionAccount live = accountOf("Live", QStringLiteral("agent-uuid"));
+    const CollectionAccount removed = accountOf("Removed", QStringLiteral("gone-uuid"));
+    const CollectionAccount unassigned = accountOf("Unassigned", std::nullopt);
+    const Actor forged{kActor.uuid, QStringLiteral("Someone Else")};
+    await(f.payments.recordPayment(live, forged, 1000, kNow, QStringLiteral("cash"), std::nullopt));
+    await(f.payments.recordPayment(removed, forged, 2000, kNow, QStringLiteral("cash"), std::nullopt));
+    await(f.payments.recordPayment(unassigned, forged, 4000, kNow, QStringLiteral("cash"), std::nullopt));
+
+    // "name payments cents" per row, sorted by name.
+    const auto figures = [](const auto& rows) {
+        QStringList lines;
+        for (const auto& row : rows)
+            lines << QStringLiteral("%1 %2 %3").arg(row.agentName).arg(row.payments).arg(row.collectedCents);
+        lines.sort();
+        return lines;
+    };
+    const QStringList expected{QStringLiteral("Ana Actor 2 6000"), QStringLiteral("as assigned 1 1000")};
+    CollectionsReports reports(f.temp.db());
+    const QDateTime from = kNow.addDays(-1);
+    const QDateTime to = kNow.addDays(1);
+
+    const CommissionReport commission = await(reports.commissionReport(0, from, to, 5.0, kActor));
+    QCOMPARE(figures(commission.rows), expected);
+    QCOMPARE(figures(std::vector<CommissionRow>{commission.total}), QStringList{QStringLiteral("TOTAL 3 7000")});
+    QCOMPARE(figures(await(reports.agentReport(from, to, kActor))), expected);
+    const ReportSummary summary = await(reports.reportSummary(from, to, kActor));
+    QCOMPARE(summary.paymentsCount, qint64(3));
+    QCOMPARE(summary.collectedCents, qint64(7000));
 }
 
 void TestCollectionsPayments::staleCopyStillLowersTheStoredBalance()
