@@ -6,6 +6,7 @@
 #include "features/common/elided_combo_box.h"
 #include "features/common/form_dialog.h"
 #include "features/common/form_fields.h"
+#include "features/common/line_under_field.h"
 #include "features/common/message_bar.h"
 #include "features/common/theme_roles.h"
 #include "support/ui/assistive_input.h"
@@ -40,17 +41,24 @@ using namespace virav;
 
 namespace {
 
+// How the note field of NoteDialog is made: captioned as required, given a problem line of its own.
+struct NoteField {
+    bool required = false;
+    bool problemLine = false;
+};
+
 // A form with one field whose save hands the write to the test, or refuses an empty field, or
 // refuses the form as a whole when the note is "whole".
 class NoteDialog : public FormDialog {
 public:
-    explicit NoteDialog(const QString& heading = QStringLiteral("Note"), QWidget* parent = nullptr)
+    explicit NoteDialog(const QString& heading = QStringLiteral("Note"), QWidget* parent = nullptr, NoteField made = {})
         : FormDialog(parent),
           note(new QLineEdit)
     {
         setHeading(heading);
         note->setObjectName(QStringLiteral("note"));
-        addField(QStringLiteral("Note"), note);
+        addField(made.required ? QStringLiteral("Note *") : QStringLiteral("Note"),
+                 made.problemLine ? withProblemLine(note, fieldProblemLine(QStringLiteral("noteProblem"))) : note);
         addField(QStringLiteral("Second"), second);
         addButtons(QStringLiteral("Save"));
     }
@@ -139,6 +147,8 @@ QRect inDialog(const QWidget& dialog, const QWidget& widget)
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(NoteField)
 
 class TestFormDialog : public QObject {
     Q_OBJECT
@@ -282,27 +292,46 @@ void TestFormDialog::whileBusyTheFocusWaitsOnTheNamedPrimaryButton()
 void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit_data()
 {
     QTest::addColumn<QString>("note");
+    QTest::addColumn<NoteField>("made");
     QTest::addColumn<bool>("writeFails");
     QTest::addColumn<QString>("message");
     QTest::addColumn<MessageBar::Tone>("tone");
-    QTest::addColumn<QString>("atFault");  // the field told with the refusal, focused; none: the focus stays
+    QTest::addColumn<QString>("atFault");    // the field told with the refusal, focused; none: the focus stays
+    QTest::addColumn<QString>("line");       // the line under the field that shows it; none: the bar alone
+    QTest::addColumn<QString>("described");  // the note's own description, before and after
+    const QString made = QLatin1String(LineUnderField::kLineName);
+    // A failed write is the first field's to mend, but not its fault.
     QTest::newRow("the store refuses the write")
-        << "called" << true << "Error: disk full" << MessageBar::Tone::Error << "note";
+        << "called" << NoteField{} << true << "Error: disk full" << MessageBar::Tone::Error << "note"
+        << ""
+        << "";
     QTest::newRow("the form refuses what a field holds")
-        << "" << false << "Enter a note." << MessageBar::Tone::Warning << "note";
+        << "" << NoteField{} << false << "Enter a note." << MessageBar::Tone::Warning << "note" << made << "";
+    QTest::newRow("the form refuses a required field") << "" << NoteField{.required = true} << false << "Enter a note."
+                                                       << MessageBar::Tone::Warning << "note" << made << "Required";
+    QTest::newRow("the field's own problem line shows it")
+        << "" << NoteField{.problemLine = true} << false << "Enter a note." << MessageBar::Tone::Warning << "note"
+        << "noteProblem"
+        << "";
     QTest::newRow("the form refuses itself as a whole")
-        << "whole" << false << "Nothing changed." << MessageBar::Tone::Warning << "";
+        << "whole" << NoteField{} << false << "Nothing changed." << MessageBar::Tone::Warning << ""
+        << ""
+        << "";
 }
 
 // A refusal from the store showed four seconds in a bar read as a frame, with the focus dropped.
 void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit()
 {
     QFETCH(QString, note);
+    QFETCH(NoteField, made);
     QFETCH(bool, writeFails);
     QFETCH(QString, message);
     QFETCH(MessageBar::Tone, tone);
     QFETCH(QString, atFault);
-    NoteDialog dialog;
+    QFETCH(QString, line);
+    QFETCH(QString, described);
+    NoteDialog dialog(QStringLiteral("Note"), nullptr, made);
+    QCOMPARE(dialog.note->accessibleDescription(), described);
     dialog.messageBar().setDuration(20);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -322,7 +351,13 @@ void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit()
         QCOMPARE(QApplication::focusWidget(), dialog.second);
         QCOMPARE(QAccessible::queryAccessibleInterface(dialog.second)->text(QAccessible::Description), QString());
     } else {
-        QCOMPARE(test::refusalMisread(*dialog.note, message), QString());
+        QTRY_COMPARE(test::refusalMisread(*dialog.note, message, line), QString());
+    }
+    // The bar alone: no line under any field says it.
+    if (line.isEmpty()) {
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            QVERIFY2(!label->isVisible() || label->text() != message || label->parentWidget() == &dialog.messageBar(),
+                     qPrintable(label->objectName()));
     }
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&dialog.messageBar());
     QCOMPARE(bar->role(), QAccessible::AlertMessage);
@@ -332,7 +367,12 @@ void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit()
     QVERIFY(dialog.messageBar().isVisible());
     QTest::keyClicks(dialog.note, QStringLiteral("x"));
     QVERIFY(!dialog.messageBar().isVisible());
-    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.note)->text(QAccessible::Description), QString());
+    QCOMPARE(test::refusalLeftOver(*dialog.note, message, described,
+                                   line.isEmpty() ? QLatin1String(LineUnderField::kLineName) : line),
+             QString());
+    if (!line.isEmpty() && line != QLatin1String(LineUnderField::kLineName))
+        QVERIFY(!dialog.findChild<QLabel*>(line)->isVisible());
+    QCOMPARE(dialog.findChild<QLabel*>(QLatin1String(LineUnderField::kLineName)), nullptr);
 }
 
 // Edit Role's name, the account dialog's "Assigned agent": focused from outside the body's scroll
