@@ -112,10 +112,11 @@ ComplianceSettingsDialog::ComplianceSettingsDialog(state::ProviderContainer& con
 
     start_ = complianceHourBox(QStringLiteral("startHour"), content);
     end_ = complianceHourBox(QStringLiteral("endHour"), content);
+    // Each field keeps to the top of its row: a refusal under one makes the row taller.
     auto* hours = new QHBoxLayout;
     setLayoutSpacing(*hours, Space::Medium);
-    hours->addWidget(labelled(tr("Start"), start_, content), 1);
-    hours->addWidget(labelled(tr("End"), end_, content), 1);
+    hours->addWidget(labelled(tr("Start"), start_, content), 1, Qt::AlignTop);
+    hours->addWidget(labelled(tr("End"), end_, content), 1, Qt::AlignTop);
     layout->addLayout(hours);
     summary_ = styledLabel(QString(), TextRole::Caption, content);
     summary_->setObjectName(QStringLiteral("complianceSummary"));
@@ -126,8 +127,8 @@ ComplianceSettingsDialog::ComplianceSettingsDialog(state::ProviderContainer& con
     override_ = complianceNumberField(QStringLiteral("pastDueOverride"), content);
     auto* numbers = new QHBoxLayout;
     setLayoutSpacing(*numbers, Space::Medium);
-    numbers->addWidget(labelled(tr("Daily contact cap"), cap_, content), 1);
-    numbers->addWidget(labelled(tr("Past-due override (days)"), override_, content), 1);
+    numbers->addWidget(labelled(tr("Daily contact cap"), cap_, content), 1, Qt::AlignTop);
+    numbers->addWidget(labelled(tr("Past-due override (days)"), override_, content), 1, Qt::AlignTop);
     layout->addLayout(numbers);
     if (!mayEdit_) {
         layout->addWidget(themedParagraph(QStringLiteral("readOnlyNote"),

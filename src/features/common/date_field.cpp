@@ -12,7 +12,7 @@
 namespace virav {
 
 DateField::DateField(const QString& emptyText, bool clearable, QWidget* parent)
-    : QWidget(parent),
+    : ValueField(parent),
       emptyText_(emptyText),
       field_(new QPushButton(this))
 {
@@ -37,8 +37,11 @@ DateField::DateField(const QString& emptyText, bool clearable, QWidget* parent)
 
 void DateField::setDate(const std::optional<QDateTime>& date)
 {
+    if (date == date_)
+        return;
     date_ = date;
     display();
+    emit valueChanged();
 }
 
 QString DateField::text() const

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "features/common/field_changes.h"
+
 #include <QDateTime>
-#include <QWidget>
 
 #include <optional>
 
@@ -15,7 +16,7 @@ namespace virav {
 // may be cleared, a small clear button (×) stands beside it while one is set. Assistive technology
 // reads the button as its caption with the date ("Date: Mar 1, 2026"); a caption given the field by
 // fieldCaption is its caption.
-class DateField : public QWidget {
+class DateField : public ValueField {
     Q_OBJECT
 
 public:

@@ -12,7 +12,10 @@
 
 namespace virav {
 
-DateLine::DateLine(Texts texts, QWidget* parent) : QWidget(parent), texts_(std::move(texts)), label_(new QLabel(this))
+DateLine::DateLine(Texts texts, QWidget* parent)
+    : ValueField(parent),
+      texts_(std::move(texts)),
+      label_(new QLabel(this))
 {
     label_->setObjectName(QStringLiteral("dateText"));
     label_->setTextFormat(Qt::PlainText);
@@ -41,6 +44,7 @@ void DateLine::setDate(const std::optional<QDateTime>& date)
     date_ = date;
     display();
     emit dateChanged(date_);
+    emit valueChanged();
 }
 
 QString DateLine::text() const

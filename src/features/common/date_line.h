@@ -1,7 +1,8 @@
 #pragma once
 
+#include "features/common/field_changes.h"
+
 #include <QDateTime>
-#include <QWidget>
 
 #include <optional>
 
@@ -16,7 +17,7 @@ namespace virav {
 // technology reads the buttons with the date they act on ("Change PTP date"): several on one form
 // would otherwise all be "Pick". The owner opens the picker on pickRequested and hands the day
 // back with setDate.
-class DateLine : public QWidget {
+class DateLine : public ValueField {
     Q_OBJECT
 
 public:

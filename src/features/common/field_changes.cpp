@@ -22,6 +22,8 @@ QList<QMetaObject::Connection> followChanges(QWidget& field, QObject& context, c
     }
     if (auto* button = qobject_cast<QAbstractButton*>(&field); button && button->isCheckable())
         return {QObject::connect(button, &QAbstractButton::toggled, &context, changed)};
+    if (auto* value = qobject_cast<ValueField*>(&field))
+        return {QObject::connect(value, &ValueField::valueChanged, &context, changed)};
     return {};
 }
 

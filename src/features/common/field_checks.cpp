@@ -13,6 +13,7 @@ FieldChecks::FieldChecks(QObject* parent) : QObject(parent)
 void FieldChecks::add(QWidget& field, QLabel& line, Check check)
 {
     Entry& entry = entries_.emplace_back(Entry{&field, &line, std::move(check)});
+    setProblemLine(field, line);
     followChanges(field, *this, [this, &entry] { recheck(entry); });
 }
 

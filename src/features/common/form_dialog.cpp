@@ -460,18 +460,19 @@ void FormDialog::save()
 
 void FormDialog::refuse(const QString& text, QWidget& field, MessageBar::Tone tone)
 {
-    holdRefusal(text, &field, tone);
+    holdRefusal(text, &field, tone, true);
 }
 
 void FormDialog::refuseForm(const QString& text, MessageBar::Tone tone)
 {
-    holdRefusal(text, nullptr, tone);
+    holdRefusal(text, nullptr, tone, false);
 }
 
-void FormDialog::holdRefusal(const QString& text, QWidget* atFault, MessageBar::Tone tone)
+void FormDialog::holdRefusal(const QString& text, QWidget* atFault, MessageBar::Tone tone, bool fieldsFault)
 {
     messageBar_->showMessage(text, tone);
-    refusal_->hold(text, atFault);
+    const TextTone lineTone = tone == MessageBar::Tone::Error ? TextTone::Danger : TextTone::Warning;
+    refusal_->hold(text, atFault, fieldsFault ? std::optional(lineTone) : std::nullopt);
     if (!atFault)
         return;
     // A busy form is disabled: the field takes the focus once the form is usable again.
@@ -484,7 +485,9 @@ void FormDialog::holdRefusal(const QString& text, QWidget* atFault, MessageBar::
 void FormDialog::tell(const QString& text, MessageBar::Tone tone)
 {
     if (tone == MessageBar::Tone::Warning || tone == MessageBar::Tone::Error) {
-        holdRefusal(text, fieldAtFault(), tone);
+        // A failed write is no one field's fault: the first field takes the focus, and the bar
+        // alone says why.
+        holdRefusal(text, fieldAtFault(), tone, false);
         return;
     }
     messageBar_->showMessage(text, tone);

@@ -104,10 +104,12 @@ protected:
         submit(write.future());
     }
     // A message for input the dialog refuses, amber unless told otherwise, held until the next
-    // change to a field. A refusal names the field at fault: it is told with that field and the
-    // focus goes there, so a screen reader user lands where the fault is. Nothing else changes.
+    // change to a field. A refusal names the field at fault: it shows on a line under that field
+    // too (in the bar's tone), it is told with that field and the focus goes there, so a screen
+    // reader user lands where the fault is. Nothing else changes.
     void refuse(const QString& text, QWidget& field, MessageBar::Tone tone = MessageBar::Tone::Warning);
-    // A refusal that concerns no one field but the form as a whole: the focus stays where it was.
+    // A refusal that concerns no one field but the form as a whole, in the bar alone: the focus
+    // stays where it was.
     void refuseForm(const QString& text, MessageBar::Tone tone = MessageBar::Tone::Warning);
     // The field a failed write sends the focus to: by default the first field of the body that
     // takes the focus.
@@ -135,8 +137,9 @@ private:
     QBoxLayout* spacedRow();
     // The outcome of an action of the runner: a failure is held as a refusal.
     void tell(const QString& text, MessageBar::Tone tone);
-    // Shows and holds a refusal, told with `field` (if any), which then takes the focus.
-    void holdRefusal(const QString& text, QWidget* field, MessageBar::Tone tone);
+    // Shows and holds a refusal, told with `field` (if any), which then takes the focus; shown
+    // under the field too when it is the field's fault.
+    void holdRefusal(const QString& text, QWidget* field, MessageBar::Tone tone, bool fieldsFault);
 
     QVBoxLayout* frame_;
     QLabel* heading_ = nullptr;

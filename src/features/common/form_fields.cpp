@@ -16,10 +16,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace virav {
+namespace {
+
+// The field's problem line, kept on the field: where it stands in the form is the form's affair.
+constexpr char kProblemLineProperty[] = "problemLine";
+
+}  // namespace
 
 QLabel* sectionHeading(const QString& text, QWidget* parent)
 {
@@ -110,13 +117,16 @@ QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style,
     label->setBuddy(field);
     // A date field is read by its button, with the caption and the date.
     if (auto* date = qobject_cast<DateField*>(field)) {
-        date->setCaption(caption);
+        date->setCaption(spokenCaption(caption));
+        markRequired(date->field(), marksRequired(caption));
         return label;
     }
     // A field given with its problem line under it is named itself, not the box around both.
     QWidget* named = field->focusProxy() ? field->focusProxy() : field;
     if (named->accessibleName().isEmpty())
-        named->setAccessibleName(caption);
+        named->setAccessibleName(spokenCaption(caption));
+    if (marksRequired(caption))
+        markRequired(*named, true);
     return label;
 }
 
@@ -134,15 +144,47 @@ void setCaptionText(QLabel& caption, const QString& text)
     // A field named apart from its caption keeps its own name.
     QWidget* field = caption.buddy();
     if (auto* date = qobject_cast<DateField*>(field)) {
-        date->setCaption(text);
+        date->setCaption(spokenCaption(text));
+        markRequired(date->field(), marksRequired(text));
         caption.setText(text);
         return;
     }
     if (field && field->focusProxy())
         field = field->focusProxy();
-    if (field && field->accessibleName() == caption.text())
-        field->setAccessibleName(text);
+    if (field && field->accessibleName() == spokenCaption(caption.text()))
+        field->setAccessibleName(spokenCaption(text));
+    if (field && marksRequired(caption.text()) != marksRequired(text))
+        markRequired(*field, marksRequired(text));
     caption.setText(text);
+}
+
+bool marksRequired(const QString& caption)
+{
+    return caption.endsWith(QLatin1String(" *"));
+}
+
+QString spokenCaption(const QString& caption)
+{
+    return marksRequired(caption) ? caption.chopped(2) : caption;
+}
+
+QString requiredText()
+{
+    return QCoreApplication::translate("virav::FormFields", "Required");
+}
+
+void markRequired(QWidget& field, bool required)
+{
+    const QString mark = requiredText();
+    const QString joined = mark + QStringLiteral(". ");
+    const QString description = field.accessibleDescription();
+    const bool marked = description == mark || description.startsWith(joined);
+    if (required == marked)
+        return;
+    if (required)
+        field.setAccessibleDescription(description.isEmpty() ? mark : joined + description);
+    else
+        field.setAccessibleDescription(description == mark ? QString() : description.mid(joined.size()));
 }
 
 QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent, CaptionStyle style, const QString& help)
@@ -231,7 +273,18 @@ QWidget* withProblemLine(QWidget* field, QLabel* problem, QWidget* parent)
     setLayoutSpacing(*layout, Space::Hairline);
     layout->addWidget(field);
     layout->addWidget(problem);
+    setProblemLine(*field, *problem);
     return column;
+}
+
+void setProblemLine(QWidget& field, QLabel& line)
+{
+    field.setProperty(kProblemLineProperty, QVariant::fromValue(QPointer<QLabel>(&line)));
+}
+
+QLabel* problemLineOf(const QWidget& field)
+{
+    return field.property(kProblemLineProperty).value<QPointer<QLabel>>();
 }
 
 void showFieldProblem(QLabel& line, const std::optional<QString>& problem, TextTone tone)

@@ -28,6 +28,8 @@ enum class CaptionStyle { Form, Strong, Page };
 
 // The caption of a field: it is the field's buddy and names the field for assistive technology
 // (unless the field has a name of its own). Every labelled field is captioned through this.
+// A caption that ends in " *" marks its field required: the star is for the eye, the name leaves
+// it out, and the field's accessible description starts with "Required" (see markRequired).
 QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style = CaptionStyle::Form,
                      QWidget* parent = nullptr);
 // A caption that is not shown, for a control whose place and choices tell the eye what it is for
@@ -37,6 +39,16 @@ QLabel* fieldCaption(const QString& caption, QWidget* field, CaptionStyle style 
 QLabel* unseenCaption(const QString& caption, QWidget* field);
 // Gives a caption made by fieldCaption another text; the name its field is read by follows it.
 void setCaptionText(QLabel& caption, const QString& text);
+// Whether a caption marks its field required (it ends in " *"), and the caption as the field is
+// named by it, without the mark.
+bool marksRequired(const QString& caption);
+QString spokenCaption(const QString& caption);
+// Tells assistive technology that `field` must be filled, or no longer: its accessible
+// description starts with "Required", before any description of its own. Qt passes on no
+// "required" state, so the description is what a screen reader says.
+void markRequired(QWidget& field, bool required);
+// "Required", as a required field's description starts.
+QString requiredText();
 
 // A caption over a field, with a help text between them when there is one.
 QWidget* labelled(const QString& caption, QWidget* field, QWidget* parent = nullptr,
@@ -71,6 +83,11 @@ QLabel* fieldProblemLine(const QString& objectName, QWidget* parent = nullptr);
 // The field with its problem line under it, as one row of a form. A caption given the row names and
 // focuses the field.
 QWidget* withProblemLine(QWidget* field, QLabel* problem, QWidget* parent = nullptr);
+// Makes `line` the problem line of `field`, where a refusal of the field shows too (withProblemLine
+// does it; a form that places the line itself says so through this).
+void setProblemLine(QWidget& field, QLabel& line);
+// The problem line of `field`, or nullptr when it has none.
+QLabel* problemLineOf(const QWidget& field);
 // Shows the problem in the tone given (red for what is missing, amber for what is refused), or
 // hides the line when there is none.
 void showFieldProblem(QLabel& line, const std::optional<QString>& problem, TextTone tone = TextTone::Danger);

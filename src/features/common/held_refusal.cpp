@@ -1,6 +1,7 @@
 #include "features/common/held_refusal.h"
 
 #include "features/common/field_changes.h"
+#include "features/common/line_under_field.h"
 #include "features/common/message_bar.h"
 
 #include <QWidget>
@@ -18,9 +19,10 @@ HeldRefusal::~HeldRefusal()
         disconnect(connection);
 }
 
-void HeldRefusal::hold(const QString& text, QWidget* field)
+void HeldRefusal::hold(const QString& text, QWidget* field, std::optional<TextTone> lineTone)
 {
     // A newer refusal takes the place of the one held.
+    line_.reset();
     if (held_ && field_ && field_ != field)
         field_->setAccessibleDescription(fieldDescription_);
     if (!held_ || field_ != field)
@@ -29,6 +31,8 @@ void HeldRefusal::hold(const QString& text, QWidget* field)
     text_ = text;
     field_ = field;
     bar_.hold();
+    if (field && lineTone)
+        line_ = std::make_unique<LineUnderField>(*field, text, *lineTone);
     if (field)
         field->setAccessibleDescription(text);
     if (!watching_.isEmpty())
@@ -44,6 +48,7 @@ void HeldRefusal::release()
     watching_.clear();
     if (!std::exchange(held_, false))
         return;
+    line_.reset();
     if (field_ && field_->accessibleDescription() == text_)
         field_->setAccessibleDescription(fieldDescription_);
     // Only the refusal goes: a newer message in the bar stays.

@@ -39,6 +39,18 @@ void clearTextTone(QWidget& widget)
     setStyledProperty(widget, AppTheme::kTextToneProperty, QVariant());
 }
 
+std::optional<TextTone> textTone(const QWidget& widget)
+{
+    const QString name = widget.property(AppTheme::kTextToneProperty).toString();
+    if (name.isEmpty())
+        return std::nullopt;
+    for (int tone = int(TextTone::Ink); tone <= int(TextTone::OnDarkMuted); ++tone) {
+        if (name == AppTheme::textToneName(TextTone(tone)))
+            return TextTone(tone);
+    }
+    return std::nullopt;
+}
+
 void setButtonStyle(QWidget& button, const char* style)
 {
     setStyledProperty(button, AppTheme::kButtonStyleProperty, QString::fromLatin1(style));

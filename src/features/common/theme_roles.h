@@ -2,6 +2,8 @@
 
 #include "core/theme/app_theme.h"
 
+#include <optional>
+
 class QBoxLayout;
 class QLayout;
 class QWidget;
@@ -16,6 +18,8 @@ void setTextRole(QWidget& widget, TextRole role);
 void setTextTone(QWidget& widget, TextTone tone);
 // Back to the role's own colour.
 void clearTextTone(QWidget& widget);
+// The tone the widget was given, or none while it has its role's own colour.
+std::optional<TextTone> textTone(const QWidget& widget);
 // A button's look by its style name (AppTheme::kOutlinedButton, kDangerButton...); it may change
 // after the button is shown.
 void setButtonStyle(QWidget& button, const char* style);

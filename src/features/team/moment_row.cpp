@@ -11,7 +11,7 @@
 namespace virav {
 
 MomentRow::MomentRow(const QString& caption, const QString& objectName, Format format, QWidget* parent)
-    : QWidget(parent),
+    : ValueField(parent),
       format_(std::move(format))
 {
     setObjectName(objectName);
@@ -34,9 +34,12 @@ MomentRow::MomentRow(const QString& caption, const QString& objectName, Format f
 
 void MomentRow::setValue(const QDateTime& value)
 {
+    const bool changed = value != value_;
     value_ = value;
     text_->setText(format_(value));
     text_->setAccessibleName(text_->text());
+    if (changed)
+        emit valueChanged();
 }
 
 QString MomentRow::text() const

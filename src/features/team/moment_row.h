@@ -1,7 +1,8 @@
 #pragma once
 
+#include "features/common/field_changes.h"
+
 #include <QDateTime>
-#include <QWidget>
 
 #include <functional>
 
@@ -12,7 +13,7 @@ namespace virav {
 
 // One date or date-time of a team dialog: the caption, the value as the dialog shows it and a
 // "Change" button; the dialog asks the pickers on changeRequested and hands the value back.
-class MomentRow : public QWidget {
+class MomentRow : public ValueField {
     Q_OBJECT
 
 public:

@@ -67,14 +67,11 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, const std::o
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     setBodyWidth(kWidth);
 
-    // Named without the star, which the caption shows for the eye.
-    name_->setAccessibleName(tr("Full Name"));
     addField(tr("Full Name *"), checks_->add(name_, QStringLiteral("fullNameProblem"), [this] {
         const QString name = name_->text().trimmed();
         return lengthProblem(name.size(), 1, kLongestName, tr("Required"));
     }));
     username_->setEnabled(!user);
-    username_->setAccessibleName(tr("Username"));
     QWidget* usernameRow = username_;
     if (!user) {
         usernameRow = checks_->add(username_, QStringLiteral("usernameProblem"), [this] {
@@ -86,7 +83,6 @@ UserFormDialog::UserFormDialog(state::ProviderContainer& container, const std::o
     if (!user) {
         password_ = userFormField(QStringLiteral("password"), QString());
         password_->setEchoMode(QLineEdit::Password);
-        password_->setAccessibleName(tr("Password"));
         addField(tr("Password *"), checks_->add(password_, QStringLiteral("passwordProblem"), [this] {
             return lengthProblem(password_->text().size(), kShortestPassword, std::nullopt, tr("Required (6+ chars)"));
         }));

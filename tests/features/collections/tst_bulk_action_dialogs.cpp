@@ -164,6 +164,9 @@ void TestBulkActionDialogs::importDialogWithClients()
     QCOMPARE(labelText(dialog, "clientLabel"), QStringLiteral("Client (endorser) *"));
     QCOMPARE(labelText(dialog, "clientHint"), QStringLiteral("Which client gave this masterlist?"));
     auto* choice = test::child<QComboBox>(dialog, QStringLiteral("clientChoice"));
+    // A file may come without a client: the star is shown, but the choice is not read as required.
+    QCOMPARE(choice->accessibleName(), QStringLiteral("Client (endorser)"));
+    QCOMPARE(choice->accessibleDescription(), QString());
     QStringList items;
     for (int i = 0; i < choice->count(); ++i)
         items << choice->itemText(i);

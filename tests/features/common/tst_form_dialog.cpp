@@ -1,17 +1,32 @@
 #include "app/theme_installer.h"
 #include "core/theme/app_theme.h"
+#include "features/clients/compliance_settings_dialog.h"
+#include "features/collections/actions/log_activity_dialog.h"
 #include "features/common/action_runner.h"
 #include "features/common/busy_button.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/elided_combo_box.h"
 #include "features/common/form_dialog.h"
 #include "features/common/form_fields.h"
+#include "features/common/line_under_field.h"
 #include "features/common/message_bar.h"
 #include "features/common/theme_roles.h"
+#include "features/finance/cash_position_dialogs.h"
+#include "features/team/leave_dialog.h"
+#include "features/team/manual_time_card_dialog.h"
+#include "features/team/moment_row.h"
+#include "features/team/stand_in_time_pickers.h"
+#include "features/team/time_pickers.h"
+#include "features/users/role_form_dialog.h"
+#include "features/users/user_form_dialog.h"
+#include "support/ui/account_dialog_fixture.h"
 #include "support/ui/assistive_input.h"
 #include "support/ui/gallery.h"
 #include "support/ui/refusal_reading.h"
+#include "support/ui/user_input.h"
+#include "support/ui/widget_lookup.h"
 #include "support/ui_await.h"
+#include "support/user_rows.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -23,6 +38,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPromise>
 #include <QPushButton>
 #include <QScreen>
@@ -31,26 +47,36 @@
 #include <QSignalSpy>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 using namespace virav;
 
 namespace {
 
+// How the note field of NoteDialog is made: captioned as required, given a problem line of its own.
+struct NoteField {
+    bool required = false;
+    bool problemLine = false;
+};
+
 // A form with one field whose save hands the write to the test, or refuses an empty field, or
 // refuses the form as a whole when the note is "whole".
 class NoteDialog : public FormDialog {
 public:
-    explicit NoteDialog(const QString& heading = QStringLiteral("Note"), QWidget* parent = nullptr)
+    explicit NoteDialog(const QString& heading = QStringLiteral("Note"), QWidget* parent = nullptr, NoteField made = {})
         : FormDialog(parent),
           note(new QLineEdit)
     {
         setHeading(heading);
         note->setObjectName(QStringLiteral("note"));
-        addField(QStringLiteral("Note"), note);
+        addField(made.required ? QStringLiteral("Note *") : QStringLiteral("Note"),
+                 made.problemLine ? withProblemLine(note, fieldProblemLine(QStringLiteral("noteProblem"))) : note);
         addField(QStringLiteral("Second"), second);
         addButtons(QStringLiteral("Save"));
     }
@@ -138,7 +164,64 @@ QRect inDialog(const QWidget& dialog, const QWidget& widget)
     return QRect(widget.mapTo(&dialog, QPoint(0, 0)), widget.size());
 }
 
+// Where each control that stands above `field` or beside it is, from the field: a refusal under the
+// field must move none of them (a row made taller must not push down the field beside).
+QMap<const QWidget*, QPoint> controlsAbove(const QWidget& dialog, const QWidget& field)
+{
+    const QRect at = inDialog(dialog, field);
+    QMap<const QWidget*, QPoint> places;
+    for (const QWidget* control : dialog.findChildren<QWidget*>()) {
+        const QRect place = inDialog(dialog, *control);
+        if (control != &field && control->isVisible() && (control->focusPolicy() & Qt::TabFocus) &&
+            place.top() <= at.bottom())
+            places.insert(control, place.topLeft() - at.topLeft());
+    }
+    return places;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(NoteField)
+
+namespace {
+
+// The fixture the application's dialogs open in: signed in as an administrator, with stand-ins for
+// the date and time pickers.
+struct DialogsFixture {
+    std::shared_ptr<test::StandInTimePickers> times = std::make_shared<test::StandInTimePickers>();
+    test::AccountDialogFixture f{QStringLiteral("admin"),
+                                 test::kDialogNow,
+                                 {timePickersProvider.overrideWithValue(std::shared_ptr<TimePickers>(times))}};
+};
+
+// A refusal of one of the application's dialogs: how the dialog opens, the change to a field that
+// it refuses and the change that mends it, and what it then tells under which field.
+struct DialogRefusal {
+    std::function<FormDialog*(DialogsFixture&, QWidget& host)> open;
+    std::function<void(DialogsFixture&, FormDialog&)> spoil;
+    std::function<void(DialogsFixture&, FormDialog&)> mend;
+    QString field;  // told with the refusal, focused
+    QString text;
+    QString line = QLatin1String(LineUnderField::kLineName);
+    QString described = {};  // the field's own description, given back
+};
+
+QLineEdit& lineEdit(const FormDialog& dialog, const char* name)
+{
+    return *test::child<QLineEdit>(dialog, QLatin1String(name));
+}
+
+// Picks a moment for a team dialog's row through its "Change" button.
+void pickMoment(DialogsFixture& fixture, FormDialog& dialog, const char* row, QDate day, QTime time = {})
+{
+    fixture.f.pickers->answer = day;
+    fixture.times->answer = time;
+    QTest::mouseClick(&test::child<MomentRow>(dialog, QLatin1String(row))->changeButton(), Qt::LeftButton);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(DialogRefusal)
 
 class TestFormDialog : public QObject {
     Q_OBJECT
@@ -153,6 +236,8 @@ private slots:
     void whileBusyTheFocusWaitsOnTheNamedPrimaryButton();
     void aRefusalIsToldWithItsFieldUntilTheNextEdit_data();
     void aRefusalIsToldWithItsFieldUntilTheNextEdit();
+    void everyDialogShowsItsRefusalUnderTheField_data();
+    void everyDialogShowsItsRefusalUnderTheField();
     void aFocusedFieldOfATallFormComesIntoView();
     void theMessageBarHasItsOwnRoom();
     void aFloatingMessageCoversNoButton_data();
@@ -282,27 +367,46 @@ void TestFormDialog::whileBusyTheFocusWaitsOnTheNamedPrimaryButton()
 void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit_data()
 {
     QTest::addColumn<QString>("note");
+    QTest::addColumn<NoteField>("made");
     QTest::addColumn<bool>("writeFails");
     QTest::addColumn<QString>("message");
     QTest::addColumn<MessageBar::Tone>("tone");
-    QTest::addColumn<QString>("atFault");  // the field told with the refusal, focused; none: the focus stays
+    QTest::addColumn<QString>("atFault");    // the field told with the refusal, focused; none: the focus stays
+    QTest::addColumn<QString>("line");       // the line under the field that shows it; none: the bar alone
+    QTest::addColumn<QString>("described");  // the note's own description, before and after
+    const QString made = QLatin1String(LineUnderField::kLineName);
+    // A failed write is the first field's to mend, but not its fault.
     QTest::newRow("the store refuses the write")
-        << "called" << true << "Error: disk full" << MessageBar::Tone::Error << "note";
+        << "called" << NoteField{} << true << "Error: disk full" << MessageBar::Tone::Error << "note"
+        << ""
+        << "";
     QTest::newRow("the form refuses what a field holds")
-        << "" << false << "Enter a note." << MessageBar::Tone::Warning << "note";
+        << "" << NoteField{} << false << "Enter a note." << MessageBar::Tone::Warning << "note" << made << "";
+    QTest::newRow("the form refuses a required field") << "" << NoteField{.required = true} << false << "Enter a note."
+                                                       << MessageBar::Tone::Warning << "note" << made << "Required";
+    QTest::newRow("the field's own problem line shows it")
+        << "" << NoteField{.problemLine = true} << false << "Enter a note." << MessageBar::Tone::Warning << "note"
+        << "noteProblem"
+        << "";
     QTest::newRow("the form refuses itself as a whole")
-        << "whole" << false << "Nothing changed." << MessageBar::Tone::Warning << "";
+        << "whole" << NoteField{} << false << "Nothing changed." << MessageBar::Tone::Warning << ""
+        << ""
+        << "";
 }
 
 // A refusal from the store showed four seconds in a bar read as a frame, with the focus dropped.
 void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit()
 {
     QFETCH(QString, note);
+    QFETCH(NoteField, made);
     QFETCH(bool, writeFails);
     QFETCH(QString, message);
     QFETCH(MessageBar::Tone, tone);
     QFETCH(QString, atFault);
-    NoteDialog dialog;
+    QFETCH(QString, line);
+    QFETCH(QString, described);
+    NoteDialog dialog(QStringLiteral("Note"), nullptr, made);
+    QCOMPARE(dialog.note->accessibleDescription(), described);
     dialog.messageBar().setDuration(20);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -322,7 +426,13 @@ void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit()
         QCOMPARE(QApplication::focusWidget(), dialog.second);
         QCOMPARE(QAccessible::queryAccessibleInterface(dialog.second)->text(QAccessible::Description), QString());
     } else {
-        QCOMPARE(test::refusalMisread(*dialog.note, message), QString());
+        QTRY_COMPARE(test::refusalMisread(*dialog.note, message, line), QString());
+    }
+    // The bar alone: no line under any field says it.
+    if (line.isEmpty()) {
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            QVERIFY2(!label->isVisible() || label->text() != message || label->parentWidget() == &dialog.messageBar(),
+                     qPrintable(label->objectName()));
     }
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&dialog.messageBar());
     QCOMPARE(bar->role(), QAccessible::AlertMessage);
@@ -332,7 +442,159 @@ void TestFormDialog::aRefusalIsToldWithItsFieldUntilTheNextEdit()
     QVERIFY(dialog.messageBar().isVisible());
     QTest::keyClicks(dialog.note, QStringLiteral("x"));
     QVERIFY(!dialog.messageBar().isVisible());
-    QCOMPARE(QAccessible::queryAccessibleInterface(dialog.note)->text(QAccessible::Description), QString());
+    QCOMPARE(test::refusalLeftOver(*dialog.note, message, described,
+                                   line.isEmpty() ? QLatin1String(LineUnderField::kLineName) : line),
+             QString());
+    if (!line.isEmpty() && line != QLatin1String(LineUnderField::kLineName))
+        QVERIFY(!dialog.findChild<QLabel*>(line)->isVisible());
+    QCOMPARE(dialog.findChild<QLabel*>(QLatin1String(LineUnderField::kLineName)), nullptr);
+}
+
+void TestFormDialog::everyDialogShowsItsRefusalUnderTheField_data()
+{
+    QTest::addColumn<DialogRefusal>("refusal");
+    const QString badAmount = QStringLiteral("Enter a valid amount.");
+    QTest::newRow("log action: the promised amount") << DialogRefusal{
+        .open =
+            [](DialogsFixture& d, QWidget& host) {
+                return new LogActivityDialog(d.f.container, d.f.addAccount(QStringLiteral("Juan")), &host);
+            },
+        .spoil =
+            [](DialogsFixture&, FormDialog& dialog) {
+                test::chooseData(*test::child<QComboBox>(dialog, QStringLiteral("actionType")), QStringLiteral("ptp"));
+                lineEdit(dialog, "ptpAmount").setText(QStringLiteral("12x"));
+            },
+        .mend = [](DialogsFixture&,
+                   FormDialog& dialog) { lineEdit(dialog, "ptpAmount").setText(QStringLiteral("12")); },
+        .field = QStringLiteral("ptpAmount"),
+        .text = badAmount};
+    QTest::newRow("compliance: the past-due override") << DialogRefusal{
+        .open = [](DialogsFixture& d, QWidget& host) { return new ComplianceSettingsDialog(d.f.container, &host); },
+        .spoil =
+            [](DialogsFixture&, FormDialog& dialog) {
+                QVERIFY(QTest::qWaitFor([&] { return lineEdit(dialog, "pastDueOverride").isEnabled(); }));
+                test::retype(lineEdit(dialog, "pastDueOverride"), QStringLiteral("1x"));
+            },
+        .mend = [](DialogsFixture&,
+                   FormDialog& dialog) { test::retype(lineEdit(dialog, "pastDueOverride"), QStringLiteral("10")); },
+        .field = QStringLiteral("pastDueOverride"),
+        .text = QStringLiteral("Past-due override (days) must be a whole number from 0 to 2147483647.")};
+    QTest::newRow("compliance: an end before the start") << DialogRefusal{
+        .open = [](DialogsFixture& d, QWidget& host) { return new ComplianceSettingsDialog(d.f.container, &host); },
+        .spoil =
+            [](DialogsFixture&, FormDialog& dialog) {
+                auto* end = test::child<QComboBox>(dialog, QStringLiteral("endHour"));
+                QVERIFY(QTest::qWaitFor([&] { return end->isEnabled(); }));
+                test::chooseData(*end, 3);
+            },
+        .mend =
+            [](DialogsFixture&, FormDialog& dialog) {
+                test::chooseData(*test::child<QComboBox>(dialog, QStringLiteral("endHour")), 20);
+            },
+        .field = QStringLiteral("endHour"),
+        .text = QStringLiteral("The call window must end after it starts.")};
+    QTest::newRow("new fund: the amount") << DialogRefusal{
+        .open = [](DialogsFixture& d, QWidget& host) { return new FundDialog(d.f.container, &host); },
+        .spoil =
+            [](DialogsFixture&, FormDialog& dialog) {
+                test::retype(lineEdit(dialog, "locationField"), QStringLiteral("Bank"));
+                test::retype(lineEdit(dialog, "amountField"), QStringLiteral("fifty"));
+            },
+        .mend = [](DialogsFixture&,
+                   FormDialog& dialog) { test::retype(lineEdit(dialog, "amountField"), QStringLiteral("50")); },
+        .field = QStringLiteral("amountField"),
+        .text = badAmount};
+    QTest::newRow("new liability: the amount") << DialogRefusal{
+        .open = [](DialogsFixture& d, QWidget& host) { return new LiabilityDialog(d.f.container, &host); },
+        .spoil =
+            [](DialogsFixture&, FormDialog& dialog) {
+                test::retype(lineEdit(dialog, "groupField"), QStringLiteral("Payables"));
+                test::retype(lineEdit(dialog, "labelField"), QStringLiteral("Phase 2"));
+                test::retype(lineEdit(dialog, "amountField"), QStringLiteral("1e400"));
+            },
+        .mend = [](DialogsFixture&,
+                   FormDialog& dialog) { test::retype(lineEdit(dialog, "amountField"), QStringLiteral("-50")); },
+        .field = QStringLiteral("amountField"),
+        .text = badAmount};
+    QTest::newRow("manual time card: a clock-out before the clock-in") << DialogRefusal{
+        .open =
+            [](DialogsFixture& d, QWidget& host) {
+                return new ManualTimeCardDialog(
+                    d.f.container, {test::storeUser(d.f.temp.db(), {.username = QStringLiteral("mia")})}, &host);
+            },
+        .spoil = [](DialogsFixture& d,
+                    FormDialog& dialog) { pickMoment(d, dialog, "clockOut", QDate(2026, 3, 9), QTime(9, 0)); },
+        .mend = [](DialogsFixture& d,
+                   FormDialog& dialog) { pickMoment(d, dialog, "clockOut", QDate(2026, 3, 10), QTime(10, 0)); },
+        .field = QStringLiteral("clockOutChange"),
+        .text = QStringLiteral("The clock-out is before the clock-in.")};
+    QTest::newRow("leave: an end before the start") << DialogRefusal{
+        .open = [](DialogsFixture& d,
+                   QWidget& host) { return new LeaveDialog(d.f.container, QStringLiteral("agent-1"), &host); },
+        .spoil = [](DialogsFixture& d, FormDialog& dialog) { pickMoment(d, dialog, "to", QDate(2026, 3, 8)); },
+        .mend = [](DialogsFixture& d, FormDialog& dialog) { pickMoment(d, dialog, "to", QDate(2026, 3, 12)); },
+        .field = QStringLiteral("toChange"),
+        .text = QStringLiteral("The leave ends before it starts.")};
+    QTest::newRow("role: a name too long") << DialogRefusal{
+        .open = [](DialogsFixture& d, QWidget& host) { return new RoleFormDialog(d.f.container, std::nullopt, &host); },
+        .spoil = [](DialogsFixture&,
+                    FormDialog& dialog) { test::retype(lineEdit(dialog, "roleName"), QString(200, QLatin1Char('r'))); },
+        .mend = [](DialogsFixture&,
+                   FormDialog& dialog) { test::retype(lineEdit(dialog, "roleName"), QStringLiteral("Collector")); },
+        .field = QStringLiteral("roleName"),
+        .text = QStringLiteral("Role Name: at most %1 characters.").arg(RoleFormDialog::kLongestName)};
+    // Told on the field's own problem line, in red; the field is described as required before and after.
+    QTest::newRow("user: a user name taken") << DialogRefusal{
+        .open =
+            [](DialogsFixture& d, QWidget& host) {
+                test::storeUser(d.f.temp.db(), {.username = QStringLiteral("mia")});
+                return new UserFormDialog(d.f.container, std::nullopt, &host);
+            },
+        .spoil =
+            [](DialogsFixture&, FormDialog& dialog) {
+                test::retype(lineEdit(dialog, "fullName"), QStringLiteral("Mia"));
+                test::retype(lineEdit(dialog, "username"), QStringLiteral("mia"));
+                test::retype(lineEdit(dialog, "password"), QStringLiteral("123456"));
+            },
+        .mend = [](DialogsFixture&,
+                   FormDialog& dialog) { test::retype(lineEdit(dialog, "username"), QStringLiteral("mia2")); },
+        .field = QStringLiteral("username"),
+        .text = QStringLiteral("That username is already taken."),
+        .line = QStringLiteral("usernameProblem"),
+        .described = QStringLiteral("Required")};
+}
+
+// Each dialog that refuses what a field holds shows why under that field, where the eye is, and
+// keeps to its room; the next change to the form takes it away.
+void TestFormDialog::everyDialogShowsItsRefusalUnderTheField()
+{
+    QFETCH(DialogRefusal, refusal);
+    DialogsFixture fixture;
+    QWidget host;
+    host.resize(1280, 800);
+    host.show();
+    FormDialog* dialog = refusal.open(fixture, host);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    refusal.spoil(fixture, *dialog);
+    auto* field = test::child<QWidget>(*dialog, refusal.field);
+    QCOMPARE(field->accessibleDescription(), refusal.described);
+    // As read before the refusal (a text box with none of its own is read by its hint).
+    const QString readBefore = QAccessible::queryAccessibleInterface(field)->text(QAccessible::Description);
+    test::settleLayouts();
+    const QMap<const QWidget*, QPoint> above = controlsAbove(*dialog, *field);
+    QVERIFY(!above.isEmpty());
+    QTest::mouseClick(&dialog->primaryButton(), Qt::LeftButton);
+    QTRY_COMPARE(test::refusalMisread(*field, refusal.text, refusal.line), QString());
+    test::settleLayouts();
+    QVERIFY(QRect(QPoint(0, 0), host.size()).contains(QRect(QPoint(0, 0), dialog->size())));
+    QVERIFY(dialog->rect().contains(inDialog(*dialog, dialog->primaryButton())));
+    QCOMPARE(test::refusalMisread(*field, refusal.text, refusal.line), QString());
+    QCOMPARE(controlsAbove(*dialog, *field), above);
+    refusal.mend(fixture, *dialog);
+    QCOMPARE(test::refusalLeftOver(*field, refusal.text, readBefore, refusal.line), QString());
+    QCOMPARE(field->accessibleDescription(), refusal.described);
+    QVERIFY(dialog->isVisible());
 }
 
 // Edit Role's name, the account dialog's "Assigned agent": focused from outside the body's scroll

@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/button_keys.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/date_field.h"
 #include "features/common/date_range_dialog.h"
 #include "features/common/deliberate_combo_box.h"
 #include "features/common/field_checks.h"
@@ -90,6 +91,8 @@ private slots:
     void aProblemGoesAsSoonAsTheFieldIsPutRight();
     void aHiddenFieldIsNotChecked();
     void aCaptionNamesTheFieldInsideItsProblemRow();
+    void aStarredCaptionTellsTheFieldIsRequired_data();
+    void aStarredCaptionTellsTheFieldIsRequired();
     void theFocusIsReadOnTheNamedFieldAlone_data();
     void theFocusIsReadOnTheNamedFieldAlone();
     void aDeliberateBoxChoosesOnlyWhenAnItemIsPicked_data();
@@ -191,14 +194,74 @@ void TestKitInput::aCaptionNamesTheFieldInsideItsProblemRow()
     auto* layout = new QVBoxLayout(&window);
     auto* field = new QLineEdit;
     QWidget* row = withProblemLine(field, fieldProblemLine(QStringLiteral("problem")));
-    QLabel* caption = fieldCaption(QStringLiteral("Client name *"), row);
+    QLabel* caption = fieldCaption(QStringLiteral("Client name"), row);
     layout->addWidget(caption);
     layout->addWidget(row);
-    QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), QStringLiteral("Client name *"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), QStringLiteral("Client name"));
     setCaptionText(*caption, QStringLiteral("Name"));
     QCOMPARE(field->accessibleName(), QStringLiteral("Name"));
     row->setFocus();
     QCOMPARE(window.focusWidget(), field);
+}
+
+void TestKitInput::aStarredCaptionTellsTheFieldIsRequired_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("ownDescription");
+    QTest::addColumn<QString>("described");
+    QTest::newRow("a line") << "line"
+                            << "Client name *"
+                            << ""
+                            << "Required";
+    QTest::newRow("a line over its problem line") << "row"
+                                                  << "Client name *"
+                                                  << ""
+                                                  << "Required";
+    QTest::newRow("a date") << "date"
+                            << "Client name *"
+                            << ""
+                            << "Required";
+    QTest::newRow("a line with a description of its own") << "line"
+                                                          << "Client name *"
+                                                          << "As on the contract"
+                                                          << "Required. As on the contract";
+    QTest::newRow("no star") << "line"
+                             << "Client name"
+                             << ""
+                             << "";
+}
+
+// The star is for the eye: a screen reader, told no required state by Qt, hears "Required" with
+// the field, and a name without "star" in it.
+void TestKitInput::aStarredCaptionTellsTheFieldIsRequired()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    QFETCH(QString, ownDescription);
+    QFETCH(QString, described);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* line = new QLineEdit;
+    auto* date = new DateField(QStringLiteral("Pick a day"), false);
+    QWidget* given = kind == u"date" ? static_cast<QWidget*>(date) : line;
+    QWidget* read = kind == u"date" ? static_cast<QWidget*>(&date->field()) : line;
+    read->setAccessibleDescription(ownDescription);
+    if (kind == u"row")
+        given = withProblemLine(line, fieldProblemLine(QStringLiteral("problem")));
+    QLabel* label = fieldCaption(caption, given);
+    layout->addWidget(label);
+    layout->addWidget(given);
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(read);
+    QVERIFY(reading->text(QAccessible::Name).startsWith(QStringLiteral("Client name")));
+    QVERIFY(!reading->text(QAccessible::Name).contains(QLatin1Char('*')));
+    QCOMPARE(reading->text(QAccessible::Description), described);
+    QCOMPARE(label->text(), caption);
+    // A caption that drops the star takes "Required" away, and one that gains it gives it back.
+    setCaptionText(*label, QStringLiteral("Name"));
+    QCOMPARE(reading->text(QAccessible::Description), ownDescription);
+    setCaptionText(*label, caption);
+    QCOMPARE(reading->text(QAccessible::Description), described);
 }
 
 // A screen reader finds the focus on the field, by its caption: not also on the box around it

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "features/common/dialog_parts.h"
 #include "features/common/elided_combo_box.h"
+#include "features/common/form_fields.h"
 #include "features/common/theme_roles.h"
 
 #include <QCheckBox>
@@ -57,6 +58,8 @@ ImportMasterlistDialog::ImportMasterlistDialog(std::vector<Client> activeClients
             client_->addItem(client.name, client.id);
         QLabel* caption = fieldCaption(tr("Client (endorser) *"), client_, CaptionStyle::Strong, this);
         caption->setObjectName(QStringLiteral("clientLabel"));
+        // The star stands, but a file may come without a client: the choice is not told as required.
+        markRequired(*client_, false);
         layout->addSpacing(6);
         layout->addWidget(caption);
         layout->addWidget(client_);
