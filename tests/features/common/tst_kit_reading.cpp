@@ -152,9 +152,13 @@ void TestKitReading::aTabIsFocusedOnlyWhileItsTabBarIs()
     QVERIFY(details->state().selected);
     QVERIFY(!details->state().focused);
 
+    test::AccessibleEvents told;
     bar->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(bar->hasFocus());
     QVERIFY(details->state().focused);
+    // The focus is told on the current tab last, not on a nameless list.
+    QTRY_VERIFY2(!told.focusNames().isEmpty() && told.focusNames().last() == QStringLiteral("Details"),
+                 qPrintable(told.focusNames().join(u'|')));
     QVERIFY(!activity->state().focused);
     QCOMPARE(list->focusChild(), details);
 
