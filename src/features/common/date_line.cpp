@@ -69,7 +69,9 @@ void DateLine::display()
     const bool change = date_ && texts_.changeCaption;
     pick_->setText(change ? tr("Change") : tr("Pick"));
     if (!texts_.field.isEmpty())
-        pick_->setAccessibleName(change ? tr("Change %1").arg(texts_.field) : tr("Pick %1").arg(texts_.field));
+        // With the date it now holds: the line beside it is not where the focus is.
+        pick_->setAccessibleName(change ? tr("Change %1, %2").arg(texts_.field, shortDate(date_))
+                                        : tr("Pick %1").arg(texts_.field));
     setAccessibleName(label_->text());
 }
 

@@ -257,7 +257,7 @@ void TestLogActionDialog::datesWithinTheirLimits()
     QTest::mouseClick(&ptpDate->pickButton(), Qt::LeftButton);
     QTRY_COMPARE(ptpDate->text(), QStringLiteral("PTP date: Mar 20, 2026"));
     QCOMPARE(ptpDate->pickButton().text(), QStringLiteral("Change"));
-    QCOMPARE(readAs(ptpDate->pickButton()), QStringLiteral("Change PTP date"));
+    QCOMPARE(readAs(ptpDate->pickButton()), QStringLiteral("Change PTP date, Mar 20, 2026"));
     f.pickers->answer = QDate(2026, 3, 12);
     QTest::mouseClick(&followUp->pickButton(), Qt::LeftButton);
     QTRY_COMPARE(followUp->text(), QStringLiteral("Next follow-up (optional): Mar 12, 2026"));
