@@ -221,15 +221,22 @@ void TestAccountMessagingTabs::smsGoesThroughTheGatewayOrIsLogged()
     opened.dialog->showTab(AccountDetailDialog::Sms);
     SmsTab& tab = opened.dialog->smsTab();
 
+    auto* send = test::child<QPushButton>(tab, QStringLiteral("sendSms"));
     {
-        // The click lets events run, and a send that only logs could otherwise finish before the
+        // The press lets events run, and a send that only logs could otherwise finish before the
         // button is looked at: the database is held until it has been.
         test::WorkerGate gate(f.temp.db());
-        sendSms(tab, QStringLiteral("Pay today"));
+        test::child<QPlainTextEdit>(tab, QStringLiteral("smsMessage"))->setPlainText(QStringLiteral("Pay today"));
+        send->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(send->hasFocus());
+        QTest::keyClick(send, Qt::Key_Space);
         QVERIFY(tab.isSending());
-        QCOMPARE(test::child<QPushButton>(tab, QStringLiteral("sendSms"))->text(), QStringLiteral("Sending\u2026"));
+        QCOMPARE(send->text(), QStringLiteral("Sending\u2026"));
+        // Pressed from the keyboard, it keeps the focus while it sends.
+        QVERIFY(send->hasFocus());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!tab.isSending(), 10000);
+    QVERIFY(send->hasFocus());
 
     QCOMPARE(remarksOf(f.activities(), QStringLiteral("sms")), QStringList{remarks});
     const CollectionActivity sms = f.activities().back();

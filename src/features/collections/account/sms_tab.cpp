@@ -14,6 +14,7 @@
 #include "features/collections/actions/template_picker.h"
 #include "features/collections/state/collections_repository_providers.h"
 #include "features/collections/state/settings_providers.h"
+#include "features/common/focus_parking.h"
 #include "features/common/form_fields.h"
 #include "features/common/line_icons.h"
 #include "features/common/messaging_providers.h"
@@ -108,7 +109,9 @@ SmsTab::SmsTab(state::ProviderContainer& container, const CollectionAccount& acc
 void SmsTab::setSending(bool sending)
 {
     sending_ = sending;
-    send_->setEnabled(!sending);
+    // Pressed from the keyboard, it keeps the focus through the send: disabled, it would hand the
+    // focus on to "Demand Letter".
+    setBusyKeepingFocus(*send_, sending);
     send_->setText(sending ? tr("Sending\u2026") : tr("Send SMS"));
 }
 
