@@ -383,8 +383,9 @@ void TestBlastScreens::stopEndsTheRunAndTheScreenLeavesSending()
     QTRY_COMPARE(QApplication::focusWidget(), f.widget("stopButton"));
     QTRY_COMPARE(f.text("progressLine"),
                  QStringLiteral("Progress: 1 / 2  ·  sent 1 · logged 0 · failed 0 · skipped 0"));
-    // The progress was told as the run started; a row more within seconds is not told again.
-    QCOMPARE(told.of(QAccessible::Alert, f.widget("progressLine")).size(), 1);
+    // The progress was read out once as the run started (the line appearing with its text); a row
+    // more within seconds is not told again.
+    QCOMPARE(told.of(QAccessible::ObjectShow, f.widget("progressLine")).size(), 1);
     QTest::keyClick(f.widget("stopButton"), Qt::Key_Space);
 
     QVERIFY(f.waitUntilIdle(5000));
@@ -424,7 +425,8 @@ void TestBlastScreens::progressIsToldAtACalmRate()
     QTest::keyClick(confirm, Qt::Key_Return);
     QVERIFY(f.waitUntilIdle());
     auto* line = test::child<QLabel>(*f.screen, QStringLiteral("progressLine"));
-    const qsizetype toldTimes = told.of(QAccessible::Alert, line).size();
+    // Read out as it appears, and as each announcement shows it anew.
+    const qsizetype toldTimes = told.of(QAccessible::ObjectShow, line).size();
     // Told as it starts, then once in each ten seconds at most, however many reports came.
     QVERIFY(toldTimes >= 1);
     QVERIFY2(toldTimes <= 1 + running.elapsed() / 10000, qPrintable(QString::number(toldTimes)));

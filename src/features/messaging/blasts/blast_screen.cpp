@@ -522,15 +522,22 @@ void BlastScreen::showCount()
 void BlastScreen::showRun(const BlastProgress& progress)
 {
     const bool mine = progress.sending() && progress.channel == channel_;
-    progressPanel_->setVisible(mine);
+    const bool appearing = mine && progressPanel_->isHidden();
     if (mine) {
         // Indeterminate while there is nothing to count.
         progressBar_->setRange(0, std::max(progress.total, 0));
         progressBar_->setValue(std::min(progress.counts.processed, std::max(progress.total, 0)));
         progressLine_->setText(BlastTexts::progressLine(progress.counts, progress.total));
+    }
+    // With its new text: the line is read out as the panel appears.
+    progressPanel_->setVisible(mine);
+    if (mine) {
         // Stopping keeps the focus on Stop, read as working, until the run ends.
         setBusyKeepingFocus(*stop_, progress.stopRequested);
-        tellProgress();
+        if (appearing)
+            progressTold_.start();
+        else
+            tellProgress();
     } else {
         setBusyKeepingFocus(*stop_, false);
         progressTold_.invalidate();
