@@ -197,6 +197,8 @@ void ComplianceSettingsDialog::showEdited()
     setSurface(*killPanel_, config.killSwitch ? Surface::DangerPanel : Surface::SuccessPanel);
     killSubtitle_->setText(config.killSwitch ? tr("ON \u2014 all contact is BLOCKED.")
                                              : tr("Off \u2014 collections running normally."));
+    // Read with the check box, which is where the focus is when it turns over.
+    killSwitch_->setAccessibleDescription(killSubtitle_->text());
     if (config.killSwitch)
         setTextTone(*killSubtitle_, TextTone::Danger);
     else

@@ -968,8 +968,11 @@ void TestClientsScreens::complianceSaveStoresAndAudits()
              QStringLiteral("Contact only 6:00 AM\u201310:00 PM. Exception: >15 days past due or with consent."));
     auto* subtitle = test::child<QLabel>(*dialog, QStringLiteral("killSwitchSubtitle"));
     QCOMPARE(subtitle->text(), QStringLiteral("Off \u2014 collections running normally."));
-    test::child<QCheckBox>(*dialog, QStringLiteral("killSwitch"))->click();
+    auto* killSwitch = test::child<QCheckBox>(*dialog, QStringLiteral("killSwitch"));
+    QCOMPARE(killSwitch->accessibleDescription(), subtitle->text());
+    killSwitch->click();
     QCOMPARE(subtitle->text(), QStringLiteral("ON \u2014 all contact is BLOCKED."));
+    QCOMPARE(killSwitch->accessibleDescription(), subtitle->text());
     QCOMPARE(test::child<QWidget>(*dialog, QStringLiteral("killSwitchPanel"))
                  ->property(AppTheme::kSurfaceProperty)
                  .toString(),
