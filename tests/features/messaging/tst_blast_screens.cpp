@@ -223,6 +223,21 @@ void TestBlastScreens::sendWaitsForAMessageAndRecipients()
     f.typeMessage(QStringLiteral("   "));
     QVERIFY(!f.button("sendButton")->isEnabled());
     QVERIFY(!f.widget("previewLine")->isVisible());
+
+    // Recount pressed from the keyboard keeps the focus while it counts, not a nameless panel.
+    QPushButton* recount = f.button("recountButton");
+    QVERIFY(QTest::qWaitForWindowActive(f.screen.get()));
+    recount->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(recount->hasFocus());
+    {
+        test::WorkerGate gate(f.temp.db());
+        QTest::keyClick(recount, Qt::Key_Space);
+        QTRY_COMPARE(QAccessible::queryAccessibleInterface(recount)->text(QAccessible::Description),
+                     QStringLiteral("Working"));
+        QVERIFY(recount->hasFocus());
+    }
+    QTRY_COMPARE(QAccessible::queryAccessibleInterface(recount)->text(QAccessible::Description), QString());
+    QVERIFY(recount->hasFocus());
 }
 
 void TestBlastScreens::offlineBlastLogsToHistoryOnly()

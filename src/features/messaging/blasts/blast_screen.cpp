@@ -580,7 +580,8 @@ void BlastScreen::showActions()
     setBusyKeepingFocus(*send_, starting);
     if (!starting)
         setEnabledKeepingFocus(*send_, !progress.sending() && n > 0 && !trimmedMessage().isEmpty());
-    setEnabledKeepingFocus(*recount_, !audience_.isLoading());
+    // Pressed from the keyboard, Recount keeps the focus while it counts, read as working.
+    setBusyKeepingFocus(*recount_, audience_.isLoading());
 }
 
 void BlastScreen::openGatewaySettings()
