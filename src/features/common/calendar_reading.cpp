@@ -1,5 +1,7 @@
 #include "features/common/calendar_reading.h"
 
+#include "features/common/focus_reading.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCalendarWidget>
@@ -336,6 +338,7 @@ void readDaysInFull(QCalendarWidget& calendar, const QString& gridName, DayReadi
     if (!grid)
         return;
     new DayReadingHolder(std::move(reading), grid);  // owned by the grid
+    tellFocusOnCurrentPart(*grid);
     // Qt makes a widget's reading the first time anything asks for it, and keeps it: a reading
     // made before the grid was prepared (a change of name asks) is dropped, for the next to be ours.
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(grid);

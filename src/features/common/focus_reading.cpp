@@ -7,6 +7,8 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEvent>
+#include <QMetaObject>
 #include <QTabBar>
 
 namespace virav {
@@ -45,7 +47,48 @@ QAccessibleInterface* containerAccessible(const QString& className, QObject* obj
     return new ContainerAccessible(widget);
 }
 
+constexpr char kTellsCurrentPart[] = "viravTellsCurrentPart";
+
+class CurrentPartFocus : public QObject {
+public:
+    explicit CurrentPartFocus(QWidget& widget) : QObject(&widget), widget_(widget) { widget.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // After Qt has told of the widget, which it does once the focus-in has been delivered.
+        if (watched == &widget_ && event->type() == QEvent::FocusIn)
+            QMetaObject::invokeMethod(this, &CurrentPartFocus::tell, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void tell()
+    {
+        if (!widget_.hasFocus())
+            return;
+        QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(&widget_);
+        QAccessibleInterface* part = reading ? reading->focusChild() : nullptr;
+        const int index = part && part != reading ? reading->indexOfChild(part) : -1;
+        if (index < 0)
+            return;
+        QAccessibleEvent focus(&widget_, QAccessible::Focus);
+        focus.setChild(index);
+        QAccessible::updateAccessibility(&focus);
+    }
+
+    QWidget& widget_;
+};
+
 }  // namespace
+
+void tellFocusOnCurrentPart(QWidget& widget)
+{
+    if (widget.property(kTellsCurrentPart).toBool())
+        return;
+    widget.setProperty(kTellsCurrentPart, true);
+    new CurrentPartFocus(widget);  // owned by the widget
+}
 
 QAccessible::State withOwnFocusOnly(QAccessible::State state, const QWidget& widget)
 {

@@ -19,6 +19,12 @@ QAccessible::State withOwnFocusOnly(QAccessible::State state, const QWidget& wid
 // bar has the focus. Every part of the kit that makes such a container calls it first.
 void readFocusOnTheControlOnly();
 
+// Once `widget` has the focus, tells assistive technology that the focus is on its current part
+// (its reading's focus child: a tab bar's current tab, a month grid's current day). Qt tells only
+// of the widget itself, which a screen reader then reads as a nameless list or table; the part is
+// told right after it, as the place the arrow keys start from. Installed once per widget.
+void tellFocusOnCurrentPart(QWidget& widget);
+
 // A box around one control that hands it the focus (its focus proxy), read as a nameless filler
 // that never has the focus itself.
 class FocusBox : public QWidget {

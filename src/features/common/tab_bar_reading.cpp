@@ -1,9 +1,9 @@
 #include "features/common/tab_bar_reading.h"
 
+#include "features/common/focus_reading.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QEvent>
-#include <QMetaObject>
 #include <QPointer>
 #include <QTabBar>
 #include <QWindow>
@@ -97,45 +97,11 @@ private:
 };
 
 // The tabs in order, then the tab bar's own buttons (the scroll arrows, close buttons) that show.
-// Tells assistive technology, once the tab bar has the focus, that it is on the current tab. Qt
-// tells only of the bar itself, read as a nameless list of tabs; the tab is told after it, as a
-// screen reader then speaks the tab the arrows start from.
-constexpr char kTellsCurrentTab[] = "viravTellsCurrentTab";
-
-class CurrentTabFocus : public QObject {
-public:
-    explicit CurrentTabFocus(QTabBar& tabBar) : QObject(&tabBar), tabBar_(tabBar) { tabBar.installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == &tabBar_ && event->type() == QEvent::FocusIn)
-            QMetaObject::invokeMethod(this, &CurrentTabFocus::tell, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    void tell()
-    {
-        if (!tabBar_.hasFocus() || tabBar_.currentIndex() < 0)
-            return;
-        QAccessibleEvent focus(&tabBar_, QAccessible::Focus);
-        focus.setChild(tabBar_.currentIndex());
-        QAccessible::updateAccessibility(&focus);
-    }
-
-    QTabBar& tabBar_;
-};
-
 class TabBarAccessible : public QAccessibleWidget {
 public:
     explicit TabBarAccessible(QTabBar* tabBar) : QAccessibleWidget(tabBar, QAccessible::PageTabList)
     {
-        // Once per tab bar: a reading is made again after the old one was dropped.
-        if (!tabBar->property(kTellsCurrentTab).toBool()) {
-            tabBar->setProperty(kTellsCurrentTab, true);
-            new CurrentTabFocus(*tabBar);
-        }
+        tellFocusOnCurrentPart(*tabBar);
     }
     ~TabBarAccessible() override
     {

@@ -353,8 +353,9 @@ void TestKitReading::theArrowsAreReadAsTheDayTheyReach()
     QWidget* grid = calendarGrid(*calendar);
     grid->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(grid->hasFocus());
-    // The grid is told focused; the reader then asks it for its focused day.
+    // The grid is told focused, then its day: the one the arrows start from.
     QCOMPARE(reading(grid)->focusChild()->text(QAccessible::Name), longDate(start));
+    QTRY_VERIFY(!told.focusNames().isEmpty() && told.focusNames().last() == longDate(start));
 
     QDate expected = start;
     for (const int key : keys) {
