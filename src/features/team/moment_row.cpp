@@ -12,6 +12,7 @@ namespace virav {
 
 MomentRow::MomentRow(const QString& caption, const QString& objectName, Format format, QWidget* parent)
     : ValueField(parent),
+      caption_(caption),
       format_(std::move(format))
 {
     setObjectName(objectName);
@@ -38,6 +39,8 @@ void MomentRow::setValue(const QDateTime& value)
     value_ = value;
     text_->setText(format_(value));
     text_->setAccessibleName(text_->text());
+    // With the moment it now holds: the line beside it is not where the focus is.
+    change_->setAccessibleName(tr("Change %1, %2").arg(caption_, text_->text()));
     if (changed)
         emit valueChanged();
 }

@@ -29,6 +29,7 @@ signals:
     void changeRequested();
 
 private:
+    QString caption_;
     Format format_;
     QDateTime value_;
     QLabel* text_;

@@ -293,6 +293,9 @@ void TestTeamScreens::theManualCardProposesTheLastEightHours()
              QStringLiteral("Mar 10, 2026 \u00B7 10:30 AM"));
     QCOMPARE(test::child<MomentRow>(*dialog, QStringLiteral("clockOut"))->text(),
              QStringLiteral("Mar 10, 2026 \u00B7 6:30 PM"));
+    // Its button is read with the moment it changes.
+    QCOMPARE(test::child<QWidget>(*dialog, QStringLiteral("clockOutChange"))->accessibleName(),
+             QStringLiteral("Change Clock out, Mar 10, 2026 \u00B7 6:30 PM"));
     // Every user of the staff list, by name, the supervisor entering the card included.
     auto* staff = test::child<QComboBox>(*dialog, QStringLiteral("staff"));
     QCOMPARE(staff->count(), 2);
