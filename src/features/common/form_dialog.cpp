@@ -402,10 +402,18 @@ void FormDialog::growToContent()
     layout()->activate();
     const QSize wanted = sizeHint().boundedTo(maximumSize());
     const QSize grown = size().expandedTo(wanted).boundedTo(room().expandedTo(minimumSize()));
-    if (grown == size())
-        return;
-    resize(grown);
-    keepOnScreen(*this);
+    if (grown != size())
+        resize(grown);
+}
+
+void FormDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // However it grew (to its content, or by its layout to a new least size), the dialog grew
+    // downwards from where it showed. Once the window manager has framed the new size.
+    if (isVisible())
+        QMetaObject::invokeMethod(
+            this, [this] { keepOnScreen(*this); }, Qt::QueuedConnection);
 }
 
 void FormDialog::setVisible(bool visible)

@@ -122,6 +122,7 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void setVisible(bool visible) override;
+    void resizeEvent(QResizeEvent* event) override;
 
     // The most the dialog may take: its window's size, or its screen's room for a window.
     QSize room() const;

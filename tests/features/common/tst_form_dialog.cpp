@@ -817,19 +817,20 @@ void TestFormDialog::aFormGrowsWithFieldsThatAppear()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const int shortHeight = dialog.height();
     // Shown low on the screen, as a dialog centred on a short one is: growing must not take its
-    // buttons past the screen's edge.
+    // buttons past the screen's edge, whether it grows to its content or its layout grows it.
     const QRect available = dialog.screen()->availableGeometry();
+    const auto onScreen = [&dialog, &available] { return available.contains(dialog.frameGeometry()); };
     dialog.move(dialog.x(), available.bottom() - shortHeight - 60);
     dialog.addFields(4);
     QTRY_VERIFY(dialog.height() > shortHeight);
     test::settleLayouts();
-    QVERIFY2(available.contains(dialog.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
-                                                                        .arg(dialog.x())
-                                                                        .arg(dialog.y())
-                                                                        .arg(dialog.width())
-                                                                        .arg(dialog.height())
-                                                                        .arg(available.width())
-                                                                        .arg(available.height())));
+    QTRY_VERIFY(onScreen());
+    dialog.move(dialog.x(), available.bottom() - dialog.height() - 10);
+    QVERIFY(onScreen());
+    dialog.setMinimumHeight(dialog.height() + 40);
+    QTRY_VERIFY(dialog.height() >= dialog.minimumHeight());
+    QTRY_VERIFY(onScreen());
+    dialog.setMinimumHeight(0);
     auto* scroll = dialog.findChild<QScrollArea*>(QStringLiteral("formScroll"));
     QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
     // Past the room, it stops at the window's height and the body scrolls.
