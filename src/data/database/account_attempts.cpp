@@ -91,7 +91,7 @@ void AccountAttempts::followAll(const std::vector<std::string_view>& accountUuid
         bindAccountUuid(*note_, uuid);
         runThrough(*note_);
     }
-    followNoted();
+    followNoted(Reach::ByAccount);
 }
 
 void AccountAttempts::followAllAfter(qint64 activityId)
@@ -100,10 +100,10 @@ void AccountAttempts::followAllAfter(qint64 activityId)
     connection_.execute(QStringLiteral("INSERT OR IGNORE INTO followed_attempt_accounts (uuid) "
                                        "SELECT DISTINCT account_uuid FROM collection_activities WHERE id > ?"),
                         {activityId});
-    followNoted();
+    followNoted(Reach::WholeTable);
 }
 
-void AccountAttempts::followNoted()
+void AccountAttempts::followNoted(Reach reach)
 {
     // Each account's count from one grouped pass, and the numbers of all their attempts from one
     // sort: a statement for each account would read every account's records once per page.
@@ -118,10 +118,13 @@ void AccountAttempts::followNoted()
     connection_.execute(
         QStringLiteral("UPDATE collection_activities SET attempt_no = r.place FROM (SELECT a.id AS id, "
                        "ROW_NUMBER() OVER (PARTITION BY a.account_uuid ORDER BY a.occurred_at, a.uuid) AS place "
-                       "FROM followed_attempt_accounts AS f JOIN collection_activities AS a "
-                       "ON a.account_uuid = f.uuid WHERE a.deleted_at IS NULL AND a.type IN (%1)) AS r "
+                       "FROM %2 a.deleted_at IS NULL AND a.type IN (%1) ORDER BY a.id) AS r "
                        "WHERE collection_activities.id = r.id AND collection_activities.attempt_no IS NOT r.place")
-            .arg(types));
+            .arg(types, reach == Reach::ByAccount
+                            ? QStringLiteral("followed_attempt_accounts AS f JOIN collection_activities AS a "
+                                             "ON a.account_uuid = f.uuid WHERE")
+                            : QStringLiteral("collection_activities AS a NOT INDEXED WHERE a.account_uuid IN "
+                                             "(SELECT uuid FROM followed_attempt_accounts) AND")));
     connection_.execute(QStringLiteral("DELETE FROM followed_attempt_accounts"));
 }
 

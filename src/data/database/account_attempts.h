@@ -39,8 +39,12 @@ public:
     void followAllAfter(qint64 activityId);
 
 private:
+    // How the noted accounts' activities are read: by each account, or, for most of the table,
+    // in one pass over it in the table's order.
+    enum class Reach { ByAccount, WholeTable };
     // The accounts noted in the connection's own table, followed at once; the table is emptied.
-    void followNoted();
+    // The numbers are written in the table's order, each to the page after the one before.
+    void followNoted(Reach reach);
 
     SqlConnection& connection_;
     std::unique_ptr<Statement> follow_;

@@ -5,8 +5,6 @@
 #include "data/database/sort_helper_threads.h"
 #include "data/database/sql_connection.h"
 
-#include <optional>
-
 namespace virav {
 namespace {
 
@@ -68,12 +66,15 @@ bool PausedIndexes::restore(SqlConnection& connection)
     const auto recorded = connection.select(select, {kAll, kAllEnd});
     if (recorded.empty())
         return false;
-    std::optional<qint64> attemptsAfter;
+    // The attempts first: an account's count is in several of the paused indexes, which then take
+    // it as it ends rather than moving each entry.
+    for (const ResultRow& row : recorded) {
+        if (row.text(u"key") == kAttemptsAfter)
+            AccountAttempts(connection).followAllAfter(row.integer(u"sql").value_or(0));
+    }
     const SortHelperThreads sortThreads(connection);
     for (const ResultRow& row : recorded) {
         const QString key = row.text(u"key").value_or(QString());
-        if (key == kAttemptsAfter)
-            attemptsAfter = row.integer(u"sql").value_or(0);
         if (!key.startsWith(kIndexPrefix))
             continue;
         const QString name = key.mid(kIndexPrefix.size());
@@ -83,8 +84,6 @@ bool PausedIndexes::restore(SqlConnection& connection)
             continue;
         connection.execute(row.text(u"sql").value_or(QString()));
     }
-    if (attemptsAfter)
-        AccountAttempts(connection).followAllAfter(*attemptsAfter);
     connection.execute(QStringLiteral("DELETE FROM app_settings WHERE key >= ? AND key < ?"), {kAll, kAllEnd});
     transaction.commit();
     return true;
