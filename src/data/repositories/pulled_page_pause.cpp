@@ -33,9 +33,9 @@ PulledPagePause::PulledPagePause(SqlConnection& connection, const PulledPage& pa
                 IndexPause::allBut(connection_, name, {QStringLiteral("id"), QStringLiteral("account_uuid")});
             PausedIndexes::record(connection_, name, dropped);
         }
-        if (name == u"collection_accounts")
+        if (name == u"collection_accounts") {
             accountsBefore_ = AccountSearchIndex::suspendInsertNotes(connection_);
-        else if (name == u"collection_activities") {
+        } else if (name == u"collection_activities") {
             activitiesBefore_ = ActivityDayFigures::suspendForBulkWrite(connection_);
             PausedIndexes::recordAttemptsAfter(connection_, *activitiesBefore_);
         }
