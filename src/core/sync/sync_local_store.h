@@ -32,8 +32,13 @@ public:
     // its start differs from the mark recorded with that cursor (the log was put back from an older
     // copy), or whose cursor lies below the position it was asked from. Held rows of the page are
     // kept aside, and kept rows that the page's rows replace (same record, same or later
-    // updated_at) are dropped.
+    // updated_at) are dropped. A page that brings a table about as many rows as it holds may leave
+    // lookup structures of the table paused until endPull; readers get the same answers meanwhile.
     virtual QFuture<ApplyOutcome> applyPulled(PulledPage page, std::optional<qint64> cursor) = 0;
+
+    // The pull's last page is written: makes anew what its pages left paused for the length of the
+    // pull (see applyPulled), in a transaction of its own.
+    virtual QFuture<void> endPull() = 0;
 
     // The hub's log is another one, or went back: every row of the push-list tables goes out
     // again, the cursor starts again from 0, the number of this PC's last row is forgotten and the

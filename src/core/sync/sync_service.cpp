@@ -315,7 +315,7 @@ private:
                  takeNotices(outcome);
                  nameSkipped(std::move(outcome.skippedRecords));
                  if (!following) {
-                     takeBackOwnRows();
+                     next(store_.endPull(), [this] { takeBackOwnRows(); });
                      return;
                  }
                  pullFrom_ = cursor;

@@ -22,6 +22,13 @@ void bindAccountUuid(Statement& statement, std::string_view uuid)
     statement.bindText(1, QByteArrayView(uuid.data(), qsizetype(uuid.size())));
 }
 
+// The connection's own table of accounts to follow, left empty between uses.
+void createFollowedAccounts(SqlConnection& connection)
+{
+    connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS followed_attempt_accounts "
+                                      "(uuid TEXT PRIMARY KEY) WITHOUT ROWID"));
+}
+
 void runThrough(Statement& statement)
 {
     while (statement.step()) {
@@ -32,7 +39,8 @@ void runThrough(Statement& statement)
 }  // namespace
 
 AccountAttempts::AccountAttempts(SqlConnection& connection)
-    : follow_(std::make_unique<Statement>(
+    : connection_(connection),
+      follow_(std::make_unique<Statement>(
           connection.handle(),
           QStringLiteral("UPDATE collection_accounts SET attempts = (%1) "
                          "WHERE uuid = ?1 AND deleted_at IS NULL AND attempts IS NOT (%1)")
@@ -68,6 +76,56 @@ void AccountAttempts::follow(std::string_view accountUuid)
     runThrough(*follow_);
     bindAccountUuid(*number_, accountUuid);
     runThrough(*number_);
+}
+
+void AccountAttempts::followAll(const std::vector<std::string_view>& accountUuids)
+{
+    if (accountUuids.empty())
+        return;
+    createFollowedAccounts(connection_);
+    if (!note_) {
+        note_ = std::make_unique<Statement>(
+            connection_.handle(), QStringLiteral("INSERT OR IGNORE INTO followed_attempt_accounts (uuid) VALUES (?1)"));
+    }
+    for (const std::string_view uuid : accountUuids) {
+        bindAccountUuid(*note_, uuid);
+        runThrough(*note_);
+    }
+    followNoted(Reach::ByAccount);
+}
+
+void AccountAttempts::followAllAfter(qint64 activityId)
+{
+    createFollowedAccounts(connection_);
+    connection_.execute(QStringLiteral("INSERT OR IGNORE INTO followed_attempt_accounts (uuid) "
+                                       "SELECT DISTINCT account_uuid FROM collection_activities WHERE id > ?"),
+                        {activityId});
+    followNoted(Reach::WholeTable);
+}
+
+void AccountAttempts::followNoted(Reach reach)
+{
+    // Each account's count from one grouped pass, and the numbers of all their attempts from one
+    // sort: a statement for each account would read every account's records once per page.
+    const QString types = attemptTypes();
+    connection_.execute(
+        QStringLiteral("UPDATE collection_accounts SET attempts = c.live FROM (SELECT f.uuid AS uuid, COUNT(a.id) AS "
+                       "live FROM followed_attempt_accounts AS f LEFT JOIN collection_activities AS a "
+                       "ON a.account_uuid = f.uuid AND a.deleted_at IS NULL AND a.type IN (%1) GROUP BY f.uuid) AS c "
+                       "WHERE collection_accounts.uuid = c.uuid AND collection_accounts.deleted_at IS NULL "
+                       "AND collection_accounts.attempts IS NOT c.live")
+            .arg(types));
+    connection_.execute(
+        QStringLiteral("UPDATE collection_activities SET attempt_no = r.place FROM (SELECT a.id AS id, "
+                       "ROW_NUMBER() OVER (PARTITION BY a.account_uuid ORDER BY a.occurred_at, a.uuid) AS place "
+                       "FROM %2 a.deleted_at IS NULL AND a.type IN (%1) ORDER BY a.id) AS r "
+                       "WHERE collection_activities.id = r.id AND collection_activities.attempt_no IS NOT r.place")
+            .arg(types, reach == Reach::ByAccount
+                            ? QStringLiteral("followed_attempt_accounts AS f JOIN collection_activities AS a "
+                                             "ON a.account_uuid = f.uuid WHERE")
+                            : QStringLiteral("collection_activities AS a NOT INDEXED WHERE a.account_uuid IN "
+                                             "(SELECT uuid FROM followed_attempt_accounts) AND")));
+    connection_.execute(QStringLiteral("DELETE FROM followed_attempt_accounts"));
 }
 
 }  // namespace virav

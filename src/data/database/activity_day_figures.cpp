@@ -169,4 +169,38 @@ void ActivityDayFigures::resumeInsertTrigger(SqlConnection& connection, qint64 h
     createTriggers(connection);
 }
 
+qint64 ActivityDayFigures::suspendForBulkWrite(SqlConnection& connection)
+{
+    suspendTriggers(connection);
+    const auto row = connection.selectFirst(QStringLiteral("SELECT MAX(id) AS id FROM collection_activities"));
+    const qint64 highestIdBefore = row ? row->integer(u"id").value_or(0) : 0;
+    // Temporary: gone with the connection, and with the transaction when it fails.
+    connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS collection_activity_days_earlier_changed "
+                                      "(changed INTEGER PRIMARY KEY)"));
+    for (const QString& event : {QStringLiteral("UPDATE OF ") + kCountedColumns, QStringLiteral("DELETE")}) {
+        connection.execute(QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS collection_activity_days_earlier_%1"
+                                          " AFTER %2 ON main.collection_activities WHEN OLD.id <= %3 BEGIN"
+                                          " INSERT OR IGNORE INTO collection_activity_days_earlier_changed (changed)"
+                                          " VALUES (1); END")
+                               .arg(event.startsWith(u'U') ? QStringLiteral("update") : QStringLiteral("delete"), event)
+                               .arg(highestIdBefore));
+    }
+    return highestIdBefore;
+}
+
+void ActivityDayFigures::resumeAfterBulkWrite(SqlConnection& connection, qint64 highestIdBefore)
+{
+    const bool earlierChanged =
+        connection.selectFirst(QStringLiteral("SELECT 1 FROM collection_activity_days_earlier_changed")).has_value();
+    connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS temp.collection_activity_days_earlier_update"));
+    connection.execute(QStringLiteral("DROP TRIGGER IF EXISTS temp.collection_activity_days_earlier_delete"));
+    connection.execute(QStringLiteral("DROP TABLE IF EXISTS temp.collection_activity_days_earlier_changed"));
+    if (earlierChanged) {
+        rebuild(connection);
+        createTriggers(connection);
+    } else {
+        resumeInsertTrigger(connection, highestIdBefore);
+    }
+}
+
 }  // namespace virav

@@ -35,6 +35,16 @@ public:
     // trigger's removal back with everything else.
     static qint64 suspendInsertTrigger(SqlConnection& connection);
     static void resumeInsertTrigger(SqlConnection& connection, qint64 highestIdBefore);
+
+    // For a write of many activities inside one transaction that may also change some it finds
+    // (a pulled page): every trigger is taken away for its length, since an activity written
+    // twice would otherwise leave a day it was never added to, and a temporary one only notes
+    // whether an activity held before the write changed. At the end the new activities are added
+    // to their days in one statement, or every day is counted anew where an earlier activity
+    // changed. Hand what suspendForBulkWrite returns to resumeAfterBulkWrite in the same
+    // transaction.
+    static qint64 suspendForBulkWrite(SqlConnection& connection);
+    static void resumeAfterBulkWrite(SqlConnection& connection, qint64 highestIdBefore);
 };
 
 }  // namespace virav

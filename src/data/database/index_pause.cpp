@@ -61,7 +61,9 @@ IndexPause::IndexPause(SqlConnection& connection, const QString& table, const QS
     // more for nothing. Cells deleted from pages that stay are still overwritten.
     const ScopedPragma freeing(connection_, QStringLiteral("secure_delete"), QStringLiteral("FAST"));
     for (const ResultRow& row : rows) {
-        connection_.execute(QStringLiteral("DROP INDEX ") + quoteIdentifier(row.text(u"name").value_or(QString())));
+        const QString name = row.text(u"name").value_or(QString());
+        connection_.execute(QStringLiteral("DROP INDEX ") + quoteIdentifier(name));
+        names_ << name;
         statements_ << row.text(u"sql").value_or(QString());
     }
 }
@@ -77,6 +79,7 @@ void IndexPause::restore(const std::function<void()>& made)
     if (statements_.isEmpty())
         return;
     const SortHelperThreads sortThreads(connection_);
+    names_.clear();
     for (const QString& statement : std::exchange(statements_, {})) {
         connection_.execute(statement);
         if (made)

@@ -38,6 +38,9 @@ public:
     IndexPause& operator=(IndexPause&&) = delete;
 
     qsizetype size() const { return statements_.size(); }
+    // The dropped indexes' names and the statements that make them, alike in order.
+    const QStringList& names() const { return names_; }
+    const QStringList& statements() const { return statements_; }
 
     // Creates every dropped index again, in its former order, from its own statement, and calls
     // made after each one.
@@ -50,6 +53,7 @@ private:
                const QStringList& conditionParams);
 
     SqlConnection& connection_;
+    QStringList names_;
     QStringList statements_;
 };
 

@@ -3,6 +3,7 @@
 #include "data/database/account_balances.h"
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
+#include "data/database/paused_indexes.h"
 #include "data/database/performance_indexes.h"
 #include "data/database/removed_rows.h"
 #include "data/database/sql_connection.h"
@@ -219,6 +220,9 @@ void SchemaMigrator::open(SqlConnection& connection) const
         createOrUpgrade(connection);
     // Outside the transaction, where SQLite would ignore it.
     beforeOpen(connection);
+    // A process killed between two pages of a pull left indexes paused: made anew before anything
+    // reads, and before the performance indexes below would make some of them without the others.
+    PausedIndexes::restore(connection);
     ActivityDayFigures::replaceOutdatedTriggers(connection);
     // Not part of any schema version: the worklist queries need them on every file, new or old.
     createPerformanceIndexes(connection);

@@ -4,6 +4,7 @@
 #include "data/database/bulk_write_cache.h"
 #include "data/repositories/kept_super_admin.h"
 #include "data/repositories/pending_sync_rows.h"
+#include "data/repositories/pulled_page_pause.h"
 #include "data/repositories/pulled_rows_writer.h"
 #include "data/repositories/sync_hub_memory.h"
 #include "data/repositories/sync_state_row.h"
@@ -102,6 +103,14 @@ QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional
         transaction.commit();
         owned = PulledPage();  // the rows go now, not when the job is dropped
         return outcome;
+    });
+}
+
+QFuture<void> LocalSyncStore::endPull()
+{
+    return database_.run([](SqlConnection& c) {
+        const BulkWriteCache cache(c);
+        PulledPagePause::endPull(c);
     });
 }
 

@@ -16,6 +16,7 @@ public:
     QFuture<int> markSynced(std::shared_ptr<const PendingBatch> batch) override;
     // The cursor goes into the sync-state row (the first one), with the page's rows.
     QFuture<ApplyOutcome> applyPulled(PulledPage page, std::optional<qint64> cursor) override;
+    QFuture<void> endPull() override;
     QFuture<bool> startOverWithLog(std::optional<std::string> logId) override;
     QFuture<std::vector<HeldRow>> heldRows() override;
     QFuture<std::optional<qint64>> ownRowsSeq() override;

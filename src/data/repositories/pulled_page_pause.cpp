@@ -3,12 +3,15 @@
 #include "core/sync/sync_rows.h"
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
+#include "data/database/index_pause.h"
+#include "data/database/paused_indexes.h"
 #include "data/database/sql_connection.h"
 #include "data/repositories/sync_tables.h"
 
 #include <QStringList>
 
 #include <map>
+#include <set>
 
 namespace virav {
 
@@ -20,38 +23,38 @@ PulledPagePause::PulledPagePause(SqlConnection& connection, const PulledPage& pa
         if (const SyncTable* table = SyncTables::find(pulled.table))
             rows[table] += qint64(pulled.rows.size());
     }
+    const std::set<QString> paused = PausedIndexes::tables(connection_);
     for (const auto& [table, count] : rows) {
         const QString& name = table->name();
-        if (count < kLeastRows || count < highestRowId(connection_, name))
-            continue;
-        QStringList kept{QStringLiteral("id")};
-        if (name == u"collection_payments")
-            kept << QStringLiteral("account_uuid");
-        indexes_.push_back(IndexPause::allBut(connection_, name, kept));
+        if (!paused.contains(name)) {
+            if (count < kLeastRows || count < highestRowId(connection_, name))
+                continue;
+            const IndexPause dropped =
+                IndexPause::allBut(connection_, name, {QStringLiteral("id"), QStringLiteral("account_uuid")});
+            PausedIndexes::record(connection_, name, dropped);
+        }
         if (name == u"collection_accounts") {
             accountsBefore_ = AccountSearchIndex::suspendInsertNotes(connection_);
         } else if (name == u"collection_activities") {
-            // All of them, not only the insert's: an activity the page writes twice would be taken
-            // out of a day it was never added to. The figures are counted anew at the end.
-            ActivityDayFigures::suspendTriggers(connection_);
-            activityDays_ = true;
+            activitiesBefore_ = ActivityDayFigures::suspendForBulkWrite(connection_);
+            PausedIndexes::recordAttemptsAfter(connection_, *activitiesBefore_);
         }
     }
 }
 
-void PulledPagePause::restore()
+void PulledPagePause::settlePage()
 {
-    for (IndexPause& indexes : indexes_)
-        indexes.restore();
-    indexes_.clear();
     if (accountsBefore_)
         AccountSearchIndex::resumeInsertNotes(connection_, *accountsBefore_);
     accountsBefore_.reset();
-    if (activityDays_) {
-        ActivityDayFigures::rebuild(connection_);
-        ActivityDayFigures::createTriggers(connection_);
-    }
-    activityDays_ = false;
+    if (activitiesBefore_)
+        ActivityDayFigures::resumeAfterBulkWrite(connection_, *activitiesBefore_);
+    activitiesBefore_.reset();
+}
+
+bool PulledPagePause::endPull(SqlConnection& connection)
+{
+    return PausedIndexes::restore(connection);
 }
 
 }  // namespace virav

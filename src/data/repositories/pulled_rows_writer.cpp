@@ -70,6 +70,7 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
 {
     ApplyOutcome outcome;
     PulledPagePause pause(connection_, page);
+    attemptsWait_ = pause.attemptsWait();
     for (const PulledTable& pulled : page.tables) {
         // Looked up before any statement names it: a name the hub made up never reaches SQL.
         const SyncTable* table = SyncTables::find(pulled.table);
@@ -93,8 +94,8 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
             }
         }
     }
-    // The work below reads the accounts' history by the indexes the page may have paused.
-    pause.restore();
+    // The work below writes history records through the day figures' triggers, which come back here.
+    pause.settlePage();
     history_->applyToNoted();
     outcome.userNotices = userRules_->takeNotices();
     std::unordered_set<std::string_view> followed;
@@ -106,12 +107,13 @@ ApplyOutcome PulledRowsWriter::write(const PulledPage& page)
     }
     balancesToFollow_.clear();
     if (!attemptsToFollow_.empty()) {
-        AccountAttempts attempts(connection_);
         std::unordered_set<std::string_view> counted;
+        std::vector<std::string_view> accounts;
         for (const std::string& account : attemptsToFollow_) {
             if (counted.insert(account).second)
-                attempts.follow(account);
+                accounts.push_back(account);
         }
+        AccountAttempts(connection_).followAll(accounts);
         attemptsToFollow_.clear();
     }
     return outcome;
@@ -364,8 +366,9 @@ PulledRowsWriter::Fate PulledRowsWriter::writeRow(const SyncTable& table, const 
         // payment here to follow.
         if (&table == payments_ || (&table == accounts_ && (exists || !balanceAsImported(table))))
             noteBalance(table, *uuid);
-        // A new account comes with the count its sender had, and its records after it.
-        if ((&table == accounts_ && exists) || &table == activities_)
+        // A new account comes with the count its sender had, and its records after it; those of a
+        // pull that paused the activities' indexes, at the end of the pull (see PulledPagePause).
+        if ((&table == accounts_ && exists) || (&table == activities_ && (exists || !attemptsWait_)))
             noteAttempts(table, *uuid);
         if (portfolio)
             noteHistory(table, *uuid, removal, incomingTime);

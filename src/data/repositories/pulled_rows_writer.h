@@ -129,8 +129,9 @@ private:
     RowMember mergedStamps_;
     std::string mergedStampsText_;
     RowMember noStamps_;
-    bool keepPending_ = false;  // the merged row goes out: edits of its own, or a merge the hub lacks
-    bool madeAnew_ = false;     // the merge took a later making of the record
+    bool keepPending_ = false;   // the merged row goes out: edits of its own, or a merge the hub lacks
+    bool madeAnew_ = false;      // the merge took a later making of the record
+    bool attemptsWait_ = false;  // new activities leave their accounts' attempts to the end of the pull
 };
 
 }  // namespace virav

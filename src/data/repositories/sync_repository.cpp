@@ -8,6 +8,7 @@
 #include "data/database/app_database.h"
 #include "data/repositories/actor_permissions.h"
 #include "data/repositories/device_place.h"
+#include "data/repositories/pulled_page_pause.h"
 #include "data/repositories/sync_state_row.h"
 
 #include <QCryptographicHash>
@@ -104,6 +105,8 @@ QFuture<SyncResult> SyncRepository::syncNow(const Actor& actor)
         SyncStateData row = SyncStateRow::read(c);
         if (row.serverUrl.trimmed().isEmpty())
             return Start{std::move(row), std::nullopt};
+        // A pull that stopped half-way, the process with it, left indexes paused: whole again first.
+        PulledPagePause::endPull(c);
         std::optional<QString> renewedFrom = DevicePlace::renewIfMoved(c, now);
         return Start{SyncStateRow::read(c), std::move(renewedFrom)};
     });
@@ -174,6 +177,8 @@ QFuture<SyncResult> SyncRepository::recordFailure(qint64 stateId, const QString&
                                                   bool unreachable, SyncProgress progress) const
 {
     return database_.run([stateId, message, httpStatus, unreachable, progress, now = clock_()](SqlConnection& c) {
+        // A pull that failed half-way leaves nothing paused behind it for the screens to read through.
+        PulledPagePause::endPull(c);
         c.update(
             SyncStateCompanion{.lastError = std::optional<QString>(message.left(kLastErrorLength)), .updatedAt = now},
             QStringLiteral("id = ?"), {stateId});

@@ -1,8 +1,8 @@
 // A pull that brings a table at least as many rows as it holds (a new PC's first) writes them with
-// the table's indexes and triggers paused and makes them anew in the page's transaction. What it
-// leaves must be what the same rows written page by page into the indexes as they stand leave:
-// the rows, the balances and statuses the payments give, the history of removed accounts, the day
-// figures, the search and the schema itself.
+// the table's indexes paused from that page to the end of the pull, and makes them anew once, after
+// its last page. What it leaves must be what the same rows written page by page into the indexes as
+// they stand leave: the rows, the balances and statuses the payments give, the attempts the calls
+// give, the history of removed accounts, the day figures, the search and the schema itself.
 
 #include "core/platform/uuid.h"
 #include "data/database/activity_day_figures.h"
@@ -33,8 +33,9 @@ namespace {
 constexpr int kAccounts = int(PulledPagePause::kLeastRows) + 200;
 const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1760000000);
 
-// Accounts as imported, each with a call on one of a few days by one of two agents and a payment;
-// every tenth account removed, its call still live (the removal's history rule takes it).
+// Accounts as imported, each with two calls on some of a few days by one of two agents and a
+// payment; every tenth account removed, its calls still live (the removal's history rule takes
+// them).
 void fillPortfolio(SyncPc& pc)
 {
     pc.temp().run([](SqlConnection& c) {
@@ -48,12 +49,14 @@ void fillPortfolio(SyncPc& pc)
             if (i % 10 == 9)
                 account.deletedAt = std::optional<QDateTime>(kNow);
             c.insert(account);
-            auto call = test::activityRow(account.uuid.value(), QStringLiteral("call"));
-            call.occurredAt = kNow.addDays(-(i % 7));
-            call.agentUuid = std::optional<QString>(QStringLiteral("agent-%1").arg(i % 2));
-            call.connected = std::optional<bool>(i % 3 == 0);
-            call.updatedAt = kNow.addSecs(-10);
-            c.insert(call);
+            for (int day : {i % 7, i % 5}) {
+                auto call = test::activityRow(account.uuid.value(), QStringLiteral("call"));
+                call.occurredAt = kNow.addDays(-day);
+                call.agentUuid = std::optional<QString>(QStringLiteral("agent-%1").arg(i % 2));
+                call.connected = std::optional<bool>(i % 3 == 0);
+                call.updatedAt = kNow.addSecs(-10);
+                c.insert(call);
+            }
             auto payment = CollectionPaymentsCompanion::insert(platform::newUuid(), account.uuid.value(), kNow);
             // Every fifth pays the account off.
             payment.amountCents = i % 5 == 0 ? 100000 + i : 1000;
@@ -92,11 +95,25 @@ class TestSyncBulkPull : public QObject {
     Q_OBJECT
 
 private slots:
+    void aLargePullLeavesWhatPageByPageLeaves_data();
     void aLargePullLeavesWhatPageByPageLeaves();
 };
 
+// Pushed in table order: the accounts, then their calls, then their payments.
+constexpr int kRows = 4 * kAccounts;
+
+void TestSyncBulkPull::aLargePullLeavesWhatPageByPageLeaves_data()
+{
+    QTest::addColumn<int>("pageRows");
+    QTest::newRow("in one page") << kRows;
+    // The accounts pause in the first page and go on paused in the second; the calls pause in the
+    // third (as many as the table holds) and go on in the fourth; the payments never bring enough.
+    QTest::newRow("in pages") << int(PulledPagePause::kLeastRows);
+}
+
 void TestSyncBulkPull::aLargePullLeavesWhatPageByPageLeaves()
 {
+    QFETCH(const int, pageRows);
     QTemporaryDir dir;
     SyncPc office;
     fillPortfolio(office);
@@ -104,13 +121,13 @@ void TestSyncBulkPull::aLargePullLeavesWhatPageByPageLeaves()
     office.backUpTo(copy);
     SyncPc sameOffice(copy);
 
-    // One hub answers the whole portfolio in one page, the other in pages too small to pause for.
-    SyncHubProcess wholeHub({.pageRows = 3 * kAccounts});
+    // One hub answers in pages that pause, the other in pages too small to pause for.
+    SyncHubProcess wholeHub({.pageRows = pageRows});
     SyncHubProcess pagedHub({.pageRows = int(PulledPagePause::kLeastRows) / 3});
     office.connect(wholeHub.url());
     sameOffice.connect(pagedHub.url());
-    QCOMPARE(office.sync().pushed, 3 * kAccounts);
-    QCOMPARE(sameOffice.sync().pushed, 3 * kAccounts);
+    QCOMPARE(office.sync().pushed, kRows);
+    QCOMPARE(sameOffice.sync().pushed, kRows);
 
     SyncPc bulk;
     SyncPc paged;
@@ -127,10 +144,25 @@ void TestSyncBulkPull::aLargePullLeavesWhatPageByPageLeaves()
     {
         const test::SqlStatementLog log(bulk.db());
         bulkResult = bulk.sync();
-        // The path under test was taken: the indexes went and came back in the page.
-        QVERIFY(log.count(u"DROP INDEX") > 0);
+        // The path under test was taken: the indexes went, and came back each once, after the
+        // last row of the paused tables.
+        const int dropped = log.count(u"DROP INDEX");
+        QVERIFY(dropped > 0);
+        QCOMPARE(log.count(u"CREATE INDEX"), dropped);
         QVERIFY(log.count(u"DROP TRIGGER") > 0);
+        const QStringList statements = log.statements();
+        const auto last = [&statements](QStringView fragment) {
+            for (qsizetype i = statements.size() - 1; i >= 0; --i) {
+                if (statements.at(i).contains(fragment))
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        QVERIFY(last(u"INSERT INTO \"collection_activities\"") < log.indexOf(u"CREATE INDEX"));
+        QVERIFY(last(u"INSERT INTO \"collection_accounts\"") < log.indexOf(u"CREATE INDEX"));
     }
+    // Nothing is left written down as paused.
+    QCOMPARE(bulk.count(QStringLiteral("SELECT COUNT(*) FROM app_settings WHERE key LIKE 'paused%'")), 0);
     SyncResult pagedResult;
     {
         const test::SqlStatementLog log(paged.db());
@@ -138,22 +170,31 @@ void TestSyncBulkPull::aLargePullLeavesWhatPageByPageLeaves()
         QCOMPARE(log.count(u"DROP INDEX"), 0);
     }
     QVERIFY2(bulkResult.ok, qPrintable(bulkResult.message));
-    QCOMPARE(bulkResult.pulled, 3 * kAccounts);
+    QCOMPARE(bulkResult.pulled, kRows);
     QCOMPARE(bulkResult.skipped, 0);
     QCOMPARE(pagedResult.pulled, bulkResult.pulled);
 
     QCOMPARE(schemaOf(bulk), schema);
     QCOMPARE(rowsOf(bulk, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
-    for (const QString table : {"collection_accounts", "collection_activities", "collection_payments"}) {
-        const auto rows = bulk.syncedContent(table);
-        QCOMPARE(int(rows.size()), kAccounts);
-        QVERIFY2(rows == paged.syncedContent(table), qPrintable(table));
+    for (const auto& [table, count] :
+         {std::pair{"collection_accounts", kAccounts}, std::pair{"collection_activities", 2 * kAccounts},
+          std::pair{"collection_payments", kAccounts}}) {
+        const auto rows = bulk.syncedContent(QString::fromLatin1(table));
+        QCOMPARE(int(rows.size()), count);
+        QVERIFY2(rows == paged.syncedContent(QString::fromLatin1(table)), table);
     }
     // The payments moved the balances and the statuses; the removals took their accounts' calls.
     QCOMPARE(bulk.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts WHERE status = 'paid'")),
              kAccounts / 5);
     QCOMPARE(bulk.count(QStringLiteral("SELECT COUNT(*) FROM collection_activities WHERE deleted_at IS NOT NULL")),
-             kAccounts / 10);
+             2 * kAccounts / 10);
+    // Each live account counts its live calls, and they are numbered in order.
+    QCOMPARE(bulk.count(QStringLiteral("SELECT COUNT(*) FROM collection_accounts AS a WHERE a.deleted_at IS NULL AND "
+                                       "a.attempts <> 2")),
+             0);
+    QCOMPARE(bulk.count(QStringLiteral("SELECT COUNT(*) FROM collection_activities WHERE deleted_at IS NULL AND "
+                                       "attempt_no NOT IN (1, 2)")),
+             0);
 
     const QStringList days = rowsOf(bulk, kDays);
     QVERIFY(!days.isEmpty());
