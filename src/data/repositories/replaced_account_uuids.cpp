@@ -33,7 +33,7 @@ QByteArray ReplacedAccountUuids::take(QByteArrayView accountNumber)
     const Replaced replaced = found.value();
     accounts_.erase(found);
     taken_.push_back(replaced.id);
-    madeAnew_.note(std::string_view(replaced.uuid.constData(), size_t(replaced.uuid.size())));
+    takenUuids_.push_back(replaced.uuid);
     return replaced.uuid;
 }
 
@@ -60,6 +60,7 @@ void ReplacedAccountUuids::dropTaken()
     }
     drop_->reset();
     taken_.clear();
+    madeAnew_.noteAll(std::exchange(takenUuids_, {}));
 }
 
 }  // namespace virav
