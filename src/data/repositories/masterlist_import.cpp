@@ -29,6 +29,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -306,14 +307,18 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
                 uuids[size_t(i)] = replaced->take(chunk->accounts.textAt(i, columns->accountNumberIndex()));
             replaced->dropTaken();
         }
-        for (qsizetype i = 0; i < chunk->accounts.size(); ++i) {
+        for (qsizetype i = 0; i < chunk->accounts.size();) {
             // Once the import has added as many accounts as the table held, making the indexes anew
             // at the end costs less than keeping them in step with the rest. Ids only grow, so the
             // highest id bounds the accounts held.
             if (!indexPause && saved >= highestIdBefore)
                 indexPause.emplace(pauseImportIndexes(connection));
-            inserter->insert(chunk->accounts, i, uuids[size_t(i)]);
-            progress.saved(++saved);
+            qsizetype count = std::min<qsizetype>(chunk->accounts.size() - i, AccountBatchInserter::kRowsPerStatement);
+            if (!indexPause)
+                count = std::min(count, highestIdBefore - saved);
+            inserter->insert(chunk->accounts, i, count, std::span(uuids).subspan(size_t(i), size_t(count)));
+            for (const qsizetype end = i + count; i < end; ++i)
+                progress.saved(++saved);
         }
         cache->inserted(chunk->accounts.storedBytes());
     }
