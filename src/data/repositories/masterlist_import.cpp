@@ -39,6 +39,10 @@ namespace {
 using F = MlFieldId;
 
 constexpr int kImportChunksAhead = 6;
+// While a replacing import removes the accounts it replaces, it takes no chunks for seconds:
+// reading goes on meanwhile as far as the bound on the bytes read ahead lets it, so that the
+// inserts that follow do not wait for it.
+constexpr int kChunksAheadWhileRemoving = 1000;
 
 // The indexes of the accounts table keyed on what a masterlist brings in no order (balances, DPD
 // buckets, new uuids), so that every imported row lands on some other page of them. The others take
@@ -294,8 +298,10 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
                 const auto total = pipeline.totalAccounts();
                 if (!total || *total >= highestRowId(connection, CollectionAccountsTable::definition().sqlName))
                     indexPause.emplace(pauseImportIndexes(connection));
+                pipeline.setChunksAhead(kChunksAheadWhileRemoving);
                 replaced.emplace(connection, request.clientId);
                 CollectionsDeletion::deleteAll(connection, time, removalReport);
+                pipeline.setChunksAhead(kImportChunksAhead);
             }
             highestIdBefore = AccountSearchIndex::suspendInsertNotes(connection);
             inserter.emplace(connection, *columns);

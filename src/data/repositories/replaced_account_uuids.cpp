@@ -10,15 +10,15 @@ ReplacedAccountUuids::ReplacedAccountUuids(SqlConnection& connection, std::optio
     : connection_(connection),
       madeAnew_(connection)
 {
-    // In id order, so that the first account of a number keeps it where several share it.
-    for (const ResultRow& row : connection.select(QStringLiteral("SELECT id, account_no, uuid FROM collection_accounts "
-                                                                 "WHERE deleted_at IS NULL AND client_id IS ? AND "
-                                                                 "account_no <> '' ORDER BY id"),
-                                                  {clientId ? SqlValue(*clientId) : SqlValue()})) {
-        const QByteArray number = row.text(u"account_no").value_or(QString()).toUtf8();
-        if (!accounts_.contains(number))
-            accounts_.insert(number, {row.integer(u"id").value_or(0), row.text(u"uuid").value_or(QString()).toUtf8()});
-    }
+    // In id order, so that the first account of a number keeps it where several share it. Read in
+    // place: the whole table goes by, and only the number and the uuid of each row are kept.
+    connection.scanRows(QStringLiteral("SELECT id, account_no, uuid FROM collection_accounts "
+                                       "WHERE deleted_at IS NULL AND client_id IS ? AND account_no <> '' ORDER BY id"),
+                        {clientId ? SqlValue(*clientId) : SqlValue()}, [this](const RowView& row) {
+                            const QByteArray number = row.utf8(1).toByteArray();
+                            if (!accounts_.contains(number))
+                                accounts_.insert(number, {row.integer(0), row.utf8(2).toByteArray()});
+                        });
 }
 
 ReplacedAccountUuids::~ReplacedAccountUuids() = default;
