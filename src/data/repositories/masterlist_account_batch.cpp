@@ -97,7 +97,10 @@ QByteArray ImportColumns::insertSql(int rows) const
         marks << QStringLiteral("?");
     }
     const QString row = QStringLiteral("(%1)").arg(marks.join(QStringLiteral(", ")));
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+    // A statement of several rows that may stop part-way keeps a copy of every page it changes, so
+    // that it can take back its own rows. A failed insert fails the whole import, whose transaction
+    // takes back everything, so the statement need not.
+    return QStringLiteral("INSERT OR FAIL INTO %1 (%2) VALUES %3")
         .arg(quoteIdentifier(CollectionAccountsTable::definition().sqlName), names.join(QStringLiteral(", ")),
              QStringList(rows, row).join(QStringLiteral(", ")))
         .toUtf8();
