@@ -255,8 +255,9 @@ MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& column
 
 // The deletion, every account and the audit entry of one import, as one transaction: a failure
 // anywhere, reading the file included, leaves the accounts exactly as they were. The file is read
-// and converted on other threads while this one inserts what has arrived. Nothing is written, and
-// nothing deleted, until the first account has arrived.
+// and converted on other threads while this one removes the replaced accounts and inserts what has
+// arrived. A file that yields no account leaves everything as it was: a removal already made is
+// rolled back.
 ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& request, const QDateTime& now,
                           const std::function<void(qint64, qint64)>& report,
                           const std::function<void(qint64, qint64)>& removalReport)
@@ -282,26 +283,28 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     const auto unmatched = std::make_shared<UnmatchedFields>();
     MasterlistPipeline pipeline(request.path, importingConverters(columnMap, request, time, columns, unmatched),
                                 {.chunksAhead = kImportChunksAhead});
+    if (request.replace) {
+        // The removal goes first, while the file is read: a workbook gives its first row only once
+        // all of its shared texts are read, seconds that the removal would otherwise wait out.
+        cache.emplace(connection);
+        transaction.emplace(connection);
+        pipeline.setChunksAhead(kChunksAheadWhileRemoving);
+        // The removal blanks every column these indexes are keyed on, and would make them anew
+        // once it is done; paused until the end, they are made once, over the new accounts too.
+        indexPause.emplace(pauseImportIndexes(connection));
+        replaced.emplace(connection, request.clientId);
+        CollectionsDeletion::deleteAll(connection, time, removalReport);
+        pipeline.setChunksAhead(kImportChunksAhead);
+    }
     while (const auto chunk = pipeline.next()) {
         if (const auto total = pipeline.totalAccounts())
             progress.knowTotal(*total);
         if (chunk->accounts.isEmpty())
             continue;
-        if (!transaction) {
-            cache.emplace(connection);
-            transaction.emplace(connection);
-            if (request.replace) {
-                // A file that may add as many accounts as the table holds has the indexes paused for
-                // the new accounts made once, at the end, over old and new rows alike. A smaller one
-                // leaves them to the removal, which makes anew those it pauses as soon as it is done,
-                // and the new accounts go into them row by row.
-                const auto total = pipeline.totalAccounts();
-                if (!total || *total >= highestRowId(connection, CollectionAccountsTable::definition().sqlName))
-                    indexPause.emplace(pauseImportIndexes(connection));
-                pipeline.setChunksAhead(kChunksAheadWhileRemoving);
-                replaced.emplace(connection, request.clientId);
-                CollectionsDeletion::deleteAll(connection, time, removalReport);
-                pipeline.setChunksAhead(kImportChunksAhead);
+        if (!inserter) {
+            if (!transaction) {
+                cache.emplace(connection);
+                transaction.emplace(connection);
             }
             highestIdBefore = AccountSearchIndex::suspendInsertNotes(connection);
             inserter.emplace(connection, *columns);
@@ -329,8 +332,8 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
         cache->inserted(chunk->accounts.storedBytes());
     }
     const qint64 skipped = pipeline.skipped();
-    if (!transaction)
-        return {0, skipped, pipeline.skippedMissingText(), unmatched->fields};
+    if (!inserter)
+        return {0, skipped, pipeline.skippedMissingText(), unmatched->fields};  // the transaction rolls back
     progress.finish(saved);
     AuditWriter::write(connection, {QStringLiteral("import"), QStringLiteral("collection_account"), std::nullopt,
                                     auditDetails(saved, skipped, request.replace), request.actor});
