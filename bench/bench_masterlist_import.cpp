@@ -148,9 +148,9 @@ private:
     {
         if (!sql || startsWith(sql, "--"))  // a trigger's statements: the shell's triggers run them
             return;
-        if (startsWith(sql, "INSERT INTO \"collection_accounts\" (")) {
+        if (startsWith(sql, "INSERT OR FAIL INTO \"collection_accounts\" (")) {
             if (!inserted_)
-                script_ += "INSERT INTO main.collection_accounts SELECT * FROM imported.collection_accounts"
+                script_ += "INSERT OR FAIL INTO main.collection_accounts SELECT * FROM imported.collection_accounts"
                            " WHERE deleted_at IS NULL ORDER BY id;\n";
             inserted_ = true;
             return;

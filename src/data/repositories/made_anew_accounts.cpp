@@ -2,7 +2,8 @@
 
 #include "data/database/sql_connection.h"
 
-#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 namespace virav {
 namespace {
@@ -33,6 +34,27 @@ void MadeAnewAccounts::note(std::string_view accountUuid)
     while (note_->step()) {
     }
     note_->reset();
+    any_ = true;
+}
+
+void MadeAnewAccounts::noteAll(const QList<QByteArray>& accountUuids)
+{
+    if (accountUuids.isEmpty())
+        return;
+    if (!noteAll_) {
+        // In key order, so that the keys go into the settings' index one after another.
+        noteAll_ = std::make_unique<Statement>(connection_.handle(),
+                                               QStringLiteral("INSERT OR IGNORE INTO app_settings (key, value) "
+                                                              "SELECT ?1 || value, '1' FROM json_each(?2) ORDER BY 1"));
+    }
+    QJsonArray uuids;
+    for (const QByteArray& uuid : accountUuids)
+        uuids.append(QString::fromUtf8(uuid));
+    noteAll_->bindText(1, QByteArray(kPrefix));
+    noteAll_->bindText(2, QJsonDocument(uuids).toJson(QJsonDocument::Compact));
+    while (noteAll_->step()) {
+    }
+    noteAll_->reset();
     any_ = true;
 }
 

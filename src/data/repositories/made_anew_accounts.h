@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -22,11 +25,15 @@ public:
     MadeAnewAccounts& operator=(const MadeAnewAccounts&) = delete;
 
     void note(std::string_view accountUuid);
+    // Notes all of them in one statement: a statement of its own for each would cost a replacing
+    // import more than the accounts' drops do.
+    void noteAll(const QList<QByteArray>& accountUuids);
     bool contains(std::string_view accountUuid);
 
 private:
     SqlConnection& connection_;
     std::unique_ptr<Statement> note_;
+    std::unique_ptr<Statement> noteAll_;
     std::unique_ptr<Statement> find_;
     std::optional<bool> any_;  // whether any account is noted, asked once
 };

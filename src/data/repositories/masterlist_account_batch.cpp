@@ -88,7 +88,7 @@ ImportColumns::ImportColumns()
     rawData_ = table.column(QStringLiteral("raw_data"));
 }
 
-QByteArray ImportColumns::insertSql() const
+QByteArray ImportColumns::insertSql(int rows) const
 {
     QStringList names;
     QStringList marks;
@@ -96,9 +96,13 @@ QByteArray ImportColumns::insertSql() const
         names << quoteIdentifier(column->sqlName);
         marks << QStringLiteral("?");
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    const QString row = QStringLiteral("(%1)").arg(marks.join(QStringLiteral(", ")));
+    // A statement of several rows that may stop part-way keeps a copy of every page it changes, so
+    // that it can take back its own rows. A failed insert fails the whole import, whose transaction
+    // takes back everything, so the statement need not.
+    return QStringLiteral("INSERT OR FAIL INTO %1 (%2) VALUES %3")
         .arg(quoteIdentifier(CollectionAccountsTable::definition().sqlName), names.join(QStringLiteral(", ")),
-             marks.join(QStringLiteral(", ")))
+             QStringList(rows, row).join(QStringLiteral(", ")))
         .toUtf8();
 }
 
@@ -161,48 +165,82 @@ AccountBatchInserter::AccountBatchInserter(SqlConnection& connection, const Impo
       width_(int(columns.columns().size())),
       uuidIndex_(columns.uuidIndex())
 {
-    const QByteArray sql = columns.insertSql();
-    if (const int code =
-            sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement_, nullptr);
-        code != SQLITE_OK)
-        fail(code);
+    const auto prepare = [this](const QByteArray& sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (const int code = sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                                &statement, nullptr);
+            code != SQLITE_OK)
+            fail(code);
+        return std::unique_ptr<sqlite3_stmt, Finalize>(statement);
+    };
+    single_ = prepare(columns.insertSql(1));
+    group_ = prepare(columns.insertSql(kRowsPerStatement));
 }
 
-AccountBatchInserter::~AccountBatchInserter()
+AccountBatchInserter::~AccountBatchInserter() = default;
+
+void AccountBatchInserter::Finalize::operator()(sqlite3_stmt* statement) const
 {
-    sqlite3_finalize(statement_);
+    sqlite3_finalize(statement);
 }
 
-void AccountBatchInserter::insert(const AccountBatch& batch, qsizetype index, QByteArrayView uuid)
+void AccountBatchInserter::insert(const AccountBatch& batch, qsizetype first, qsizetype count,
+                                  std::span<const QByteArray> uuids)
+{
+    const qsizetype end = first + count;
+    qsizetype next = first;
+    for (; end - next >= kRowsPerStatement; next += kRowsPerStatement) {
+        for (int row = 0; row < kRowsPerStatement; ++row)
+            bindRow(group_.get(), row * width_, batch, next + row, uuidOf(uuids, next - first + row));
+        step(group_.get());
+    }
+    for (; next < end; ++next) {
+        bindRow(single_.get(), 0, batch, next, uuidOf(uuids, next - first));
+        step(single_.get());
+    }
+}
+
+QByteArrayView AccountBatchInserter::uuidOf(std::span<const QByteArray> uuids, qsizetype row)
+{
+    return size_t(row) < uuids.size() ? QByteArrayView(uuids[size_t(row)]) : QByteArrayView();
+}
+
+void AccountBatchInserter::bindRow(sqlite3_stmt* statement, int firstParameter, const AccountBatch& batch,
+                                   qsizetype index, QByteArrayView uuid) const
 {
     const AccountBatch::Cell* cells = batch.row(index);
     for (int i = 0; i < width_; ++i) {
         const AccountBatch::Cell& cell = cells[i];
+        const int parameter = firstParameter + i + 1;
         int code = SQLITE_OK;
         if (i == uuidIndex_ && !uuid.isEmpty()) {
-            code = sqlite3_bind_text(statement_, i + 1, uuid.data(), int(uuid.size()), SQLITE_STATIC);
+            code = sqlite3_bind_text(statement, parameter, uuid.data(), int(uuid.size()), SQLITE_STATIC);
             if (code != SQLITE_OK)
                 fail(code);
             continue;
         }
         switch (cell.kind) {
         case AccountBatch::Cell::Kind::Integer:
-            code = sqlite3_bind_int64(statement_, i + 1, cell.integer);
+            code = sqlite3_bind_int64(statement, parameter, cell.integer);
             break;
         case AccountBatch::Cell::Kind::Text:
-            code = sqlite3_bind_text(statement_, i + 1, batch.text(cell), cell.textLength, SQLITE_STATIC);
+            code = sqlite3_bind_text(statement, parameter, batch.text(cell), cell.textLength, SQLITE_STATIC);
             break;
         case AccountBatch::Cell::Kind::Null:
-            code = sqlite3_bind_null(statement_, i + 1);
+            code = sqlite3_bind_null(statement, parameter);
             break;
         }
         if (code != SQLITE_OK)
             fail(code);
     }
+}
+
+void AccountBatchInserter::step(sqlite3_stmt* statement) const
+{
     // A failed statement is left as it is: the inserter goes with the transaction it was in.
-    if (const int code = sqlite3_step(statement_); code != SQLITE_DONE)
+    if (const int code = sqlite3_step(statement); code != SQLITE_DONE)
         fail(code);
-    sqlite3_reset(statement_);
+    sqlite3_reset(statement);
 }
 
 void AccountBatchInserter::fail(int code) const

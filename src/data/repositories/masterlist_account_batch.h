@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 struct sqlite3;
@@ -23,7 +25,8 @@ public:
     ImportColumns();
 
     const std::vector<const ColumnDef*>& columns() const { return columns_; }
-    QByteArray insertSql() const;
+    // The INSERT of rows accounts at once.
+    QByteArray insertSql(int rows) const;
     // The raw data's column, which an account may leave to the batch (see AccountBatch::append).
     const ColumnDef* rawDataColumn() const { return rawData_; }
     // Positions among columns().
@@ -80,25 +83,40 @@ private:
     qsizetype rows_ = 0;
 };
 
-// The import's one INSERT, prepared once for an import and stepped for every account. Batches
+// The import's INSERT, prepared once for an import and stepped for every few accounts. Batches
 // outlive each step, so their texts are bound without a copy.
 class AccountBatchInserter {
 public:
+    // Accounts per statement. Each run of a statement opens, and closes again, a cursor on the table
+    // and on every one of its indexes; a row of its own would pay for that once per account.
+    static constexpr int kRowsPerStatement = 16;
+
     AccountBatchInserter(SqlConnection& connection, const ImportColumns& columns);
     ~AccountBatchInserter();
     AccountBatchInserter(const AccountBatchInserter&) = delete;
     AccountBatchInserter& operator=(const AccountBatchInserter&) = delete;
 
-    // Throws DatabaseError. A uuid given takes the place of the account's own.
-    void insert(const AccountBatch& batch, qsizetype index, QByteArrayView uuid = {});
+    // Inserts count accounts of the batch from first on, in their order. Where uuids has an entry
+    // for an account (the first one for the account at first) that is not empty, it takes the place
+    // of the account's own uuid. Throws DatabaseError.
+    void insert(const AccountBatch& batch, qsizetype first, qsizetype count, std::span<const QByteArray> uuids = {});
 
 private:
+    struct Finalize {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+
+    static QByteArrayView uuidOf(std::span<const QByteArray> uuids, qsizetype row);
+    void bindRow(sqlite3_stmt* statement, int firstParameter, const AccountBatch& batch, qsizetype index,
+                 QByteArrayView uuid) const;
+    void step(sqlite3_stmt* statement) const;
     [[noreturn]] void fail(int code) const;
 
     sqlite3* db_;
-    sqlite3_stmt* statement_ = nullptr;
     int width_;
     int uuidIndex_;
+    std::unique_ptr<sqlite3_stmt, Finalize> single_;
+    std::unique_ptr<sqlite3_stmt, Finalize> group_;
 };
 
 }  // namespace virav

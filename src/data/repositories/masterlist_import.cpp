@@ -29,6 +29,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,10 @@ namespace {
 using F = MlFieldId;
 
 constexpr int kImportChunksAhead = 6;
+// While a replacing import removes the accounts it replaces, it takes no chunks for seconds:
+// reading goes on meanwhile as far as the bound on the bytes read ahead lets it, so that the
+// inserts that follow do not wait for it.
+constexpr int kChunksAheadWhileRemoving = 1000;
 
 // The indexes of the accounts table keyed on what a masterlist brings in no order (balances, DPD
 // buckets, new uuids), so that every imported row lands on some other page of them. The others take
@@ -250,8 +255,9 @@ MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& column
 
 // The deletion, every account and the audit entry of one import, as one transaction: a failure
 // anywhere, reading the file included, leaves the accounts exactly as they were. The file is read
-// and converted on other threads while this one inserts what has arrived. Nothing is written, and
-// nothing deleted, until the first account has arrived.
+// and converted on other threads while this one removes the replaced accounts and inserts what has
+// arrived. A file that yields no account leaves everything as it was: a removal already made is
+// rolled back.
 ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& request, const QDateTime& now,
                           const std::function<void(qint64, qint64)>& report,
                           const std::function<void(qint64, qint64)>& removalReport)
@@ -277,24 +283,28 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     const auto unmatched = std::make_shared<UnmatchedFields>();
     MasterlistPipeline pipeline(request.path, importingConverters(columnMap, request, time, columns, unmatched),
                                 {.chunksAhead = kImportChunksAhead});
+    if (request.replace) {
+        // The removal goes first, while the file is read: a workbook gives its first row only once
+        // all of its shared texts are read, seconds that the removal would otherwise wait out.
+        cache.emplace(connection);
+        transaction.emplace(connection);
+        pipeline.setChunksAhead(kChunksAheadWhileRemoving);
+        // The removal blanks every column these indexes are keyed on, and would make them anew
+        // once it is done; paused until the end, they are made once, over the new accounts too.
+        indexPause.emplace(pauseImportIndexes(connection));
+        replaced.emplace(connection, request.clientId);
+        CollectionsDeletion::deleteAll(connection, time, removalReport);
+        pipeline.setChunksAhead(kImportChunksAhead);
+    }
     while (const auto chunk = pipeline.next()) {
         if (const auto total = pipeline.totalAccounts())
             progress.knowTotal(*total);
         if (chunk->accounts.isEmpty())
             continue;
-        if (!transaction) {
-            cache.emplace(connection);
-            transaction.emplace(connection);
-            if (request.replace) {
-                // A file that may add as many accounts as the table holds has the indexes paused for
-                // the new accounts made once, at the end, over old and new rows alike. A smaller one
-                // leaves them to the removal, which makes anew those it pauses as soon as it is done,
-                // and the new accounts go into them row by row.
-                const auto total = pipeline.totalAccounts();
-                if (!total || *total >= highestRowId(connection, CollectionAccountsTable::definition().sqlName))
-                    indexPause.emplace(pauseImportIndexes(connection));
-                replaced.emplace(connection, request.clientId);
-                CollectionsDeletion::deleteAll(connection, time, removalReport);
+        if (!inserter) {
+            if (!transaction) {
+                cache.emplace(connection);
+                transaction.emplace(connection);
             }
             highestIdBefore = AccountSearchIndex::suspendInsertNotes(connection);
             inserter.emplace(connection, *columns);
@@ -306,20 +316,24 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
                 uuids[size_t(i)] = replaced->take(chunk->accounts.textAt(i, columns->accountNumberIndex()));
             replaced->dropTaken();
         }
-        for (qsizetype i = 0; i < chunk->accounts.size(); ++i) {
+        for (qsizetype i = 0; i < chunk->accounts.size();) {
             // Once the import has added as many accounts as the table held, making the indexes anew
             // at the end costs less than keeping them in step with the rest. Ids only grow, so the
             // highest id bounds the accounts held.
             if (!indexPause && saved >= highestIdBefore)
                 indexPause.emplace(pauseImportIndexes(connection));
-            inserter->insert(chunk->accounts, i, uuids[size_t(i)]);
-            progress.saved(++saved);
+            qsizetype count = std::min<qsizetype>(chunk->accounts.size() - i, AccountBatchInserter::kRowsPerStatement);
+            if (!indexPause)
+                count = std::min(count, highestIdBefore - saved);
+            inserter->insert(chunk->accounts, i, count, std::span(uuids).subspan(size_t(i), size_t(count)));
+            for (const qsizetype end = i + count; i < end; ++i)
+                progress.saved(++saved);
         }
         cache->inserted(chunk->accounts.storedBytes());
     }
     const qint64 skipped = pipeline.skipped();
-    if (!transaction)
-        return {0, skipped, pipeline.skippedMissingText(), unmatched->fields};
+    if (!inserter)
+        return {0, skipped, pipeline.skippedMissingText(), unmatched->fields};  // the transaction rolls back
     progress.finish(saved);
     AuditWriter::write(connection, {QStringLiteral("import"), QStringLiteral("collection_account"), std::nullopt,
                                     auditDetails(saved, skipped, request.replace), request.actor});

@@ -20,7 +20,8 @@ int MasterlistPipeline::defaultConverters()
 MasterlistPipeline::MasterlistPipeline(QString path, ConverterFactory factory, MasterlistPipelineOptions options)
     : path_(std::move(path)),
       factory_(std::move(factory)),
-      options_(options)
+      options_(options),
+      chunksAhead_(options.chunksAhead)
 {
     const int converters = options_.converters > 0 ? options_.converters : defaultConverters();
     // Every task is a loop for the life of the pipeline: each needs a thread of its own.
@@ -84,7 +85,7 @@ void MasterlistPipeline::push(RawChunk&& chunk, bool endOfFile)
     if (!endOfFile) {
         changed_.wait(lock, [this] {
             return stopping_ || error_ ||
-                   (chunksRead_ - nextToTake_ < options_.chunksAhead && bytesAhead_ < options_.bytesAhead);
+                   (chunksRead_ - nextToTake_ < chunksAhead_ && bytesAhead_ < options_.bytesAhead);
         });
     }
     if (stopping_ || error_)
@@ -168,6 +169,15 @@ std::optional<MasterlistChunk> MasterlistPipeline::next()
     lock.unlock();
     changed_.notify_all();  // the reader may be waiting for room
     return chunk;
+}
+
+void MasterlistPipeline::setChunksAhead(int chunks)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        chunksAhead_ = chunks;
+    }
+    changed_.notify_all();  // the reader may be waiting for room
 }
 
 std::optional<qint64> MasterlistPipeline::totalAccounts() const

@@ -10,15 +10,15 @@ ReplacedAccountUuids::ReplacedAccountUuids(SqlConnection& connection, std::optio
     : connection_(connection),
       madeAnew_(connection)
 {
-    // In id order, so that the first account of a number keeps it where several share it.
-    for (const ResultRow& row : connection.select(QStringLiteral("SELECT id, account_no, uuid FROM collection_accounts "
-                                                                 "WHERE deleted_at IS NULL AND client_id IS ? AND "
-                                                                 "account_no <> '' ORDER BY id"),
-                                                  {clientId ? SqlValue(*clientId) : SqlValue()})) {
-        const QByteArray number = row.text(u"account_no").value_or(QString()).toUtf8();
-        if (!accounts_.contains(number))
-            accounts_.insert(number, {row.integer(u"id").value_or(0), row.text(u"uuid").value_or(QString()).toUtf8()});
-    }
+    // In id order, so that the first account of a number keeps it where several share it. Read in
+    // place: the whole table goes by, and only the number and the uuid of each row are kept.
+    connection.scanRows(QStringLiteral("SELECT id, account_no, uuid FROM collection_accounts "
+                                       "WHERE deleted_at IS NULL AND client_id IS ? AND account_no <> '' ORDER BY id"),
+                        {clientId ? SqlValue(*clientId) : SqlValue()}, [this](const RowView& row) {
+                            const QByteArray number = row.utf8(1).toByteArray();
+                            if (!accounts_.contains(number))
+                                accounts_.insert(number, {row.integer(0), row.utf8(2).toByteArray()});
+                        });
 }
 
 ReplacedAccountUuids::~ReplacedAccountUuids() = default;
@@ -33,7 +33,7 @@ QByteArray ReplacedAccountUuids::take(QByteArrayView accountNumber)
     const Replaced replaced = found.value();
     accounts_.erase(found);
     taken_.push_back(replaced.id);
-    madeAnew_.note(std::string_view(replaced.uuid.constData(), size_t(replaced.uuid.size())));
+    takenUuids_.push_back(replaced.uuid);
     return replaced.uuid;
 }
 
@@ -60,6 +60,7 @@ void ReplacedAccountUuids::dropTaken()
     }
     drop_->reset();
     taken_.clear();
+    madeAnew_.noteAll(std::exchange(takenUuids_, {}));
 }
 
 }  // namespace virav

@@ -35,7 +35,8 @@ public:
     QByteArray take(QByteArrayView accountNumber);
     // Drops the removed copies of the uuids taken since the last call, all in one statement: a
     // statement of its own for each would copy the pages it changes (every index of the table, the
-    // search notes) once per account. Call it before the accounts that take them are inserted.
+    // search notes) once per account. Notes the accounts that take them as made anew, likewise in
+    // one statement. Call it before the accounts that take them are inserted.
     // Throws DatabaseError.
     void dropTaken();
 
@@ -48,6 +49,7 @@ private:
     };
     QHash<QByteArray, Replaced> accounts_;  // by account number
     QList<qint64> taken_;                   // the ids of the copies not dropped yet
+    QList<QByteArray> takenUuids_;          // their uuids, not noted as made anew yet
     std::unique_ptr<Statement> drop_;
 };
 

@@ -6,7 +6,9 @@
 
 #include "data/database/app_database.h"
 #include "data/database/schema_migrator.h"
+#include "data/repositories/masterlist_account_batch.h"
 #include "data/repositories/masterlist_import.h"
+#include "data/repositories/masterlist_pipeline.h"
 #include "support/collections_rows.h"
 #include "support/old_database_file.h"
 #include "support/schema_dump.h"
@@ -112,7 +114,7 @@ int importChild(const QString& path, const QString& list, qint64 pauseAt)
     AppDatabase database(path);
     database.runAndWait([pauseAt, &counter](SqlConnection& c) {
         spillEarly(c);
-        counter.emplace(c.handle(), "INSERT INTO \"collection_accounts\"", pauseAt);
+        counter.emplace(c.handle(), "INSERT OR FAIL INTO \"collection_accounts\"", pauseAt);
     });
     MasterlistImport import(database);
     import.importMasterlistFile(list, kActor, std::nullopt, std::nullopt, {}, true);
@@ -290,7 +292,12 @@ void TestKillRecovery::importSurvivesAKill()
                        "\n");
     }
 
-    for (const qint64 pauseAt : {1, 2500, 5999}) {
+    // The accounts go in several to a statement, and the last few of each chunk of the reading one
+    // at a time: killed at the first insert, half-way and at the last but one.
+    const qint64 chunkRows = MasterlistPipelineOptions{}.chunkRows;
+    const qint64 perStatement = AccountBatchInserter::kRowsPerStatement;
+    const qint64 inserts = 6000 / chunkRows * (chunkRows / perStatement + chunkRows % perStatement);
+    for (const qint64 pauseAt : {qint64(1), inserts / 2, inserts - 1}) {
         const QString killed = dir.filePath(QStringLiteral("killed.db"));
         copyFile(original, killed);
         runAndKill({QStringLiteral("import"), killed, list, QString::number(pauseAt)});

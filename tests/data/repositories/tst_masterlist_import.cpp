@@ -974,6 +974,11 @@ void TestMasterlistImport::replacingAListOverItselfKeepsEveryUuid()
              QStringList{first.last().section(u' ', -1)});
     QCOMPARE(f.rowsOf(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT uuid) FROM collection_accounts")),
              QStringList{QStringLiteral("%1|%1").arg(kRows + 2)});
+    // Every account made anew, in every chunk, is noted so, and nothing else: the twin is new.
+    QCOMPARE(f.rowsOf(QStringLiteral("SELECT (SELECT COUNT(*) FROM app_settings WHERE key LIKE 'account_made_anew:%'),"
+                                     " (SELECT COUNT(*) FROM collection_accounts WHERE deleted_at IS NULL AND"
+                                     " 'account_made_anew:' || uuid IN (SELECT key FROM app_settings))")),
+             QStringList{QStringLiteral("%1|%1").arg(kRows)});
     QCOMPARE(f.integrity(), QStringList{"ok"});
 }
 
