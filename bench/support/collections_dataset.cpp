@@ -8,6 +8,7 @@
 #include "core/collections/disposition.h"
 #include "core/collections/dpd.h"
 #include "core/collections/team.h"
+#include "data/database/account_attempts.h"
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/bulk_write_cache.h"
@@ -128,6 +129,9 @@ public:
         // What the triggers would have kept in step, counted once over all the rows.
         AccountSearchIndex::rebuild(c);
         ActivityDayFigures::rebuild(c);
+        // As the application keeps them: each account's attempts and their numbers are what its
+        // contact attempts on record say (none for an account without any).
+        AccountAttempts(c).followAllAfter(0);
         transaction.commit();
         return data;
     }
@@ -244,15 +248,19 @@ private:
                 insert.null(18).null(19);
             }
             chance(40) ? insert.integer(20, now_ + 30LL * 86400 - below(60 * 86400)) : insert.null(20);
-            insert.integer(21, below(30));
+            insert.integer(21, 0);
             chance(70) ? insert.integer(22, secondsAgo(60LL * 86400)) : insert.null(22);
             insert.integer(23, chance(3) ? 1 : 0).integer(24, chance(60) ? 1 : 0);
             chance(80) ? insert.null(25) : insert.text(25, pick(Team::codes()));
             chance(10) ? insert.null(26)
                        : insert.text(26, QStringLiteral("C%1-Campaign %2").arg(clientId).arg(below(8)));
-            chance(1) ? insert.integer(27, secondsAgo(30LL * 86400)) : insert.null(27);
+            // A removed account took its history with it, as the application removes one: the
+            // history and the opened accounts come from the live ones.
+            const bool removed = chance(1);
+            removed ? insert.integer(27, secondsAgo(30LL * 86400)) : insert.null(27);
             insert.run();
-            data.accountUuids.push_back(uuid);
+            if (!removed)
+                data.accountUuids.push_back(uuid);
         }
     }
 

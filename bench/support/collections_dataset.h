@@ -33,7 +33,7 @@ private:
 
 // What a generated collections database holds that the measurements pick from.
 struct Dataset {
-    AccountUuids accountUuids;
+    AccountUuids accountUuids;        // the live accounts
     std::vector<QString> agentUuids;  // agentUuids[i] works client i / kAgentsPerClient + 1
     std::vector<std::vector<qint64>> agentClients;
 };
