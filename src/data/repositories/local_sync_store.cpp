@@ -109,7 +109,9 @@ QFuture<ApplyOutcome> LocalSyncStore::applyPulled(PulledPage page, std::optional
 QFuture<void> LocalSyncStore::endPull()
 {
     return database_.run([](SqlConnection& c) {
-        const BulkWriteCache cache(c);
+        // Half the bulk cache: each index is sorted and written on its own, and the pull's pages
+        // are still held in memory beside it.
+        const BulkWriteCache cache(c, BulkWriteCache::kDefaultKiB / 2);
         PulledPagePause::endPull(c);
     });
 }
