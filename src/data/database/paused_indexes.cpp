@@ -57,6 +57,10 @@ void PausedIndexes::recordAttemptsAfter(SqlConnection& connection, qint64 activi
 
 bool PausedIndexes::restore(SqlConnection& connection)
 {
+    // A file of another build may hold no settings at all: then it recorded nothing.
+    if (!connection.selectFirst(
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'app_settings'")))
+        return false;
     const QString select = QStringLiteral("SELECT key, json_extract(value, '$') AS sql FROM app_settings "
                                           "WHERE key >= ? AND key < ? ORDER BY rowid");
     // Read once outside any transaction: an opening that finds nothing takes no write lock.

@@ -658,6 +658,7 @@ const QSet<QString> kNotUserWrites{
     QStringLiteral("LocalSyncStore::adoptSealingKey"),
     QStringLiteral("LocalSyncStore::applyPulled"),
     QStringLiteral("LocalSyncStore::collectPending"),
+    QStringLiteral("LocalSyncStore::endPull"),
     QStringLiteral("LocalSyncStore::heldRows"),
     QStringLiteral("LocalSyncStore::markSynced"),
     QStringLiteral("LocalSyncStore::ownRowsSeq"),
