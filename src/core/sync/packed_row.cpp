@@ -1,5 +1,7 @@
 #include "core/sync/packed_row.h"
 
+#include "core/sync/plain_row_packer.h"
+
 #include <cstring>
 #include <limits>
 
@@ -279,6 +281,20 @@ RowMap PackedRow::unpack(const RowMap& row)
     if (!row.is_binary())
         return row;
     return RowMap::from_msgpack(row.get_binary(), true, false);
+}
+
+std::optional<RowMap> PackedRow::packPlainJson(std::string_view text)
+{
+    PlainRowPacker packer;
+    return packPlainJson(text, packer);
+}
+
+std::optional<RowMap> PackedRow::packPlainJson(std::string_view text, PlainRowPacker& packer)
+{
+    std::optional<std::vector<std::uint8_t>> bytes = packer.pack(text);
+    if (!bytes)
+        return std::nullopt;
+    return RowMap::binary(std::move(*bytes));
 }
 
 bool PackedRow::members(const RowMap& row, std::vector<RowMember>& members)

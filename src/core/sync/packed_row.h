@@ -2,10 +2,13 @@
 
 #include "core/sync/sync_rows.h"
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace virav {
+
+class PlainRowPacker;
 
 // One member of a row map as it is written into a table, whichever form the row is held in.
 struct RowMember {
@@ -31,6 +34,13 @@ public:
 
     // The packed form of a row map object.
     static RowMap pack(const RowMap& object);
+    // The packed form of a row's JSON text, written as the text is read, without the parsed object
+    // in between. Only for a plain row: an object of scalars, each key once and none of them "enc"
+    // (the mark of a sealed row). Anything else, and text that is not JSON, gives nothing; such a
+    // row is parsed whole, which decides what it is.
+    static std::optional<RowMap> packPlainJson(std::string_view text);
+    // The same with the buffers of a packer that reads many rows.
+    static std::optional<RowMap> packPlainJson(std::string_view text, PlainRowPacker& packer);
     static bool isPacked(const RowMap& row) { return row.is_binary(); }
     // The object again; a row that is not packed is returned as it is.
     static RowMap unpack(const RowMap& row);

@@ -2,6 +2,7 @@
 
 #include "core/sync/hub_client.h"
 #include "core/sync/packed_row.h"
+#include "core/sync/plain_row_packer.h"
 #include "core/sync/record_key.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_error.h"
@@ -303,8 +304,17 @@ PullAnswer readPieces(const PullAnswerPieces& pieces, qint64 cursor, const SyncC
         taskStarts.push_back(start);
     QtConcurrent::blockingMap(taskStarts, [&](const size_t start) {
         const size_t end = std::min(texts.size(), start + kPulledRowsPerTask);
+        PlainRowPacker packer;
         for (size_t i = start; i < end; ++i) {
             const auto& [table, text] = texts[i];
+            if (form == PullAnswer::RowForm::Packed) {
+                // Most rows are plain objects: packed as they are read. A passphrase refuses them.
+                if (std::optional<RowMap> packed = PackedRow::packPlainJson(text, packer)) {
+                    fates[i] = crypto ? PulledRowFate{PulledRowFate::Kind::Refused, {}, {}}
+                                      : PulledRowFate{PulledRowFate::Kind::Kept, std::move(*packed), {}};
+                    continue;
+                }
+            }
             fates[i] = fateOfPulledRow(RowMap::parse(text, nullptr, false), names[table], crypto);
             if (form == PullAnswer::RowForm::Packed && fates[i].kind == PulledRowFate::Kind::Kept)
                 fates[i].row = PackedRow::pack(fates[i].row);

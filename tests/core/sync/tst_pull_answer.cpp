@@ -1,10 +1,14 @@
 #include "core/sync/packed_row.h"
+#include "core/sync/plain_row_packer.h"
 #include "core/sync/pull_answer.h"
 #include "core/sync/sync_crypto.h"
 #include "core/sync/sync_error.h"
 
 #include "support/json_text.h"
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <cmath>
 
 using namespace virav;
 
@@ -48,6 +52,9 @@ private slots:
     void packedRowsKeepEveryMember();
     void aDamagedPackedRowHasNoMembers();
     void pagesCanBeReadPacked();
+    void aPlainRowIsPackedAsItsParsedObject_data();
+    void aPlainRowIsPackedAsItsParsedObject();
+    void anyPlainRowIsPackedAsItsParsedObject();
 };
 
 void TestPullAnswer::serverSeqBecomesTheCursor_data()
@@ -136,14 +143,16 @@ void TestPullAnswer::sealedRowsOpenOnlyWithThePassphrase()
 void TestPullAnswer::plainRowsAreRefusedWhileAPassphraseIsSet()
 {
     const QByteArray body = R"({"changes":{"users":[{"uuid":"u9","role":"super_admin"},{"uuid":"u8","enc":""}]}})";
-    const PullAnswer sealedHere = PullAnswer::read(body, kCursor, &crypto());
-    QVERIFY(sealedHere.page.tables.empty());
-    QCOMPARE(sealedHere.refused, 2);
-    QCOMPARE(sealedHere.unopened, 0);
+    for (const PullAnswer::RowForm form : {PullAnswer::RowForm::Objects, PullAnswer::RowForm::Packed}) {
+        const PullAnswer sealedHere = PullAnswer::read(body, kCursor, &crypto(), form);
+        QVERIFY(sealedHere.page.tables.empty());
+        QCOMPARE(sealedHere.refused, 2);
+        QCOMPARE(sealedHere.unopened, 0);
 
-    const PullAnswer plainHere = PullAnswer::read(body, kCursor, nullptr);
-    QCOMPARE(plainHere.page.tables.at(0).rows.size(), size_t(2));
-    QCOMPARE(plainHere.skipped(), 0);
+        const PullAnswer plainHere = PullAnswer::read(body, kCursor, nullptr, form);
+        QCOMPARE(plainHere.page.tables.at(0).rows.size(), size_t(2));
+        QCOMPARE(plainHere.skipped(), 0);
+    }
 }
 
 void TestPullAnswer::aRowThatIsNotJsonCostsOnlyThatRow_data()
@@ -154,6 +163,12 @@ void TestPullAnswer::aRowThatIsNotJsonCostsOnlyThatRow_data()
     QTest::newRow("lone low surrogate") << QByteArray(R"({"uuid":"x","name":"\udc00 and } ] , text"})");
     QTest::newRow("not UTF-8") << QByteArray("{\"uuid\":\"x\",\"name\":\"\xff\"}");
     QTest::newRow("cut short") << QByteArray(R"({"uuid":"x","name":tru})");
+    QTest::newRow("overlong UTF-8") << QByteArray("{\"uuid\":\"x\",\"name\":\"\xc0\x80\"}");
+    QTest::newRow("UTF-8 surrogate") << QByteArray("{\"uuid\":\"x\",\"name\":\"\xed\xa0\x80\"}");
+    QTest::newRow("control character") << QByteArray("{\"uuid\":\"x\",\"name\":\"a\tb\"}");
+    QTest::newRow("leading zero") << QByteArray(R"({"uuid":"x","n":01})");
+    QTest::newRow("bare fraction") << QByteArray(R"({"uuid":"x","n":1.})");
+    QTest::newRow("trailing comma") << QByteArray(R"({"uuid":"x",})");
 }
 
 void TestPullAnswer::aRowThatIsNotJsonCostsOnlyThatRow()
@@ -161,17 +176,19 @@ void TestPullAnswer::aRowThatIsNotJsonCostsOnlyThatRow()
     QFETCH(QByteArray, badRow);
     const QByteArray body = R"({"log_id":"L1","server_seq":12,"has_more":true,"changes":{"roles":[{"uuid":"a"},)" +
                             badRow + R"(,{"uuid":"b"}],"users":[{"uuid":"u"}]}})";
-    const PullAnswer answer = PullAnswer::read(body, kCursor, nullptr);
-    QCOMPARE(answer.undecodable, 1);
-    QCOMPARE(answer.skipped(), 1);
-    QCOMPARE(answer.rows, 4);
-    QCOMPARE(answer.serverSeq, qint64(12));
-    QVERIFY(answer.hasMore);
-    QVERIFY(answer.page.logId == std::optional<std::string>("L1"));
-    QCOMPARE(answer.page.tables.size(), size_t(2));
-    QCOMPARE(answer.page.tables[0].rows.size(), size_t(2));
-    QVERIFY(answer.page.tables[0].rows[1]["uuid"] == "b");
-    QCOMPARE(answer.page.tables[1].table, QStringLiteral("users"));
+    for (const PullAnswer::RowForm form : {PullAnswer::RowForm::Objects, PullAnswer::RowForm::Packed}) {
+        const PullAnswer answer = PullAnswer::read(body, kCursor, nullptr, form);
+        QCOMPARE(answer.undecodable, 1);
+        QCOMPARE(answer.skipped(), 1);
+        QCOMPARE(answer.rows, 4);
+        QCOMPARE(answer.serverSeq, qint64(12));
+        QVERIFY(answer.hasMore);
+        QVERIFY(answer.page.logId == std::optional<std::string>("L1"));
+        QCOMPARE(answer.page.tables.size(), size_t(2));
+        QCOMPARE(answer.page.tables[0].rows.size(), size_t(2));
+        QVERIFY(PackedRow::unpack(answer.page.tables[0].rows[1])["uuid"] == "b");
+        QCOMPARE(answer.page.tables[1].table, QStringLiteral("users"));
+    }
 }
 
 // A page is read in parts side by side: its rows must still come out in the hub's order, each in
@@ -304,16 +321,134 @@ void TestPullAnswer::aDamagedPackedRowHasNoMembers()
 
 void TestPullAnswer::pagesCanBeReadPacked()
 {
-    const QByteArray body = R"({"server_seq":4,"changes":{"roles":[{"uuid":"r1","name":"Admin"},{"uuid":"r2"}]}})";
+    // Plain rows, and rows only the parser reads: a \u escape, a key twice, a list inside.
+    const QByteArray body = R"({"server_seq":4,"changes":{"roles":[{"uuid":"r1","name":"Admin"},{"uuid":"r2"},)"
+                            R"({"uuid":"r3","name":"\u00d1"},{"uuid":"r4","n":1,"n":2},{"uuid":"r5","v":[1]}]}})";
     const PullAnswer objects = PullAnswer::read(body, kCursor, nullptr);
     const PullAnswer packed = PullAnswer::read(body, kCursor, nullptr, PullAnswer::RowForm::Packed);
     QCOMPARE(packed.page.tables.size(), size_t(1));
-    QCOMPARE(packed.page.tables[0].rows.size(), size_t(2));
-    for (size_t i = 0; i < 2; ++i) {
+    QCOMPARE(packed.page.tables[0].rows.size(), size_t(5));
+    for (size_t i = 0; i < 5; ++i) {
         QVERIFY(PackedRow::isPacked(packed.page.tables[0].rows[i]));
         QCOMPARE(test::jsonText(PackedRow::unpack(packed.page.tables[0].rows[i])),
                  test::jsonText(objects.page.tables[0].rows[i]));
     }
+}
+
+void TestPullAnswer::aPlainRowIsPackedAsItsParsedObject_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<bool>("packedFromText");
+    const auto text = [](int length) { return QByteArray(length, 'x'); };
+    QTest::newRow("every scalar") << QByteArray(R"({"uuid":"a","n":null,"t":true,"f":false,"i":-7,"r":2.5})") << true;
+    QTest::newRow("space between") << QByteArray(" {\n\t\"uuid\" : \"a\" ,\r\n \"n\" : 1 } ") << true;
+    QTest::newRow("empty") << QByteArray("{}") << true;
+    QTest::newRow("short escapes") << QByteArray(R"({"note":"a\"b\\c\/d\be\ff\ng\rh\ti","k\n":1})") << true;
+    QTest::newRow("UTF-8") << QByteArray("{\"name\":\"Ma\xc3\xb1o \xe2\x82\xb1 \xf0\x9f\x98\x80\"}") << true;
+    QTest::newRow("integers at each width")
+        << QByteArray(R"({"a":127,"b":128,"c":255,"d":256,"e":65535,"f":65536,"g":4294967295,"h":4294967296,)"
+                      R"("i":18446744073709551615,"j":-32,"k":-33,"l":-128,"m":-129,"n":-32768,"o":-32769,)"
+                      R"("p":-2147483648,"q":-2147483649,"r":-9223372036854775808,"s":-0})")
+        << true;
+    QTest::newRow("reals") << QByteArray(R"({"a":0.5,"b":0.1,"c":1e3,"d":-2.5E-3,"e":-0.0,"f":3.4028235e38})") << true;
+    QTest::newRow("many members") << "{" + [] {
+        QByteArray members;
+        for (int i = 0; i < 40; ++i)
+            members += (i ? "," : "") + QByteArray("\"c") + QByteArray::number(i) + "\":" + QByteArray::number(i);
+        return members;
+    }() + "}" << true;
+    QTest::newRow("long texts") << R"({"a":")" + text(200) + R"(","b":")" + text(70000) + R"("})" << true;
+    QTest::newRow("\\u escape") << QByteArray(R"({"name":"\u00f1"})") << false;
+    QTest::newRow("a key twice") << QByteArray(R"({"uuid":"a","n":1,"uuid":"b"})") << false;
+    QTest::newRow("sealed") << QByteArray(R"({"uuid":"a","enc":"xyz"})") << false;
+    QTest::newRow("a list inside") << QByteArray(R"({"v":[1,2]})") << false;
+    QTest::newRow("an object inside") << QByteArray(R"({"v":{"a":1}})") << false;
+    QTest::newRow("beyond 64 bits") << QByteArray(R"({"v":18446744073709551616})") << false;
+    QTest::newRow("below 64 bits") << QByteArray(R"({"v":-9223372036854775809})") << false;
+    QTest::newRow("real beyond a double") << QByteArray(R"({"v":1e400})") << false;
+    QTest::newRow("cut short") << QByteArray(R"({"v":1)") << false;
+    QTest::newRow("something after") << QByteArray(R"({"v":1} x)") << false;
+    QTest::newRow("leading zero") << QByteArray(R"({"v":00})") << false;
+    QTest::newRow("plus sign") << QByteArray(R"({"v":+1})") << false;
+    QTest::newRow("bare word") << QByteArray(R"({"v":nul})") << false;
+}
+
+// A row packed from its text is the row its parsed object packs to, byte for byte; what it does
+// not read is left to the parser.
+void TestPullAnswer::aPlainRowIsPackedAsItsParsedObject()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(bool, packedFromText);
+    const std::optional<RowMap> packed =
+        PackedRow::packPlainJson(std::string_view(row.constData(), size_t(row.size())));
+    QCOMPARE(packed.has_value(), packedFromText);
+    if (packed)
+        QVERIFY(packed->get_binary() ==
+                PackedRow::pack(RowMap::parse(row.constData(), row.constData() + row.size())).get_binary());
+}
+
+// Rows as PCs write them, made at random: every one is packed from its text as its object is.
+void TestPullAnswer::anyPlainRowIsPackedAsItsParsedObject()
+{
+    QRandomGenerator random(20261217);
+    const std::string characters = "aZ9 ,:{}[]\"\\/\b\f\n\r\t\x7f\xc3\xb1\xe2\x82\xb1";
+    const auto anyText = [&random, &characters] {
+        std::string text;
+        const int length = random.bounded(0, 40);
+        for (int i = 0; i < length; ++i) {
+            const auto at = size_t(random.bounded(0, int(characters.size())));
+            // The two characters of more than a byte (at the end) are taken whole.
+            if (std::uint8_t(characters[at]) < 0x80)
+                text += characters[at];
+            else
+                text += at < characters.size() - 3 ? characters.substr(characters.size() - 5, 2)
+                                                   : characters.substr(characters.size() - 3);
+        }
+        // Now and then a control character, which JSON writes as a \u escape.
+        if (random.bounded(0, 50) == 0)
+            text += '\x01';
+        return text;
+    };
+    int packedRows = 0;
+    PlainRowPacker packer;  // one for every row, as a page is read
+    for (int row = 0; row < 2000; ++row) {
+        RowMap object = RowMap::object();
+        const int members = random.bounded(0, 30);
+        for (int i = 0; i < members; ++i) {
+            const std::string key = "k" + std::to_string(i) + (random.bounded(0, 4) == 0 ? "\n\"" : "");
+            switch (random.bounded(0, 6)) {
+            case 0:
+                object[key] = nullptr;
+                break;
+            case 1:
+                object[key] = qint64(random.generate64()) >> random.bounded(0, 64);
+                break;
+            case 2:
+                object[key] = random.generate64() >> random.bounded(0, 64);
+                break;
+            case 3:
+                object[key] = (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(-300, 300));
+                break;
+            case 4:
+                object[key] = random.bounded(0, 2) == 1;
+                break;
+            default:
+                object[key] = anyText();
+                break;
+            }
+        }
+        const std::string text = object.dump();
+        const std::optional<RowMap> packed = PackedRow::packPlainJson(text, packer);
+        const RowMap parsed = RowMap::parse(text);
+        if (packed) {
+            ++packedRows;
+            QVERIFY2(packed->get_binary() == PackedRow::pack(parsed).get_binary(), text.c_str());
+        } else {
+            // Only a \u escape (a control character) sends such a row to the parser.
+            QVERIFY2(text.find("\\u") != std::string::npos, text.c_str());
+        }
+    }
+    QVERIFY(packedRows > 1000);
 }
 
 QTEST_GUILESS_MAIN(TestPullAnswer)
