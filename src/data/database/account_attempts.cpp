@@ -5,6 +5,11 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
 namespace virav {
 namespace {
 
@@ -35,6 +40,145 @@ void runThrough(Statement& statement)
     }
     statement.reset();
 }
+
+// The attempts of every account that holds an activity above a given id, counted and numbered
+// from one read of the table in its own order and one sort here. The same window over a table of
+// hundreds of thousands of attempts in SQL costs several times as much: SQLite's sorter handles
+// each record as a row of values. Only integer times are ordered here; a table holding any other
+// is left to the statements.
+class AttemptsOfManyAccounts {
+public:
+    explicit AttemptsOfManyAccounts(SqlConnection& connection) : connection_(connection) {}
+
+    // False, having written nothing, when the table holds a time this does not order.
+    bool follow(qint64 activityId)
+    {
+        readFollowed(activityId);
+        if (followed_.empty())
+            return true;
+        if (!readAttempts())
+            return false;
+        std::sort(attempts_.begin(), attempts_.end(), [this](const Attempt& a, const Attempt& b) {
+            if (a.account != b.account)
+                return a.account < b.account;
+            if (a.occurredAt != b.occurredAt)
+                return a.occurredAt < b.occurredAt;
+            return uuidOf(a) < uuidOf(b);  // bytewise, as SQLite's BINARY order
+        });
+        renumber();
+        recount();
+        return true;
+    }
+
+private:
+    struct Attempt {
+        std::uint32_t account = 0;  // its place in accounts_
+        std::uint32_t uuidLength = 0;
+        std::size_t uuidAt = 0;  // in uuids_
+        qint64 occurredAt = 0;
+        qint64 id = 0;
+        std::optional<qint64> number;
+    };
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
+    static std::string_view textOf(const RowView& row, int column)
+    {
+        const QByteArrayView text = row.utf8(column);
+        return {text.data(), std::size_t(text.size())};
+    }
+    std::string_view uuidOf(const Attempt& attempt) const
+    {
+        return {uuids_.data() + attempt.uuidAt, attempt.uuidLength};
+    }
+
+    void readFollowed(qint64 activityId)
+    {
+        connection_.scanRows(QStringLiteral("SELECT DISTINCT account_uuid FROM collection_activities WHERE id > ?"),
+                             {activityId}, [this](const RowView& row) {
+                                 followed_.try_emplace(std::string(textOf(row, 0)), std::uint32_t(followed_.size()));
+                             });
+        counts_.assign(followed_.size(), 0);
+    }
+
+    bool readAttempts()
+    {
+        bool ordered = true;
+        connection_.scanRows(
+            QStringLiteral("SELECT account_uuid, occurred_at, uuid, id, attempt_no FROM collection_activities "
+                           "NOT INDEXED WHERE deleted_at IS NULL AND type IN (%1)")
+                .arg(attemptTypes()),
+            {}, [this, &ordered](const RowView& row) {
+                const auto account = followed_.find(textOf(row, 0));
+                if (account == followed_.end() || !ordered)
+                    return;
+                if (row.type(1) != RowView::Type::Integer) {
+                    ordered = false;
+                    return;
+                }
+                const std::string_view uuid = textOf(row, 2);
+                Attempt attempt{.account = account->second,
+                                .uuidLength = std::uint32_t(uuid.size()),
+                                .uuidAt = uuids_.size(),
+                                .occurredAt = row.integer(1),
+                                .id = row.integer(3)};
+                if (row.type(4) == RowView::Type::Integer)
+                    attempt.number = row.integer(4);
+                uuids_.append(uuid);
+                attempts_.push_back(attempt);
+            });
+        return ordered;
+    }
+
+    void renumber()
+    {
+        std::vector<std::pair<qint64, qint64>> changed;  // id, number
+        for (std::size_t i = 0; i < attempts_.size(); ++i) {
+            const Attempt& attempt = attempts_[i];
+            const qint64 place = ++counts_[attempt.account];
+            if (attempt.number != place)
+                changed.emplace_back(attempt.id, place);
+        }
+        // In the table's order: each write lands on the page after the one before.
+        std::sort(changed.begin(), changed.end());
+        Statement number(connection_.handle(),
+                         QStringLiteral("UPDATE collection_activities SET attempt_no = ?2 WHERE id = ?1"));
+        for (const auto& [id, place] : changed) {
+            number.bindInteger(1, id);
+            number.bindInteger(2, place);
+            runThrough(number);
+        }
+    }
+
+    void recount()
+    {
+        std::vector<std::pair<std::string, qint64>> changed;
+        connection_.scanRows(QStringLiteral("SELECT uuid, attempts FROM collection_accounts WHERE deleted_at IS NULL"),
+                             {}, [this, &changed](const RowView& row) {
+                                 const auto account = followed_.find(textOf(row, 0));
+                                 if (account == followed_.end())
+                                     return;
+                                 const qint64 live = counts_[account->second];
+                                 if (row.type(1) != RowView::Type::Integer || row.integer(1) != live)
+                                     changed.emplace_back(account->first, live);
+                             });
+        Statement count(connection_.handle(),
+                        QStringLiteral("UPDATE collection_accounts SET attempts = ?2 WHERE uuid = ?1"));
+        for (const auto& [uuid, live] : changed) {
+            bindAccountUuid(count, uuid);
+            count.bindInteger(2, live);
+            runThrough(count);
+        }
+    }
+
+    SqlConnection& connection_;
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> followed_;
+    std::vector<qint64> counts_;  // live attempts of each followed account
+    std::vector<Attempt> attempts_;
+    std::string uuids_;
+};
 
 }  // namespace
 
@@ -96,6 +240,8 @@ void AccountAttempts::followAll(const std::vector<std::string_view>& accountUuid
 
 void AccountAttempts::followAllAfter(qint64 activityId)
 {
+    if (AttemptsOfManyAccounts(connection_).follow(activityId))
+        return;
     createFollowedAccounts(connection_);
     connection_.execute(QStringLiteral("INSERT OR IGNORE INTO followed_attempt_accounts (uuid) "
                                        "SELECT DISTINCT account_uuid FROM collection_activities WHERE id > ?"),

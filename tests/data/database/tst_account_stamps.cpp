@@ -94,7 +94,10 @@ class TestAccountStamps : public QObject {
 private slots:
     void theStatusFollowsTheBalanceWithItsStamp_data();
     void theStatusFollowsTheBalanceWithItsStamp();
+    void attemptsAreCountedFromTheirRecords_data();
     void attemptsAreCountedFromTheirRecords();
+    void theAccountsOfNewRecordsAreCountedAlone_data();
+    void theAccountsOfNewRecordsAreCountedAlone();
     void aWriteThatLeavesItsStampBehindIsNamed_data();
     void aWriteThatLeavesItsStampBehindIsNamed();
 };
@@ -149,8 +152,17 @@ void TestAccountStamps::theStatusFollowsTheBalanceWithItsStamp()
     QCOMPARE(after.syncStatus, QStringLiteral("synced"));
 }
 
+void TestAccountStamps::attemptsAreCountedFromTheirRecords_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("one account") << QStringLiteral("follow");
+    QTest::newRow("a list of accounts") << QStringLiteral("followAll");
+    QTest::newRow("the accounts of new records") << QStringLiteral("followAllAfter");
+}
+
 void TestAccountStamps::attemptsAreCountedFromTheirRecords()
 {
+    QFETCH(QString, way);
     test::TempDatabase temp;
     addAccount(temp, QStringLiteral("in_progress"), 100000, 100000, 1, stampsText(kT, kT, kT + 5));
     addActivity(temp, QStringLiteral("call"), kT + 4);
@@ -158,7 +170,15 @@ void TestAccountStamps::attemptsAreCountedFromTheirRecords()
     addActivity(temp, QStringLiteral("call"), kT + 6, true);
     addActivity(temp, QStringLiteral("sms"), kT + 7);
     addActivity(temp, QStringLiteral("note"), kT + 8);
-    temp.run([](SqlConnection& c) { AccountAttempts(c).follow(kAccount.toStdString()); });
+    temp.run([&way](SqlConnection& c) {
+        const std::string account = kAccount.toStdString();
+        if (way == u"follow")
+            AccountAttempts(c).follow(account);
+        else if (way == u"followAll")
+            AccountAttempts(c).followAll({account});
+        else
+            AccountAttempts(c).followAllAfter(0);
+    });
 
     const Stored after = stored(temp);
     QCOMPARE(after.attempts, 3);
@@ -219,6 +239,75 @@ void TestAccountStamps::aWriteThatLeavesItsStampBehindIsNamed()
     temp.run([&write](SqlConnection& c) { c.execute(write); });
     QCOMPARE(check.takeFaults(), faults);
     QCOMPARE(check.takeFaults(), QStringList());
+}
+
+void TestAccountStamps::theAccountsOfNewRecordsAreCountedAlone_data()
+{
+    QTest::addColumn<bool>("aTimeInText");
+    QTest::newRow("times as integers") << false;
+    // A time stored as text orders after every integer, as SQL orders it.
+    QTest::newRow("a time stored as text") << true;
+}
+
+// Only the accounts that hold a record above the id are counted again; among attempts at the same
+// moment the uuid decides, and an account whose attempts are gone counts none.
+void TestAccountStamps::theAccountsOfNewRecordsAreCountedAlone()
+{
+    QFETCH(bool, aTimeInText);
+    test::TempDatabase temp;
+    const auto add = [&temp](const QString& account, qint64 attempts) {
+        temp.run([&](SqlConnection& c) {
+            c.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, attempts, created_at, "
+                                     "updated_at, sync_status) VALUES (?, 'Ana Reyes', ?, ?, ?, 'synced')"),
+                      {account, attempts, kT, kT});
+        });
+    };
+    const auto log = [&temp](const QString& uuid, const QString& account, const SqlValue& at, const QString& type) {
+        temp.run([&](SqlConnection& c) {
+            c.execute(QStringLiteral("INSERT INTO collection_activities (uuid, account_uuid, type, occurred_at, "
+                                     "attempt_no, created_at, updated_at) VALUES (?, ?, ?, ?, 9, ?, ?)"),
+                      {uuid, account, type, at, kT, kT});
+        });
+    };
+    add(QStringLiteral("old"), 7);
+    add(QStringLiteral("new"), 0);
+    add(QStringLiteral("emptied"), 4);
+    log(QStringLiteral("o-1"), QStringLiteral("old"), kT, QStringLiteral("call"));
+    log(QStringLiteral("n-1"), QStringLiteral("new"), kT + 9, QStringLiteral("call"));
+    const qint64 before = temp.run([](SqlConnection& c) {
+        return c.selectFirst(QStringLiteral("SELECT MAX(id) AS id FROM collection_activities"))
+            ->integer(u"id")
+            .value_or(0);
+    });
+    log(QStringLiteral("n-c"), QStringLiteral("new"), kT + 5, QStringLiteral("sms"));
+    log(QStringLiteral("n-b"), QStringLiteral("new"), kT + 5, QStringLiteral("call"));
+    log(QStringLiteral("n-a"), QStringLiteral("new"),
+        aTimeInText ? SqlValue(QStringLiteral("yesterday")) : SqlValue(kT + 5), QStringLiteral("field"));
+    log(QStringLiteral("e-1"), QStringLiteral("emptied"), kT, QStringLiteral("note"));
+
+    temp.run([before](SqlConnection& c) { AccountAttempts(c).followAllAfter(before); });
+
+    const QStringList figures = temp.run([](SqlConnection& c) {
+        QStringList found;
+        c.scanRows(QStringLiteral("SELECT uuid, attempts FROM collection_accounts ORDER BY uuid"), {},
+                   [&found](const RowView& row) {
+                       found << QString::fromUtf8(row.utf8(0).toByteArray()) + u'=' + QString::number(row.integer(1));
+                   });
+        c.scanRows(QStringLiteral("SELECT uuid, attempt_no FROM collection_activities ORDER BY uuid"), {},
+                   [&found](const RowView& row) {
+                       found << QString::fromUtf8(row.utf8(0).toByteArray()) + u'=' + QString::number(row.integer(1));
+                   });
+        return found;
+    });
+    // "old" holds nothing new: its count and numbers stay as they were, wrong as they are.
+    const QStringList expected =
+        aTimeInText ? QStringList{QStringLiteral("emptied=0"), QStringLiteral("new=4"), QStringLiteral("old=7"),
+                                  QStringLiteral("e-1=9"),     QStringLiteral("n-1=3"), QStringLiteral("n-a=4"),
+                                  QStringLiteral("n-b=1"),     QStringLiteral("n-c=2"), QStringLiteral("o-1=9")}
+                    : QStringList{QStringLiteral("emptied=0"), QStringLiteral("new=4"), QStringLiteral("old=7"),
+                                  QStringLiteral("e-1=9"),     QStringLiteral("n-1=4"), QStringLiteral("n-a=1"),
+                                  QStringLiteral("n-b=2"),     QStringLiteral("n-c=3"), QStringLiteral("o-1=9")};
+    QCOMPARE(figures, expected);
 }
 
 QTEST_GUILESS_MAIN(TestAccountStamps)
