@@ -146,9 +146,14 @@ std::optional<std::string> ColumnStamps::text(qint64 rowStamp) const
     if (columns_.empty() && base_ == rowStamp)
         return std::nullopt;
     // Written by hand: the members in name order, "*" first, whatever the JSON library keeps.
-    std::string text = "{\"*\":" + std::to_string(base_);
-    for (const auto& [column, stamp] : columns_)
-        text += "," + nlohmann::json(column).dump() + ":" + std::to_string(stamp);
+    std::string text = "{\"*\":";
+    text += std::to_string(base_);
+    for (const auto& [column, stamp] : columns_) {
+        text += ',';
+        text += nlohmann::json(column).dump();
+        text += ':';
+        text += std::to_string(stamp);
+    }
     text += '}';
     return text;
 }
