@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace hub {
@@ -150,8 +151,17 @@ HubRoutes::Answer HubRoutes::pull(const HttpRequest& request)
     const qint64 since = request.hasQuery("since") ? request.query("since").toLongLong(&sinceOk) : 0;
     if (!sinceOk)
         return {400, error("since must be an integer")};
+    // A PC may ask for fewer rows than a page holds, never more.
+    PageLimits limits = options_.page;
+    if (request.hasQuery("limit")) {
+        bool limitOk = true;
+        const qint64 rows = request.query("limit").toLongLong(&limitOk);
+        if (!limitOk || rows < 1)
+            return {400, error("limit must be a positive integer")};
+        limits.rows = int(std::min<qint64>(rows, limits.rows));
+    }
     const PulledRows which = request.query("own") == "1" ? PulledRows::OwnOnly : PulledRows::OthersOnly;
-    return {200, log_.pull(since, request.query("device_id").toStdString(), options_.page, which)};
+    return {200, log_.pull(since, request.query("device_id").toStdString(), limits, which)};
 }
 
 HubRoutes::Answer HubRoutes::control(const HttpRequest& request)

@@ -21,7 +21,7 @@ struct HubOptions {
 };
 
 // What the hub answers: GET /health, POST /sync/push, GET /sync/pull?since=&device_id= (with &own=1:
-// the asking device's own rows, and no other's), and with
+// the asking device's own rows, and no other's; with &limit=N, a page of at most N rows), and with
 // control on, /_control/fault (POST a fault for a path), /_control/faults (DELETE them all),
 // /_control/release (POST: send the held answers), /_control/requests (GET the recorded requests,
 // DELETE to forget them).

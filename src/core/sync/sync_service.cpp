@@ -239,8 +239,13 @@ private:
     // future's result, and a page can hold tens of thousands of rows.
     QFuture<std::shared_ptr<PullAnswer>> fetchPage(qint64 from, PulledRows which)
     {
-        const QString path = which == PulledRows::OwnOnly ? SyncService::ownRowsPath(from, request_.deviceId)
-                                                          : SyncService::pullPath(from, request_.deviceId);
+        QString path;
+        if (which == PulledRows::OwnOnly) {
+            path = SyncService::ownRowsPath(from, request_.deviceId);
+        } else {
+            path = SyncService::pullPath(from, request_.deviceId, pageRows_);
+            pageRows_ = std::min(2 * pageRows_, SyncService::kLargestPageRows);
+        }
         return handOver(client_.exchange(*hub_, path, nullptr, request_.token))
             .then(this,
                   [this](const HubReply& reply) {
@@ -537,6 +542,7 @@ private:
     const SyncRequest request_;
     std::optional<HubAddress> hub_;
     qint64 pullFrom_;
+    int pageRows_ = SyncService::kFirstPageRows;  // what the next pulled page asks for
     std::optional<qint64> ownRowsSeq_;    // the hub's number of this PC's last row that this file is in step with
     std::optional<qint64> takeBackFrom_;  // this PC's rows after it are to be taken back from the hub
     bool startedOver_ = false;
@@ -572,6 +578,11 @@ QString SyncService::pullPath(qint64 since, const QString& deviceId)
     return QStringLiteral("/sync/pull?since=%1&device_id=%2")
         .arg(since)
         .arg(QString::fromLatin1(QUrl::toPercentEncoding(deviceId)));
+}
+
+QString SyncService::pullPath(qint64 since, const QString& deviceId, int rows)
+{
+    return pullPath(since, deviceId) + QStringLiteral("&limit=%1").arg(rows);
 }
 
 QString SyncService::ownRowsPath(qint64 since, const QString& deviceId)

@@ -54,6 +54,14 @@ public:
                                                     const std::optional<QString>& token) const;
 
     static QString pullPath(qint64 since, const QString& deviceId);
+    // The same, asking for at most `rows` rows; a hub that knows no such limit answers as it would.
+    static QString pullPath(qint64 since, const QString& deviceId, int rows);
+    // The rows the first page of a pull asks for, and the most any later page asks for: each asks
+    // twice as many as the one before. A page is written while the next one travels and is read,
+    // so a small first page sets the database to work early, and larger ones follow as fast as
+    // they are written.
+    static constexpr int kFirstPageRows = 4000;
+    static constexpr int kLargestPageRows = 1 << 20;
     // The pull of this PC's own rows after `since`, and no other's.
     static QString ownRowsPath(qint64 since, const QString& deviceId);
 

@@ -62,6 +62,7 @@ private slots:
     void addressIsStoredTrimmedWithoutCredentials();
     void withoutAnAddressNothingIsTried();
     void nothingPendingMeansNoPushAndOnePull();
+    void pulledPagesGrowFromASmallFirstOne();
     void pushCarriesPendingRowsWithTheToken();
     void withoutATokenNoAuthorizationIsSent();
     void aPushThatIsNotTakenMarksNothing_data();
@@ -144,8 +145,54 @@ void TestSyncRepository::nothingPendingMeansNoPushAndOnePull()
     const auto requests = hub.requests();
     QCOMPARE(requests.size(), size_t(1));
     QCOMPARE(requests[0].method, QByteArrayLiteral("GET"));
-    QCOMPARE(requests[0].target, "/sync/pull?since=0&device_id=" + pc.state().deviceId.toUtf8());
+    QCOMPARE(requests[0].target, "/sync/pull?since=0&device_id=" + pc.state().deviceId.toUtf8() +
+                                     "&limit=" + QByteArray::number(SyncService::kFirstPageRows));
     QVERIFY(pc.state().lastSyncAt);
+}
+
+// Each pulled page asks for twice the rows of the one before; the hub gives no more than asked,
+// nor more than its own pages hold.
+void TestSyncRepository::pulledPagesGrowFromASmallFirstOne()
+{
+    SyncHubProcess hub({.pageRows = 1});
+    SyncPc other;
+    other.connect(hub.url());
+    addPendingRows(other);
+    QVERIFY(other.sync().ok);  // three rows
+
+    SyncPc pc;
+    pc.connect(hub.url());
+    hub.clearRequests();
+    const SyncResult result = pc.sync();
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(result.pulled, 3);
+    QList<QByteArray> limits;
+    for (const test::HubRequest& request : hub.requests()) {
+        if (const qsizetype at = request.target.indexOf("&limit="); at >= 0)
+            limits << request.target.mid(at + 7);
+    }
+    const int first = SyncService::kFirstPageRows;
+    QCOMPARE(limits, (QList<QByteArray>{QByteArray::number(first), QByteArray::number(2 * first),
+                                        QByteArray::number(4 * first)}));
+
+    const auto rowsOf = [](const QByteArray& answer) {
+        int rows = 0;
+        const json parsed = json::parse(answer.toStdString());
+        for (const auto& [table, list] : parsed["changes"].items())
+            rows += int(list.size());
+        return rows;
+    };
+    SyncHubProcess wide;
+    SyncPc sender;
+    sender.connect(wide.url());
+    addPendingRows(sender);
+    QVERIFY(sender.sync().ok);
+    QCOMPARE(rowsOf(wide.send("GET", QStringLiteral("/sync/pull?since=0&device_id=x&limit=2")).second), 2);
+    QCOMPARE(rowsOf(wide.send("GET", QStringLiteral("/sync/pull?since=0&device_id=x&limit=9")).second), 3);
+    for (const char* wrong : {"0", "-1", "many"})
+        QCOMPARE(
+            wide.send("GET", QStringLiteral("/sync/pull?since=0&device_id=x&limit=%1").arg(QLatin1String(wrong))).first,
+            400);
 }
 
 void TestSyncRepository::pushCarriesPendingRowsWithTheToken()
