@@ -178,8 +178,10 @@ private:
     bool dropped_ = false;
 };
 
-// An import of the list with the replace flag; with a script path, its floor is recorded there.
-int importChild(const QString& path, const QString& databasePath, const QString& floorScript)
+// An import of the list with the replace flag, over a file without accounts or over the accounts
+// of the same list. With a script path, the statements it runs are recorded there for its floor: a
+// run of its own, since the recording costs time the import does not otherwise spend.
+int importChild(const QString& path, const QString& databasePath, bool replacing, const QString& floorScript = {})
 {
     AppDatabase database(databasePath);
     // Creates the file, so the schema is not timed, and the super administrator the import checks for.
@@ -203,13 +205,14 @@ int importChild(const QString& path, const QString& databasePath, const QString&
     // Progress and the result arrive on this thread's event loop, as they would on the UI thread.
     const ImportResult result = jobResult(future, "the import", std::chrono::minutes(10));
     const double seconds = secondsSince(start);
-    QByteArray label = (path.endsWith(QStringLiteral(".csv")) ? ".csv" : ".xlsx") + QByteArray(" import");
+    QByteArray label =
+        (path.endsWith(QStringLiteral(".csv")) ? ".csv" : ".xlsx") + QByteArray(replacing ? " replacing" : " import");
     if (floor) {
         runJob(database, [](SqlConnection& c) { sqlite3_trace_v2(c.handle(), 0, nullptr, nullptr); });
         QFile file(floorScript);
         if (!file.open(QIODevice::WriteOnly) || file.write(floor->script()) != floor->script().size())
             throw std::runtime_error("cannot write the floor's script");
-        label = (path.endsWith(QStringLiteral(".csv")) ? ".csv" : ".xlsx") + QByteArray(" replacing");
+        label += " (recording the floor)";
     }
     printFigures(label.constData(), result.imported, seconds, before);
     return 0;
@@ -304,7 +307,9 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     try {
         if (args.size() > 3 && args[1] == QStringLiteral("--import"))
-            return importChild(args[2], args[3], args.value(4));
+            return importChild(args[2], args[3], false);
+        if (args.size() > 3 && args[1] == QStringLiteral("--replace"))
+            return importChild(args[2], args[3], true, args.value(4));
         if (args.size() > 2 && args[1] == QStringLiteral("--parse"))
             return parseChild(args[2]);
     } catch (const std::exception& error) {
@@ -323,18 +328,21 @@ int main(int argc, char** argv)
     for (const QString& path : {xlsx, csv}) {
         const QString database = dir + QStringLiteral("/import.db");
         const QString before = dir + QStringLiteral("/before-replacing.db");
-        for (const QString& file : {database, before}) {
+        const QString recorded = dir + QStringLiteral("/recorded-replacing.db");
+        for (const QString& file : {database, before, recorded}) {
             for (const QString& suffix :
                  {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
                 QFile::remove(file + suffix);
         }
         runChild({QStringLiteral("--parse"), path});
         imports.push_back(runChild({QStringLiteral("--import"), path, database}));
-        // The same list again over the accounts it made; its floor starts from a copy of the file
-        // as the import found it.
+        // The same list again over the accounts it made. Its statements are recorded on a copy of
+        // the file, and its floor replays them on another copy as the import found it.
         QFile::copy(database, before);
+        QFile::copy(database, recorded);
         const QString script = dir + QStringLiteral("/replacing-floor.sql");
-        replacings.push_back(runChild({QStringLiteral("--import"), path, database, script}));
+        runChild({QStringLiteral("--replace"), path, recorded, script});
+        replacings.push_back(runChild({QStringLiteral("--replace"), path, database}));
         std::optional<double> floor;
         QFile scriptFile(script);
         if (SqliteShell::available() && scriptFile.open(QIODevice::ReadOnly)) {
@@ -345,7 +353,8 @@ int main(int argc, char** argv)
             }
         }
         replacingFloors.push_back(floor);
-        QFile::remove(before);
+        for (const QString& file : {before, recorded})
+            QFile::remove(file);
     }
     const Floors floors = measureFloors(dir, xlsx, csv);
     std::printf("\n");

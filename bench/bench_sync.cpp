@@ -7,10 +7,12 @@
 // wrote copied by the sqlite3 shell into the application's own tables (its schema, indexes and
 // triggers) on an empty file, one statement a table in one transaction.
 //
-//   bench_sync [accounts] [activities] [database file] [--sealed]
+//   bench_sync [accounts] [activities] [database file] [--sealed] [--pulls N]
 //
 // Defaults: 200000 accounts, 1000000 activities, a temporary file. --sealed sets a passphrase on
-// both PCs, so every row is sealed on the way out and opened on the way in.
+// both PCs, so every row is sealed on the way out and opened on the way in. --pulls N (3) pulls
+// into N empty PCs, each pull followed by the shell's copy of its rows, and sets the medians side
+// by side: on a shared machine one pull can take half as long again as the next.
 
 #include "core/security/secure_store.h"
 #include "core/sync/sync_crypto.h"
@@ -36,8 +38,11 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 using namespace virav;
 using namespace virav::bench;
@@ -245,10 +250,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     bool sealed = false;
+    int pulls = 3;
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sealed") == 0)
             sealed = true;
+        else if (std::strcmp(argv[i], "--pulls") == 0 && i + 1 < argc)
+            pulls = std::max(1, std::atoi(argv[++i]));
         else
             arguments.push_back(argv[i]);
     }
@@ -279,34 +287,48 @@ int main(int argc, char** argv)
                                50000,
                                false,
                                {QStringLiteral("--max-body-mib"), QStringLiteral("512")}});
-    AppDatabase second(dir.filePath(QStringLiteral("second.db")));
-    runJob(second, [](SqlConnection& c) { createPerformanceIndexes(c); });
     Pc pushing(first, hub.url(), passphrase);
-    Pc pulling(second, hub.url(), passphrase);
 
     std::printf("\nsynchronisation through the stand-in hub on loopback%s (aims: %.0f s and %ld MiB each; "
                 "%.0f ms with nothing to move)\n",
                 sealed ? ", sealed" : "", kAimBulkSeconds, kAimPeakMiB, kAimNothingMs);
     double pushSeconds = 0;
-    double pullSeconds = 0;
     timedSync(pushing, "push from the first PC", kAimBulkSeconds, &pushSeconds);
-    timedSync(pulling, "pull into the empty PC", kAimBulkSeconds, &pullSeconds);
+
+    // Each pull into a PC of its own, then the shell's copy of what it wrote: the two alternate.
+    std::vector<double> pullTimes;
+    std::vector<double> copyTimes;
+    qint64 pulledRows = 0;
+    std::unique_ptr<AppDatabase> second;
+    std::unique_ptr<Pc> pulling;
+    for (int i = 0; i < pulls; ++i) {
+        pulling.reset();
+        second = std::make_unique<AppDatabase>(dir.filePath(QStringLiteral("second-%1.db").arg(i)));
+        runJob(*second, [](SqlConnection& c) { createPerformanceIndexes(c); });
+        pulling = std::make_unique<Pc>(*second, hub.url(), passphrase);
+        double seconds = 0;
+        timedSync(*pulling, "pull into an empty PC", kAimBulkSeconds, &seconds);
+        pullTimes.push_back(seconds);
+        copyTimes.push_back(
+            pulledRowsFloorSeconds(*second, dir.filePath(QStringLiteral("pulled-floor-%1.db").arg(i)), &pulledRows));
+    }
+    const double pullSeconds = stats(pullTimes).median;
+    const double pulledFloorSeconds = stats(copyTimes).median;
 
     const Floor floor = measureFloor(hub.url(), dir.filePath(QStringLiteral("floor.db")));
-    qint64 pulledRows = 0;
-    const double pulledFloorSeconds =
-        pulledRowsFloorSeconds(second, dir.filePath(QStringLiteral("pulled-floor.db")), &pulledRows);
     std::printf("\n  the floor: %lld rows, %.1f MiB; fetched in %.1f s, posted in %.1f s, inserted plainly in %.1f s;"
-                "\n  the %lld rows pulled copied into the application's tables by the sqlite3 shell in %.1f s\n",
+                "\n  the %lld rows pulled copied into the application's tables by the sqlite3 shell in %.1f s "
+                "(median of %d)\n",
                 floor.rows, double(floor.bytes) / (1 << 20), floor.fetchSeconds, floor.postSeconds, floor.insertSeconds,
-                pulledRows, pulledFloorSeconds);
+                pulledRows, pulledFloorSeconds, pulls);
     const double aimTimes = sealed ? kAimSealedFloorTimes : kAimFloorTimes;
     printAgainstFloor("push from the first PC", pushSeconds, floor.postSeconds + floor.insertSeconds, aimTimes);
-    printAgainstFloor("pull into the empty PC", pullSeconds, floor.fetchSeconds + pulledFloorSeconds, kAimPullTimes);
+    printAgainstFloor(pulls > 1 ? "pull (median) into empty PCs" : "pull into the empty PC", pullSeconds,
+                      floor.fetchSeconds + pulledFloorSeconds, kAimPullTimes);
 
     std::printf("\n  %-52s %9s %9s\n", "nothing to move (10 runs)", "median ms", "max ms");
     nothingToMove(pushing, "the first PC");
-    nothingToMove(pulling, "the second PC");
+    nothingToMove(*pulling, "the second PC");
     std::printf("\npeak memory of the whole run: %ld MiB\n", peakMemoryMiB());
     return 0;
 }
