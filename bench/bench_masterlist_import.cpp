@@ -2,7 +2,8 @@
 // 45-column masterlist, as .xlsx and as .csv, each into a fresh database file, and then the same
 // list imported again over itself, replacing the accounts. Prints the time, rows per second and the
 // peak resident memory of each import, and the parse alone for comparison; then each import beside
-// its floor (see measureFloors and ReplacingFloor), measured in the same run.
+// its floor (see measureFloors and ReplacingFloor), measured in the same run, the replacing ones by
+// the medians of three runs of each.
 //
 //   bench_masterlist_import [rows] [work directory]
 //
@@ -287,6 +288,9 @@ Floors measureFloors(const QString& dir, const QString& xlsx, const QString& csv
 // run by the shell.
 constexpr double kAimImportTimes = 2.5;
 constexpr double kAimReplacingTimes = 1.05;
+// Replacing imports beside their floors: on a shared machine one run can take half as long again
+// as the next, so the medians of a few are compared.
+constexpr int kReplacingRuns = 3;
 
 void printRatio(const char* label, double seconds, const std::optional<double>& floor, double aim = kAimImportTimes)
 {
@@ -337,22 +341,34 @@ int main(int argc, char** argv)
         runChild({QStringLiteral("--parse"), path});
         imports.push_back(runChild({QStringLiteral("--import"), path, database}));
         // The same list again over the accounts it made. Its statements are recorded on a copy of
-        // the file, and its floor replays them on another copy as the import found it.
+        // the file; then the import and the replay of its statements alternate, each on a copy of
+        // the file as the import found it, and their medians are set side by side.
         QFile::copy(database, before);
         QFile::copy(database, recorded);
         const QString script = dir + QStringLiteral("/replacing-floor.sql");
         runChild({QStringLiteral("--replace"), path, recorded, script});
-        replacings.push_back(runChild({QStringLiteral("--replace"), path, database}));
-        std::optional<double> floor;
         QFile scriptFile(script);
-        if (SqliteShell::available() && scriptFile.open(QIODevice::ReadOnly)) {
+        const QByteArray statements = scriptFile.open(QIODevice::ReadOnly) ? scriptFile.readAll() : QByteArray();
+        std::vector<double> times;
+        std::vector<double> floorTimes;
+        for (int run = 0; run < kReplacingRuns; ++run) {
+            QFile::remove(database);
+            QFile::copy(before, database);
+            times.push_back(runChild({QStringLiteral("--replace"), path, database}));
+            if (!SqliteShell::available() || statements.isEmpty())
+                continue;
+            const QString replayed = dir + QStringLiteral("/replayed.db");
+            QFile::remove(replayed);
+            QFile::copy(before, replayed);
             try {
-                floor = SqliteShell::timeScript(before, scriptFile.readAll()) / 1000;
+                floorTimes.push_back(SqliteShell::timeScript(replayed, statements) / 1000);
             } catch (const std::exception& error) {
                 std::printf("the replacing floor failed: %s\n", error.what());
             }
+            QFile::remove(replayed);
         }
-        replacingFloors.push_back(floor);
+        replacings.push_back(stats(times).median);
+        replacingFloors.push_back(floorTimes.empty() ? std::nullopt : std::optional(stats(floorTimes).median));
         for (const QString& file : {before, recorded})
             QFile::remove(file);
     }
