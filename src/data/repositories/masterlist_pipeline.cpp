@@ -1,6 +1,5 @@
 #include "data/repositories/masterlist_pipeline.h"
 
-#include "core/platform/background_thread.h"
 #include "data/xlsx_reader/grid_file_reader.h"
 #include "data/xlsx_reader/row_weight.h"
 
@@ -27,18 +26,9 @@ MasterlistPipeline::MasterlistPipeline(QString path, ConverterFactory factory, M
     const int converters = options_.converters > 0 ? options_.converters : defaultConverters();
     // Every task is a loop for the life of the pipeline: each needs a thread of its own.
     pool_.setMaxThreadCount(1 + converters);
-    // Both give way to the inserts, which wait on them: on a machine with two cores they would
-    // otherwise take as much of a core from the inserts as they leave them.
-    pool_.start([this] {
-        platform::lowerCurrentThreadPriority();
-        read();
-    });
-    for (int i = 0; i < converters; ++i) {
-        pool_.start([this] {
-            platform::lowerCurrentThreadPriority();
-            convert();
-        });
-    }
+    pool_.start([this] { read(); });
+    for (int i = 0; i < converters; ++i)
+        pool_.start([this] { convert(); });
 }
 
 MasterlistPipeline::~MasterlistPipeline()
