@@ -72,7 +72,7 @@ public:
 
 private:
     struct Attempt {
-        std::uint32_t account = 0;  // its place in accounts_
+        std::uint32_t account = 0;  // its place among the followed accounts (counts_)
         std::uint32_t uuidLength = 0;
         std::size_t uuidAt = 0;  // in uuids_
         qint64 occurredAt = 0;
