@@ -12,7 +12,8 @@
 // Defaults: 200000 accounts, 1000000 activities, a temporary file. --sealed sets a passphrase on
 // both PCs, so every row is sealed on the way out and opened on the way in. --pulls N (3) pulls
 // into N empty PCs, each pull followed by the shell's copy of its rows, and sets the medians side
-// by side: on a shared machine one pull can take half as long again as the next.
+// by side, and the floor's parts by their medians as well: on a shared machine one pull can take
+// half as long again as the next.
 
 #include "core/security/secure_store.h"
 #include "core/sync/sync_crypto.h"
@@ -30,6 +31,7 @@
 #include "sync_hub/hub_process.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -315,10 +317,25 @@ int main(int argc, char** argv)
     const double pullSeconds = stats(pullTimes).median;
     const double pulledFloorSeconds = stats(copyTimes).median;
 
-    const Floor floor = measureFloor(hub.url(), dir.filePath(QStringLiteral("floor.db")));
+    // The floor's parts, each the median of as many runs as there were pulls.
+    Floor floor;
+    std::vector<double> fetches;
+    std::vector<double> posts;
+    std::vector<double> inserts;
+    for (int i = 0; i < pulls; ++i) {
+        const QString path = dir.filePath(QStringLiteral("floor-%1.db").arg(i));
+        floor = measureFloor(hub.url(), path);
+        QFile::remove(path);
+        fetches.push_back(floor.fetchSeconds);
+        posts.push_back(floor.postSeconds);
+        inserts.push_back(floor.insertSeconds);
+    }
+    floor.fetchSeconds = stats(fetches).median;
+    floor.postSeconds = stats(posts).median;
+    floor.insertSeconds = stats(inserts).median;
     std::printf("\n  the floor: %lld rows, %.1f MiB; fetched in %.1f s, posted in %.1f s, inserted plainly in %.1f s;"
                 "\n  the %lld rows pulled copied into the application's tables by the sqlite3 shell in %.1f s "
-                "(median of %d)\n",
+                "(medians of %d)\n",
                 floor.rows, double(floor.bytes) / (1 << 20), floor.fetchSeconds, floor.postSeconds, floor.insertSeconds,
                 pulledRows, pulledFloorSeconds, pulls);
     const double aimTimes = sealed ? kAimSealedFloorTimes : kAimFloorTimes;
