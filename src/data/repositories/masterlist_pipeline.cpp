@@ -21,6 +21,7 @@ MasterlistPipeline::MasterlistPipeline(QString path, ConverterFactory factory, M
     : path_(std::move(path)),
       factory_(std::move(factory)),
       options_(options),
+      share_(options.cores > 0 ? options.cores : QThread::idealThreadCount()),
       chunksAhead_(options.chunksAhead)
 {
     const int converters = options_.converters > 0 ? options_.converters : defaultConverters();
@@ -69,8 +70,8 @@ void MasterlistPipeline::read()
         current.rows.push_back(std::move(row));
     };
     try {
-        GridFileReader::forEachRow(path_, onRow, {},
-                                   [&missingTexts](const QList<int>& columns) { missingTexts = columns; });
+        GridFileReader::forEachRow(
+            path_, onRow, {}, [&missingTexts](const QList<int>& columns) { missingTexts = columns; }, &share_);
         push(std::move(current), true);
     } catch (const Stopped&) {
         // Stopped by the caller, or by a failure that is already recorded.
@@ -121,6 +122,7 @@ void MasterlistPipeline::convert()
         chunk.rawBytes = raw.bytes;
         chunk.missingTexts = std::move(raw.missingTexts);
         try {
+            const CoreShare::Turn turn(&share_);
             if (!converter)
                 converter = factory_(*header);
             converter(raw.rows, chunk);
@@ -154,9 +156,15 @@ void MasterlistPipeline::fail(std::exception_ptr error)
 std::optional<MasterlistChunk> MasterlistPipeline::next()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] {
+    const auto ready = [this] {
         return error_ || converted_.contains(nextToTake_) || (readingDone_ && nextToTake_ == chunksRead_);
-    });
+    };
+    if (!ready()) {
+        // Waiting, the caller leaves its core to reading and converting.
+        share_.setConsumerWorking(false);
+        changed_.wait(lock, ready);
+        share_.setConsumerWorking(true);
+    }
     if (error_)
         std::rethrow_exception(error_);
     const auto found = converted_.find(nextToTake_);

@@ -2,6 +2,7 @@
 
 #include "data/repositories/masterlist_account_batch.h"
 #include "data/repositories/masterlist_import.h"
+#include "data/xlsx_reader/core_share.h"
 
 #include <QList>
 #include <QString>
@@ -47,6 +48,7 @@ struct MasterlistChunk {
 struct MasterlistPipelineOptions {
     int chunkRows = 500;
     int converters = 0;  // 0: MasterlistPipeline::defaultConverters()
+    int cores = 0;       // the cores reading shares with the caller (CoreShare); 0: the ideal thread count
     int chunksAhead = 16;
     qint64 chunkBytes = qint64(4) << 20;
     qint64 bytesAhead = qint64(64) << 20;
@@ -55,7 +57,8 @@ struct MasterlistPipelineOptions {
 // Reads a masterlist on one pool thread and converts its data rows on a few others, a chunk at a
 // time, while the caller takes the converted chunks in file order. Reading and converting stay a
 // bounded number of chunks ahead of the caller, so a large file is never held whole, and the
-// caller's own work (the inserts) overlaps with both.
+// caller's own work (the inserts) overlaps with both. While the caller works, reading and
+// converting leave it a core of its own (CoreShare): it is the slowest stage.
 //
 // The threads belong to a pool of the pipeline's own, so they never wait for unrelated work of the
 // global pool. Destroying the pipeline stops reading and converting and waits for both.
@@ -107,6 +110,7 @@ private:
     const QString path_;
     const ConverterFactory factory_;
     const MasterlistPipelineOptions options_;
+    CoreShare share_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

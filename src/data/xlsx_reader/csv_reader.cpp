@@ -1,5 +1,6 @@
 #include "data/xlsx_reader/csv_reader.h"
 
+#include "data/xlsx_reader/core_share.h"
 #include "data/xlsx_reader/csv_parser.h"
 #include "data/xlsx_reader/grid_builder.h"
 #include "data/xlsx_reader/grid_read_error.h"
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+
+#include <vector>
 
 namespace virav {
 namespace {
@@ -49,10 +52,22 @@ void CsvReader::forEachRow(QStringView text, const RowSink& sink)
     parser.finish();
 }
 
-void CsvReader::forEachFileRow(const QString& path, const RowSink& sink, const ReadLimits& limits)
+void CsvReader::forEachFileRow(const QString& path, const RowSink& sink, const ReadLimits& limits, CoreShare* share)
 {
-    CsvParser parser(sink, limits);
-    parseFile(path, parser, limits);
+    if (!share) {
+        CsvParser parser(sink, limits);
+        parseFile(path, parser, limits);
+        return;
+    }
+    // The sink may wait for room, which must not happen inside a turn.
+    std::vector<QStringList> rows;
+    CsvParser parser([&rows](QStringList&& row) { rows.push_back(std::move(row)); }, limits);
+    const auto handOver = [&rows, &sink] {
+        for (QStringList& row : rows)
+            sink(std::move(row));
+        rows.clear();
+    };
+    parseFile(path, parser, limits, handOver, share);
 }
 
 QStringList CsvReader::readFirstRow(const QString& path, const ReadLimits& limits)
@@ -63,14 +78,22 @@ QStringList CsvReader::readFirstRow(const QString& path, const ReadLimits& limit
     return first;
 }
 
-void CsvReader::parseFile(const QString& path, CsvParser& parser, const ReadLimits& limits)
+void CsvReader::parseFile(const QString& path, CsvParser& parser, const ReadLimits& limits,
+                          const std::function<void()>& afterPiece, CoreShare* share)
 {
     QFile file(path);
     openCsv(file, limits);
     StrictUtf8Decoder decoder;
     QByteArray bytes;
     QString text;
-    while (!parser.done() && !file.atEnd()) {
+    const auto parsePiece = [&] {
+        const CoreShare::Turn turn(share);
+        if (file.atEnd()) {
+            if (!decoder.finish())
+                throwNotUtf8();
+            parser.finish();
+            return false;
+        }
         bytes.resize(kFileChunkBytes);
         const qint64 got = file.read(bytes.data(), bytes.size());
         if (got < 0)
@@ -79,12 +102,20 @@ void CsvReader::parseFile(const QString& path, CsvParser& parser, const ReadLimi
         if (!decoder.decode(bytes, text))
             throwNotUtf8();
         parser.feed(text);
+        return true;
+    };
+    bool more = true;
+    while (more && !parser.done()) {
+        try {
+            more = parsePiece();
+        } catch (...) {
+            if (afterPiece)
+                afterPiece();
+            throw;
+        }
+        if (afterPiece)
+            afterPiece();
     }
-    if (parser.done())
-        return;
-    if (!decoder.finish())
-        throwNotUtf8();
-    parser.finish();
 }
 
 QString CsvReader::readText(const QString& path, const ReadLimits& limits)

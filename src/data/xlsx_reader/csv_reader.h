@@ -7,8 +7,11 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 namespace virav {
 
+class CoreShare;
 class CsvParser;
 
 // Comma-separated text as sent by clients and returned by the dialer. The grammar is deliberately
@@ -26,8 +29,10 @@ public:
     // A CSV file read as strict UTF-8, a leading byte-order mark dropped. The file is decoded and
     // parsed a megabyte at a time, so only the rows take memory. Throws GridReadError when the file
     // cannot be read, is larger than limits.maxCsvFileBytes, is not valid UTF-8 or holds a row past
-    // limits.maxRowBytes; rows already handed to the sink stay there.
-    static void forEachFileRow(const QString& path, const RowSink& sink, const ReadLimits& limits = {});
+    // limits.maxRowBytes; rows already handed to the sink stay there. With a share, each megabyte
+    // is decoded and parsed in a turn of it, and its rows go to the sink after that turn.
+    static void forEachFileRow(const QString& path, const RowSink& sink, const ReadLimits& limits = {},
+                               CoreShare* share = nullptr);
     // The first row of a CSV file, or an empty list when it has none; the file is read only as far
     // as that row reaches.
     static QStringList readFirstRow(const QString& path, const ReadLimits& limits = {});
@@ -37,7 +42,9 @@ public:
     static QString decodeUtf8(QByteArrayView bytes);
 
 private:
-    static void parseFile(const QString& path, CsvParser& parser, const ReadLimits& limits);
+    // afterPiece, when given, runs after each megabyte is parsed, and before a failure is thrown.
+    static void parseFile(const QString& path, CsvParser& parser, const ReadLimits& limits,
+                          const std::function<void()>& afterPiece = {}, CoreShare* share = nullptr);
 };
 
 }  // namespace virav

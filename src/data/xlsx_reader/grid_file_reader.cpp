@@ -27,13 +27,13 @@ Grid GridFileReader::readRows(const QString& path, const ReadLimits& limits)
 }
 
 void GridFileReader::forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits,
-                                const MissingTextSink& missingTexts)
+                                const MissingTextSink& missingTexts, CoreShare* share)
 {
     if (isCsvPath(path)) {
-        CsvReader::forEachFileRow(path, sink, limits);
+        CsvReader::forEachFileRow(path, sink, limits, share);
         return;
     }
-    XlsxReader::forEachRow(path, sink, limits, missingTexts);
+    XlsxReader::forEachRow(path, sink, limits, missingTexts, share);
 }
 
 QStringList GridFileReader::readHeaderRow(const QString& path, const ReadLimits& limits)

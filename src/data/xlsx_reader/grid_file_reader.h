@@ -9,6 +9,8 @@
 
 namespace virav {
 
+class CoreShare;
+
 // Reads a masterlist or result file of either kind, chosen by its name: a path ending in ".csv"
 // (any case) is UTF-8 CSV text, anything else a workbook (so an .xls file fails as no ZIP archive).
 // Pure functions of the file: safe on any thread.
@@ -18,9 +20,10 @@ public:
 
     // Throws GridReadError; see CsvReader and XlsxReader.
     static Grid readRows(const QString& path, const ReadLimits& limits = {});
-    // missingTexts only ever hears of a workbook's rows: a CSV text has no shared strings.
+    // missingTexts only ever hears of a workbook's rows: a CSV text has no shared strings. Reading
+    // takes turns of the share, when one is given, and calls the sink outside them.
     static void forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits = {},
-                           const MissingTextSink& missingTexts = {});
+                           const MissingTextSink& missingTexts = {}, CoreShare* share = nullptr);
 
     // The first row's cells, each trimmed, repeats kept; empty when the file has no rows. Only
     // what that row needs is read (see CsvReader::readFirstRow and XlsxReader::readFirstRow), so a

@@ -12,14 +12,15 @@ namespace {
 
 const QString kPartName = QStringLiteral("xl/sharedStrings.xml");
 
-SharedStrings readPart(const ZipArchive& archive, InflationBudget& budget, const ReadLimits& limits, qint64 count)
+SharedStrings readPart(const ZipArchive& archive, InflationBudget& budget, const ReadLimits& limits, qint64 count,
+                       CoreShare* share = nullptr)
 {
     const std::optional<zip_uint64_t> index = archive.indexOf(kPartName);
     if (!index || count == 0)
         return {};
     SharedStringsReader reader(kPartName, limits, count);
     PartTextStream part(archive.openEntry(*index, budget));
-    XmlPartParser::parse(part, reader);
+    XmlPartParser::parse(part, reader, share);
     return reader.take();
 }
 
@@ -39,9 +40,10 @@ SharedStringsReader::SharedStringsReader(QString partName, const ReadLimits& lim
       count_(count)
 {}
 
-SharedStrings SharedStringsReader::read(const ZipArchive& archive, InflationBudget& budget, const ReadLimits& limits)
+SharedStrings SharedStringsReader::read(const ZipArchive& archive, InflationBudget& budget, const ReadLimits& limits,
+                                        CoreShare* share)
 {
-    return readPart(archive, budget, limits, -1);
+    return readPart(archive, budget, limits, -1, share);
 }
 
 SharedStrings SharedStringsReader::readFirst(const ZipArchive& archive, InflationBudget& budget,

@@ -10,6 +10,7 @@
 
 namespace virav {
 
+class CoreShare;
 class InflationBudget;
 class ZipArchive;
 
@@ -22,8 +23,10 @@ public:
     SharedStringsReader(QString partName, const ReadLimits& limits, qint64 count = -1);
 
     // Throws GridReadError on a damaged or broken part and past the limits' number of entries,
-    // shared-string bytes or row bytes (which also bound a single string).
-    static SharedStrings read(const ZipArchive& archive, InflationBudget& budget, const ReadLimits& limits);
+    // shared-string bytes or row bytes (which also bound a single string). Reading takes turns of
+    // the share, when one is given.
+    static SharedStrings read(const ZipArchive& archive, InflationBudget& budget, const ReadLimits& limits,
+                              CoreShare* share = nullptr);
     // Only the first `count` entries, for a reader that needs a few of them; the rest of the part is
     // not read.
     static SharedStrings readFirst(const ZipArchive& archive, InflationBudget& budget, const ReadLimits& limits,

@@ -1,5 +1,6 @@
 #include "data/xlsx_reader/xlsx_reader.h"
 
+#include "data/xlsx_reader/core_share.h"
 #include "data/xlsx_reader/grid_builder.h"
 #include "data/xlsx_reader/grid_read_error.h"
 #include "data/xlsx_reader/inflation_budget.h"
@@ -15,7 +16,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
+#include <vector>
 
 namespace virav {
 namespace {
@@ -110,41 +113,64 @@ struct ChosenSheet {
 
     // The sheet, read through this opening of the file or another one: an archive is read by one
     // thread at a time, while the budget is shared by every opening.
-    void parse(const ZipArchive& from, XmlPartHandler& handler)
+    void parse(const ZipArchive& from, XmlPartHandler& handler, CoreShare* share = nullptr)
     {
         if (from.entryNames().value(qsizetype(index)) != name())
             throw GridReadError(QStringLiteral("The workbook changed while it was read."));
         PartTextStream part(from.openEntry(index, budget));
-        XmlPartParser::parse(part, handler);
+        XmlPartParser::parse(part, handler, share);
     }
 };
 
 }  // namespace
 
 void XlsxReader::forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits,
-                            const MissingTextSink& missingTexts)
+                            const MissingTextSink& missingTexts, CoreShare* share)
 {
     ChosenSheet sheet(path, limits);
     const ZipArchive sheetArchive = ZipArchive::open(path);
     // The sheet is parsed on a thread of its own while this one reads the shared strings, then makes
     // the texts of the rows parsed.
     ReadAhead<SheetRows> batches(
-        [&sheet, &sheetArchive, &limits](const ReadAhead<SheetRows>::Put& put) {
-            SheetRowReader reader(sheet.name(), limits, put);
-            sheet.parse(sheetArchive, reader);
+        [&sheet, &sheetArchive, &limits, share](const ReadAhead<SheetRows>::Put& put) {
+            // A batch is handed on from inside the parser's turn, and may wait for room.
+            SheetRowReader reader(sheet.name(), limits, [&put, share](SheetRows&& rows) {
+                const CoreShare::Aside aside(share);
+                put(std::move(rows));
+            });
+            sheet.parse(sheetArchive, reader, share);
             reader.flush();
         },
         kBatchesAhead, [](const SheetRows& rows) { return rows.bytes(); }, kEarlyRowBytes);
-    const SharedStrings sharedStrings = SharedStringsReader::read(sheet.archive, sheet.budget, limits);
+    const SharedStrings sharedStrings = SharedStringsReader::read(sheet.archive, sheet.budget, limits, share);
     SheetRowBuilder builder(sharedStrings, sheet.name(), limits);
     SheetRows batch;
+    // A batch's texts are made in one turn, and only then handed to the sink, which may wait; the
+    // rows made before a fault still reach it first.
+    std::vector<QStringList> rows;
+    std::vector<QList<int>> missing;
     while (batches.next(batch)) {
-        for (qsizetype row = 0; row < batch.size(); ++row) {
-            QStringList cells = builder.build(batch, row);
-            if (missingTexts && !builder.missingTexts().isEmpty())
-                missingTexts(builder.missingTexts());
-            sink(std::move(cells));
+        std::exception_ptr failure;
+        {
+            const CoreShare::Turn turn(share);
+            try {
+                for (qsizetype row = 0; row < batch.size(); ++row) {
+                    rows.push_back(builder.build(batch, row));
+                    missing.push_back(missingTexts ? builder.missingTexts() : QList<int>());
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
+        for (size_t row = 0; row < rows.size(); ++row) {
+            if (!missing[row].isEmpty())
+                missingTexts(missing[row]);
+            sink(std::move(rows[row]));
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        rows.clear();
+        missing.clear();
     }
 }
 

@@ -9,6 +9,8 @@
 
 namespace virav {
 
+class CoreShare;
+
 // Reads the cell texts of an .xlsx workbook. Of its worksheets it takes the one with the most rows
 // (a tie goes to the part whose name sorts first); the workbook's sheet list is not consulted.
 // Shared strings are looked up, rich-text runs joined, inline strings read, and every other cell
@@ -31,9 +33,10 @@ public:
     static Grid readFirstSheet(const QString& path, const ReadLimits& limits = {});
     // Hands the chosen sheet's rows to the sink as they are parsed. Rows already handed over stay
     // with the sink when a later fault throws. missingTexts, when given, hears of each row's cells
-    // whose shared string the workbook lacks before the row goes to the sink.
+    // whose shared string the workbook lacks before the row goes to the sink. Each stage of the
+    // reading takes turns of the share, when one is given, and the sink is called outside them.
     static void forEachRow(const QString& path, const RowSink& sink, const ReadLimits& limits = {},
-                           const MissingTextSink& missingTexts = {});
+                           const MissingTextSink& missingTexts = {}, CoreShare* share = nullptr);
     // The cells of the first row of the sheet that readFirstSheet reads, or an empty list when it has
     // no rows. Of that sheet only the first row is parsed, and of the shared strings only as many as
     // that row needs: the rest of the file is neither read nor checked.

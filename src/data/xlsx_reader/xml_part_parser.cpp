@@ -1,5 +1,6 @@
 #include "data/xlsx_reader/xml_part_parser.h"
 
+#include "data/xlsx_reader/core_share.h"
 #include "data/xlsx_reader/grid_read_error.h"
 #include "data/xlsx_reader/part_text_stream.h"
 #include "data/xlsx_reader/read_ahead.h"
@@ -124,20 +125,29 @@ XmlPartParser::XmlPartParser(QString partName, XmlPartHandler& handler)
 
 XmlPartParser::~XmlPartParser() = default;
 
-void XmlPartParser::parse(PartTextStream& part, XmlPartHandler& handler)
+void XmlPartParser::parse(PartTextStream& part, XmlPartHandler& handler, CoreShare* share)
 {
     XmlPartParser parser(part.name(), handler);
     // Inflating the next pieces overlaps with parsing this one.
     ReadAhead<QByteArray> pieces(
-        [&part](const ReadAhead<QByteArray>::Put& put) {
+        [&part, share](const ReadAhead<QByteArray>::Put& put) {
             QByteArray piece;
-            while (part.next(piece))
+            for (;;) {
+                {
+                    const CoreShare::Turn turn(share);
+                    if (!part.next(piece))
+                        return;
+                }
                 put(std::exchange(piece, QByteArray()));
+            }
         },
         kPiecesAhead);
     QByteArray piece;
-    while (!handler.stopRequested() && pieces.next(piece))
+    while (!handler.stopRequested() && pieces.next(piece)) {
+        const CoreShare::Turn turn(share);
         parser.feed(piece);
+    }
+    const CoreShare::Turn turn(share);
     parser.finish();
 }
 

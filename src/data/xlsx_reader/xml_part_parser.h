@@ -10,6 +10,7 @@ struct XML_ParserStruct;
 
 namespace virav {
 
+class CoreShare;
 class PartTextStream;
 
 // Receives the content of one workbook part as the parser reads it, in document order. Elements of
@@ -58,8 +59,9 @@ public:
     // Ends the part; throws GridReadError when it is incomplete.
     void finish();
 
-    // Feeds a whole part through a stream, or as much of it as the handler wants.
-    static void parse(PartTextStream& part, XmlPartHandler& handler);
+    // Feeds a whole part through a stream, or as much of it as the handler wants. Inflating and
+    // parsing each take turns of the share, when one is given.
+    static void parse(PartTextStream& part, XmlPartHandler& handler, CoreShare* share = nullptr);
 
 private:
     struct ParserFree {

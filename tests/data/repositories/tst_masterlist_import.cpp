@@ -274,6 +274,8 @@ private slots:
     void readFailureMidFileUndoesEverything();
     void idsFollowFileOrderAcrossChunks();
     void wideRowsMakeShortChunks();
+    void readingOnOneCoreHandsOnEveryRow_data();
+    void readingOnOneCoreHandsOnEveryRow();
     void progressSequenceIsExact_data();
     void progressSequenceIsExact();
     void savedColumnMapIsUsed();
@@ -1366,6 +1368,56 @@ void TestMasterlistImport::wideRowsMakeShortChunks()
     QCOMPARE(total, qint64(200));
     // 4 MiB of such rows is 11 of them.
     QVERIFY2(largestChunk <= 11, qPrintable(QString::number(largestChunk)));
+}
+
+void TestMasterlistImport::readingOnOneCoreHandsOnEveryRow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("workbook") << QStringLiteral("shared.xlsx");
+    QTest::newRow("CSV text of two megabyte pieces") << QStringLiteral("padded.csv");
+}
+
+// With one core to share, reading, making texts and converting take turns one at a time, and a short
+// read-ahead makes each stage wait for the next, a workbook's parser from inside its turn: every row
+// still arrives, in file order.
+void TestMasterlistImport::readingOnOneCoreHandsOnEveryRow()
+{
+    QFETCH(QString, name);
+    constexpr int kRows = 6000;
+    Files files;
+    const QString path = files.path(name);
+    QStringList expected;
+    for (int i = 1; i <= kRows; ++i)
+        expected << QStringLiteral("Customer %1").arg(i);
+    if (name.endsWith(QStringLiteral(".csv"))) {
+        files.write(name, paddedCsv(kRows, 0));
+    } else {
+        QByteArray strings = "<si><t>Customer Name</t></si>";
+        QByteArray rows = "<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
+        for (int i = 1; i <= kRows; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            strings += "<si><t>Customer " + n + "</t></si>";
+            rows +=
+                "<row><c r=\"A" + n + "\" t=\"s\"><v>" + n + "</v></c><c r=\"B" + n + "\"><v>" + n + "</v></c></row>";
+        }
+        test::XlsxFixture().addSharedStrings(strings).addSheet(1, rows).write(path);
+    }
+
+    MasterlistPipeline pipeline(path,
+                                [](const QStringList&) -> MasterlistPipeline::ChunkConverter {
+                                    return [](std::vector<QStringList>& cells, MasterlistChunk& chunk) {
+                                        for (const QStringList& row : cells)
+                                            chunk.rows.push_back(ParsedRow{.customerName = row.value(0)});
+                                        chunk.accountCount = qint64(cells.size());
+                                    };
+                                },
+                                {.chunkRows = 40, .converters = 2, .cores = 1, .chunksAhead = 2});
+    QStringList names;
+    while (const auto chunk = pipeline.next()) {
+        for (const ParsedRow& row : chunk->rows)
+            names << row.customerName;
+    }
+    QCOMPARE(names, expected);
 }
 
 void TestMasterlistImport::progressSequenceIsExact_data()
