@@ -159,12 +159,12 @@ std::optional<MasterlistChunk> MasterlistPipeline::next()
     const auto ready = [this] {
         return error_ || converted_.contains(nextToTake_) || (readingDone_ && nextToTake_ == chunksRead_);
     };
-    if (!ready()) {
-        // Waiting, the caller leaves its core to reading and converting.
-        share_.setConsumerWorking(false);
+    // A caller that waits for its chunk leaves every core to reading and converting until it finds
+    // one ready again: till then they, not it, hold the import up.
+    const bool behind = !ready();
+    share_.setReadingBehind(behind);
+    if (behind)
         changed_.wait(lock, ready);
-        share_.setConsumerWorking(true);
-    }
     if (error_)
         std::rethrow_exception(error_);
     const auto found = converted_.find(nextToTake_);

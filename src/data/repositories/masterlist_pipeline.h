@@ -57,8 +57,8 @@ struct MasterlistPipelineOptions {
 // Reads a masterlist on one pool thread and converts its data rows on a few others, a chunk at a
 // time, while the caller takes the converted chunks in file order. Reading and converting stay a
 // bounded number of chunks ahead of the caller, so a large file is never held whole, and the
-// caller's own work (the inserts) overlaps with both. While the caller works, reading and
-// converting leave it a core of its own (CoreShare): it is the slowest stage.
+// caller's own work (the inserts) overlaps with both. While they are ahead of the caller, reading
+// and converting leave it a core of its own (CoreShare).
 //
 // The threads belong to a pool of the pipeline's own, so they never wait for unrelated work of the
 // global pool. Destroying the pipeline stops reading and converting and waits for both.

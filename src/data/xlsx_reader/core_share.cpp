@@ -33,11 +33,13 @@ CoreShare::Aside::~Aside()
         share_->enter(depth_);
 }
 
-void CoreShare::setConsumerWorking(bool working)
+void CoreShare::setReadingBehind(bool behind)
 {
     {
         const std::lock_guard lock(mutex_);
-        consumerWorking_ = working;
+        if (readingBehind_ == behind)
+            return;
+        readingBehind_ = behind;
     }
     changed_.notify_all();
 }
@@ -50,7 +52,7 @@ int CoreShare::running() const
 
 int CoreShare::allowed() const
 {
-    return consumerWorking_ ? std::max(cores_ - 1, 1) : cores_;
+    return readingBehind_ ? cores_ : std::max(cores_ - 1, 1);
 }
 
 std::vector<CoreShare::Holder>::iterator CoreShare::holderOfThisThread()

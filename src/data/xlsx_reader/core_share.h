@@ -12,9 +12,9 @@ namespace virav {
 // Shares the machine's cores between the threads that read a file and the one thread they feed
 // (the inserts of an import). Left alone, the scheduler gives every runnable thread an equal slice:
 // on two cores, three reading threads computing at once leave the consumer two thirds of a core,
-// though it is the slowest stage and reading has time to spare. So while the consumer works, at most
-// cores - 1 turns run at once (one at the least), and while it waits for what the readers make,
-// every core is theirs.
+// though it is the slowest stage and reading has time to spare. So while reading is ahead of the
+// consumer (as it is at first), at most cores - 1 turns run at once (one at the least); once reading
+// falls behind and the consumer waits for it, reading is the slowest stage, and every core is its.
 //
 // A reading thread marks each stretch of computing with a Turn and steps Aside for anything that may
 // wait on another thread, such as handing on what it made. A turn that has waited the longest wait
@@ -54,8 +54,8 @@ public:
         int depth_ = 0;
     };
 
-    // Whether the consumer is at work (as it is at first) or waiting for the readers.
-    void setConsumerWorking(bool working);
+    // Whether reading is behind its consumer, which had to wait for it.
+    void setReadingBehind(bool behind);
     // The turns running now, one per thread.
     int running() const;
 
@@ -73,7 +73,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Holder> holders_;
-    bool consumerWorking_ = true;
+    bool readingBehind_ = false;
 };
 
 }  // namespace virav

@@ -55,34 +55,34 @@ class TestCoreShare : public QObject {
     Q_OBJECT
 
 private slots:
-    void turnsAtOnceFollowTheConsumer_data();
-    void turnsAtOnceFollowTheConsumer();
-    void aConsumerThatWaitsLetsAnotherTurnIn();
+    void turnsAtOnceFollowReading_data();
+    void turnsAtOnceFollowReading();
+    void readingFallingBehindLetsAnotherTurnIn();
     void steppingAsideLetsAnotherTurnIn();
     void turnsOfOneThreadCountOnce();
     void aTurnStartsOnceItHasWaitedTheLongestWait();
 };
 
-void TestCoreShare::turnsAtOnceFollowTheConsumer_data()
+void TestCoreShare::turnsAtOnceFollowReading_data()
 {
     QTest::addColumn<int>("cores");
-    QTest::addColumn<bool>("consumerWorking");
+    QTest::addColumn<bool>("readingBehind");
     QTest::addColumn<int>("allowed");
-    QTest::newRow("one core, the consumer working") << 1 << true << 1;
-    QTest::newRow("one core, the consumer waiting") << 1 << false << 1;
-    QTest::newRow("two cores, the consumer working") << 2 << true << 1;
-    QTest::newRow("two cores, the consumer waiting") << 2 << false << 2;
-    QTest::newRow("four cores, the consumer working") << 4 << true << 3;
-    QTest::newRow("no cores counted") << 0 << false << 1;
+    QTest::newRow("one core, reading ahead") << 1 << false << 1;
+    QTest::newRow("one core, reading behind") << 1 << true << 1;
+    QTest::newRow("two cores, reading ahead") << 2 << false << 1;
+    QTest::newRow("two cores, reading behind") << 2 << true << 2;
+    QTest::newRow("four cores, reading ahead") << 4 << false << 3;
+    QTest::newRow("no cores counted") << 0 << true << 1;
 }
 
-void TestCoreShare::turnsAtOnceFollowTheConsumer()
+void TestCoreShare::turnsAtOnceFollowReading()
 {
     QFETCH(int, cores);
-    QFETCH(bool, consumerWorking);
+    QFETCH(bool, readingBehind);
     QFETCH(int, allowed);
     CoreShare share(cores, kForever);
-    share.setConsumerWorking(consumerWorking);
+    share.setReadingBehind(readingBehind);
     TurnTakers takers(share, allowed + 1);
     QTRY_COMPARE(takers.inside(), allowed);
     std::this_thread::sleep_for(kSettle);
@@ -94,7 +94,7 @@ void TestCoreShare::turnsAtOnceFollowTheConsumer()
     QCOMPARE(share.running(), allowed);
 }
 
-void TestCoreShare::aConsumerThatWaitsLetsAnotherTurnIn()
+void TestCoreShare::readingFallingBehindLetsAnotherTurnIn()
 {
     CoreShare share(2, kForever);
     TurnTakers takers(share, 2);
@@ -102,7 +102,7 @@ void TestCoreShare::aConsumerThatWaitsLetsAnotherTurnIn()
     std::this_thread::sleep_for(kSettle);
     QCOMPARE(takers.inside(), 1);
 
-    share.setConsumerWorking(false);
+    share.setReadingBehind(true);
     QTRY_COMPARE(takers.inside(), 2);
     QCOMPARE(share.running(), 2);
 }
