@@ -14,7 +14,7 @@ namespace virav {
 // on two cores, three reading threads computing at once leave the consumer two thirds of a core,
 // though it is the slowest stage and reading has time to spare. So while reading is ahead of the
 // consumer (as it is at first), at most cores - 1 turns run at once (one at the least); once reading
-// falls behind and the consumer waits for it, reading is the slowest stage, and every core is its.
+// falls behind and the consumer waits for it, reading is the slowest stage and may use every core.
 //
 // A reading thread marks each stretch of computing with a Turn and steps Aside for anything that may
 // wait on another thread, such as handing on what it made. A turn that has waited the longest wait
