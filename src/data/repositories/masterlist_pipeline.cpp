@@ -160,11 +160,13 @@ std::optional<MasterlistChunk> MasterlistPipeline::next()
         return error_ || converted_.contains(nextToTake_) || (readingDone_ && nextToTake_ == chunksRead_);
     };
     // A caller that waits for its chunk leaves every core to reading and converting until it finds
-    // one ready again: till then they, not it, hold the import up.
-    const bool behind = !ready();
-    share_.setReadingBehind(behind);
-    if (behind)
+    // more than that chunk ready: till then they, not it, hold the import up.
+    if (!ready()) {
+        share_.setReadingBehind(true);
         changed_.wait(lock, ready);
+    } else if (converted_.size() > 1) {
+        share_.setReadingBehind(false);
+    }
     if (error_)
         std::rethrow_exception(error_);
     const auto found = converted_.find(nextToTake_);
