@@ -1,3 +1,4 @@
+#include "data/xlsx_reader/core_share.h"
 #include "data/xlsx_reader/grid_read_error.h"
 #include "data/xlsx_reader/xlsx_reader.h"
 #include "support/xlsx_fixture.h"
@@ -56,6 +57,7 @@ private slots:
     void refusesTwentyMillionSharedStrings();
     void readsOnlyTheFirstRowForTheHeaders_data();
     void readsOnlyTheFirstRowForTheHeaders();
+    void rowsBeforeAFaultReachTheSinkFirst();
 
 private:
     Grid read(const QByteArray& bytes, const ReadLimits& limits = {});
@@ -475,6 +477,33 @@ void TestXlsxReader::readsOnlyTheFirstRowForTheHeaders()
     file.write(bytes);
     file.close();
     QCOMPARE(XlsxReader::readFirstRow(path), headers);
+}
+
+// The third row's shared strings make it too heavy only once its texts are made, in the same batch
+// as the two rows before it, which still reach the sink before the fault is thrown.
+void TestXlsxReader::rowsBeforeAFaultReachTheSinkFirst()
+{
+    const QString path = dir_.filePath(QStringLiteral("heavy.xlsx"));
+    QByteArray rows;
+    for (int i = 1; i <= 3; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray text = i == 3 ? "1" : "0";
+        rows += "<row><c r=\"A" + n + "\" t=\"s\"><v>" + text + "</v></c><c r=\"B" + n + "\" t=\"s\"><v>" + text +
+                "</v></c></row>";
+    }
+    XlsxFixture()
+        .addSharedStrings("<si><t>short</t></si><si><t>" + QByteArray(400, 'x') + "</t></si>")
+        .addSheet(1, rows)
+        .write(path);
+    ReadLimits limits;
+    limits.maxRowBytes = 1000;
+    CoreShare share(1);
+    QList<QStringList> received;
+    QVERIFY_THROWS_EXCEPTION(GridReadError,
+                             XlsxReader::forEachRow(
+                                 path, [&received](QStringList&& row) { received << row; }, limits, {}, &share));
+    QCOMPARE(received, (QList<QStringList>{{"short", "short"}, {"short", "short"}}));
+    QCOMPARE(share.running(), 0);
 }
 
 QTEST_APPLESS_MAIN(TestXlsxReader)
