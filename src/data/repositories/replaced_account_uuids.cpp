@@ -10,14 +10,17 @@ ReplacedAccountUuids::ReplacedAccountUuids(SqlConnection& connection, std::optio
     : connection_(connection),
       madeAnew_(connection)
 {
-    // In id order, so that the first account of a number keeps it where several share it. Read in
-    // place: the whole table goes by, and only the number and the uuid of each row are kept.
+    // Where several accounts share a number, the first one (the lowest id) keeps it; rows come in
+    // no set order. Read in place: only the number and the uuid of each row are kept.
     connection.scanRows(QStringLiteral("SELECT id, account_no, uuid FROM collection_accounts "
-                                       "WHERE deleted_at IS NULL AND client_id IS ? AND account_no <> '' ORDER BY id"),
+                                       "WHERE deleted_at IS NULL AND client_id IS ? AND account_no <> ''"),
                         {clientId ? SqlValue(*clientId) : SqlValue()}, [this](const RowView& row) {
-                            const QByteArray number = row.utf8(1).toByteArray();
-                            if (!accounts_.contains(number))
-                                accounts_.insert(number, {row.integer(0), row.utf8(2).toByteArray()});
+                            const QByteArrayView number = row.utf8(1);
+                            const qint64 id = row.integer(0);
+                            const auto [found, added] =
+                                accounts_.try_emplace(std::string(number.data(), size_t(number.size())));
+                            if (added || id < found->second.id)
+                                found->second = {id, row.utf8(2).toByteArray()};
                         });
 }
 
@@ -25,12 +28,12 @@ ReplacedAccountUuids::~ReplacedAccountUuids() = default;
 
 QByteArray ReplacedAccountUuids::take(QByteArrayView accountNumber)
 {
-    if (accountNumber.isEmpty() || accounts_.isEmpty())
+    if (accountNumber.isEmpty() || accounts_.empty())
         return {};
-    const auto found = accounts_.constFind(accountNumber.toByteArray());
-    if (found == accounts_.constEnd())
+    const auto found = accounts_.find(std::string_view(accountNumber.data(), size_t(accountNumber.size())));
+    if (found == accounts_.end())
         return {};
-    const Replaced replaced = found.value();
+    Replaced replaced = std::move(found->second);
     accounts_.erase(found);
     taken_.push_back(replaced.id);
     takenUuids_.push_back(replaced.uuid);

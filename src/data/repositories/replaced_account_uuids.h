@@ -4,11 +4,14 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace virav {
 
@@ -47,9 +50,14 @@ private:
         qint64 id = 0;
         QByteArray uuid;
     };
-    QHash<QByteArray, Replaced> accounts_;  // by account number
-    QList<qint64> taken_;                   // the ids of the copies not dropped yet
-    QList<QByteArray> takenUuids_;          // their uuids, not noted as made anew yet
+    // Looked up by a view of the imported number, which no lookup copies.
+    struct NumberHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view number) const { return std::hash<std::string_view>{}(number); }
+    };
+    std::unordered_map<std::string, Replaced, NumberHash, std::equal_to<>> accounts_;  // by account number
+    QList<qint64> taken_;           // the ids of the copies not dropped yet
+    QList<QByteArray> takenUuids_;  // their uuids, not noted as made anew yet
     std::unique_ptr<Statement> drop_;
 };
 

@@ -927,14 +927,16 @@ void TestMasterlistImport::replaceRemovesEarlierAccountsAndHistory()
 }
 
 // A replaced account of the client with the same account number is made anew under its uuid, once:
-// the removed copy goes, so that one record holds that uuid.
+// the removed copy goes, so that one record holds that uuid. Of two accounts of one number, the
+// earlier one hands its uuid on, whatever order the client's accounts are read in (here, by campaign).
 void TestMasterlistImport::replaceMakesAnewTheAccountsOfTheSameNumber()
 {
     Fixture f;
-    f.execute(QStringLiteral("INSERT INTO collection_accounts (uuid, customer_name, account_no, client_id, deleted_at) "
-                             "VALUES ('u1', 'One', 'ACC-1', 1, NULL), ('u1b', 'One Again', 'ACC-1', 1, NULL), "
-                             "('u2', 'Two', 'ACC-2', 1, NULL), ('u3', 'Of Another Client', 'ACC-1', 2, NULL), "
-                             "('u4', 'Removed Before', 'ACC-3', 1, 1700000000), ('u5', 'No Number', '', 1, NULL)"));
+    f.execute(QStringLiteral(
+        "INSERT INTO collection_accounts (uuid, customer_name, account_no, client_id, campaign, deleted_at) "
+        "VALUES ('u1', 'One', 'ACC-1', 1, 'Zeta', NULL), ('u1b', 'One Again', 'ACC-1', 1, 'Alpha', NULL), "
+        "('u2', 'Two', 'ACC-2', 1, 'Zeta', NULL), ('u3', 'Of Another Client', 'ACC-1', 2, 'Zeta', NULL), "
+        "('u4', 'Removed Before', 'ACC-3', 1, 'Zeta', 1700000000), ('u5', 'No Number', '', 1, 'Zeta', NULL)"));
     const QString list = f.files.csv("Customer Name,Account No\nNew One,ACC-1\nNew One Twin,ACC-1\n"
                                      "New Three,ACC-3\nNew Blank,\n");
     QCOMPARE(f.importFile(list, true, 1, QStringLiteral("Alpha")).imported, 4);
