@@ -1,5 +1,6 @@
 #include "data/repositories/masterlist_pipeline.h"
 
+#include "core/platform/background_priority.h"
 #include "data/xlsx_reader/grid_file_reader.h"
 #include "data/xlsx_reader/row_weight.h"
 
@@ -44,6 +45,10 @@ MasterlistPipeline::~MasterlistPipeline()
 
 void MasterlistPipeline::read()
 {
+    // Below the thread that takes the chunks, which is the slowest stage wherever it writes them to
+    // the database: it runs whenever it can, and reading takes the rest. The reader's own helper
+    // threads inherit this. The pool is the pipeline's own, so no later work runs this low.
+    platform::lowerThreadPriority();
     const qsizetype chunkRows = std::max(1, options_.chunkRows);
     RawChunk current;
     current.rows.reserve(size_t(chunkRows));
@@ -104,6 +109,7 @@ void MasterlistPipeline::push(RawChunk&& chunk, bool endOfFile)
 
 void MasterlistPipeline::convert()
 {
+    platform::lowerThreadPriority();  // as read() does
     ChunkConverter converter;
     for (;;) {
         RawChunk raw;

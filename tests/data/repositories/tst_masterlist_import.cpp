@@ -1,4 +1,5 @@
 #include "core/collections/text_trim.h"
+#include "core/platform/background_priority.h"
 #include "data/database/account_search_index.h"
 #include "data/database/activity_day_figures.h"
 #include "data/database/database_changes.h"
@@ -276,6 +277,7 @@ private slots:
     void wideRowsMakeShortChunks();
     void readingOnOneCoreHandsOnEveryRow_data();
     void readingOnOneCoreHandsOnEveryRow();
+    void convertingRunsBelowTheThreadTakingTheChunks();
     void progressSequenceIsExact_data();
     void progressSequenceIsExact();
     void savedColumnMapIsUsed();
@@ -1420,6 +1422,43 @@ void TestMasterlistImport::readingOnOneCoreHandsOnEveryRow()
             names << row.customerName;
     }
     QCOMPARE(names, expected);
+}
+
+// The thread that takes the chunks writes them to the database, the slowest stage: the threads that
+// read and convert run below it, so that it is not kept waiting for a core.
+void TestMasterlistImport::convertingRunsBelowTheThreadTakingTheChunks()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("threads have no priority of their own to lower here");
+#else
+    const int taker = platform::threadPriorityLevel();
+    if (taker >= 19)
+        QSKIP("the tests already run at the lowest priority");
+    Files files;
+    QByteArray text = "Customer Name\n";
+    for (int i = 0; i < 200; ++i)
+        text += "Customer " + QByteArray::number(i) + "\n";
+    const QString path = files.write(QStringLiteral("list.csv"), text);
+    std::mutex mutex;
+    QList<int> converterLevels;
+    MasterlistPipeline pipeline(path,
+                                [&](const QStringList&) -> MasterlistPipeline::ChunkConverter {
+                                    return [&](std::vector<QStringList>& cells, MasterlistChunk& chunk) {
+                                        const std::lock_guard lock(mutex);
+                                        converterLevels << platform::threadPriorityLevel();
+                                        chunk.accountCount = qint64(cells.size());
+                                    };
+                                },
+                                {.chunkRows = 40, .converters = 2});
+    qint64 accounts = 0;
+    while (const auto chunk = pipeline.next())
+        accounts += chunk->accountCount;
+    QCOMPARE(accounts, 200);
+    QCOMPARE(platform::threadPriorityLevel(), taker);
+    QVERIFY(!converterLevels.isEmpty());
+    for (const int level : std::as_const(converterLevels))
+        QVERIFY2(level > taker, qPrintable(QStringLiteral("a converter at %1, the taker at %2").arg(level).arg(taker)));
+#endif
 }
 
 void TestMasterlistImport::progressSequenceIsExact_data()
