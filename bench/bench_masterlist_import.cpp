@@ -121,8 +121,9 @@ void printFigures(const char* label, qint64 rows, double seconds, long before)
 // The floor of a replacing import: the very statements the import ran on its connection, with
 // their values in place, written out as a script for the sqlite3 shell; the statements it ran once
 // per account (its inserts, and the drops of the removed copies that the new accounts replace) each
-// become one statement for all the accounts, reading them from the file the import wrote. Reads are
-// left out: the shell is given what they found.
+// become one statement for all the accounts, reading them from the file the import wrote. Reads
+// stay, in their place: finding the accounts it replaces is work the import cannot leave out, and
+// the shell prints what they find where the import keeps it.
 class ReplacingFloor {
 public:
     explicit ReplacingFloor(const QString& importedPath)
@@ -164,9 +165,6 @@ private:
             dropped_ = true;
             return;
         }
-        const bool read = sqlite3_stmt_readonly(statement) && (startsWith(sql, "SELECT") || startsWith(sql, "WITH"));
-        if (read)
-            return;
         char* expanded = sqlite3_expanded_sql(statement);
         if (!expanded)
             return;
