@@ -2,9 +2,6 @@
 
 #include "data/database/sql_connection.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 namespace virav {
 namespace {
 
@@ -14,6 +11,37 @@ constexpr char kPrefix[] = "account_made_anew:";
 QByteArray keyOf(std::string_view uuid)
 {
     return QByteArray(kPrefix) + QByteArray(uuid.data(), qsizetype(uuid.size()));
+}
+
+// The uuids as a JSON array of strings, their bytes as they are: a round trip through QString would
+// turn bytes that are not UTF-8 into other keys than note() and contains() use.
+QByteArray jsonArrayOf(const QList<QByteArray>& texts)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    QByteArray json;
+    json.reserve(2 + texts.size() * 40);
+    json += '[';
+    for (const QByteArray& text : texts) {
+        if (json.size() > 1)
+            json += ',';
+        json += '"';
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                json += '\\';
+                json += c;
+            } else if (byte < 0x20) {
+                json += "\\u00";
+                json += kHex[byte >> 4];
+                json += kHex[byte & 0xf];
+            } else {
+                json += c;
+            }
+        }
+        json += '"';
+    }
+    json += ']';
+    return json;
 }
 
 }  // namespace
@@ -47,11 +75,8 @@ void MadeAnewAccounts::noteAll(const QList<QByteArray>& accountUuids)
                                                QStringLiteral("INSERT OR IGNORE INTO app_settings (key, value) "
                                                               "SELECT ?1 || value, '1' FROM json_each(?2) ORDER BY 1"));
     }
-    QJsonArray uuids;
-    for (const QByteArray& uuid : accountUuids)
-        uuids.append(QString::fromUtf8(uuid));
     noteAll_->bindText(1, QByteArray(kPrefix));
-    noteAll_->bindText(2, QJsonDocument(uuids).toJson(QJsonDocument::Compact));
+    noteAll_->bindText(2, jsonArrayOf(accountUuids));
     while (noteAll_->step()) {
     }
     noteAll_->reset();
