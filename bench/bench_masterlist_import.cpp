@@ -2,8 +2,8 @@
 // 45-column masterlist, as .xlsx and as .csv, each into a fresh database file, and then the same
 // list imported again over itself, replacing the accounts. Prints the time, rows per second and the
 // peak resident memory of each import, and the parse alone for comparison; then each import beside
-// its floor (see measureFloors and ReplacingFloor), measured in the same run, the replacing ones by
-// the medians of three runs of each.
+// its floor (see measureFloors and ReplacingFloor), measured in the same run, the replacing ones in
+// five pairs of a run and its floor.
 //
 //   bench_masterlist_import [rows] [work directory]
 //
@@ -287,18 +287,26 @@ Floors measureFloors(const QString& dir, const QString& xlsx, const QString& csv
 constexpr double kAimImportTimes = 2.5;
 constexpr double kAimReplacingTimes = 1.05;
 // Replacing imports beside their floors: on a shared machine one run can take half as long again
-// as the next, so the medians of a few are compared.
-constexpr int kReplacingRuns = 3;
+// as the next, so each run is paired with a replay right after it, and the median of the pairs'
+// ratios is the figure.
+constexpr int kReplacingRuns = 5;
 
-void printRatio(const char* label, double seconds, const std::optional<double>& floor, double aim = kAimImportTimes)
+// A figure beside its floor; the ratio is the time over the floor unless given.
+struct Measured {
+    double seconds = 0;
+    std::optional<double> floor;
+    std::optional<double> ratio;
+};
+
+void printRatio(const char* label, const Measured& measured, double aim = kAimImportTimes)
 {
-    if (!floor || seconds <= 0) {
+    if (!measured.floor || measured.seconds <= 0) {
         std::printf("%-18s floor not measured (sqlite3 or unzip missing)\n", label);
         return;
     }
-    const double ratio = seconds / *floor;
-    std::printf("%-18s %6.2f s beside its floor of %.2f s: %.2f x (aim %.2f x)  %s\n", label, seconds, *floor, ratio,
-                aim, ratio <= aim ? "ok" : "ABOVE AIM");
+    const double ratio = measured.ratio.value_or(measured.seconds / *measured.floor);
+    std::printf("%-18s %6.2f s beside its floor of %.2f s: %.2f x (aim %.2f x)  %s\n", label, measured.seconds,
+                *measured.floor, ratio, aim, ratio <= aim ? "ok" : "ABOVE AIM");
 }
 
 }  // namespace
@@ -325,8 +333,7 @@ int main(int argc, char** argv)
     const auto [xlsx, csv] = openMasterlist(dir, rows, content());
 
     std::vector<double> imports;
-    std::vector<double> replacings;
-    std::vector<std::optional<double>> replacingFloors;
+    std::vector<Measured> replacings;
     for (const QString& path : {xlsx, csv}) {
         const QString database = dir + QStringLiteral("/import.db");
         const QString before = dir + QStringLiteral("/before-replacing.db");
@@ -340,7 +347,7 @@ int main(int argc, char** argv)
         imports.push_back(runChild({QStringLiteral("--import"), path, database}));
         // The same list again over the accounts it made. Its statements are recorded on a copy of
         // the file; then the import and the replay of its statements alternate, each on a copy of
-        // the file as the import found it, and their medians are set side by side.
+        // the file as the import found it.
         QFile::copy(database, before);
         QFile::copy(database, recorded);
         const QString script = dir + QStringLiteral("/replacing-floor.sql");
@@ -349,32 +356,40 @@ int main(int argc, char** argv)
         const QByteArray statements = scriptFile.open(QIODevice::ReadOnly) ? scriptFile.readAll() : QByteArray();
         std::vector<double> times;
         std::vector<double> floorTimes;
+        std::vector<double> ratios;
         for (int run = 0; run < kReplacingRuns; ++run) {
             QFile::remove(database);
             QFile::copy(before, database);
-            times.push_back(runChild({QStringLiteral("--replace"), path, database}));
+            const double seconds = runChild({QStringLiteral("--replace"), path, database});
+            times.push_back(seconds);
             if (!SqliteShell::available() || statements.isEmpty())
                 continue;
             const QString replayed = dir + QStringLiteral("/replayed.db");
             QFile::remove(replayed);
             QFile::copy(before, replayed);
             try {
-                floorTimes.push_back(SqliteShell::timeScript(replayed, statements) / 1000);
+                const double floor = SqliteShell::timeScript(replayed, statements) / 1000;
+                std::printf("%-18s %33.2f s: %.2f x\n", "  its floor", floor, seconds / floor);
+                floorTimes.push_back(floor);
+                if (seconds > 0)
+                    ratios.push_back(seconds / floor);
             } catch (const std::exception& error) {
                 std::printf("the replacing floor failed: %s\n", error.what());
             }
             QFile::remove(replayed);
         }
-        replacings.push_back(stats(times).median);
-        replacingFloors.push_back(floorTimes.empty() ? std::nullopt : std::optional(stats(floorTimes).median));
+        replacings.push_back({.seconds = stats(times).median,
+                              .floor = floorTimes.empty() ? std::nullopt : std::optional(stats(floorTimes).median),
+                              .ratio = ratios.empty() ? std::nullopt : std::optional(stats(ratios).median)});
         for (const QString& file : {before, recorded})
             QFile::remove(file);
     }
     const Floors floors = measureFloors(dir, xlsx, csv);
     std::printf("\n");
-    printRatio(".xlsx import", imports[0], floors.xlsx);
-    printRatio(".csv import", imports[1], floors.csv);
-    printRatio(".xlsx replacing", replacings[0], replacingFloors[0], kAimReplacingTimes);
-    printRatio(".csv replacing", replacings[1], replacingFloors[1], kAimReplacingTimes);
+    printRatio(".xlsx import", {.seconds = imports[0], .floor = floors.xlsx});
+    printRatio(".csv import", {.seconds = imports[1], .floor = floors.csv});
+    std::printf("(replacing: medians of the times, and of the runs' ratios to the replay right after each)\n");
+    printRatio(".xlsx replacing", replacings[0], kAimReplacingTimes);
+    printRatio(".csv replacing", replacings[1], kAimReplacingTimes);
     return 0;
 }
