@@ -334,6 +334,8 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     const qint64 skipped = pipeline.skipped();
     if (!inserter)
         return {0, skipped, pipeline.skippedMissingText(), unmatched->fields};  // the transaction rolls back
+    if (replaced)
+        replaced->noteMadeAnew();
     progress.finish(saved);
     AuditWriter::write(connection, {QStringLiteral("import"), QStringLiteral("collection_account"), std::nullopt,
                                     auditDetails(saved, skipped, request.replace), request.actor});

@@ -63,6 +63,10 @@ void ReplacedAccountUuids::dropTaken()
     }
     drop_->reset();
     taken_.clear();
+}
+
+void ReplacedAccountUuids::noteMadeAnew()
+{
     madeAnew_.noteAll(std::exchange(takenUuids_, {}));
 }
 

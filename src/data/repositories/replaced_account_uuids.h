@@ -38,10 +38,13 @@ public:
     QByteArray take(QByteArrayView accountNumber);
     // Drops the removed copies of the uuids taken since the last call, all in one statement: a
     // statement of its own for each would copy the pages it changes (every index of the table, the
-    // search notes) once per account. Notes the accounts that take them as made anew, likewise in
-    // one statement. Call it before the accounts that take them are inserted.
+    // search notes) once per account. Call it before the accounts that take them are inserted.
     // Throws DatabaseError.
     void dropTaken();
+    // Notes every account that took a uuid as made anew, in one statement once the import has
+    // inserted them all: the notes' pages are then written one after another rather than a few
+    // between every chunk's inserts. Throws DatabaseError.
+    void noteMadeAnew();
 
 private:
     SqlConnection& connection_;
@@ -57,7 +60,7 @@ private:
     };
     std::unordered_map<std::string, Replaced, NumberHash, std::equal_to<>> accounts_;  // by account number
     QList<qint64> taken_;           // the ids of the copies not dropped yet
-    QList<QByteArray> takenUuids_;  // their uuids, not noted as made anew yet
+    QList<QByteArray> takenUuids_;  // every uuid taken, not noted as made anew yet
     std::unique_ptr<Statement> drop_;
 };
 
