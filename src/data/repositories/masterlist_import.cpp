@@ -38,7 +38,18 @@ namespace {
 
 using F = MlFieldId;
 
-constexpr int kImportChunksAhead = 6;
+// How the import reads ahead of its inserts. Inserting is the slowest stage: a short read-ahead
+// keeps it fed, and a long one only holds memory. A replacing import drops the removed copies of a
+// chunk's accounts in one statement before the chunk goes in: larger chunks make fewer, larger drops
+// that reach the removed rows' pages and index entries in longer runs, a few hundredths of the
+// whole import. A fresh import has nothing to drop, and its inserts start sooner on small chunks.
+MasterlistPipelineOptions importReading(bool replacing)
+{
+    if (replacing)
+        return {.chunkRows = 2000, .chunksAhead = 3};
+    return {.chunksAhead = 6};
+}
+
 // While a replacing import removes the accounts it replaces, it takes no chunks for seconds:
 // reading goes on meanwhile as far as the bound on the bytes read ahead lets it, so that the
 // inserts that follow do not wait for it.
@@ -278,11 +289,10 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     std::optional<ReplacedAccountUuids> replaced;  // likewise
     std::optional<IndexPause> indexPause;
     qint64 saved = 0;
-    // Inserting is the slowest stage: a short read-ahead keeps it fed, and a long one only holds
-    // memory.
     const auto unmatched = std::make_shared<UnmatchedFields>();
+    const MasterlistPipelineOptions reading = importReading(request.replace);
     MasterlistPipeline pipeline(request.path, importingConverters(columnMap, request, time, columns, unmatched),
-                                {.chunksAhead = kImportChunksAhead});
+                                reading);
     if (request.replace) {
         // The removal goes first, while the file is read: a workbook gives its first row only once
         // all of its shared texts are read, seconds that the removal would otherwise wait out.
@@ -294,7 +304,7 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
         indexPause.emplace(pauseImportIndexes(connection));
         replaced.emplace(connection, request.clientId);
         CollectionsDeletion::deleteAll(connection, time, removalReport);
-        pipeline.setChunksAhead(kImportChunksAhead);
+        pipeline.setChunksAhead(reading.chunksAhead);
     }
     while (const auto chunk = pipeline.next()) {
         if (const auto total = pipeline.totalAccounts())

@@ -957,7 +957,7 @@ void TestMasterlistImport::replaceMakesAnewTheAccountsOfTheSameNumber()
 void TestMasterlistImport::replacingAListOverItselfKeepsEveryUuid()
 {
     Fixture f;
-    constexpr int kRows = 1300;  // several chunks of the reading
+    constexpr int kRows = 4500;  // several chunks of the reading
     QByteArray text = "Customer Name,Account No\n";
     for (int i = 0; i < kRows; ++i)
         text += "Debtor " + QByteArray::number(i) + ",AC-" + QByteArray::number(i) + "\n";
