@@ -46,7 +46,7 @@ using F = MlFieldId;
 MasterlistPipelineOptions importReading(bool replacing)
 {
     if (replacing)
-        return {.chunkRows = 2000, .chunksAhead = 3};
+        return {.chunkRows = MasterlistImport::kReplacingChunkRows, .chunksAhead = 3};
     return {.chunksAhead = 6};
 }
 

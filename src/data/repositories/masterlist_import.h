@@ -118,6 +118,9 @@ using ImportProgress = std::function<void(qint64 saved, qint64 total)>;
 class MasterlistImport {
 public:
     static constexpr int kBatchRows = 2000;
+    // The rows of each chunk a replacing import reads (a fresh one reads smaller chunks): it drops
+    // the removed copies of a chunk's accounts in one statement before the chunk goes in.
+    static constexpr int kReplacingChunkRows = 2000;
 
     explicit MasterlistImport(AppDatabase& database, platform::Clock clock = platform::systemClock());
 

@@ -8,7 +8,6 @@
 #include "data/database/schema_migrator.h"
 #include "data/repositories/masterlist_account_batch.h"
 #include "data/repositories/masterlist_import.h"
-#include "data/repositories/masterlist_pipeline.h"
 #include "support/collections_rows.h"
 #include "support/old_database_file.h"
 #include "support/schema_dump.h"
@@ -294,7 +293,7 @@ void TestKillRecovery::importSurvivesAKill()
 
     // The accounts go in several to a statement, and the last few of each chunk of the reading one
     // at a time: killed at the first insert, half-way and at the last but one.
-    const qint64 chunkRows = MasterlistPipelineOptions{}.chunkRows;
+    const qint64 chunkRows = MasterlistImport::kReplacingChunkRows;
     const qint64 perStatement = AccountBatchInserter::kRowsPerStatement;
     const qint64 inserts = 6000 / chunkRows * (chunkRows / perStatement + chunkRows % perStatement);
     for (const qint64 pauseAt : {qint64(1), inserts / 2, inserts - 1}) {
