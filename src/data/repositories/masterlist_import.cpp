@@ -2,6 +2,7 @@
 
 #include "core/collections/dpd.h"
 #include "core/collections/text_trim.h"
+#include "core/platform/random_uuids.h"
 #include "core/platform/uuid.h"
 #include "core/state/hand_over.h"
 #include "data/database/account_search_index.h"
@@ -242,8 +243,9 @@ MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& column
             unmatched](const QStringList& header) -> MasterlistPipeline::ChunkConverter {
         MasterlistLayout layout(header, columnMap);
         unmatched->find(layout);
-        return [layout = std::move(layout), request, time, columns](std::vector<QStringList>& cells,
-                                                                    MasterlistChunk& chunk) mutable {
+        // One converter per thread: its uuids are made a block of random bytes at a time.
+        return [layout = std::move(layout), request, time, columns,
+                uuids = platform::RandomUuids()](std::vector<QStringList>& cells, MasterlistChunk& chunk) mutable {
             // The rows' UTF-8 weighs about what their UTF-16 cells did: half for the columns, half
             // for the raw data that repeats them.
             chunk.accounts.reserve(qsizetype(cells.size()), chunk.rawBytes, *columns);
@@ -255,7 +257,8 @@ MasterlistPipeline::ConverterFactory importingConverters(const ColumnMap& column
                 }
                 // The raw data goes into the batch as the UTF-8 it was made as.
                 const std::optional<QByteArray> rawData = std::exchange(parsed->rawData, std::nullopt);
-                auto account = MasterlistImport::companionFromMap(*parsed, request.clientName, request.clientId, time);
+                auto account = MasterlistImport::companionFromMap(*parsed, request.clientName, request.clientId, time,
+                                                                  uuids.next());
                 account.rawData = decltype(account.rawData)::absent();
                 chunk.accounts.append(account, *columns, rawData);
             }
@@ -612,7 +615,15 @@ CollectionAccountsCompanion MasterlistImport::companionFromMap(const ParsedRow& 
                                                                const std::optional<QString>& clientName,
                                                                std::optional<qint64> clientId, const QDateTime& time)
 {
-    auto account = CollectionAccountsCompanion::insert(platform::newUuid(), row.customerName);
+    return companionFromMap(row, clientName, clientId, time, platform::newUuid());
+}
+
+CollectionAccountsCompanion MasterlistImport::companionFromMap(const ParsedRow& row,
+                                                               const std::optional<QString>& clientName,
+                                                               std::optional<qint64> clientId, const QDateTime& time,
+                                                               const QString& uuid)
+{
+    auto account = CollectionAccountsCompanion::insert(uuid, row.customerName);
     assignFields(row, account, [](MlFieldId) { return true; });
     account.rawData = row.rawData ? std::optional<QString>(QString::fromUtf8(*row.rawData)) : std::nullopt;
     account.client = clientName;

@@ -153,6 +153,10 @@ public:
     // the client, and time as its creation and update time. Every other column keeps its default.
     static CollectionAccountsCompanion companionFromMap(const ParsedRow& row, const std::optional<QString>& clientName,
                                                         std::optional<qint64> clientId, const QDateTime& time);
+    // The same with the uuid given, for conversions that make uuids in bulk.
+    static CollectionAccountsCompanion companionFromMap(const ParsedRow& row, const std::optional<QString>& clientName,
+                                                        std::optional<qint64> clientId, const QDateTime& time,
+                                                        const QString& uuid);
 
     // Shared with the column remapping.
     static ColumnMap readColumnMap(SqlConnection& connection, qint64 clientId);
