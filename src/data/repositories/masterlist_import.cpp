@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -39,22 +40,20 @@ namespace {
 
 using F = MlFieldId;
 
-// How the import reads ahead of its inserts. Inserting is the slowest stage: a short read-ahead
-// keeps it fed, and a long one only holds memory. A replacing import drops the removed copies of a
-// chunk's accounts in one statement before the chunk goes in: larger chunks make fewer, larger drops
-// that reach the removed rows' pages and index entries in longer runs, a few hundredths of the
-// whole import. A fresh import has nothing to drop, and its inserts start sooner on small chunks.
+// How the import reads ahead of its inserts. A fresh import waits on reading: a short read-ahead
+// keeps its inserts fed, and a long one only holds memory. A replacing import is the other way
+// round: while it removes the accounts it replaces, it takes no chunks for seconds, and after that
+// its inserts and drops go faster than a workbook is read. Reading then goes on as far ahead as the
+// bound on the bytes read ahead lets it, so that the lead it builds during the removal lasts to the
+// end of the file instead of running out halfway. A replacing import also drops the removed copies
+// of a chunk's accounts in one statement before the chunk goes in: larger chunks make fewer, larger
+// drops that reach the removed rows' pages and index entries in longer runs.
 MasterlistPipelineOptions importReading(bool replacing)
 {
     if (replacing)
-        return {.chunkRows = MasterlistImport::kReplacingChunkRows, .chunksAhead = 3};
+        return {.chunkRows = MasterlistImport::kReplacingChunkRows, .chunksAhead = std::numeric_limits<int>::max()};
     return {.chunksAhead = 6};
 }
-
-// While a replacing import removes the accounts it replaces, it takes no chunks for seconds:
-// reading goes on meanwhile as far as the bound on the bytes read ahead lets it, so that the
-// inserts that follow do not wait for it.
-constexpr int kChunksAheadWhileRemoving = 1000;
 
 // The indexes of the accounts table keyed on what a masterlist brings in no order (balances, DPD
 // buckets, new uuids), so that every imported row lands on some other page of them. The others take
@@ -293,21 +292,18 @@ ImportResult saveAccounts(SqlConnection& connection, const ImportRequest& reques
     std::optional<IndexPause> indexPause;
     qint64 saved = 0;
     const auto unmatched = std::make_shared<UnmatchedFields>();
-    const MasterlistPipelineOptions reading = importReading(request.replace);
     MasterlistPipeline pipeline(request.path, importingConverters(columnMap, request, time, columns, unmatched),
-                                reading);
+                                importReading(request.replace));
     if (request.replace) {
         // The removal goes first, while the file is read: a workbook gives its first row only once
         // all of its shared texts are read, seconds that the removal would otherwise wait out.
         cache.emplace(connection);
         transaction.emplace(connection);
-        pipeline.setChunksAhead(kChunksAheadWhileRemoving);
         // The removal blanks every column these indexes are keyed on, and would make them anew
         // once it is done; paused until the end, they are made once, over the new accounts too.
         indexPause.emplace(pauseImportIndexes(connection));
         replaced.emplace(connection, request.clientId);
         CollectionsDeletion::deleteAll(connection, time, removalReport);
-        pipeline.setChunksAhead(reading.chunksAhead);
     }
     while (const auto chunk = pipeline.next()) {
         if (const auto total = pipeline.totalAccounts())

@@ -22,8 +22,7 @@ MasterlistPipeline::MasterlistPipeline(QString path, ConverterFactory factory, M
     : path_(std::move(path)),
       factory_(std::move(factory)),
       options_(options),
-      share_(options.cores > 0 ? options.cores : QThread::idealThreadCount()),
-      chunksAhead_(options.chunksAhead)
+      share_(options.cores > 0 ? options.cores : QThread::idealThreadCount())
 {
     const int converters = options_.converters > 0 ? options_.converters : defaultConverters();
     // Every task is a loop for the life of the pipeline: each needs a thread of its own.
@@ -91,7 +90,7 @@ void MasterlistPipeline::push(RawChunk&& chunk, bool endOfFile)
     if (!endOfFile) {
         changed_.wait(lock, [this] {
             return stopping_ || error_ ||
-                   (chunksRead_ - nextToTake_ < chunksAhead_ && bytesAhead_ < options_.bytesAhead);
+                   (chunksRead_ - nextToTake_ < options_.chunksAhead && bytesAhead_ < options_.bytesAhead);
         });
     }
     if (stopping_ || error_)
@@ -185,15 +184,6 @@ std::optional<MasterlistChunk> MasterlistPipeline::next()
     lock.unlock();
     changed_.notify_all();  // the reader may be waiting for room
     return chunk;
-}
-
-void MasterlistPipeline::setChunksAhead(int chunks)
-{
-    {
-        const std::lock_guard lock(mutex_);
-        chunksAhead_ = chunks;
-    }
-    changed_.notify_all();  // the reader may be waiting for room
 }
 
 std::optional<qint64> MasterlistPipeline::totalAccounts() const

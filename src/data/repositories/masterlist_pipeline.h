@@ -86,10 +86,6 @@ public:
     qint64 skipped() const;
     qint64 skippedMissingText() const;
 
-    // Changes how many chunks reading may go ahead of the caller (the bound on their bytes stays):
-    // more while the caller is busy elsewhere for a while, fewer again once it takes chunks.
-    void setChunksAhead(int chunks);
-
     static int defaultConverters();
 
 private:
@@ -117,7 +113,6 @@ private:
     std::shared_ptr<const QStringList> header_;
     std::deque<RawChunk> toConvert_;
     std::map<qint64, MasterlistChunk> converted_;
-    int chunksAhead_;
     qint64 chunksRead_ = 0;
     qint64 chunksConverted_ = 0;
     qint64 nextToTake_ = 0;
