@@ -6,12 +6,10 @@
 #include <QByteArrayView>
 #include <QList>
 
-#include <functional>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace virav {
 
@@ -34,7 +32,8 @@ public:
     ReplacedAccountUuids& operator=(const ReplacedAccountUuids&) = delete;
 
     // The uuid that the new account of this number takes, once; empty where no account of the
-    // number was replaced. The removed copy that held it stays until dropTaken.
+    // number was replaced. The removed copy that held it stays until dropTaken. The uuid's bytes
+    // are this object's: it lives as long as it.
     QByteArray take(QByteArrayView accountNumber);
     // Drops the removed copies of the uuids taken since the last call, all in one statement: a
     // statement of its own for each would copy the pages it changes (every index of the table, the
@@ -47,18 +46,35 @@ public:
     void noteMadeAnew();
 
 private:
-    SqlConnection& connection_;
-    MadeAnewAccounts madeAnew_;
+    // A live account of the client, its number and uuid kept in bytes_.
     struct Replaced {
         qint64 id = 0;
-        QByteArray uuid;
+        qsizetype number = 0;
+        qsizetype uuid = 0;
+        int numberSize = 0;
+        int uuidSize = 0;
+        bool taken = false;
     };
-    // Looked up by a view of the imported number, which no lookup copies.
-    struct NumberHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view number) const { return std::hash<std::string_view>{}(number); }
+    // A place of the table of numbers: the account (its index + 1; 0 for an empty place) and the
+    // high bits of its number's hash, compared before the number itself.
+    struct Slot {
+        quint32 account = 0;
+        quint32 hash = 0;
     };
-    std::unordered_map<std::string, Replaced, NumberHash, std::equal_to<>> accounts_;  // by account number
+
+    // The place of the number, or the empty place where it would go.
+    Slot& slotOf(std::string_view number, size_t hash);
+    std::string_view numberOf(const Replaced& account) const;
+    void add(qint64 id, QByteArrayView number, QByteArrayView uuid);
+    void growSlots();
+
+    SqlConnection& connection_;
+    MadeAnewAccounts madeAnew_;
+    // Every number and uuid read, one after another: the table holds no string of its own, so that
+    // reading 100,000 accounts makes no allocation for each one, and a uuid handed out refers to it.
+    QByteArray bytes_;
+    std::vector<Replaced> accounts_;
+    std::vector<Slot> slots_;       // open addressing; the size a power of two, at most half full
     QList<qint64> taken_;           // the ids of the copies not dropped yet
     QList<QByteArray> takenUuids_;  // every uuid taken, not noted as made anew yet
     std::unique_ptr<Statement> drop_;
