@@ -4,6 +4,7 @@
 #include "data/database/damaged_database_error.h"
 #include "data/database/database_file.h"
 #include "data/database/schema_migrator.h"
+#include "data/database/sqlite_library.h"
 
 #include <QDir>
 #include <QStringList>
@@ -18,6 +19,7 @@ namespace {
 // SQLite's temporary directory is one process-wide setting; it must be set before a file opens.
 void setSqliteTemporaryDirectory(const QString& path)
 {
+    prepareSqliteLibrary();  // before sqlite3_mprintf, SQLite's first use
     static std::mutex guard;
     std::lock_guard lock(guard);
     const QByteArray native = QDir::toNativeSeparators(path).toUtf8();

@@ -1,6 +1,7 @@
 #include "data/database/sql_connection.h"
 
 #include "data/database/column_stamps.h"
+#include "data/database/sqlite_library.h"
 #include "data/database/statement_cache.h"
 #include "data/database/table_change_tracker.h"
 
@@ -239,6 +240,7 @@ QByteArrayView RowView::utf8(int column) const
 
 SqlConnection::SqlConnection(const QString& path, const AppTables* tables) : tables_(tables)
 {
+    prepareSqliteLibrary();
     const QByteArray utf8 = path.toUtf8();
     const int code = sqlite3_open_v2(utf8.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {

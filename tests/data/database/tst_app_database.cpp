@@ -25,6 +25,7 @@ private slots:
     void tablesComeInSchemaOrder();
     void fileOpensOnTheFirstJob();
     void sqliteTemporaryDirectoryIsSet();
+    void sqliteCountsNoAllocations();
     void openFailureFailsTheJobAndLaterJobsRetry();
     void jobsRunInOrderOnOneWorkerThread();
     void jobExceptionsReachTheFuture();
@@ -90,6 +91,14 @@ void TestAppDatabase::sqliteTemporaryDirectoryIsSet()
     temp.run([](SqlConnection&) {});
     QVERIFY(sqlite3_temp_directory != nullptr);
     QCOMPARE(QString::fromUtf8(sqlite3_temp_directory), QDir::toNativeSeparators(QDir::tempPath()));
+}
+
+// Counting them would put every statement of every connection behind one process-wide mutex.
+void TestAppDatabase::sqliteCountsNoAllocations()
+{
+    test::TempDatabase temp;
+    temp.run([](SqlConnection& c) { c.execute(QStringLiteral("SELECT COUNT(*) FROM collection_accounts")); });
+    QCOMPARE(sqlite3_memory_used(), sqlite3_int64(0));
 }
 
 void TestAppDatabase::openFailureFailsTheJobAndLaterJobsRetry()
