@@ -1,5 +1,7 @@
 #include "tables/integrity.h"
 
+#include <functional>
+
 namespace virav {
 namespace {
 
@@ -51,20 +53,48 @@ std::optional<QString> checkPresent(const ColumnDef& column, const ColumnValue& 
     return std::nullopt;
 }
 
+// True when every value is of a column of the table, each column once, in the table's order: as
+// records give them.
+bool inTableOrder(const TableDef& table, const ColumnValues& values)
+{
+    const std::less<const ColumnDef*> before;
+    const ColumnDef* const first = table.columns.data();
+    const ColumnDef* const end = first + table.columns.size();
+    const ColumnDef* previous = nullptr;
+    for (const ColumnValue& value : values) {
+        if (before(value.column, first) || !before(value.column, end) || (previous && !before(previous, value.column)))
+            return false;
+        previous = value.column;
+    }
+    return true;
+}
+
 }  // namespace
 
 IntegrityFailures validateIntegrity(const TableDef& table, const ColumnValues& values, bool isInserting)
 {
     IntegrityFailures failures;
-    size_t from = 0;
-    for (const ColumnDef& column : table.columns) {
-        if (const ColumnValue* value = find(values, column, from)) {
+    const auto check = [&](const ColumnDef& column, const ColumnValue* value) {
+        if (value) {
             if (auto message = checkPresent(column, *value))
                 failures.push_back({column.fieldName, *message});
         } else if (isInserting && column.isRequired()) {
             failures.push_back({column.fieldName, kMissing});
         }
+    };
+    // One pass over both: looking each column up would scan every value for each column without
+    // one, which an import of many rows pays on every row.
+    if (inTableOrder(table, values)) {
+        size_t next = 0;
+        for (const ColumnDef& column : table.columns) {
+            const bool present = next < values.size() && values[next].column == &column;
+            check(column, present ? &values[next++] : nullptr);
+        }
+        return failures;
     }
+    size_t from = 0;
+    for (const ColumnDef& column : table.columns)
+        check(column, find(values, column, from));
     return failures;
 }
 

@@ -16,6 +16,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace virav;
@@ -93,6 +94,17 @@ void TestTableFamily::integrityCheck_data()
     const QString name120 = QString(120, QLatin1Char('n'));
     const QString emoji = QStringLiteral("\U0001F600");  // two UTF-16 code units
 
+    QTest::newRow("values out of column order, checked as in order")
+        << FailureCheck([] {
+               ColumnValues values = UsersCompanion{.uuid = QStringLiteral("u"),
+                                                    .username = QStringLiteral("ab"),
+                                                    .passwordHash = QString()}
+                                         .toColumns();
+               std::reverse(values.begin(), values.end());
+               return validateIntegrity(UsersTable::definition(), values, true);
+           })
+        << QStringList{QStringLiteral("name: ") + kMissing,
+                       QStringLiteral("username: Must at least be 3 characters long.")};
     QTest::newRow("user insert with the four required columns")
         << FailureCheck([] { return check<UsersTable>(newUser("u", "bob"), true); }) << QStringList{};
     QTest::newRow("two missing columns, in column order") << FailureCheck([] {
