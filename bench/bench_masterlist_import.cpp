@@ -288,8 +288,9 @@ constexpr double kAimImportTimes = 2.5;
 constexpr double kAimReplacingTimes = 1.05;
 // Replacing imports beside their floors: on a shared machine one run can take half as long again
 // as the next, so each run is paired with a replay right after it, and the median of the pairs'
-// ratios is the figure.
-constexpr int kReplacingRuns = 5;
+// ratios is the figure. Single pairs on such a machine spread from 0.8 to 1.4: nine pairs rather
+// than five narrow the spread of their median by a quarter.
+constexpr int kReplacingRuns = 9;
 
 // A figure beside its floor; the ratio is the time over the floor unless given.
 struct Measured {
