@@ -123,9 +123,15 @@ void addCalendarAccountDateEvents(SqlConnection& c, const QString& sql, const Sq
         std::optional<qint64> amount;
         if (withAmount && !row.isNull(3))
             amount = row.integer(3);
-        // Made in place: a temporary moved in would be one more event to take apart per row.
-        events.emplace_back(type, times.at(row.integer(2)), calendarUtf8(row, 1), subtitle, calendarUtf8(row, 0),
-                            amount);
+        // Made in place: a temporary moved in would be one more event to take apart per row. Filled
+        // field by field, as clang before 16 cannot make an aggregate from parentheses.
+        CalendarEvent& event = events.emplace_back();
+        event.type = type;
+        event.date = times.at(row.integer(2));
+        event.title = calendarUtf8(row, 1);
+        event.subtitle = subtitle;
+        event.accountUuid = calendarUtf8(row, 0);
+        event.amountCents = amount;
     });
 }
 
