@@ -16,6 +16,7 @@
 #include <QTemporaryFile>
 
 #include <functional>
+#include <utility>
 #include <variant>
 
 namespace virav::test {
@@ -48,6 +49,19 @@ Outcome outcomeOf(const std::function<void(const RowSink&)>& read)
     return rows;
 }
 
+// Expat names a broken part's fault by what it meets first, which can depend on where the pieces
+// end (text after an empty root reads as junk whole and as a bad token in pieces): for XML the
+// kind of failure is compared, not expat's words for it.
+Outcome withoutXmlDetail(Outcome outcome)
+{
+    if (auto* message = std::get_if<QString>(&outcome)) {
+        const QString notWellFormed = QStringLiteral(" is not well-formed XML");
+        if (const qsizetype at = message->indexOf(notWellFormed); at >= 0)
+            message->truncate(at + notWellFormed.size());
+    }
+    return outcome;
+}
+
 void require(bool holds, const char* what)
 {
     if (!holds)
@@ -64,6 +78,62 @@ void feedInPieces(XmlPartParser& parser, QByteArrayView text, qsizetype pieceSiz
     for (qsizetype at = 0; at < text.size(); at += pieceSize)
         parser.feed(text.sliced(at, qMin(pieceSize, text.size() - at)));
     parser.finish();
+}
+
+// Everything the parser hands on, written out. Text pieces in a row are joined: the two readings
+// may cut text in different places.
+class EventLog : public XmlPartHandler {
+public:
+    void startElement(int depth, const char* name, const char* const* attributes) override
+    {
+        endText();
+        log_ += '<' + QByteArray::number(depth) + ' ' + (name ? QByteArray(name) : QByteArray("*"));
+        for (const char* const* attribute = attributes; *attribute; attribute += 2)
+            log_ += ' ' + QByteArray(attribute[0]) + "=\"" + QByteArray(attribute[1]) + '"';
+        log_ += '>';
+    }
+    void endElement(int depth) override
+    {
+        endText();
+        log_ += "</" + QByteArray::number(depth) + '>';
+    }
+    void text(int depth, const char* utf8, int size) override
+    {
+        if (textDepth_ != depth)
+            endText();
+        textDepth_ = depth;
+        text_.append(utf8, size);
+    }
+    QByteArray take()
+    {
+        endText();
+        return std::exchange(log_, QByteArray());
+    }
+
+private:
+    void endText()
+    {
+        if (textDepth_ >= 0)
+            log_ += '{' + QByteArray::number(textDepth_) + ':' + std::exchange(text_, QByteArray()) + '}';
+        textDepth_ = -1;
+    }
+
+    QByteArray log_;
+    QByteArray text_;
+    int textDepth_ = -1;
+};
+
+QByteArray xmlEvents(QByteArrayView xml, qsizetype pieceSize, XmlPartParser::Reading reading)
+{
+    EventLog log;
+    try {
+        XmlPartParser parser(QStringLiteral("part.xml"), log, reading);
+        feedInPieces(parser, xml, pieceSize);
+    } catch (const GridReadError& error) {
+        // What was handed on before the failure does not matter: the part is refused.
+        return "failed: " + error.message().toUtf8();
+    }
+    return log.take();
 }
 
 Outcome sheetOutcome(QByteArrayView xml, qsizetype pieceSize, const SharedStrings& sharedStrings)
@@ -130,12 +200,29 @@ void FuzzChecks::workbookParts(QByteArrayView data)
 {
     const QByteArrayView xml = data.isEmpty() ? data : data.sliced(1);
     const qsizetype pieceSize = pieceSizeOf(data);
-    require(sharedStringsOutcome(xml, xml.size() + 1) == sharedStringsOutcome(xml, pieceSize),
+    xmlReadingsAgree(xml, pieceSize);
+    require(withoutXmlDetail(sharedStringsOutcome(xml, xml.size() + 1)) ==
+                withoutXmlDetail(sharedStringsOutcome(xml, pieceSize)),
             "shared strings read in pieces differ");
     SharedStrings sharedStrings;
     sharedStrings.append("shared");
-    require(sheetOutcome(xml, xml.size() + 1, sharedStrings) == sheetOutcome(xml, pieceSize, sharedStrings),
+    require(withoutXmlDetail(sheetOutcome(xml, xml.size() + 1, sharedStrings)) ==
+                withoutXmlDetail(sheetOutcome(xml, pieceSize, sharedStrings)),
             "a worksheet read in pieces differs");
+}
+
+void FuzzChecks::xmlReadingsAgree(QByteArrayView xml, qsizetype pieceSize)
+{
+    // Expat's message for some broken parts depends on where the pieces end: each reading is
+    // compared with expat's in the same pieces.
+    for (const qsizetype size : {xml.size() + 1, pieceSize}) {
+        const QByteArray byScanner = xmlEvents(xml, size, XmlPartParser::Reading::PlainFirst);
+        const QByteArray byExpat = xmlEvents(xml, size, XmlPartParser::Reading::ExpatOnly);
+        if (byScanner != byExpat) {
+            throw FuzzCheckFailure(
+                ("the scanner and expat differ:\n" + byScanner + "\nagainst\n" + byExpat).toStdString());
+        }
+    }
 }
 
 void FuzzChecks::csv(QByteArrayView data)

@@ -24,6 +24,9 @@ public:
     // The input as a worksheet part, then as a shared-strings part, read whole and in pieces whose
     // size the first byte chooses: the same rows, or the same error.
     static void workbookParts(QByteArrayView data);
+    // The part read with the plain-markup scanner first, whole and in pieces of the given size,
+    // and read by expat alone: the same elements, attributes and text, and the same error.
+    static void xmlReadingsAgree(QByteArrayView xml, qsizetype pieceSize);
     // The input as CSV text, parsed whole and in pieces whose size the first byte chooses: the same
     // rows, or the same error.
     static void csv(QByteArrayView data);

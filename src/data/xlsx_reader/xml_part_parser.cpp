@@ -16,7 +16,10 @@ namespace {
 
 // Expat joins a namespace and a local name with this; it is no XML character, so it can be in
 // neither.
-constexpr char kSeparator = '\x01';
+constexpr char kSeparator = PlainMarkupScanner::kSeparator;
+
+// The scanner takes over only from a root that starts within this many bytes of the part.
+constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 
 // Inflated pieces waiting to be parsed.
 constexpr std::size_t kPiecesAhead = 4;
@@ -45,7 +48,8 @@ const char* localName(const char* name)
 }  // namespace
 
 // Expat is C: nothing may be thrown through it. A failure inside a handler is kept, the parser
-// stopped, and the failure thrown again once expat has returned.
+// stopped, and the failure thrown again once expat has returned. While expat reads again what the
+// scanner has already handed on, only the depth is kept.
 struct XmlPartCallbacks {
     static void XMLCALL start(void* data, const XML_Char* name, const XML_Char** attributes)
     {
@@ -53,11 +57,14 @@ struct XmlPartCallbacks {
         self.bytesSinceEvent_ = 0;
         if (self.error_ || self.ended_)
             return;
+        if (self.replaying_) {
+            ++self.depth_;
+            return;
+        }
         try {
-            if (++self.depth_ > XmlPartParser::kMaxDepth) {
-                self.throwMalformed(QStringLiteral("elements nested more than %1 deep").arg(XmlPartParser::kMaxDepth));
-            }
-            self.handler_.startElement(self.depth_, localName(name), attributes);
+            self.startElement(name, attributes);
+            if (self.depth_ == 1 && !self.rootSeen_)
+                self.passRootToScanner();
         } catch (...) {
             self.abort(std::current_exception());
         }
@@ -69,8 +76,12 @@ struct XmlPartCallbacks {
         self.bytesSinceEvent_ = 0;
         if (self.error_ || self.ended_)
             return;
+        if (self.replaying_) {
+            --self.depth_;
+            return;
+        }
         try {
-            self.handler_.endElement(self.depth_--);
+            self.endElement();
         } catch (...) {
             self.abort(std::current_exception());
             return;
@@ -85,10 +96,27 @@ struct XmlPartCallbacks {
     {
         auto& self = *static_cast<XmlPartParser*>(data);
         self.bytesSinceEvent_ = 0;
-        if (self.error_ || self.ended_)
+        if (self.error_ || self.ended_ || self.replaying_)
             return;
         try {
-            self.handler_.text(self.depth_, utf8, size);
+            self.text(utf8, size);
+        } catch (...) {
+            self.abort(std::current_exception());
+        }
+    }
+
+    // Called before the start of the element that makes the declaration.
+    static void XMLCALL namespaceStart(void* data, const XML_Char* prefix, const XML_Char* uri)
+    {
+        auto& self = *static_cast<XmlPartParser*>(data);
+        if (self.depth_ != 0 || self.rootSeen_ || self.replaying_)
+            return;
+        try {
+            const QByteArray bound(uri ? uri : "");
+            if (prefix)
+                self.rootNamespaces_.prefixes.emplace_back(QByteArray(prefix), bound);
+            else
+                self.rootNamespaces_.defaultUri = bound;
         } catch (...) {
             self.abort(std::current_exception());
         }
@@ -104,26 +132,88 @@ struct XmlPartCallbacks {
     }
 };
 
+// Hands what the scanner reads to the handler as expat's callbacks would.
+class PlainEvents : public PlainMarkupScanner::Events {
+public:
+    explicit PlainEvents(XmlPartParser& parser) : parser_(parser) {}
+
+    void start(const char* name, const char* const* attributes) override { parser_.startElement(name, attributes); }
+    void end() override { parser_.endElement(); }
+    void text(const char* utf8, int size) override { parser_.text(utf8, size); }
+    bool stopped() const override { return parser_.handler_.stopRequested(); }
+
+private:
+    XmlPartParser& parser_;
+};
+
 void XmlPartParser::ParserFree::operator()(XML_ParserStruct* parser) const
 {
     XML_ParserFree(parser);
 }
 
-XmlPartParser::XmlPartParser(QString partName, XmlPartHandler& handler)
+XmlPartParser::XmlPartParser(QString partName, XmlPartHandler& handler, Reading reading)
     : partName_(std::move(partName)),
       handler_(handler),
-      parser_(XML_ParserCreateNS("UTF-8", kSeparator))
+      parser_(createParser()),
+      rootSeen_(reading == Reading::ExpatOnly)
+{}
+
+XmlPartParser::~XmlPartParser() = default;
+
+XmlPartParser::ExpatParser XmlPartParser::createParser()
 {
-    if (!parser_)
+    ExpatParser created(XML_ParserCreateNS("UTF-8", kSeparator));
+    if (!created)
         throw std::bad_alloc();
-    XML_Parser parser = parser_.get();
+    XML_Parser parser = created.get();
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, XmlPartCallbacks::start, XmlPartCallbacks::end);
     XML_SetCharacterDataHandler(parser, XmlPartCallbacks::text);
+    XML_SetStartNamespaceDeclHandler(parser, XmlPartCallbacks::namespaceStart);
     XML_SetStartDoctypeDeclHandler(parser, XmlPartCallbacks::documentType);
+    return created;
 }
 
-XmlPartParser::~XmlPartParser() = default;
+void XmlPartParser::startElement(const char* name, const char* const* attributes)
+{
+    if (++depth_ > kMaxDepth)
+        throwMalformed(QStringLiteral("elements nested more than %1 deep").arg(kMaxDepth));
+    handler_.startElement(depth_, localName(name), attributes);
+}
+
+void XmlPartParser::endElement()
+{
+    handler_.endElement(depth_--);
+}
+
+void XmlPartParser::text(const char* utf8, int size)
+{
+    handler_.text(depth_, utf8, size);
+}
+
+void XmlPartParser::passRootToScanner()
+{
+    rootSeen_ = true;
+    const XML_Parser parser = parser_.get();
+    const qint64 tagBegin = XML_GetCurrentByteIndex(parser);
+    const qint64 tagEnd = tagBegin + XML_GetCurrentByteCount(parser);
+    // An empty root (its end event is still to come) or one past the kept head stays with expat;
+    // so does a part expat reads as UTF-16, which it does whatever it is told when the part begins
+    // with "<" and a NUL byte. Such a part has a NUL byte before the root's tag ends, a UTF-8 one
+    // none.
+    if (tagBegin < 0 || tagEnd > head_.size() || tagEnd - tagBegin < 3 || head_.at(tagBegin) != '<' ||
+        head_.at(tagEnd - 1) != '>' || head_.at(tagEnd - 2) == '/' ||
+        QByteArrayView(head_).first(tagEnd).contains('\0')) {
+        head_.clear();
+        return;
+    }
+    qint64 nameEnd = tagBegin + 1;
+    while (nameEnd < tagEnd && !std::strchr(" \t\r\n/>", head_.at(nameEnd)))
+        ++nameEnd;
+    scanner_.emplace(head_.mid(tagBegin + 1, nameEnd - tagBegin - 1), std::move(rootNamespaces_));
+    scannerFrom_ = tagEnd;
+    XML_StopParser(parser, XML_TRUE);
+}
 
 void XmlPartParser::parse(PartTextStream& part, XmlPartHandler& handler, CoreShare* share)
 {
@@ -155,9 +245,96 @@ void XmlPartParser::feed(QByteArrayView utf8)
 {
     if (ended_)
         return;
+    if (!parser_) {
+        feedScanner(utf8);
+        return;
+    }
+    if (!rootSeen_ && head_.size() < kMaxHeadBytes)
+        head_.append(utf8.first(qMin(utf8.size(), kMaxHeadBytes - head_.size())));
+    const qint64 fedBefore = bytesFed_;
+    bytesFed_ += utf8.size();
     // The callbacks set this back to 0: only markup that expat must hold whole lets it grow.
     bytesSinceEvent_ += utf8.size();
-    check(XML_Parse(parser_.get(), utf8.data(), int(utf8.size()), XML_FALSE));
+    const XML_Status status = XML_Parse(parser_.get(), utf8.data(), int(utf8.size()), XML_FALSE);
+    if (status == XML_STATUS_SUSPENDED && scanner_ && !error_) {
+        passToScanner(utf8, fedBefore);
+        return;
+    }
+    check(status);
+    if (bytesSinceEvent_ > kMaxMarkupBytes) {
+        throwMalformed(
+            QStringLiteral("a tag, comment or instruction longer than %1").arg(ReadLimits::sizeText(kMaxMarkupBytes)));
+    }
+}
+
+void XmlPartParser::passToScanner(QByteArrayView piece, qint64 pieceBegin)
+{
+    const qint64 offset = scannerFrom_ - pieceBegin;
+    if (offset >= 0) {
+        head_.truncate(scannerFrom_);
+        parser_.reset();
+        feedScanner(piece.sliced(offset));
+        return;
+    }
+    // Expat may hold a piece back and read it with a later one: the root's tag then ended in a
+    // piece before this one, which the head still holds, unless it is past the head's bound.
+    if (pieceBegin <= head_.size()) {
+        const QByteArray earlier = head_.sliced(scannerFrom_, pieceBegin - scannerFrom_);
+        head_.truncate(scannerFrom_);
+        parser_.reset();
+        feedScanner(earlier);
+        feed(piece);
+        return;
+    }
+    scanner_.reset();
+    head_ = QByteArray();
+    check(XML_ResumeParser(parser_.get()));
+}
+
+void XmlPartParser::feedScanner(QByteArrayView utf8)
+{
+    PlainEvents events(*this);
+    const PlainMarkupScanner::Outcome outcome = scanner_->scan(utf8, events);
+    if (outcome != PlainMarkupScanner::Outcome::Unplain) {
+        scannedBytes_ += utf8.size();
+        if (outcome == PlainMarkupScanner::Outcome::Stopped)
+            ended_ = true;
+        return;
+    }
+    scannedBytes_ += qMax<qint64>(0, utf8.size() - scanner_->rest().size());
+    resumeExpat(scanner_->rest());
+}
+
+void XmlPartParser::resumeExpat(QByteArrayView rest)
+{
+    // A new parser reads the head and the open start tags again, handing nothing on, which brings
+    // it to where the scanner stopped.
+    const QByteArray reopening = scanner_->reopening();
+    parser_ = createParser();
+    const XML_Parser parser = parser_.get();
+    replaying_ = true;
+    depth_ = 0;
+    const XML_Status head = XML_Parse(parser, head_.constData(), int(head_.size()), XML_FALSE);
+    const XML_Status open =
+        head == XML_STATUS_OK ? XML_Parse(parser, reopening.constData(), int(reopening.size()), XML_FALSE) : head;
+    replaying_ = false;
+    check(open);
+    // The reopening lies on the head's last line, where the scanner's first characters would be.
+    const unsigned long line = XML_GetCurrentLineNumber(parser);
+    const unsigned long column = XML_GetCurrentColumnNumber(parser);
+    const unsigned long rootColumn = column - static_cast<unsigned long>(reopening.size());
+    const qint64 lineBreaks = scanner_->lineBreaks();
+    const auto scannerColumn = static_cast<unsigned long>(scanner_->column());
+    resumed_ = Resumed{.expatLine = line,
+                       .expatColumn = column,
+                       .line = line + static_cast<unsigned long>(lineBreaks),
+                       .column = lineBreaks == 0 ? rootColumn + scannerColumn : scannerColumn,
+                       .lineBreaks = lineBreaks};
+    head_ = QByteArray();
+    bytesSinceEvent_ = rest.size();
+    const XML_Status status = XML_Parse(parser, rest.data(), int(rest.size()), XML_FALSE);
+    scanner_.reset();  // rest may lie in it
+    check(status);
     if (bytesSinceEvent_ > kMaxMarkupBytes) {
         throwMalformed(
             QStringLiteral("a tag, comment or instruction longer than %1").arg(ReadLimits::sizeText(kMaxMarkupBytes)));
@@ -168,6 +345,16 @@ void XmlPartParser::finish()
 {
     if (ended_)
         return;
+    if (!parser_) {
+        if (scanner_->complete()) {
+            ended_ = true;
+            return;
+        }
+        // Expat says what is missing.
+        resumeExpat(scanner_->pending());
+        if (ended_)
+            return;
+    }
     check(XML_Parse(parser_.get(), nullptr, 0, XML_TRUE));
     ended_ = true;
 }
@@ -179,10 +366,18 @@ void XmlPartParser::check(int status)
     if (status != XML_STATUS_ERROR || ended_)
         return;
     const XML_Parser parser = parser_.get();
+    unsigned long line = XML_GetCurrentLineNumber(parser);
+    unsigned long column = XML_GetCurrentColumnNumber(parser);
+    if (resumed_ && line == resumed_->expatLine) {
+        column = resumed_->column + (column - resumed_->expatColumn);
+        line = resumed_->line;
+    } else if (resumed_) {
+        line += static_cast<unsigned long>(resumed_->lineBreaks);
+    }
     throwMalformed(QStringLiteral("%1 at line %2, column %3")
                        .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser))))
-                       .arg(XML_GetCurrentLineNumber(parser))
-                       .arg(XML_GetCurrentColumnNumber(parser) + 1));
+                       .arg(line)
+                       .arg(column + 1));
 }
 
 void XmlPartParser::abort(std::exception_ptr error)
