@@ -1,5 +1,7 @@
 #include "data/xlsx_reader/plain_markup_scanner.h"
 
+#include "data/xlsx_reader/utf8_validator.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -57,37 +59,19 @@ constexpr bool isNameChar(char c)
 int multiByteSize(const char* at, const char* end)
 {
     const auto byte = [at](int i) { return static_cast<unsigned char>(at[i]); };
-    const unsigned char lead = byte(0);
-    int size = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2;
-        if (lead == 0xC2)
-            low = 0xA0;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
+    const std::optional<Utf8Lead> lead = Utf8Lead::of(byte(0));
+    if (!lead)
         return -1;
-    }
+    const int size = lead->continuations + 1;
     for (int i = 1; i < size; ++i) {
         if (at + i == end)
             return 0;
         const unsigned char next = byte(i);
-        if (i == 1 ? next < low || next > high : (next & 0xC0) != 0x80)
+        if (i == 1 ? next < lead->low || next > lead->high : (next & 0xC0) != 0x80)
             return -1;
     }
-    if (lead == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE)
+    // C1 controls, U+FFFE and U+FFFF are characters expat may read otherwise.
+    if ((byte(0) == 0xC2 && byte(1) < 0xA0) || (byte(0) == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE))
         return -1;
     return size;
 }

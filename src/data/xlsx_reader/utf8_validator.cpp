@@ -26,25 +26,12 @@ bool Utf8Validator::feed(QByteArrayView piece)
             const unsigned char lead = bytes[i++];
             if (lead < 0x80)
                 continue;
-            low_ = 0x80;
-            high_ = 0xBF;
-            if (lead >= 0xC2 && lead <= 0xDF) {
-                needed_ = 1;
-            } else if (lead >= 0xE0 && lead <= 0xEF) {
-                needed_ = 2;
-                if (lead == 0xE0)
-                    low_ = 0xA0;  // no overlong forms
-                else if (lead == 0xED)
-                    high_ = 0x9F;  // no surrogates
-            } else if (lead >= 0xF0 && lead <= 0xF4) {
-                needed_ = 3;
-                if (lead == 0xF0)
-                    low_ = 0x90;  // no overlong forms
-                else if (lead == 0xF4)
-                    high_ = 0x8F;  // nothing past U+10FFFF
-            } else {
+            const std::optional<Utf8Lead> sequence = Utf8Lead::of(lead);
+            if (!sequence)
                 return false;
-            }
+            needed_ = sequence->continuations;
+            low_ = sequence->low;
+            high_ = sequence->high;
             continue;
         }
         const unsigned char next = bytes[i++];
